@@ -1,0 +1,95 @@
+#include "common/build_settings.h"
+
+#include <QHostAddress>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <mutex>
+
+#include "build_settings_values.h"
+
+namespace BuildSettings {
+namespace {
+
+struct Values {
+    QString baseUrl, apiKey, signingKey, ossEndpoint, ossRegion, ossBucket, ossAccessKeyId,
+        ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl;
+};
+
+QString fromEnv(const char *name, const char *fallback) {
+    if (qEnvironmentVariableIsSet(name))
+        return qEnvironmentVariable(name);
+    return QString::fromUtf8(fallback);
+}
+
+Values load() {
+    Values v;
+    v.baseUrl = fromEnv("MIROLTA_BASE_URL", MIROLTA_DEFAULT_BASE_URL);
+    if (!isAcceptableBaseUrl(v.baseUrl)) {
+        qWarning("MIROLTA_BASE_URL refused (https, or http on a loopback address only); using the build default");
+        v.baseUrl = QString::fromUtf8(MIROLTA_DEFAULT_BASE_URL);
+    }
+    if (!v.baseUrl.endsWith(u'/'))
+        v.baseUrl += u'/';
+    v.apiKey = fromEnv("MIROLTA_API_KEY", MIROLTA_DEFAULT_API_KEY);
+    v.signingKey = fromEnv("MIROLTA_SIGNING_KEY", MIROLTA_DEFAULT_SIGNING_KEY);
+    v.ossEndpoint = fromEnv("MIROLTA_OSS_ENDPOINT", MIROLTA_DEFAULT_OSS_ENDPOINT);
+    v.ossRegion = fromEnv("MIROLTA_OSS_REGION", MIROLTA_DEFAULT_OSS_REGION);
+    v.ossBucket = fromEnv("MIROLTA_OSS_BUCKET", MIROLTA_DEFAULT_OSS_BUCKET);
+    v.ossAccessKeyId = fromEnv("MIROLTA_OSS_ACCESS_KEY_ID", MIROLTA_DEFAULT_OSS_ACCESS_KEY_ID);
+    v.ossAccessKeySecret = fromEnv("MIROLTA_OSS_ACCESS_KEY_SECRET", MIROLTA_DEFAULT_OSS_ACCESS_KEY_SECRET);
+    v.wechatAppId = fromEnv("MIROLTA_WECHAT_APP_ID", MIROLTA_DEFAULT_WECHAT_APP_ID);
+    v.crashReportEndpoint = fromEnv("MIROLTA_CRASH_REPORT_ENDPOINT", MIROLTA_DEFAULT_CRASH_REPORT_ENDPOINT);
+    v.websiteUrl = fromEnv("MIROLTA_WEBSITE_URL", MIROLTA_DEFAULT_WEBSITE_URL);
+    return v;
+}
+
+std::mutex g_mutex;
+Values *g_values = nullptr;
+
+Values values() {
+    std::lock_guard lock(g_mutex);
+    if (!g_values)
+        g_values = new Values(load());
+    return *g_values;
+}
+
+}  // namespace
+
+bool isAcceptableBaseUrl(const QString &url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    if (scheme == u"https")
+        return true;
+    if (scheme != u"http")
+        return false;
+    if (u.host().compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(u.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+void reload() {
+    std::lock_guard lock(g_mutex);
+    delete g_values;
+    g_values = nullptr;
+}
+
+QString baseUrl() { return values().baseUrl; }
+QString apiKey() { return values().apiKey; }
+QString signingKey() { return values().signingKey; }
+QString ossEndpoint() { return values().ossEndpoint; }
+QString ossRegion() { return values().ossRegion; }
+QString ossBucket() { return values().ossBucket; }
+QString ossAccessKeyId() { return values().ossAccessKeyId; }
+QString ossAccessKeySecret() { return values().ossAccessKeySecret; }
+QString wechatAppId() { return values().wechatAppId; }
+QString crashReportEndpoint() { return values().crashReportEndpoint; }
+QString websiteUrl() { return values().websiteUrl; }
+QString companyName() { return QStringLiteral(MIROLTA_COMPANY_NAME); }
+QString productName() { return QStringLiteral(MIROLTA_PRODUCT_NAME); }
+QString versionName() { return QStringLiteral(MIROLTA_VERSION_NAME); }
+
+}  // namespace BuildSettings

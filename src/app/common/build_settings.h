@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Settings of the build. Each value comes from the CMake cache and can be replaced at start by an
+// environment variable of the same name (MIROLTA_BASE_URL, MIROLTA_API_KEY, ...).
+// Secrets among them (signing key, object-storage secret) must never be logged.
+namespace BuildSettings {
+
+QString baseUrl();             // ends in "v2/"; plain http only for loopback hosts
+QString apiKey();
+QString signingKey();
+QString ossEndpoint();
+QString ossRegion();
+QString ossBucket();
+QString ossAccessKeyId();
+QString ossAccessKeySecret();
+QString wechatAppId();
+QString crashReportEndpoint();
+QString websiteUrl();
+QString companyName();
+QString productName();
+QString versionName();
+
+// True when `url` may serve as the API base: https anywhere, http only on a loopback address.
+bool isAcceptableBaseUrl(const QString &url);
+
+// Re-reads the environment; tests call it after changing a variable.
+void reload();
+
+}  // namespace BuildSettings
