@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The one error type that crosses layers: a non-zero code and a user-facing message.
+class MoException : public std::exception {
+public:
+    MoException(int code, const QString &msg) : m_code(code), m_msg(msg), m_what(msg.toUtf8()) {}
+
+    int code() const { return m_code; }
+    const QString &msg() const { return m_msg; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    // Codes 1000..1007: the request may not have reached the server.
+    bool isTransportFailure() const { return m_code >= 1000 && m_code <= 1007; }
+
+private:
+    int m_code;
+    QString m_msg;
+    QByteArray m_what;
+};

@@ -1,0 +1,102 @@
+#include "generated/json/base/json_convert_content.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace JsonConvert {
+namespace {
+
+struct Entry {
+    std::type_index type;
+    QString name;
+    Reader reader;
+};
+
+struct Registry {
+    std::vector<Entry> models;
+    std::vector<std::pair<std::type_index, QString>> listElements;
+};
+
+void registerAll(Registry &r);
+
+Registry &registry() {
+    static Registry r = [] {
+        Registry fresh;
+        registerAll(fresh);
+        return fresh;
+    }();
+    return r;
+}
+
+void add(Registry &r, std::type_index type, const QString &name, Reader reader) {
+    for (auto &e : r.models) {
+        if (e.type == type) {
+            e.reader = std::move(reader);
+            return;
+        }
+    }
+    r.models.push_back(Entry{type, name, std::move(reader)});
+}
+
+template <class T>
+void model(Registry &r, const char *name) {
+    add(r, std::type_index(typeid(T)), QString::fromLatin1(name),
+        [](const JsonValue &v) { return std::any(T::fromJson(v)); });
+}
+
+template <class T>
+void listElement(Registry &r, const char *name) {
+    r.listElements.emplace_back(std::type_index(typeid(T)), QString::fromLatin1(name));
+}
+
+// The model table, in lookup order, and the list element types, in trial order. Each model's own
+// task adds its line here.
+void registerAll(Registry &r) {
+    Q_UNUSED(r);
+}
+
+}  // namespace
+
+void registerModel(std::type_index type, const QString &name, Reader reader) {
+    add(registry(), type, name, std::move(reader));
+}
+
+void registerListElement(std::type_index type, const QString &name) {
+    auto &r = registry();
+    for (const auto &e : r.listElements)
+        if (e.first == type)
+            return;
+    r.listElements.emplace_back(type, name);
+}
+
+const Reader *findModel(std::type_index type) {
+    for (const auto &e : registry().models)
+        if (e.type == type)
+            return &e.reader;
+    return nullptr;
+}
+
+bool isListElement(std::type_index type) {
+    for (const auto &e : registry().listElements)
+        if (e.first == type)
+            return true;
+    return false;
+}
+
+QStringList modelNames() {
+    QStringList out;
+    for (const auto &e : registry().models)
+        out.append(e.name);
+    return out;
+}
+
+QStringList listElementNames() {
+    QStringList out;
+    for (const auto &e : registry().listElements)
+        out.append(e.second);
+    return out;
+}
+
+}  // namespace JsonConvert

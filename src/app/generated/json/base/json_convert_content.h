@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <typeindex>
+
+#include "common/json_value.h"
+#include "net/error_handle.h"
+
+// The registry that builds a model, or a list of models, from decoded JSON by the wanted type.
+// Models are registered once, in lookup order, by registerAll() (json_convert_content.cpp); a type
+// that is not registered converts to none.
+namespace JsonConvert {
+
+using Reader = std::function<std::any(const JsonValue &)>;
+
+void registerModel(std::type_index type, const QString &name, Reader reader);
+void registerListElement(std::type_index type, const QString &name);
+const Reader *findModel(std::type_index type);
+bool isListElement(std::type_index type);
+QStringList modelNames();        // registered models, in lookup order
+QStringList listElementNames();  // registered list element types, in trial order
+
+template <class T>
+void registerModel(const QString &name) {
+    registerModel(std::type_index(typeid(T)), name, [](const JsonValue &v) { return std::any(T::fromJson(v)); });
+}
+
+template <class T>
+void registerListElement(const QString &name) {
+    registerListElement(std::type_index(typeid(T)), name);
+}
+
+template <class T> struct IsQList : std::false_type {};
+template <class E> struct IsQList<QList<E>> : std::true_type { using Element = E; };
+
+// Builds T (a registered model, or QList of a registered list element) from `value`.
+// Throws FormatError when the shape does not fit (an object wanted but something else given).
+template <class T>
+std::optional<T> fromJsonAsT(const JsonValue &value) {
+    if constexpr (IsQList<T>::value) {
+        using E = typename IsQList<T>::Element;
+        if (!value.isArray())
+            throw FormatError("a list was wanted");
+        if (!isListElement(std::type_index(typeid(E))))
+            return std::nullopt;
+        const Reader *reader = findModel(std::type_index(typeid(E)));
+        if (!reader)
+            return std::nullopt;
+        T out;
+        out.reserve(value.size());
+        for (const JsonValue &element : value.toArray()) {
+            if (!element.isObject())
+                throw FormatError("a list element is not an object");
+            out.append(std::any_cast<E>((*reader)(element)));
+        }
+        return out;
+    } else {
+        if (value.isArray())
+            return std::nullopt;  // a list given where one model is wanted: no list type fits
+        if (!value.isObject())
+            throw FormatError("an object was wanted");
+        const Reader *reader = findModel(std::type_index(typeid(T)));
+        if (!reader)
+            return std::nullopt;
+        return std::any_cast<T>((*reader)(value));
+    }
+}
+
+}  // namespace JsonConvert
