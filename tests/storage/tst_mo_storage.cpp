@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest/QTest>
@@ -376,6 +377,25 @@ private Q_SLOTS:
         // And still readable afterwards, now through the protected form.
         QCOMPARE(MoStorage::token(), std::optional<QString>(user.token));
         QCOMPARE(MoStorage::userinfo(), std::optional<UserInfo>(user));
+    }
+
+    // With no usable key the secrets never reach the file in plain text; they last for this run.
+    void secretsStayInMemoryWhenProtectionFails() {
+        QVERIFY(QDir().mkpath(SecretProtector::keyFilePath()));  // a folder where the key should be
+        const UserInfo user = sampleUser();
+        MoStorage::setUserinfo(user);
+        QCOMPARE(MoStorage::token(), std::optional<QString>(user.token));
+        QCOMPARE(MoStorage::userinfo(), std::optional<UserInfo>(user));
+        QCOMPARE(MoStorage::userId(), std::optional<qint64>(12));
+        QVERIFY(!MoStorage::sp().contains(QStringLiteral("token")));
+        QVERIFY(!MoStorage::sp().contains(QStringLiteral("userinfo")));
+        const QByteArray raw = rawStoreFile();
+        QVERIFY(!raw.contains(user.token.toUtf8()));
+        QVERIFY(!raw.contains(user.lock_pwd.toUtf8()));
+
+        MoStorage::setUserinfo(std::nullopt);
+        QVERIFY(!MoStorage::token().has_value());
+        QVERIFY(!MoStorage::isLogin());
     }
 
     void unreadableSecretReadsAbsent_data() {

@@ -103,8 +103,10 @@ std::optional<QString> readSecret(const QString &key) {
         }
         return QString::fromUtf8(*plain);
     }
-    // Left in plain text by an older version: protect it now.
-    writeSecret(key, stored);
+    // Left in plain text by an older version: protect it now (left as it was if that fails).
+    const QString sealed = SecretProtector::protect(stored.toUtf8());
+    if (!sealed.isEmpty())
+        s.setValue(key, sealed);
     return stored;
 }
 
