@@ -100,8 +100,9 @@ private:
 
     void reset() override {
         const S before = m_notifier->state();
+        std::unique_ptr<N> fresh = m_decl.create(this->container());
         std::unique_ptr<N> old = std::move(m_notifier);
-        attach(m_decl.create(this->container()));
+        attach(std::move(fresh));
         old->m_holder = nullptr;
         static_cast<NotifierBase &>(*old).dispose();
         this->retireLater(std::shared_ptr<N>(std::move(old)));

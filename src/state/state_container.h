@@ -13,10 +13,13 @@
 template <class N> class NotifierHolder;
 template <class Param, class D> class Family;
 
+// Every member has a default, so designated initializers may name only some of them.
 struct HolderOptions {
-    QString name;              // shown in diagnostics only
-    QString group;             // holders reset together by StateContainer::invalidateGroup
-    bool autoDispose = false;  // disposed when its last subscriber goes
+    QString name = {};   // shown in diagnostics only
+    QString group = {};  // holders reset together by StateContainer::invalidateGroup
+    // Disposed when its last subscriber goes; a holder that was only read, never subscribed to,
+    // stays until it is invalidated or the container goes.
+    bool autoDispose = false;
 };
 
 // The declaration of a holder: how to build it and its options. Declarations are static members
