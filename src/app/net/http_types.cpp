@@ -1,0 +1,30 @@
+#include "net/http_types.h"
+
+QString methodText(Method m) {
+    switch (m) {
+    case Method::Get: return QStringLiteral("GET");
+    case Method::Post: return QStringLiteral("POST");
+    case Method::Put: return QStringLiteral("PUT");
+    case Method::Patch: return QStringLiteral("PATCH");
+    case Method::Delete: return QStringLiteral("DELETE");
+    case Method::Head: return QStringLiteral("HEAD");
+    }
+    return QStringLiteral("GET");
+}
+
+QString headerValue(const HeaderList &headers, const QString &name) {
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QString();
+}
+
+void setHeader(HeaderList &headers, const QString &name, const QString &value) {
+    for (auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}

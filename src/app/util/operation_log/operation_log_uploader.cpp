@@ -1,0 +1,87 @@
+#include "util/operation_log/operation_log_uploader.h"
+
+#include <zlib.h>
+
+#include "common/mo_exception.h"
+#include "net/net_utils.h"
+#include "util/mo_date_utils.h"
+#include "util/operation_log/operation_log_service.h"
+
+namespace gzip {
+
+QByteArray compress(const QByteArray &data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip init failed");
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    const auto written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("gzip failed");
+    out.resize(written);
+    return out;
+}
+
+}  // namespace gzip
+
+OperationLogUploader::OperationLogUploader()
+    : OperationLogUploader([](QDate day) { return OperationLogService::instance().readPlaintextForDate(day); },
+                           defaultSend()) {}
+
+OperationLogUploader::OperationLogUploader(ReadDay read, Send send) : m_read(std::move(read)), m_send(std::move(send)) {}
+
+int OperationLogUploader::countLines(const QString &text) {
+    int count = 0;
+    for (const QStringView piece : QStringView(text).split(u'\n'))
+        if (!piece.trimmed().isEmpty())
+            ++count;
+    return count;
+}
+
+QCoro::Task<std::optional<OperationLogUploadPayload>> OperationLogUploader::buildPayload(QDate day) {
+    const QString text = co_await m_read(day);
+    if (text.trimmed().isEmpty())
+        co_return std::nullopt;
+    OperationLogUploadPayload payload;
+    payload.day = day.toString(QStringLiteral("yyyy-MM-dd"));
+    payload.lineCount = countLines(text);
+    payload.file = gzip::compress(text.toUtf8());
+    if (payload.file.size() > kMaxCompressedBytes)
+        throw MoException(9999, QStringLiteral("当天日志过大，请联系客服"));
+    co_return payload;
+}
+
+MultipartForm OperationLogUploader::buildForm(const OperationLogUploadPayload &payload) {
+    MultipartForm form;
+    form.addText(QStringLiteral("date"), payload.day);
+    form.addText(QStringLiteral("line_count"), QString::number(payload.lineCount));
+    form.addFile(QStringLiteral("file"), payload.file,
+                 QStringLiteral("operation_log_") + payload.day + QStringLiteral(".log.gz"));
+    return form;
+}
+
+QCoro::Task<> OperationLogUploader::uploadDate(QDate day) {
+    const std::optional<OperationLogUploadPayload> payload = co_await buildPayload(day);
+    if (!payload)
+        throw MoException(9999, QStringLiteral("当天没有操作日志"));
+    RequestOptions options;
+    options.sendTimeoutMs = kUploadTimeoutMs;
+    options.receiveTimeoutMs = kUploadTimeoutMs;
+    co_await m_send(buildForm(*payload), options);
+}
+
+OperationLogUploader::Send OperationLogUploader::defaultSend() {
+    return [](MultipartForm form, RequestOptions options) -> QCoro::Task<> {
+        RequestArgs args;
+        args.form = std::move(form);
+        args.options = std::move(options);
+        args.isShowLoading = true;
+        co_await NetUtils::requestData<JsonValue>(Method::Post, QStringLiteral("upload_operation_log"), args);
+    };
+}
