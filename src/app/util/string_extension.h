@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Text forms of amount texts; a text that does not read as a number counts as 0.
+namespace StringExtension {
+
+QString formatDouble(const QString &text);    // "0.##"
+QString formatCurrency(const QString &text);  // "¥" and the amount
+QString toCurrency(const QString &text);      // "¥ " (with a blank) and the amount
+// True for "", "0", "0.0" and "0.00" only (not "0.000", not " 0").
+bool isEmptyOrZero(const QString &text);
+
+}  // namespace StringExtension

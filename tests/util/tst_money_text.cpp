@@ -1,0 +1,208 @@
+#include <QtTest/QTest>
+
+#include "util/other_utils.h"
+#include "util/string_extension.h"
+#include "util/toast.h"
+#include "util/utils.h"
+
+namespace {
+
+class FakeToast : public ToastPresenter {
+public:
+    void show(const QString &text) override { shown << text; }
+    QStringList shown;
+};
+
+class FakeLoading : public LoadingPresenter {
+public:
+    void show(const QString &status) override {
+        visible = true;
+        statuses << status;
+    }
+    void dismiss() override {
+        visible = false;
+        ++dismissals;
+    }
+    bool visible = false;
+    QStringList statuses;
+    int dismissals = 0;
+};
+
+}  // namespace
+
+class TestMoneyText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formatDouble_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fractionDigits");
+        QTest::newRow("integral") << 12.0 << "12" << 0;
+        QTest::newRow("trailing zero") << 12.50 << "12.5" << 1;
+        QTest::newRow("1.005 half away") << 1.005 << "1.01" << 2;
+        QTest::newRow("1.006") << 1.006 << "1.01" << 2;
+        QTest::newRow("1.004") << 1.004 << "1" << 0;
+        QTest::newRow("negative") << -3.10 << "-3.1" << 1;
+        QTest::newRow("negative half away") << -2.675 << "-2.68" << 2;
+        QTest::newRow("no grouping") << 1234567.8 << "1234567.8" << 1;
+        QTest::newRow("rounds into the integer") << 99.995 << "100" << 0;
+        QTest::newRow("rounds to a new digit") << 9.999 << "10" << 0;
+        QTest::newRow("below a cent") << 0.004 << "0" << 0;
+        QTest::newRow("negative below a cent") << -0.004 << "0" << 0;
+        QTest::newRow("negative zero") << -0.0 << "0" << 0;
+        QTest::newRow("binary sum") << 0.1 + 0.2 << "0.3" << 1;
+        QTest::newRow("leading zero") << 0.05 << "0.05" << 2;
+        QTest::newRow("beyond the decimal type") << 12345678901234567.0 << "12345678901234568" << 0;
+        QTest::newRow("tiny") << 1e-9 << "0" << 0;
+    }
+    void formatDouble() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(int, fractionDigits);
+        QCOMPARE(Utils::formatDouble(value), text);
+        QCOMPARE(Utils::moneyFractionDigits(value), fractionDigits);
+    }
+
+    void formatCurrency_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal") << 1234.5 << "¥1234.5";
+        QTest::newRow("negative") << -20.0 << "¥-20";
+        QTest::newRow("zero") << 0.0 << "¥0";
+        QTest::newRow("no grouping") << 12345678.9 << "¥12345678.9";
+        QTest::newRow("rounds") << 1.005 << "¥1.01";
+    }
+    void formatCurrency() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(Utils::formatCurrency(value), text);
+    }
+
+    void getNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<qint64>("integer");
+        QTest::newRow("decimal") << "12.5" << 12.5 << 0LL;
+        QTest::newRow("whole") << "42" << 42.0 << 42LL;
+        QTest::newRow("surrounding blanks") << "  -7 \n" << -7.0 << -7LL;
+        QTest::newRow("negative decimal") << "-0.25" << -0.25 << 0LL;
+        QTest::newRow("empty") << "" << 0.0 << 0LL;
+        QTest::newRow("letters") << "abc" << 0.0 << 0LL;
+        QTest::newRow("trailing letters") << "12abc" << 0.0 << 0LL;
+        QTest::newRow("grouping") << "1,234" << 0.0 << 0LL;
+        QTest::newRow("NaN") << "NaN" << 0.0 << 0LL;
+        QTest::newRow("infinity") << "inf" << 0.0 << 0LL;
+        QTest::newRow("overflowing exponent") << "1e400" << 0.0 << 0LL;
+        QTest::newRow("exponent") << "1e3" << 1000.0 << 0LL;
+        QTest::newRow("integer too large") << "99999999999999999999" << 1e20 << 0LL;
+    }
+    void getNumbers() {
+        QFETCH(QString, text);
+        QFETCH(double, real);
+        QFETCH(qint64, integer);
+        QCOMPARE(Utils::getDouble(text), real);
+        QCOMPARE(Utils::getInt(text), integer);
+    }
+
+    void stringForms_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("spacedCurrency");
+        QTest::newRow("trailing zero") << "1234.50" << "1234.5" << "¥1234.5" << "¥ 1234.5";
+        QTest::newRow("not a number") << "abc" << "0" << "¥0" << "¥ 0";
+        QTest::newRow("empty") << "" << "0" << "¥0" << "¥ 0";
+        QTest::newRow("negative") << "-20.00" << "-20" << "¥-20" << "¥ -20";
+        QTest::newRow("half away") << "1.005" << "1.01" << "¥1.01" << "¥ 1.01";
+        QTest::newRow("blanks") << " 8 " << "8" << "¥8" << "¥ 8";
+    }
+    void stringForms() {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QFETCH(QString, currency);
+        QFETCH(QString, spacedCurrency);
+        QCOMPARE(StringExtension::formatDouble(text), plain);
+        QCOMPARE(StringExtension::formatCurrency(text), currency);
+        QCOMPARE(StringExtension::toCurrency(text), spacedCurrency);
+    }
+
+    void isEmptyOrZero_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("0.0") << "0.0" << true;
+        QTest::newRow("0.00") << "0.00" << true;
+        QTest::newRow("0.000") << "0.000" << false;
+        QTest::newRow("blank zero") << " 0" << false;
+        QTest::newRow("negative zero") << "-0" << false;
+        QTest::newRow("1") << "1" << false;
+        QTest::newRow("blank") << " " << false;
+    }
+    void isEmptyOrZero() {
+        QFETCH(QString, text);
+        QFETCH(bool, result);
+        QCOMPARE(StringExtension::isEmptyOrZero(text), result);
+    }
+
+    void loadingCounterNests() {
+        FakeLoading overlay;
+        other_utils::setLoadingPresenter(&overlay);
+        QCOMPARE(other_utils::loadingCount(), 0);
+
+        other_utils::showLoading();
+        other_utils::showLoading(QStringLiteral("保存中"));
+        QCOMPARE(overlay.statuses, QStringList({"加载中，请稍候...", "保存中"}));
+        other_utils::hideLoading();
+        QVERIFY(overlay.visible);
+        QCOMPARE(overlay.dismissals, 0);
+        other_utils::hideLoading();
+        QVERIFY(!overlay.visible);
+        QCOMPARE(overlay.dismissals, 1);
+
+        // An extra hide dismisses again but never takes the counter below 0, so the next show
+        // still needs only one hide.
+        other_utils::hideLoading();
+        QCOMPARE(overlay.dismissals, 2);
+        QCOMPARE(other_utils::loadingCount(), 0);
+        other_utils::showLoading();
+        QVERIFY(overlay.visible);
+        other_utils::hideLoading();
+        QVERIFY(!overlay.visible);
+
+        other_utils::setLoadingPresenter(nullptr);
+        other_utils::showLoading();  // no presenter: counted, nothing shown, no crash
+        QCOMPARE(other_utils::loadingCount(), 1);
+        other_utils::hideLoading();
+        QCOMPARE(other_utils::loadingCount(), 0);
+    }
+
+    void toastBlankRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("viaToast");
+        QTest::addColumn<bool>("viaOverlay");
+        QTest::newRow("text") << "保存成功" << true << true;
+        QTest::newRow("three blanks") << "   " << false << true;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("null") << QString() << false << false;
+        QTest::newRow("padded text") << " 好 " << true << true;
+    }
+    void toastBlankRules() {
+        QFETCH(QString, text);
+        QFETCH(bool, viaToast);
+        QFETCH(bool, viaOverlay);
+        FakeToast toast;
+        FakeToast overlayToast;
+        Toast::setPresenter(&toast);
+        other_utils::setToastPresenter(&overlayToast);
+        Toast::show(text);
+        other_utils::showToast(text);
+        Toast::setPresenter(nullptr);
+        other_utils::setToastPresenter(nullptr);
+        QCOMPARE(toast.shown, viaToast ? QStringList{text} : QStringList{});
+        QCOMPARE(overlayToast.shown, viaOverlay ? QStringList{text} : QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoneyText)
+#include "tst_money_text.moc"
