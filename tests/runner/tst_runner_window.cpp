@@ -358,6 +358,24 @@ private Q_SLOTS:
             QVERIFY2(registry->service(QLatin1String(name)) != nullptr, name);
     }
 
+    // The app library of the build, loaded the way the program loads it.
+    void realAppLibraryGivesRootView() {
+        engine::EngineProject project = engine::EngineProject::fromDataFolder(QStringLiteral(MIROLTA_APP_DATA_DIR));
+        project.entryArguments = QStringList{"a", "b c"};
+        engine::ViewController controller(640, 360, project);
+        QVERIFY2(controller.view(), qPrintable(controller.errorString()));
+        QCOMPARE(controller.view()->size(), QSize(640, 360));
+        QCOMPARE(controller.engine()->context()->arguments, project.entryArguments);
+    }
+
+    void dataFolderIsTakenFromProgramFolder() {
+        const engine::EngineProject relative = engine::EngineProject::fromDataFolder(QStringLiteral("data"));
+        QCOMPARE(relative.appLibraryPath, QCoreApplication::applicationDirPath() + QStringLiteral("/data/app"));
+        QCOMPARE(relative.icuDataPath, QCoreApplication::applicationDirPath() + QStringLiteral("/data/icudtl.dat"));
+        const engine::EngineProject absolute = engine::EngineProject::fromDataFolder(QStringLiteral("/opt/m/data"));
+        QCOMPARE(absolute.appLibraryPath, QStringLiteral("/opt/m/data/app"));
+    }
+
     void runProgramEndsWithOneWhenNoView() {
         m_platform->lineSet = true;
         m_platform->line = u"prog";
