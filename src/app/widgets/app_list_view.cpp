@@ -1,0 +1,336 @@
+#include "widgets/app_list_view.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/load_more_footer.h"
+
+namespace {
+
+class RowModel : public QAbstractListModel {
+public:
+    explicit RowModel(AppListView *view) : QAbstractListModel(view), m_view(view) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    void reset(int rows) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+    int rows() const { return m_rows; }
+
+private:
+    AppListView *m_view;
+    int m_rows = 0;
+};
+
+}  // namespace
+
+class AppListDelegate : public QStyledItemDelegate {
+public:
+    explicit AppListDelegate(AppListView *view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
+        return QSize(1, m_view->rowExtent(index.row()));
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
+        const int row = index.row();
+        ++m_view->m_painted;
+        if (m_view->isFooterRow(row)) {
+            m_view->paintFooter(p, opt.rect);
+            return;
+        }
+        AppListView::RowState st;
+        st.hovered = row == m_view->m_hoverRow;
+        st.pressed = row == m_view->m_pressRow;
+        const int item = m_view->itemForRow(row);
+        if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset < 0) {
+            // Actions sit under the row at its right edge; the row slides left over them.
+            const QList<SwipeAction> actions = m_view->m_swipeActions ? m_view->m_swipeActions(item) : QList<SwipeAction>();
+            int x = opt.rect.right() + 1;
+            p->save();
+            p->setClipRect(opt.rect);
+            p->setFont(KitMetrics::font(14, 600));
+            for (int i = int(actions.size()) - 1; i >= 0; --i) {
+                const QRect r(x - actions[i].width, opt.rect.top(), actions[i].width, opt.rect.height());
+                p->fillRect(r, actions[i].color);
+                p->setPen(Qt::white);
+                p->drawText(r, Qt::AlignCenter, actions[i].text);
+                x -= actions[i].width;
+            }
+            p->restore();
+            p->save();
+            p->setClipRect(opt.rect.adjusted(0, 0, int(m_view->m_swipeOffset), 0));
+            m_view->paintRow(p, opt.rect.translated(int(m_view->m_swipeOffset), 0), row, st);
+            p->restore();
+            return;
+        }
+        p->save();
+        p->setClipRect(opt.rect);
+        m_view->paintRow(p, opt.rect, row, st);
+        p->restore();
+    }
+
+private:
+    AppListView *m_view;
+};
+
+AppListView::AppListView(QWidget *parent) : QListView(parent) {
+    m_model = new RowModel(this);
+    setModel(m_model);
+    setItemDelegate(new AppListDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setUniformItemSizes(false);
+    setLayoutMode(QListView::SinglePass);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    verticalScrollBar()->setSingleStep(24);
+}
+
+int AppListView::rowCount() const { return m_itemCount + (m_paging ? 1 : 0); }
+
+void AppListView::reloadRows() {
+    static_cast<RowModel *>(m_model)->reset(rowCount());
+    if (m_swipeItem >= m_itemCount) closeSwipe();
+}
+
+void AppListView::setItemCount(int count) {
+    m_itemCount = std::max(0, count);
+    reloadRows();
+}
+
+void AppListView::setRowPainter(RowPainter painter) {
+    m_painter = std::move(painter);
+    viewport()->update();
+}
+
+void AppListView::setItemExtent(int height) {
+    m_extent = height;
+    m_extentBuilder = {};
+    reloadRows();
+}
+
+void AppListView::setItemExtentBuilder(std::function<int(int)> extent) {
+    m_extentBuilder = std::move(extent);
+    reloadRows();
+}
+
+int AppListView::itemExtent(int item) const { return m_extentBuilder ? m_extentBuilder(item) : m_extent; }
+
+int AppListView::rowExtent(int row) const {
+    if (isFooterRow(row)) return LoadMoreFooter::kHeight;
+    return itemExtent(itemForRow(row));
+}
+
+void AppListView::paintRow(QPainter *p, const QRect &rect, int row, const RowState &state) {
+    if (m_painter) m_painter(p, rect, itemForRow(row), state);
+}
+
+void AppListView::setPaging(bool enabled, bool hasMore, std::function<void()> loadMore) {
+    const bool rowsChange = enabled != m_paging;
+    m_paging = enabled;
+    m_hasMore = hasMore;
+    m_loadMore = std::move(loadMore);
+    if (rowsChange) reloadRows();
+    else viewport()->update();
+}
+
+void AppListView::setHasMore(bool hasMore) {
+    m_hasMore = hasMore;
+    viewport()->update();
+}
+
+void AppListView::paintFooter(QPainter *p, const QRect &rect) {
+    LoadMoreFooter::paintFooter(p, rect, m_hasMore, this, m_footerPhase);
+    if (!m_hasMore) return;
+    // Reaching the footer asks for the next page, once per turn of the event loop.
+    if (!m_loadQueued) {
+        m_loadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_loadQueued = false;
+            if (!m_hasMore) return;
+            Q_EMIT loadMoreRequested();
+            if (m_loadMore) m_loadMore();
+        });
+    }
+    if (!m_footerTick) {
+        m_footerTick = true;
+        QTimer::singleShot(50, this, [this] {
+            m_footerTick = false;
+            m_footerPhase = (m_footerPhase + 1) % 30;
+            if (m_paging) viewport()->update(visualRect(m_model->index(m_itemCount, 0)));
+        });
+    }
+}
+
+// ---- swipe actions
+
+void AppListView::setSwipeActions(std::function<QList<SwipeAction>(int)> actions) {
+    m_swipeActions = std::move(actions);
+    closeSwipe();
+}
+
+int AppListView::swipeWidth(int item) const {
+    if (!m_swipeActions || item < 0) return 0;
+    int w = 0;
+    for (const SwipeAction &a : m_swipeActions(item)) w += a.width;
+    return w;
+}
+
+QRect AppListView::rowRect(int row) const { return visualRect(m_model->index(row, 0)); }
+
+void AppListView::closeSwipe() {
+    if (m_swipeItem < 0 && m_swipeOffset == 0) return;
+    const int row = m_swipeItem >= 0 ? rowForItem(m_swipeItem) : -1;
+    m_swipeItem = -1;
+    m_swipeOffset = 0;
+    if (row >= 0) viewport()->update(rowRect(row));
+}
+
+QMenu *AppListView::buildContextMenu(int item) {
+    if (!m_swipeActions || item < 0) return nullptr;
+    const QList<SwipeAction> actions = m_swipeActions(item);
+    if (actions.isEmpty()) return nullptr;
+    auto *menu = new QMenu(this);
+    for (const SwipeAction &a : actions) {
+        auto cb = a.onTap;
+        menu->addAction(a.text, this, [cb, item] {
+            if (cb) cb(item);
+        });
+    }
+    return menu;
+}
+
+void AppListView::contextMenuEvent(QContextMenuEvent *e) {
+    const QModelIndex idx = indexAt(e->pos());
+    if (!idx.isValid() || isFooterRow(idx.row())) return;
+    closeSwipe();
+    if (QMenu *menu = buildContextMenu(itemForRow(idx.row()))) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+    }
+}
+
+void AppListView::mousePressEvent(QMouseEvent *e) {
+    m_pressPos = e->position().toPoint();
+    m_swiping = false;
+    m_pressConsumed = false;
+    const QModelIndex idx = indexAt(m_pressPos);
+    const int row = idx.isValid() ? idx.row() : -1;
+    const int item = row >= 0 && !isFooterRow(row) ? itemForRow(row) : -1;
+    if (e->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(e);
+        return;
+    }
+    if (m_swipeItem >= 0) {
+        // An open row: a press on one of its actions runs it; any other press only closes the row.
+        const QRect r = rowRect(rowForItem(m_swipeItem));
+        if (item == m_swipeItem && m_pressPos.x() >= r.right() + 1 + int(m_swipeOffset)) {
+            int x = r.right() + 1;
+            const QList<SwipeAction> actions = m_swipeActions(item);
+            for (int i = int(actions.size()) - 1; i >= 0; --i) {
+                if (m_pressPos.x() >= x - actions[i].width) {
+                    auto cb = actions[i].onTap;
+                    closeSwipe();
+                    if (cb) cb(item);
+                    break;
+                }
+                x -= actions[i].width;
+            }
+            m_pressConsumed = true;
+            return;
+        }
+        closeSwipe();
+        m_pressConsumed = true;
+        return;
+    }
+    m_dragItem = item;
+    m_dragBase = 0;
+    m_pressRow = row;
+    if (row >= 0) viewport()->update(rowRect(row));
+    QListView::mousePressEvent(e);
+}
+
+void AppListView::mouseMoveEvent(QMouseEvent *e) {
+    const QPoint pos = e->position().toPoint();
+    if (!(e->buttons() & Qt::LeftButton)) {
+        const QModelIndex idx = indexAt(pos);
+        const int row = idx.isValid() ? idx.row() : -1;
+        if (row != m_hoverRow) {
+            if (m_hoverRow >= 0) viewport()->update(rowRect(m_hoverRow));
+            m_hoverRow = row;
+            if (row >= 0) viewport()->update(rowRect(row));
+        }
+        QListView::mouseMoveEvent(e);
+        return;
+    }
+    if (m_pressConsumed) return;
+    const QPoint d = pos - m_pressPos;
+    if (!m_swiping && m_dragItem >= 0 && swipeWidth(m_dragItem) > 0 && std::abs(d.x()) > 8 &&
+        std::abs(d.x()) > std::abs(d.y()) * 1.5) {
+        m_swiping = true;
+        m_swipeItem = m_dragItem;
+        if (m_pressRow >= 0) viewport()->update(rowRect(m_pressRow));
+        m_pressRow = -1;
+    }
+    if (m_swiping) {
+        const int w = swipeWidth(m_swipeItem);
+        m_swipeOffset = std::clamp<qreal>(m_dragBase + d.x(), -w, 0);
+        viewport()->update(rowRect(rowForItem(m_swipeItem)));
+        return;
+    }
+    if (std::abs(d.y()) > QApplication::startDragDistance()) {
+        // Dragging the list drops the keyboard focus of any field.
+        if (QWidget *f = QApplication::focusWidget(); f && f != this) f->clearFocus();
+    }
+    QListView::mouseMoveEvent(e);
+}
+
+void AppListView::mouseReleaseEvent(QMouseEvent *e) {
+    const int pressRow = m_pressRow;
+    m_pressRow = -1;
+    if (pressRow >= 0) viewport()->update(rowRect(pressRow));
+    if (m_pressConsumed) {
+        m_pressConsumed = false;
+        return;
+    }
+    if (m_swiping) {
+        m_swiping = false;
+        const int w = swipeWidth(m_swipeItem);
+        if (m_swipeOffset <= -w / 2.0) {
+            m_swipeOffset = -w;
+        } else {
+            closeSwipe();
+            return;
+        }
+        viewport()->update(rowRect(rowForItem(m_swipeItem)));
+        return;
+    }
+    QListView::mouseReleaseEvent(e);
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && idx.isValid() && idx.row() == pressRow && !isFooterRow(idx.row())) {
+        const int item = itemForRow(idx.row());
+        if (item >= 0) Q_EMIT itemClicked(item);
+    }
+}
+
+void AppListView::leaveEvent(QEvent *e) {
+    if (m_hoverRow >= 0) viewport()->update(rowRect(m_hoverRow));
+    m_hoverRow = -1;
+    QListView::leaveEvent(e);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QListView>
+
+#include <functional>
+
+class QAbstractListModel;
+
+// One action revealed by dragging a row to the left (also offered on the row's context menu).
+struct SwipeAction {
+    QString text;
+    QColor color;
+    std::function<void(int item)> onTap;
+    int width = 72;
+};
+
+// The app's long list: rows are painted by a delegate when they come into view, never built as
+// widgets, so a list of any length costs only its visible rows. With paging on, one extra row at
+// the end shows the load-more footer and asks the owner for the next page.
+class AppListView : public QListView {
+    Q_OBJECT
+public:
+    struct RowState {
+        bool hovered = false;
+        bool pressed = false;
+    };
+    using RowPainter = std::function<void(QPainter *p, const QRect &rect, int item, const RowState &state)>;
+
+    explicit AppListView(QWidget *parent = nullptr);
+
+    void setItemCount(int count);
+    int itemCount() const { return m_itemCount; }
+    void setRowPainter(RowPainter painter);
+    void setItemExtent(int height);
+    // Per-row heights given up front, so long tables need no measuring.
+    void setItemExtentBuilder(std::function<int(int item)> extent);
+    int itemExtent(int item) const;
+
+    // Paging: the footer row says "正在加载更多" and asks for more while `hasMore`, else "已经到底了".
+    void setPaging(bool enabled, bool hasMore, std::function<void()> loadMore);
+    void setHasMore(bool hasMore);
+    bool hasMore() const { return m_hasMore; }
+    bool pagingEnabled() const { return m_paging; }
+    bool isFooterRow(int row) const { return m_paging && row == m_itemCount; }
+
+    // Rows that can be swiped open; an empty list means the row has no actions.
+    void setSwipeActions(std::function<QList<SwipeAction>(int item)> actions);
+    int openSwipeItem() const { return m_swipeItem; }
+    qreal swipeOffset() const { return m_swipeOffset; }
+    void closeSwipe();
+    // The menu offered instead of a swipe (right click, menu key); owned by the caller.
+    class QMenu *buildContextMenu(int item);
+
+    // Rows painted since the counter was last reset; the list never paints rows out of view.
+    int paintedRowCount() const { return m_painted; }
+    void resetPaintedRowCount() { m_painted = 0; }
+
+    // Maps a list row to the caller's item index; the A-Z list inserts header rows.
+    virtual int itemForRow(int row) const { return row; }
+    virtual int rowForItem(int item) const { return item; }
+    virtual int rowExtent(int row) const;
+    virtual void paintRow(QPainter *p, const QRect &rect, int row, const RowState &state);
+
+    // Model rows in the view (items, headers and the footer).
+    virtual int rowCount() const;
+    void reloadRows();
+
+Q_SIGNALS:
+    void itemClicked(int item);
+    void loadMoreRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+
+private:
+    friend class AppListDelegate;
+    void paintFooter(QPainter *p, const QRect &rect);
+    int swipeWidth(int item) const;
+    QRect rowRect(int row) const;
+
+    QAbstractListModel *m_model;
+    int m_itemCount = 0;
+    RowPainter m_painter;
+    int m_extent = 56;
+    std::function<int(int)> m_extentBuilder;
+    bool m_paging = false;
+    bool m_hasMore = false;
+    bool m_loadQueued = false;
+    std::function<void()> m_loadMore;
+    int m_footerPhase = 0;
+    bool m_footerTick = false;
+    std::function<QList<SwipeAction>(int)> m_swipeActions;
+    int m_swipeItem = -1;
+    qreal m_swipeOffset = 0;
+    int m_dragItem = -1;
+    QPoint m_pressPos;
+    qreal m_dragBase = 0;
+    bool m_swiping = false;
+    bool m_pressConsumed = false;
+    int m_hoverRow = -1;
+    int m_pressRow = -1;
+    int m_painted = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+
+// Pull-to-refresh around a scrollable list: a drag down with the mouse, or wheel turns upwards,
+// at the top edge start a refresh. Refreshes are throttled: one within 5 s of the last successful
+// refresh only toasts "刷新过于频繁，请稍后再试"; one asked for while another runs does nothing.
+class AppRefreshIndicator : public QWidget {
+    Q_OBJECT
+public:
+    enum class Result { Ran, Throttled, InFlight, Failed };
+    using Action = std::function<QCoro::Task<void>()>;
+
+    static constexpr qint64 kMinIntervalMs = 5000;
+    static constexpr int kPullThreshold = 64;
+    static constexpr int kWheelThreshold = 240;  // two notches of a standard wheel
+
+    AppRefreshIndicator(Action onRefresh, QAbstractScrollArea *child,
+                        std::optional<QString> successMessage = QStringLiteral("刷新成功"),
+                        std::optional<QColor> color = {}, int displacement = 40, QWidget *parent = nullptr);
+
+    QAbstractScrollArea *child() const { return m_child; }
+    bool isRefreshing() const { return m_refreshing; }
+    qreal pullDistance() const { return m_pull; }
+    std::optional<Result> lastResult() const { return m_lastResult; }
+
+    // Runs the refresh step as a completed pull does.
+    void triggerRefresh();
+
+Q_SIGNALS:
+    void refreshFinished(AppRefreshIndicator::Result result);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+
+private:
+    friend class RefreshSpinner;
+    QCoro::Task<void> refreshStep();
+    bool atTop() const;
+    void setPull(qreal d);
+
+    Action m_onRefresh;
+    QAbstractScrollArea *m_child;
+    std::optional<QString> m_successMessage;
+    std::optional<QColor> m_color;
+    int m_displacement;
+    QWidget *m_spinner;
+    // Throttle state: end of the last refresh that succeeded, and the one in flight.
+    std::optional<qint64> m_lastSuccessMs;
+    bool m_inFlight = false;
+    bool m_refreshing = false;
+    std::optional<Result> m_lastResult;
+    // Gesture state.
+    bool m_pressed = false;
+    bool m_pulling = false;
+    QPoint m_pressPos;
+    qreal m_pull = 0;
+    int m_wheelAccum = 0;
+    qint64 m_lastWheelMs = 0;
+    int m_phase = 0;
+    int m_timer = 0;
+};

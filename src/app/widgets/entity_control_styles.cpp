@@ -1,0 +1,281 @@
+#include "widgets/entity_control_styles.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
+
+using KitMetrics::withAlpha;
+
+bool EntityControlStyles::isCompactWidth(const QWidget *context) {
+    const QSize s = KitMetrics::windowSize(context);
+    return s.width() < 420;
+}
+
+int EntityControlStyles::buttonHeight(const QWidget *context) { return isCompactWidth(context) ? 44 : 50; }
+
+int EntityControlStyles::buttonBorderRadius(const QWidget *context) {
+    return isCompactWidth(context) ? 12 : 16;
+}
+
+ButtonStyle EntityControlStyles::primaryElevated(const QWidget *context, std::optional<int> height,
+                                                 std::optional<int> radius) {
+    const bool compact = isCompactWidth(context);
+    const bool dark = entityIsDark(context);
+    ButtonStyle s;
+    s.background = QColor::fromRgba(kPrimary);
+    s.foreground = Qt::white;
+    s.disabledBackground = withAlpha(KitTheme::current().primary, dark ? 0.28 : 0.22);
+    s.disabledForeground = withAlpha(entityPalette(context).strongText, 0.62);
+    s.minHeight = height.value_or(buttonHeight(context));
+    s.radius = radius.value_or(buttonBorderRadius(context));
+    s.padding = QMargins(16, 10, 16, 10);
+    s.fontPx = compact ? 14 : 15;
+    s.fontWeight = 700;
+    return s;
+}
+
+ButtonStyle EntityControlStyles::secondaryOutlined(const QWidget *context, std::optional<int> height,
+                                                   std::optional<int> radius) {
+    const bool compact = isCompactWidth(context);
+    ButtonStyle s;
+    s.background = Qt::transparent;
+    s.foreground = QColor::fromRgba(kPrimary);
+    s.disabledBackground = QColor(Qt::transparent);
+    s.disabledForeground = withAlpha(entityPalette(context).mutedText, 0.6);
+    s.border = withAlpha(QColor::fromRgba(kPrimary), 0.9);
+    s.minHeight = height.value_or(compact ? 40 : 44);
+    s.radius = radius.value_or(buttonBorderRadius(context));
+    s.padding = QMargins(16, 10, 16, 10);
+    s.fontPx = compact ? 14 : 15;
+    s.fontWeight = 600;
+    return s;
+}
+
+ButtonStyle EntityControlStyles::destructiveElevated(const QWidget *context, std::optional<int> height,
+                                                     std::optional<int> radius) {
+    ButtonStyle s = primaryElevated(context, height, radius);
+    s.background = QColor::fromRgba(kDestructive);
+    s.disabledBackground = withAlpha(QColor::fromRgba(kDestructive), 0.45);
+    s.foreground = Qt::white;
+    s.disabledForeground = Qt::white;
+    return s;
+}
+
+static ButtonStyle textButton(QColor fg, qreal px, int weight) {
+    ButtonStyle s;
+    s.foreground = fg;
+    s.disabledForeground = withAlpha(fg, 0.38);
+    s.disabledBackground = QColor(Qt::transparent);
+    s.minHeight = 36;
+    s.radius = 8;
+    s.padding = QMargins(8, 4, 8, 4);
+    s.fontPx = px;
+    s.fontWeight = weight;
+    return s;
+}
+
+ButtonStyle EntityControlStyles::destructiveText() { return textButton(QColor::fromRgba(kDestructive), 14, 600); }
+
+ButtonStyle EntityControlStyles::dialogConfirm() { return textButton(QColor::fromRgba(kPrimary), 15, 700); }
+
+ButtonStyle EntityControlStyles::dialogCancel(const QWidget *context) {
+    return textButton(entityPalette(context).mutedText, 15, 600);
+}
+
+ButtonStyle EntityControlStyles::sheetTextButton() {
+    ButtonStyle s = textButton(QColor::fromRgba(kPrimary), 15, 600);
+    s.minWidth = -1;
+    s.minHeight = 40;
+    return s;
+}
+
+ButtonStyle EntityControlStyles::iconCompact(int size) {
+    ButtonStyle s = textButton(entityPalette(nullptr).mutedText, 14, 600);
+    s.minWidth = size;
+    s.minHeight = size;
+    s.padding = QMargins();
+    return s;
+}
+
+ButtonStyle EntityControlStyles::semanticOutlined(const QWidget *context, const QColor &color) {
+    ButtonStyle s;
+    s.foreground = color;
+    s.disabledForeground = withAlpha(color, 0.38);
+    s.background = entityPalette(context).surface;
+    s.disabledBackground = s.background;
+    s.border = withAlpha(color, 0.45);
+    s.padding = QMargins(10, 8, 10, 8);
+    s.minWidth = -1;
+    s.minHeight = 36;
+    s.contentAlign = Qt::AlignLeft | Qt::AlignVCenter;
+    s.radius = 10;
+    s.fontPx = 14;
+    s.fontWeight = 600;
+    return s;
+}
+
+StyledButton::StyledButton(const QString &text, StyleFn style, std::function<void()> onPressed,
+                           QWidget *parent)
+    : QAbstractButton(parent), m_style(std::move(style)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onPressed) m_onPressed();
+    });
+    setOnPressed(std::move(onPressed));
+    const ButtonStyle s = m_style(this);
+    setSizePolicy(s.minWidth < 0 ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    new WindowSizeFollower(this, [this] { updateGeometry(); update(); });
+}
+
+void StyledButton::setOnPressed(std::function<void()> onPressed) {
+    m_onPressed = std::move(onPressed);
+    setEnabled(bool(m_onPressed));
+}
+
+void StyledButton::setStyleFn(StyleFn style) {
+    m_style = std::move(style);
+    updateGeometry();
+    update();
+}
+
+QSize StyledButton::sizeHint() const {
+    const ButtonStyle s = m_style(this);
+    const QFontMetricsF fm(KitMetrics::font(s.fontPx, s.fontWeight));
+    const int w = int(std::ceil(fm.horizontalAdvance(text()))) + s.padding.left() + s.padding.right();
+    const int h = std::max(s.minHeight, int(std::ceil(fm.height())) + s.padding.top() + s.padding.bottom());
+    return QSize(std::max(w, std::max(0, s.minWidth)), h);
+}
+
+QSize StyledButton::minimumSizeHint() const {
+    const ButtonStyle s = m_style(this);
+    return QSize(std::max(0, s.minWidth), sizeHint().height());
+}
+
+QColor StyledButton::paintedBackground() const {
+    const ButtonStyle s = m_style(this);
+    if (isEnabled()) return s.background;
+    if (s.disabledBackground) return *s.disabledBackground;
+    return withAlpha(KitTheme::current().onBackground, 0.12);
+}
+
+QColor StyledButton::paintedForeground() const {
+    const ButtonStyle s = m_style(this);
+    return isEnabled() ? s.foreground : s.disabledForeground;
+}
+
+void StyledButton::enterEvent(QEnterEvent *e) {
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void StyledButton::leaveEvent(QEvent *e) {
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void StyledButton::paintEvent(QPaintEvent *) {
+    const ButtonStyle s = m_style(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal bw = s.border ? s.borderWidth : 0;
+    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const qreal radius = std::min<qreal>(s.radius, r.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    const QColor bg = paintedBackground();
+    if (bg.alpha() > 0) p.fillPath(path, bg);
+    const QColor fg = paintedForeground();
+    if (isEnabled() && (isDown() || m_hover)) p.fillPath(path, withAlpha(s.foreground, isDown() ? 0.14 : 0.07));
+    if (s.border) {
+        QPen pen(isEnabled() ? *s.border : withAlpha(*s.border, 0.4), s.borderWidth);
+        p.setPen(pen);
+        p.drawPath(path);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(withAlpha(s.foreground.alpha() ? s.foreground : QColor(Qt::black), 0.5), 1, Qt::DotLine));
+        p.drawPath(path);
+    }
+    QFont f = KitMetrics::font(s.fontPx, s.fontWeight);
+    QFontMetricsF fm(f);
+    const QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(s.padding));
+    const qreal need = fm.horizontalAdvance(text());
+    if (need > content.width() && content.width() > 0) {
+        // Squeezed buttons shrink their label rather than cut it.
+        f.setPixelSize(std::max(8, int(s.fontPx * content.width() / need)));
+    }
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(content, int(s.contentAlign) | Qt::TextSingleLine, text());
+}
+
+MyButton::MyButton(const QString &text, Options o, std::function<void()> onPressed, QWidget *parent)
+    : StyledButton(
+          text,
+          [o](const QWidget *self) {
+              ButtonStyle s = EntityControlStyles::primaryElevated(self, o.height);
+              s.foreground = o.textColor;
+              s.disabledForeground = withAlpha(Qt::white, 0.65);
+              s.background = o.backgroundColor.value_or(s.background);
+              s.disabledBackground.reset();
+              s.minWidth = o.width;
+              s.minHeight = o.height;
+              s.padding = QMargins(o.padding, o.padding, o.padding, o.padding);
+              if (o.side) s.border = o.side;
+              if (o.noOutline) s.border.reset();
+              s.fontPx = o.fontSize;
+              s.fontWeight = 600;
+              return s;
+          },
+          std::move(onPressed), parent) {}
+
+CustomOutlinedButton::CustomOutlinedButton(const QString &text, QColor borderColor, QColor textColor,
+                                           QColor backgroundColor, std::function<void()> onPressed,
+                                           QWidget *parent)
+    : StyledButton(
+          text,
+          [=](const QWidget *self) {
+              ButtonStyle s = EntityControlStyles::secondaryOutlined(self, 36, 10);
+              s.foreground = textColor;
+              s.disabledForeground = textColor;
+              s.background = backgroundColor;
+              s.disabledBackground = backgroundColor;
+              s.border = borderColor;
+              s.padding = QMargins(8, 6, 8, 6);
+              s.minWidth = 0;
+              s.minHeight = 36;
+              return s;
+          },
+          std::move(onPressed), parent) {}
+
+EntitySecondaryButton::EntitySecondaryButton(const QString &text, std::function<void()> onPressed,
+                                             std::optional<int> height, QWidget *parent)
+    : StyledButton(
+          text,
+          [height](const QWidget *self) {
+              ButtonStyle s = EntityControlStyles::secondaryOutlined(self, height);
+              s.minWidth = -1;
+              return s;
+          },
+          std::move(onPressed), parent) {}
+
+EntityDestructiveButton::EntityDestructiveButton(const QString &text, std::function<void()> onPressed,
+                                                 QWidget *parent)
+    : StyledButton(
+          text,
+          [](const QWidget *self) {
+              ButtonStyle s = EntityControlStyles::destructiveElevated(self);
+              s.minWidth = -1;
+              return s;
+          },
+          std::move(onPressed), parent) {}

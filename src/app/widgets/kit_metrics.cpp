@@ -1,0 +1,66 @@
+#include "widgets/kit_metrics.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace KitMetrics {
+
+QSize windowSize(const QWidget *w) {
+    if (!w) return {};
+    return w->window()->size();
+}
+
+bool isLandscapePhone(const QSize &s) {
+    return s.width() > s.height() && std::min(s.width(), s.height()) < 600;
+}
+
+bool isPhone(const QSize &s) {
+    const bool zero = s.width() <= 0 && s.height() <= 0;
+    return (zero || std::min(s.width(), s.height()) < 600) && !isLandscapePhone(s);
+}
+
+QFont font(qreal px, int weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(1, qRound(px)));
+    QFont::Weight qw = QFont::Normal;
+    if (weight >= 800) qw = QFont::ExtraBold;
+    else if (weight >= 700) qw = QFont::Bold;
+    else if (weight >= 600) qw = QFont::DemiBold;
+    else if (weight >= 500) qw = QFont::Medium;
+    f.setWeight(qw);
+    return f;
+}
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+    return c;
+}
+
+}  // namespace KitMetrics
+
+WindowSizeFollower::WindowSizeFollower(QWidget *target, std::function<void()> onChange)
+    : QObject(target), m_target(target), m_onChange(std::move(onChange)) {
+    target->installEventFilter(this);
+    rewatch();
+}
+
+void WindowSizeFollower::rewatch() {
+    QWidget *win = m_target->window();
+    if (win == m_window) return;
+    if (m_window && m_window != m_target) m_window->removeEventFilter(this);
+    m_window = win;
+    if (m_window && m_window != m_target) m_window->installEventFilter(this);
+}
+
+bool WindowSizeFollower::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_target && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)) {
+        rewatch();
+        if (m_onChange) m_onChange();
+    } else if (event->type() == QEvent::Resize && watched == m_window) {
+        if (m_onChange) m_onChange();
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// A line (or a few lines) of text painted in a colour that is re-read on every paint, so it
+// follows a theme switch. One line elides at the end; `scaleDown` shrinks the font to fit the
+// width instead (never grows it).
+class KitText : public QWidget {
+    Q_OBJECT
+public:
+    using ColorFn = std::function<QColor(const QWidget *)>;
+
+    KitText(const QString &text, qreal px, int weight, ColorFn color, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setPixelSize(qreal px);
+    qreal pixelSize() const { return m_px; }
+    void setWeight(int weight);
+    void setColorFn(ColorFn color);
+    void setAlignment(Qt::Alignment a);
+    void setMaxLines(int lines);
+    void setScaleDown(bool on);
+    void setLetterSpacing(qreal px);
+    void setLineHeight(qreal factor);
+    QColor currentColor() const { return m_color ? m_color(this) : QColor(Qt::black); }
+    QFont currentFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_text;
+    qreal m_px;
+    int m_weight;
+    ColorFn m_color;
+    Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignVCenter;
+    int m_maxLines = 1;
+    bool m_scaleDown = false;
+    qreal m_letterSpacing = 0;
+    qreal m_lineHeight = 0;  // 0: the font's own
+};

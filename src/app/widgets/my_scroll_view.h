@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A column of controls that fills the space it is given and scrolls when it is longer.
+class MyScrollView : public QScrollArea {
+public:
+    explicit MyScrollView(const QList<QWidget *> &children, QWidget *parent = nullptr);
+    QWidget *column() const { return widget(); }
+};

@@ -1,0 +1,256 @@
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/kit_metrics.h"
+
+// ---- OverlayLayer
+
+OverlayLayer::OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool dismissible)
+    : QWidget(window), m_kind(kind), m_content(content), m_dismissible(dismissible) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_previousFocus = QApplication::focusWidget();
+    content->setParent(this);
+    content->installEventFilter(this);
+    setGeometry(window->rect());
+    m_enter = new QVariantAnimation(this);
+    m_enter->setStartValue(0.0);
+    m_enter->setEndValue(1.0);
+    m_enter->setDuration(260);
+    m_enter->setEasingCurve(kind == Kind::Dialog ? QEasingCurve::OutBack : QEasingCurve::OutCubic);
+    connect(m_enter, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        layoutContent();
+        update();
+    });
+    m_progress = 0;
+    layoutContent();
+}
+
+OverlayLayer *OverlayLayer::containing(const QWidget *w) {
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *layer = qobject_cast<OverlayLayer *>(const_cast<QWidget *>(p))) return layer;
+    }
+    return nullptr;
+}
+
+void OverlayLayer::onClosed(std::function<void(const QVariant &)> callback) { m_callbacks << std::move(callback); }
+
+void OverlayLayer::close(const QVariant &result) {
+    if (m_closing) return;
+    m_closing = true;
+    m_enter->stop();
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
+    hide();
+    if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    const auto callbacks = m_callbacks;
+    Q_EMIT closed(result);
+    for (const auto &cb : callbacks)
+        if (cb) cb(result);
+    deleteLater();
+}
+
+QRect OverlayLayer::contentGeometryFor(const QSize &area) const {
+    const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint()).expandedTo(m_content->minimumSize());
+    if (m_kind == Kind::Dialog) {
+        const int w = std::min(hint.width(), area.width());
+        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
+        h = std::min(h, area.height() - 48);
+        return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, std::max(0, h));
+    }
+    const int w = std::min(area.width(), 640);
+    int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
+    h = std::min(h, int(area.height() * 0.9));
+    return QRect((area.width() - w) / 2, area.height() - h, w, h);
+}
+
+void OverlayLayer::layoutContent() {
+    QRect r = contentGeometryFor(size());
+    const qreal p = m_progress;
+    if (m_kind == Kind::Dialog) r.translate(0, int(std::round((1.0 - p) * 40)));
+    else r.translate(0, int(std::round((1.0 - std::min(p, 1.0)) * r.height())));
+    m_content->setGeometry(r);
+}
+
+void OverlayLayer::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const bool dark = entityIsDark(this);
+    const qreal a = (dark ? 0.62 : 0.42) * std::clamp(m_progress, 0.0, 1.0);
+    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, a));
+}
+
+void OverlayLayer::mousePressEvent(QMouseEvent *e) {
+    m_pressOnBarrier = !m_content->geometry().contains(e->position().toPoint());
+    e->accept();
+}
+
+void OverlayLayer::mouseReleaseEvent(QMouseEvent *e) {
+    e->accept();
+    if (m_pressOnBarrier && m_dismissible && !m_content->geometry().contains(e->position().toPoint())) close();
+    m_pressOnBarrier = false;
+}
+
+void OverlayLayer::wheelEvent(QWheelEvent *e) { e->accept(); }
+
+void OverlayLayer::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && m_dismissible) {
+        close();
+        return;
+    }
+    e->accept();  // keys never reach the page below
+}
+
+void OverlayLayer::resizeEvent(QResizeEvent *) { layoutContent(); }
+
+bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) layoutContent();
+    return false;
+}
+
+// ---- OverlayHost
+
+OverlayHost::OverlayHost(QWidget *window) : QObject(window), m_window(window) {
+    setObjectName(QStringLiteral("overlayHost"));
+    window->installEventFilter(this);
+}
+
+OverlayHost *OverlayHost::of(QWidget *anyWidget) {
+    QWidget *win = anyWidget->window();
+    // A layer's own widgets resolve to the window below the layer.
+    if (auto *existing = win->findChild<OverlayHost *>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+    return new OverlayHost(win);
+}
+
+OverlayLayer *OverlayHost::showDialog(QWidget *content, bool barrierDismissible) {
+    return present(content, OverlayLayer::Kind::Dialog, barrierDismissible);
+}
+
+OverlayLayer *OverlayHost::showBottomSheet(QWidget *content, bool barrierDismissible) {
+    return present(content, OverlayLayer::Kind::BottomSheet, barrierDismissible);
+}
+
+OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bool dismissible) {
+    auto *layer = new OverlayLayer(m_window, content, kind, dismissible);
+    m_layers << layer;
+    connect(layer, &OverlayLayer::closed, this, [this, layer] { layerGone(layer); });
+    connect(layer, &QObject::destroyed, this, [this] {
+        m_layers.removeAll(nullptr);
+    });
+    if (m_layers.size() == 1) qApp->installEventFilter(this);
+    layer->raise();
+    layer->show();
+    layer->m_enter->start();
+    // Focus goes to the first control of the content that takes it, else to the layer.
+    QWidget *target = content->focusProxy();
+    for (QWidget *w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w)) break;
+        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled()) {
+            target = w;
+            break;
+        }
+    }
+    (target ? target : static_cast<QWidget *>(layer))->setFocus(Qt::PopupFocusReason);
+    return layer;
+}
+
+void OverlayHost::layerGone(OverlayLayer *layer) {
+    m_layers.removeAll(layer);
+    m_layers.removeAll(nullptr);
+    if (m_layers.isEmpty()) qApp->removeEventFilter(this);
+}
+
+OverlayLayer *OverlayHost::topLayer() const {
+    for (int i = m_layers.size() - 1; i >= 0; --i)
+        if (m_layers[i] && !m_layers[i]->isClosing()) return m_layers[i];
+    return nullptr;
+}
+
+QList<OverlayLayer *> OverlayHost::layers() const {
+    QList<OverlayLayer *> out;
+    for (const auto &l : m_layers)
+        if (l && !l->isClosing()) out << l;
+    return out;
+}
+
+bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        for (const auto &l : m_layers)
+            if (l) l->setGeometry(m_window->rect());
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Keep the keyboard inside the top layer: focus that lands below it is taken back.
+        OverlayLayer *top = topLayer();
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
+            QTimer::singleShot(0, top, [top] {
+                if (top->isClosing()) return;
+                QWidget *f = QApplication::focusWidget();
+                if (f && (f == top || top->isAncestorOf(f))) return;
+                QWidget *target = top->content()->focusProxy() ? top->content()->focusProxy() : top;
+                for (QWidget *c = top->content()->nextInFocusChain(); target == top && c && top->isAncestorOf(c);
+                     c = c->nextInFocusChain()) {
+                    if (c->focusPolicy() & Qt::TabFocus && c->isEnabled() && c->isVisible()) {
+                        target = c;
+                        break;
+                    }
+                }
+                target->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return false;
+}
+
+namespace {
+
+class ToastBubble : public QWidget {
+public:
+    ToastBubble(QWidget *window, const QString &text) : QWidget(window), m_text(text) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("kitToast"));
+        const QFontMetrics fm(KitMetrics::font(14, 500));
+        const int w = std::min(window->width() - 48, fm.horizontalAdvance(text) + 40);
+        resize(std::max(80, w), fm.height() + 22);
+        move((window->width() - width()) / 2, (window->height() - height()) / 2);
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        p.fillPath(path, QColor(0x20, 0x28, 0x24, 0xE6));
+        p.setFont(KitMetrics::font(14, 500));
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter,
+                   p.fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 40));
+    }
+
+private:
+    QString m_text;
+};
+
+}  // namespace
+
+void OverlayHost::showToast(const QString &text, int msecs) {
+    if (text.trimmed().isEmpty()) return;
+    auto *bubble = new ToastBubble(m_window, text);
+    bubble->show();
+    bubble->raise();
+    QTimer::singleShot(msecs, bubble, &QObject::deleteLater);
+}

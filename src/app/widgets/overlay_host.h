@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+// One presented layer above the routes: a barrier that swallows input below it and the content
+// (a dialog card centred, or a bottom sheet at the bottom edge). It covers the whole window and
+// follows its resizes.
+class OverlayLayer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Dialog, BottomSheet };
+
+    Kind kind() const { return m_kind; }
+    QWidget *content() const { return m_content; }
+    bool isBarrierDismissible() const { return m_dismissible; }
+    bool isClosing() const { return m_closing; }
+
+    // Closes the layer and hands `result` to whoever presented it (an invalid value: no result).
+    void close(const QVariant &result = {});
+    void onClosed(std::function<void(const QVariant &)> callback);
+
+    // The layer that holds `w`, or none.
+    static OverlayLayer *containing(const QWidget *w);
+
+    QRect contentGeometryFor(const QSize &area) const;
+    qreal progress() const { return m_progress; }
+
+Q_SIGNALS:
+    void closed(const QVariant &result);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class OverlayHost;
+    OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool dismissible);
+    void layoutContent();
+
+    Kind m_kind;
+    QWidget *m_content;
+    bool m_dismissible;
+    bool m_closing = false;
+    bool m_pressOnBarrier = false;
+    qreal m_progress = 0;
+    QVariantAnimation *m_enter = nullptr;
+    QPointer<QWidget> m_previousFocus;
+    QList<std::function<void(const QVariant &)>> m_callbacks;
+};
+
+// The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
+// separate windows), keeps them sized to it and keeps the keyboard focus inside the top layer.
+class OverlayHost : public QObject {
+    Q_OBJECT
+public:
+    // The host of the window that holds `anyWidget`, created on first use.
+    static OverlayHost *of(QWidget *anyWidget);
+
+    // A centred card that cannot be dismissed by a tap outside unless `barrierDismissible`.
+    OverlayLayer *showDialog(QWidget *content, bool barrierDismissible = false);
+    // A sheet along the bottom edge, at most as wide as 640 and as high as 90 % of the window.
+    OverlayLayer *showBottomSheet(QWidget *content, bool barrierDismissible = true);
+
+    OverlayLayer *topLayer() const;
+    QList<OverlayLayer *> layers() const;
+    QWidget *window() const { return m_window; }
+
+    // Minimal toast used when the app's toast layer has not been installed.
+    void showToast(const QString &text, int msecs = 2000);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit OverlayHost(QWidget *window);
+    OverlayLayer *present(QWidget *content, OverlayLayer::Kind kind, bool dismissible);
+    void layerGone(OverlayLayer *layer);
+
+    QWidget *m_window;
+    QList<QPointer<OverlayLayer>> m_layers;
+};

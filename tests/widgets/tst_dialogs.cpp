@@ -1,0 +1,268 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include "support/test_env.h"
+#include "widgets/base_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_hooks.h"
+#include "widgets/kit_text.h"
+#include "widgets/overlay_host.h"
+#include "widgets/setting_input_dialog.h"
+#include "widgets/windows_close_confirm.h"
+
+namespace {
+
+struct Window {
+    QWidget win;
+    QPushButton *below;
+    QLineEdit *edit;
+    explicit Window(QSize size) {
+        auto *lay = new QVBoxLayout(&win);
+        below = new QPushButton(QStringLiteral("below"));
+        edit = new QLineEdit;
+        lay->addWidget(below);
+        lay->addWidget(edit);
+        win.resize(size);
+        win.show();
+    }
+};
+
+BaseDialog *confirmDialog(std::function<void()> onConfirm, bool hideCancel = false) {
+    auto *text = new KitText(QStringLiteral("确定删除这条记录吗？"), 15, 400, {});
+    return new BaseDialog(text, {}, QStringLiteral("确定"), std::move(onConfirm), true, hideCancel);
+}
+
+}  // namespace
+
+class TstDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        toasts.clear();
+        KitHooks::setToastHandler([this](const QString &t) { toasts << t; });
+    }
+    void cleanup() {
+        KitHooks::setToastHandler({});
+        KitHooks::setExitAppHandler({});
+        KitHooks::setDismissToastsHandler({});
+    }
+
+    void widthFollowsWindow_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("cardWidth");
+        QTest::addColumn<qreal>("titleFont");
+        QTest::newRow("759 narrow") << 759 << 270 << 16.0;
+        QTest::newRow("760 wide") << 760 << 360 << 15.0;
+        QTest::newRow("320 keeps 40 from the edges") << 320 << 240 << 16.0;
+    }
+    void widthFollowsWindow() {
+        QFETCH(int, windowWidth);
+        QFETCH(int, cardWidth);
+        QFETCH(qreal, titleFont);
+        Window w(QSize(windowWidth, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        auto *dialog = new BaseDialog(new QWidget, QStringLiteral("修改用户名"), QStringLiteral("确定"), {});
+        OverlayLayer *layer = dialog->showOn(w.below);
+        QTRY_COMPARE(dialog->width(), cardWidth);
+        QCOMPARE(dialog->titleText()->pixelSize(), titleFont);
+        // Centred in the window once the entry animation is over.
+        QTRY_COMPARE(dialog->geometry().center().y(), layer->rect().center().y());
+        QVERIFY(std::abs(dialog->geometry().center().x() - layer->rect().center().x()) <= 1);
+        QCOMPARE(layer->geometry(), w.win.rect());
+        layer->close();
+    }
+
+    void resizingTheWindowRelaysTheCard() {
+        Window w(QSize(1000, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        auto *dialog = confirmDialog({});
+        OverlayLayer *layer = dialog->showOn(w.below);
+        QTRY_COMPARE(dialog->width(), 360);
+        w.win.resize(700, 600);
+        QTRY_COMPARE(dialog->width(), 270);
+        QCOMPARE(layer->geometry(), QRect(0, 0, 700, 600));
+        layer->close();
+    }
+
+    void buttonsRow() {
+        Window w(QSize(800, 600));
+        auto *single = confirmDialog({}, true);
+        QCOMPARE(single->cancelButton(), nullptr);
+        QCOMPARE(single->verticalDivider(), nullptr);
+        OverlayLayer *layer = single->showOn(w.below);
+        QTRY_COMPARE(single->confirmButton()->width(), single->width());
+        layer->close();
+
+        auto *both = confirmDialog({});
+        layer = both->showOn(w.below);
+        QVERIFY(both->cancelButton());
+        QVERIFY(both->verticalDivider());
+        QTRY_VERIFY(both->cancelButton()->width() > 0);
+        QVERIFY(std::abs(both->cancelButton()->width() - both->confirmButton()->width()) <= 1);
+        QCOMPARE(both->cancelButton()->text(), QStringLiteral("取消"));
+        layer->close();
+    }
+
+    void confirmOnlyRunsTheCallback() {
+        Window w(QSize(800, 600));
+        int confirms = 0;
+        auto *dialog = confirmDialog([&] { ++confirms; });
+        QPointer<OverlayLayer> layer = dialog->showOn(w.below);
+        QVariant result = QStringLiteral("unset");
+        layer->onClosed([&](const QVariant &r) { result = r; });
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(confirms, 1);
+        QVERIFY(layer && !layer->isClosing());  // the callback did not close it: still open
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(!result.isValid());  // cancel closes without a result
+        QTRY_VERIFY(layer.isNull());
+    }
+
+    void layerSwallowsInputBelowAndKeepsFocus() {
+        Window w(QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowActive(&w.win));
+        int belowClicks = 0;
+        connect(w.below, &QPushButton::clicked, this, [&] { ++belowClicks; });
+        auto *dialog = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false, {});
+        OverlayLayer *layer = dialog->showOn(w.below);
+        QTRY_VERIFY(dialog->input()->hasFocus());  // the field takes the keyboard on opening
+        QTest::mouseClick(&w.win, Qt::LeftButton, {}, w.below->geometry().center());
+        QTest::mouseClick(layer, Qt::LeftButton, {}, w.below->geometry().center());
+        QCOMPARE(belowClicks, 0);
+        QVERIFY(!layer->isClosing());  // a tap outside does not dismiss it
+        // Focus moved below the layer comes back inside it.
+        w.edit->setFocus();
+        QTRY_VERIFY(layer->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QCOMPARE(w.edit->text(), QString());
+        QCOMPARE(dialog->input()->text(), QStringLiteral("ab"));
+        layer->close();
+        QTest::mouseClick(w.below, Qt::LeftButton);
+        QCOMPARE(belowClicks, 1);
+    }
+
+    void settingInputDialog_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("confirmed");
+        QTest::addColumn<QStringList>("expectedToasts");
+        QTest::newRow("empty asks for input") << QString() << QStringList() << QStringList{QStringLiteral("请输入修改用户名")};
+        QTest::newRow("text as typed") << QStringLiteral(" Li Si ") << QStringList{QStringLiteral(" Li Si ")} << QStringList();
+        QTest::newRow("only spaces is not empty") << QStringLiteral("  ") << QStringList{QStringLiteral("  ")} << QStringList();
+    }
+    void settingInputDialog() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, confirmed);
+        QFETCH(QStringList, expectedToasts);
+        Window w(QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowActive(&w.win));
+        QStringList got;
+        auto *dialog = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false,
+                                              [&](const QString &t) { got << t; });
+        QPointer<OverlayLayer> layer = dialog->showOn(w.below);
+        QCOMPARE(dialog->input()->objectName(), QStringLiteral("setting_input"));
+        QCOMPARE(dialog->titleText()->text(), QStringLiteral("修改用户名"));
+        QTRY_VERIFY(dialog->input()->hasFocus());
+        QTest::keyClicks(dialog->input(), typed);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(got, confirmed);
+        QCOMPARE(toasts, expectedToasts);
+        QVERIFY(layer && !layer->isClosing());  // the caller closes it
+        layer->close();
+    }
+
+    void obscuredInput() {
+        SettingInputDialog d(QStringLiteral("密码"), QString(), true, {});
+        QCOMPARE(d.input()->echoMode(), QLineEdit::Password);
+    }
+
+    void bottomSheetSitsAtTheBottom() {
+        Window w(QSize(1000, 700));
+        auto *content = new QWidget;
+        content->setMinimumHeight(200);
+        OverlayLayer *layer = OverlayHost::of(w.below)->showBottomSheet(content);
+        QTRY_COMPARE(content->geometry().bottom(), 699);
+        QCOMPARE(content->width(), 640);
+        // A tap on the barrier dismisses a sheet.
+        QVariant result = QStringLiteral("unset");
+        layer->onClosed([&](const QVariant &r) { result = r; });
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!result.isValid());
+    }
+
+    // Close confirmation.
+    void twoCloseRequestsGiveOneDialog() {
+        Window w(QSize(800, 600));
+        WindowsCloseConfirm guard([&] { return &w.win; });
+        QList<WindowsCloseConfirm::Answer> answers;
+        guard.requestExit([&](WindowsCloseConfirm::Answer a) { answers << a; });
+        guard.requestExit([&](WindowsCloseConfirm::Answer a) { answers << a; });
+        QCOMPARE(answers, QList<WindowsCloseConfirm::Answer>{WindowsCloseConfirm::Answer::Cancel});
+        QCOMPARE(OverlayHost::of(&w.win)->layers().size(), 1);
+        QVERIFY(guard.dialog());
+        QCOMPARE(guard.dialog()->confirmButton()->text(), QStringLiteral("退出"));
+        QVERIFY(guard.dialog()->findChild<KitText *>()->text() == QStringLiteral("确定要退出岚舟记账吗？"));
+        QCOMPARE(guard.dialog()->titleText(), nullptr);
+        QTest::mouseClick(guard.dialog()->confirmButton(), Qt::LeftButton);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers.last(), WindowsCloseConfirm::Answer::Exit);
+        QVERIFY(!guard.isShowing());
+    }
+
+    void exitClosesTheWindowAndCancelLeavesIt() {
+        Window w(QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        WindowsCloseConfirm guard([&] { return &w.win; });
+        guard.attachTo(&w.win);
+        w.win.close();
+        w.win.close();  // a second request while the question is open
+        QVERIFY(w.win.isVisible());
+        QCOMPARE(OverlayHost::of(&w.win)->layers().size(), 1);
+        QTest::mouseClick(guard.dialog()->cancelButton(), Qt::LeftButton);
+        QVERIFY(w.win.isVisible());
+        QVERIFY(!guard.isShowing());
+        // A later close asks again; this time "退出" closes the window.
+        w.win.close();
+        QVERIFY(w.win.isVisible());
+        QVERIFY(guard.isShowing());
+        QTest::mouseClick(guard.dialog()->confirmButton(), Qt::LeftButton);
+        QVERIFY(!w.win.isVisible());
+    }
+
+    void noNavigatorYetExitsAtOnce() {
+        WindowsCloseConfirm guard([] { return static_cast<QWidget *>(nullptr); });
+        QList<WindowsCloseConfirm::Answer> answers;
+        guard.requestExit([&](WindowsCloseConfirm::Answer a) { answers << a; });
+        QCOMPARE(answers, QList<WindowsCloseConfirm::Answer>{WindowsCloseConfirm::Answer::Exit});
+    }
+
+    void doubleBackExit_data() {
+        QTest::addColumn<int>("secondAtMs");
+        QTest::addColumn<bool>("exits");
+        QTest::newRow("at 2.5 s, bound included") << 2500 << true;
+        QTest::newRow("at 1 s") << 1000 << true;
+        QTest::newRow("at 2.6 s starts a new window") << 2600 << false;
+    }
+    void doubleBackExit() {
+        QFETCH(int, secondAtMs);
+        QFETCH(bool, exits);
+        FixedClock clock(localTime(2024, 5, 1, 10, 0, 0));
+        int exitCalls = 0;
+        KitHooks::setExitAppHandler([&] { ++exitCalls; });
+        DoubleTapBackExitApp guard(2500);
+        QVERIFY(!guard.isExit());
+        QCOMPARE(toasts, QStringList{QStringLiteral("再次点击退出应用")});
+        clock.set(clock.now().addMSecs(secondAtMs));
+        QCOMPARE(guard.isExit(), exits);
+        QCOMPARE(exitCalls, exits ? 1 : 0);
+        QCOMPARE(toasts.size(), exits ? 1 : 2);
+    }
+
+private:
+    QStringList toasts;
+};
+
+QTEST_MAIN(TstDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,271 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_hooks.h"
+#include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
+#include "widgets/my_app_bar.h"
+
+// Puts `w` into a window of the given logical size.
+static QWidget *windowOf(const QSize &size, QWidget *w) {
+    auto *win = new QWidget;
+    auto *lay = new QVBoxLayout(win);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(w);
+    lay->addStretch(1);
+    win->resize(size);
+    return win;
+}
+
+class TstKitControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() {
+        KitTheme::setDark(false);
+        KitHooks::setMaybePopHandler({});
+    }
+
+    void paletteFollowsBrightness() {
+        KitTheme::setDark(false);
+        EntityThemePalette light = entityPalette();
+        QCOMPARE(light.softBackground, QColor(0xF7, 0xFA, 0xF8));
+        QCOMPARE(light.strongText, QColor(0x20, 0x35, 0x2B));
+        QCOMPARE(light.shadow, QColor(0x28, 0x46, 0x3A));
+        QCOMPARE(light.surface, KitTheme::current().surface);
+        KitTheme::setDark(true);
+        EntityThemePalette dark = entityPalette();
+        QCOMPARE(dark.softBackground, QColor(0x1C, 0x26, 0x21));
+        QCOMPARE(dark.headerBackground, QColor(0x22, 0x30, 0x29));
+        QCOMPARE(dark.mutedText, QColor(0x9A, 0xA9, 0xA2));
+        QVERIFY(entityIsDark());
+    }
+
+    void outlineFallsBackToOnBackground() {
+        KitColorScheme s = KitTheme::lightScheme();
+        s.outline.reset();
+        s.onBackground = QColor(0x12, 0x34, 0x56);
+        KitTheme::setCurrent(s);
+        QCOMPARE(entityPalette().outline, QColor(0x12, 0x34, 0x56));
+    }
+
+    void tintedBackgroundDefaults() {
+        const QColor c(0x2E, 0x7D, 0x57);
+        KitTheme::setDark(true);
+        // Only lightAlpha given: the dark default 0.24 applies.
+        QCOMPARE(qRound(entityTintedBackground(nullptr, c, 0.24, 0.3).alphaF() * 100), 24);
+        QCOMPARE(qRound(entityTintedBackground(nullptr, c).alphaF() * 100), 24);
+        KitTheme::setDark(false);
+        QCOMPARE(qRound(entityTintedBackground(nullptr, c).alphaF() * 100), 12);
+        QCOMPARE(entityTintedBackground(nullptr, c).rgb(), c.rgb());
+    }
+
+    void formSectionHeader_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("showHeader");
+        QTest::addColumn<bool>("titleShown");
+        QTest::addColumn<bool>("subtitleShown");
+        QTest::newRow("title and subtitle") << "基本信息" << "说明" << true << true << true;
+        QTest::newRow("title only") << "基本信息" << "" << true << true << false;
+        QTest::newRow("empty title hides subtitle too") << "" << "说明" << true << false << false;
+        QTest::newRow("header switched off") << "基本信息" << "说明" << false << false << false;
+    }
+    void formSectionHeader() {
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, showHeader);
+        QFETCH(bool, titleShown);
+        QFETCH(bool, subtitleShown);
+        auto *child = new QLineEdit;
+        EntityFormSection section(title, subtitle, {child}, false, showHeader);
+        QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionTitle")) != nullptr, titleShown);
+        QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionSubtitle")) != nullptr, subtitleShown);
+        QCOMPARE(child->parentWidget()->parentWidget(), &section);
+    }
+
+    void metaChipDefaults() {
+        KitTheme::setDark(true);
+        EntityMetaChip onlyFg(QStringLiteral("常用"), QColor(0xB8, 0x6B, 0x2D));
+        QCOMPARE(onlyFg.backgroundColor().rgb(), QColor(0xB8, 0x6B, 0x2D).rgb());
+        QCOMPARE(qRound(onlyFg.backgroundColor().alphaF() * 100), 20);
+        KitTheme::setDark(false);
+        QCOMPARE(onlyFg.backgroundColor(), QColor(0xEA, 0xF2, 0xEC));
+        EntityMetaChip plain(QStringLiteral("常用"));
+        QCOMPARE(plain.foregroundColor(), QColor(0x31, 0x52, 0x42));
+    }
+
+    // The compact rule: a window narrower than 420 is compact.
+    void compactRule_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("primaryHeight");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<qreal>("font");
+        QTest::addColumn<int>("secondaryHeight");
+        QTest::newRow("419") << 419 << 44 << 12 << 14.0 << 40;
+        QTest::newRow("420") << 420 << 50 << 16 << 15.0 << 44;
+        QTest::newRow("1280") << 1280 << 50 << 16 << 15.0 << 44;
+    }
+    void compactRule() {
+        QFETCH(int, width);
+        QFETCH(int, primaryHeight);
+        QFETCH(int, radius);
+        QFETCH(qreal, font);
+        QFETCH(int, secondaryHeight);
+        auto *button = new EntityPrimaryButton(QStringLiteral("保存"), [] {});
+        auto *secondary = new EntitySecondaryButton(QStringLiteral("取消"), [] {});
+        QScopedPointer<QWidget> win(windowOf(QSize(width, 700), button));
+        win->layout()->addWidget(secondary);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        const ButtonStyle s = button->button()->currentStyle();
+        QCOMPARE(s.minHeight, primaryHeight);
+        QCOMPARE(s.radius, radius);
+        QCOMPARE(s.fontPx, font);
+        QCOMPARE(button->button()->height(), primaryHeight);
+        QCOMPARE(button->button()->width(), width);
+        QCOMPARE(secondary->height(), secondaryHeight);
+    }
+
+    void buttonsSwitchSizeWhenTheWindowCrosses420() {
+        auto *button = new EntityDestructiveButton(QStringLiteral("立即注销账号"), [] {});
+        QScopedPointer<QWidget> win(windowOf(QSize(600, 700), button));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        QCOMPARE(button->height(), 50);
+        win->resize(400, 700);
+        QTRY_COMPARE(button->height(), 44);
+    }
+
+    void disabledLooks() {
+        KitTheme::setDark(false);
+        QWidget host;
+        host.resize(600, 600);
+        const QColor primary = KitTheme::current().primary;
+        EntityPrimaryButton noCallback(QStringLiteral("保存"));
+        QVERIFY(!noCallback.button()->isEnabled());
+        QCOMPARE(qRound(noCallback.button()->paintedBackground().alphaF() * 100), 22);
+        QCOMPARE(noCallback.button()->paintedBackground().rgb(), primary.rgb());
+        KitTheme::setDark(true);
+        QCOMPARE(qRound(noCallback.button()->paintedBackground().alphaF() * 100), 28);
+
+        EntityDestructiveButton destructive(QStringLiteral("立即注销账号"), {});
+        QVERIFY(!destructive.isEnabled());
+        QCOMPARE(destructive.paintedBackground().rgb(), QColor(0xC7, 0x51, 0x46).rgb());
+        QCOMPARE(qRound(destructive.paintedBackground().alphaF() * 100), 45);
+        QCOMPARE(destructive.paintedForeground(), QColor(Qt::white));
+
+        MyButton my(QStringLiteral("确定"), MyButton::Options{}, {});
+        QCOMPARE(my.paintedForeground().rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(qRound(my.paintedForeground().alphaF() * 100), 65);
+    }
+
+    void pressingRunsTheCallbackOnlyWhenEnabled() {
+        int presses = 0;
+        EntityPrimaryButton enabled(QStringLiteral("保存"), [&] { ++presses; });
+        enabled.resize(300, 50);
+        enabled.show();
+        QTest::mouseClick(enabled.button(), Qt::LeftButton);
+        QCOMPARE(presses, 1);
+        EntityDestructiveButton disabled(QStringLiteral("立即注销账号"), {});
+        disabled.resize(300, 50);
+        disabled.show();
+        QTest::mouseClick(&disabled, Qt::LeftButton);  // nothing to run, nothing happens
+        QCOMPARE(presses, 1);
+    }
+
+    // App bar classes by window size.
+    void appBarClasses_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("buttonHeight");
+        QTest::addColumn<qreal>("actionFont");
+        QTest::newRow("900x500 landscape phone") << QSize(900, 500) << 44 << 34 << 12.0;
+        QTest::newRow("500x900 phone") << QSize(500, 900) << 52 << 38 << 13.0;
+        QTest::newRow("1280x800 larger screen") << QSize(1280, 800) << 58 << 40 << 13.0;
+        QTest::newRow("600x600 larger screen") << QSize(600, 600) << 58 << 40 << 13.0;
+        QTest::newRow("599x600 phone") << QSize(599, 600) << 52 << 38 << 13.0;
+    }
+    void appBarClasses() {
+        QFETCH(QSize, window);
+        QFETCH(int, height);
+        QFETCH(int, buttonHeight);
+        QFETCH(qreal, actionFont);
+        auto *bar = new MyAppBar(QStringLiteral("买家管理"), {}, {{QStringLiteral("新增"), [] {}}});
+        QScopedPointer<QWidget> win(windowOf(window, bar));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        QCOMPARE(bar->preferredHeight(), height);
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(bar->backButton()->height(), buttonHeight);
+        QCOMPARE(bar->metrics().actionFont, actionFont);
+        QCOMPARE(bar->actionButtons().first()->height(), buttonHeight);
+    }
+
+    void appBarWithoutWindowCountsAsPhone() {
+        MyAppBar bar(QStringLiteral("标题"));
+        QCOMPARE(bar.preferredHeight(), 52);
+        QCOMPARE(MyAppBar::deviceClassFor(QSize()), MyAppBar::DeviceClass::Phone);
+    }
+
+    void appBarFollowsWindowResize() {
+        auto *bar = new MyAppBar(QStringLiteral("标题"));
+        QScopedPointer<QWidget> win(windowOf(QSize(1280, 800), bar));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        QCOMPARE(bar->height(), 58);
+        win->resize(900, 500);
+        QTRY_COMPARE(bar->height(), 44);
+    }
+
+    void actionPaddingOnPhone() {
+        QCOMPARE(MyAppBar::metricsFor(MyAppBar::DeviceClass::Phone, 1).actionPadding, 12);
+        QCOMPARE(MyAppBar::metricsFor(MyAppBar::DeviceClass::Phone, 2).actionPadding, 9);
+        QCOMPARE(MyAppBar::metricsFor(MyAppBar::DeviceClass::LargerScreen, 1).actionPadding, 14);
+    }
+
+    void centredTitleStaysCentredWithoutActions() {
+        auto *bar = new MyAppBar(QStringLiteral("副标题"), QStringLiteral("分享预览"));
+        QScopedPointer<QWidget> win(windowOf(QSize(1280, 800), bar));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.data()));
+        const QRect t = bar->titleRect();
+        QVERIFY(std::abs(t.center().x() - bar->width() / 2) <= 1);
+    }
+
+    void backDropsFocusThenAsksToPop() {
+        auto *bar = new MyAppBar(QStringLiteral("标题"));
+        auto *edit = new QLineEdit;
+        QScopedPointer<QWidget> win(windowOf(QSize(500, 900), bar));
+        win->layout()->addWidget(edit);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowActive(win.data()));
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        bool focusWhenPopped = true;
+        QWidget *popContext = nullptr;
+        KitHooks::setMaybePopHandler([&](QWidget *ctx) {
+            popContext = ctx;
+            focusWhenPopped = edit->hasFocus();
+        });
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+        QCOMPARE(popContext, bar);
+        QVERIFY(!focusWhenPopped);
+        QCOMPARE(bar->backButton()->accessibleName(), QStringLiteral("Back"));
+    }
+
+    void darkBarBackgroundTakesLightForeground() {
+        MyAppBar darkBar(QStringLiteral("标题"), {}, {}, QColor(0x1F, 0x4D, 0x38));
+        QVERIFY(darkBar.usesLightForeground());
+        MyAppBar plain(QStringLiteral("标题"));
+        QCOMPARE(plain.resolvedBackground(), QColor::fromRgba(0xFFF7FAF8));
+        QVERIFY(!plain.usesLightForeground());
+    }
+};
+
+QTEST_MAIN(TstKitControls)
+#include "tst_kit_controls.moc"

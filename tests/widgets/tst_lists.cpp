@@ -1,0 +1,396 @@
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <qcoro/qcorosignal.h>
+
+#include "common/mo_exception.h"
+#include "support/test_env.h"
+#include "widgets/animated_counter_text.h"
+#include "widgets/app_list_view.h"
+#include "widgets/app_refresh_indicator.h"
+#include "widgets/az_index_list_view.h"
+#include "widgets/empty_view.h"
+#include "widgets/kit_hooks.h"
+#include "widgets/load_asset_image.h"
+#include "widgets/load_more_footer.h"
+
+// Lets a test decide when a refresh ends and how.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    bool fail = false;
+    int calls = 0;
+    void finish(bool failed) {
+        fail = failed;
+        Q_EMIT done();
+    }
+Q_SIGNALS:
+    void done();
+};
+
+class TstLists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        toasts.clear();
+        KitHooks::setToastHandler([this](const QString &t) { toasts << t; });
+    }
+    void cleanup() { KitHooks::setToastHandler({}); }
+
+    void twentyThousandRowsPaintOnlyWhatIsVisible() {
+        AppListView list;
+        list.setItemExtent(56);
+        int painted = 0;
+        QSet<int> items;
+        list.setRowPainter([&](QPainter *, const QRect &, int item, const AppListView::RowState &) {
+            ++painted;
+            items.insert(item);
+        });
+        list.setItemCount(20000);
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int childrenBefore = int(list.viewport()->findChildren<QWidget *>().size());
+        QTRY_VERIFY(painted > 0);
+        QVERIFY2(painted <= 40, qPrintable(QString::number(painted)));
+        for (int step = 0; step < 20; ++step) {
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 5000);
+            QCoreApplication::processEvents();
+        }
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        list.repaint();
+        QVERIFY(items.contains(19999));
+        QVERIFY2(items.size() < 1000, qPrintable(QString::number(items.size())));
+        QCOMPARE(int(list.viewport()->findChildren<QWidget *>().size()), childrenBefore);
+        QCOMPARE(list.verticalScrollBar()->maximum() + list.viewport()->height(), 20000 * 56);
+    }
+
+    void footerAsksForMoreOncePerTurn() {
+        AppListView list;
+        list.setItemExtent(56);
+        list.setItemCount(3);
+        int asks = 0;
+        list.setPaging(true, true, [&] { ++asks; });
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        // Several paints within one turn give one request.
+        list.repaint();
+        list.repaint();
+        list.repaint();
+        QCOMPARE(asks, 0);  // deferred to the next turn
+        QCoreApplication::processEvents();
+        QCOMPARE(asks, 1);
+        QCOMPARE(list.rowCount(), 4);
+        QVERIFY(list.isFooterRow(3));
+        // Last page reached: the footer says so and asks for nothing.
+        list.setHasMore(false);
+        QCoreApplication::processEvents();
+        asks = 0;
+        list.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(asks, 0);
+        QCOMPARE(LoadMoreFooter::textFor(false), QStringLiteral("已经到底了"));
+        QCOMPARE(LoadMoreFooter::textFor(true), QStringLiteral("正在加载更多"));
+        QCOMPARE(list.visualRect(list.model()->index(3, 0)).height(), 50);
+    }
+
+    void loadMoreFooterWidget() {
+        LoadMoreFooter end(false);
+        QCOMPARE(end.text(), QStringLiteral("已经到底了"));
+        QCOMPARE(end.sizeHint().height(), 50);
+    }
+
+    void clickReportsItem() {
+        AppListView list;
+        list.setItemExtent(50);
+        list.setItemCount(10);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<int> clicked;
+        connect(&list, &AppListView::itemClicked, this, [&](int i) { clicked << i; });
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 125));
+        QCOMPARE(clicked, QList<int>{2});
+    }
+
+    // Swipe actions.
+    void swipeOpensAndRunsAction() {
+        AppListView list;
+        list.setItemExtent(60);
+        list.setItemCount(10);
+        QList<QPair<QString, int>> ran;
+        list.setSwipeActions([&](int) {
+            return QList<SwipeAction>{
+                {QStringLiteral("编辑"), Qt::blue, [&](int i) { ran << qMakePair(QStringLiteral("编辑"), i); }, 70},
+                {QStringLiteral("删除"), Qt::red, [&](int i) { ran << qMakePair(QStringLiteral("删除"), i); }, 70}};
+        });
+        list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWidget *vp = list.viewport();
+        // A short drag snaps back.
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, 90));
+        QTest::mouseMove(vp, QPoint(250, 90));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(250, 90));
+        QCOMPARE(list.openSwipeItem(), -1);
+        // A long one opens row 1.
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, 90));
+        QTest::mouseMove(vp, QPoint(260, 90));
+        QTest::mouseMove(vp, QPoint(150, 90));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(150, 90));
+        QCOMPARE(list.openSwipeItem(), 1);
+        QCOMPARE(list.swipeOffset(), -140.0);
+        // The rightmost action is "删除".
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(vp->width() - 10, 90));
+        QCOMPARE(ran, (QList<QPair<QString, int>>{qMakePair(QStringLiteral("删除"), 1)}));
+        QCOMPARE(list.openSwipeItem(), -1);
+    }
+
+    void contextMenuOffersTheSameActions() {
+        AppListView list;
+        list.setItemCount(5);
+        int edited = -1;
+        list.setSwipeActions([&](int) {
+            return QList<SwipeAction>{{QStringLiteral("编辑"), Qt::blue, [&](int i) { edited = i; }}};
+        });
+        QScopedPointer<QMenu> menu(list.buildContextMenu(3));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("编辑"));
+        menu->actions().first()->trigger();
+        QCOMPARE(edited, 3);
+    }
+
+    // A-Z list.
+    void azGroupsHeadersAndJumps() {
+        AzIndexListView list;
+        list.setItemExtent(50);
+        const QStringList letters = {"A", "A", "B", "D", "D", "D", "#"};
+        list.setItemLetters(letters);
+        QCOMPARE(list.groups(), (QStringList{"A", "B", "D", "#"}));
+        QCOMPARE(list.rowCount(), 11);
+        QVERIFY(list.isHeaderRow(0));
+        QCOMPARE(list.itemForRow(1), 0);
+        for (int i = 0; i < letters.size(); ++i) QCOMPARE(list.itemForRow(list.rowForItem(i)), i);
+        QCOMPARE(list.rowForItem(6), 10);
+        list.resize(400, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.stickyGroup(), QStringLiteral("A"));
+        QVERIFY(list.jumpToGroup(QStringLiteral("D")));
+        QTRY_COMPARE(list.stickyGroup(), QStringLiteral("D"));
+        QVERIFY(!list.jumpToGroup(QStringLiteral("Z")));
+        // Scrolling into D's rows keeps D pinned.
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 70);
+        QCOMPARE(list.stickyGroup(), QStringLiteral("D"));
+    }
+
+    void azIndexBarJumps() {
+        AzIndexListView list;
+        list.setItemExtent(50);
+        QStringList letters;
+        for (char c = 'A'; c <= 'H'; ++c)
+            for (int i = 0; i < 4; ++i) letters << QString(QLatin1Char(c));
+        list.setItemLetters(letters);
+        list.resize(400, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        AzIndexBar *bar = list.indexBar();
+        QCOMPARE(bar->letters().size(), 8);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->letterRect(5).center());
+        QCOMPARE(list.stickyGroup(), QStringLiteral("F"));
+    }
+
+    // Pull-to-refresh.
+    void refreshThrottleAndToasts() {
+        FixedClock clock(localTime(2024, 5, 1, 9, 0, 0));
+        Gate gate;
+        auto *list = new AppListView;  // owned by the indicator
+        list->setItemCount(3);
+        AppRefreshIndicator indicator([&]() -> QCoro::Task<void> {
+            ++gate.calls;
+            co_await qCoro(&gate, &Gate::done);
+            if (gate.fail) throw MoException(1006, QStringLiteral("响应超时，请稍后重试"));
+        }, list);
+        QList<AppRefreshIndicator::Result> results;
+        connect(&indicator, &AppRefreshIndicator::refreshFinished, this, [&](AppRefreshIndicator::Result r) { results << r; });
+
+        // A failed refresh: no toast, and the 5 s window does not start.
+        indicator.triggerRefresh();
+        QVERIFY(indicator.isRefreshing());
+        indicator.triggerRefresh();  // while it runs: nothing
+        QCOMPARE(gate.calls, 1);
+        gate.finish(true);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results, (QList<AppRefreshIndicator::Result>{AppRefreshIndicator::Result::InFlight,
+                                                               AppRefreshIndicator::Result::Failed}));
+        QCOMPARE(toasts, QStringList());
+
+        indicator.triggerRefresh();
+        QCOMPARE(gate.calls, 2);
+        gate.finish(false);
+        QTRY_COMPARE(results.size(), 3);
+        QCOMPARE(toasts, QStringList{QStringLiteral("刷新成功")});
+
+        clock.advanceSecs(3);
+        indicator.triggerRefresh();
+        QCOMPARE(gate.calls, 2);
+        QCOMPARE(toasts.last(), QStringLiteral("刷新过于频繁，请稍后再试"));
+        QCOMPARE(results.last(), AppRefreshIndicator::Result::Throttled);
+
+        clock.advanceSecs(3);
+        indicator.triggerRefresh();
+        QCOMPARE(gate.calls, 3);
+        gate.finish(false);
+        QTRY_COMPARE(results.last(), AppRefreshIndicator::Result::Ran);
+        QCOMPARE(toasts.last(), QStringLiteral("刷新成功"));
+    }
+
+    void blankSuccessMessageShowsNothing() {
+        AppRefreshIndicator indicator([]() -> QCoro::Task<void> { co_return; }, new AppListView, QStringLiteral("  "));
+        indicator.triggerRefresh();
+        QTRY_COMPARE(indicator.lastResult(), std::optional(AppRefreshIndicator::Result::Ran));
+        QCOMPARE(toasts, QStringList());
+    }
+
+    void mouseAndWheelPulls() {
+        int calls = 0;
+        auto *listPtr = new AppListView;
+        AppListView &list = *listPtr;
+        list.setItemExtent(50);
+        list.setItemCount(100);
+        AppRefreshIndicator indicator([&]() -> QCoro::Task<void> {
+            ++calls;
+            co_return;
+        }, listPtr, std::nullopt);
+        indicator.resize(400, 500);
+        indicator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&indicator));
+        QWidget *vp = list.viewport();
+        // A short pull does nothing; a long one refreshes.
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, 50));
+        QTest::mouseMove(vp, QPoint(200, 70));
+        QTest::mouseMove(vp, QPoint(200, 90));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200, 90));
+        QCOMPARE(calls, 0);
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, 50));
+        QTest::mouseMove(vp, QPoint(200, 80));
+        QTest::mouseMove(vp, QPoint(200, 200));
+        QVERIFY(indicator.pullDistance() > 0);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200, 200));
+        QTRY_COMPARE(calls, 1);
+        // Away from the top the same drag only scrolls the list.
+        list.verticalScrollBar()->setValue(300);
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, 50));
+        QTest::mouseMove(vp, QPoint(200, 80));
+        QTest::mouseMove(vp, QPoint(200, 250));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200, 250));
+        QCOMPARE(calls, 1);
+        // Wheel turns upwards at the top edge.
+        list.verticalScrollBar()->setValue(0);
+        QTest::qWait(600);  // past the wheel's idle reset and the throttle does not matter: no success message
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent we(QPointF(200, 100), vp->mapToGlobal(QPointF(200, 100)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(vp, &we);
+        }
+        QTRY_COMPARE(indicator.lastResult().has_value(), true);
+        // Within 5 s of the first refresh the throttle answers.
+        QCOMPARE(indicator.lastResult(), std::optional(AppRefreshIndicator::Result::Throttled));
+    }
+
+    // Empty state.
+    void emptyViewSizes_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("compactFlag");
+        QTest::addColumn<int>("badge");
+        QTest::newRow("150 high is compact") << 150 << false << 72;
+        QTest::newRow("400 high is normal") << 400 << false << 116;
+        QTest::newRow("compact asked") << 400 << true << 72;
+    }
+    void emptyViewSizes() {
+        QFETCH(int, height);
+        QFETCH(bool, compactFlag);
+        QFETCH(int, badge);
+        EmptyView v(EmptyType::data, {}, compactFlag);
+        v.resize(300, height);
+        v.show();
+        QCOMPARE(v.badgeDiameter(), badge);
+        QCOMPARE(v.shownText(), QStringLiteral("暂无数据"));
+    }
+
+    void emptyViewPlaysOnceAfterDelay() {
+        EmptyView v(EmptyType::data, QStringLiteral("暂无货品"));
+        QCOMPARE(v.shownText(), QStringLiteral("暂无货品"));
+        QVERIFY(v.animationLoaded());
+        v.resize(300, 300);
+        v.show();
+        QTest::qWait(150);
+        QVERIFY(!v.animationStarted());
+        QTRY_VERIFY(v.animationStarted());
+        QTRY_VERIFY(v.currentFrame() > 10);
+    }
+
+    void emptyViewRemovedEarlyNeverStarts() {
+        auto *v = new EmptyView;
+        v->resize(300, 300);
+        v->show();
+        QTest::qWait(100);
+        v->hide();
+        QTest::qWait(350);
+        QVERIFY(!v->animationStarted());
+        delete v;
+    }
+
+    // Rolling counter.
+    void counterText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fraction");
+        QTest::newRow("1234.5") << 1234.5 << "¥1234.5" << 1;
+        QTest::newRow("12") << 12.0 << "¥12" << 0;
+        QTest::newRow("0.126") << 0.126 << "¥0.13" << 2;
+        QTest::newRow("0") << 0.0 << "¥0" << 0;
+        QTest::newRow("-8.5") << -8.5 << "¥-8.5" << 1;
+    }
+    void counterText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(int, fraction);
+        AnimatedCounterText c(0, 860, QStringLiteral("¥"));
+        c.setValue(value);
+        QCOMPARE(c.fullText(), text);
+        QCOMPARE(c.accessibleName(), text);
+        QCOMPARE(c.fractionDigits(), fraction);
+    }
+
+    void counterRollsThenSettles() {
+        AnimatedCounterText c(0, 200, QStringLiteral("¥"));
+        c.resize(200, 30);
+        c.show();
+        c.setValue(99.5);
+        QVERIFY(c.isAnimating());
+        QTRY_VERIFY(!c.isAnimating());
+        AnimatedCounterText::setReducedMotion(true);
+        c.setValue(5);
+        QVERIFY(!c.isAnimating());
+        AnimatedCounterText::setReducedMotion(false);
+    }
+
+    void assetImagePath() {
+        QCOMPARE(LoadAssetImage::assetPath(QStringLiteral("logo"), LoadAssetImage::Format::png),
+                 QStringLiteral("assets/images/logo.png"));
+        LoadAssetImage img(QStringLiteral("add_image"), 40, 40);
+        QVERIFY(img.isLoaded());
+    }
+
+private:
+    QStringList toasts;
+};
+
+QTEST_MAIN(TstLists)
+#include "tst_lists.moc"
