@@ -94,7 +94,6 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
-    setUniformItemSizes(false);
     setLayoutMode(QListView::SinglePass);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -105,6 +104,8 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
 int AppListView::rowCount() const { return m_itemCount + (m_paging ? 1 : 0); }
 
 void AppListView::reloadRows() {
+    // Equal rows let the view skip measuring every row of a long list.
+    setUniformItemSizes(uniformRows() && !m_extentBuilder && !m_paging);
     static_cast<RowModel *>(m_model)->reset(rowCount());
     if (m_swipeItem >= m_itemCount) closeSwipe();
 }

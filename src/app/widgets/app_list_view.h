@@ -64,6 +64,7 @@ public:
 
     // Model rows in the view (items, headers and the footer).
     virtual int rowCount() const;
+    virtual bool uniformRows() const { return true; }
     void reloadRows();
 
 Q_SIGNALS:

@@ -27,6 +27,7 @@ public:
     int rowExtent(int row) const override;
     void paintRow(QPainter *p, const QRect &rect, int row, const RowState &state) override;
     int rowCount() const override;
+    bool uniformRows() const override { return false; }
     bool isHeaderRow(int row) const;
 
 protected:

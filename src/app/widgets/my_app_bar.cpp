@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -123,11 +122,6 @@ MyAppBar::MyAppBar(const QString &title, const QString &centeredTitle, QList<Act
         b->setObjectName(QStringLiteral("appBarAction"));
         m_actionButtons << b;
     }
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 13));
-    setGraphicsEffect(shadow);
     new WindowSizeFollower(this, [this] {
         updateGeometry();
         relayout();
