@@ -1,5 +1,7 @@
 #include <QtTest/QTest>
 
+#include "common/book_info.h"
+#include "common/user_info.h"
 #include "net/base_entity.h"
 #include "net/error_handle.h"
 #include "net/json_utils.h"
@@ -125,6 +127,16 @@ private Q_SLOTS:
 
         QVERIFY(!BaseEntity<Unregistered>::fromJson(parse("{\"code\":0,\"data\":{}}")).data);
         QVERIFY(!BaseEntity<QList<Unregistered>>::fromJson(parse("{\"code\":0,\"data\":[{}]}")).data);
+    }
+
+    void registeredAppModels() {
+        QCOMPARE(JsonConvert::modelNames().mid(0, 2), QStringList({"UserInfo", "BookInfo"}));
+        const auto user = BaseEntity<UserInfo>::fromJson(parse("{\"code\":0,\"data\":{\"id\":\"3\",\"token\":\"t\"}}"));
+        QCOMPARE(user.data->id, qint64(3));
+        const auto book = BaseEntity<BookInfo>::fromJson(parse("{\"code\":0,\"data\":{\"id\":9}}"));
+        QCOMPARE(book.data->id, qint64(9));
+        const auto users = BaseEntity<QList<UserInfo>>::fromJson(parse("{\"code\":0,\"data\":[{\"id\":1}]}"));
+        QCOMPARE(users.data->size(), 1);
     }
 
     void modelShapeErrors_data() {

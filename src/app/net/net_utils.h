@@ -115,7 +115,9 @@ QCoro::Task<BaseEntity<T>> parseResponseBody(QString body, std::optional<int> st
     if (text.isEmpty())
         co_return emptyBodyEntity<T>(status);
     try {
-        const JsonValue object = co_await net_utils::decodeBody(text);
+        // Named tasks: gcc 12 destroys temporaries of a co_await expression twice.
+        auto decoding = net_utils::decodeBody(text);
+        const JsonValue object = co_await std::move(decoding);
         co_return BaseEntity<T>::fromJson(object);
     } catch (...) {
         co_return parseErrorEntity<T>(status, allowNone);
@@ -128,8 +130,10 @@ QCoro::Task<BaseEntity<T>> invokeRequest(Method method, QString path, RequestArg
     BaseEntity<T> entity;
     std::exception_ptr failure;
     try {
-        const net_utils::RawResponse raw = co_await net_utils::performRequest(method, path, args);
-        entity = co_await parseResponseBody<T>(raw.body, raw.statusCode, allowsNone<T, Nullable>);
+        auto sending = net_utils::performRequest(method, path, args);
+        const net_utils::RawResponse raw = co_await std::move(sending);
+        auto parsing = parseResponseBody<T>(raw.body, raw.statusCode, allowsNone<T, Nullable>);
+        entity = co_await std::move(parsing);
         entity = normalizeEntityWithHttpStatus(entity, raw.statusCode);
     } catch (const MoException &) {
         throw;
@@ -159,7 +163,8 @@ QCoro::Task<BaseEntity<T>> invokeRequest(Method method, QString path, RequestArg
 template <class T, bool Nullable = false>
 QCoro::Task<std::optional<T>> requestData(Method method, QString path, RequestArgs args = {}) {
     net_utils::LoadingScope loading(args.isShowLoading);
-    const BaseEntity<T> entity = co_await invokeRequest<T, Nullable>(method, path, args);
+    auto invoking = invokeRequest<T, Nullable>(method, path, args);
+    const BaseEntity<T> entity = co_await std::move(invoking);
     if (allowsNone<T, Nullable> || entity.data)
         co_return entity.data;
     const NetError e = ExceptionHandle::errorFor(1001);
@@ -177,7 +182,8 @@ QCoro::Task<> executeRequest(Method method, QString path, ErrorCallback onError,
                              SuccessCallback<T, Nullable> onSuccess, RequestArgs args) {
     std::optional<T> data;
     try {
-        data = co_await requestData<T, Nullable>(method, path, args);
+        auto request = requestData<T, Nullable>(method, path, args);
+        data = co_await std::move(request);
     } catch (const MoException &e) {
         if (e.code() != 1007 && onError)
             onError(e.code(), e.msg());

@@ -45,7 +45,8 @@ int OperationLogUploader::countLines(const QString &text) {
 }
 
 QCoro::Task<std::optional<OperationLogUploadPayload>> OperationLogUploader::buildPayload(QDate day) {
-    const QString text = co_await m_read(day);
+    auto reading = m_read(day);
+    const QString text = co_await std::move(reading);
     if (text.trimmed().isEmpty())
         co_return std::nullopt;
     OperationLogUploadPayload payload;
@@ -67,13 +68,15 @@ MultipartForm OperationLogUploader::buildForm(const OperationLogUploadPayload &p
 }
 
 QCoro::Task<> OperationLogUploader::uploadDate(QDate day) {
-    const std::optional<OperationLogUploadPayload> payload = co_await buildPayload(day);
+    auto building = buildPayload(day);
+    const std::optional<OperationLogUploadPayload> payload = co_await std::move(building);
     if (!payload)
         throw MoException(9999, QStringLiteral("当天没有操作日志"));
     RequestOptions options;
     options.sendTimeoutMs = kUploadTimeoutMs;
     options.receiveTimeoutMs = kUploadTimeoutMs;
-    co_await m_send(buildForm(*payload), options);
+    auto sending = m_send(buildForm(*payload), options);
+    co_await std::move(sending);
 }
 
 OperationLogUploader::Send OperationLogUploader::defaultSend() {
@@ -82,6 +85,7 @@ OperationLogUploader::Send OperationLogUploader::defaultSend() {
         args.form = std::move(form);
         args.options = std::move(options);
         args.isShowLoading = true;
-        co_await NetUtils::requestData<JsonValue>(Method::Post, QStringLiteral("upload_operation_log"), args);
+        auto request = NetUtils::requestData<JsonValue>(Method::Post, QStringLiteral("upload_operation_log"), args);
+        co_await std::move(request);
     };
 }

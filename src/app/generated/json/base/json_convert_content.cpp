@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "common/book_info.h"
+#include "common/user_info.h"
+
 namespace JsonConvert {
 namespace {
 
@@ -54,7 +57,10 @@ void listElement(Registry &r, const char *name) {
 // The model table, in lookup order, and the list element types, in trial order. Each model's own
 // task adds its line here.
 void registerAll(Registry &r) {
-    Q_UNUSED(r);
+    model<UserInfo>(r, "UserInfo");
+    model<BookInfo>(r, "BookInfo");
+
+    listElement<UserInfo>(r, "UserInfo");
 }
 
 }  // namespace
