@@ -1,0 +1,77 @@
+#include "common/book_providers.h"
+
+#include <QDebug>
+
+#include "common/mo_storage.h"
+#include "common/session_data_reset.h"
+#include "net/net_utils.h"
+#include "util/other_utils.h"
+
+namespace {
+
+std::optional<BookInfo> storedBook() { return MoStorage::isInitialized() ? MoStorage::bookInfo() : std::nullopt; }
+
+QString failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MoException &e) {
+        return e.msg();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+}  // namespace
+
+BookInfoState::BookInfoState() : Notifier<std::optional<BookInfo>>(storedBook()) {}
+
+QCoro::Task<BookInfo> BookInfoState::requestBookInfo() {
+    auto request = NetUtils::requestData<BookInfo>(Method::Get, QStringLiteral("book_info"));
+    const std::optional<BookInfo> book = co_await std::move(request);
+    co_return *book;  // requestData throws when data is missing
+}
+
+void BookInfoState::onSuccess(const BookInfo &book) {
+    MoStorage::setBookInfo(book);
+    setState(book);
+}
+
+void BookInfoState::modifyBookInfo(const JsonValue &body, std::function<void()> success) {
+    (void)runModify(this, livenessToken(), body, std::move(success));
+}
+
+QCoro::Task<> BookInfoState::runModify(BookInfoState *self, LivenessToken alive, JsonValue body,
+                                       std::function<void()> success) {
+    std::exception_ptr failure;
+    std::optional<BookInfo> book;
+    try {
+        RequestArgs args;
+        args.params = body;
+        args.isShowLoading = true;
+        auto request = NetUtils::requestData<BookInfo>(Method::Post, QStringLiteral("modify_book"), args);
+        book = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = failureText(failure);
+        qDebug().noquote() << QStringLiteral("modify book info request: ") + text;
+        other_utils::showToast(text);
+        co_return;
+    }
+    // A reply for a book that was reset meanwhile (logout, another account) is dropped.
+    if (!alive)
+        co_return;
+    try {
+        self->onSuccess(*book);
+        if (success)
+            success();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("modify book info request: ") + QString::fromUtf8(e.what());
+    }
+}
+
+const NotifierHolder<BookInfoState> BookProviders::bookInfo{
+    {.name = QStringLiteral("bookInfo"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
