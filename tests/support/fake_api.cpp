@@ -523,6 +523,8 @@ FakeApi::FakeApi(const QString &signingKey) : d(std::make_unique<Impl>(signingKe
     d->server.Delete(".*", h);
     d->server.Options(".*", h);
 
+    // Small writes must not wait for delayed ACKs: without this every reply costs ~40 ms.
+    d->server.set_tcp_nodelay(true);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         throw std::runtime_error("FakeApi: cannot bind 127.0.0.1");
