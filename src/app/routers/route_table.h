@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "routers/path_router.h"
+
+// Every path the app can open by name, with its area and the arguments its page receives.
+// Area routers register a page for a path through `define`, which attaches the path's spec.
+class RouteTable {
+public:
+    enum class Area { Core, Login, Home, Statistic, Setting };
+
+    struct Entry {
+        Area area;
+        QString path;
+        RouteArgSpec spec;
+    };
+
+    static const QList<Entry> &entries();
+    // The spec of `path`, or none when the path is not in the table.
+    static const Entry *find(const QString &path);
+
+    // Registers `builder` for `path` with the path's argument spec. A path missing from the
+    // table is a programming error.
+    static void define(PathRouter &router, const QString &path, PathRouter::PageBuilder builder);
+};

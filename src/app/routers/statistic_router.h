@@ -1,0 +1,8 @@
+#pragma once
+
+#include "routers/modular_router_provider.h"
+
+class StatisticRouter : public ModularRouterProvider {
+public:
+    void initRouter(PathRouter &router) override;
+};
