@@ -1,0 +1,191 @@
+#include "util/sound_manager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include "widgets/asset_locator.h"
+
+// The pending result of one load, shared by everyone who asked while it runs.
+class SoundPreloadRun : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+Q_SIGNALS:
+    void finished();
+};
+
+QHash<QString, QPointer<QSoundEffect>> SoundManager::_players;
+QSet<QString> SoundManager::_busy;
+std::shared_ptr<SoundPreloadRun> SoundManager::_preload;
+
+namespace {
+QString s_assetsFolder;
+std::function<void(const QString &)> s_playObserver;
+}  // namespace
+
+bool SoundManager::enabled() {
+    return !qEnvironmentVariableIsSet(kDisableVariable);
+}
+
+const QStringList &SoundManager::soundNames() {
+    static const QStringList names = {
+        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+        QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("point")};
+    return names;
+}
+
+QString SoundManager::assetPath(const QString &name) {
+    const QString file = name + QStringLiteral(".wav");
+    if (!s_assetsFolder.isEmpty()) {
+        const QString p = QDir(s_assetsFolder).filePath(file);
+        return QFileInfo::exists(p) ? p : QString();
+    }
+    return AssetLocator::resolve(QStringLiteral("assets/sounds/") + file);
+}
+
+QCoro::Task<> SoundManager::preload() {
+    if (!enabled()) co_return;
+    if (!_preload) {
+        _preload = std::make_shared<SoundPreloadRun>();
+        auto run = _preload;
+        // Loading starts from the event loop, so every caller gets the same pending result.
+        QTimer::singleShot(0, run.get(), [run] { _doPreload(run); });
+    }
+    auto run = _preload;
+    if (run->done) co_return;
+    auto wait = qCoro(run.get(), &SoundPreloadRun::finished);
+    co_await std::move(wait);
+}
+
+QCoro::Task<> SoundManager::_doPreload(std::shared_ptr<SoundPreloadRun> run) {
+    QString error;
+    // All eleven files first: a missing one fails the load before any player exists.
+    for (const QString &name : soundNames()) {
+        if (assetPath(name).isEmpty()) {
+            error = QStringLiteral("missing sound asset ") + name + QStringLiteral(".wav");
+            break;
+        }
+    }
+    if (error.isEmpty()) {
+        for (const QString &name : soundNames()) {
+            QSoundEffect *player = _createPlayer(name, &error);
+            if (!player) break;
+            if (QSoundEffect *old = _players.value(name)) old->deleteLater();
+            _players.insert(name, player);
+        }
+    }
+    // Ready once every sample is decoded, so the first press sounds at once.
+    for (const QString &name : soundNames()) {
+        if (!error.isEmpty()) break;
+        QPointer<QSoundEffect> player = _players.value(name);
+        while (player && (player->status() == QSoundEffect::Loading || player->status() == QSoundEffect::Null)) {
+            auto changed = qCoro(player.data(), &QSoundEffect::statusChanged);
+            co_await std::move(changed);
+        }
+        if (!player || player->status() == QSoundEffect::Error)
+            error = QStringLiteral("cannot decode sound ") + name + QStringLiteral(".wav");
+    }
+
+    if (!error.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("按键音预加载失败: ") + error;
+        if (_preload == run) _preload.reset();
+    }
+    run->done = true;
+    Q_EMIT run->finished();
+}
+
+QSoundEffect *SoundManager::_createPlayer(const QString &name, QString *error) {
+    const QString path = assetPath(name);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("missing sound asset ") + name + QStringLiteral(".wav");
+        return nullptr;
+    }
+    // Parented to the application so the players end with it, not after it.
+    auto *player = new QSoundEffect(QCoreApplication::instance());
+    player->setSource(QUrl::fromLocalFile(path));
+    return player;
+}
+
+QSoundEffect *SoundManager::_recover(const QString &name) {
+    if (QSoundEffect *old = _players.take(name)) old->deleteLater();
+    QString error;
+    QSoundEffect *player = _createPlayer(name, &error);
+    if (!player) {
+        qDebug().noquote() << QStringLiteral("重建按键音播放器失败: ") + error;
+        return nullptr;
+    }
+    _players.insert(name, player);
+    return player;
+}
+
+bool SoundManager::_replay(QSoundEffect *player, QString *error) {
+    if (player->status() == QSoundEffect::Error) {
+        *error = QStringLiteral("cannot play ") + player->source().fileName();
+        return false;
+    }
+    // A sound still playing starts again from its beginning.
+    if (player->isPlaying()) player->stop();
+    player->play();
+    if (s_playObserver) s_playObserver(_players.key(player));
+    return true;
+}
+
+QCoro::Task<> SoundManager::_play(QString name) {
+    if (!enabled() || _busy.contains(name)) co_return;
+    _busy.insert(name);
+    QString error;
+    {
+        auto loading = preload();
+        co_await std::move(loading);
+    }
+    QSoundEffect *player = _players.value(name);
+    if (!player) player = _recover(name);
+    if (player && !_replay(player, &error)) {
+        qDebug().noquote() << QStringLiteral("播放音频失败: ") + error;
+        QSoundEffect *fresh = _recover(name);
+        QString again;
+        if (fresh && !_replay(fresh, &again)) qDebug().noquote() << QStringLiteral("播放音频失败: ") + again;
+    }
+    _busy.remove(name);
+}
+
+QCoro::Task<> SoundManager::playNumberSoundFromString(QString text) {
+    QString name;
+    if (text == QLatin1String(".") || text == QLatin1String("point"))
+        name = QStringLiteral("point");
+    else if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'))
+        name = text;
+    if (name.isEmpty()) co_return;
+    auto play = _play(name);
+    co_await std::move(play);
+}
+
+void SoundManager::setAssetsFolderForTesting(const QString &folder) {
+    s_assetsFolder = folder;
+}
+
+void SoundManager::setPlayObserverForTesting(std::function<void(const QString &)> observer) {
+    s_playObserver = std::move(observer);
+}
+
+QSoundEffect *SoundManager::playerForTesting(const QString &name) {
+    return _players.value(name);
+}
+
+void SoundManager::resetForTesting() {
+    for (const auto &p : std::as_const(_players))
+        if (p) p->deleteLater();
+    _players.clear();
+    _busy.clear();
+    _preload.reset();
+}
+
+#include "sound_manager.moc"

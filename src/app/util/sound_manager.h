@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class QSoundEffect;
+class SoundPreloadRun;
+
+// Key sounds of the numeric keyboard: eleven short sounds ("0".."9", "point"), loaded once into
+// one ready player each and restarted on every press. Nothing here ever reaches the user: a sound
+// that cannot load or play leaves a debug line and the key stays silent.
+class SoundManager {
+public:
+    // Set in automated runs of the program; the sounds are then neither loaded nor played.
+    static constexpr const char *kDisableVariable = "MIROLTA_AUTOMATED_RUN";
+
+    static bool enabled();
+
+    // Starts the one load and gives its pending result to every caller. A failed load is logged
+    // and forgotten, so the next call loads again; waiting callers are released without an error.
+    static QCoro::Task<> preload();
+
+    // "." and "point" play "point"; one digit plays that digit; any other text plays nothing.
+    static QCoro::Task<> playNumberSoundFromString(QString text);
+
+    // Tests: where the sound files are looked up (empty: the app's assets), an observer of every
+    // restart, and a reset that disposes of the players.
+    static void setAssetsFolderForTesting(const QString &folder);
+    static void setPlayObserverForTesting(std::function<void(const QString &name)> observer);
+    static QSoundEffect *playerForTesting(const QString &name);
+    static void resetForTesting();
+
+private:
+    static const QStringList &soundNames();
+    static QString assetPath(const QString &name);
+    static QCoro::Task<> _doPreload(std::shared_ptr<SoundPreloadRun> run);
+    static QSoundEffect *_createPlayer(const QString &name, QString *error);
+    static QSoundEffect *_recover(const QString &name);
+    static bool _replay(QSoundEffect *player, QString *error);
+    static QCoro::Task<> _play(QString name);
+
+    static QHash<QString, QPointer<QSoundEffect>> _players;
+    static QSet<QString> _busy;
+    static std::shared_ptr<SoundPreloadRun> _preload;
+};
