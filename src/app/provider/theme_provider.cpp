@@ -146,8 +146,8 @@ const AppTheme &ThemeProvider::themeFor(ThemeMode mode) {
 void ThemeProvider::apply(ThemeMode mode) {
     const AppTheme &theme = themeFor(mode);
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QApplication::setPalette(theme.palette);
         app->setStyleSheet(theme.styleSheet);
+        QApplication::setPalette(theme.palette);
     }
     KitTheme::setCurrent(theme.kitScheme);
 }
