@@ -310,6 +310,55 @@ private Q_SLOTS:
         QCOMPARE(e.msg(), QStringLiteral("无权限"));
     }
 
+    void setRecommendStoresReferrerOnlyWithAccount_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("no account") << false;
+    }
+    void setRecommendStoresReferrerOnlyWithAccount() {
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            signIn();
+        m_api->on("recommend", FakeApi::ok());
+        int done = 0;
+        m_container->notifier(UserProviders::userInfo).setRecommend(QStringLiteral("13900002222"), [&] { ++done; });
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(m_api->lastRequest().json().value("mobile").toString(), QStringLiteral("13900002222"));
+        const auto state = m_container->read(UserProviders::userInfo);
+        QCOMPARE(state.has_value(), signedIn);
+        QCOMPARE(MoStorage::userinfo().has_value(), signedIn);
+        if (signedIn) {
+            QCOMPARE(state->rec_mobile, QStringLiteral("13900002222"));
+            QCOMPARE(MoStorage::userinfo()->rec_mobile, QStringLiteral("13900002222"));
+        }
+    }
+
+    void modifyUserInfoFailureShowsToastAndKeepsAccount() {
+        signIn();
+        m_api->on("modify_user_info", FakeApi::error(20003, QStringLiteral("名称已存在")));
+        JsonValue body = JsonValue::makeObject();
+        body.insert("name", QStringLiteral("王五"));
+        int done = 0;
+        m_container->notifier(UserProviders::userInfo).modifyUserInfo(body, [&] { ++done; });
+        QTRY_COMPARE(m_toast.shown, QStringList{QStringLiteral("名称已存在")});
+        QCOMPARE(done, 0);
+        QCOMPARE(m_container->read(UserProviders::userInfo), std::optional<UserInfo>(sampleUser()));
+    }
+
+    void sendAuthCodeFailureGoesToErrorCallback() {
+        m_api->on("auth_code", FakeApi::error(20004, QStringLiteral("发送太频繁")));
+        int code = 0;
+        QString msg;
+        bool succeeded = false;
+        m_container->notifier(UserProviders::userInfo)
+            .sendAuthCode(QStringLiteral("13800001111"), [&] { succeeded = true; },
+                          [&](int c, const QString &m) { code = c; msg = m; });
+        QTRY_COMPARE(code, 20004);
+        QCOMPARE(msg, QStringLiteral("发送太频繁"));
+        QVERIFY(!succeeded);
+        QVERIFY(m_toast.shown.isEmpty());
+    }
+
 private:
     void signIn() {
         m_container->notifier(UserProviders::userInfo).loginSuccess(sampleUser());
