@@ -1,8 +1,12 @@
 #include "util/utils.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <cmath>
+
+#include "util/toast.h"
 
 namespace Utils {
 namespace {
@@ -84,5 +88,11 @@ int moneyFractionDigits(double value) {
 }
 
 QString formatCurrency(double value) { return u"¥" + formatDouble(value); }
+
+void launchTelURL(const QString &phone) {
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(phone);
+    Toast::show(QStringLiteral("号码已复制"));
+}
 
 }  // namespace Utils

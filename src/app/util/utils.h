@@ -22,4 +22,7 @@ int moneyFractionDigits(double value);
 // "¥" directly followed by the amount with 0 to 2 decimals and no grouping ("¥1234.5", "¥-20").
 QString formatCurrency(double value);
 
+// Copies the number and toasts "号码已复制"; the desktop has nothing to dial with.
+void launchTelURL(const QString &phone);
+
 }  // namespace Utils

@@ -141,41 +141,44 @@ void AppRefreshIndicator::triggerRefresh() { refreshStep(); }
 
 QCoro::Task<void> AppRefreshIndicator::refreshStep() {
     QPointer<AppRefreshIndicator> self(this);
-    if (m_inFlight) {
+    // A copy: the action must outlive this widget if the widget goes first.
+    Action action = m_onRefresh;
+    RefreshThrottle::Action started = [self, action]() -> QCoro::Task<void> {
+        if (self) {
+            self->m_refreshing = true;
+            self->m_timer = self->startTimer(33);
+            self->setPull(0);
+        }
+        if (action) {
+            auto running = action();
+            co_await std::move(running);
+        }
+    };
+    std::optional<RefreshThrottleResult> outcome;
+    try {
+        auto throttled = m_throttle.run(std::move(started));
+        outcome = co_await std::move(throttled);
+    } catch (...) {
+        // The owner's state holder reports its own errors; a failed refresh does not count.
+    }
+    if (!self) co_return;
+    if (outcome == RefreshThrottleResult::inFlight) {
         m_lastResult = Result::InFlight;
         Q_EMIT refreshFinished(Result::InFlight);
         co_return;
     }
-    if (m_lastSuccessMs && Clock::nowMs() - *m_lastSuccessMs < kMinIntervalMs) {
+    if (outcome == RefreshThrottleResult::throttled) {
         m_lastResult = Result::Throttled;
         KitHooks::showToast(QStringLiteral("刷新过于频繁，请稍后再试"));
         Q_EMIT refreshFinished(Result::Throttled);
         co_return;
     }
-    m_inFlight = true;
-    m_refreshing = true;
-    m_timer = startTimer(33);
-    setPull(0);
-    bool ok = false;
-    try {
-        // A copy: the action must outlive this widget if the widget goes first.
-        Action action = m_onRefresh;
-        if (action) co_await action();
-        ok = true;
-    } catch (...) {
-        // The owner's state holder reports its own errors; a failed refresh does not count.
-        ok = false;
-    }
-    if (!self) co_return;
-    m_inFlight = false;
+    const bool ok = outcome.has_value();
     m_refreshing = false;
-    killTimer(m_timer);
+    if (m_timer) killTimer(m_timer);
     m_timer = 0;
     setPull(0);
-    if (ok) {
-        m_lastSuccessMs = Clock::nowMs();
-        if (m_successMessage && !m_successMessage->trimmed().isEmpty()) KitHooks::showToast(*m_successMessage);
-    }
+    if (ok && m_successMessage && !m_successMessage->trimmed().isEmpty()) KitHooks::showToast(*m_successMessage);
     m_lastResult = ok ? Result::Ran : Result::Failed;
     Q_EMIT refreshFinished(*m_lastResult);
 }

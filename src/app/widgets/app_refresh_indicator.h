@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "util/refresh_throttle.h"
+
 #include <functional>
 #include <optional>
 
@@ -20,7 +22,7 @@ public:
     enum class Result { Ran, Throttled, InFlight, Failed };
     using Action = std::function<QCoro::Task<void>()>;
 
-    static constexpr qint64 kMinIntervalMs = 5000;
+    static constexpr qint64 kMinIntervalMs = RefreshThrottle::kMinIntervalMs;
     static constexpr int kPullThreshold = 64;
     static constexpr int kWheelThreshold = 240;  // two notches of a standard wheel
 
@@ -56,9 +58,7 @@ private:
     std::optional<QColor> m_color;
     int m_displacement;
     QWidget *m_spinner;
-    // Throttle state: end of the last refresh that succeeded, and the one in flight.
-    std::optional<qint64> m_lastSuccessMs;
-    bool m_inFlight = false;
+    RefreshThrottle m_throttle;
     bool m_refreshing = false;
     std::optional<Result> m_lastResult;
     // Gesture state.

@@ -1,0 +1,81 @@
+#include "widgets/toast_layer.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "util/other_utils.h"
+#include "widgets/kit_metrics.h"
+
+namespace {
+constexpr int kPadH = 20;
+constexpr int kPadV = 11;
+constexpr int kMaxLines = 4;
+}  // namespace
+
+ToastLayer *ToastLayer::install(QWidget *anyWidget) {
+    QWidget *window = anyWidget->window();
+    auto *layer = window->findChild<ToastLayer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!layer)
+        layer = new ToastLayer(window);
+    Toast::setPresenter(layer);
+    other_utils::setToastPresenter(layer);
+    return layer;
+}
+
+ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window), m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("toastLayer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
+    window->installEventFilter(this);
+    hide();
+}
+
+ToastLayer::~ToastLayer() {
+    // Whoever shows toasts next must not reach a deleted layer.
+    Toast::setPresenter(nullptr);
+    other_utils::setToastPresenter(nullptr);
+}
+
+void ToastLayer::show(const QString &text) {
+    m_text = text;
+    place();
+    QWidget::show();
+    raise();
+    update();
+    m_timer->start(kDisplayMs);
+}
+
+void ToastLayer::place() {
+    const QFont font = KitMetrics::font(14, 500);
+    const QFontMetrics fm(font);
+    const int maxText = qMax(40, qMin(m_window->width() - 48, 420) - 2 * kPadH);
+    QRect textRect = fm.boundingRect(QRect(0, 0, maxText, fm.lineSpacing() * kMaxLines),
+                                     Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    const int w = qMax(80, textRect.width() + 2 * kPadH);
+    const int h = qMin(textRect.height(), fm.lineSpacing() * kMaxLines) + 2 * kPadV;
+    setGeometry((m_window->width() - w) / 2, int(m_window->height() * 0.78) - h / 2, w, h);
+}
+
+void ToastLayer::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = entityIsDark(this);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 10, 10);
+    p.fillPath(path, dark ? QColor(0xEE, 0xF2, 0xEF, 0xF0) : QColor(0x20, 0x28, 0x24, 0xE6));
+    p.setFont(KitMetrics::font(14, 500));
+    p.setPen(dark ? QColor(0x1B, 0x22, 0x1E) : QColor(Qt::white));
+    p.drawText(rect().adjusted(kPadH, kPadV, -kPadH, -kPadV), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+}
+
+bool ToastLayer::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}

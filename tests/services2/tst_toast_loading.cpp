@@ -1,0 +1,227 @@
+#include <QtTest/QTest>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "util/other_utils.h"
+#include "util/toast.h"
+#include "util/utils.h"
+#include "widgets/base_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_theme.h"
+#include "widgets/kit_text.h"
+#include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
+#include "widgets/toast_layer.h"
+
+namespace {
+
+// A window that looks like a page, for the screenshots.
+class FakePage : public QWidget {
+public:
+    FakePage() {
+        resize(420, 640);
+        auto *col = new QVBoxLayout(this);
+        for (int i = 0; i < 8; ++i)
+            col->addWidget(new QLabel(QStringLiteral("客户 %1    ¥%2").arg(i + 1).arg(120 * (i + 1))));
+        setAutoFillBackground(true);
+    }
+};
+
+QString shotDir() {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+}  // namespace
+
+class TestToastLoading : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() {
+        while (other_utils::loadingCount() > 0)
+            other_utils::hideLoading();
+    }
+
+    void nestedLoadingStaysUntilLastHide() {
+        FakePage page;
+        page.show();
+        LoadingOverlay *overlay = LoadingOverlay::install(&page);
+        other_utils::showLoading();
+        QVERIFY(overlay->isShowing());
+        QCOMPARE(overlay->status(), QStringLiteral("加载中，请稍候..."));
+        other_utils::showLoading(QStringLiteral("正在保存"));
+        QCOMPARE(overlay->status(), QStringLiteral("正在保存"));
+        QCOMPARE(overlay->geometry(), page.rect());
+        other_utils::hideLoading();
+        QVERIFY(overlay->isShowing());
+        QCOMPARE(other_utils::loadingCount(), 1);
+        other_utils::hideLoading();
+        QVERIFY(!overlay->isShowing());
+        // An extra hide leaves the counter at 0; the next show still shows.
+        other_utils::hideLoading();
+        QCOMPARE(other_utils::loadingCount(), 0);
+        other_utils::showLoading();
+        QVERIFY(overlay->isShowing());
+        other_utils::hideLoading();
+        QVERIFY(!overlay->isShowing());
+    }
+
+    void loadingOverlaySwallowsClicks() {
+        FakePage page;
+        page.show();
+        QWidget *row = page.childAt(QPoint(30, 30));
+        QVERIFY(qobject_cast<QLabel *>(row));
+        LoadingOverlay *overlay = LoadingOverlay::install(&page);
+        other_utils::showLoading();
+        QCOMPARE(page.childAt(QPoint(30, 30)), overlay);
+        // A toast on top of it never takes the click.
+        ToastLayer *toast = ToastLayer::install(&page);
+        Toast::show(QStringLiteral("已保存"));
+        QCOMPARE(page.childAt(toast->geometry().center()), overlay);
+        other_utils::hideLoading();
+        QCOMPARE(page.childAt(QPoint(30, 30)), row);
+    }
+
+    void toastBlankRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("viaToast");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Toast: text") << "已保存" << true << true;
+        QTest::newRow("Toast: three blanks") << "   " << true << false;
+        QTest::newRow("Toast: null") << QString() << true << false;
+        QTest::newRow("showToast: three blanks") << "   " << false << true;
+        QTest::newRow("showToast: empty") << "" << false << false;
+    }
+    void toastBlankRules() {
+        QFETCH(QString, text);
+        QFETCH(bool, viaToast);
+        QFETCH(bool, shown);
+        FakePage page;
+        page.show();
+        ToastLayer *layer = ToastLayer::install(&page);
+        if (viaToast)
+            Toast::show(text);
+        else
+            other_utils::showToast(text);
+        QCOMPARE(layer->isShowing(), shown);
+        if (shown)
+            QCOMPARE(layer->text(), text);
+    }
+
+    void toastGoesAfterTwoSeconds() {
+        FakePage page;
+        page.show();
+        ToastLayer *layer = ToastLayer::install(&page);
+        Toast::show(QStringLiteral("第一条"));
+        QTest::qWait(1500);
+        Toast::show(QStringLiteral("第二条"));  // a new toast restarts the time
+        QTest::qWait(1000);
+        QVERIFY(layer->isShowing());
+        QCOMPARE(layer->text(), QStringLiteral("第二条"));
+        QTRY_VERIFY_WITH_TIMEOUT(!layer->isShowing(), 2000);
+    }
+
+    void uninstalledOnDestruction() {
+        {
+            FakePage page;
+            ToastLayer::install(&page);
+            LoadingOverlay::install(&page);
+        }
+        // Nothing left to reach a deleted view.
+        Toast::show(QStringLiteral("x"));
+        other_utils::showToast(QStringLiteral("x"));
+        other_utils::showLoading();
+        other_utils::hideLoading();
+    }
+
+    void telNumberIsCopied() {
+        FakePage page;
+        page.show();
+        ToastLayer *layer = ToastLayer::install(&page);
+        Utils::launchTelURL(QStringLiteral("13800138000"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("13800138000"));
+        QCOMPARE(layer->text(), QStringLiteral("号码已复制"));
+    }
+
+    void confirmDialogRunsCallback() {
+        FakePage page;
+        page.show();
+        int confirmed = 0;
+        auto showing = other_utils::showConfirmDialog(&page, QStringLiteral("确定删除这条记录吗？"), [&] {
+            ++confirmed;
+            OverlayHost::of(&page)->topLayer()->close(QStringLiteral("done"));
+        });
+        OverlayLayer *layer = OverlayHost::of(&page)->topLayer();
+        QVERIFY(layer);
+        auto *dialog = layer->findChild<BaseDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->cancelButton());
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("确定"));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
+        dialog->confirmButton()->click();
+        QCOMPARE(confirmed, 1);
+        QCOMPARE(waitTask(std::move(showing)).toString(), QStringLiteral("done"));
+    }
+
+    void saleDateReminder_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("dialog");
+        const FixedClock probe(localTime(2026, 3, 10, 15, 0));
+        QTest::newRow("today") << localTime(2026, 3, 10, 8, 0).toSecsSinceEpoch() << false;
+        QTest::newRow("zero") << qint64(0) << false;
+        QTest::newRow("negative") << qint64(-5) << false;
+        QTest::newRow("yesterday") << localTime(2026, 3, 9, 23, 59).toSecsSinceEpoch() << true;
+    }
+    void saleDateReminder() {
+        QFETCH(qint64, seconds);
+        QFETCH(bool, dialog);
+        FixedClock clock(localTime(2026, 3, 10, 15, 0));
+        FakePage page;
+        page.show();
+        auto reminding = other_utils::confirmSaleDateIfNotToday(&page, QStringLiteral("销售日期"), seconds);
+        OverlayLayer *layer = OverlayHost::of(&page)->topLayer();
+        QCOMPARE(layer != nullptr, dialog);
+        if (layer) {
+            auto *base = layer->findChild<BaseDialog *>();
+            QVERIFY(!base->cancelButton());
+            QStringList lines;
+            for (KitText *t : base->content()->findChildren<KitText *>())
+                lines << t->text();
+            QCOMPARE(lines, (QStringList{QStringLiteral("当前选择的销售日期是"), QStringLiteral("2026-03-09"),
+                                         QStringLiteral("不是今天。")}));
+            base->confirmButton()->click();
+        }
+        waitTask(std::move(reminding));
+    }
+
+    void screenshots() {
+        for (bool dark : {false, true}) {
+            KitTheme::setDark(dark);
+            FakePage page;
+            QPalette pal = page.palette();
+            pal.setColor(QPalette::Window, KitTheme::current().scaffoldBackground);
+            pal.setColor(QPalette::WindowText, KitTheme::current().onBackground);
+            page.setPalette(pal);
+            page.show();
+            ToastLayer::install(&page);
+            LoadingOverlay *overlay = LoadingOverlay::install(&page);
+            Toast::show(QStringLiteral("刷新过于频繁，请稍后再试"));
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            QVERIFY(page.grab().save(shotDir() + QStringLiteral("/toast_%1.png").arg(theme)));
+            other_utils::showLoading();
+            QVERIFY(page.grab().save(shotDir() + QStringLiteral("/loading_%1.png").arg(theme)));
+            other_utils::hideLoading();
+            QVERIFY(!overlay->isShowing());
+        }
+        KitTheme::setDark(false);
+    }
+};
+
+QTEST_MAIN(TestToastLoading)
+#include "tst_toast_loading.moc"
