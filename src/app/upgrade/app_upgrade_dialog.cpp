@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -99,10 +100,14 @@ AppUpgradeDialog::AppUpgradeDialog(const AppUpgradeInfo &info, QWidget *parent) 
     nl->setSpacing(8);
     nl->addWidget(new KitText(QStringLiteral("更新内容"), 15, 700,
                               [](const QWidget *w) { return entityPalette(w).strongText; }, notes));
-    auto *log = new KitText(m_info.displayLog(), small ? 14 : 15, 400,
-                            [](const QWidget *w) { return entityPalette(w).bodyText; }, notes);
-    log->setMaxLines(1000);
-    log->setLineHeight(1.4);
+    // Release notes keep the server's line breaks, so a wrapping label rather than KitText.
+    auto *log = new QLabel(m_info.displayLog(), notes);
+    log->setWordWrap(true);
+    log->setTextFormat(Qt::PlainText);
+    log->setFont(KitMetrics::font(small ? 14 : 15));
+    QPalette pal = log->palette();
+    pal.setColor(QPalette::WindowText, entityPalette(this).bodyText);
+    log->setPalette(pal);
     nl->addWidget(log);
     nl->addStretch(1);
     auto *scroll = new QScrollArea(this);
@@ -111,7 +116,10 @@ AppUpgradeDialog::AppUpgradeDialog(const AppUpgradeInfo &info, QWidget *parent) 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(notes);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setMaximumHeight(int(screenSize().height() * 0.34));
+    const int notesMax = int(screenSize().height() * 0.34);
+    const int cardW = qMin(screenSize().width() >= 760 ? 460 : 420, screenSize().width() - 32);
+    scroll->setMaximumHeight(notesMax);
+    scroll->setMinimumHeight(qMin(notesMax, notes->layout()->heightForWidth(cardW)));
     column->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -71,7 +71,7 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     const QFont font = KitMetrics::font(14, 500);
     const QFontMetrics fm(font);
     const int textW = qMin(fm.horizontalAdvance(m_status), qMax(60, width() - 96));
-    const int w = qMax(132, textW + 40);
+    const int w = qMax(132, textW + 56);  // slack: the painter may measure a little wider
     const int h = 36 + 20 + 14 + fm.height() + 18;
     const QRectF card((width() - w) / 2.0, (height() - h) / 2.0, w, h);
     QPainterPath path;
