@@ -249,12 +249,11 @@ DatePickerDialog::DatePickerDialog(const Dates &dates, std::function<bool(QDate)
     if (!m_view->select(dates.initial.date())) m_view->showMonth(dates.initial.date());
     connect(m_view, &CalendarMonthView::monthChanged, this, [this] { syncHeader(); });
     connect(m_view, &CalendarMonthView::selectedDateChanged, this, [this] { syncHeader(); });
-    syncHeader();
-
     confirmButton()->setOnPressed([this] {
         const QDate chosen = m_view->selectedDate();
         if (chosen.isValid()) close(resultFor(chosen, Clock::now()));
     });
+    syncHeader();  // after setOnPressed, which enables the button
     m_view->setFocus();
 }
 
