@@ -96,10 +96,11 @@ void WheelPicker::paintEvent(QPaintEvent *) {
     for (int i = first; i <= last; ++i) {
         const qreal centre = mid + i * m_rowHeight - m_offset;
         const qreal distance = std::abs(centre - mid) / std::max(1.0, mid);
-        const qreal fade = std::clamp(1.0 - distance * 0.75, 0.2, 1.0);
+        // Rows fade out towards the edges so the cut-off rows there do not show hard.
+        const qreal fade = std::clamp(1.0 - distance * distance, 0.0, 1.0);
         const bool selected = std::abs(centre - mid) < m_rowHeight / 2.0;
         QColor c = selected ? pal.strongText : pal.bodyText;
-        c.setAlphaF(selected ? 1.0 : fade * 0.75);
+        c.setAlphaF(selected ? 1.0 : fade * 0.85);
         p.setPen(c);
         const QRectF row(4, centre - m_rowHeight / 2.0, width() - 8, m_rowHeight);
         p.drawText(row, Qt::AlignCenter, fm.elidedText(m_items[i], Qt::ElideRight, row.width()));
