@@ -41,7 +41,7 @@ struct RouteArgSpec {
     QList<RouteArgField> fields;  // keys of a map or names of query parameters
 };
 
-// What a page builder receives, already checked against the route's argument spec.
+// What a page builder receives, already checked against the route's argument rules.
 struct RouteArgs {
     QString path;        // the path as pushed (query included)
     QVariant arguments;  // the arguments object
@@ -68,7 +68,7 @@ public:
         RouteTransition transition = RouteTransition::Slide;
     };
 
-    void define(const QString &path, PageBuilder builder, RouteArgSpec spec = {});
+    void define(const QString &path, PageBuilder builder, RouteArgSpec argSpec = {});
     void defineFunction(const QString &path, FunctionHandler handler);
     void setNotFoundHandler(FunctionHandler handler) { m_notFound = std::move(handler); }
     void clear();
@@ -86,7 +86,7 @@ public:
     void navigateTo(Navigator *navigator, const QString &pathWithQuery, const NavigateOptions &options,
                     Navigator::Completion onComplete = {}) const;
 
-    static void checkArguments(const QString &path, const RouteArgSpec &spec, const QVariant &arguments,
+    static void checkArguments(const QString &path, const RouteArgSpec &argSpec, const QVariant &arguments,
                                const QMap<QString, QStringList> &query);
     static QString pathOf(const QString &pathWithQuery);
     static QMap<QString, QStringList> queryOf(const QString &pathWithQuery);
@@ -95,7 +95,7 @@ private:
     struct Handler {
         PageBuilder page;
         FunctionHandler function;
-        RouteArgSpec spec;
+        RouteArgSpec argSpec;
     };
     QMap<QString, Handler> m_routes;
     QStringList m_order;

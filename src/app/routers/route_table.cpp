@@ -16,8 +16,8 @@ RouteArgField opt(const char *key, T type) { return {QString::fromLatin1(key), t
 RouteArgSpec titleAndUrl() { return map({req("title", T::Text), req("url", T::Text)}); }
 
 QList<RouteTable::Entry> buildEntries() {
-    auto e = [](A area, const char *path, RouteArgSpec spec = {}) {
-        return RouteTable::Entry{area, QString::fromLatin1(path), std::move(spec)};
+    auto e = [](A area, const char *path, RouteArgSpec argSpec = {}) {
+        return RouteTable::Entry{area, QString::fromLatin1(path), std::move(argSpec)};
     };
     return {
         e(A::Core, "/home"),
@@ -118,5 +118,5 @@ const RouteTable::Entry *RouteTable::find(const QString &path) {
 void RouteTable::define(PathRouter &router, const QString &path, PathRouter::PageBuilder builder) {
     const Entry *entry = find(path);
     Q_ASSERT_X(entry, "RouteTable::define", qPrintable(path));
-    router.define(path, std::move(builder), entry ? entry->spec : RouteArgSpec{});
+    router.define(path, std::move(builder), entry ? entry->argSpec : RouteArgSpec{});
 }
