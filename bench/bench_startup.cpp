@@ -15,21 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+#include "first_paint_trace.h"
 
-class FirstPaintTrace : public QObject {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window()->isVisible()) {
-            std::fprintf(stderr, "first-paint-epoch-ms %lld\n",
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stderr);
-            qApp->removeEventFilter(this);
-        }
-        return false;
-    }
-};
+namespace {
 
 int runBareWindow(int argc, char **argv) {
     QApplication app(argc, argv);

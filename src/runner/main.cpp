@@ -7,32 +7,13 @@
 #include <cstdio>
 
 #include "build_settings_values.h"
+#include "first_paint_trace.h"
 #include "run_program.h"
 #ifdef _WIN32
 #include "platform/platform_win32.h"
 #else
 #include "platform/platform_qt.h"
 #endif
-
-namespace {
-
-// With MIROLTA_STARTUP_TRACE set, prints the wall-clock time of the first paint on screen
-// (for the start-up benchmark).
-class FirstPaintTrace : public QObject {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window()->isVisible()) {
-            std::fprintf(stderr, "first-paint-epoch-ms %lld\n",
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stderr);
-            qApp->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);

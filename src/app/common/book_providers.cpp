@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "common/mo_exception.h"
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "net/net_utils.h"
@@ -10,18 +11,6 @@
 namespace {
 
 std::optional<BookInfo> storedBook() { return MoStorage::isInitialized() ? MoStorage::bookInfo() : std::nullopt; }
-
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const MoException &e) {
-        return e.msg();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 }  // namespace
 

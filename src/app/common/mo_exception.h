@@ -21,3 +21,17 @@ private:
     QString m_msg;
     QByteArray m_what;
 };
+
+// Text of any caught failure for a debug line: the MoException's message, else what() of a
+// standard exception, else "unknown error".
+inline QString failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MoException &e) {
+        return e.msg();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}

@@ -4,6 +4,7 @@
 
 #include "common/book_providers.h"
 #include "common/clock.h"
+#include "common/mo_exception.h"
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "common/session_hooks.h"
@@ -13,18 +14,6 @@ namespace {
 
 std::optional<UserInfo> storedAccount() {
     return MoStorage::isInitialized() ? MoStorage::userinfo() : std::nullopt;
-}
-
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const MoException &e) {
-        return e.msg();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 QCoro::Task<UserInfo> requestAccount(Method method, QString path, JsonValue body, bool showLoading) {
