@@ -61,6 +61,22 @@ void registerAll(Registry &r) {
     model<BookInfo>(r, "BookInfo");
 
     listElement<UserInfo>(r, "UserInfo");
+
+    Registrar area;
+    area.m_model = [&r](std::type_index type, const QString &name, Reader reader) {
+        add(r, type, name, std::move(reader));
+    };
+    area.m_listElement = [&r](std::type_index type, const QString &name) {
+        for (const auto &e : r.listElements)
+            if (e.first == type)
+                return;
+        r.listElements.emplace_back(type, name);
+    };
+    registerSaleModels(area);
+    registerMasterModels(area);
+    registerRepayModels(area);
+    registerTruckModels(area);
+    registerReportModels(area);
 }
 
 }  // namespace

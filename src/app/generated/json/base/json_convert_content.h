@@ -36,6 +36,30 @@ void registerListElement(const QString &name) {
     registerListElement(std::type_index(typeid(T)), name);
 }
 
+// Hands one area's models to the registry while registerAll() runs. Each ledger area registers its
+// models in its own file (generated/json/<area>_models_json.cpp), called in the order below.
+class Registrar {
+public:
+    template <class T>
+    void model(const char *name) {
+        m_model(std::type_index(typeid(T)), QString::fromLatin1(name),
+                [](const JsonValue &v) { return std::any(T::fromJson(v)); });
+    }
+    template <class T>
+    void listElement(const char *name) {
+        m_listElement(std::type_index(typeid(T)), QString::fromLatin1(name));
+    }
+
+    std::function<void(std::type_index, const QString &, Reader)> m_model;
+    std::function<void(std::type_index, const QString &)> m_listElement;
+};
+
+void registerSaleModels(Registrar &r);     // sales, dashboard, change history
+void registerMasterModels(Registrar &r);   // buyers, goods, debtors, one buyer's debts
+void registerRepayModels(Registrar &r);    // repayments form, prepayments, draws, loans
+void registerTruckModels(Registrar &r);    // truck loads and their payments
+void registerReportModels(Registrar &r);   // business report, repayment lists
+
 template <class T> struct IsQList : std::false_type {};
 template <class E> struct IsQList<QList<E>> : std::true_type { using Element = E; };
 
