@@ -13,6 +13,7 @@
 #include "net/net_utils.h"
 #include "upgrade/app_upgrade_dialog.h"
 #include "upgrade/app_upgrade_info.h"
+#include "util/app_lifecycle.h"
 #include "util/version_utils.h"
 
 bool AppUpgradeChecker::_dialogShowing = false;
@@ -21,11 +22,7 @@ AppUpgradeChecker::AppUpgradeChecker(QWidget *child, QWidget *parent) : QWidget(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    // Qt only reports changes, so every change to active is a return from inactive or hidden.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            _check();
-    });
+    connect(AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { _check(); });
     QTimer::singleShot(0, this, [this] { _check(); });
 }
 
