@@ -1,0 +1,236 @@
+#include "widgets/app_screen_lock.h"
+
+#include <QCryptographicHash>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
+
+#include "net/net_utils.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "widgets/kit_metrics.h"
+
+namespace {
+
+// Box blur over a quarter-size copy, three passes each way: close to a Gaussian of about 20 px.
+QImage blurredCopy(const QImage &source) {
+    if (source.isNull()) return {};
+    const QSize full = source.size();
+    QImage small = source.scaled(std::max(1, full.width() / 4), std::max(1, full.height() / 4), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = small.width(), h = small.height(), r = 2;
+    QList<QRgb> line(std::max(w, h));
+    auto pass = [&](bool horizontal) {
+        const int n = horizontal ? w : h, lines = horizontal ? h : w;
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> QRgb & {
+                return horizontal ? reinterpret_cast<QRgb *>(small.scanLine(l))[i]
+                                  : reinterpret_cast<QRgb *>(small.scanLine(i))[l];
+            };
+            for (int i = 0; i < n; ++i) line[i] = at(i);
+            for (int i = 0; i < n; ++i) {
+                int a = 0, rr = 0, g = 0, b = 0, c = 0;
+                for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k, ++c) {
+                    const QRgb px = line[k];
+                    a += qAlpha(px), rr += qRed(px), g += qGreen(px), b += qBlue(px);
+                }
+                at(i) = qRgba(rr / c, g / c, b / c, a / c);
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+    QImage out = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    return out;
+}
+
+Navigator *navigatorFor(QWidget *context) {
+    if (Navigator *nav = Navigator::of(context)) return nav;
+    return Navigator::of(NavigatorProvider::instance().navigatorContext());
+}
+
+// Closes only this page: something pushed above it is left alone.
+void closeIfTop(ScreenLockRoute *route) {
+    Navigator *nav = route ? Navigator::of(route) : nullptr;
+    if (nav && nav->topPage() == route) NavigatorUtils::pop(route);
+}
+
+QCoro::Task<> untilCompleted(QPointer<ScreenLockRoute> route) {
+    if (!route) co_return;
+    auto done = qCoro(route.data(), &ScreenLockRoute::completed);
+    co_await std::move(done);
+}
+
+}  // namespace
+
+// ---- ScreenLockRoute
+
+ScreenLockRoute::ScreenLockRoute(PasscodeScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+    setObjectName(QStringLiteral("screenLockRoute"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    screen->setParent(this);
+    m_enter = new QVariantAnimation(this);
+    m_enter->setStartValue(0.0);
+    m_enter->setEndValue(1.0);
+    m_enter->setDuration(kEnterMsecs);
+    m_enter->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_enter, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        layoutScreen();
+        update();
+    });
+    layoutScreen();
+}
+
+ScreenLockRoute::~ScreenLockRoute() {
+    // A navigator torn down without popping still releases whoever waits.
+    complete();
+}
+
+void ScreenLockRoute::complete() {
+    if (m_completed) return;
+    m_completed = true;
+    Q_EMIT completed();
+}
+
+void ScreenLockRoute::enter() {
+    refreshBackdrop();
+    setFocus(Qt::OtherFocusReason);
+    m_enter->start();
+}
+
+void ScreenLockRoute::layoutScreen() {
+    const int dy = int(std::round((1.0 - m_progress) * kSlideHeights * height()));
+    m_screen->setGeometry(0, dy, width(), height());
+}
+
+void ScreenLockRoute::refreshBackdrop() {
+    // The route is see-through: what lies below is the previous page of the navigator.
+    Navigator *nav = Navigator::of(this);
+    QWidget *below = nullptr;
+    if (nav)
+        for (int i = nav->depth() - 1; i >= 0; --i)
+            if (nav->pageAt(i) == this && i > 0) below = nav->pageAt(i - 1);
+    m_screen->setBackdrop(below ? blurredCopy(below->grab().toImage()) : QImage());
+}
+
+void ScreenLockRoute::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), KitMetrics::withAlpha(Qt::black, 0.2 * std::clamp(m_progress, 0.0, 1.0)));
+}
+
+void ScreenLockRoute::resizeEvent(QResizeEvent *) {
+    layoutScreen();
+    if (m_progress > 0) refreshBackdrop();
+}
+
+void ScreenLockRoute::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        e->ignore();  // the navigator's back action, which the unlock page refuses
+        return;
+    }
+    e->accept();  // typed digits do nothing and never reach the page below
+}
+
+// ---- AppScreenLock
+
+const QRegularExpression &AppScreenLock::_pinPattern() {
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4,6}$"));
+    return re;
+}
+
+const QRegularExpression &AppScreenLock::_md5Pattern() {
+    static const QRegularExpression re(QStringLiteral("^[a-fA-F0-9]{32}$"));
+    return re;
+}
+
+bool AppScreenLock::hasLockPassword(const QString &stored) { return !stored.trimmed().isEmpty(); }
+
+bool AppScreenLock::isValidLockPassword(const QString &text) { return _pinPattern().match(text.trimmed()).hasMatch(); }
+
+int AppScreenLock::inputDigitsFor(const QString &stored) {
+    const QString s = stored.trimmed();
+    return isValidLockPassword(s) ? int(s.size()) : 4;
+}
+
+bool AppScreenLock::matchesLockPassword(const QString &entered, const QString &stored) {
+    const QString s = stored.trimmed();
+    const QString e = entered.trimmed();
+    if (s.isEmpty() || e.isEmpty()) return false;
+    if (e == s) return true;
+    if (!_md5Pattern().match(s).hasMatch()) return false;
+    return net_utils::generateMd5(e) == s.toLower();
+}
+
+bool AppScreenLock::_isTablet(const QWidget *context) { return KitMetrics::windowSize(context).width() >= kWideWidth; }
+
+void AppScreenLock::hideSoftKeyboard() {
+    if (auto *im = QGuiApplication::inputMethod()) im->hide();
+}
+
+ScreenLockRoute *AppScreenLock::_push(PasscodeScreen *screen, QWidget *context, bool blockBack) {
+    hideSoftKeyboard();
+    Navigator *nav = navigatorFor(context);
+    if (!nav) {
+        delete screen;
+        return nullptr;
+    }
+    NavigatorUtils::unfocus();
+    auto *route = new ScreenLockRoute(screen);
+    QPointer<ScreenLockRoute> guard(route);
+    RouteOptions options;
+    options.transition = RouteTransition::None;  // the route slides itself up
+    options.opaque = false;
+    nav->push(route, options, [guard](const QVariant &) {
+        if (guard) guard->complete();
+    });
+    if (blockBack) nav->addPopGuard(route, [] { return false; });
+    route->enter();
+    return route;
+}
+
+QCoro::Task<> AppScreenLock::showUnlock(QWidget *context, QString stored, std::function<void()> onUnlocked) {
+    stored = stored.trimmed();
+    if (stored.isEmpty()) co_return;
+    auto route = std::make_shared<QPointer<ScreenLockRoute>>();
+    PasscodeScreen::Config c;
+    c.mode = PasscodeScreen::Mode::Unlock;
+    c.title = QStringLiteral("请输入锁屏密码");
+    c.digits = inputDigitsFor(stored);
+    c.correctString = QString(c.digits, QLatin1Char('0'));  // only sets the slots; the validator decides
+    c.validator = [stored](const QString &entered) { return matchesLockPassword(entered, stored); };
+    c.onUnlocked = onUnlocked ? onUnlocked : std::function<void()>([route] { closeIfTop(*route); });
+    c.onOpened = [] { hideSoftKeyboard(); };
+    *route = _push(new PasscodeScreen(std::move(c)), context, true);
+    co_await untilCompleted(*route);
+}
+
+QCoro::Task<> AppScreenLock::showCreate(QWidget *context, std::function<void(const QString &code)> onConfirmed) {
+    auto route = std::make_shared<QPointer<ScreenLockRoute>>();
+    PasscodeScreen::Config c;
+    c.mode = PasscodeScreen::Mode::Create;
+    c.title = QStringLiteral("设置锁屏密码");
+    c.confirmTitle = QStringLiteral("请再次确认密码");
+    c.digits = 4;
+    c.onConfirmed = [onConfirmed](const QString &code) {
+        if (onConfirmed && isValidLockPassword(code)) onConfirmed(code);
+    };
+    c.onCancelled = [route] { closeIfTop(*route); };
+    c.onOpened = [] { hideSoftKeyboard(); };
+    *route = _push(new PasscodeScreen(std::move(c)), context, false);
+    co_await untilCompleted(*route);
+}

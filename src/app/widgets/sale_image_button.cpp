@@ -1,0 +1,86 @@
+#include "widgets/sale_image_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "util/network_image_cache.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/photo_viewer_dialog.h"
+
+namespace {
+
+QCoro::Task<> loadInto(QPointer<PhotoViewerDialog> dialog, QString url) {
+    QImage image;
+    try {
+        auto loading = NetworkImageCache::load(url);
+        image = co_await std::move(loading);
+    } catch (...) {
+        image = QImage();
+    }
+    if (dialog) dialog->setImage(image);  // a null image shows the failure
+}
+
+}  // namespace
+
+SaleImageButton::SaleImageButton(const QString &imageUrl, bool compact, QWidget *parent)
+    : QAbstractButton(parent), m_url(imageUrl), m_compact(compact) {
+    setText(QStringLiteral("查看图片"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { showSaleImageDialog(this, m_url); });
+}
+
+QColor SaleImageButton::accentColor() const {
+    return entityIsDark(this) ? QColor(0x7F, 0xCF, 0xA3) : QColor(0x2E, 0x7D, 0x57);
+}
+
+QSize SaleImageButton::sizeHint() const {
+    const QFontMetrics fm(KitMetrics::font(m_compact ? 11 : 12, 700));
+    const int icon = m_compact ? 12 : 14;
+    const int padX = m_compact ? 8 : 10;
+    return {padX * 2 + icon + 4 + fm.horizontalAdvance(text()), m_compact ? 22 : 26};
+}
+
+void SaleImageButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = accentColor();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath pill;
+    pill.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(pill, KitMetrics::withAlpha(accent, isDown() ? 0.24 : (entityIsDark(this) ? 0.18 : 0.10)));
+
+    const int icon = m_compact ? 12 : 14;
+    const int padX = m_compact ? 8 : 10;
+    // A small photo mark: a frame with a hill and a sun.
+    const QRectF frame(padX, (height() - icon) / 2.0, icon, icon * 0.82);
+    p.setPen(QPen(accent, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, 2, 2);
+    QPainterPath hill;
+    hill.moveTo(frame.left() + 1.5, frame.bottom() - 1.5);
+    hill.lineTo(frame.left() + frame.width() * 0.42, frame.top() + frame.height() * 0.48);
+    hill.lineTo(frame.right() - 1.5, frame.bottom() - 1.5);
+    p.drawPath(hill);
+    p.drawEllipse(QPointF(frame.right() - frame.width() * 0.28, frame.top() + frame.height() * 0.3), 1.2, 1.2);
+
+    p.setFont(KitMetrics::font(m_compact ? 11 : 12, 700));
+    p.setPen(accent);
+    p.drawText(QRectF(padX + icon + 4, 0, width() - padX * 2 - icon - 4, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+PhotoViewerDialog *showSaleImageDialog(QWidget *context, const QString &url) {
+    if (!context || url.trimmed().isEmpty()) return nullptr;
+    PhotoViewerDialog::Options options;
+    options.margin = 16;
+    options.fittedBox = true;
+    options.cornerRadius = 12;
+    options.barrierAlpha = 0.87;
+    options.barrierDismissible = true;
+    auto *dialog = new PhotoViewerDialog(options);
+    dialog->showOn(context);
+    loadInto(dialog, url);
+    return dialog;
+}
