@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "home/page/common/entity_manage_widgets.h"
+#include "widgets/asset_locator.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/image_picker.h"
 #include "widgets/kit_hooks.h"
@@ -83,7 +84,7 @@ SelectedImageTile::SelectedImageTile(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("选择图片"));
     setAccessibleDescription(QStringLiteral("跳转相册选择图片"));
-    m_placeholder = QImage(LoadAssetImage::assetPath(QStringLiteral("add_image"), LoadAssetImage::Format::png));
+    m_placeholder = QImage(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("add_image"), LoadAssetImage::Format::png)));
     setFixedSize(m_side, m_side);
 }
 
