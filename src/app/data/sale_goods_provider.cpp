@@ -1,0 +1,60 @@
+#include "data/sale_goods_provider.h"
+
+#include "common/session_data_reset.h"
+#include "net/json_utils.h"
+
+namespace {
+
+Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
+
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+
+}  // namespace
+
+SaleGoodsInfo SaleGoodsInfo::fromJson(const JsonValue &json) {
+    const JsonValue m = JsonUtils::asMap(json);
+    const auto text = [&m](const char *key) { return JsonUtils::asString(m.value(QLatin1String(key))); };
+    SaleGoodsInfo info;
+    info.goods_name = text("goods_name");
+    info.sale_count = text("sale_count");
+    info.count = text("count");
+    info.weight = text("weight");
+    info.should_amount = text("should_amount");
+    info.real_amount = text("real_amount");
+    info.debt = text("debt");
+    return info;
+}
+
+SaleGoodsSummary SaleGoodsSummary::fromList(const QList<SaleGoodsInfo> &rows) {
+    SaleGoodsSummary summary;
+    summary.rowCount = int(rows.size());
+    for (const SaleGoodsInfo &row : rows) {
+        summary.debtTotal += amountOf(row.debt);
+        summary.countTotal += amountOf(row.count);
+        summary.weightTotal += amountOf(row.weight);
+        summary.shouldAmountTotal += amountOf(row.should_amount);
+        summary.realAmountTotal += amountOf(row.real_amount);
+    }
+    return summary;
+}
+
+const NotifierHolder<SaleGoodsNotifier> SaleGoodsProvider::saleGoodsState{
+    {.name = QStringLiteral("saleGoodsState"), .group = kGroup}};
+
+const DerivedHolder<qint64> SaleGoodsProvider::startDate{
+    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).startDate; }};
+const DerivedHolder<qint64> SaleGoodsProvider::endDate{
+    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).endDate; }};
+const DerivedHolder<TimeFilterType> SaleGoodsProvider::timeFilterType{
+    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).timeFilterType; }};
+const DerivedHolder<QList<SaleGoodsInfo>> SaleGoodsProvider::saleGoodsInfo{
+    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).data; }};
+const DerivedHolder<SaleGoodsSummary> SaleGoodsProvider::saleGoodsSummary{
+    [](DerivedReader &r) { return SaleGoodsSummary::fromList(r.watch(SaleGoodsProvider::saleGoodsInfo)); }};
+
+const NotifierHolder<SaleGoodsDetailNotifier> SaleGoodsDetailProvider::saleGoodsDetailState{
+    {.name = QStringLiteral("saleGoodsDetailState"), .group = kGroup}};
+
+const DerivedHolder<SaleInfo> SaleGoodsDetailProvider::saleGoodsDetailInfo{
+    [](DerivedReader &r) { return r.watch(SaleGoodsDetailProvider::saleGoodsDetailState).info; },
+    {.name = QStringLiteral("saleGoodsDetailInfo"), .autoDispose = true}};

@@ -1,0 +1,172 @@
+#include "data/sale_item.h"
+
+#include <stdexcept>
+
+#include "common/decimal.h"
+#include "net/json_utils.h"
+#include "util/mo_date_utils.h"
+#include "util/string_extension.h"
+
+namespace {
+
+QString str(const JsonValue &map, const char *key, const QString &fallback = QString()) {
+    return JsonUtils::asString(map.value(QLatin1String(key)), fallback);
+}
+
+qint64 num(const JsonValue &map, const char *key, qint64 fallback = 0) {
+    return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
+}
+
+// A text that is not a plain decimal counts as 0.
+Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
+
+}  // namespace
+
+namespace sale_item_detail {
+
+QString formatSeconds(qint64 seconds, const QString &pattern) {
+    try {
+        return MoDateUtils::timestampToFormatedString(seconds, pattern);
+    } catch (const std::out_of_range &) {
+        return QString();  // a malformed server date shows nothing rather than failing the row
+    }
+}
+
+}  // namespace sale_item_detail
+
+void SaleItem::readFrom(const JsonValue &json) {
+    const JsonValue m = JsonUtils::asMap(json);
+    id = num(m, "id");
+    buyer_id = num(m, "buyer_id");
+    goods_name = str(m, "goods_name");
+    count = str(m, "count");
+    weight = str(m, "weight");
+    unit = str(m, "unit");
+    unit_name = str(m, "unit_name");
+    total_amount = str(m, "total_amount");
+    should_amount = str(m, "should_amount");
+    operate_date = num(m, "operate_date");
+    real_amount = str(m, "real_amount");
+    debt = str(m, "debt");
+    add_name_1 = str(m, "add_name_1");
+    add_name_2 = str(m, "add_name_2");
+    sub_name_1 = str(m, "sub_name_1");
+    sub_name_2 = str(m, "sub_name_2");
+    add_amount_1 = str(m, "add_amount_1");
+    add_amount_2 = str(m, "add_amount_2");
+    sub_amount_1 = str(m, "sub_amount_1");
+    sub_amount_2 = str(m, "sub_amount_2");
+    type = num(m, "type");
+    note = str(m, "note");
+    is_calculate_by_count = num(m, "is_calculate_by_count");
+    state = num(m, "state");
+    sale_date = num(m, "sale_date");
+    is_mljq = num(m, "is_mljq");
+    repay_date = num(m, "repay_date");
+    img_url = str(m, "img_url");
+    buyer_name = str(m, "buyer_name");
+    operator_name = str(m, "operator_name");
+    weight_unit = num(m, "weight_unit", 1);
+    gross_weight = str(m, "gross_weight", QStringLiteral("0"));
+    tare_weight = str(m, "tare_weight", QStringLiteral("0"));
+}
+
+SaleItem SaleItem::fromJson(const JsonValue &json) {
+    SaleItem item;
+    item.readFrom(json);
+    return item;
+}
+
+QString SaleItem::weightUnitText() const { return weight_unit == 2 ? QStringLiteral("公斤") : QStringLiteral("斤"); }
+
+bool SaleItem::hasOpenDebt() const { return state != 1 && !StringExtension::isEmptyOrZero(debt); }
+
+QString SaleItem::settlementStatusValue() const {
+    if (hasOpenDebt())
+        return StringExtension::formatCurrency(debt);
+    if (is_mljq == 1 && !StringExtension::isEmptyOrZero(debt))
+        return QStringLiteral("已结清(抹零") + StringExtension::formatCurrency(debt) + u')';
+    return QStringLiteral("已结清");
+}
+
+QString SaleItem::settlementStatusLabel() const { return hasOpenDebt() ? QStringLiteral("欠账") : QStringLiteral("状态"); }
+
+QString SaleItem::getSaleDateFromTimestamp() const {
+    return sale_date == 0 ? QString() : sale_item_detail::formatSeconds(sale_date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString SaleItem::getDateFromTimestamp() const {
+    return operate_date == 0 ? QString() : sale_item_detail::formatSeconds(operate_date, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString SaleItem::displayDetailStr() const { return type == 2 ? QStringLiteral("快速记账") : totalAmountStr(); }
+
+bool SaleItem::hasGrossTare() const { return !amountOf(gross_weight).isZero() || !amountOf(tare_weight).isZero(); }
+
+QString SaleItem::weightPartStr() const {
+    const QString u = weightUnitText();
+    if (hasGrossTare())
+        return u'(' + gross_weight + u + QStringLiteral("(毛重)-") + tare_weight + u + QStringLiteral("(皮重)=") + weight + u
+               + u')';
+    return StringExtension::isEmptyOrZero(weight) ? QString() : weight + u;
+}
+
+QString SaleItem::totalAmountStr() const {
+    QString line = StringExtension::isEmptyOrZero(count) ? QString() : count + unit_name;
+    const QString weightPart = weightPartStr();
+    if (!weightPart.isEmpty()) {
+        if (!line.isEmpty())
+            line += u'/';
+        line += weightPart;
+    }
+    line += QStringLiteral(" x ") + StringExtension::formatDouble(unit) + QStringLiteral("元/")
+            + (is_calculate_by_count == 1 ? unit_name : weightUnitText());
+    line += QStringLiteral(" = ") + StringExtension::formatDouble(total_amount) + QStringLiteral("元");
+    return line;
+}
+
+QString SaleItem::shouldAmountStr() const {
+    QString text;
+    const auto add = [&text](const char *prefix, const QString &amount, const QString &name) {
+        if (amountOf(amount) > Decimal())
+            text += QLatin1String(prefix) + StringExtension::formatDouble(amount) + u'(' + name + u')';
+    };
+    add("+ ", add_amount_1, add_name_1);
+    add(" + ", add_amount_2, add_name_2);
+    add(" - ", sub_amount_1, sub_name_1);
+    add(" - ", sub_amount_2, sub_name_2);
+    return text;
+}
+
+RepayDetailItem RepayDetailItem::fromJson(const JsonValue &json) {
+    RepayDetailItem item;
+    item.readFrom(json);
+    const JsonValue m = JsonUtils::asMap(json);
+    item.repay_amount = str(m, "repay_amount");
+    item.debt_before_repay = str(m, "debt_before_repay");
+    return item;
+}
+
+SaleInfo SaleInfo::fromJson(const JsonValue &json) {
+    const JsonValue m = JsonUtils::asMap(json);
+    SaleInfo info;
+    info.last_page = num(m, "last_page", 0);
+    info.cur_page = num(m, "cur_page", 1);
+    info.data = sale_item_detail::readList<SaleItem>(m.value(QStringLiteral("data")));
+    return info;
+}
+
+SaleInfo SaleInfo::defaultInfo() {
+    SaleInfo info;
+    info.last_page = 1;
+    info.cur_page = 1;
+    return info;
+}
+
+SaleInfo SaleInfo::copyWith(qint64 curPage, const QList<SaleItem> &records, qint64 lastPage) const {
+    SaleInfo next = *this;
+    next.cur_page = curPage;
+    next.data = records;
+    next.last_page = lastPage;
+    return next;
+}

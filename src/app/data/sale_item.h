@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "common/json_value.h"
+
+// One stored sale as every sale list returns it. Amounts, counts and weights stay the server's
+// decimal texts; dates are Unix seconds.
+struct SaleItem {
+    qint64 id = 0;
+    qint64 buyer_id = 0;
+    QString goods_name;
+    QString count;
+    QString weight;
+    QString unit;  // unit price: per piece when is_calculate_by_count is 1, else per weight unit
+    QString unit_name;
+    QString total_amount;
+    QString should_amount;
+    qint64 operate_date = 0;
+    QString real_amount;
+    QString debt;
+    QString add_name_1;
+    QString add_name_2;
+    QString sub_name_1;
+    QString sub_name_2;
+    QString add_amount_1;
+    QString add_amount_2;
+    QString sub_amount_1;
+    QString sub_amount_2;
+    qint64 type = 0;  // 2: quick entry, only an amount owed
+    QString note;
+    qint64 is_calculate_by_count = 0;
+    qint64 state = 0;  // 1: settled
+    qint64 sale_date = 0;
+    qint64 is_mljq = 0;  // 1: settled with a round-off write-off
+    qint64 repay_date = 0;
+    QString img_url;
+    QString buyer_name;
+    QString operator_name;
+    qint64 weight_unit = 1;  // 1: 斤, 2: 公斤
+    QString gross_weight = QStringLiteral("0");
+    QString tare_weight = QStringLiteral("0");
+
+    static SaleItem fromJson(const JsonValue &json);
+
+    QString weightUnitText() const;  // "公斤" or "斤"
+    bool hasOpenDebt() const;
+    QString settlementStatusValue() const;
+    QString settlementStatusLabel() const;
+    QString getSaleDateFromTimestamp() const;  // empty for no date
+    QString getDateFromTimestamp() const;      // empty for no date
+    QString displayDetailStr() const;
+    bool hasGrossTare() const;
+    QString weightPartStr() const;
+    QString totalAmountStr() const;  // e.g. "3件/50斤 x 2.5元/斤 = 125元"
+    QString shouldAmountStr() const; // e.g. "+ 5(装卸费) + 2(运费)"
+
+    friend bool operator==(const SaleItem &, const SaleItem &) = default;
+
+protected:
+    void readFrom(const JsonValue &json);
+};
+
+// A sale as one repayment lists it.
+struct RepayDetailItem : SaleItem {
+    QString repay_amount;
+    QString debt_before_repay;
+
+    static RepayDetailItem fromJson(const JsonValue &json);
+
+    friend bool operator==(const RepayDetailItem &, const RepayDetailItem &) = default;
+};
+
+// One page of sales.
+struct SaleInfo {
+    qint64 last_page = 0;
+    qint64 cur_page = 1;
+    QList<SaleItem> data;
+
+    static SaleInfo fromJson(const JsonValue &json);
+    // The empty list before any load: page 1 of 1.
+    static SaleInfo defaultInfo();
+    SaleInfo copyWith(qint64 curPage, const QList<SaleItem> &records, qint64 lastPage) const;
+
+    friend bool operator==(const SaleInfo &, const SaleInfo &) = default;
+};
+
+namespace sale_item_detail {
+
+// The elements of a list value, each made a map (a non-list reads as empty) and read by T::fromJson.
+template <class T>
+QList<T> readList(const JsonValue &value) {
+    QList<T> out;
+    if (!value.isArray())
+        return out;
+    out.reserve(value.size());
+    for (const JsonValue &element : value.toArray())
+        out.append(T::fromJson(element));
+    return out;
+}
+
+// Unix seconds as local time with `pattern`; empty when the value is out of range.
+QString formatSeconds(qint64 seconds, const QString &pattern);
+
+}  // namespace sale_item_detail

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroFuture>
+
+#include <memory>
+#include <optional>
+
+#include "common/json_value.h"
+#include "data/sale_item.h"
+#include "net/request_guard.h"
+#include "state/holders.h"
+
+template <class T> class QPromise;
+
+// Today's figures of the dashboard; amounts and counts are the server's decimal texts.
+struct Today {
+    QString debt_count = QStringLiteral("0");
+    QString debt_amount = QStringLiteral("0");
+    QString prepay_count = QStringLiteral("0");
+    QString prepay_amount = QStringLiteral("0");
+    QString borrow_count = QStringLiteral("0");
+    QString borrow_amount = QStringLiteral("0");
+    QString repay_count = QStringLiteral("0");
+    QString repay_amount = QStringLiteral("0");
+
+    static Today fromJson(const JsonValue &json);
+    static Today getDefault() { return Today(); }
+
+    QString getDebtAmount() const;
+    QString getPrepayAmount() const;
+    QString getBorrowAmount() const;
+    QString getRepayAmount() const;
+
+    friend bool operator==(const Today &, const Today &) = default;
+};
+
+// The ledger-wide totals.
+struct TotalStatistics {
+    QString debt_count = QStringLiteral("0");
+    QString debt_amount = QStringLiteral("0");
+    QString prepay_count = QStringLiteral("0");
+    QString prepay_amount = QStringLiteral("0");
+    QString borrow_count = QStringLiteral("0");
+    QString borrow_amount = QStringLiteral("0");
+    Today today;
+
+    static TotalStatistics fromJson(const JsonValue &json);
+    static TotalStatistics getDefault() { return TotalStatistics(); }
+
+    friend bool operator==(const TotalStatistics &, const TotalStatistics &) = default;
+};
+
+// One page of a day's credit sales with the day's totals.
+struct TodaySaleInfo {
+    QString count = QStringLiteral("0");
+    QString debt_amount = QStringLiteral("0");
+    QString should_amount = QStringLiteral("0");
+    QString real_amount = QStringLiteral("0");
+    qint64 last_page = 0;
+    qint64 cur_page = 1;
+    QList<SaleItem> data;
+
+    static TodaySaleInfo fromJson(const JsonValue &json);
+    // Keeps the totals (and last_page unless given).
+    TodaySaleInfo copyWith(qint64 curPage, const QList<SaleItem> &records,
+                           std::optional<qint64> lastPage = std::nullopt) const;
+
+    friend bool operator==(const TodaySaleInfo &, const TodaySaleInfo &) = default;
+};
+
+struct HomeState {
+    TotalStatistics totalStatistics;
+    std::optional<TodaySaleInfo> todaySaleInfo;
+    bool isLoading = false;
+    std::optional<QDateTime> lastUpdatedAt;  // last successful totals load, local time
+
+    // The totals are stale: never loaded, another day, or loaded 300 s ago or more.
+    bool needsRefreshOnResume() const;
+
+    friend bool operator==(const HomeState &, const HomeState &) = default;
+};
+
+class HomeNotifier : public Notifier<HomeState> {
+public:
+    HomeNotifier();
+
+    // One totals load at a time: callers during a load share its result. True when the totals
+    // were loaded, false when the load failed with a MoException; other errors are rethrown.
+    QFuture<bool> fetchData();
+    // The day's credit sales: first page, and the next one appended. Writes page and count into
+    // the caller's map.
+    void fetchTodaySaleList(JsonValue &params);
+    void fetchMoreTodaySaleList(JsonValue &params);
+
+protected:
+    void onDispose() override;
+
+private:
+    static QCoro::Task<> runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<QPromise<bool>> promise);
+    static QCoro::Task<> runTodayList(HomeNotifier *self, LivenessToken alive, RequestToken token, JsonValue query,
+                                      std::optional<TodaySaleInfo> previous);
+
+    RequestGuard m_guard;  // the day list
+    std::optional<QFuture<bool>> m_totalsInFlight;
+    quint64 m_totalsSeq = 0;
+    bool m_firstPageInFlight = false;
+};
+
+class HomeProvider {
+public:
+    static const NotifierHolder<HomeNotifier> homeDataProvider;
+    // Raised by a screen that saved money data; the dashboard reloads and lowers it.
+    static const ValueHolder<bool> shouldRefreshHomeProvider;
+    // The home shell's tab, 0 the dashboard; not per account.
+    static const ValueHolder<int> homeIndexProvider;
+};
