@@ -271,6 +271,20 @@ private Q_SLOTS:
         QVERIFY(shell.nav->pageAt(0)->isVisible());
     }
 
+    void slidesDownWhileCovered() {
+        Shell shell(QSize(900, 700));
+        auto task = AppScreenLock::showUnlock(shell.nav, QStringLiteral("1234"));
+        ScreenLockRoute *route = shell.route();
+        QTRY_COMPARE(route->progress(), 1.0);
+        shell.nav->push(new QWidget, RouteOptions{QStringLiteral("/other"), {}, RouteTransition::None, true});
+        QTRY_COMPARE(route->progress(), 0.0);
+        QCOMPARE(route->screen()->y(), qRound(ScreenLockRoute::kSlideHeights * route->height()));
+        shell.nav->pop();
+        QTRY_COMPARE(route->progress(), 1.0);
+        QCOMPARE(route->screen()->y(), 0);
+        QCOMPARE(shell.window.focusWidget(), route);
+    }
+
     // No log line carries the lock code, whatever is entered.
     void lockCodeIsNeverLogged() {
         g_lines.clear();

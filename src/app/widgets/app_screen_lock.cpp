@@ -111,6 +111,24 @@ void ScreenLockRoute::enter() {
     refreshBackdrop();
     setFocus(Qt::OtherFocusReason);
     m_enter->start();
+    if (Navigator *nav = Navigator::of(this))
+        connect(nav, &Navigator::routesChanged, this, [this] { followCovering(); });
+}
+
+void ScreenLockRoute::followCovering() {
+    // Covered by another route the page slides down the same way it came; uncovered, back up.
+    Navigator *nav = Navigator::of(this);
+    if (!nav) return;
+    bool inStack = false;
+    for (int i = 0; i < nav->depth(); ++i)
+        if (nav->pageAt(i) == this) inStack = true;
+    const bool covered = inStack && nav->topPage() != this;
+    if (!inStack || covered == m_covered) return;
+    m_covered = covered;
+    m_enter->stop();
+    m_enter->setDirection(covered ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
+    m_enter->start();
+    if (!covered) setFocus(Qt::OtherFocusReason);
 }
 
 void ScreenLockRoute::layoutScreen() {

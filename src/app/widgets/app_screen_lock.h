@@ -45,11 +45,13 @@ protected:
 private:
     void layoutScreen();
     void refreshBackdrop();
+    void followCovering();
 
     PasscodeScreen *m_screen;
     QVariantAnimation *m_enter;
     qreal m_progress = 0;
     bool m_completed = false;
+    bool m_covered = false;
 };
 
 // The account's screen lock. The lock code is the account's `lock_pwd`: the code itself or the
