@@ -5,7 +5,7 @@
 
 namespace {
 
-Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
+using sale_item_detail::amountOf;
 
 const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 

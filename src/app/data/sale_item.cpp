@@ -17,12 +17,11 @@ qint64 num(const JsonValue &map, const char *key, qint64 fallback = 0) {
     return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
 }
 
-// A text that is not a plain decimal counts as 0.
-Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
-
 }  // namespace
 
 namespace sale_item_detail {
+
+Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
 
 QString formatSeconds(qint64 seconds, const QString &pattern) {
     try {
@@ -30,6 +29,17 @@ QString formatSeconds(qint64 seconds, const QString &pattern) {
     } catch (const std::out_of_range &) {
         return QString();  // a malformed server date shows nothing rather than failing the row
     }
+}
+
+QString weightUnitWord(qint64 weightUnit) { return weightUnit == 2 ? QStringLiteral("公斤") : QStringLiteral("斤"); }
+
+bool hasGrossTare(const QString &gross, const QString &tare) {
+    return !amountOf(gross).isZero() || !amountOf(tare).isZero();
+}
+
+QString grossTareText(const QString &gross, const QString &tare, const QString &weight, const QString &unitWord) {
+    return u'(' + gross + unitWord + QStringLiteral("(毛重)-") + tare + unitWord + QStringLiteral("(皮重)=") + weight
+           + unitWord + u')';
 }
 
 }  // namespace sale_item_detail
@@ -77,7 +87,7 @@ SaleItem SaleItem::fromJson(const JsonValue &json) {
     return item;
 }
 
-QString SaleItem::weightUnitText() const { return weight_unit == 2 ? QStringLiteral("公斤") : QStringLiteral("斤"); }
+QString SaleItem::weightUnitText() const { return sale_item_detail::weightUnitWord(weight_unit); }
 
 bool SaleItem::hasOpenDebt() const { return state != 1 && !StringExtension::isEmptyOrZero(debt); }
 
@@ -101,13 +111,12 @@ QString SaleItem::getDateFromTimestamp() const {
 
 QString SaleItem::displayDetailStr() const { return type == 2 ? QStringLiteral("快速记账") : totalAmountStr(); }
 
-bool SaleItem::hasGrossTare() const { return !amountOf(gross_weight).isZero() || !amountOf(tare_weight).isZero(); }
+bool SaleItem::hasGrossTare() const { return sale_item_detail::hasGrossTare(gross_weight, tare_weight); }
 
 QString SaleItem::weightPartStr() const {
     const QString u = weightUnitText();
     if (hasGrossTare())
-        return u'(' + gross_weight + u + QStringLiteral("(毛重)-") + tare_weight + u + QStringLiteral("(皮重)=") + weight + u
-               + u')';
+        return sale_item_detail::grossTareText(gross_weight, tare_weight, weight, u);
     return StringExtension::isEmptyOrZero(weight) ? QString() : weight + u;
 }
 
@@ -128,7 +137,7 @@ QString SaleItem::totalAmountStr() const {
 QString SaleItem::shouldAmountStr() const {
     QString text;
     const auto add = [&text](const char *prefix, const QString &amount, const QString &name) {
-        if (amountOf(amount) > Decimal())
+        if (sale_item_detail::amountOf(amount) > Decimal())
             text += QLatin1String(prefix) + StringExtension::formatDouble(amount) + u'(' + name + u')';
     };
     add("+ ", add_amount_1, add_name_1);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "common/decimal.h"
 #include "common/json_value.h"
 
 // One stored sale as every sale list returns it. Amounts, counts and weights stay the server's
@@ -99,6 +100,16 @@ QList<T> readList(const JsonValue &value) {
         out.append(T::fromJson(element));
     return out;
 }
+
+// An amount text read exactly; a text that is not a plain decimal counts as 0.
+Decimal amountOf(const QString &text);
+
+// "公斤" for 2, "斤" for anything else.
+QString weightUnitWord(qint64 weightUnit);
+// Gross or tare weight reads as a number other than 0 (a text that is not a number counts 0).
+bool hasGrossTare(const QString &gross, const QString &tare);
+// "(60斤(毛重)-10斤(皮重)=50斤)", the weights as stored.
+QString grossTareText(const QString &gross, const QString &tare, const QString &weight, const QString &unitWord);
 
 // Unix seconds as local time with `pattern`; empty when the value is out of range.
 QString formatSeconds(qint64 seconds, const QString &pattern);
