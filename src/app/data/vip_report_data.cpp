@@ -1,0 +1,199 @@
+#include "data/vip_report_data.h"
+
+#include <QDate>
+#include <QMap>
+
+#include <limits>
+#include <optional>
+
+#include "common/clock.h"
+#include "common/decimal.h"
+#include "net/json_utils.h"
+#include "util/utils.h"
+
+namespace {
+
+const QString kZero = QStringLiteral("0");
+
+QString text(const JsonValue &json, const char *key, const QString &fallback = kZero) {
+    return JsonUtils::asString(json.value(QString::fromLatin1(key)), fallback);
+}
+
+template <class T, class Read>
+QList<T> listOf(const JsonValue &json, const char *key, Read read) {
+    QList<T> out;
+    const JsonValue list = json.value(QString::fromLatin1(key));
+    if (!list.isArray())
+        return out;
+    out.reserve(list.size());
+    for (const JsonValue &element : list.toArray())
+        out.append(read(JsonUtils::asMap(element)));
+    return out;
+}
+
+// An amount text as an exact decimal; what Utils::getDouble reads otherwise (such as "1e3"),
+// and 0 for a text that is no number.
+Decimal amountOf(const QString &value) {
+    if (const std::optional<Decimal> exact = Decimal::parse(value))
+        return *exact;
+    const Decimal approx = Decimal::fromDouble(Utils::getDouble(value));
+    return approx.isValid() ? approx : Decimal();
+}
+
+// Sums exactly, so 0.1 + 0.2 shows 0.3; falls back to binary only beyond the decimal's range.
+QString sumText(const QList<QString> &values) {
+    Decimal sum;
+    double approx = 0;
+    for (const QString &v : values) {
+        sum += amountOf(v);
+        approx += Utils::getDouble(v);
+    }
+    return sum.isValid() ? sum.toString() : Utils::formatDouble(approx);
+}
+
+double sumValue(const QString &a, const QString &b) {
+    const Decimal sum = amountOf(a) + amountOf(b);
+    return sum.isValid() ? sum.toDouble() : Utils::getDouble(a) + Utils::getDouble(b);
+}
+
+std::optional<QDate> readMonth(const QString &value) {
+    const QStringList parts = value.split(u'-');
+    if (parts.size() < 2)
+        return std::nullopt;
+    const std::optional<qint64> year = JsonUtils::parseInt(parts.at(0));
+    const std::optional<qint64> month = JsonUtils::parseInt(parts.at(1));
+    if (!year || !month || *month < 1 || *month > 12)
+        return std::nullopt;
+    // Beyond four digits the month text could not be written back as "yyyy-MM".
+    if (*year < 1 || *year > 9999)
+        return std::nullopt;
+    return QDate(int(*year), int(*month), 1);
+}
+
+}  // namespace
+
+namespace VipReportMonth {
+
+QString current() {
+    const QDate today = Clock::now().date();
+    return format(today.year(), today.month());
+}
+
+QString format(int year, int month) {
+    const QString y = year < 0 ? u'-' + QString::number(-qint64(year)).rightJustified(4, u'0')
+                               : QString::number(year).rightJustified(4, u'0');
+    return y + u'-' + QString::number(month).rightJustified(2, u'0');
+}
+
+}  // namespace VipReportMonth
+
+VipReportSummary VipReportSummary::fromJson(const JsonValue &json) {
+    VipReportSummary s;
+    s.sale_amount = text(json, "sale_amount");
+    s.sale_count = text(json, "sale_count");
+    s.repay_amount = text(json, "repay_amount");
+    s.debt_amount = text(json, "debt_amount");
+    s.prepay_amount = text(json, "prepay_amount");
+    s.borrow_amount = text(json, "borrow_amount");
+    return s;
+}
+
+VipTrendPoint VipTrendPoint::fromJson(const JsonValue &json) {
+    VipTrendPoint p;
+    p.label = text(json, "label", QString());
+    p.sale_amount = text(json, "sale_amount");
+    p.repay_amount = text(json, "repay_amount");
+    return p;
+}
+
+VipRankItem VipRankItem::fromJson(const JsonValue &json, const QString &valueKey) {
+    VipRankItem r;
+    r.name = text(json, "name", QStringLiteral("-"));
+    r.value = JsonUtils::asString(json.value(valueKey), kZero);
+    return r;
+}
+
+VipStructure VipStructure::fromJson(const JsonValue &json) {
+    VipStructure s;
+    s.received_amount = text(json, "received_amount");
+    s.repay_amount = text(json, "repay_amount");
+    s.prepay_in = text(json, "prepay_in");
+    s.borrow_in = text(json, "borrow_in");
+    return s;
+}
+
+QList<VipStructureSlice> VipStructure::slices() const {
+    const QList<VipStructureSlice> all{
+        {QStringLiteral("货款回笼"), sumValue(repay_amount, received_amount), QColor(228, 201, 138)},
+        {QStringLiteral("预存流入"), amountOf(prepay_in).toDouble(), QColor(124, 184, 160)},
+        {QStringLiteral("借款流入"), amountOf(borrow_in).toDouble(), QColor(176, 138, 212)},
+    };
+    QList<VipStructureSlice> out;
+    for (const VipStructureSlice &slice : all)
+        if (slice.value > 0)
+            out.append(slice);
+    return out;
+}
+
+VipCalendarDay VipCalendarDay::fromJson(const JsonValue &json) {
+    VipCalendarDay d;
+    d.day = int(qBound<qint64>(qint64(std::numeric_limits<int>::min()), JsonUtils::asInt(json.value(QStringLiteral("day"))),
+                               qint64(std::numeric_limits<int>::max())));
+    d.date = text(json, "date", QString());
+    d.debt_amount = text(json, "debt_amount");
+    d.repay_amount = text(json, "repay_amount");
+    return d;
+}
+
+bool VipCalendarDay::hasDebt() const { return Utils::getDouble(debt_amount) > 0; }
+
+bool VipCalendarDay::hasRepay() const { return Utils::getDouble(repay_amount) > 0; }
+
+VipCalendarMonth VipCalendarMonth::fromJson(const JsonValue &json) {
+    const QDate first = readMonth(text(json, "month", VipReportMonth::current()))
+                            .value_or(QDate(Clock::now().date().year(), Clock::now().date().month(), 1));
+    const int dayCount = first.daysInMonth();
+
+    VipCalendarMonth m;
+    m.month = VipReportMonth::format(first.year(), first.month());
+
+    QMap<int, VipCalendarDay> given;
+    for (const VipCalendarDay &day : listOf<VipCalendarDay>(json, "days", VipCalendarDay::fromJson))
+        if (day.day >= 1 && day.day <= dayCount)
+            given.insert(day.day, day);  // a later entry for the same day wins
+
+    m.days.reserve(dayCount);
+    QList<QString> debts;
+    QList<QString> repays;
+    for (int d = 1; d <= dayCount; ++d) {
+        VipCalendarDay day = given.value(d);
+        if (!given.contains(d)) {
+            day.day = d;
+            day.date = m.month + u'-' + QString::number(d).rightJustified(2, u'0');
+        }
+        debts.append(day.debt_amount);
+        repays.append(day.repay_amount);
+        m.days.append(day);
+    }
+
+    m.debtAmount = text(json, "debt_amount", QString());
+    if (m.debtAmount.isEmpty())
+        m.debtAmount = sumText(debts);
+    m.repayAmount = text(json, "repay_amount", QString());
+    if (m.repayAmount.isEmpty())
+        m.repayAmount = sumText(repays);
+    return m;
+}
+
+VipReportData VipReportData::fromJson(const JsonValue &json) {
+    VipReportData r;
+    r.summary = VipReportSummary::fromJson(JsonUtils::asMap(json.value(QStringLiteral("summary"))));
+    r.trend = listOf<VipTrendPoint>(json, "trend", VipTrendPoint::fromJson);
+    r.topGoods = listOf<VipRankItem>(json, "top_goods",
+                                     [](const JsonValue &j) { return VipRankItem::fromJson(j, QStringLiteral("amount")); });
+    r.topBuyers = listOf<VipRankItem>(json, "top_buyers",
+                                      [](const JsonValue &j) { return VipRankItem::fromJson(j, QStringLiteral("debt")); });
+    r.structure = VipStructure::fromJson(JsonUtils::asMap(json.value(QStringLiteral("structure"))));
+    r.calendar = VipCalendarMonth::fromJson(JsonUtils::asMap(json.value(QStringLiteral("calendar"))));
+    return r;
+}

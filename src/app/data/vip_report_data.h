@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include "common/json_value.h"
+
+// The business report as the server computes it for the ledger book. Amounts and counts stay
+// the server's decimal texts; missing or unreadable figures read as their defaults.
+
+struct VipReportSummary {
+    QString sale_amount = QStringLiteral("0");
+    QString sale_count = QStringLiteral("0");
+    QString repay_amount = QStringLiteral("0");
+    QString debt_amount = QStringLiteral("0");
+    QString prepay_amount = QStringLiteral("0");
+    QString borrow_amount = QStringLiteral("0");
+
+    static VipReportSummary fromJson(const JsonValue &json);
+    friend bool operator==(const VipReportSummary &, const VipReportSummary &) = default;
+};
+
+struct VipTrendPoint {
+    QString label;
+    QString sale_amount = QStringLiteral("0");
+    QString repay_amount = QStringLiteral("0");
+
+    static VipTrendPoint fromJson(const JsonValue &json);
+    friend bool operator==(const VipTrendPoint &, const VipTrendPoint &) = default;
+};
+
+// One ranking row; the key of its value depends on the ranking (`amount` or `debt`).
+struct VipRankItem {
+    QString name = QStringLiteral("-");
+    QString value = QStringLiteral("0");
+
+    static VipRankItem fromJson(const JsonValue &json, const QString &valueKey);
+    friend bool operator==(const VipRankItem &, const VipRankItem &) = default;
+};
+
+struct VipStructureSlice {
+    QString label;
+    double value = 0;
+    QColor color;
+
+    friend bool operator==(const VipStructureSlice &, const VipStructureSlice &) = default;
+};
+
+struct VipStructure {
+    QString received_amount = QStringLiteral("0");
+    QString repay_amount = QStringLiteral("0");
+    QString prepay_in = QStringLiteral("0");
+    QString borrow_in = QStringLiteral("0");
+
+    static VipStructure fromJson(const JsonValue &json);
+    // The slices with a value above 0: goods payments (repaid plus received), prepayments, loans.
+    QList<VipStructureSlice> slices() const;
+    friend bool operator==(const VipStructure &, const VipStructure &) = default;
+};
+
+struct VipCalendarDay {
+    int day = 0;
+    QString date;
+    QString debt_amount = QStringLiteral("0");
+    QString repay_amount = QStringLiteral("0");
+
+    static VipCalendarDay fromJson(const JsonValue &json);
+    bool hasDebt() const;
+    bool hasRepay() const;
+    friend bool operator==(const VipCalendarDay &, const VipCalendarDay &) = default;
+};
+
+// One month of the calendar, always with one day per day of the month, in order.
+struct VipCalendarMonth {
+    QString month;  // normalised "yyyy-MM"
+    QString debtAmount;
+    QString repayAmount;
+    QList<VipCalendarDay> days;
+
+    // An unreadable month falls back to the current one; days outside the month are ignored
+    // and missing ones are filled with zero amounts; missing month totals are the days' sums.
+    static VipCalendarMonth fromJson(const JsonValue &json);
+    friend bool operator==(const VipCalendarMonth &, const VipCalendarMonth &) = default;
+};
+
+struct VipReportData {
+    VipReportSummary summary;
+    QList<VipTrendPoint> trend;
+    QList<VipRankItem> topGoods;   // values from `amount`
+    QList<VipRankItem> topBuyers;  // values from `debt`
+    VipStructure structure;
+    VipCalendarMonth calendar;
+
+    static VipReportData fromJson(const JsonValue &json);
+    friend bool operator==(const VipReportData &, const VipReportData &) = default;
+};
+
+namespace VipReportMonth {
+
+// The current month of Clock::now() as "yyyy-MM".
+QString current();
+// "yyyy-MM" with a zero-padded four-digit year.
+QString format(int year, int month);
+
+}  // namespace VipReportMonth
