@@ -1,0 +1,227 @@
+#include "widgets/feature_guide_overlay.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "widgets/entity_control_styles.h"
+#include "widgets/frame_callback.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
+
+namespace {
+
+const QColor kCardText(0x1A, 0x1C, 0x1B);
+const QColor kCardMuted(0x4A, 0x55, 0x4F);
+constexpr qreal kCardRadius = 16;
+
+// The pill-shaped "新手提示" badge in the accent colour on a light tint of it.
+class GuideBadge : public QWidget {
+public:
+    GuideBadge(const QString &text, QColor accent, QWidget *parent = nullptr)
+        : QWidget(parent), m_text(text), m_accent(accent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(KitMetrics::font(12, 700));
+        return QSize(fm.horizontalAdvance(m_text) + 20, fm.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(pill, KitMetrics::withAlpha(m_accent, 0.12));
+        p.setFont(KitMetrics::font(12, 700));
+        p.setPen(m_accent);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_accent;
+};
+
+}  // namespace
+
+// ---- SpotlightMaskPainter
+
+void SpotlightMaskPainter::paint(QPainter *p, const QRectF &area) const {
+    const QColor dim(0, 0, 0, qRound(0.72 * 255));
+    if (!hole) {
+        p->fillRect(area, dim);
+        return;
+    }
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(area);
+    path.addRoundedRect(*hole, holeRadius, holeRadius);
+    p->fillPath(path, dim);
+}
+
+bool SpotlightMaskPainter::shouldRepaint(const SpotlightMaskPainter &old) const {
+    return hole != old.hole || holeRadius != old.holeRadius;
+}
+
+// ---- GuideHintCard
+
+GuideHintCard::GuideHintCard(const QString &title, const QString &message, const QString &buttonLabel,
+                             const QColor &accent, std::function<void()> onPressed, QWidget *parent)
+    : QWidget(parent), m_accent(accent) {
+    setObjectName(QStringLiteral("guideHintCard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 16, 18, 14);
+    column->setSpacing(8);
+    column->addWidget(new GuideBadge(QStringLiteral("新手提示"), accent), 0, Qt::AlignLeft);
+    // The card is always white, so its texts keep fixed dark colours in both themes.
+    m_title = new KitText(title, 17, 700, [](const QWidget *) { return kCardText; });
+    m_title->setMaxLines(2);
+    column->addWidget(m_title);
+    m_message = new KitText(message, 14, 400, [](const QWidget *) { return kCardMuted; });
+    m_message->setMaxLines(4);
+    column->addWidget(m_message);
+    MyButton::Options o;
+    o.fontSize = 15;
+    o.backgroundColor = accent;
+    o.height = 40;
+    o.width = 96;
+    o.noOutline = true;
+    m_button = new MyButton(buttonLabel, o, std::move(onPressed));
+    m_button->setObjectName(QStringLiteral("guideDismiss"));
+    m_button->setMinimumSize(96, 40);
+    column->addSpacing(4);
+    column->addWidget(m_button, 0, Qt::AlignRight);
+}
+
+QString GuideHintCard::title() const { return m_title->text(); }
+QString GuideHintCard::message() const { return m_message->text(); }
+
+int GuideHintCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
+
+QSize GuideHintCard::sizeHint() const { return QSize(360, heightForWidth(360)); }
+
+void GuideHintCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    p.fillPath(path, Qt::white);
+}
+
+// ---- FeatureGuideOverlay
+
+FeatureGuideOverlay::FeatureGuideOverlay(Params params, QWidget *parent)
+    : QWidget(parent), m_params(std::move(params)) {
+    setObjectName(QStringLiteral("featureGuideOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_mask.holeRadius = m_params.holeRadius;
+    m_card = new GuideHintCard(m_params.hintTitle, m_params.hintMessage, QStringLiteral("知道了"),
+                               m_params.accentColor, [this] {
+                                   if (m_params.onDismiss) m_params.onDismiss();
+                               }, this);
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    layoutCard();
+    // One measurement after the first frame; retries follow frame by frame.
+    FrameCallback::afterPaint(this, [this] { _updateHighlight(); });
+}
+
+QRectF FeatureGuideOverlay::holeFor(const QRectF &target, const QMarginsF &insets) {
+    return target.adjusted(insets.left(), insets.top(), -insets.right(), -insets.bottom());
+}
+
+bool FeatureGuideOverlay::cardBelow(const QRectF &hole, qreal windowHeight) {
+    const qreal cardTop = hole.bottom() + kCardGap;
+    if (!std::isfinite(cardTop) || !std::isfinite(windowHeight)) return false;
+    return cardTop + kCardRoom < windowHeight - kSideMargin;
+}
+
+QRect FeatureGuideOverlay::cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
+                                        int cardHeight) {
+    const int w = std::max(0, size.width() - 2 * kSideMargin);
+    if (!hole) return QRect(kSideMargin, (size.height() - cardHeight) / 2, w, cardHeight);
+    if (cardBelow(*hole, windowHeight))
+        return QRect(kSideMargin, int(std::round(hole->bottom() + kCardGap)), w, cardHeight);
+    // The card's bottom edge sits (H − hole top + 18) above the overlay's bottom edge.
+    const qreal bottomOffset = windowHeight - hole->top() + kCardGap;
+    const int bottom = int(std::round(size.height() - bottomOffset));
+    return QRect(kSideMargin, bottom - cardHeight, w, cardHeight);
+}
+
+void FeatureGuideOverlay::layoutCard() {
+    const int w = std::max(0, width() - 2 * kSideMargin);
+    const int h = m_card->heightForWidth(w);
+    const qreal windowHeight = window() ? window()->height() : height();
+    m_card->setGeometry(cardGeometry(_highlight, size(), windowHeight, h));
+}
+
+void FeatureGuideOverlay::_updateHighlight() {
+    ++m_measurements;
+    QWidget *target = m_params.targetKey.currentWidget();
+    const std::optional<QRect> area = m_params.targetKey.currentArea();
+    // The target must be on screen in this window and have a size.
+    if (!target || !area || !target->isVisible() || target->window() != window()) {
+        retry();
+        return;
+    }
+    const QPoint inWindow = target->mapTo(window(), area->topLeft());
+    const QPoint local = window() == this ? inWindow : mapFrom(window(), inWindow);
+    const QRectF hole = holeFor(QRectF(QPointF(local), QSizeF(area->size())), m_params.targetInsets);
+    if (_highlight == hole) return;
+    const SpotlightMaskPainter old = m_mask;
+    _highlight = hole;
+    m_mask.hole = hole;
+    layoutCard();
+    if (m_mask.shouldRepaint(old)) update();
+    Q_EMIT highlightChanged();
+}
+
+void FeatureGuideOverlay::retry() {
+    if (_retries >= kMaxRetries) return;
+    ++_retries;
+    FrameCallback::afterPaint(this, [this] { _updateHighlight(); });
+}
+
+void FeatureGuideOverlay::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_mask.paint(&p, QRectF(rect()));
+    if (_highlight) {
+        // The frame lies exactly on the hole: a 2 px stroke centred on its edge.
+        p.setPen(QPen(QColor(255, 255, 255, qRound(0.92 * 255)), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(*_highlight, m_params.holeRadius, m_params.holeRadius);
+    }
+    // Soft shadow under the card.
+    const QRectF card = QRectF(m_card->geometry());
+    p.setPen(Qt::NoPen);
+    for (int i = 1; i <= 6; ++i) {
+        QPainterPath ring;
+        ring.addRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), kCardRadius + i, kCardRadius + i);
+        p.fillPath(ring, QColor(0, 0, 0, 10));
+    }
+}
+
+void FeatureGuideOverlay::resizeEvent(QResizeEvent *) { layoutCard(); }
+
+// Every press, release, move and wheel below the card ends here and does nothing.
+void FeatureGuideOverlay::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void FeatureGuideOverlay::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
+void FeatureGuideOverlay::mouseDoubleClickEvent(QMouseEvent *e) { e->accept(); }
+void FeatureGuideOverlay::mouseMoveEvent(QMouseEvent *e) { e->accept(); }
+void FeatureGuideOverlay::wheelEvent(QWheelEvent *e) { e->accept(); }
+
+bool FeatureGuideOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QColor>
+#include <QMarginsF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "widgets/global_element_key.h"
+
+class KitText;
+class StyledButton;
+
+// Draws the dimming: black at 72 % over the whole area except the hole, a rounded rectangle.
+struct SpotlightMaskPainter {
+    std::optional<QRectF> hole;
+    qreal holeRadius = 0;
+
+    void paint(class QPainter *p, const QRectF &area) const;
+    bool shouldRepaint(const SpotlightMaskPainter &old) const;
+};
+
+// The hint card: a "新手提示" badge, the title, the message and one filled button.
+class GuideHintCard : public QWidget {
+    Q_OBJECT
+public:
+    GuideHintCard(const QString &title, const QString &message, const QString &buttonLabel,
+                  const QColor &accent, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+    StyledButton *button() const { return m_button; }
+    QString title() const;
+    QString message() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor m_accent;
+    KitText *m_title;
+    KitText *m_message;
+    StyledButton *m_button;
+};
+
+// The one-time spotlight hint laid over a page: dims everything, cuts a hole round the element
+// that carries `targetKey` and shows a card with one button. It covers its parent (the window or
+// a stack over the page), swallows every press and wheel below the card and stores nothing;
+// the caller takes it down, normally from `onDismiss`.
+class FeatureGuideOverlay : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        GlobalElementKey targetKey;
+        QString hintTitle;
+        QString hintMessage;
+        std::function<void()> onDismiss;
+        QMarginsF targetInsets;  // left, top, right, bottom; negative values widen the hole
+        qreal holeRadius = 12;
+        QColor accentColor;
+    };
+
+    static constexpr int kMaxRetries = 20;
+    static constexpr int kCardGap = 18;
+    static constexpr int kCardRoom = 168;
+    static constexpr int kSideMargin = 24;
+
+    explicit FeatureGuideOverlay(Params params, QWidget *parent = nullptr);
+
+    // The hole in this overlay's coordinates; none until the target has been measured.
+    std::optional<QRectF> highlight() const { return _highlight; }
+    int retries() const { return _retries; }
+    int measurements() const { return m_measurements; }
+    GuideHintCard *card() const { return m_card; }
+
+    // The hole for a target rectangle: each inset moves its edge inwards (negative: outwards).
+    static QRectF holeFor(const QRectF &target, const QMarginsF &insets);
+    // Whether the card goes below the hole in a window `windowHeight` high.
+    static bool cardBelow(const QRectF &hole, qreal windowHeight);
+    // The card's rectangle for a hole (or none: centred) in an overlay of `size` inside a window
+    // `windowHeight` high, for a card `cardHeight` high.
+    static QRect cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
+                              int cardHeight);
+
+Q_SIGNALS:
+    void highlightChanged();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _updateHighlight();
+    void retry();
+    void layoutCard();
+
+    Params m_params;
+    std::optional<QRectF> _highlight;
+    int _retries = 0;
+    int m_measurements = 0;
+    SpotlightMaskPainter m_mask;
+    GuideHintCard *m_card;
+};

@@ -1,0 +1,216 @@
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include "widgets/entity_control_styles.h"
+#include "widgets/feature_guide_overlay.h"
+#include "widgets/global_element_key.h"
+#include "widgets/kit_theme.h"
+
+namespace {
+
+void saveShot(QWidget *w, const QString &name) {
+    const QString dir = qEnvironmentVariable("MIROLTA_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A window with a page of buttons and a guide laid over it.
+struct Fixture {
+    QWidget win;
+    GlobalElementKey key;
+    FeatureGuideOverlay *overlay = nullptr;
+    int dismissed = 0;
+
+    explicit Fixture(QSize size = QSize(420, 760)) {
+        win.resize(size);
+        win.setAutoFillBackground(true);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+    }
+
+    QPushButton *addTarget(QRect geometry, bool attach = true) {
+        auto *b = new QPushButton(QStringLiteral("第一张记录"), &win);
+        b->setGeometry(geometry);
+        b->show();
+        if (attach) key.attach(b);
+        return b;
+    }
+
+    void putUp(QMarginsF insets = QMarginsF(-6, -4, -6, -4)) {
+        FeatureGuideOverlay::Params p;
+        p.targetKey = key;
+        p.hintTitle = QStringLiteral("点击查看详情");
+        p.hintMessage = QStringLiteral("点整张记录即可打开详情，不用再左右滑动。");
+        p.onDismiss = [this] { ++dismissed; };
+        p.targetInsets = insets;
+        p.holeRadius = 14;
+        p.accentColor = QColor::fromRgba(0xFF2E7D57);
+        overlay = new FeatureGuideOverlay(p, &win);
+        overlay->show();
+        overlay->raise();
+    }
+
+    // Lets the overlay measure until it has a hole or has given up.
+    void settle() {
+        QTRY_VERIFY(overlay->highlight() || overlay->retries() == FeatureGuideOverlay::kMaxRetries);
+        QTest::qWait(20);
+    }
+};
+
+}  // namespace
+
+class TstFeatureGuideOverlay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { KitTheme::setDark(false); }
+
+    void holeAroundTarget() {
+        Fixture f;
+        f.addTarget(QRect(20, 100, 380, 80));
+        f.putUp();
+        f.settle();
+        QVERIFY(f.overlay->highlight());
+        QCOMPARE(*f.overlay->highlight(), QRectF(14, 96, 392, 88));
+        QCOMPARE(f.overlay->measurements(), 1);
+        // Room below: the card starts 18 under the hole, 24 from each side.
+        const QRect card = f.overlay->card()->geometry();
+        QCOMPARE(card.top(), 96 + 88 + 18);
+        QCOMPARE(card.left(), 24);
+        QCOMPARE(card.width(), 420 - 48);
+        saveShot(&f.win, QStringLiteral("spotlight_below_light"));
+        KitTheme::setDark(true);
+        saveShot(&f.win, QStringLiteral("spotlight_below_dark"));
+    }
+
+    // A target that shows up late is found while measurements remain (21 in all), never after.
+    void lateTarget_data() {
+        QTest::addColumn<int>("measuredBefore");
+        QTest::addColumn<bool>("getsHole");
+        QTest::newRow("after 3 misses") << 3 << true;
+        QTest::newRow("before the 21st measurement") << 20 << true;
+        QTest::newRow("after all 21") << 21 << false;
+    }
+    void lateTarget() {
+        QFETCH(int, measuredBefore);
+        QFETCH(bool, getsHole);
+        Fixture f;
+        f.putUp();
+        // One pass of the event loop moves at most one frame on.
+        QElapsedTimer t;
+        t.start();
+        while (f.overlay->measurements() < measuredBefore && t.elapsed() < 5000) QCoreApplication::processEvents();
+        QCOMPARE(f.overlay->measurements(), measuredBefore);
+        QVERIFY(!f.overlay->highlight());
+        f.addTarget(QRect(20, 200, 380, 60));
+        QTest::qWait(100);
+        QCOMPARE(bool(f.overlay->highlight()), getsHole);
+        QVERIFY(f.overlay->measurements() <= FeatureGuideOverlay::kMaxRetries + 1);
+        if (!getsHole) {
+            // Never measured: the card is centred over a fully dimmed window.
+            const QRect card = f.overlay->card()->geometry();
+            QCOMPARE(card.center().y(), f.overlay->rect().center().y());
+        }
+    }
+
+    // A hidden target or one not in this window counts as missing.
+    void targetNotOnScreen() {
+        Fixture f;
+        QPushButton *b = f.addTarget(QRect(20, 200, 380, 60));
+        b->hide();
+        f.putUp();
+        f.settle();
+        QVERIFY(!f.overlay->highlight());
+        QCOMPARE(f.overlay->measurements(), FeatureGuideOverlay::kMaxRetries + 1);
+    }
+
+    void cardPlacement_data() {
+        QTest::addColumn<QRectF>("hole");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<int>("cardTop");
+        // bottom + 18 + 168 == H − 24 exactly: above.
+        QTest::newRow("exactly at the limit: above") << QRectF(20, 400, 300, 150) << 760 << false << 400 - 18 - 100;
+        QTest::newRow("one below the limit: below") << QRectF(20, 400, 300, 149) << 760 << true << 549 + 18;
+        QTest::newRow("target at height − 24: above") << QRectF(20, 676, 300, 60) << 760 << false << 676 - 18 - 100;
+        QTest::newRow("short window near the top: above, off screen") << QRectF(20, 10, 300, 40) << 200 << false << 10 - 18 - 100;
+    }
+    void cardPlacement() {
+        QFETCH(QRectF, hole);
+        QFETCH(int, height);
+        QFETCH(bool, below);
+        QFETCH(int, cardTop);
+        QCOMPARE(FeatureGuideOverlay::cardBelow(hole, height), below);
+        const QRect card = FeatureGuideOverlay::cardGeometry(hole, QSize(420, height), height, 100);
+        QCOMPARE(card.top(), cardTop);
+        QCOMPARE(card.left(), 24);
+        QCOMPARE(card.width(), 372);
+        const QRect centred = FeatureGuideOverlay::cardGeometry(std::nullopt, QSize(420, height), height, 100);
+        QCOMPARE(centred.top(), (height - 100) / 2);
+        QVERIFY(!FeatureGuideOverlay::cardBelow(QRectF(0, 0, 10, qQNaN()), height));
+    }
+
+    void lowTargetPutsCardAbove() {
+        Fixture f;
+        f.addTarget(QRect(20, 760 - 24 - 50, 380, 50));
+        f.putUp(QMarginsF(-2, 0, -2, 0));
+        f.settle();
+        QVERIFY(f.overlay->highlight());
+        const QRectF hole = *f.overlay->highlight();
+        QCOMPARE(hole.bottom(), 760.0 - 24);
+        QCOMPARE(f.overlay->card()->geometry().bottom() + 1, int(hole.top()) - 18);
+        saveShot(&f.win, QStringLiteral("spotlight_above_light"));
+        KitTheme::setDark(true);
+        saveShot(&f.win, QStringLiteral("spotlight_above_dark"));
+    }
+
+    // Presses anywhere but on the button do nothing, the highlighted element included.
+    void swallowsTaps() {
+        Fixture f;
+        QPushButton *target = f.addTarget(QRect(20, 100, 380, 80));
+        QPushButton *other = f.addTarget(QRect(20, 600, 380, 80), false);
+        int clicks = 0;
+        QObject::connect(target, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QObject::connect(other, &QPushButton::clicked, [&clicks] { ++clicks; });
+        f.putUp();
+        f.settle();
+        QTest::mouseClick(&f.win, Qt::LeftButton, {}, QPoint(200, 140));
+        QTest::mouseClick(f.overlay, Qt::LeftButton, {}, QPoint(200, 140));
+        QTest::mouseClick(f.overlay, Qt::LeftButton, {}, QPoint(200, 640));
+        QTest::mouseClick(f.overlay->card(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks, 0);
+        QCOMPARE(f.dismissed, 0);
+        QTest::mouseClick(f.overlay->card()->button(), Qt::LeftButton);
+        QCOMPARE(f.dismissed, 1);
+        QVERIFY(f.overlay->isVisible());  // taking it down is the caller's job
+        QCOMPARE(f.overlay->card()->button()->text(), QStringLiteral("知道了"));
+    }
+
+    void resizeMovesCardNotHole() {
+        Fixture f;
+        f.addTarget(QRect(20, 420, 380, 56));  // hole bottom 480: room below at 760, not at 600
+        f.putUp();
+        f.settle();
+        const QRectF hole = *f.overlay->highlight();
+        QVERIFY(f.overlay->card()->geometry().top() > hole.bottom());
+        f.win.resize(420, 600);
+        QTRY_COMPARE(f.overlay->height(), 600);
+        QCOMPARE(*f.overlay->highlight(), hole);
+        QVERIFY(f.overlay->card()->geometry().bottom() < hole.top());
+    }
+
+    void goneWhilePending() {
+        Fixture f;
+        f.putUp();
+        QTRY_VERIFY(f.overlay->measurements() >= 2);
+        delete f.overlay;
+        QTest::qWait(50);  // a queued measurement must not touch the deleted overlay
+    }
+};
+
+QTEST_MAIN(TstFeatureGuideOverlay)
+#include "tst_feature_guide_overlay.moc"
