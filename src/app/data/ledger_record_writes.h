@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "common/json_value.h"
+#include "data/money_write.h"
+#include "net/base_entity.h"
+#include "routers/route_navigator.h"
+#include "util/toast.h"
+
+// Paths and log codes of one ledger's three writes: add a record, the second write (a draw or a
+// repayment) and delete a record.
+struct LedgerWritePaths {
+    const char *addPath;
+    const char *addCode;
+    const char *secondPath;
+    const char *secondCode;
+    const char *removePath;
+    const char *removeCode;
+};
+
+// The writes of the prepayment and loan holders: single-flight per holder, logged with the money
+// fields of their bodies. None of them touches the list; the callers reload. Each returns 0 when
+// sent and MoneyWrite::kBusyCode, sending nothing, while a write of the same holder runs.
+// `onFailure` lets a caller settle its own submit state; a cancelled transfer (1007) shows nothing.
+template <class AddReply>
+class LedgerRecordWrites {
+public:
+    using Failure = MoneyWrite::Failure;
+
+    explicit LedgerRecordWrites(LedgerWritePaths paths) : m_paths(paths) {}
+
+    bool isBusy() const { return m_gate.isBusy(); }
+
+    // On success: `success`, then the page of `context` closes with true (when it is still there).
+    // On failure: the message as a toast.
+    int add(LivenessToken alive, const JsonValue &body, QWidget *context, std::function<void()> success,
+            Failure onFailure = {}) {
+        return MoneyWrite::send<AddReply>(
+            m_gate, std::move(alive), request(m_paths.addCode, m_paths.addPath, body),
+            [success = std::move(success), context = QPointer<QWidget>(context)](const std::optional<AddReply> &) {
+                if (success)
+                    success();
+                // A page that is gone closes nothing: popping then would close another one.
+                if (context)
+                    NavigatorUtils::pop(context, true);
+            },
+            toastThen(std::move(onFailure)));
+    }
+
+    // The holder shows nothing; the caller gets the reply's data map or the failure.
+    int second(LivenessToken alive, const JsonValue &body, std::function<void(const JsonValue &data)> success,
+               Failure onFailure) {
+        return MoneyWrite::send<JsonMap>(
+            m_gate, std::move(alive), request(m_paths.secondCode, m_paths.secondPath, body),
+            [success = std::move(success)](const std::optional<JsonMap> &data) {
+                if (success)
+                    success(data ? data->value : JsonValue::makeObject());
+            },
+            std::move(onFailure));
+    }
+
+    // On success "删除成功" and then `success`; on failure the message as a toast.
+    int remove(LivenessToken alive, const JsonValue &body, std::function<void()> success, Failure onFailure = {}) {
+        return MoneyWrite::send<NoData>(
+            m_gate, std::move(alive), request(m_paths.removeCode, m_paths.removePath, body),
+            [success = std::move(success)](const std::optional<NoData> &) {
+                Toast::show(QStringLiteral("删除成功"));
+                if (success)
+                    success();
+            },
+            toastThen(std::move(onFailure)));
+    }
+
+private:
+    static MoneyWriteRequest request(const char *code, const char *path, const JsonValue &body) {
+        return {QString::fromLatin1(code), OperationLogCodec::moneyFields(body), QString::fromLatin1(path), body};
+    }
+
+    static Failure toastThen(Failure onFailure) {
+        return [onFailure = std::move(onFailure)](int code, const QString &msg) {
+            if (code != 1007)
+                Toast::show(msg);
+            if (onFailure)
+                onFailure(code, msg);
+        };
+    }
+
+    LedgerWritePaths m_paths;
+    MoneyWriteGate m_gate;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "data/money_write.h"
+#include "data/sale_repay_state.h"
+#include "state/holders.h"
+
+struct SaleItem;
+
+// Holds the pending repayment and sends it.
+class SaleRepayNotifier : public Notifier<SaleRepayState> {
+public:
+    SaleRepayNotifier() : Notifier(SaleRepayState::getInitialState()) {}
+
+    void setPayType(qint64 payType);
+    void setIsMljq(qint64 value);
+    void setIsSendSms(qint64 value);
+    void setIsUsePrepay(qint64 value);
+    void setRepayAmount(Decimal amount);
+    // One item per sale in list order; the buyer is the first sale's (none for an empty list).
+    void setSaleId(const QList<SaleItem> &sales, qint64 repayDate, const QString &note);
+
+    // POST `sale_repay` with the current state as `content`. Returns 0 when sent, and
+    // MoneyWrite::kBusyCode (sending nothing) while the previous repayment runs; an amount that is
+    // not a valid number sends nothing and fails at once with code -1 and no message.
+    int postSaleRepay(std::function<void(const SaleRepayResult &)> onSuccess,
+                      std::function<void(int code, const QString &msg)> onFailure);
+    bool isSubmitting() const { return m_gate.isBusy(); }
+
+    // bi, amt, ids, ml, pp, pt of the repayment's log lines.
+    static OperationLogFields logFields(const SaleRepayState &state);
+
+private:
+    void update(const SaleRepayState::Changes &changes) { setState(state().copyWith(changes)); }
+
+    MoneyWriteGate m_gate;
+};
+
+class SaleRepayProvider {
+public:
+    static const NotifierHolder<SaleRepayNotifier> saleRepayState;
+    static const DerivedHolder<qint64> payType;
+    static const DerivedHolder<bool> isMljq;
+    static const DerivedHolder<bool> isSendSms;
+    static const DerivedHolder<bool> isUsePrepay;
+};
