@@ -185,6 +185,14 @@ protected:
 
     const Page &page() const { return this->state().*Traits::kPage; }
 
+    // Off: the next loads send no time keys, whatever range the state holds (a buyer's own tab
+    // lists all of that buyer's records).
+    void setAppliesTimeRange(bool on)
+        requires kHasTimeRange
+    {
+        m_appliesTimeRange = on;
+    }
+
 private:
     enum class Kind { first, more };
 
@@ -246,8 +254,14 @@ private:
     void writeCommonParams(JsonValue &params) const {
         if constexpr (requires { Traits::writeParams(this->state(), params); })
             Traits::writeParams(this->state(), params);
-        if constexpr (kHasTimeRange)
-            applyTimeFilterParams(params, this->state().startDate, this->state().endDate);
+        if constexpr (kHasTimeRange) {
+            if (m_appliesTimeRange) {
+                applyTimeFilterParams(params, this->state().startDate, this->state().endDate);
+            } else {
+                params.remove(QStringLiteral("start_date"));
+                params.remove(QStringLiteral("end_date"));
+            }
+        }
     }
 
     void writeFirstPageParams(JsonValue &params) const {
@@ -370,4 +384,5 @@ private:
     JsonValue m_savedQuery = JsonValue::makeObject();
     std::optional<JsonValue> m_pending;   // a first page waiting for the running load
     std::optional<JsonValue> m_shownQuery;  // the query whose rows the state holds
+    bool m_appliesTimeRange = true;
 };
