@@ -1,0 +1,212 @@
+#include "data/buyer_detail_provider.h"
+
+#include <algorithm>
+
+#include "common/session_data_reset.h"
+#include "data/master_list_load.h"
+#include "net/json_utils.h"
+#include "util/toast.h"
+
+DebtBuyerDetailState DebtBuyerDetailState::copyWith(std::optional<qint64> newBuyerId,
+                                                    std::optional<BuyerDebtDetail> newDetail,
+                                                    std::optional<QList<bool>> newSelected,
+                                                    std::optional<bool> newIsLoading, std::optional<bool> newIsLoaded,
+                                                    std::optional<bool> newIsLoadingMore,
+                                                    std::optional<bool> newHasError,
+                                                    std::optional<QString> newErrorMessage) const {
+    DebtBuyerDetailState next = *this;
+    if (newBuyerId)
+        next.buyerId = *newBuyerId;
+    if (newDetail)
+        next.buyerDebtDetail = std::move(*newDetail);
+    if (newSelected)
+        next.selectedDebtList = std::move(*newSelected);
+    if (newIsLoading)
+        next.isLoading = *newIsLoading;
+    if (newIsLoaded)
+        next.isLoaded = *newIsLoaded;
+    if (newIsLoadingMore)
+        next.isLoadingMore = *newIsLoadingMore;
+    if (newHasError)
+        next.hasError = *newHasError;
+    if (newErrorMessage)
+        next.errorMessage = *newErrorMessage;
+    return next;
+}
+
+qint64 DebtBuyerDetailStateNotifier::_readBuyerId(const JsonValue &filters) {
+    return JsonUtils::asInt(filters.value(QStringLiteral("buyer_id")), 0);
+}
+
+void DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
+    const RequestToken token = m_guard.start();
+    const qint64 id = _readBuyerId(filters);
+    const DebtBuyerDetailState &s = state();
+    const bool changed = id >= 1 && id != s.buyerId;
+    // Another buyer's rows never stay on screen while this one's load.
+    DebtBuyerDetailState next = s;
+    if (id >= 1)
+        next.buyerId = id;
+    if (changed) {
+        next.buyerDebtDetail = BuyerDebtDetail::getDefaultDetail();
+        next.selectedDebtList.clear();
+        next.isLoaded = false;
+    }
+    next.isLoading = true;
+    next.isLoadingMore = false;
+    next.hasError = false;
+    next.errorMessage.clear();
+    setState(std::move(next));
+    _requestPage(id, 1, filters.isObject() ? filters : JsonValue::makeObject(), token);
+}
+
+void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const JsonValue &filters,
+                                                const RequestToken &token) {
+    JsonValue query = filters;
+    query.insert(QStringLiteral("page"), page);
+    query.insert(QStringLiteral("count"), kPageSize);
+    MasterListLoad::send<BuyerDebtDetail>(
+        m_guard, token, livenessToken(), QStringLiteral("buyer_debt_detail"), query,
+        [this, id, page, filters, token](const BuyerDebtDetail &reply) { _applyPage(reply, id, page, filters, token); },
+        [this, page](int, const QString &msg) { _failPage(page, msg); });
+}
+
+void DebtBuyerDetailStateNotifier::_failPage(qint64 page, const QString &msg) {
+    Toast::show(msg);
+    if (page >= 2) {
+        setState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, false));
+        return;
+    }
+    setState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, false, false, true,
+                              msg.isEmpty() ? QStringLiteral("加载失败，请重试") : msg));
+}
+
+void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint64 id, qint64 page,
+                                              const JsonValue &filters, const RequestToken &token) {
+    const DebtBuyerDetailState &s = state();
+    BuyerDebtDetail detail;
+    QList<bool> flags;
+    if (page == 1) {
+        detail = reply;
+        flags = QList<bool>(reply.data.size(), false);
+    } else {
+        // Rows that arrive after the user selected every row are selected as well.
+        const bool allSelected = !s.selectedDebtList.isEmpty()
+                                 && std::all_of(s.selectedDebtList.begin(), s.selectedDebtList.end(),
+                                                [](bool f) { return f; });
+        const BuyerDebtDetail &current = s.buyerDebtDetail;
+        detail = current.copyWith(reply.cur_page >= 1 ? reply.cur_page : page, current.data + reply.data,
+                                  reply.filter_debt_amount, reply.last_page >= 1 ? reply.last_page : current.last_page,
+                                  reply.list_count >= 1 ? reply.list_count : current.list_count,
+                                  reply.mobile.isEmpty() ? current.mobile : reply.mobile);
+        flags = s.selectedDebtList + QList<bool>(reply.data.size(), allSelected);
+    }
+    const qint64 p = detail.cur_page > 0 ? detail.cur_page : page;
+    const bool more = !reply.data.isEmpty() && p < detail.last_page && p < kMaxPages;
+    DebtBuyerDetailState next = s;
+    if (id >= 1)
+        next.buyerId = id;
+    next.buyerDebtDetail = std::move(detail);
+    next.selectedDebtList = std::move(flags);
+    next.isLoading = false;
+    next.isLoaded = true;
+    next.isLoadingMore = more;
+    next.hasError = false;
+    next.errorMessage.clear();
+    setState(std::move(next));
+    // A subscriber may have started a new load meanwhile; this chain then ends here.
+    if (more && !isDisposed() && m_guard.isCurrent(token))
+        _requestPage(id, p + 1, filters, token);
+}
+
+void DebtBuyerDetailStateNotifier::selectAll(bool value) {
+    setState(state().copyWith(std::nullopt, std::nullopt, QList<bool>(state().selectedDebtList.size(), value)));
+}
+
+void DebtBuyerDetailStateNotifier::selectDebt(int index) {
+    const QList<bool> &current = state().selectedDebtList;
+    if (index < 0 || index >= current.size())
+        return;
+    QList<bool> flags = current;
+    flags[index] = !flags[index];
+    setState(state().copyWith(std::nullopt, std::nullopt, std::move(flags)));
+}
+
+void DebtBuyerDetailStateNotifier::replaceSelectedDebtList(const QList<bool> &flags) {
+    if (flags.size() != state().selectedDebtList.size() || flags == state().selectedDebtList)
+        return;
+    setState(state().copyWith(std::nullopt, std::nullopt, flags));
+}
+
+Decimal BuyerDetailProvider::selectedAmountOf(const QList<SaleItem> &rows, const QList<bool> &flags) {
+    Decimal sum;
+    const qsizetype n = std::min(rows.size(), flags.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (flags[i])
+            sum += Decimal::parse(rows[i].debt).value_or(Decimal());
+    return sum;
+}
+
+QList<SaleItem> BuyerDetailProvider::selectedRowsOf(const QList<SaleItem> &rows, const QList<bool> &flags) {
+    QList<SaleItem> out;
+    const qsizetype n = std::min(rows.size(), flags.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (flags[i])
+            out.append(rows[i]);
+    return out;
+}
+
+namespace {
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+
+template <class T, class F>
+DerivedHolder<T> field(const char *name, F read) {
+    return DerivedHolder<T>(
+        [read](DerivedReader &r) { return read(r.watch(BuyerDetailProvider::debtBuyerDetailState)); },
+        {.name = QString::fromLatin1(name), .group = kGroup});
+}
+}  // namespace
+
+const NotifierHolder<DebtBuyerDetailStateNotifier> BuyerDetailProvider::debtBuyerDetailState{
+    {.name = QStringLiteral("debtBuyerDetailState"), .group = kGroup}};
+const DerivedHolder<BuyerDebtDetail> BuyerDetailProvider::buyerDebtDetail =
+    field<BuyerDebtDetail>("buyerDebtDetail", [](const DebtBuyerDetailState &s) { return s.buyerDebtDetail; });
+const DerivedHolder<qint64> BuyerDetailProvider::currentBuyerId =
+    field<qint64>("currentBuyerId", [](const DebtBuyerDetailState &s) { return s.buyerId; });
+const DerivedHolder<bool> BuyerDetailProvider::isLoading =
+    field<bool>("buyerDetailIsLoading", [](const DebtBuyerDetailState &s) { return s.isLoading; });
+const DerivedHolder<bool> BuyerDetailProvider::isLoaded =
+    field<bool>("buyerDetailIsLoaded", [](const DebtBuyerDetailState &s) { return s.isLoaded; });
+const DerivedHolder<bool> BuyerDetailProvider::isLoadingMore =
+    field<bool>("isLoadingMore", [](const DebtBuyerDetailState &s) { return s.isLoadingMore; });
+const DerivedHolder<QList<bool>> BuyerDetailProvider::selectDebtList =
+    field<QList<bool>>("selectDebtList", [](const DebtBuyerDetailState &s) { return s.selectedDebtList; });
+const DerivedHolder<bool> BuyerDetailProvider::isAllSelected{
+    [](DerivedReader &r) {
+        const QList<bool> flags = r.watch(BuyerDetailProvider::selectDebtList);
+        return !flags.isEmpty() && !flags.contains(false);
+    },
+    {.name = QStringLiteral("isAllSelected"), .group = kGroup}};
+const DerivedHolder<int> BuyerDetailProvider::selectCount{
+    [](DerivedReader &r) { return int(r.watch(BuyerDetailProvider::selectDebtList).count(true)); },
+    {.name = QStringLiteral("selectCount"), .group = kGroup}};
+const DerivedHolder<Decimal> BuyerDetailProvider::selectAmount{
+    [](DerivedReader &r) {
+        return selectedAmountOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
+                                r.watch(BuyerDetailProvider::selectDebtList));
+    },
+    {.name = QStringLiteral("selectAmount"), .group = kGroup}};
+const DerivedHolder<QList<SaleItem>> BuyerDetailProvider::selectDebtListData{
+    [](DerivedReader &r) {
+        return selectedRowsOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
+                              r.watch(BuyerDetailProvider::selectDebtList));
+    },
+    {.name = QStringLiteral("selectDebtListData"), .group = kGroup}};
+const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{
+    [](const int &index) {
+        return DerivedHolder<bool>([index](DerivedReader &r) {
+            const QList<bool> flags = r.watch(BuyerDetailProvider::selectDebtList);
+            return index >= 0 && index < flags.size() && flags[index];
+        });
+    },
+    {.name = QStringLiteral("isDebtSelectedAt"), .group = kGroup}};

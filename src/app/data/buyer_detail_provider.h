@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "common/decimal.h"
+#include "common/json_value.h"
+#include "data/buyer_debt_detail.h"
+#include "net/request_guard.h"
+#include "state/holders.h"
+
+struct DebtBuyerDetailState {
+    qint64 buyerId = 0;
+    BuyerDebtDetail buyerDebtDetail;
+    QList<bool> selectedDebtList;  // one flag per row of buyerDebtDetail.data
+    bool isLoading = false;        // the first page is in flight
+    bool isLoaded = false;         // the current buyer's first page has arrived
+    bool isLoadingMore = false;    // further pages are on their way
+    bool hasError = false;         // the first page failed
+    QString errorMessage;
+
+    DebtBuyerDetailState copyWith(std::optional<qint64> buyerId = std::nullopt,
+                                  std::optional<BuyerDebtDetail> buyerDebtDetail = std::nullopt,
+                                  std::optional<QList<bool>> selectedDebtList = std::nullopt,
+                                  std::optional<bool> isLoading = std::nullopt,
+                                  std::optional<bool> isLoaded = std::nullopt,
+                                  std::optional<bool> isLoadingMore = std::nullopt,
+                                  std::optional<bool> hasError = std::nullopt,
+                                  std::optional<QString> errorMessage = std::nullopt) const;
+
+    friend bool operator==(const DebtBuyerDetailState &, const DebtBuyerDetailState &) = default;
+};
+
+// One buyer's open sales: every page of 60 fetched back to back (at most 200 pages), with a
+// selection flag per sale. A newer fetchData voids every reply of the chain before it.
+class DebtBuyerDetailStateNotifier : public Notifier<DebtBuyerDetailState> {
+public:
+    static constexpr int kPageSize = 60;
+    static constexpr qint64 kMaxPages = 200;
+
+    // filters: "buyer_id" and optionally "start_date", "end_date", "goods_name".
+    void fetchData(const JsonValue &filters);
+    void selectAll(bool value);
+    void selectDebt(int index);
+    // Ignored unless it has as many flags as there are now.
+    void replaceSelectedDebtList(const QList<bool> &flags);
+
+    static qint64 _readBuyerId(const JsonValue &filters);
+
+protected:
+    void onDispose() override { m_guard.cancel(); }
+
+private:
+    void _requestPage(qint64 id, qint64 page, const JsonValue &filters, const RequestToken &token);
+    void _applyPage(const BuyerDebtDetail &reply, qint64 id, qint64 page, const JsonValue &filters,
+                    const RequestToken &token);
+    void _failPage(qint64 page, const QString &msg);
+
+    RequestGuard m_guard;
+};
+
+class BuyerDetailProvider {
+public:
+    static const NotifierHolder<DebtBuyerDetailStateNotifier> debtBuyerDetailState;
+    static const DerivedHolder<BuyerDebtDetail> buyerDebtDetail;
+    static const DerivedHolder<qint64> currentBuyerId;
+    static const DerivedHolder<bool> isLoading;
+    static const DerivedHolder<bool> isLoaded;
+    static const DerivedHolder<bool> isLoadingMore;
+    static const DerivedHolder<QList<bool>> selectDebtList;
+    static const DerivedHolder<bool> isAllSelected;
+    static const DerivedHolder<int> selectCount;
+    // Exact sum of the selected rows' `debt` (a text that is no number counts as 0).
+    static const DerivedHolder<Decimal> selectAmount;
+    static const DerivedHolder<QList<SaleItem>> selectDebtListData;
+    // The flag at one index; false outside the list.
+    static const Family<int, DerivedHolder<bool>> isDebtSelectedAt;
+
+    static Decimal selectedAmountOf(const QList<SaleItem> &rows, const QList<bool> &flags);
+    static QList<SaleItem> selectedRowsOf(const QList<SaleItem> &rows, const QList<bool> &flags);
+};

@@ -1,0 +1,100 @@
+#include "data/buyer_provider.h"
+
+#include "common/session_data_reset.h"
+#include "data/az_index.h"
+#include "data/master_list_write.h"
+#include "net/json_utils.h"
+
+BuyerState BuyerState::copyWith(std::optional<QList<BuyerItem>> newDatas, std::optional<bool> newIsLoaded,
+                                std::optional<bool> newIsLoading) const {
+    BuyerState next = *this;
+    if (newDatas)
+        next.datas = std::move(*newDatas);
+    if (newIsLoaded)
+        next.isLoaded = *newIsLoaded;
+    if (newIsLoading)
+        next.isLoading = *newIsLoading;
+    return next;
+}
+
+std::optional<BuyerItem> BuyerState::getBuyerById(qint64 id) const {
+    for (const BuyerItem &row : datas)
+        if (row.id == id)
+            return row;
+    return std::nullopt;
+}
+
+std::optional<QString> BuyerState::getBuyerMobileById(qint64 id) const {
+    const std::optional<BuyerItem> row = getBuyerById(id);
+    return row ? row->mobile : std::nullopt;
+}
+
+QString BuyerState::getBuyerNameById(const QString &id) const {
+    const std::optional<BuyerItem> row = getBuyerById(JsonUtils::parseInt(id).value_or(0));
+    return row ? row->name : QString();
+}
+
+BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::_buildSortedList(reply); }
+
+void BuyerStateNotifier::addBuyerItem(const JsonValue &body, QWidget *context) {
+    saveBuyer(QStringLiteral("add_buyer"), body, context);
+}
+
+void BuyerStateNotifier::modBuyerItem(const JsonValue &body, QWidget *context) {
+    saveBuyer(QStringLiteral("modify_buyer"), body, context);
+}
+
+void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, QWidget *context) {
+    MasterListWrite::apply<BuyerItem>(path, body, livenessToken(), context,
+                                      [this](const BuyerItem &row) { _upsertBuyer(row); });
+}
+
+void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, QWidget *context) {
+    const qint64 id = item.id;
+    MasterListWrite::apply<NoData>(QStringLiteral("modify_buyer"), MasterListWrite::deleteBody(id), livenessToken(),
+                                   context, [this, id](const std::optional<NoData> &) { _removeBuyer(id); });
+}
+
+void BuyerStateNotifier::_setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading,
+                                  std::optional<bool> isLoaded) {
+    setState(state().copyWith(_buildSortedList(rows), isLoaded, isLoading));
+}
+
+QList<BuyerItem> BuyerStateNotifier::_buildSortedList(const QList<BuyerItem> &rows) {
+    return AzIndex::buildSortedList(rows, [](const BuyerItem &row, const QString &tag) { return row.copyWith(tag); });
+}
+
+void BuyerStateNotifier::_upsertBuyer(const BuyerItem &row) {
+    _setData(MasterListWrite::upserted(state().datas, row));
+}
+
+void BuyerStateNotifier::_removeBuyer(qint64 id) {
+    _setData(MasterListWrite::removed(state().datas, id));
+}
+
+QList<BuyerItem> BuyerProvider::filterByKeyword(const QList<BuyerItem> &rows, const QString &keyword) {
+    return AzIndex::search(rows, keyword, [](const BuyerItem &row) {
+        return QStringList{row.name.trimmed(), row.mobile.value_or(QString()), row.initials.trimmed()};
+    });
+}
+
+namespace {
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+}
+
+const NotifierHolder<BuyerStateNotifier> BuyerProvider::buyerState{{.name = QStringLiteral("buyerState"), .group = kGroup}};
+const ValueHolder<QString> BuyerProvider::searchKeyword{QString(),
+                                                        {.name = QStringLiteral("buyerSearchKeyword"), .group = kGroup}};
+const DerivedHolder<QList<BuyerItem>> BuyerProvider::buyerList{
+    [](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).datas; },
+    {.name = QStringLiteral("buyerList"), .group = kGroup}};
+const DerivedHolder<bool> BuyerProvider::isLoaded{[](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).isLoaded; },
+                                                  {.name = QStringLiteral("buyerIsLoaded"), .group = kGroup}};
+const DerivedHolder<bool> BuyerProvider::isLoading{
+    [](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).isLoading; },
+    {.name = QStringLiteral("buyerIsLoading"), .group = kGroup}};
+const DerivedHolder<QList<BuyerItem>> BuyerProvider::filterBuyerList{
+    [](DerivedReader &r) {
+        return filterByKeyword(r.watch(BuyerProvider::buyerList), r.watch(BuyerProvider::searchKeyword));
+    },
+    {.name = QStringLiteral("filterBuyerList"), .group = kGroup}};

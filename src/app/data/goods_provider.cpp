@@ -1,0 +1,144 @@
+#include "data/goods_provider.h"
+
+#include "common/session_data_reset.h"
+#include "data/az_index.h"
+#include "data/master_list_load.h"
+#include "data/master_list_write.h"
+#include "util/toast.h"
+
+GoodsState GoodsState::copyWith(std::optional<QList<GoodsItem>> newData, std::optional<QList<GoodsItem>> newSortData,
+                                std::optional<bool> newIsLoading, std::optional<bool> newIsLoaded) const {
+    GoodsState next = *this;
+    if (newData)
+        next.data = std::move(*newData);
+    if (newSortData)
+        next.sortData = std::move(*newSortData);
+    if (newIsLoading)
+        next.isLoading = *newIsLoading;
+    if (newIsLoaded)
+        next.isLoaded = *newIsLoaded;
+    return next;
+}
+
+void GoodsStateNotifier::fetchGoodsList() {
+    MasterListLoad::get<QList<GoodsItem>>(
+        m_guard, livenessToken(), QStringLiteral("goods_list"), JsonValue(),
+        [this] { setState(state().copyWith(std::nullopt, std::nullopt, true)); },
+        [this](const QList<GoodsItem> &rows) { _setData(rows, false, true); },
+        [this](int, const QString &msg) {
+            Toast::show(msg);
+            setState(state().copyWith(std::nullopt, std::nullopt, false, true));
+        });
+}
+
+std::optional<GoodsItem> GoodsStateNotifier::getGoodsItemById(qint64 id) const {
+    for (const GoodsItem &row : state().data)
+        if (row.id == id)
+            return row;
+    return std::nullopt;
+}
+
+void GoodsStateNotifier::addGoodsItem(const JsonValue &body, QWidget *context) {
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), context,
+                                      [this](const GoodsItem &row) { _upsertGoods(row); });
+}
+
+void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, QWidget *context) {
+    JsonValue withId = body.isObject() ? body : JsonValue::makeObject();
+    if (!withId.contains(QStringLiteral("id")))
+        withId.insert(QStringLiteral("id"), QString::number(id));
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), context,
+                                      [this](const GoodsItem &row) { _upsertGoods(row); });
+}
+
+void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, QWidget *context) {
+    const qint64 id = item.id;
+    MasterListWrite::apply<NoData>(QStringLiteral("modify_goods"), MasterListWrite::deleteBody(id), livenessToken(),
+                                   context, [this, id](const std::optional<NoData> &) { _removeGoods(id); });
+}
+
+void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
+    const GoodsItem current = getGoodsItemById(item.id).value_or(item);
+    const bool wasFavourite = current.isFavourite();
+    const qint64 id = current.id;
+    const int n = m_toggleCounts.value(id, 0) + 1;
+    m_toggleCounts.insert(id, n);
+    _upsertGoods(current.copyWith(wasFavourite ? QStringLiteral("0") : QStringLiteral("1")));
+
+    JsonValue body = JsonValue::makeObject();
+    body.insert(QStringLiteral("id"), QString::number(id));
+    body.insert(QStringLiteral("is_often"), wasFavourite ? 0 : 1);
+    // Only the answer to the latest switch of a goods counts; earlier ones are overtaken.
+    MasterListWrite::post<GoodsItem>(
+        QStringLiteral("modify_goods"), body, false, livenessToken(),
+        [this, id, n](const GoodsItem &row) {
+            if (m_toggleCounts.value(id) != n)
+                return;
+            m_toggleCounts.remove(id);
+            _upsertGoods(row);
+        },
+        [this, id, n, current](int, const QString &msg) {
+            if (m_toggleCounts.value(id) != n)
+                return;
+            m_toggleCounts.remove(id);
+            _upsertGoods(current);
+            Toast::show(msg);
+        });
+}
+
+void GoodsStateNotifier::_setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading,
+                                  std::optional<bool> isLoaded) {
+    setState(state().copyWith(rows, _buildSortedList(rows), isLoading, isLoaded));
+}
+
+QList<GoodsItem> GoodsStateNotifier::_buildSortedList(const QList<GoodsItem> &rows) {
+    return AzIndex::buildSortedList(rows,
+                                    [](const GoodsItem &row, const QString &tag) { return row.copyWith(std::nullopt, tag); });
+}
+
+void GoodsStateNotifier::_upsertGoods(const GoodsItem &row) {
+    _setData(MasterListWrite::upserted(state().data, row));
+}
+
+void GoodsStateNotifier::_removeGoods(qint64 id) {
+    _setData(MasterListWrite::removed(state().data, id));
+}
+
+QList<GoodsItem> GoodsProvider::filterByKeyword(const QList<GoodsItem> &rows, const QString &keyword) {
+    return AzIndex::search(rows, keyword, [](const GoodsItem &row) {
+        return QStringList{row.name.trimmed(), row.unit.trimmed(), row.initials.trimmed()};
+    });
+}
+
+namespace {
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+}
+
+const NotifierHolder<GoodsStateNotifier> GoodsProvider::goodsState{{.name = QStringLiteral("goodsState"), .group = kGroup}};
+const ValueHolder<QString> GoodsProvider::searchKeyword{QString(),
+                                                        {.name = QStringLiteral("goodsSearchKeyword"), .group = kGroup}};
+const DerivedHolder<QList<GoodsItem>> GoodsProvider::goodsList{
+    [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).data; },
+    {.name = QStringLiteral("goodsList"), .group = kGroup}};
+const DerivedHolder<QList<GoodsItem>> GoodsProvider::sortGoodsList{
+    [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).sortData; },
+    {.name = QStringLiteral("sortGoodsList"), .group = kGroup}};
+const DerivedHolder<QList<GoodsItem>> GoodsProvider::oftenGoodsList{
+    [](DerivedReader &r) {
+        QList<GoodsItem> out;
+        for (const GoodsItem &row : r.watch(GoodsProvider::sortGoodsList))
+            if (row.isFavourite())
+                out.append(row);
+        return out;
+    },
+    {.name = QStringLiteral("oftenGoodsList"), .group = kGroup}};
+const DerivedHolder<QList<GoodsItem>> GoodsProvider::filterGoodsList{
+    [](DerivedReader &r) {
+        return filterByKeyword(r.watch(GoodsProvider::sortGoodsList), r.watch(GoodsProvider::searchKeyword));
+    },
+    {.name = QStringLiteral("filterGoodsList"), .group = kGroup}};
+const DerivedHolder<bool> GoodsProvider::isLoaded{[](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).isLoaded; },
+                                                  {.name = QStringLiteral("goodsIsLoaded"), .group = kGroup}};
+const DerivedHolder<bool> GoodsProvider::isLoading{
+    [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).isLoading; },
+    {.name = QStringLiteral("goodsIsLoading"), .group = kGroup}};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "common/json_value.h"
+#include "data/goods_item.h"
+#include "net/request_guard.h"
+#include "state/holders.h"
+
+class QWidget;
+
+struct GoodsState {
+    QList<GoodsItem> data;      // as the server sent them
+    QList<GoodsItem> sortData;  // tagged and sorted
+    bool isLoading = false;
+    bool isLoaded = false;
+
+    GoodsState copyWith(std::optional<QList<GoodsItem>> data = std::nullopt,
+                        std::optional<QList<GoodsItem>> sortData = std::nullopt,
+                        std::optional<bool> isLoading = std::nullopt, std::optional<bool> isLoaded = std::nullopt) const;
+
+    friend bool operator==(const GoodsState &, const GoodsState &) = default;
+};
+
+// The account's goods: loaded in one request, changed in place; the favourite switch shows at once
+// and is corrected by the server's answer to the latest switch.
+class GoodsStateNotifier : public Notifier<GoodsState> {
+public:
+    void fetchGoodsList();
+    std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
+    void addGoodsItem(const JsonValue &body, QWidget *context);
+    // "id" is added to a copy of the body unless it has one.
+    void modGoodsItem(qint64 id, const JsonValue &body, QWidget *context);
+    void delGoodsItem(const GoodsItem &item, QWidget *context);
+    void toggleGoodsOften(const GoodsItem &item);
+
+    void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,
+                  std::optional<bool> isLoaded = std::nullopt);
+    static QList<GoodsItem> _buildSortedList(const QList<GoodsItem> &rows);
+    void _upsertGoods(const GoodsItem &row);
+    void _removeGoods(qint64 id);
+
+protected:
+    void onDispose() override { m_guard.cancel(); }
+
+private:
+    RequestGuard m_guard;
+    QHash<qint64, int> m_toggleCounts;  // goods id -> number of the latest favourite switch
+};
+
+class GoodsProvider {
+public:
+    static const NotifierHolder<GoodsStateNotifier> goodsState;
+    static const ValueHolder<QString> searchKeyword;
+    static const DerivedHolder<QList<GoodsItem>> goodsList;
+    static const DerivedHolder<QList<GoodsItem>> sortGoodsList;
+    static const DerivedHolder<QList<GoodsItem>> oftenGoodsList;
+    // Rows whose name, unit or initials contain the trimmed, lower-cased keyword, in sorted order.
+    static const DerivedHolder<QList<GoodsItem>> filterGoodsList;
+    static const DerivedHolder<bool> isLoaded;
+    static const DerivedHolder<bool> isLoading;
+
+    static QList<GoodsItem> filterByKeyword(const QList<GoodsItem> &rows, const QString &keyword);
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "common/json_value.h"
+#include "net/net_utils.h"
+#include "state/liveness_token.h"
+#include "util/toast.h"
+
+// The add, edit and delete requests of the buyer and goods lists: a POST whose answer is applied
+// to the list in place, then the asking page or dialog closes.
+class MasterListWrite {
+public:
+    // Closes the page or dialog of `context`: the dialog layer that holds it, else its route. A
+    // context that is gone meanwhile closes nothing (popping then would close some other page).
+    static void closeContext(const QPointer<QWidget> &context);
+
+    // POSTs `body`; a reply reaches `onSuccess` or `onError` only while `alive` holds, so nothing
+    // lands in a list that was reset (logout, another account) meanwhile.
+    template <class T>
+    static void post(const QString &path, const JsonValue &body, bool showLoading, LivenessToken alive,
+                     NetUtils::SuccessCallback<T> onSuccess, NetUtils::ErrorCallback onError) {
+        RequestArgs args;
+        args.params = body;
+        args.isShowLoading = showLoading;
+        NetUtils::asyncRequestNetwork<T>(
+            Method::Post, path,
+            [alive, onError = std::move(onError)](int code, const QString &msg) {
+                if (alive && onError)
+                    onError(code, msg);
+            },
+            [alive, onSuccess = std::move(onSuccess)](const auto &data) {
+                if (alive && onSuccess)
+                    onSuccess(data);
+            },
+            std::move(args));
+    }
+
+    // The usual write: loading overlay, the answer applied, the context closed; a failure is a
+    // toast and changes nothing.
+    template <class T>
+    static void apply(const QString &path, const JsonValue &body, LivenessToken alive, QWidget *context,
+                      NetUtils::SuccessCallback<T> applyReply) {
+        post<T>(
+            path, body, true, alive,
+            [applyReply = std::move(applyReply), context = QPointer<QWidget>(context)](const auto &data) {
+                applyReply(data);
+                closeContext(context);
+            },
+            [](int, const QString &msg) { Toast::show(msg); });
+    }
+
+    // "id" and "is_delete" = 1: the body of a delete.
+    static JsonValue deleteBody(qint64 id);
+
+    // A copy with the first row of the same id replaced, or the row appended.
+    template <class T>
+    static QList<T> upserted(const QList<T> &rows, const T &row) {
+        QList<T> out = rows;
+        for (T &existing : out) {
+            if (existing.id == row.id) {
+                existing = row;
+                return out;
+            }
+        }
+        out.append(row);
+        return out;
+    }
+
+    // A copy without any row of that id.
+    template <class T>
+    static QList<T> removed(const QList<T> &rows, qint64 id) {
+        QList<T> out;
+        out.reserve(rows.size());
+        for (const T &row : rows)
+            if (row.id != id)
+                out.append(row);
+        return out;
+    }
+};
