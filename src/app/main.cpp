@@ -1,23 +1,19 @@
 // The one exported entry of the app library; the engine resolves it by name.
-#include <QLabel>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <QtGlobal>
 
+#include <memory>
+
+#include "app_main.h"
+#include "mo_account_app.h"
 #include "engine/api/engine_context.h"
 
-// Builds the root view. Until the app's own root view is in place this is a plain placeholder.
 extern "C" Q_DECL_EXPORT QWidget *mirolta_app_main(const QStringList *arguments,
                                                    engine::EngineContext *context) {
-    Q_UNUSED(arguments);
-    Q_UNUSED(context);
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("appRoot"));
-    root->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(root);
-    auto *label = new QLabel(QStringLiteral("岚舟记账"), root);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return root;
+    Q_UNUSED(arguments);  // the host's command line is not read
+    return AppMain::start(context);
 }

@@ -1,6 +1,19 @@
 #include "provider/config_providers.h"
 
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "common/book_providers.h"
+#include "common/mo_exception.h"
+#include "common/session_manager.h"
+#include "common/user_providers.h"
+#include "net/net_utils.h"
+#include "state/state_container.h"
+#include "util/device.h"
 #include "util/font_scale_utils.h"
+#include "util/toast.h"
+#include "util/version_utils.h"
 
 AppConfigState AppConfigState::copyWith(std::optional<double> fontScale, std::optional<bool> hadShowGuide,
                                         std::optional<ThemeMode> themeMode) const {
@@ -70,3 +83,60 @@ QString value(ThemeMode mode) {
 }
 
 }  // namespace ThemeModeExtension
+
+// ---- start-up configuration ------------------------------------------------------------------
+
+ConfigInfoNotifier::ConfigInfoNotifier() {
+    // The container attaches the notifier after construction; start on the next turn.
+    QTimer::singleShot(0, [this, alive = livenessToken()] {
+        if (alive.isAlive())
+            (void)run(this, alive);
+    });
+}
+
+void ConfigInfoNotifier::finish(ConfigInfoStatus::Phase phase, const QString &error) {
+    setState(ConfigInfoStatus{phase, error});
+}
+
+QCoro::Task<> ConfigInfoNotifier::run(ConfigInfoNotifier *self, LivenessToken alive) {
+    try {
+        if (!MoStorage::isInitialized())
+            throw std::logic_error("MoStorage is not initialized.");
+        auto device = Device::initDeviceInfo();
+        auto version = VersionUtils::initVersionInfo();
+        co_await std::move(device);
+        co_await std::move(version);
+        if (!alive.isAlive())
+            co_return;
+        if (MoStorage::userinfo()) {
+            try {
+                auto fetchUser = UserInfoState::updateUserInfo();
+                const UserInfo user = co_await std::move(fetchUser);
+                if (!alive.isAlive())
+                    co_return;
+                StateContainer *container = self->container();
+                if (container)
+                    container->notifier(UserProviders::userInfo).loginSuccess(user);
+                auto fetchBook = BookInfoState::requestBookInfo();
+                const BookInfo book = co_await std::move(fetchBook);
+                if (!alive.isAlive())
+                    co_return;
+                container = self->container();
+                if (container)
+                    container->notifier(BookProviders::bookInfo).onSuccess(book);
+            } catch (const MoException &e) {
+                if (net_utils::isSessionExpiredCode(e.code()))
+                    SessionManager::handleSessionExpired(e.code(), e.msg());
+                Toast::show(e.msg());
+            }
+        }
+        if (alive.isAlive())
+            self->finish(ConfigInfoStatus::Phase::done);
+    } catch (...) {
+        const QString error = failureText(std::current_exception());
+        if (alive.isAlive())
+            self->finish(ConfigInfoStatus::Phase::failed, error);
+    }
+}
+
+const NotifierHolder<ConfigInfoNotifier> ConfigProviders::configInfo{{.name = "configInfo"}};

@@ -8,6 +8,8 @@
 #include "common/mo_storage.h"
 #include "state/holders.h"
 
+#include <QCoro/QCoroTask>
+
 // The user's preferences that shape the whole app frame.
 struct AppConfigState {
     bool hadShowGuide = false;
@@ -34,8 +36,27 @@ public:
     static AppConfigState loadFromStorage();
 };
 
+// The start-up configuration: device and version values, then a refresh of the stored account
+// and book. Runs once, when the holder is first read; never re-run.
+struct ConfigInfoStatus {
+    enum class Phase { loading, done, failed };
+    Phase phase = Phase::loading;
+    QString error;  // what failed, for the debug line
+    friend bool operator==(const ConfigInfoStatus &, const ConfigInfoStatus &) = default;
+};
+
+class ConfigInfoNotifier : public Notifier<ConfigInfoStatus> {
+public:
+    ConfigInfoNotifier();
+
+private:
+    static QCoro::Task<> run(ConfigInfoNotifier *self, LivenessToken alive);
+    void finish(ConfigInfoStatus::Phase phase, const QString &error = {});
+};
+
 class ConfigProviders {
 public:
+    static const NotifierHolder<ConfigInfoNotifier> configInfo;
     static const NotifierHolder<AppConfigStateNotifier> config;
     static const DerivedHolder<bool> hadShowGuide;
     static const DerivedHolder<ThemeMode> themeMode;

@@ -6,9 +6,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
+
+LoadingOverlay::Settings &LoadingOverlay::settings() {
+    static Settings s;
+    return s;
+}
 
 LoadingOverlay *LoadingOverlay::install(QWidget *anyWidget) {
     QWidget *window = anyWidget->window();
@@ -62,40 +65,43 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *) {
+    const Settings &cfg = settings();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = entityIsDark(this);
-    const EntityThemePalette pal = entityPalette(this);
-    p.fillRect(rect(), KitMetrics::withAlpha(pal.shadow, dark ? 0.5 : 0.25));
+    p.fillRect(rect(), cfg.mask);
 
-    const QFont font = KitMetrics::font(14, 500);
+    const QFont font = KitMetrics::font(cfg.fontPx, cfg.fontWeight);
     const QFontMetrics fm(font);
+    const int spinner = cfg.indicatorSize;
     const int textW = qMin(fm.horizontalAdvance(m_status), qMax(60, width() - 96));
-    const int w = qMax(132, textW + 56);  // slack: the painter may measure a little wider
-    const int h = 36 + 20 + 14 + fm.height() + 18;
+    const int w = qMax(spinner + 2 * cfg.paddingH, textW + 2 * cfg.paddingH + 8);
+    const int gap = m_status.isEmpty() ? 0 : 12;
+    const int h = cfg.paddingV * 2 + spinner + gap + (m_status.isEmpty() ? 0 : fm.height());
     const QRectF card((width() - w) / 2.0, (height() - h) / 2.0, w, h);
     QPainterPath path;
-    path.addRoundedRect(card, 14, 14);
-    p.fillPath(path, pal.surface);
-    p.setPen(QPen(pal.outline, 1));
-    p.drawPath(path);
+    path.addRoundedRect(card, cfg.radius, cfg.radius);
+    p.fillPath(path, cfg.background);
 
-    // Twelve spokes fading behind the leading one.
-    const QPointF c(card.center().x(), card.top() + 20 + 18);
-    const QColor accent = QColor::fromRgba(EntityControlStyles::kPrimary);
+    // A fading circle: twelve dots, each fainter behind the leading one.
+    const QPointF c(card.center().x(), card.top() + cfg.paddingV + spinner / 2.0);
+    const double ring = spinner / 2.0 - spinner / 10.0;
     for (int i = 0; i < 12; ++i) {
         const int age = (m_phase - i + 12) % 12;
-        QColor col = accent;
+        QColor col = cfg.indicator;
         col.setAlphaF(1.0 - age / 13.0);
         p.save();
         p.translate(c);
         p.rotate(i * 30.0);
-        p.setPen(QPen(col, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, -9), QPointF(0, -17));
+        p.setPen(Qt::NoPen);
+        p.setBrush(col);
+        p.drawEllipse(QPointF(0, -ring), spinner / 12.0, spinner / 12.0);
         p.restore();
     }
-    p.setFont(font);
-    p.setPen(pal.bodyText);
-    const QRectF textRect(card.left() + 20, c.y() + 18 + 14, card.width() - 40, fm.height());
-    p.drawText(textRect, Qt::AlignCenter, fm.elidedText(m_status, Qt::ElideRight, int(textRect.width())));
+    if (!m_status.isEmpty()) {
+        p.setFont(font);
+        p.setPen(cfg.text);
+        const QRectF textRect(card.left() + cfg.paddingH, c.y() + spinner / 2.0 + gap, card.width() - 2 * cfg.paddingH,
+                              fm.height());
+        p.drawText(textRect, Qt::AlignCenter, fm.elidedText(m_status, Qt::ElideRight, int(textRect.width())));
+    }
 }

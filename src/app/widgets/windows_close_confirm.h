@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class BaseDialog;
+#include "widgets/base_dialog.h"
+
 
 // Guards the window against closing by accident: a close request is answered only after the
 // user confirmed "确定要退出岚舟记账吗？" with "退出". One question at a time; a second request

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class MoAccountApp;
+class QWidget;
+class StateContainer;
+
+namespace engine {
+struct EngineContext;
+}
+
+// The start-up sequence: store, operation log, network, object storage, WeChat, the state
+// container, the routes, then the root view.
+namespace AppMain {
+// Builds the root view (showing the loading screen) and runs the sequence behind it.
+MoAccountApp *start(engine::EngineContext *context);
+// The sequence itself, under the crash-report client; awaited by tests.
+QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context);
+// Installs the interceptors on the shared HTTP client.
+void initNet();
+// Connects the background services to the session and the UI kit to the root's layers.
+void wireServices(StateContainer &container);
+// The app's container once the sequence created it.
+StateContainer *container();
+}  // namespace AppMain

@@ -1,0 +1,26 @@
+#include "widgets/text_scale.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cmath>
+
+TextScale *TextScale::instance() {
+    static TextScale *scale = new TextScale;
+    return scale;
+}
+
+double TextScale::current() { return instance()->m_scale; }
+
+void TextScale::set(double scale) {
+    TextScale *self = instance();
+    if (!(scale > 0) || self->m_scale == scale)
+        return;
+    self->m_scale = scale;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QFont font = QApplication::font();
+        font.setPixelSize(std::max(1, int(std::lround(kBasePx * scale))));
+        QApplication::setFont(font);
+    }
+    Q_EMIT self->changed(scale);
+}

@@ -1,0 +1,282 @@
+#include <QtTest/QTest>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "common/book_providers.h"
+#include "common/mo_storage.h"
+#include "common/session_data_reset.h"
+#include "common/session_hooks.h"
+#include "common/session_manager.h"
+#include "common/user_providers.h"
+#include "mo_account_app.h"
+#include "provider/config_providers.h"
+#include "provider/theme_provider.h"
+#include "routers/navigator.h"
+#include "state/state_container.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "upgrade/app_upgrade_checker.h"
+#include "util/crash_report_service.h"
+#include "util/other_utils.h"
+#include "util/toast.h"
+#include "widgets/loading_overlay.h"
+#include "util/font_scale_utils.h"
+#include "util/screen_utils.h"
+#include "widgets/text_scale.h"
+
+namespace {
+
+class FakeToast : public ToastPresenter {
+public:
+    void show(const QString &text) override { shown << text; }
+    QStringList shown;
+};
+
+UserInfo sampleUser() {
+    UserInfo u;
+    u.id = 12;
+    u.name = QStringLiteral("李四");
+    u.mobile = QStringLiteral("13800001111");
+    u.user_type = 1;
+    u.book_id = 34;
+    u.token = QStringLiteral("tok-abc");
+    return u;
+}
+
+BookInfo sampleBook() {
+    BookInfo b;
+    b.id = 34;
+    b.twz_name = QStringLiteral("三号摊位");
+    return b;
+}
+
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+const ValueHolder<int> kCounterA{0, {.name = "counterA", .group = kGroup}};
+const ValueHolder<int> kCounterB{0, {.name = "counterB", .group = kGroup}};
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        MoStorage::closeForTesting();
+        m_store.emplace();
+        MoStorage::init();
+        m_api = std::make_unique<FakeApi>();
+        configureNetFor(*m_api);
+        SessionManager::install();
+        m_container = std::make_unique<StateContainer>();
+        m_container->installAsInstance();
+        m_pages.clear();
+        MoAccountApp::setPageReporter([this](const QString &name) { m_pages << name; });
+        SessionHooks::setCrashReportUserHandler([](const std::optional<SessionHooks::CrashReportUser> &u) {
+            if (!u)
+                CrashReportService::clearUser();
+            else
+                CrashReportService::syncUser(UserInfo{.id = u->id, .name = u->name});
+        });
+    }
+    void cleanup() {
+        m_root.reset();
+        Toast::setPresenter(nullptr);
+        other_utils::setToastPresenter(nullptr);
+        MoAccountApp::setPageReporter({});
+        SessionHooks::setCrashReportUserHandler({});
+        net_utils::setSessionExpiredHandler({});
+        m_container.reset();
+        m_api.reset();
+        MoStorage::closeForTesting();
+        m_store.reset();
+    }
+
+    // The first screen follows the store and the server's answers to the start-up refresh.
+    void firstScreen_data() {
+        QTest::addColumn<bool>("guideShown");
+        QTest::addColumn<bool>("storedAccount");
+        QTest::addColumn<bool>("storedBook");
+        QTest::addColumn<QString>("server");  // "up", "down", "expired", "up-no-book"
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("refetched");
+        QTest::addColumn<QString>("toast");
+
+        QTest::newRow("empty store") << false << false << false << "up" << "SplashPage" << false << "";
+        QTest::newRow("guide seen, no account") << true << false << false << "up" << "LoginPage" << false << "";
+        QTest::newRow("stored, server up") << true << true << true << "up" << "HomePage" << true << "";
+        QTest::newRow("stored without book, server up")
+            << true << true << false << "up" << "HomePage" << true << "";
+        QTest::newRow("stored without book, server down")
+            << true << true << false << "down" << "LoginPage" << false << "网络连接失败，请检查网络";
+        QTest::newRow("stored, server down")
+            << true << true << true << "down" << "HomePage" << false << "网络连接失败，请检查网络";
+        QTest::newRow("stored, session expired")
+            << true << true << true << "expired" << "LoginPage" << false << "登录已过期";
+    }
+    void firstScreen() {
+        QFETCH(bool, guideShown);
+        QFETCH(bool, storedAccount);
+        QFETCH(bool, storedBook);
+        QFETCH(QString, server);
+        QFETCH(QString, screen);
+        QFETCH(bool, refetched);
+        QFETCH(QString, toast);
+
+        if (guideShown)
+            MoStorage::setHasShowGuide();
+        if (storedAccount)
+            MoStorage::setUserinfo(sampleUser());
+        if (storedBook)
+            MoStorage::setBookInfo(sampleBook());
+        MoStorage::setPhone(QStringLiteral("13800001111"));
+
+        UserInfo fresh = sampleUser();
+        fresh.name = QStringLiteral("李四新");
+        if (server == QLatin1String("expired"))
+            m_api->on(QStringLiteral("user_info"), FakeApi::error(100140, QStringLiteral("登录已过期")).withDelay(30));
+        else
+            m_api->on(QStringLiteral("user_info"), FakeApi::ok(fresh.toJson()).withDelay(30));
+        m_api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
+        if (server == QLatin1String("down"))
+            m_api->stop();
+
+        startRoot();
+        QVERIFY(!m_root->isMainFrameShown());  // the loading screen comes first
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        QCOMPARE(m_root->firstScreenName(), screen);
+        QTRY_COMPARE(m_pages, (QStringList{"LoadingPage", screen}));
+        // Splash stands alone; home and login sit inside the upgrade checker.
+        QCOMPARE(qobject_cast<AppUpgradeChecker *>(m_root->firstScreen()) != nullptr, screen != "SplashPage");
+
+        if (server != QLatin1String("down")) {
+            QCOMPARE(m_api->requestsTo(QStringLiteral("user_info")).size(), storedAccount ? 1 : 0);
+            QCOMPARE(m_api->requestsTo(QStringLiteral("book_info")).size(), refetched ? 1 : 0);
+        }
+        const auto user = m_container->read(UserProviders::userInfo);
+        if (refetched) {
+            QVERIFY(user);
+            QCOMPARE(user->name, QStringLiteral("李四新"));
+            QCOMPARE(MoStorage::userinfo()->name, QStringLiteral("李四新"));
+        }
+        if (server == QLatin1String("expired")) {
+            QVERIFY(!user);
+            QVERIFY(!MoStorage::userinfo());
+            QVERIFY(!CrashReportService::currentUser());
+            QCOMPARE(MoStorage::phone(), QStringLiteral("13800001111"));
+        }
+        if (server == QLatin1String("down") && storedBook) {
+            QVERIFY(user);  // offline: the stored account stays in effect
+            QCOMPARE(user->name, QStringLiteral("李四"));
+        }
+        QCOMPARE(m_toast.shown, toast.isEmpty() ? QStringList() : QStringList{toast});
+    }
+
+    // Signing out swaps the first screen to login, without navigation, and resets the group.
+    void logoutShowsLogin() {
+        MoStorage::setHasShowGuide();
+        MoStorage::setUserinfo(sampleUser());
+        MoStorage::setBookInfo(sampleBook());
+        m_api->on(QStringLiteral("user_info"), FakeApi::ok(sampleUser().toJson()));
+        m_api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
+        startRoot();
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), 10000);
+        m_container->holder(kCounterA).setState(3);
+        m_container->holder(kCounterB).setState(4);
+        const int depth = m_root->navigator()->depth();
+
+        m_container->notifier(UserProviders::userInfo).logOut();
+        QCOMPARE(m_root->firstScreenName(), QStringLiteral("LoginPage"));
+        QCOMPARE(m_root->navigator()->depth(), depth);
+        QCOMPARE(m_container->read(kCounterA), 0);
+        QCOMPARE(m_container->read(kCounterB), 0);
+        QVERIFY(!MoStorage::userinfo());
+        QCOMPARE(MoStorage::phone(), QStringLiteral("13800001111"));
+        QTRY_COMPARE(m_pages.last(), QStringLiteral("LoginPage"));
+    }
+
+    // A theme switch repaints with the new palette at once and recolours the loading overlay.
+    void themeAndFontScaleApplyAtOnce() {
+        MoStorage::setHasShowGuide();
+        startRoot();
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        ThemeProvider::install(*m_container);
+
+        auto &config = m_container->notifier(ConfigProviders::config);
+        config.changeDarkMode(ThemeMode::dark);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), ThemeProvider::darkTheme().palette.color(QPalette::Window));
+        QCOMPARE(LoadingOverlay::settings().background, QColor::fromRgb(0xFF1F2623));
+        QCOMPARE(LoadingOverlay::settings().mask.alpha(), qRound(0.36 * 255));
+        config.changeDarkMode(ThemeMode::light);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), ThemeProvider::lightTheme().palette.color(QPalette::Window));
+        QCOMPARE(LoadingOverlay::settings().background, QColor(Qt::white));
+
+        // Text follows the font option at once: the layout scale times the option.
+        auto expectedPx = [](double option) {
+            return int(std::lround(TextScale::kBasePx * FontScaleUtils::combine(ScreenUtils::layoutTextScale(), option)));
+        };
+        config.changeFontScale(1.0);
+        const int standard = QApplication::font().pixelSize();
+        QCOMPARE(standard, expectedPx(1.0));
+        config.changeFontScale(1.24);
+        QCOMPARE(QApplication::font().pixelSize(), expectedPx(1.24));
+        QVERIFY(QApplication::font().pixelSize() > standard);
+        QCOMPARE(m_root->textScale(), TextScale::current());
+        config.changeFontScale(1.0);
+        QCOMPARE(QApplication::font().pixelSize(), standard);
+    }
+
+    // A press within 16 px of the focused field keeps its focus; one farther away drops it.
+    void tapOutsideUnfocuses() {
+        MoStorage::setHasShowGuide();
+        startRoot();
+        m_root->resize(400, 600);
+        m_root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        auto *field = new QLineEdit(m_root->firstScreen());
+        field->setGeometry(50, 50, 100, 30);
+        field->show();
+        m_root->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        const QPoint nearPos = field->mapTo(m_root.get(), QPoint(field->width() + 10, 5));
+        QTest::mousePress(m_root->childAt(nearPos) ? m_root->childAt(nearPos) : m_root.get(), Qt::LeftButton, {},
+                          m_root->childAt(nearPos) ? m_root->childAt(nearPos)->mapFrom(m_root.get(), nearPos) : nearPos);
+        QVERIFY(field->hasFocus());
+        QVERIFY(_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-16, -16))));
+        QVERIFY(!_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-17, 0))));
+
+        const QPoint farPos = field->mapTo(m_root.get(), QPoint(field->width() + 80, 200));
+        QWidget *target = m_root->childAt(farPos) ? m_root->childAt(farPos) : m_root.get();
+        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(m_root.get(), farPos));
+        QVERIFY(!field->hasFocus());
+    }
+
+private:
+    void startRoot() {
+        m_root = std::make_unique<MoAccountApp>();
+        m_root->resize(1280, 720);
+        // The root installs its own toast layer; record toasts here instead.
+        Toast::setPresenter(&m_toast);
+        other_utils::setToastPresenter(&m_toast);
+        m_toast.shown.clear();
+        m_root->start(*m_container);
+    }
+
+    std::optional<TestStore> m_store;
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<StateContainer> m_container;
+    std::unique_ptr<MoAccountApp> m_root;
+    FakeToast m_toast;
+    QStringList m_pages;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
