@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QtTest/QTest>
 #include <QApplication>
 #include <QClipboard>
@@ -166,7 +167,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
         dialog->confirmButton()->click();
         QCOMPARE(confirmed, 1);
+        // The exit plays first: the layer stays, still closing, and a second close changes nothing.
+        QPointer<OverlayLayer> closing(layer);
+        QVERIFY(closing && closing->isClosing() && closing->isVisible());
+        closing->close(QStringLiteral("again"));
         QCOMPARE(waitTask(std::move(showing)).toString(), QStringLiteral("done"));
+        QTRY_VERIFY(!closing);
     }
 
     void saleDateReminder_data() {

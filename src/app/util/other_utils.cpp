@@ -46,6 +46,25 @@ public:
         });
         m_anim->start();
     }
+    // The exit: the entrance played backwards, fading out and sliding down with an ease-out-back.
+    void playExit(std::function<void()> done) {
+        m_anim->stop();
+        if (!m_opacity) {
+            m_opacity = new QGraphicsOpacityEffect(m_content);
+            m_content->setGraphicsEffect(m_opacity);
+        }
+        m_exiting = true;
+        auto *exit = new QVariantAnimation(this);
+        exit->setStartValue(m_progress);
+        exit->setEndValue(0.0);
+        exit->setDuration(kExitMs);
+        connect(exit, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toReal()); });
+        connect(exit, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
+        exit->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    static constexpr int kExitMs = 250;
+
     QSize sizeHint() const override { return m_content->sizeHint(); }
     QSize minimumSizeHint() const override { return m_content->minimumSizeHint(); }
     bool hasHeightForWidth() const override { return m_content->hasHeightForWidth(); }
@@ -57,10 +76,17 @@ protected:
 private:
     void apply(qreal t) {
         m_progress = t;
-        QEasingCurve elastic(QEasingCurve::OutElastic);
-        elastic.setPeriod(0.85);
-        elastic.setAmplitude(1.0);
-        const qreal slide = (1.0 - elastic.valueForProgress(t)) * 0.3 * height();
+        qreal placed;
+        if (m_exiting) {
+            // Reverse: at t = 1 in place, at t = 0 gone; the back curve runs on the time left.
+            placed = 1.0 - QEasingCurve(QEasingCurve::OutBack).valueForProgress(1.0 - t);
+        } else {
+            QEasingCurve elastic(QEasingCurve::OutElastic);
+            elastic.setPeriod(0.85);
+            elastic.setAmplitude(1.0);
+            placed = elastic.valueForProgress(t);
+        }
+        const qreal slide = (1.0 - placed) * 0.3 * height();
         m_content->setGeometry(0, int(slide), width(), height());
         if (m_opacity)
             m_opacity->setOpacity(QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
@@ -70,6 +96,7 @@ private:
     QGraphicsOpacityEffect *m_opacity;
     QVariantAnimation *m_anim;
     qreal m_progress = 0;
+    bool m_exiting = false;
 };
 
 QWidget *centredText(const QString &text) {
@@ -119,6 +146,13 @@ QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget 
     OverlayHost *host = OverlayHost::of(context);
     auto *frame = new ElasticDialogFrame(builder());
     OverlayLayer *layer = host->showDialog(frame, barrierDismissible);
+    QPointer<ElasticDialogFrame> exitFrame(frame);
+    layer->setExitAnimation([exitFrame](std::function<void()> done) {
+        if (exitFrame)
+            exitFrame->playExit(std::move(done));
+        else
+            done();
+    });
     layer->setAccessibleName(QStringLiteral("关闭"));
     auto closing = qCoro(layer, &OverlayLayer::closed);
     const QVariant result = co_await std::move(closing);

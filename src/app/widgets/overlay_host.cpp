@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <utility>
+
 #include <cmath>
 
 #include "home/page/common/entity_manage_widgets.h"
@@ -52,6 +54,19 @@ void OverlayLayer::close(const QVariant &result) {
     if (m_closing) return;
     m_closing = true;
     m_enter->stop();
+    if (m_exitAnimation) {
+        const ExitAnimation exit = std::exchange(m_exitAnimation, {});
+        QPointer<OverlayLayer> self(this);
+        exit([self, result] {
+            if (self)
+                self->finishClose(result);
+        });
+        return;
+    }
+    finishClose(result);
+}
+
+void OverlayLayer::finishClose(const QVariant &result) {
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
     hide();
     if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,10 @@ public:
     // Closes the layer and hands `result` to whoever presented it (an invalid value: no result).
     void close(const QVariant &result = {});
     void onClosed(std::function<void(const QVariant &)> callback);
+    // Played by close() before the layer goes; it must call `done` once it has finished. The
+    // layer swallows input meanwhile and hands over its result only after `done`.
+    using ExitAnimation = std::function<void(std::function<void()> done)>;
+    void setExitAnimation(ExitAnimation animation) { m_exitAnimation = std::move(animation); }
 
     // The layer that holds `w`, or none.
     static OverlayLayer *containing(const QWidget *w);
@@ -48,6 +52,7 @@ private:
     friend class OverlayHost;
     OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool dismissible);
     void layoutContent();
+    void finishClose(const QVariant &result);
 
     Kind m_kind;
     QWidget *m_content;
@@ -58,6 +63,7 @@ private:
     QVariantAnimation *m_enter = nullptr;
     QPointer<QWidget> m_previousFocus;
     QList<std::function<void(const QVariant &)>> m_callbacks;
+    ExitAnimation m_exitAnimation;
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
