@@ -67,6 +67,16 @@ void saveShot(QWidget *w, const QString &name) {
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Light and dark, once the sheet or dialog has finished coming in.
+void saveLayerShots(QWidget *w, const QString &name) {
+    if (qEnvironmentVariable("MIROLTA_SHOTS_DIR").isEmpty()) return;
+    QTest::qWait(400);
+    saveShot(w, name + QStringLiteral("_light"));
+    KitTheme::setDark(true);
+    saveShot(w, name + QStringLiteral("_dark"));
+    KitTheme::setDark(false);
+}
+
 // Sets the process time zone for one test and puts the old one back.
 class ScopedTimeZone {
 public:
@@ -292,7 +302,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->isReady());
         QCOMPARE(sheet->selectedValues(), (QList<int>{2024, 3, 31}));
         QCOMPARE(sheet->columnValues().value(2).size(), 31);
-        saveShot(&f.win, QStringLiteral("time_filter_day_sheet_light"));
+        saveLayerShots(&f.win, QStringLiteral("time_filter_day_sheet"));
         QTest::keyClick(sheet->wheel(1), Qt::Key_Down);  // April
         QTRY_COMPARE(sheet->selectedValues().value(1), 4);
         QCOMPARE(sheet->columnValues().value(2).size(), 30);
@@ -347,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(dialog->monthView()->pick(QDate(2024, 5, 3)));
         QVERIFY(!dialog->monthView()->pick(QDate(2013, 12, 31)));
         QCOMPARE(dialog->rangeText()->text(), QStringLiteral("2024-05-01 ~ 2024-05-03"));
-        saveShot(&f.win, QStringLiteral("time_filter_range_picker_light"));
+        saveLayerShots(&f.win, QStringLiteral("time_filter_range_picker"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.calls.size(), 1);
         QCOMPARE(f.calls[0].type, TimeFilterType::custom);

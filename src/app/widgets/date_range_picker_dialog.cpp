@@ -45,6 +45,7 @@ bool DateRangeMonthView::pick(QDate day) {
     } else {
         m_end = day;
     }
+    showMonth(day);
     update();
     Q_EMIT rangeChanged();
     return true;

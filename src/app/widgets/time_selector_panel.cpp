@@ -28,6 +28,11 @@ QColor mix(const QColor &a, const QColor &b, qreal t) {
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
+// Focus is only marked when it came from the keyboard.
+bool keyboardFocus(const QWidget *w) {
+    return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 QColor outlineColor(const QWidget *w) { return KitTheme::current().outline.value_or(entityPalette(w).outline); }
 
 // The font size at which `text` fits `width`, never above `px`.
@@ -111,7 +116,7 @@ protected:
         p.setFont(KitMetrics::font(px, weight));
         p.setPen(mix(pal.mutedText, pal.strongText, t));
         p.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus()) {
+        if (keyboardFocus(this)) {
             p.setPen(QPen(KitMetrics::withAlpha(KitTheme::current().primary, 0.6), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
@@ -246,7 +251,7 @@ protected:
         const EntityThemePalette pal = entityPalette(this);
         const QColor primary = KitTheme::current().primary;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(hasFocus() ? primary : outlineColor(this), 1));
+        p.setPen(QPen(keyboardFocus(this) ? primary : outlineColor(this), 1));
         p.setBrush(pal.surface);
         p.drawRoundedRect(r, 10, 10);
 
