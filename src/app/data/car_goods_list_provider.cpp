@@ -1,0 +1,150 @@
+#include "data/car_goods_list_provider.h"
+
+#include <optional>
+
+#include "common/mo_exception.h"
+#include "common/session_data_reset.h"
+#include "net/net_utils.h"
+#include "util/operation_log/operation_log.h"
+
+namespace {
+
+const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
+
+}  // namespace
+
+void CarGoodsDetailNotifier::fetchDetail(qint64 id) {
+    if (id <= 0) {
+        // A reply still on its way belongs to another record: cancelling drops it.
+        PagedListNotifier::onDispose();
+        setState(CarGoodsDetailState{CarGoodsDetailInfo::defaultInfo(), false, true});
+        return;
+    }
+    JsonValue params{{QStringLiteral("car_goods_id"), id}};
+    fetchData(params);
+}
+
+JsonValue CarGoodsDetailNotifier::modifyBody(qint64 id, const QString &count, const QString &weight,
+                                             const QString &category, const QString &note, qint64 date,
+                                             const QMap<int, QString> &names, const QMap<int, QString> &amounts) {
+    JsonValue body{{QStringLiteral("car_goods_id"), id},
+                   {QStringLiteral("count"), count},
+                   {QStringLiteral("weight"), weight},
+                   {QStringLiteral("category"), category},
+                   {QStringLiteral("note"), note},
+                   {QStringLiteral("date"), date}};
+    for (int n = 1; n <= CarGoodsItem::kCostItems; ++n) {
+        const QString name = names.value(n).trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString amount = amounts.value(n).trimmed();
+        body.insert(QStringLiteral("cg_name_%1").arg(n), name);
+        body.insert(QStringLiteral("cg_amount_%1").arg(n), amount.isEmpty() ? QStringLiteral("0") : amount);
+    }
+    return body;
+}
+
+QCoro::Task<CarGoodsItem> CarGoodsDetailNotifier::modify(qint64 id, QString count, QString weight, QString category,
+                                                         QString note, qint64 date, QMap<int, QString> names,
+                                                         QMap<int, QString> amounts) {
+    if (*m_modifying)
+        throw MoException(kBusyCode, QString());
+    const std::shared_ptr<bool> busy = m_modifying;
+    const LivenessToken alive = livenessToken();
+    *busy = true;
+    m_modifyCancel = CancelToken::create();
+
+    const QString code = QString::fromLatin1(kModifyLogCode);
+    const OperationLogFields fields = OperationLogCodec::moneyFields(
+        JsonValue{{QStringLiteral("id"), id}, {QStringLiteral("note"), note}});
+    OperationLog::event(code, OperationLogCodec::moneyAttemptFields(fields));
+
+    std::optional<CarGoodsItem> reply;
+    std::optional<MoException> failure;
+    try {
+        RequestArgs args;
+        args.params = modifyBody(id, count, weight, category, note, date, names, amounts);
+        args.isShowLoading = true;
+        args.cancelToken = m_modifyCancel;
+        auto request = NetUtils::requestData<CarGoodsItem>(Method::Post, QStringLiteral("modify_car_goods"), args);
+        reply = co_await std::move(request);
+    } catch (const MoException &e) {
+        failure = e;
+    } catch (...) {
+        failure.emplace(9999, QStringLiteral("数据处理失败"));
+    }
+    // Settled on every outcome, also when the account was reset meanwhile.
+    *busy = false;
+    if (failure) {
+        OperationLog::event(code, OperationLogCodec::moneyResultFields(fields, false, failure->code(), failure->msg()));
+        throw MoException(failure->code(), failure->msg().isEmpty() ? QStringLiteral("修改车货失败") : failure->msg());
+    }
+    OperationLog::event(code, OperationLogCodec::moneyResultFields(fields, true));
+    if (alive)
+        applyModified(*reply);
+    co_return *reply;
+}
+
+void CarGoodsDetailNotifier::applyModified(const CarGoodsItem &reply) {
+    const CarGoodsItem &held = state().detail.item;
+    if (held.id != reply.id)
+        return;
+    CarGoodsItem::CostTexts names;
+    CarGoodsItem::CostTexts amounts;
+    for (int n = 1; n <= CarGoodsItem::kCostItems; ++n) {
+        names[size_t(n - 1)] = reply.cgNameRaw(n);
+        amounts[size_t(n - 1)] = reply.cgAmountAt(n);
+    }
+    CarGoodsDetailState next = state();
+    next.detail = next.detail.copyWith(
+        held.copyWith(reply.count, reply.weight, reply.category, names, amounts, reply.note, reply.date));
+    setState(std::move(next));
+}
+
+void CarGoodsDetailNotifier::onDispose() {
+    PagedListNotifier::onDispose();
+    if (m_modifyCancel)
+        m_modifyCancel->cancel(QStringLiteral("disposed"));
+}
+
+const NotifierHolder<CarGoodsListNotifier> CarGoodsListProvider::listState{
+    {.name = QStringLiteral("carGoodsListState"), .group = kGroup}};
+
+const DerivedHolder<CarGoodsListInfo> CarGoodsListProvider::listInfo{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).listInfo; },
+    {.name = QStringLiteral("carGoodsListInfo"), .autoDispose = true}};
+
+const DerivedHolder<bool> CarGoodsListProvider::isLoading{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).isLoading; },
+    {.name = QStringLiteral("carGoodsListIsLoading"), .autoDispose = true}};
+
+const DerivedHolder<bool> CarGoodsListProvider::isLoaded{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).isLoaded; },
+    {.name = QStringLiteral("carGoodsListIsLoaded"), .autoDispose = true}};
+
+const DerivedHolder<TimeFilterType> CarGoodsListProvider::timeFilterType{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).timeFilterType; },
+    {.name = QStringLiteral("carGoodsListTimeFilterType"), .autoDispose = true}};
+
+const DerivedHolder<qint64> CarGoodsListProvider::startDate{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).startDate; },
+    {.name = QStringLiteral("carGoodsListStartDate"), .autoDispose = true}};
+
+const DerivedHolder<qint64> CarGoodsListProvider::endDate{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).endDate; },
+    {.name = QStringLiteral("carGoodsListEndDate"), .autoDispose = true}};
+
+const NotifierHolder<CarGoodsDetailNotifier> CarGoodsListProvider::detailState{
+    {.name = QStringLiteral("carGoodsDetailState"), .group = kGroup}};
+
+const DerivedHolder<CarGoodsDetailInfo> CarGoodsListProvider::detailInfo{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).detail; },
+    {.name = QStringLiteral("carGoodsDetailInfo"), .autoDispose = true}};
+
+const DerivedHolder<bool> CarGoodsListProvider::isDetailLoading{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).isLoading; },
+    {.name = QStringLiteral("carGoodsDetailIsLoading"), .autoDispose = true}};
+
+const DerivedHolder<bool> CarGoodsListProvider::isDetailLoaded{
+    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).isLoaded; },
+    {.name = QStringLiteral("carGoodsDetailIsLoaded"), .autoDispose = true}};
