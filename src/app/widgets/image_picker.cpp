@@ -23,11 +23,3 @@ ImagePicker::Result ImagePicker::pickImage() {
     if (chosen.isEmpty() || chosen.first().isEmpty()) return {Outcome::cancelled, {}};
     return {Outcome::picked, chosen.first()};
 }
-
-std::optional<QString> ImagePicker::chooseSavePath(const QString &suggestedName) {
-    FileSelector *selector = fileSelector();
-    if (!selector) throw std::runtime_error("no file dialog");
-    const QString path = selector->saveFilePath(suggestedName, {});
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}

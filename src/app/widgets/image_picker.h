@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <optional>
 
 class FileSelector;
 
@@ -20,7 +19,4 @@ public:
 
     // One picture from the files (no camera on this platform).
     static Result pickImage();
-    // The path the user chose for a copy named `suggestedName`; none when cancelled. Throws
-    // std::runtime_error when no file dialog is available.
-    static std::optional<QString> chooseSavePath(const QString &suggestedName);
 };

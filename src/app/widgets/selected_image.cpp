@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 #include "home/page/common/entity_manage_widgets.h"
+#include "util/desktop_save_dialog.h"
 #include "widgets/asset_locator.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/image_picker.h"
@@ -261,27 +261,23 @@ void SelectedImage::deleteImage() {
     refresh();
 }
 
-void SelectedImage::saveCopy() {
+QCoro::Task<> SelectedImage::saveCopy() {
     const QString source = m_picked ? m_picked->path : QString();
     if (source.isEmpty()) {
         KitHooks::showToast(QStringLiteral("保存图片失败"));
-        return;
+        co_return;
     }
     QString suggested = m_picked->name.trimmed().isEmpty() ? QFileInfo(source).fileName() : m_picked->name;
     if (source.split(QLatin1Char('\\')).last().trimmed().isEmpty() || suggested.trimmed().isEmpty())
         suggested = QStringLiteral("image.jpg");
+    bool copied = false;
     try {
-        const std::optional<QString> target = ImagePicker::chooseSavePath(suggested);
-        if (!target) return;  // cancelled: nothing to say
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("read");
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFile::NoError) throw std::runtime_error("read");
-        QSaveFile out(*target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw std::runtime_error("write");
-        KitHooks::showToast(QStringLiteral("图片已保存"));
+        auto copying = DesktopSaveDialog::copyToChosenPath(source, suggested);
+        copied = co_await std::move(copying);
     } catch (const std::exception &) {
         KitHooks::showToast(QStringLiteral("保存图片失败"));
+        co_return;
     }
+    // A cancelled save dialog says nothing.
+    if (copied) KitHooks::showToast(QStringLiteral("图片已保存"));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -69,7 +71,7 @@ public:
     void pickImage();
     PhotoViewerDialog *viewImage();
     void deleteImage();
-    void saveCopy();
+    QCoro::Task<> saveCopy();
 
 private:
     bool take(const PickedFile &file);
