@@ -10,13 +10,8 @@
 
 namespace {
 
-QString str(const JsonValue &map, const char *key, const QString &fallback = QString()) {
-    return JsonUtils::asString(map.value(QLatin1String(key)), fallback);
-}
-
-qint64 num(const JsonValue &map, const char *key, qint64 fallback = 0) {
-    return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
-}
+using sale_item_detail::intAt;
+using sale_item_detail::textAt;
 
 QString dateText(qint64 seconds) { return sale_item_detail::formatSeconds(seconds, QStringLiteral("yy-MM-dd HH:mm")); }
 
@@ -34,8 +29,8 @@ template <class Change>
 Change readOperatorAndDate(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
     Change change;
-    change.oper_name = str(m, "oper_name");
-    change.date = num(m, "date");
+    change.oper_name = textAt(m, "oper_name");
+    change.date = intAt(m, "date");
     return change;
 }
 
@@ -50,37 +45,9 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 SaleDetailItem SaleDetailItem::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
     SaleDetailItem item;
-    item.buyer_id = num(m, "buyer_id");
-    item.goods_name = str(m, "goods_name");
-    item.count = str(m, "count");
-    item.weight = str(m, "weight");
-    item.unit = str(m, "unit");
-    item.unit_name = str(m, "unit_name");
-    item.total_amount = str(m, "total_amount");
-    item.should_amount = str(m, "should_amount");
-    item.real_amount = str(m, "real_amount");
-    item.debt = str(m, "debt");
-    item.add_name_1 = str(m, "add_name_1");
-    item.add_name_2 = str(m, "add_name_2");
-    item.sub_name_1 = str(m, "sub_name_1");
-    item.sub_name_2 = str(m, "sub_name_2");
-    item.add_amount_1 = str(m, "add_amount_1");
-    item.add_amount_2 = str(m, "add_amount_2");
-    item.sub_amount_1 = str(m, "sub_amount_1");
-    item.sub_amount_2 = str(m, "sub_amount_2");
-    item.type = num(m, "type");
-    item.note = str(m, "note");
-    item.modify_date = num(m, "modify_date");
-    item.is_calculate_by_count = num(m, "is_calculate_by_count");
-    item.state = num(m, "state");
-    item.sale_date = num(m, "sale_date");
-    item.is_mljq = num(m, "is_mljq");
-    item.repay_date = num(m, "repay_date");
-    item.buyer_name = str(m, "buyer_name");
-    item.oper_name = str(m, "oper_name");
-    item.weight_unit = num(m, "weight_unit", 1);
-    item.gross_weight = str(m, "gross_weight", QStringLiteral("0"));
-    item.tare_weight = str(m, "tare_weight", QStringLiteral("0"));
+    item.readValues(m);
+    item.modify_date = intAt(m, "modify_date");
+    item.oper_name = textAt(m, "oper_name");
     return item;
 }
 
@@ -199,16 +166,16 @@ QString SaleDetailItem::shouldAmountStr() const {
 SaleModifyData SaleModifyData::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
     SaleModifyData change;
-    change.type = str(m, "type");
-    change.oper_name = str(m, "oper_name");
+    change.type = textAt(m, "type");
+    change.oper_name = textAt(m, "oper_name");
     const JsonValue before = m.value(QStringLiteral("mod_before"));
     const JsonValue after = m.value(QStringLiteral("mod_after"));
     if (!before.isNull())
         change.mod_before = SaleDetailItem::fromJson(before);
     if (!after.isNull())
         change.mod_after = SaleDetailItem::fromJson(after);
-    change.date = num(m, "date");
-    change.id = num(m, "id");
+    change.date = intAt(m, "date");
+    change.id = intAt(m, "id");
     if (after.isObject())
         change.changedKeys = after.keys();
     return change;
@@ -220,7 +187,7 @@ SaleLogsDetailInfo SaleLogsDetailInfo::fromJson(const JsonValue &json) {
 
 BorrowDetailItem BorrowDetailItem::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    return BorrowDetailItem{str(m, "amount"), str(m, "note"), str(m, "debt_amount"), str(m, "buyer_name")};
+    return BorrowDetailItem{textAt(m, "amount"), textAt(m, "note"), textAt(m, "debt_amount"), textAt(m, "buyer_name")};
 }
 
 QString BorrowDetailItem::repayAmount() const { return difference(amount, debt_amount); }
@@ -233,7 +200,7 @@ BorrowLogsDetailInfo BorrowLogsDetailInfo::fromJson(const JsonValue &json) {
 
 PrepayDetailItem PrepayDetailItem::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    return PrepayDetailItem{str(m, "amount"), str(m, "remain_amount"), str(m, "note"), str(m, "buyer_name")};
+    return PrepayDetailItem{textAt(m, "amount"), textAt(m, "remain_amount"), textAt(m, "note"), textAt(m, "buyer_name")};
 }
 
 QString PrepayDetailItem::usedAmount() const { return difference(amount, remain_amount); }

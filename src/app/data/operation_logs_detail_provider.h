@@ -8,40 +8,12 @@
 
 #include "common/user_info.h"
 #include "data/paged_list_state.h"
+#include "data/sale_item.h"
 
-// A snapshot of a sale's values in a change log; the keys mean what they mean in SaleItem.
-struct SaleDetailItem {
-    qint64 buyer_id = 0;
-    QString goods_name;
-    QString count;
-    QString weight;
-    QString unit;
-    QString unit_name;
-    QString total_amount;
-    QString should_amount;
-    QString real_amount;
-    QString debt;
-    QString add_name_1;
-    QString add_name_2;
-    QString sub_name_1;
-    QString sub_name_2;
-    QString add_amount_1;
-    QString add_amount_2;
-    QString sub_amount_1;
-    QString sub_amount_2;
-    qint64 type = 0;
-    QString note;
+// A snapshot of a sale's values in a change log.
+struct SaleDetailItem : SaleValues {
     qint64 modify_date = 0;
-    qint64 is_calculate_by_count = 0;
-    qint64 state = 0;
-    qint64 sale_date = 0;
-    qint64 is_mljq = 0;
-    qint64 repay_date = 0;
-    QString buyer_name;
-    QString oper_name;
-    qint64 weight_unit = 1;
-    QString gross_weight = QStringLiteral("0");
-    QString tare_weight = QStringLiteral("0");
+    QString oper_name;  // an operator's name
 
     static SaleDetailItem fromJson(const JsonValue &json);
     static SaleDetailItem getDefault() { return SaleDetailItem(); }

@@ -6,8 +6,8 @@
 
 OperationLogsItem OperationLogsItem::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    const auto text = [&m](const char *key) { return JsonUtils::asString(m.value(QLatin1String(key))); };
-    const auto number = [&m](const char *key) { return JsonUtils::asInt(m.value(QLatin1String(key))); };
+    const auto text = [&m](const char *key) { return sale_item_detail::textAt(m, key); };
+    const auto number = [&m](const char *key) { return sale_item_detail::intAt(m, key); };
     OperationLogsItem item;
     item.id = number("id");
     item.target_type = text("target_type");

@@ -13,7 +13,7 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 SaleGoodsInfo SaleGoodsInfo::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    const auto text = [&m](const char *key) { return JsonUtils::asString(m.value(QLatin1String(key))); };
+    const auto text = [&m](const char *key) { return sale_item_detail::textAt(m, key); };
     SaleGoodsInfo info;
     info.goods_name = text("goods_name");
     info.sale_count = text("sale_count");

@@ -7,19 +7,18 @@
 #include "util/mo_date_utils.h"
 #include "util/string_extension.h"
 
-namespace {
+using sale_item_detail::intAt;
+using sale_item_detail::textAt;
 
-QString str(const JsonValue &map, const char *key, const QString &fallback = QString()) {
+namespace sale_item_detail {
+
+QString textAt(const JsonValue &map, const char *key, const QString &fallback) {
     return JsonUtils::asString(map.value(QLatin1String(key)), fallback);
 }
 
-qint64 num(const JsonValue &map, const char *key, qint64 fallback = 0) {
+qint64 intAt(const JsonValue &map, const char *key, qint64 fallback) {
     return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
 }
-
-}  // namespace
-
-namespace sale_item_detail {
 
 Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
 
@@ -44,41 +43,45 @@ QString grossTareText(const QString &gross, const QString &tare, const QString &
 
 }  // namespace sale_item_detail
 
+void SaleValues::readValues(const JsonValue &m) {
+    buyer_id = intAt(m, "buyer_id");
+    goods_name = textAt(m, "goods_name");
+    count = textAt(m, "count");
+    weight = textAt(m, "weight");
+    unit = textAt(m, "unit");
+    unit_name = textAt(m, "unit_name");
+    total_amount = textAt(m, "total_amount");
+    should_amount = textAt(m, "should_amount");
+    real_amount = textAt(m, "real_amount");
+    debt = textAt(m, "debt");
+    add_name_1 = textAt(m, "add_name_1");
+    add_name_2 = textAt(m, "add_name_2");
+    sub_name_1 = textAt(m, "sub_name_1");
+    sub_name_2 = textAt(m, "sub_name_2");
+    add_amount_1 = textAt(m, "add_amount_1");
+    add_amount_2 = textAt(m, "add_amount_2");
+    sub_amount_1 = textAt(m, "sub_amount_1");
+    sub_amount_2 = textAt(m, "sub_amount_2");
+    type = intAt(m, "type");
+    note = textAt(m, "note");
+    is_calculate_by_count = intAt(m, "is_calculate_by_count");
+    state = intAt(m, "state");
+    sale_date = intAt(m, "sale_date");
+    is_mljq = intAt(m, "is_mljq");
+    repay_date = intAt(m, "repay_date");
+    buyer_name = textAt(m, "buyer_name");
+    weight_unit = intAt(m, "weight_unit", 1);
+    gross_weight = textAt(m, "gross_weight", QStringLiteral("0"));
+    tare_weight = textAt(m, "tare_weight", QStringLiteral("0"));
+}
+
 void SaleItem::readFrom(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    id = num(m, "id");
-    buyer_id = num(m, "buyer_id");
-    goods_name = str(m, "goods_name");
-    count = str(m, "count");
-    weight = str(m, "weight");
-    unit = str(m, "unit");
-    unit_name = str(m, "unit_name");
-    total_amount = str(m, "total_amount");
-    should_amount = str(m, "should_amount");
-    operate_date = num(m, "operate_date");
-    real_amount = str(m, "real_amount");
-    debt = str(m, "debt");
-    add_name_1 = str(m, "add_name_1");
-    add_name_2 = str(m, "add_name_2");
-    sub_name_1 = str(m, "sub_name_1");
-    sub_name_2 = str(m, "sub_name_2");
-    add_amount_1 = str(m, "add_amount_1");
-    add_amount_2 = str(m, "add_amount_2");
-    sub_amount_1 = str(m, "sub_amount_1");
-    sub_amount_2 = str(m, "sub_amount_2");
-    type = num(m, "type");
-    note = str(m, "note");
-    is_calculate_by_count = num(m, "is_calculate_by_count");
-    state = num(m, "state");
-    sale_date = num(m, "sale_date");
-    is_mljq = num(m, "is_mljq");
-    repay_date = num(m, "repay_date");
-    img_url = str(m, "img_url");
-    buyer_name = str(m, "buyer_name");
-    operator_name = str(m, "operator_name");
-    weight_unit = num(m, "weight_unit", 1);
-    gross_weight = str(m, "gross_weight", QStringLiteral("0"));
-    tare_weight = str(m, "tare_weight", QStringLiteral("0"));
+    readValues(m);
+    id = intAt(m, "id");
+    operate_date = intAt(m, "operate_date");
+    img_url = textAt(m, "img_url");
+    operator_name = textAt(m, "operator_name");
 }
 
 SaleItem SaleItem::fromJson(const JsonValue &json) {
@@ -151,16 +154,16 @@ RepayDetailItem RepayDetailItem::fromJson(const JsonValue &json) {
     RepayDetailItem item;
     item.readFrom(json);
     const JsonValue m = JsonUtils::asMap(json);
-    item.repay_amount = str(m, "repay_amount");
-    item.debt_before_repay = str(m, "debt_before_repay");
+    item.repay_amount = textAt(m, "repay_amount");
+    item.debt_before_repay = textAt(m, "debt_before_repay");
     return item;
 }
 
 SaleInfo SaleInfo::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
     SaleInfo info;
-    info.last_page = num(m, "last_page", 0);
-    info.cur_page = num(m, "cur_page", 1);
+    info.last_page = intAt(m, "last_page", 0);
+    info.cur_page = intAt(m, "cur_page", 1);
     info.data = sale_item_detail::readList<SaleItem>(m.value(QStringLiteral("data")));
     return info;
 }

@@ -6,10 +6,9 @@
 #include "common/decimal.h"
 #include "common/json_value.h"
 
-// One stored sale as every sale list returns it. Amounts, counts and weights stay the server's
-// decimal texts; dates are Unix seconds.
-struct SaleItem {
-    qint64 id = 0;
+// The values a sale and a change-log snapshot of a sale have in common. Amounts, counts and
+// weights stay the server's decimal texts; dates are Unix seconds.
+struct SaleValues {
     qint64 buyer_id = 0;
     QString goods_name;
     QString count;
@@ -18,7 +17,6 @@ struct SaleItem {
     QString unit_name;
     QString total_amount;
     QString should_amount;
-    qint64 operate_date = 0;
     QString real_amount;
     QString debt;
     QString add_name_1;
@@ -36,12 +34,23 @@ struct SaleItem {
     qint64 sale_date = 0;
     qint64 is_mljq = 0;  // 1: settled with a round-off write-off
     qint64 repay_date = 0;
-    QString img_url;
     QString buyer_name;
-    QString operator_name;
     qint64 weight_unit = 1;  // 1: 斤, 2: 公斤
     QString gross_weight = QStringLiteral("0");
     QString tare_weight = QStringLiteral("0");
+
+    friend bool operator==(const SaleValues &, const SaleValues &) = default;
+
+protected:
+    void readValues(const JsonValue &map);  // `map` already an object
+};
+
+// One stored sale as every sale list returns it.
+struct SaleItem : SaleValues {
+    qint64 id = 0;
+    qint64 operate_date = 0;
+    QString img_url;
+    QString operator_name;
 
     static SaleItem fromJson(const JsonValue &json);
 
@@ -100,6 +109,10 @@ QList<T> readList(const JsonValue &value) {
         out.append(T::fromJson(element));
     return out;
 }
+
+// Lenient readers of one key of an object.
+QString textAt(const JsonValue &map, const char *key, const QString &fallback = QString());
+qint64 intAt(const JsonValue &map, const char *key, qint64 fallback = 0);
 
 // An amount text read exactly; a text that is not a plain decimal counts as 0.
 Decimal amountOf(const QString &text);

@@ -13,9 +13,7 @@
 
 namespace {
 
-QString textOf(const JsonValue &map, const char *key) {
-    return JsonUtils::asString(map.value(QLatin1String(key)), QStringLiteral("0"));
-}
+QString textOf(const JsonValue &map, const char *key) { return sale_item_detail::textAt(map, key, QStringLiteral("0")); }
 
 }  // namespace
 
