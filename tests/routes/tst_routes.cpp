@@ -49,8 +49,7 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/choice_identity", "/login", "/register",
-    "/loading_page", "/home_page", "/splash_page", "/buyer_list_page", "/add_buyer_page", "/goods_list_page",
+    "/buyer_list_page", "/add_buyer_page", "/goods_list_page",
     "/add_goods_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
     "/detail_record_page", "/goods_choice_list_page", "/add_sale_page", "/sale_repay_page",
     "/buyer_debt_detail_page", "/borrow_list", "/buyer_sale_repay_page", "/batch_add_record_page",

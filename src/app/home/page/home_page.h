@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+#include "state/state_holder.h"
+#include "widgets/windows_close_confirm.h"
+
+class QStackedWidget;
+
+// The screen of a signed-in user: four tabs (dashboard, repayments, reports, settings) with a
+// side rail from 760 wide and a bottom bar below, the add button that opens the record tab, the
+// unlock screen on return to the foreground, a stale-account refresh and the reset on logout.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    using TabBuilder = std::function<QWidget *()>;
+    // Puts up the unlock screen for `pin` over `context`; completes when it closes.
+    using UnlockPresenter = std::function<QCoro::Task<void>(QWidget *context, QString pin)>;
+
+    struct TabEntry {
+        QString label;
+        QString icon;
+    };
+    static const QList<TabEntry> &tabEntries();
+
+    explicit HomePage(QWidget *parent = nullptr);
+    ~HomePage() override;
+
+    // The page of tab 1..3, built on its first visit; without one the tab stays an empty box.
+    static void setTabBuilder(int index, TabBuilder builder);
+    // Null restores the app's screen lock.
+    static void setUnlockPresenter(UnlockPresenter presenter);
+
+    bool railShown() const;
+    int railWidth() const;
+    bool bottomBarShown() const;
+    QWidget *rail() const { return m_rail; }
+    QWidget *bottomBar() const { return m_bottomBar; }
+    // The page in slot `index`, none before its first visit.
+    QWidget *tabPage(int index) const;
+    int currentTab() const;
+    bool isLockShowing() const { return _isLockShowing; }
+
+    static bool _shouldRefreshUserInfoOnResume();
+    static bool hasLockPassword(const QString &pin);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    void applyWidth();
+    void showTab(int index);
+    void onLoginChanged(bool isLogin);
+    void onResumed();
+    void _showLockIfNeeded();
+    QCoro::Task<> _presentLock(QString pin);
+    QCoro::Task<> _refreshUserInfoIfLoggedIn();
+    static QString currentPin();
+
+    QList<Subscription> m_subscriptions;  // _loginSubscription and the tab holder
+    bool _isLockShowing = false;
+    bool m_lockScheduled = false;
+    std::optional<QDateTime> _lastUnlockAt;
+    QList<int> _visitedTabs{0};
+    DoubleTapBackExitApp m_backExit{2500};
+
+    QWidget *m_rail = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QList<QWidget *> m_slots;
+    QList<QWidget *> m_pages;
+};

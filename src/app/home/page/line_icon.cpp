@@ -1,0 +1,156 @@
+#include "home/page/line_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+LineIcon::LineIcon(Kind kind, int size, ColorFn color, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_size(size), m_color(std::move(color)) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineIcon::setKind(Kind kind) {
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    update();
+}
+
+void LineIcon::setIconSize(int size) {
+    if (m_size == size)
+        return;
+    m_size = size;
+    setFixedSize(size, size);
+}
+
+void LineIcon::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paint(&p, QRectF(rect()), m_kind, m_color ? m_color(this) : palette().color(QPalette::WindowText));
+}
+
+// Drawn on a 24-unit grid scaled into the box.
+void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &color) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin(box.width(), box.height()) / 24.0;
+    p->translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
+    p->scale(s, s);
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    switch (kind) {
+    case Kind::phone:
+        p->drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.5, 2.5);
+        p->drawLine(QPointF(10.5, 18), QPointF(13.5, 18));
+        break;
+    case Kind::lock:
+        p->drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+        p->drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+        p->drawLine(QPointF(8, 10), QPointF(8, 10.5));
+        p->drawLine(QPointF(16, 10), QPointF(16, 10.5));
+        p->drawLine(QPointF(12, 14.5), QPointF(12, 17));
+        break;
+    case Kind::mail:
+        p->drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+        p->drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 13), QPointF(20.5, 7)}));
+        break;
+    case Kind::eye:
+    case Kind::eyeOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.quadTo(12, 2.5, 21.5, 12);
+        eye.quadTo(12, 21.5, 2.5, 12);
+        p->drawPath(eye);
+        p->drawEllipse(QPointF(12, 12), 3, 3);
+        if (kind == Kind::eyeOff)
+            p->drawLine(QPointF(4, 20), QPointF(20, 4));
+        break;
+    }
+    case Kind::person:
+    case Kind::personLock:
+        p->drawEllipse(QPointF(kind == Kind::person ? 12 : 10, 7.5), 4, 4);
+        p->drawArc(QRectF(kind == Kind::person ? 4 : 2, 13, 16, 14), 0, 180 * 16);
+        if (kind == Kind::personLock) {
+            p->drawRoundedRect(QRectF(15, 14.5, 7, 6), 1, 1);
+            p->drawArc(QRectF(16.5, 11, 4, 6), 0, 180 * 16);
+        }
+        break;
+    case Kind::shop:
+        p->drawPolyline(QPolygonF({QPointF(3, 9), QPointF(5, 3.5), QPointF(19, 3.5), QPointF(21, 9)}));
+        p->drawLine(QPointF(3, 9), QPointF(21, 9));
+        p->drawPolyline(QPolygonF({QPointF(4.5, 9), QPointF(4.5, 20.5), QPointF(19.5, 20.5), QPointF(19.5, 9)}));
+        p->drawRect(QRectF(9.5, 14, 5, 6.5));
+        break;
+    case Kind::bag:
+        p->drawRoundedRect(QRectF(4, 8, 16, 13), 2, 2);
+        p->drawArc(QRectF(8, 3, 8, 9), 0, 180 * 16);
+        break;
+    case Kind::forward:
+        p->drawPolyline(QPolygonF({QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)}));
+        break;
+    case Kind::outward:
+        p->drawLine(QPointF(7, 17), QPointF(17, 7));
+        p->drawPolyline(QPolygonF({QPointF(9, 7), QPointF(17, 7), QPointF(17, 15)}));
+        break;
+    case Kind::trendUp:
+        p->drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(21, 7)}));
+        p->drawPolyline(QPolygonF({QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)}));
+        break;
+    case Kind::check:
+        p->drawEllipse(QPointF(12, 12), 9, 9);
+        p->drawPolyline(QPolygonF({QPointF(7.5, 12), QPointF(10.5, 15), QPointF(16.5, 9)}));
+        break;
+    case Kind::piggyBank:
+        p->drawEllipse(QRectF(4, 7, 15, 12));
+        p->drawLine(QPointF(8, 18), QPointF(8, 21));
+        p->drawLine(QPointF(15, 18), QPointF(15, 21));
+        p->drawLine(QPointF(19, 12), QPointF(21.5, 12));
+        p->drawLine(QPointF(10, 9.5), QPointF(14, 9.5));
+        p->drawEllipse(QPointF(12, 4), 1.5, 1.5);
+        break;
+    case Kind::bill:
+        p->drawPolyline(QPolygonF({QPointF(5, 21), QPointF(5, 3), QPointF(19, 3), QPointF(19, 21), QPointF(16.5, 19.5),
+                                   QPointF(14, 21), QPointF(12, 19.5), QPointF(10, 21), QPointF(7.5, 19.5),
+                                   QPointF(5, 21)}));
+        p->drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
+        p->drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+        p->drawLine(QPointF(8.5, 16), QPointF(12.5, 16));
+        break;
+    case Kind::people:
+        p->drawEllipse(QPointF(9, 8), 3.5, 3.5);
+        p->drawArc(QRectF(2.5, 14, 13, 12), 0, 180 * 16);
+        p->drawArc(QRectF(13.5, 4.5, 6, 7), -90 * 16, 180 * 16);
+        p->drawArc(QRectF(14, 14, 8, 12), 0, 90 * 16);
+        break;
+    case Kind::box:
+        p->drawPolygon(QPolygonF({QPointF(12, 2.5), QPointF(20.5, 7), QPointF(20.5, 17), QPointF(12, 21.5),
+                                  QPointF(3.5, 17), QPointF(3.5, 7)}));
+        p->drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 11.5), QPointF(20.5, 7)}));
+        p->drawLine(QPointF(12, 11.5), QPointF(12, 21.5));
+        break;
+    case Kind::calendar:
+        p->drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+        p->drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+        p->drawLine(QPointF(8, 3), QPointF(8, 7));
+        p->drawLine(QPointF(16, 3), QPointF(16, 7));
+        break;
+    case Kind::grid:
+        p->drawRoundedRect(QRectF(3.5, 3.5, 7, 7), 1.5, 1.5);
+        p->drawRoundedRect(QRectF(13.5, 3.5, 7, 7), 1.5, 1.5);
+        p->drawRoundedRect(QRectF(3.5, 13.5, 7, 7), 1.5, 1.5);
+        p->drawRoundedRect(QRectF(13.5, 13.5, 7, 7), 1.5, 1.5);
+        break;
+    case Kind::editNote:
+        p->drawPolyline(QPolygonF({QPointF(13, 4), QPointF(5, 4), QPointF(5, 20), QPointF(19, 20), QPointF(19, 12)}));
+        p->drawLine(QPointF(8, 9), QPointF(12, 9));
+        p->drawLine(QPointF(8, 13), QPointF(11, 13));
+        p->drawPolyline(QPolygonF({QPointF(11, 15), QPointF(11.5, 12), QPointF(19, 4.5), QPointF(21, 6.5),
+                                   QPointF(13.5, 14), QPointF(11, 15)}));
+        break;
+    case Kind::plus:
+        p->drawLine(QPointF(12, 4), QPointF(12, 20));
+        p->drawLine(QPointF(4, 12), QPointF(20, 12));
+        break;
+    }
+    p->restore();
+}

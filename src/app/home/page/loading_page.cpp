@@ -1,0 +1,105 @@
+#include "home/page/loading_page.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/asset_locator.h"
+#include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
+#include "widgets/load_asset_image.h"
+
+namespace {
+
+constexpr int kShadowMargin = 8;  // room around the card for its shadow
+
+// The logo fitted in 150 × 150 with corners of 32.
+class RoundedLogo : public QWidget {
+public:
+    explicit RoundedLogo(QWidget *parent)
+        : QWidget(parent),
+          m_image(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("logo"), LoadAssetImage::Format::png))) {
+        setFixedSize(150, 150);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (m_image.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF s = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+        QPainterPath clip;
+        clip.addRoundedRect(target, 32, 32);
+        p.setClipPath(clip);
+        p.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+class LoadingCard : public QWidget {
+public:
+    explicit LoadingCard(QWidget *parent) : QWidget(parent) {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(24 + kShadowMargin, 24 + kShadowMargin, 24 + kShadowMargin, 24 + kShadowMargin);
+        col->setSpacing(12);
+        col->addWidget(new RoundedLogo(this), 0, Qt::AlignHCenter);
+        auto *text = new KitText(QStringLiteral("正在进入账本"), 16, 700,
+                                 [](const QWidget *) { return QColor::fromRgba(0xFF20352B); }, this);
+        text->setObjectName(QStringLiteral("loadingText"));
+        text->setAlignment(Qt::AlignCenter);
+        col->addWidget(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+        const EntityThemePalette pal = entityPalette(this);
+        p.setPen(Qt::NoPen);
+        for (int i = 1; i <= 6; ++i) {
+            QColor c = pal.shadow;
+            c.setAlphaF(0.02 * (7 - i));
+            p.setBrush(c);
+            p.drawRoundedRect(box.adjusted(-i, -i + 4, i, i + 4), 24 + i, 24 + i);
+        }
+        p.setBrush(KitTheme::current().surface);
+        p.setPen(QPen(pal.outline, 1));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    }
+};
+
+}  // namespace
+
+LoadingPage::LoadingPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("LoadingPage"));
+    m_card = new LoadingCard(this);
+    m_card->setObjectName(QStringLiteral("loadingCard"));
+    auto *lay = new QVBoxLayout(this);
+    lay->addStretch(1);
+    lay->addWidget(m_card, 0, Qt::AlignHCenter);
+    lay->addStretch(1);
+    m_card->setFixedWidth(cardWidthFor(width()) + 2 * kShadowMargin);
+}
+
+int LoadingPage::cardWidthFor(int windowWidth) {
+    return windowWidth >= 760 ? 320 : 220;
+}
+
+void LoadingPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    m_card->setFixedWidth(cardWidthFor(e->size().width()) + 2 * kShadowMargin);
+}
+
+void LoadingPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

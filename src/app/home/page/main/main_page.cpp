@@ -1,0 +1,689 @@
+#include "home/page/main/main_page.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "common/clock.h"
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/main/debt_summary_card.h"
+#include "home/page/main/main_adaptive_layout.h"
+#include "home/page/tap_area.h"
+#include "home/page/text_scale_scope.h"
+#include "home/provider/home_provider.h"
+#include "routers/route_navigator.h"
+#include "util/app_lifecycle.h"
+#include "util/mo_date_utils.h"
+#include "util/utils.h"
+#include "widgets/app_refresh_indicator.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
+#include "widgets/time_filter_type.h"
+
+using KitMetrics::withAlpha;
+
+namespace {
+
+constexpr int kWide = 760;
+constexpr int kSideBySide = 780;
+constexpr int kGridSpacing = 12;
+const QColor kRed = QColor::fromRgba(0xFFC62828);
+const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
+const QColor kOrange = QColor::fromRgba(0xFFEF6C00);
+const QColor kBlue = QColor::fromRgba(0xFF1565C0);
+const QColor kBrand = QColor::fromRgba(0xFF2E7D57);
+const QColor kSteel = QColor::fromRgba(0xFF275D89);
+
+StateContainer *container() {
+    return StateContainer::instance();
+}
+
+// The card's tap: the repayment tab of the shell.
+void setTabToRepay() {
+    if (StateContainer *c = container())
+        c->holder(HomeProvider::homeIndexProvider).setState(1);
+}
+
+QFont fontOf(qreal px, int weight) {
+    return KitMetrics::font(px, weight);
+}
+
+// Draws `text` on one line in `box`, shrinking the font until it fits.
+void drawFitted(QPainter &p, const QRectF &box, const QString &text, qreal px, int weight, Qt::Alignment align) {
+    QFont f = fontOf(px, weight);
+    const qreal natural = QFontMetricsF(f).horizontalAdvance(text);
+    if (natural > box.width() && natural > 0)
+        f = fontOf(qMax<qreal>(6, px * box.width() / natural), weight);
+    p.setFont(f);
+    p.drawText(box, align | Qt::AlignVCenter, text);
+}
+
+void drawIconSquare(QPainter &p, const QRectF &square, LineIcon::Kind icon, const QColor &color, const QWidget *ctx,
+                    qreal iconSize) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(entityTintedBackground(ctx, color, 0.26, 0.13));
+    p.drawRoundedRect(square, square.width() * 0.3, square.width() * 0.3);
+    LineIcon::paint(&p, QRectF(square.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)), icon,
+                    color);
+}
+
+// One tile of the dashboard, painted; a tap opens its route.
+class DashTile : public TapArea {
+public:
+    enum class Mode { narrowToday, narrowAction, wideToday, wideAction };
+
+    DashTile(Mode mode, QWidget *parent) : TapArea({}, parent), m_mode(mode) {
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void setToday(const _TodayEntry &e) {
+        m_today = e;
+        setObjectName(QStringLiteral("todayTile_") + e.title);
+        setAccessibleName(e.title);
+        update();
+    }
+    void setAction(const _QuickActionItem &a) {
+        m_action = a;
+        setObjectName(QStringLiteral("actionTile_") + a.label);
+        setAccessibleName(a.label);
+        update();
+    }
+    bool isToday() const { return m_mode == Mode::narrowToday || m_mode == Mode::wideToday; }
+    const _TodayEntry &today() const { return m_today; }
+    const _QuickActionItem &action() const { return m_action; }
+
+    // Minimum height of the full form in a wide panel.
+    qreal minFullHeight() const { return isToday() ? 220 : 160; }
+    qreal minFullWidth() const { return isToday() ? 220 : 160; }
+
+protected:
+    void tapped() override { activate(); }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const double scale = TextScaleScope::of(this);
+        switch (m_mode) {
+        case Mode::narrowToday:
+            paintNarrowToday(p, QRectF(rect()), scale);
+            break;
+        case Mode::narrowAction:
+            paintNarrowAction(p, QRectF(rect()), scale);
+            break;
+        case Mode::wideToday:
+        case Mode::wideAction:
+            paintFitWhenShort(p, scale);
+            break;
+        }
+    }
+
+private:
+    void activate() {
+        if (isToday()) {
+            NavigatorUtils::push(this, m_today.route,
+                                 {.arguments = m_today.withTodayMap ? QVariant(MainPage::todayFilterArguments()) : QVariant()});
+        } else {
+            NavigatorUtils::push(this, m_action.route, {.arguments = m_action.arguments});
+        }
+    }
+
+    QColor accent() const { return isToday() ? m_today.color : m_action.color; }
+
+    void paintBackground(QPainter &p, const QRectF &r, bool tinted) {
+        const EntityThemePalette pal = entityPalette(this);
+        const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(tinted ? withAlpha(accent(), 0.28) : withAlpha(pal.outline, 0.5), 1));
+        QColor fill = tinted ? entityTintedBackground(this, accent(), 0.16, 0.07) : pal.softBackground;
+        if (isDown())
+            fill = fill.darker(106);
+        p.setBrush(fill);
+        p.drawRoundedRect(box, 16, 16);
+    }
+
+    void paintNarrowToday(QPainter &p, const QRectF &r, double scale) {
+        const EntityThemePalette pal = entityPalette(this);
+        paintBackground(p, r, true);
+        const bool tight = r.height() < 104 || scale > 1.2;
+        const bool compact = tight || r.height() < 118 || scale > 1.12;
+        const qreal pad = tight ? 8 : (compact ? 10 : 12);
+        const qreal square = tight ? 22 : (compact ? 26 : 30);
+        const qreal iconPx = tight ? 14 : (compact ? 16 : 18);
+        const qreal titlePx = (tight ? 11 : (compact ? 12 : 13)) * scale;
+        const qreal amountPx = (tight ? 16 : (compact ? 18 : 20)) * scale;
+        const qreal countPx = (tight ? 10 : (compact ? 11 : 12)) * scale;
+        const QRectF header(r.left() + pad, r.top() + pad, r.width() - 2 * pad, square);
+        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, m_today.color, this, iconPx);
+        LineIcon::paint(&p, QRectF(header.right() - 14, header.center().y() - 7, 14, 14), LineIcon::Kind::forward,
+                        pal.mutedText);
+        p.setPen(pal.strongText);
+        p.setFont(fontOf(titlePx, 600));
+        const QRectF titleBox(header.left() + square + 8, header.top(), header.width() - square - 8 - 18, square);
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(m_today.title, Qt::ElideRight, titleBox.width()));
+        const QRectF rest(r.left() + pad, header.bottom() + 4, r.width() - 2 * pad, r.bottom() - pad - header.bottom() - 4);
+        const qreal amountH = QFontMetricsF(fontOf(amountPx, 800)).height();
+        const qreal countH = QFontMetricsF(fontOf(countPx, 500)).height();
+        const qreal top = rest.top() + (rest.height() - amountH - 2 - countH) / 2;
+        p.setPen(m_today.isEmpty() ? withAlpha(pal.mutedText, 0.8) : pal.strongText);
+        drawFitted(p, QRectF(rest.left(), top, rest.width(), amountH), m_today.amountText, amountPx, 800, Qt::AlignHCenter);
+        p.setPen(pal.mutedText);
+        p.setFont(fontOf(countPx, 500));
+        p.drawText(QRectF(rest.left(), top + amountH + 2, rest.width(), countH), Qt::AlignHCenter | Qt::AlignVCenter,
+                   QStringLiteral("%1笔").arg(m_today.count));
+    }
+
+    void paintNarrowAction(QPainter &p, const QRectF &r, double scale) {
+        const EntityThemePalette pal = entityPalette(this);
+        paintBackground(p, r, false);
+        const qreal square = 30;
+        const QFont f = fontOf(14 * scale, 600);
+        const QFontMetricsF fm(f);
+        const qreal maxLabel = qMax<qreal>(0, r.width() - square - 8 - 20);
+        const QString label = fm.elidedText(m_action.label, Qt::ElideRight, maxLabel);
+        const qreal total = square + 8 + fm.horizontalAdvance(label);
+        const qreal x = r.left() + (r.width() - total) / 2;
+        drawIconSquare(p, QRectF(x, r.center().y() - square / 2, square, square), m_action.icon, m_action.color, this, 18);
+        p.setFont(f);
+        p.setPen(pal.strongText);
+        p.drawText(QRectF(x + square + 8, r.top(), r.right() - x - square - 8, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   label);
+    }
+
+    // _fitWhenShort: the full form when the cell is tall enough, else the compact form at its
+    // natural height, scaled down to fit.
+    void paintFitWhenShort(QPainter &p, double scale) {
+        const QRectF cell(rect());
+        if (cell.height() < 1 || cell.width() < 1)
+            return;
+        if (cell.height() >= minFullHeight()) {
+            paintWide(p, cell, scale, true);
+            return;
+        }
+        const qreal boxW = qMax(cell.width(), minFullWidth());
+        const qreal naturalH = (isToday() ? 134 : 96) * qMax(1.0, scale);
+        const qreal k = qMin(cell.width() / boxW, cell.height() / naturalH);
+        p.save();
+        p.translate(cell.center().x() - boxW * k / 2, cell.center().y() - naturalH * k / 2);
+        p.scale(k, k);
+        paintWide(p, QRectF(0, 0, boxW, naturalH), scale, false);
+        p.restore();
+    }
+
+    void paintWide(QPainter &p, const QRectF &r, double scale, bool full) {
+        const EntityThemePalette pal = entityPalette(this);
+        if (!isToday()) {
+            paintBackground(p, r, false);
+            const qreal square = 48;
+            const qreal labelH = QFontMetricsF(fontOf(15 * scale, 700)).height();
+            const qreal top = r.top() + (r.height() - square - 10 - labelH) / 2;
+            drawIconSquare(p, QRectF(r.center().x() - square / 2, top, square, square), m_action.icon, m_action.color, this,
+                           26);
+            p.setPen(pal.strongText);
+            const QFont f = fontOf(15 * scale, 700);
+            p.setFont(f);
+            p.drawText(QRectF(r.left() + 8, top + square + 10, r.width() - 16, labelH), Qt::AlignHCenter | Qt::AlignVCenter,
+                       QFontMetricsF(f).elidedText(m_action.label, Qt::ElideRight, r.width() - 16));
+            return;
+        }
+        paintBackground(p, r, true);
+        const QColor c = m_today.color;
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(r, 16, 16);
+        p.setClipPath(clip);
+        p.fillRect(QRectF(r.left(), r.top(), 4, r.height()), c);
+        const qreal big = qMin(r.width(), r.height()) * 0.5;
+        LineIcon::paint(&p, QRectF(r.right() - big * 0.85, r.bottom() - big * 0.85, big, big), m_today.icon,
+                        withAlpha(c, 0.1));
+        p.restore();
+        const qreal pad = 16;
+        const qreal square = 34;
+        const QRectF header(r.left() + pad + 2, r.top() + pad - 2, r.width() - 2 * pad - 2, square);
+        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, c, this, 20);
+        LineIcon::paint(&p, QRectF(header.right() - 18, header.center().y() - 9, 18, 18), LineIcon::Kind::outward,
+                        withAlpha(c, 0.8));
+        p.setPen(pal.strongText);
+        const QFont tf = fontOf(15 * scale, 700);
+        p.setFont(tf);
+        const QRectF titleBox(header.left() + square + 10, header.top(), header.width() - square - 10 - 24, square);
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(tf).elidedText(m_today.title, Qt::ElideRight, titleBox.width()));
+        const QString chip = QStringLiteral("%1笔").arg(m_today.count);
+        const QFont cf = fontOf(12 * scale, 700);
+        const QFontMetricsF cfm(cf);
+        const QSizeF chipSize(cfm.horizontalAdvance(chip) + 20, cfm.height() + 8);
+        const qreal amountPx = 30 * scale;
+        const qreal amountH = QFontMetricsF(fontOf(amountPx, 800)).height();
+        const qreal chipTop = r.bottom() - pad - chipSize.height();
+        qreal amountTop;
+        if (full) {
+            // Free height above and below the amount shared 3 : 2.
+            const qreal free = qMax<qreal>(0, chipTop - 8 - header.bottom() - amountH);
+            amountTop = header.bottom() + free * 3 / 5;
+        } else {
+            amountTop = header.bottom() + 10;
+        }
+        p.setPen(m_today.isEmpty() ? withAlpha(pal.mutedText, 0.8) : c);
+        drawFitted(p, QRectF(header.left(), amountTop, header.width(), amountH), m_today.amountText, amountPx, 800,
+                   Qt::AlignLeft);
+        const QRectF chipBox(QPointF(header.left(), full ? chipTop : amountTop + amountH + 10), chipSize);
+        p.setPen(Qt::NoPen);
+        p.setBrush(entityTintedBackground(this, c, 0.3, 0.14));
+        p.drawRoundedRect(chipBox, chipBox.height() / 2, chipBox.height() / 2);
+        p.setFont(cf);
+        p.setPen(c);
+        p.drawText(chipBox, Qt::AlignCenter, chip);
+    }
+
+    Mode m_mode;
+    _TodayEntry m_today;
+    _QuickActionItem m_action;
+};
+
+// Two columns of tiles. In the narrow layout the cells keep a width-to-height ratio; in a wide
+// panel the rows share the grid's height.
+class TileGrid : public QWidget {
+public:
+    using Ratio = std::function<qreal(const QWidget *grid, int width)>;
+
+    TileGrid(const QList<QWidget *> &tiles, Ratio ratio, QWidget *parent) : QWidget(parent), m_tiles(tiles), m_ratio(std::move(ratio)) {
+        for (QWidget *t : tiles)
+            t->setParent(this);
+        QSizePolicy sp(QSizePolicy::Preferred, m_ratio ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+        sp.setHeightForWidth(bool(m_ratio));
+        setSizePolicy(sp);
+    }
+
+    int rows() const { return qBound(1, int(std::ceil(m_tiles.size() / 2.0)), qMax(1, int(m_tiles.size()))); }
+
+    bool hasHeightForWidth() const override { return bool(m_ratio); }
+    int heightForWidth(int w) const override {
+        if (!m_ratio)
+            return -1;
+        const qreal cellW = (w - kGridSpacing) / 2.0;
+        const qreal cellH = cellW / m_ratio(this, w);
+        return qCeil(rows() * cellH + (rows() - 1) * kGridSpacing);
+    }
+    QSize sizeHint() const override { return {360, m_ratio ? heightForWidth(360) : 200}; }
+    QSize minimumSizeHint() const override { return {100, m_ratio ? heightForWidth(qMax(100, width())) : 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void changeEvent(QEvent *e) override {
+        if (e->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(e);
+    }
+
+private:
+    void place() {
+        const qreal cellW = (width() - kGridSpacing) / 2.0;
+        const qreal cellH = m_ratio ? cellW / m_ratio(this, width())
+                                    : (height() - (rows() - 1) * kGridSpacing) / qreal(rows());
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            const int row = i / 2, col = i % 2;
+            m_tiles[i]->setGeometry(QRectF(col * (cellW + kGridSpacing), row * (cellH + kGridSpacing), cellW, cellH).toRect());
+        }
+    }
+
+    QList<QWidget *> m_tiles;
+    Ratio m_ratio;
+};
+
+// Header of a wide panel: icon square, title and subtitle.
+class PanelHeader : public QWidget {
+public:
+    PanelHeader(const QString &title, const QString &subtitle, LineIcon::Kind icon, const QColor &color, QWidget *parent)
+        : QWidget(parent), m_title(title), m_subtitle(subtitle), m_icon(icon), m_color(color) {
+        setFixedHeight(48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const EntityThemePalette pal = entityPalette(this);
+        const double scale = TextScaleScope::of(this);
+        drawIconSquare(p, QRectF(0, 4, 40, 40), m_icon, m_color, this, 22);
+        const QFont tf = fontOf(16 * scale, 700);
+        const QFont sf = fontOf(12 * scale, 400);
+        const qreal th = QFontMetricsF(tf).height(), sh = QFontMetricsF(sf).height();
+        const qreal top = (height() - th - 2 - sh) / 2;
+        p.setFont(tf);
+        p.setPen(pal.strongText);
+        p.drawText(QRectF(52, top, width() - 52, th), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        p.setFont(sf);
+        p.setPen(pal.mutedText);
+        p.drawText(QRectF(52, top + th + 2, width() - 52, sh), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(sf).elidedText(m_subtitle, Qt::ElideRight, width() - 52));
+    }
+
+private:
+    QString m_title, m_subtitle;
+    LineIcon::Kind m_icon;
+    QColor m_color;
+};
+
+QWidget *fillPanel(const QString &title, const QString &subtitle, LineIcon::Kind icon, const QColor &color,
+                   TileGrid *grid, QWidget *parent) {
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    col->addWidget(new PanelHeader(title, subtitle, icon, color, inner));
+    grid->setParent(inner);
+    col->addWidget(grid, 1);
+    return new EntitySurfaceCard(inner, QMargins(16, 16, 16, 16), std::nullopt, parent);
+}
+
+}  // namespace
+
+// ---- MainPage
+
+MainPage::MainPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MainPage"));
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setSpacing(0);
+    m_layouts = new QStackedWidget(m_content);
+    m_contentLayout->addWidget(m_layouts);
+    m_scroll->setWidget(m_content);
+
+    buildStacked();
+    buildTablet();
+
+    QPointer<MainPage> self(this);
+    m_refresh = new AppRefreshIndicator(
+        [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto load = self->_refreshData();
+            const bool ok = co_await std::move(load);
+            if (!ok)
+                throw std::runtime_error("refresh failed");
+        },
+        m_scroll, QStringLiteral("刷新成功"), QColor::fromRgba(0xFF2E7D32), 40, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_refresh);
+
+    if (StateContainer *c = container()) {
+        // _refreshSubscription
+        m_subscriptions << c->subscribe(HomeProvider::shouldRefreshHomeProvider, this, [this](bool raised) {
+            if (raised)
+                (void)_refreshData(true);
+        });
+        // _tabSubscription
+        m_subscriptions << c->subscribe(HomeProvider::homeIndexProvider, this, [this](int index) {
+            StateContainer *now = container();
+            if (index == 0 && now && now->read(HomeProvider::shouldRefreshHomeProvider))
+                (void)_refreshData(true);
+        });
+        m_subscriptions << c->subscribe(HomeProvider::homeDataProvider, this, [this] { render(); });
+        m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { render(); });
+    }
+    connect(AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { onResumed(); });
+    // First frame: load the totals.
+    QTimer::singleShot(0, this, [this] { (void)_refreshData(); });
+    render();
+    applyWidth();
+}
+
+MainPage::~MainPage() {
+    for (Subscription &s : m_subscriptions)
+        s.unsubscribe();
+}
+
+QVariantMap MainPage::todayFilterArguments() {
+    const QDate today = Clock::now().date();
+    const MoDateUtils::DateRange range = MoDateUtils::getDateRangeTimestamps(today.year(), today.month(), today.day());
+    return {{QStringLiteral("timeFilterType"), int(TimeFilterType::day)},
+            {QStringLiteral("startDate"), range.start},
+            {QStringLiteral("endDate"), range.end}};
+}
+
+QCoro::Task<bool> MainPage::_refreshData(bool clearRefreshFlag) {
+    StateContainer *c = container();
+    if (!c)
+        co_return false;
+    QPointer<MainPage> self(this);
+    auto load = c->notifier(HomeProvider::homeDataProvider).fetchData();
+    const bool ok = co_await std::move(load);
+    if (clearRefreshFlag && ok && self) {
+        if (StateContainer *now = container())
+            now->holder(HomeProvider::shouldRefreshHomeProvider).setState(false);
+    }
+    co_return ok;
+}
+
+void MainPage::onResumed() {
+    StateContainer *c = container();
+    if (!c)
+        return;
+    if (c->read(HomeProvider::shouldRefreshHomeProvider) || c->read(HomeProvider::homeDataProvider).needsRefreshOnResume())
+        (void)_refreshData(true);
+}
+
+QList<_TodayEntry> MainPage::todayEntries() const {
+    StateContainer *c = container();
+    const HomeState state = c ? c->read(HomeProvider::homeDataProvider) : HomeState();
+    const Today &t = state.totalStatistics.today;
+    return {
+        {QStringLiteral("今日欠款"), t.getDebtAmount(), Utils::getInt(t.debt_count), LineIcon::Kind::trendUp, kRed,
+         QStringLiteral("/today_debt_list_page"), false},
+        {QStringLiteral("今日还款"), t.getRepayAmount(), Utils::getInt(t.repay_count), LineIcon::Kind::check, kGreen,
+         QStringLiteral("/repay_list_page"), true},
+        {QStringLiteral("今日预存"), t.getPrepayAmount(), Utils::getInt(t.prepay_count), LineIcon::Kind::piggyBank,
+         kOrange, QStringLiteral("/prepay_list"), true},
+        {QStringLiteral("今日借款"), t.getBorrowAmount(), Utils::getInt(t.borrow_count), LineIcon::Kind::bill, kBlue,
+         QStringLiteral("/borrow_list"), true},
+    };
+}
+
+QList<_QuickActionItem> MainPage::quickActions() const {
+    StateContainer *c = container();
+    const SaleRoleLabels labels(c ? c->read(UserProviders::userInfo) : std::optional<UserInfo>());
+    return {
+        {labels.counterpartyLabel() + QStringLiteral("管理"), LineIcon::Kind::people, kBrand,
+         QStringLiteral("/buyer_list_page"), QVariant()},
+        {QStringLiteral("货品管理"), LineIcon::Kind::box, kSteel, QStringLiteral("/goods_list_page"), QVariant()},
+        {QStringLiteral("预存款"), LineIcon::Kind::piggyBank, kOrange, QStringLiteral("/add_prepay_or_borrow_page"),
+         QVariant(1)},
+        {QStringLiteral("借款"), LineIcon::Kind::bill, kBlue, QStringLiteral("/add_prepay_or_borrow_page"), QVariant(2)},
+    };
+}
+
+DebtSummaryCard *MainPage::summaryCard() const {
+    return m_wide ? m_tabletCard : m_stackedCard;
+}
+
+QList<QWidget *> MainPage::visibleTiles() const {
+    return m_wide ? m_tabletTiles : m_stackedTiles;
+}
+
+void MainPage::render() {
+    StateContainer *c = container();
+    if (!c)
+        return;
+    const HomeState state = c->read(HomeProvider::homeDataProvider);
+    const TotalStatistics &s = state.totalStatistics;
+    const std::optional<UserInfo> user = c->read(UserProviders::userInfo);
+    DebtSummaryData data;
+    data.name = user && !user->name.isEmpty() ? user->name : QStringLiteral("老板");
+    data.totalDebt = Utils::getDouble(s.debt_amount);
+    data.debtCount = Utils::getInt(s.debt_count);
+    data.prepayCount = Utils::getInt(s.prepay_count);
+    data.borrowCount = Utils::getInt(s.borrow_count);
+    data.prepayAmount = Utils::getDouble(s.prepay_amount);
+    data.borrowAmount = Utils::getDouble(s.borrow_amount);
+    m_stackedCard->setData(data);
+    m_tabletCard->setData(data);
+    const QList<_TodayEntry> today = todayEntries();
+    const QList<_QuickActionItem> actions = quickActions();
+    for (const QList<QWidget *> *tiles : {&m_stackedTiles, &m_tabletTiles}) {
+        for (int i = 0; i < tiles->size(); ++i) {
+            auto *tile = static_cast<DashTile *>(tiles->at(i));
+            if (i < 4)
+                tile->setToday(today.at(i));
+            else
+                tile->setAction(actions.at(i - 4));
+        }
+    }
+}
+
+void MainPage::buildStacked() {
+    m_stacked = new QWidget;
+    auto *column = new QWidget;
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_stackedCard = new DebtSummaryCard([] { setTabToRepay(); }, column);
+    col->addWidget(m_stackedCard);
+    col->addSpacing(16);
+    QList<QWidget *> today, actions;
+    for (int i = 0; i < 4; ++i)
+        today << new DashTile(DashTile::Mode::narrowToday, nullptr);
+    for (int i = 0; i < 4; ++i)
+        actions << new DashTile(DashTile::Mode::narrowAction, nullptr);
+    m_stackedTiles = today + actions;
+    auto *todayGrid = new TileGrid(
+        today,
+        [](const QWidget *grid, int w) {
+            qreal ratio = w >= 380 ? 1.38 : (w >= 330 ? 1.28 : 1.18);
+            const double scale = TextScaleScope::of(grid);
+            if (scale > 1)
+                ratio /= qBound(1.0, scale, 1.4);
+            return ratio;
+        },
+        nullptr);
+    col->addWidget(new MainDashboardSection(QStringLiteral("今日总览"), QStringLiteral("点击卡片可直接进入对应明细"), todayGrid,
+                                            QMargins(14, 14, 14, 14), column));
+    col->addSpacing(24);
+    auto *actionGrid = new TileGrid(actions, [](const QWidget *, int) { return 2.45; }, nullptr);
+    auto *quick = new MainDashboardSection(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), actionGrid,
+                                           QMargins(14, 14, 14, 14), column);
+    quick->setObjectName(QStringLiteral("quickActionsSection"));
+    col->addWidget(quick);
+    m_stackedBody = new MainAdaptiveBody(column, std::nullopt, m_stacked);
+    auto *lay = new QVBoxLayout(m_stacked);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_stackedBody);
+    lay->addStretch(1);
+    m_layouts->addWidget(m_stacked);
+}
+
+void MainPage::buildTablet() {
+    m_tablet = new QWidget;
+    m_tabletScroll = new QScrollArea(m_tablet);
+    m_tabletScroll->setFrameShape(QFrame::NoFrame);
+    m_tabletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabletScroll->viewport()->setAutoFillBackground(false);
+    m_tabletColumn = new QWidget;
+    m_tabletColumn->setAutoFillBackground(false);
+    m_tabletCard = new DebtSummaryCard([] { setTabToRepay(); }, m_tabletColumn);
+    m_band = new QWidget(m_tabletColumn);
+    QList<QWidget *> today, actions;
+    for (int i = 0; i < 4; ++i)
+        today << new DashTile(DashTile::Mode::wideToday, nullptr);
+    for (int i = 0; i < 4; ++i)
+        actions << new DashTile(DashTile::Mode::wideAction, nullptr);
+    m_tabletTiles = today + actions;
+    m_todayPanel = fillPanel(QStringLiteral("今日总览"), QStringLiteral("点击卡片可直接进入对应明细"), LineIcon::Kind::calendar,
+                             kBrand, new TileGrid(today, {}, nullptr), m_band);
+    m_actionsPanel = fillPanel(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), LineIcon::Kind::grid,
+                               kSteel, new TileGrid(actions, {}, nullptr), m_band);
+    m_actionsPanel->setObjectName(QStringLiteral("quickActionsSection"));
+    m_tabletScroll->setWidget(m_tabletColumn);
+    m_layouts->addWidget(m_tablet);
+}
+
+QMargins MainPage::contentMargins() const {
+    return MainAdaptiveLayout::pagePadding(m_effectiveWidth);
+}
+
+int MainPage::boundWidth() const {
+    return MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth).value_or(-1);
+}
+
+void MainPage::applyWidth() {
+    const int windowW = KitMetrics::windowSize(this).width();
+    const int tabW = width();
+    m_wide = windowW >= kWide;
+    m_effectiveWidth = m_wide ? qMax(tabW, kWide) : tabW;
+    m_sideBySide = tabW >= kSideBySide;
+    m_gap = MainAdaptiveLayout::sectionGap(m_effectiveWidth);
+    m_contentLayout->setContentsMargins(contentMargins());
+    m_layouts->setCurrentWidget(m_wide ? m_tablet : m_stacked);
+    static_cast<MainAdaptiveBody *>(m_stackedBody)->setMaxWidth(MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth));
+    if (m_wide)
+        layoutTablet();
+    else
+        m_content->setMinimumHeight(0);
+}
+
+// The wide dashboard is exactly as tall as the viewport inside the margins; its column scrolls
+// by itself when the band does not fit.
+void MainPage::layoutTablet() {
+    const QMargins m = contentMargins();
+    const QSize viewport = m_scroll->viewport()->size();
+    const int innerH = qMax(0, viewport.height() - m.top() - m.bottom());
+    const int availableW = qMax(0, viewport.width() - m.left() - m.right());
+    const std::optional<int> bound = MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth);
+    const int innerW = bound ? qMin(availableW, *bound) : availableW;
+    m_content->setFixedHeight(viewport.height());
+    m_tablet->setFixedHeight(innerH);
+    m_tabletScroll->setGeometry((m_tablet->width() - innerW) / 2, 0, innerW, innerH);
+    const int cardH = m_tabletCard->heightForWidth(innerW);
+    const int bandH = qMax(innerH - 280 - m_gap, m_sideBySide ? 360 : 560);
+    const int columnH = cardH + m_gap + bandH;
+    const bool scrolls = columnH > innerH;
+    const int columnW = innerW - (scrolls ? m_tabletScroll->verticalScrollBar()->sizeHint().width() : 0);
+    m_tabletColumn->setFixedSize(columnW, columnH);
+    m_tabletCard->setGeometry(0, 0, columnW, m_tabletCard->heightForWidth(columnW));
+    m_band->setGeometry(0, cardH + m_gap, columnW, bandH);
+    if (m_sideBySide) {
+        const int w1 = (columnW - m_gap) * 7 / 12;
+        m_todayPanel->setGeometry(0, 0, w1, bandH);
+        m_actionsPanel->setGeometry(w1 + m_gap, 0, columnW - w1 - m_gap, bandH);
+    } else {
+        const int h1 = (bandH - m_gap) * 3 / 5;
+        m_todayPanel->setGeometry(0, 0, columnW, h1);
+        m_actionsPanel->setGeometry(0, h1 + m_gap, columnW, bandH - h1 - m_gap);
+    }
+}
+
+void MainPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    applyWidth();
+    // The viewport takes its size from the layout after this event.
+    if (m_wide)
+        QTimer::singleShot(0, this, [this] {
+            if (m_wide)
+                layoutTablet();
+        });
+}
+
+void MainPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

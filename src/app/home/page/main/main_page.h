@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "home/page/line_icon.h"
+#include "state/state_holder.h"
+
+class AppRefreshIndicator;
+class DebtSummaryCard;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// _TodayEntry: one tile of today's figures.
+struct _TodayEntry {
+    QString title;
+    QString amountText;
+    qint64 count = 0;
+    LineIcon::Kind icon;
+    QColor color;
+    QString route;
+    bool withTodayMap = false;
+    bool isEmpty() const { return amountText == QStringLiteral("¥0"); }
+};
+
+// _QuickActionItem: one shortcut.
+struct _QuickActionItem {
+    QString label;
+    LineIcon::Kind icon;
+    QColor color;
+    QString route;
+    QVariant arguments;
+};
+
+// The dashboard tab: the debt summary card, today's four figures and four shortcuts. Narrow
+// windows stack the sections in one scrolling column; from 760 the page fills the window with
+// the card above two panels.
+class MainPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainPage(QWidget *parent = nullptr);
+    ~MainPage() override;
+
+    // The today map the tiles hand to their lists: day filter from local midnight to the next
+    // midnight minus one second.
+    static QVariantMap todayFilterArguments();
+
+    QCoro::Task<bool> _refreshData(bool clearRefreshFlag = false);
+
+    bool isWide() const { return m_wide; }
+    bool panelsSideBySide() const { return m_sideBySide; }
+    DebtSummaryCard *summaryCard() const;
+    AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
+    QList<_TodayEntry> todayEntries() const;
+    QList<_QuickActionItem> quickActions() const;
+    // Tiles of the layout in use, in order: four today tiles, then four actions.
+    QList<QWidget *> visibleTiles() const;
+    QMargins contentMargins() const;
+    int boundWidth() const;
+    int sectionGapInUse() const { return m_gap; }
+    int effectiveWidth() const { return m_effectiveWidth; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void buildStacked();
+    void buildTablet();
+    void applyWidth();
+    void render();
+    void onResumed();
+    void layoutTablet();
+
+    QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
+    AppRefreshIndicator *m_refresh = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QStackedWidget *m_layouts = nullptr;
+    // Narrow
+    QWidget *m_stacked = nullptr;
+    QWidget *m_stackedBody = nullptr;
+    DebtSummaryCard *m_stackedCard = nullptr;
+    QList<QWidget *> m_stackedTiles;
+    // Wide
+    QWidget *m_tablet = nullptr;
+    QScrollArea *m_tabletScroll = nullptr;
+    QWidget *m_tabletColumn = nullptr;
+    DebtSummaryCard *m_tabletCard = nullptr;
+    QWidget *m_band = nullptr;
+    QWidget *m_todayPanel = nullptr;
+    QWidget *m_actionsPanel = nullptr;
+    QList<QWidget *> m_tabletTiles;
+
+    bool m_wide = false;
+    bool m_sideBySide = false;
+    int m_gap = 16;
+    int m_effectiveWidth = 0;
+};

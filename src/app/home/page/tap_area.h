@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// A painted widget that acts on a click (press and release inside) or on Enter / Space while it
+// has the focus, and knows whether it is held down for its press feedback.
+class TapArea : public QWidget {
+public:
+    explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
+
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    bool isDown() const { return m_down; }
+
+protected:
+    // The tap; by default the callback.
+    virtual void tapped();
+
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_down = false;
+};

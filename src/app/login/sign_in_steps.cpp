@@ -1,0 +1,77 @@
+#include "login/sign_in_steps.h"
+
+#include "common/book_providers.h"
+#include "common/user_providers.h"
+#include "util/other_utils.h"
+
+namespace {
+bool g_signedIn = false;
+}
+
+namespace SignInSteps {
+
+bool signedInDuringRun() {
+    return g_signedIn;
+}
+
+void _resetSignedInDuringRun() {
+    g_signedIn = false;
+}
+
+QCoro::Task<> completeSignIn(UserInfo user) {
+    StateContainer *container = StateContainer::instance();
+    if (!container)
+        co_return;
+    g_signedIn = true;
+    container->notifier(UserProviders::userInfo).loginSuccess(user);
+    auto request = BookInfoState::requestBookInfo();
+    const BookInfo book = co_await std::move(request);
+    // The container may have gone while the request ran (application shutting down).
+    if (StateContainer *now = StateContainer::instance(); now == container)
+        container->notifier(BookProviders::bookInfo).onSuccess(book);
+}
+
+void sendCode(const QString &trimmedPhone, const ValueHolder<bool> &sent,
+              const NotifierHolder<CountdownNotifier> &countdown) {
+    StateContainer *container = StateContainer::instance();
+    if (!container)
+        return;
+    if (trimmedPhone.size() != 11) {
+        other_utils::showToast(QStringLiteral("请先输入正确的手机号"));
+        return;
+    }
+    if (container->read(sent))
+        return;
+    container->notifier(UserProviders::userInfo)
+        .sendAuthCode(
+            trimmedPhone,
+            [&sent, &countdown] {
+                other_utils::showToast(QStringLiteral("验证码已发送"));
+                if (StateContainer *c = StateContainer::instance()) {
+                    c->holder(sent).setState(true);
+                    c->notifier(countdown).start();
+                }
+            },
+            [](int, const QString &msg) {
+                other_utils::showToast(msg.isEmpty() ? QStringLiteral("验证码发送失败") : msg);
+            });
+}
+
+QList<Subscription> watchCode(QObject *context, const ValueHolder<bool> &sent,
+                              const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> changed) {
+    StateContainer *container = StateContainer::instance();
+    if (!container)
+        return {};
+    QList<Subscription> subs;
+    subs << container->subscribe(countdown, context, [&sent, changed](int seconds) {
+        if (seconds < 1) {
+            if (StateContainer *c = StateContainer::instance())
+                c->holder(sent).setState(false);
+        }
+        changed();
+    });
+    subs << container->subscribe(sent, context, [changed] { changed(); });
+    return subs;
+}
+
+}  // namespace SignInSteps
