@@ -1,5 +1,6 @@
 #include "data/debt_buyer_info.h"
 
+#include "data/sale_item.h"
 #include "net/json_utils.h"
 
 namespace {
@@ -47,12 +48,7 @@ DebtBuyerInfo DebtBuyerInfo::fromJson(const JsonValue &json) {
     info.prepay_amount = text(json, "prepay_amount", zero);
     info.borrow_count = text(json, "borrow_count", zero);
     info.borrow_amount = text(json, "borrow_amount", zero);
-    const JsonValue rows = json.value(QStringLiteral("data"));
-    if (rows.isArray()) {
-        info.data.reserve(rows.size());
-        for (const JsonValue &row : rows.toArray())
-            info.data.append(DebtBuyerItem::fromJson(JsonUtils::asMap(row)));
-    }
+    info.data = sale_item_detail::readList<DebtBuyerItem>(json.value(QStringLiteral("data")));
     return info;
 }
 

@@ -1,0 +1,121 @@
+// One buyer's open sales: the whole chain of 200 pages x 60 rows from the loopback FakeApi into
+// the debt-detail holder. Prints the total time, the time per page and the holder's memory.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/buyer_detail_provider.h"
+#include "state/state_container.h"
+#include "support/net_fixture.h"
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kRows = 60;
+
+FakeApiReply pageReply(int page) {
+    JsonValue rows = JsonValue::makeArray();
+    for (int i = 0; i < kRows; ++i) {
+        const qint64 id = qint64(page - 1) * kRows + i + 1;
+        rows.append(JsonValue{{"id", id},
+                              {"buyer_id", 7},
+                              {"goods_name", "白菜"},
+                              {"count", "3"},
+                              {"weight", "50.5"},
+                              {"unit", "2.5"},
+                              {"unit_name", "件"},
+                              {"total_amount", "126.25"},
+                              {"should_amount", "126.25"},
+                              {"operate_date", 1741132800},
+                              {"real_amount", "100"},
+                              {"debt", "26.25"},
+                              {"note", "早市"},
+                              {"sale_date", 1741132800},
+                              {"buyer_name", "张三"},
+                              {"operator_name", "李四"}});
+    }
+    return FakeApi::ok(JsonValue{{"count", "12000"},
+                                 {"debt_amount", "315000"},
+                                 {"filter_debt_amount", "1575"},
+                                 {"mobile", "13800001111"},
+                                 {"cur_page", page},
+                                 {"last_page", kPages},
+                                 {"list_count", kPages * kRows},
+                                 {"data", rows}});
+}
+
+// Peak resident set of the process in KiB, from /proc (0 where there is none).
+qint64 peakRssKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+qint64 textBytes(const QString &s) { return s.capacity() * qint64(sizeof(QChar)); }
+
+// The rows and flags the state holds: the records and the text payloads they own (shared texts
+// are counted once per row, so this is an upper bound).
+qint64 stateBytes(const DebtBuyerDetailState &s) {
+    qint64 bytes = s.buyerDebtDetail.data.capacity() * qint64(sizeof(SaleItem));
+    for (const SaleItem &row : s.buyerDebtDetail.data) {
+        for (const QString *text : {&row.goods_name, &row.count, &row.weight, &row.unit, &row.unit_name,
+                                    &row.total_amount, &row.should_amount, &row.real_amount, &row.debt, &row.note,
+                                    &row.buyer_name, &row.operator_name, &row.gross_weight, &row.tare_weight})
+            bytes += textBytes(*text);
+    }
+    return bytes + s.selectedDebtList.capacity() * qint64(sizeof(bool));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    QList<FakeApiReply> replies;
+    for (int page = 1; page <= kPages; ++page)
+        replies.append(pageReply(page));
+    FakeApi api;
+    api.on("buyer_debt_detail", [&replies](const FakeApiRequest &r) {
+        const int page = r.queryValue(QStringLiteral("page")).toInt();
+        return replies.value(page - 1, FakeApi::error(404, QStringLiteral("no page")));
+    });
+    configureNetFor(api, fixedAuthSources(), {15000, 10000, 15000});
+
+    std::printf("buyer debt chain: %d pages x %d rows\n", kPages, kRows);
+    const qint64 rssBefore = peakRssKib();
+    for (int round = 1; round <= rounds; ++round) {
+        StateContainer container;
+        auto &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
+        QEventLoop loop;
+        container.subscribe(BuyerDetailProvider::debtBuyerDetailState, &loop, [&](const DebtBuyerDetailState &s) {
+            if (s.isLoaded && !s.isLoading && !s.isLoadingMore)
+                loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        api.clearRequests();
+        QElapsedTimer timer;
+        timer.start();
+        detail.fetchData(JsonValue{{"buyer_id", 7}});
+        loop.exec();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const DebtBuyerDetailState s = detail.state();
+        std::printf("round %d: %lld rows, %d requests, total %.1f ms, %.2f ms per page, state rows ~%.2f MiB\n", round,
+                    static_cast<long long>(s.buyerDebtDetail.data.size()), api.requestCount(), ms, ms / kPages,
+                    stateBytes(s) / (1024.0 * 1024.0));
+    }
+    const qint64 rssAfter = peakRssKib();
+    std::printf("peak RSS (VmHWM): %lld KiB before, %lld KiB after (+%lld KiB)\n", static_cast<long long>(rssBefore),
+                static_cast<long long>(rssAfter), static_cast<long long>(rssAfter - rssBefore));
+    return 0;
+}
