@@ -30,6 +30,7 @@
 #include "printer/printer_service.h"
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
+#include "widgets/app_screen_lock.h"
 #include "widgets/asset_locator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -55,13 +56,6 @@ QHash<int, HomePage::TabBuilder> &tabBuilders() {
 HomePage::UnlockPresenter &unlockPresenter() {
     static HomePage::UnlockPresenter presenter;
     return presenter;
-}
-
-// The app's unlock screen for `pin` over `context`.
-QCoro::Task<> showAppUnlock(QWidget *context, QString pin) {
-    Q_UNUSED(context);
-    Q_UNUSED(pin);
-    co_return;
 }
 
 // The first shell of the process, when no sign-in happened before it, is a cold start.
@@ -549,7 +543,7 @@ QString HomePage::currentPin() {
 }
 
 bool HomePage::hasLockPassword(const QString &pin) {
-    return !pin.trimmed().isEmpty();
+    return AppScreenLock::hasLockPassword(pin);
 }
 
 void HomePage::_showLockIfNeeded() {
@@ -580,8 +574,7 @@ QCoro::Task<> HomePage::_presentLock(QString pin) {
             auto shown = presenter(this, pin);
             co_await std::move(shown);
         } else {
-            // The screen lock's entry point belongs here once it exists.
-            auto shown = showAppUnlock(this, pin);
+            auto shown = AppScreenLock::showUnlock(this, pin);
             co_await std::move(shown);
         }
     } catch (...) {
