@@ -1,0 +1,247 @@
+#include <QtTest/QTest>
+
+#include <QLabel>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+#include <QVBoxLayout>
+
+#include "common/book_providers.h"
+#include "common/user_providers.h"
+#include "home/page/home_page.h"
+#include "home/page/main/debt_summary_card.h"
+#include "home/page/main/main_adaptive_layout.h"
+#include "home/page/main/main_page.h"
+#include "home/provider/home_provider.h"
+#include "login/auth_test_fixture.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "util/app_lifecycle.h"
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+
+    AuthFixture f;
+    int m_unlocks = 0;
+    std::shared_ptr<bool> m_release = std::make_shared<bool>(false);
+
+    void signIn(const QString &lockPwd = {}) {
+        UserInfo u = authSampleUser();
+        u.lock_pwd = lockPwd;
+        f.container->notifier(UserProviders::userInfo).loginSuccess(u);
+        f.container->notifier(BookProviders::bookInfo).onSuccess(authSampleBook());
+        QVERIFY(f.container->read(UserProviders::isLogin));
+    }
+    std::unique_ptr<HomePage> openShell(int width) {
+        auto page = std::make_unique<HomePage>();
+        page->resize(width, 720);
+        page->show();
+        return page;
+    }
+
+private Q_SLOTS:
+    void init() {
+        f.setUp();
+        f.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        m_unlocks = 0;
+        *m_release = false;
+        auto release = m_release;
+        HomePage::setUnlockPresenter([this, release](QWidget *, QString) -> QCoro::Task<void> {
+            ++m_unlocks;
+            while (!*release) {
+                QTimer t;
+                t.start(5);
+                co_await t;
+            }
+        });
+    }
+    void cleanup() {
+        HomePage::setUnlockPresenter({});
+        for (int i = 1; i <= 3; ++i)
+            HomePage::setTabBuilder(i, {});
+        f.tearDown();
+    }
+
+    void layoutRules_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rail");
+        QTest::addColumn<int>("railWidth");
+        QTest::newRow("759 bottom bar") << 759 << false << 0;
+        QTest::newRow("760 rail") << 760 << true << 144;
+        QTest::newRow("1180 wide rail") << 1180 << true << 168;
+    }
+    void layoutRules() {
+        QFETCH(int, width);
+        QFETCH(bool, rail);
+        QFETCH(int, railWidth);
+        signIn();
+        auto shell = openShell(width);
+        QCOMPARE(shell->railShown(), rail);
+        QCOMPARE(shell->bottomBarShown(), !rail);
+        if (rail)
+            QCOMPARE(shell->railWidth(), railWidth);
+    }
+
+    void adaptiveLayout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("option");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("bound");
+        QTest::newRow("300, option 0.8") << 300 << 0.8 << 0.768 << 16 << -1;
+        QTest::newRow("760") << 760 << 1.0 << 1.1 << 14 << 1120;
+        QTest::newRow("1180") << 1180 << 1.0 << 1.18 << 16 << 1200;
+        QTest::newRow("wide, largest option") << 2000 << 1.24 << 1.4 << 16 << 1200;
+    }
+    void adaptiveLayout() {
+        QFETCH(int, width);
+        QFETCH(double, option);
+        QFETCH(double, scale);
+        QFETCH(int, gap);
+        QFETCH(int, bound);
+        QVERIFY(qAbs(MainAdaptiveLayout::pageTextScale(width, option) - scale) < 1e-9);
+        QCOMPARE(MainAdaptiveLayout::sectionGap(width), gap);
+        QCOMPARE(MainAdaptiveLayout::contentMaxWidth(width).value_or(-1), bound);
+    }
+
+    // Tabs are built on their first visit and then kept as they were.
+    void tabsBuiltOnFirstVisit() {
+        signIn();
+        int built = 0;
+        HomePage::setTabBuilder(2, [&built] {
+            ++built;
+            return new QLabel(QStringLiteral("report"));
+        });
+        auto shell = openShell(900);
+        QVERIFY(shell->tabPage(0));
+        QVERIFY(!shell->tabPage(2));
+        QTest::mouseClick(shell->rail()->findChild<QWidget *>(QStringLiteral("homeTab_2")), Qt::LeftButton);
+        QCOMPARE(f.container->read(HomeProvider::homeIndexProvider), 2);
+        QCOMPARE(shell->currentTab(), 2);
+        QPointer<QWidget> report = shell->tabPage(2);
+        QVERIFY(report);
+        f.container->holder(HomeProvider::homeIndexProvider).setState(0);
+        f.container->holder(HomeProvider::homeIndexProvider).setState(2);
+        QCOMPARE(built, 1);
+        QCOMPARE(shell->tabPage(2), report.data());
+    }
+
+    // Logout: tab 0 again and every pushed route closed.
+    void logoutResetsShell() {
+        signIn();
+        QWidget window;
+        window.resize(900, 700);
+        auto *lay = new QVBoxLayout(&window);
+        auto *nav = new Navigator(&window);
+        lay->addWidget(nav);
+        auto *shell = new HomePage;
+        nav->push(shell, {"/home_page", {}, RouteTransition::None});
+        window.show();
+        f.container->holder(HomeProvider::homeIndexProvider).setState(2);
+        nav->push(new QLabel(QStringLiteral("pushed")), {"/x", {}, RouteTransition::None});
+        QCOMPARE(nav->depth(), 2);
+        f.container->notifier(UserProviders::userInfo).logOut();
+        QCOMPARE(f.container->read(HomeProvider::homeIndexProvider), 0);
+        QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    // Resume: one unlock screen at a time, none within a second after it closed, and none for
+    // a blank code.
+    void lockOnResume_data() {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("code set") << "1234" << 1;
+        QTest::newRow("blank code") << "  " << 0;
+    }
+    void lockOnResume() {
+        QFETCH(QString, pin);
+        QFETCH(int, expected);
+        FixedClock clock(localTime(2026, 5, 1, 10, 0));
+        signIn(pin);
+        auto shell = openShell(900);
+        QTest::qWait(20);
+        const int atStart = m_unlocks;
+        AppLifecycle::instance()->emitResumed();
+        AppLifecycle::instance()->emitResumed();
+        QTest::qWait(30);
+        QCOMPARE(m_unlocks - atStart, expected);
+        if (!expected)
+            return;
+        QVERIFY(shell->isLockShowing());
+        *m_release = true;
+        QTRY_VERIFY(!shell->isLockShowing());
+        *m_release = false;
+        clock.advanceSecs(0);
+        AppLifecycle::instance()->emitResumed();
+        QTest::qWait(30);
+        QCOMPARE(m_unlocks - atStart, 1);
+        clock.advanceSecs(2);
+        AppLifecycle::instance()->emitResumed();
+        QTRY_COMPARE(m_unlocks - atStart, 2);
+        *m_release = true;
+    }
+
+    // The account record is refreshed on resume once it is 6 hours old.
+    void refreshesAccountAfterSixHours() {
+        FixedClock clock(localTime(2026, 5, 1, 8, 0));
+        f.api->on("user_info", FakeApi::ok(authSampleUser().toJson()));
+        signIn();
+        auto shell = openShell(900);
+        clock.set(localTime(2026, 5, 1, 13, 59));
+        AppLifecycle::instance()->emitResumed();
+        QTest::qWait(100);
+        QCOMPARE(f.api->requestsTo("user_info").size(), 0);
+        clock.set(localTime(2026, 5, 1, 14, 0));
+        AppLifecycle::instance()->emitResumed();
+        QTRY_COMPARE(f.api->requestsTo("user_info").size(), 1);
+    }
+
+    // The hide switch masks the three amounts, keeps the counts and survives a new card.
+    void hideAmountPersists() {
+        DebtSummaryCard card({});
+        card.resize(600, 300);
+        card.setData({QStringLiteral("老板"), 1234.5, 3, 2, 1, 80, 0});
+        QCOMPARE(card.debtAmountText(), QStringLiteral("¥1234.5"));
+        QCOMPARE(card.borrowAmountText(), QStringLiteral("￥0"));
+        QCOMPARE(card.prepayAmountText(), QStringLiteral("￥80"));
+        QTest::mouseClick(card.eyeButton(), Qt::LeftButton);
+        QVERIFY(card.isAmountHidden());
+        QVERIFY(MoStorage::hideHomeDebtAmount());
+        DebtSummaryCard again({});
+        QVERIFY(again.isAmountHidden());
+        QCOMPARE(again.debtAmountText(), QStringLiteral("¥ ****"));
+        QCOMPARE(again.borrowAmountText(), QStringLiteral("¥ ****"));
+        QCOMPARE(again.prepayAmountText(), QStringLiteral("¥ ****"));
+    }
+
+    // The dashboard reloads when the flag is raised on another tab, and on resume once stale.
+    void dashboardReloadRules() {
+        FixedClock clock(localTime(2026, 5, 1, 9, 0));
+        signIn();
+        auto shell = openShell(900);
+        QTRY_COMPARE(f.api->requestsTo("total_statistics").size(), 1);
+        QTRY_VERIFY(!f.container->read(HomeProvider::homeDataProvider).isLoading);
+        f.container->holder(HomeProvider::homeIndexProvider).setState(3);
+        f.container->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+        QTRY_COMPARE(f.api->requestsTo("total_statistics").size(), 2);
+        QTRY_VERIFY(!f.container->read(HomeProvider::shouldRefreshHomeProvider));
+        clock.advanceSecs(299);
+        AppLifecycle::instance()->emitResumed();
+        QTest::qWait(100);
+        QCOMPARE(f.api->requestsTo("total_statistics").size(), 2);
+        clock.advanceSecs(1);
+        AppLifecycle::instance()->emitResumed();
+        QTRY_COMPARE(f.api->requestsTo("total_statistics").size(), 3);
+    }
+
+    void todayFilter() {
+        FixedClock clock(localTime(2026, 5, 1, 9, 30));
+        const QVariantMap m = MainPage::todayFilterArguments();
+        QCOMPARE(m.value("timeFilterType").toInt(), 1);
+        QCOMPARE(m.value("startDate").toLongLong(), localTime(2026, 5, 1).toSecsSinceEpoch());
+        QCOMPARE(m.value("endDate").toLongLong(), localTime(2026, 5, 2).toSecsSinceEpoch() - 1);
+    }
+};
+
+QTEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"
