@@ -1,5 +1,6 @@
 // One buyer's open sales: the whole chain of 200 pages x 60 rows from the loopback FakeApi into
 // the debt-detail holder. Prints the total time, the time per page and the holder's memory.
+// Arguments: rounds (3), rows answered per page (60).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int kPages = 200;
-constexpr int kRows = 60;
+int kRows = 60;  // the page size the holder asks for; a second argument changes what is answered
 
 FakeApiReply pageReply(int page) {
     JsonValue rows = JsonValue::makeArray();
@@ -39,7 +40,7 @@ FakeApiReply pageReply(int page) {
                               {"buyer_name", "张三"},
                               {"operator_name", "李四"}});
     }
-    return FakeApi::ok(JsonValue{{"count", "12000"},
+    FakeApiReply reply = FakeApi::ok(JsonValue{{"count", "12000"},
                                  {"debt_amount", "315000"},
                                  {"filter_debt_amount", "1575"},
                                  {"mobile", "13800001111"},
@@ -47,6 +48,10 @@ FakeApiReply pageReply(int page) {
                                  {"last_page", kPages},
                                  {"list_count", kPages * kRows},
                                  {"data", rows}});
+    // Otherwise the loopback server spends most of the run compressing replies, which is not the
+    // client's time; the client reads the body whatever its type.
+    reply.contentType = "application/octet-stream";
+    return reply;
 }
 
 // Peak resident set of the process in KiB, from /proc (0 where there is none).
@@ -81,6 +86,8 @@ qint64 stateBytes(const DebtBuyerDetailState &s) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (argc > 2)
+        kRows = std::max(1, std::atoi(argv[2]));  // e.g. 1, to see the per-request cost alone
 
     QList<FakeApiReply> replies;
     for (int page = 1; page <= kPages; ++page)
