@@ -93,6 +93,7 @@ AuthScrollBody::AuthScrollBody(QWidget *column, QWidget *parent) : QScrollArea(p
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    TextScaleScope::makeTransparent(this);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     m_layout = new QVBoxLayout(content);

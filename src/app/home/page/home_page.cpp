@@ -171,7 +171,8 @@ protected:
             p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, entry.label);
             p.setBrush(primary);
             const qreal barW = 16 * m_t;
-            p.drawRoundedRect(QRectF(label.left(), label.bottom() + 4, barW, 3), 1.5, 1.5);
+            if (barW >= 0.5)
+                p.drawRoundedRect(QRectF(label.left(), label.bottom() + 4, barW, 3), 1.5, 1.5);
         } else {
             const QRectF tile(width() / 2.0 - 18, 5, 36, 36);
             p.setPen(Qt::NoPen);
@@ -243,6 +244,7 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
+        TextScaleScope::makeTransparent(scroll);
         auto *column = new QWidget;
         column->setAutoFillBackground(false);
         m_column = new QVBoxLayout(column);

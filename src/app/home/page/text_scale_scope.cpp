@@ -1,5 +1,6 @@
 #include "home/page/text_scale_scope.h"
 
+#include <QAbstractScrollArea>
 #include <QFont>
 #include <QVariant>
 #include <QWidget>
@@ -61,6 +62,11 @@ void refresh(QWidget *root) {
 double of(const QWidget *w) {
     const QWidget *root = scopeRootOf(w);
     return root ? root->property(kScaleProperty).toDouble() : 1.0;
+}
+
+void makeTransparent(QAbstractScrollArea *area) {
+    area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
+    area->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 void setBasePixelSize(QWidget *w, double px) {

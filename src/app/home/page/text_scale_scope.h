@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QWidget;
 
 // The text scale of a subtree of widgets. A scope root carries the scale; widgets that opt in
@@ -17,5 +18,8 @@ double of(const QWidget *w);
 
 // Opts `w` in: its font (or a KitText's pixel size) becomes `px` × the scope's scale.
 void setBasePixelSize(QWidget *w, double px);
+
+// Lets the page's own background show through a scroll area that the app's style would fill.
+void makeTransparent(QAbstractScrollArea *area);
 
 }  // namespace TextScaleScope

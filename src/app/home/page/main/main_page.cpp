@@ -401,6 +401,7 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    TextScaleScope::makeTransparent(m_scroll);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     m_contentLayout = new QVBoxLayout(m_content);
@@ -598,6 +599,7 @@ void MainPage::buildTablet() {
     m_tabletScroll->setFrameShape(QFrame::NoFrame);
     m_tabletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabletScroll->viewport()->setAutoFillBackground(false);
+    TextScaleScope::makeTransparent(m_tabletScroll);
     m_tabletColumn = new QWidget;
     m_tabletColumn->setAutoFillBackground(false);
     m_tabletCard = new DebtSummaryCard([] { setTabToRepay(); }, m_tabletColumn);
