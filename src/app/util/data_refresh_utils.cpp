@@ -1,0 +1,30 @@
+#include "util/data_refresh_utils.h"
+
+#include "common/json_value.h"
+#include "data/buyer_detail_provider.h"
+#include "data/sale_provider.h"
+#include "home/provider/home_provider.h"
+#include "state/state_container.h"
+
+namespace DataRefreshUtils {
+
+void refreshTodayDebtList(StateContainer &container) {
+    JsonValue params = JsonValue::makeObject();
+    container.notifier(HomeProvider::homeDataProvider).fetchTodaySaleList(params);
+}
+
+void refreshBuyerDetail(StateContainer &container, qint64 buyerId) {
+    JsonValue filters = JsonValue::makeObject();
+    filters.insert(QStringLiteral("buyer_id"), JsonValue(buyerId));
+    container.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(filters);
+}
+
+void refreshSaleList(StateContainer &container) { container.notifier(SaleProvider::saleState).refresh(); }
+
+void refreshAfterModify(StateContainer &container, qint64 buyerId) {
+    refreshTodayDebtList(container);
+    refreshBuyerDetail(container, buyerId);
+    refreshSaleList(container);
+}
+
+}  // namespace DataRefreshUtils

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+class StateContainer;
+
+// Reloads after a sale was modified or deleted: each starts its holder's own load and returns
+// without waiting; the holders' rules decide what happens to loads already running.
+namespace DataRefreshUtils {
+// Today's sales on the dashboard.
+void refreshTodayDebtList(StateContainer &container);
+// The buyer's open sales.
+void refreshBuyerDetail(StateContainer &container, qint64 buyerId);
+// The sale list with its saved query.
+void refreshSaleList(StateContainer &container);
+// All three, in that order, side by side.
+void refreshAfterModify(StateContainer &container, qint64 buyerId);
+}  // namespace DataRefreshUtils

@@ -1,0 +1,74 @@
+// Renders the root view (loading frame, main frame, its toast and loading overlay), light and
+// dark, to PNG files for review: render_root <out dir>.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+
+#include <cstdio>
+#include <optional>
+
+#include "common/mo_storage.h"
+#include "mo_account_app.h"
+#include "provider/theme_provider.h"
+#include "state/state_container.h"
+#include "support/test_env.h"
+#include "util/other_utils.h"
+#include "util/toast.h"
+
+namespace {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void save(QWidget *w, const QString &dir, const QString &name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_root_out");
+    QDir().mkpath(out);
+
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        TestStore store;
+        MoStorage::init();
+        MoStorage::setHasShowGuide();
+        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        StateContainer container;
+        container.installAsInstance();
+        ThemeProvider::install(container);
+        {
+            MoAccountApp root;
+            root.resize(1280, 720);
+            root.show();
+            pump(100);
+            save(&root, out, QStringLiteral("root_loading_") + theme);
+            root.start(container);
+            pump(600);
+            save(&root, out, QStringLiteral("root_main_") + theme);
+            other_utils::showLoading();
+            pump(300);
+            save(&root, out, QStringLiteral("root_loading_overlay_") + theme);
+            other_utils::hideLoading();
+            Toast::show(QStringLiteral("保存成功"));
+            pump(400);
+            save(&root, out, QStringLiteral("root_toast_") + theme);
+            pump(2500);
+        }
+        MoStorage::closeForTesting();
+    }
+    return 0;
+}

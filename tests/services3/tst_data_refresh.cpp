@@ -1,0 +1,84 @@
+#include <QtTest/QTest>
+
+#include <memory>
+#include <optional>
+
+#include "common/mo_storage.h"
+#include "data/buyer_detail_provider.h"
+#include "data/sale_provider.h"
+#include "home/provider/home_provider.h"
+#include "state/state_container.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "util/data_refresh_utils.h"
+
+namespace {
+
+JsonValue page(int cur, int last) {
+    JsonValue data = JsonValue::makeObject();
+    data.insert(QStringLiteral("cur_page"), JsonValue(cur));
+    data.insert(QStringLiteral("last_page"), JsonValue(last));
+    data.insert(QStringLiteral("data"), JsonValue::makeArray());
+    return data;
+}
+
+}  // namespace
+
+// A modified sale reloads the three lists that show it, side by side, with their own queries.
+class TestDataRefresh : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        MoStorage::closeForTesting();
+        m_store.emplace();
+        MoStorage::init();
+        m_api = std::make_unique<FakeApi>();
+        configureNetFor(*m_api);
+        m_container = std::make_unique<StateContainer>();
+        for (const char *path : {"today_sale_list", "buyer_debt_detail", "sale_list"})
+            m_api->on(QString::fromLatin1(path), FakeApi::ok(page(1, 1)).withDelay(20));
+    }
+    void cleanup() {
+        m_container.reset();
+        m_api.reset();
+        MoStorage::closeForTesting();
+        m_store.reset();
+    }
+
+    void refreshAfterModifyReloadsAllThree() {
+        // The sale list screen's query, saved by its first load.
+        JsonValue query = JsonValue::makeObject();
+        query.insert(QStringLiteral("buyer_id"), JsonValue(qint64(9)));
+        m_container->notifier(SaleProvider::saleState).fetchData(query);
+        QTRY_VERIFY(m_container->read(SaleProvider::isLoaded));
+        m_api->clearRequests();
+
+        DataRefreshUtils::refreshAfterModify(*m_container, 42);
+        QVERIFY(m_api->waitForRequests(3));
+        const auto today = m_api->requestsTo(QStringLiteral("today_sale_list"));
+        const auto detail = m_api->requestsTo(QStringLiteral("buyer_debt_detail"));
+        const auto sales = m_api->requestsTo(QStringLiteral("sale_list"));
+        QCOMPARE(today.size(), 1);
+        QCOMPARE(detail.size(), 1);
+        QCOMPARE(sales.size(), 1);
+        QCOMPARE(detail.first().queryValue(QStringLiteral("buyer_id")), QStringLiteral("42"));
+        QCOMPARE(sales.first().queryValue(QStringLiteral("buyer_id")), QStringLiteral("9"));
+        QCOMPARE(sales.first().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    }
+
+    // A sale list that never loaded has no query to repeat: only the other two reload.
+    void unopenedSaleListIsLeftAlone() {
+        DataRefreshUtils::refreshAfterModify(*m_container, 5);
+        QVERIFY(m_api->waitForRequests(2));
+        QTest::qWait(100);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("sale_list")).size(), 0);
+    }
+
+private:
+    std::optional<TestStore> m_store;
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<StateContainer> m_container;
+};
+
+QTEST_MAIN(TestDataRefresh)
+#include "tst_data_refresh.moc"
