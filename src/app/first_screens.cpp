@@ -1,22 +1,13 @@
 #include "first_screens.h"
 
-#include <QString>
-#include <QWidget>
-
-namespace {
-
-// Stands in for a first screen that does not exist yet: an empty page under its name.
-QWidget *namedPage(const char *name, QWidget *parent) {
-    auto *page = new QWidget(parent);
-    page->setObjectName(QString::fromLatin1(name));
-    return page;
-}
-
-}  // namespace
+#include "home/page/home_page.h"
+#include "home/page/loading_page.h"
+#include "home/page/splash_page.h"
+#include "login/login_page.h"
 
 namespace FirstScreens {
-QWidget *loadingPage(QWidget *parent) { return namedPage("LoadingPage", parent); }
-QWidget *splashPage(QWidget *parent) { return namedPage("SplashPage", parent); }
-QWidget *loginPage(QWidget *parent) { return namedPage("LoginPage", parent); }
-QWidget *homePage(QWidget *parent) { return namedPage("HomePage", parent); }
+QWidget *loadingPage(QWidget *parent) { return new LoadingPage(parent); }
+QWidget *splashPage(QWidget *parent) { return new SplashPage(parent); }
+QWidget *loginPage(QWidget *parent) { return new LoginPage(parent); }
+QWidget *homePage(QWidget *parent) { return new HomePage(parent); }
 }  // namespace FirstScreens

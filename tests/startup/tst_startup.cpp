@@ -174,7 +174,11 @@ private Q_SLOTS:
             QVERIFY(user);  // offline: the stored account stays in effect
             QCOMPARE(user->name, QStringLiteral("李四"));
         }
-        QCOMPARE(m_toast.shown, toast.isEmpty() ? QStringList() : QStringList{toast});
+        // The start-up's own toast comes first; the home screen may add its own after it.
+        if (toast.isEmpty())
+            QVERIFY(!m_toast.shown.contains(QStringLiteral("网络连接失败，请检查网络")));
+        else
+            QCOMPARE(m_toast.shown.value(0), toast);
     }
 
     // Signing out swaps the first screen to login, without navigation, and resets the group.
@@ -239,23 +243,25 @@ private Q_SLOTS:
         m_root->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
         QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
-        auto *field = new QLineEdit(m_root->firstScreen());
+        // A plain area above the first screen, so that no press lands on a page's own field.
+        auto *area = new QWidget(m_root.get());
+        area->setGeometry(m_root->rect());
+        area->setFocusPolicy(Qt::NoFocus);
+        area->show();
+        area->raise();
+        auto *field = new QLineEdit(area);
         field->setGeometry(50, 50, 100, 30);
         field->show();
         m_root->activateWindow();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
 
-        const QPoint nearPos = field->mapTo(m_root.get(), QPoint(field->width() + 10, 5));
-        QTest::mousePress(m_root->childAt(nearPos) ? m_root->childAt(nearPos) : m_root.get(), Qt::LeftButton, {},
-                          m_root->childAt(nearPos) ? m_root->childAt(nearPos)->mapFrom(m_root.get(), nearPos) : nearPos);
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(50 + 100 + 10, 55));
         QVERIFY(field->hasFocus());
         QVERIFY(_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-16, -16))));
         QVERIFY(!_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-17, 0))));
 
-        const QPoint farPos = field->mapTo(m_root.get(), QPoint(field->width() + 80, 200));
-        QWidget *target = m_root->childAt(farPos) ? m_root->childAt(farPos) : m_root.get();
-        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(m_root.get(), farPos));
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(250, 300));
         QVERIFY(!field->hasFocus());
     }
 
