@@ -11,8 +11,9 @@
 #include "widgets/kit_metrics.h"
 
 namespace {
-constexpr int kPadH = 20;
-constexpr int kPadV = 11;
+constexpr int kPadH = 16;
+constexpr int kPadV = 16;
+constexpr int kRadius = 20;
 constexpr int kMaxLines = 4;
 }  // namespace
 
@@ -59,18 +60,18 @@ void ToastLayer::place() {
                                      Qt::AlignCenter | Qt::TextWordWrap, m_text);
     const int w = qMax(80, textRect.width() + 2 * kPadH);
     const int h = qMin(textRect.height(), fm.lineSpacing() * kMaxLines) + 2 * kPadV;
-    setGeometry((m_window->width() - w) / 2, int(m_window->height() * 0.78) - h / 2, w, h);
+    setGeometry((m_window->width() - w) / 2, (m_window->height() - h) / 2, w, h);
 }
 
 void ToastLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = entityIsDark(this);
+    // The same in both themes: black at 87 % with white text.
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, dark ? QColor(0xEE, 0xF2, 0xEF, 0xF0) : QColor(0x20, 0x28, 0x24, 0xE6));
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.fillPath(path, QColor(0, 0, 0, qRound(0.87 * 255)));
     p.setFont(KitMetrics::font(14, 500));
-    p.setPen(dark ? QColor(0x1B, 0x22, 0x1E) : QColor(Qt::white));
+    p.setPen(QColor(Qt::white));
     p.drawText(rect().adjusted(kPadH, kPadV, -kPadH, -kPadV), Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }
 
