@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(held.sales.size(), 1);
     }
 
-    // One at a time; every outcome frees the next submit and writes its result line.
+    // One at a time; every outcome frees the next submit.
     void modifySingleFlight_data() {
         QTest::addColumn<QString>("ending");  // how the first modify ends
         QTest::addColumn<int>("code");
@@ -250,6 +250,7 @@ private Q_SLOTS:
         else
             m_api->on("modify_car_goods", FakeApi::ok(record(5)).withDelay(kDelayMs * 3));
 
+        const int loggedBefore = logLines().size();
         auto *detail = &m_container->notifier(CarGoodsListProvider::detailState);
         auto first = start(detail->modify(5, "10", "200", "3", "a|b", 1, {}, {}));
         QVERIFY(detail->isModifying());
@@ -270,15 +271,8 @@ private Q_SLOTS:
         if (ending == u"server")
             QCOMPARE(first->msg, QStringLiteral("记录已锁定"));
 
-        const QStringList lines = logLines();
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0).section(u'|', 1), QStringLiteral("c|s=0|id=5|n=a\\|b"));
-        if (ending == u"success")
-            QCOMPARE(lines.at(1).section(u'|', 1), QStringLiteral("c|s=1|id=5|n=a\\|b"));
-        else
-            QVERIFY2(lines.at(1).section(u'|', 1).startsWith(
-                         QStringLiteral("c|id=5|n=a\\|b|s=2|cd=%1|mg=").arg(first->code)),
-                     qPrintable(lines.at(1)));
+        // Changing a load is not one of the logged money operations.
+        QCOMPARE(logLines().size(), loggedBefore);
 
         // The next submit is sent, on the holder the account now has.
         m_api->on("modify_car_goods", FakeApi::ok(record(5)).withDelay(kDelayMs));
@@ -314,8 +308,7 @@ private:
             waitTask(OperationLogService::instance().readPlaintextForDate(Clock::now().date()));
         QStringList lines;
         for (const QString &l : text.split(u'\n', Qt::SkipEmptyParts))
-            if (l.section(u'|', 1, 1) == u"c")
-                lines << l;
+            lines << l;
         return lines;
     }
 

@@ -5,7 +5,6 @@
 #include "common/mo_exception.h"
 #include "common/session_data_reset.h"
 #include "net/net_utils.h"
-#include "util/operation_log/operation_log.h"
 
 namespace {
 
@@ -54,11 +53,6 @@ QCoro::Task<CarGoodsItem> CarGoodsDetailNotifier::modify(qint64 id, QString coun
     *busy = true;
     m_modifyCancel = CancelToken::create();
 
-    const QString code = QString::fromLatin1(kModifyLogCode);
-    const OperationLogFields fields = OperationLogCodec::moneyFields(
-        JsonValue{{QStringLiteral("id"), id}, {QStringLiteral("note"), note}});
-    OperationLog::event(code, OperationLogCodec::moneyAttemptFields(fields));
-
     std::optional<CarGoodsItem> reply;
     std::optional<MoException> failure;
     try {
@@ -76,10 +70,8 @@ QCoro::Task<CarGoodsItem> CarGoodsDetailNotifier::modify(qint64 id, QString coun
     // Settled on every outcome, also when the account was reset meanwhile.
     *busy = false;
     if (failure) {
-        OperationLog::event(code, OperationLogCodec::moneyResultFields(fields, false, failure->code(), failure->msg()));
         throw MoException(failure->code(), failure->msg().isEmpty() ? QStringLiteral("修改车货失败") : failure->msg());
     }
-    OperationLog::event(code, OperationLogCodec::moneyResultFields(fields, true));
     if (alive)
         applyModified(*reply);
     co_return *reply;

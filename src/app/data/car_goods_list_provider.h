@@ -60,8 +60,6 @@ struct CarGoodsDetailTraits {
 // One truck load with its sales, and the change of a load.
 class CarGoodsDetailNotifier : public PagedListNotifier<CarGoodsDetailState, CarGoodsDetailTraits> {
 public:
-    // Event code of the modify lines in the operation log.
-    static constexpr const char *kModifyLogCode = "c";
     // A modify asked for while one runs: nothing is sent.
     static constexpr int kBusyCode = -9001;
 
