@@ -141,6 +141,25 @@ private Q_SLOTS:
         QVERIFY(!m_container->read(CarGoodsListProvider::isLoading));
     }
 
+    // A failure without a message names what failed: the first page or a further one.
+    void listFailureFallbackTexts() {
+        m_api->on("car_goods_list", FakeApi::text(200, "{\"code\":500}").withDelay(kDelayMs));
+        auto &list = m_container->notifier(CarGoodsListProvider::listState);
+        list.fetchData();
+        QVERIFY(spin([&] { return !m_toast.shown.isEmpty(); }));
+        QCOMPARE(m_toast.shown, QStringList{QStringLiteral("获取车货记录失败")});
+
+        m_toast.shown.clear();
+        m_api->on("car_goods_list", FakeApi::ok(page(1, 3, {1})).withDelay(kDelayMs));
+        list.fetchData();
+        QVERIFY(spin([&] { return m_container->read(CarGoodsListProvider::isLoaded) &&
+                                  !m_container->read(CarGoodsListProvider::isLoading); }));
+        m_api->on("car_goods_list", FakeApi::text(200, "{\"code\":500}").withDelay(kDelayMs));
+        list.reqMoreData();
+        QVERIFY(spin([&] { return !m_toast.shown.isEmpty(); }));
+        QCOMPARE(m_toast.shown, QStringList{QStringLiteral("加载更多失败")});
+    }
+
     // Id 0 sends nothing and drops a reply still coming for another record.
     void detail() {
         m_api->on("car_goods_detail", [](const FakeApiRequest &r) {

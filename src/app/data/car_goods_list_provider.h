@@ -32,6 +32,7 @@ struct CarGoodsListTraits {
     static constexpr ListVariant kVariant = ListVariant::guarded;
     static constexpr auto kPage = &CarGoodsListState::listInfo;
     static constexpr const char *kFallbackError = "获取车货记录失败";
+    static constexpr const char *kMoreFallbackError = "加载更多失败";
 };
 
 // The truck loads of the ledger book within the state's time range, paged.

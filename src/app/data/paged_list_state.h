@@ -21,6 +21,7 @@
 //       static constexpr auto kPage = &SaleListState::saleInfo;  // where the page lives
 //       // Optional:
 //       //   static constexpr const char *kFallbackError = "...";  // default "获取数据失败"
+//       //   static constexpr const char *kMoreFallbackError = "...";  // a next page's; default the above
 //       //   static constexpr bool kDetail = true;        // one record's rows: a query for another
 //       //                                                // record clears them (isLoaded false)
 //       //   static constexpr bool kEmptyOnFailure = true;  // a failed first page clears the rows
@@ -202,6 +203,12 @@ private:
         else
             return "获取数据失败";
     }
+    static const char *moreFallbackError() {
+        if constexpr (requires { Traits::kMoreFallbackError; })
+            return Traits::kMoreFallbackError;
+        else
+            return fallbackError();
+    }
     static constexpr bool isDetail() {
         if constexpr (requires { Traits::kDetail; })
             return Traits::kDetail;
@@ -376,7 +383,7 @@ private:
         if (kind == Kind::first && emptiesOnFailure())
             next.*Traits::kPage = defaultPage();
         this->setState(std::move(next));
-        paged_list_detail::showFailure(msg, fallbackError());
+        paged_list_detail::showFailure(msg, kind == Kind::more ? moreFallbackError() : fallbackError());
     }
 
     RequestGuard m_guard;
