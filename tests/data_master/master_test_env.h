@@ -9,14 +9,9 @@
 #include "support/net_fixture.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
+#include "support/test_env.h"
 
 // Records every toast, from either toast service.
-class RecordingToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 // A FakeApi the request layer talks to, a fresh state container and recorded toasts.
 struct MasterTestEnv {
     std::unique_ptr<FakeApi> api;

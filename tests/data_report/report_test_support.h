@@ -11,16 +11,11 @@
 #include "support/net_fixture.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
+#include "support/test_env.h"
 
 namespace report_test {
 
 // Collects the toasts the holders show.
-class FakeToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 // A JSON fixture; a typo in it stops the test at once.
 inline JsonValue parsed(const QByteArray &json) {
     QString error;
@@ -34,7 +29,7 @@ inline JsonValue parsed(const QByteArray &json) {
 struct HolderFixture {
     std::unique_ptr<FakeApi> api;
     std::unique_ptr<StateContainer> container;
-    FakeToast toast;
+    RecordingToast toast;
 
     void start() {
         api = std::make_unique<FakeApi>();

@@ -12,7 +12,6 @@
 
 #include "data_report/report_test_support.h"
 
-using report_test::FakeToast;
 using report_test::parsed;
 
 namespace {
@@ -252,7 +251,7 @@ private:
     report_test::HolderFixture m_fixture;
     std::unique_ptr<FakeApi> &m_api = m_fixture.api;
     std::unique_ptr<StateContainer> &m_container = m_fixture.container;
-    FakeToast &m_toast = m_fixture.toast;
+    RecordingToast &m_toast = m_fixture.toast;
 };
 
 QTEST_GUILESS_MAIN(TestRepayDetail)

@@ -16,12 +16,7 @@
 #include "support/net_fixture.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
-
-class RecordingToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
+#include "support/test_env.h"
 
 struct ListFixture {
     ListFixture() {

@@ -18,12 +18,6 @@
 
 namespace {
 
-class FakeToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 constexpr int kDelayMs = 60;
 using CostMap = QMap<int, QString>;
 
@@ -335,7 +329,7 @@ private:
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<StateContainer> m_container;
-    FakeToast m_toast;
+    RecordingToast m_toast;
 };
 
 QTEST_MAIN(TestCarGoodsList)

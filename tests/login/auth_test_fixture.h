@@ -37,12 +37,6 @@ private:
     std::function<void()> m_onTick;
 };
 
-class RecordingToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 inline UserInfo authSampleUser(qint64 type = 1) {
     UserInfo u;
     u.id = 21;

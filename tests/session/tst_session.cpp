@@ -25,12 +25,6 @@ const ValueHolder<bool> kRefreshFlag{false, {.name = "refreshFlag", .group = kGr
 const ValueHolder<int> kSortType{0, {.name = "sortType", .group = kGroup}};
 const ValueHolder<QString> kOutside{QString(), {.name = "outside"}};
 
-class FakeToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 UserInfo sampleUser(qint64 id = 12) {
     UserInfo u;
     u.id = id;
@@ -380,7 +374,7 @@ private:
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<StateContainer> m_container;
     QList<std::optional<SessionHooks::CrashReportUser>> m_crashUsers;
-    FakeToast m_toast;
+    RecordingToast m_toast;
 };
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -33,12 +33,6 @@
 
 namespace {
 
-class FakeToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
 UserInfo sampleUser() {
     UserInfo u;
     u.id = 12;
@@ -280,7 +274,7 @@ private:
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<StateContainer> m_container;
     std::unique_ptr<MoAccountApp> m_root;
-    FakeToast m_toast;
+    RecordingToast m_toast;
     QStringList m_pages;
 };
 

@@ -4,10 +4,21 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QStringList>
+
 #include <memory>
 
 // Puts Qt's standard locations into test mode and wipes the app-data, config and documents
 // folders the app would use, so each test starts from an empty store and no stale files.
+#include "util/toast.h"
+
+// Records the toasts a test causes instead of showing them.
+class RecordingToast : public ToastPresenter {
+public:
+    void show(const QString &text) override { shown << text; }
+    QStringList shown;
+};
+
 class TestStore {
 public:
     TestStore();

@@ -4,14 +4,9 @@
 #include "util/string_extension.h"
 #include "util/toast.h"
 #include "util/utils.h"
+#include "support/test_env.h"
 
 namespace {
-
-class FakeToast : public ToastPresenter {
-public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
 
 class FakeLoading : public LoadingPresenter {
 public:
@@ -191,8 +186,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, viaToast);
         QFETCH(bool, viaOverlay);
-        FakeToast toast;
-        FakeToast overlayToast;
+        RecordingToast toast;
+        RecordingToast overlayToast;
         Toast::setPresenter(&toast);
         other_utils::setToastPresenter(&overlayToast);
         Toast::show(text);
