@@ -30,8 +30,6 @@
 
 namespace {
 
-QPointer<StateContainer> g_container;
-
 // Step 1: the engine's close request goes through the root's confirmation.
 void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
     if (!context)
@@ -70,7 +68,6 @@ QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *conte
 
     auto *container = new StateContainer(QCoreApplication::instance());
     container->installAsInstance();
-    g_container = container;
     AppMain::wireServices(*container);
     CrashReportService::syncUser(container->read(UserProviders::userInfo));
     MoRoutes::initRoutes();
@@ -118,7 +115,5 @@ void wireServices(StateContainer &container) {
         (void)LocationReporter::reportIfNeeded();
     });
 }
-
-StateContainer *container() { return g_container; }
 
 }  // namespace AppMain

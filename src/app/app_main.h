@@ -21,6 +21,4 @@ QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context);
 void initNet();
 // Connects the background services to the session and the UI kit to the root's layers.
 void wireServices(StateContainer &container);
-// The app's container once the sequence created it.
-StateContainer *container();
 }  // namespace AppMain
