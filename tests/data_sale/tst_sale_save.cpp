@@ -267,6 +267,8 @@ private Q_SLOTS:
         QCOMPARE(lastSession(), session);
         m_bed->resetAccount();
         QVERIFY(!draft().isSaving());
+        QVERIFY(draft().state() == AddSaleState());  // the next read starts a fresh draft
+        QCOMPARE(draft().saleSession(), QString());
         singleLine(QStringLiteral("new account"));
         auto fresh = start();
         QVERIFY(m_bed->api.waitForRequests(3));
