@@ -175,26 +175,31 @@ std::optional<QString> AddSaleNotifier::storageMessage(const QList<AddSaleItem> 
     return std::nullopt;
 }
 
-QCoro::Task<> AddSaleNotifier::saveSale(std::optional<ClearDraftOptions> afterSuccess) {
-    const AddSaleState draft = state();
-    const int st = draft.saleType;
+void AddSaleNotifier::refuseUnsendable(int st, const QList<AddSaleItem> &lines, const QString &emptyReason,
+                                       const QString &emptyMessage) const {
     if (isSaving()) {
         AddSaleOperationLog::saveResult(st, false, kBusyCode, QStringLiteral("重复保存"));
         throw MoException(kBusyCode, QString());
     }
-    QList<AddSaleItem> lines;
-    if (st == 2 || st == 3)
-        lines = draft.saleData;
-    else if (draft.saleItem)
-        lines.append(*draft.saleItem);
     if (lines.isEmpty()) {
-        AddSaleOperationLog::validationFailed(kIncompleteSale, st);
-        throw MoException(-1, kIncompleteSale);
+        AddSaleOperationLog::validationFailed(emptyReason, st);
+        throw MoException(-1, emptyMessage);
     }
     if (const auto message = storageMessage(lines)) {
         AddSaleOperationLog::validationFailed(*message, st);
         throw MoException(-1, *message);
     }
+}
+
+QCoro::Task<> AddSaleNotifier::saveSale(std::optional<ClearDraftOptions> afterSuccess) {
+    const AddSaleState draft = state();
+    const int st = draft.saleType;
+    QList<AddSaleItem> lines;
+    if (st == 2 || st == 3)
+        lines = draft.saleData;
+    else if (draft.saleItem)
+        lines.append(*draft.saleItem);
+    refuseUnsendable(st, lines, kIncompleteSale, kIncompleteSale);
     JsonValue body{{QStringLiteral("content"), AddSaleItem::contentText(lines)}};
     auto sending = send(QStringLiteral("add_sale"), std::move(body), std::move(lines), st, afterSuccess);
     co_await std::move(sending);
@@ -204,21 +209,9 @@ QCoro::Task<> AddSaleNotifier::saveCarGoods(const QString &category, const QStri
                                             const QMap<int, QString> &amounts, const QMap<int, QString> &names,
                                             qint64 date, const QString &note, const QString &shouldPay,
                                             const QString &weight, std::optional<ClearDraftOptions> afterSuccess) {
-    const AddSaleState draft = state();
-    const int st = draft.saleType;
-    if (isSaving()) {
-        AddSaleOperationLog::saveResult(st, false, kBusyCode, QStringLiteral("重复保存"));
-        throw MoException(kBusyCode, QString());
-    }
-    QList<AddSaleItem> lines = draft.saleData;
-    if (lines.isEmpty()) {
-        AddSaleOperationLog::validationFailed(kIncompleteLoad, st);
-        throw MoException(-1, kEmptyLoad);
-    }
-    if (const auto message = storageMessage(lines)) {
-        AddSaleOperationLog::validationFailed(*message, st);
-        throw MoException(-1, *message);
-    }
+    const int st = state().saleType;
+    QList<AddSaleItem> lines = state().saleData;
+    refuseUnsendable(st, lines, kIncompleteLoad, kEmptyLoad);
     JsonValue body{{QStringLiteral("content"), AddSaleItem::contentText(lines)},
                    {QStringLiteral("count"), count},
                    {QStringLiteral("weight"), weight},

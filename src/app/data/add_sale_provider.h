@@ -99,6 +99,10 @@ public:
 private:
     void update(const AddSaleState::Changes &changes) { setState(state().copyWith(changes)); }
     static std::optional<QString> storageMessage(const QList<AddSaleItem> &lines);
+    // Throws, with its log line, what a save refuses before anything is sent: a save already
+    // running, no lines, an amount that cannot be stored.
+    void refuseUnsendable(int st, const QList<AddSaleItem> &lines, const QString &emptyReason,
+                          const QString &emptyMessage) const;
     QCoro::Task<> send(QString path, JsonValue body, QList<AddSaleItem> lines, int st,
                        std::optional<ClearDraftOptions> afterSuccess);
     QString sessionFor(const QString &path, const JsonValue &body);
