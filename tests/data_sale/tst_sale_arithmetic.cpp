@@ -41,15 +41,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("weight");
-        QTest::addColumn<QString>("total");  // formatMoney with pennies; "NaN" for too large
-        QTest::newRow("by pieces") << true << "2.5" << "4" << "" << "10";
-        QTest::newRow("by weight, no weight") << false << "2.5" << "4" << "" << "0";
-        QTest::newRow("binary-inexact product") << false << "4.1" << "" << "15" << "61.5";
-        QTest::newRow("not a number counts 0") << false << "abc" << "" << "15" << "0";
-        QTest::newRow("1e3 is not a number") << false << "1e3" << "" << "2" << "0";
-        QTest::newRow("count too large to hold") << true << "2" << "99999999999999" << "" << "NaN";
-        QTest::newRow("product too large") << false << "9999999" << "" << "9999999" << "NaN";
-        QTest::newRow("weight with three decimals") << false << "3" << "" << "1.005" << "3.02";
+        QTest::addColumn<QString>("total");      // in a book with pennies; "NaN" for too large
+        QTest::addColumn<QString>("wholeBook");  // in a book of whole yuan
+        QTest::newRow("by pieces") << true << "2.5" << "4" << "" << "10" << "10";
+        QTest::newRow("by weight, no weight") << false << "2.5" << "4" << "" << "0" << "0";
+        QTest::newRow("binary-inexact product") << false << "4.1" << "" << "15" << "61.5" << "62";
+        QTest::newRow("not a number counts 0") << false << "abc" << "" << "15" << "0" << "0";
+        QTest::newRow("1e3 is not a number") << false << "1e3" << "" << "2" << "0" << "0";
+        QTest::newRow("count too large to hold") << true << "2" << "99999999999999" << "" << "NaN" << "NaN";
+        QTest::newRow("product too large") << false << "9999999" << "" << "9999999" << "NaN" << "NaN";
+        QTest::newRow("weight with three decimals") << false << "3" << "" << "1.005" << "3.02" << "3";
     }
     void totalPrice() {
         QFETCH(bool, byCount);
@@ -57,8 +58,11 @@ private Q_SLOTS:
         QFETCH(QString, count);
         QFETCH(QString, weight);
         QFETCH(QString, total);
+        QFETCH(QString, wholeBook);
         draft().setPriceByCount(byCount);
-        QCOMPARE(BookAmountRules::formatMoney(true, draft().calcTotalPrice(price, count, weight)), total);
+        const Decimal value = draft().calcTotalPrice(price, count, weight);
+        QCOMPARE(BookAmountRules::formatBookMoney(book(1), value), total);
+        QCOMPARE(BookAmountRules::formatBookMoney(book(0), value), wholeBook);
     }
 
     void unitPrice_data() {
