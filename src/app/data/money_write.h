@@ -32,7 +32,7 @@ private:
 // line after, whatever the outcome.
 struct MoneyWriteRequest {
     QString code;               // event code of every line
-    OperationLogFields fields;  // the same fields on every line of the request
+    OperationLogFields fields;  // on the result line, and on the attempt unless `attempts` is given
     QString path;
     JsonValue body;
     HeaderList headers;         // e.g. the retry "session" of a sale save
