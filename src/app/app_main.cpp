@@ -99,7 +99,6 @@ void initNet() {
 void wireServices(StateContainer &container) {
     SessionManager::install();
     ThemeProvider::install(container);
-    KitHooks::setToastHandler([](const QString &text) { Toast::show(text); });
     SessionHooks::setCrashReportUserHandler([](const std::optional<SessionHooks::CrashReportUser> &user) {
         if (!user) {
             CrashReportService::clearUser();

@@ -8,7 +8,7 @@
 #include "data/borrow_info.h"
 #include "data/ledger_record_writes.h"
 #include "data/paged_list_state.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The loan list: every buyer's or one buyer's, in a time range (the list page), or one buyer's
 // open loans over all dates (the buyer's tab, `is_remain` 1, no range).

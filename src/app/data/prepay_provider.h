@@ -8,7 +8,7 @@
 #include "data/ledger_record_writes.h"
 #include "data/paged_list_state.h"
 #include "data/prepay_info.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The prepayment list: every buyer's or one buyer's, in a time range (the list page), or one
 // buyer's open records over all dates (the buyer's tab, `is_remain` 1, no range).

@@ -3,12 +3,12 @@
 #include <QDebug>
 #include <QWidget>
 
-#include "routers/home_router.h"
-#include "routers/login_router.h"
+#include "home/home_router.h"
+#include "login/login_router.h"
 #include "routers/route_table.h"
-#include "routers/setting_router.h"
-#include "routers/statistic_router.h"
-#include "routers/web_view_page.h"
+#include "settings/setting_router.h"
+#include "home/page/statistic/statistic_router.h"
+#include "home/page/web_view_page.h"
 
 PathRouter &MoRoutes::router() {
     static PathRouter r;

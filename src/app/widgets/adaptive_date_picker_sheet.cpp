@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/font_scale_utils.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/sound_manager.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "util/toast.h"
 #include "widgets/overlay_host.h"
 
 namespace {
 
 struct Hooks {
-    KitHooks::ToastHandler toast;
     KitHooks::VoidHandler dismissToasts;
     KitHooks::PopHandler pop;
     KitHooks::VoidHandler exit;
@@ -25,14 +25,9 @@ namespace KitHooks {
 
 void showToast(const QString &text) {
     if (text.trimmed().isEmpty()) return;
-    if (hooks().toast) {
-        hooks().toast(text);
-        return;
-    }
+    if (Toast::present(text)) return;
     if (QWidget *w = QApplication::activeWindow()) OverlayHost::of(w)->showToast(text);
 }
-
-void setToastHandler(ToastHandler handler) { hooks().toast = std::move(handler); }
 
 void dismissAllToasts() {
     if (hooks().dismissToasts) hooks().dismissToasts();

@@ -10,14 +10,12 @@ class QWidget;
 // application exit). The root installs the real handlers; tests install recorders.
 namespace KitHooks {
 
-using ToastHandler = std::function<void(const QString &text)>;
 using PopHandler = std::function<void(QWidget *context)>;
 using VoidHandler = std::function<void()>;
 
-// Shows a short toast; blank texts show nothing. Without a handler the text goes to the
-// overlay host's own toast.
+// Shows a short toast through the one toast presenter (Toast::setPresenter); blank texts show
+// nothing. Without a presenter the text goes to the overlay host's own toast.
 void showToast(const QString &text);
-void setToastHandler(ToastHandler handler);
 
 void dismissAllToasts();
 void setDismissToastsHandler(VoidHandler handler);

@@ -4,8 +4,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/network_image_cache.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/photo_viewer_dialog.h"
 

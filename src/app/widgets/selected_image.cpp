@@ -12,10 +12,10 @@
 
 #include <stdexcept>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/desktop_save_dialog.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/image_picker.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/load_asset_image.h"

@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/font_scale_utils.h"
 #include "util/mo_date_utils.h"
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"

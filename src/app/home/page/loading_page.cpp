@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"

@@ -10,7 +10,7 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "provider/config_providers.h"
 #include "state/state_container.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"

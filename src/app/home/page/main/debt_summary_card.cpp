@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 
 #include "common/mo_storage.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/utils.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/kit_metrics.h"

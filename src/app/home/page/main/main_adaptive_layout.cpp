@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
 #include "widgets/kit_text.h"
 

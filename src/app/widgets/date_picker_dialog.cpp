@@ -1,4 +1,4 @@
-#include "util/date_picker_dialog.h"
+#include "widgets/date_picker_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,9 +18,9 @@
 #include <stdexcept>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/font_scale_utils.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"

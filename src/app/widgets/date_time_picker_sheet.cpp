@@ -1,4 +1,4 @@
-#include "util/date_time_picker_sheet.h"
+#include "widgets/date_time_picker_sheet.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/font_scale_utils.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
