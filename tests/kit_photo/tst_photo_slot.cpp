@@ -10,6 +10,7 @@
 
 #include "common/app_plugins.h"
 #include "plugins/file_selector/file_selector.h"
+#include "provider/kit_services.h"
 #include "support/test_env.h"
 #include "widgets/entity_control_styles.h"
 #include "util/toast.h"
@@ -98,6 +99,7 @@ class TstPhotoSlot : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        KitServices::install();
         writeImage(pathOf("a.png"), QSize(400, 300), Qt::darkGreen);
         writeImage(pathOf("b.png"), QSize(300, 600), Qt::darkBlue);
         QFile junk(pathOf("junk.png"));

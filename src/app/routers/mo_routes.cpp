@@ -10,10 +10,7 @@
 #include "home/page/statistic/statistic_router.h"
 #include "home/page/web_view_page.h"
 
-PathRouter &MoRoutes::router() {
-    static PathRouter r;
-    return r;
-}
+PathRouter &MoRoutes::router() { return RouteTable::appRouter(); }
 
 std::vector<std::unique_ptr<ModularRouterProvider>> &MoRoutes::_listRouter() {
     static std::vector<std::unique_ptr<ModularRouterProvider>> list;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
@@ -31,7 +31,7 @@ AdaptiveDatePickerSheet::AdaptiveDatePickerSheet(const QString &title, QList<Pic
                                                  ResultBuilder resultBuilder, QWidget *parent)
     : QWidget(parent), m_title(title), m_columns(std::move(columns)), m_resultBuilder(std::move(resultBuilder)) {
     setObjectName(QStringLiteral("adaptiveDatePickerSheet"));
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(0);
@@ -100,7 +100,7 @@ OverlayLayer *AdaptiveDatePickerSheet::present(QWidget *context, const QString &
 bool AdaptiveDatePickerSheet::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
 
 void AdaptiveDatePickerSheet::applyMetrics() {
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     const bool wide = isWide();
     m_areaHeight = int(std::round((wide ? 260 : 232) * scale));
     m_rowHeight = int(std::round(40 * scale));

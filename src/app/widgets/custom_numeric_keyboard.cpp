@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "util/sound_manager.h"
 #include "common/asset_locator.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -156,7 +156,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &a
     setObjectName(QStringLiteral("customNumericKeyboard"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    SoundManager::preload();
+    KitHooks::preloadKeySounds();
 
     for (const QString &d : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
@@ -284,7 +284,7 @@ void CustomNumericKeyboard::press(const QString &value) {
     if (container().read(_isCloseAudio)) return;
     // The sound manager plays only digits and the point; "k" reaches it and stays silent.
     if (auto &handler = soundRequestHandler()) handler(value);
-    else SoundManager::playNumberSoundFromString(value);
+    else KitHooks::playKeySound(value);
 }
 
 void CustomNumericKeyboard::setSoundRequestHandlerForTesting(std::function<void(const QString &)> handler) {

@@ -12,7 +12,6 @@
 
 #include <stdexcept>
 
-#include "util/desktop_save_dialog.h"
 #include "common/asset_locator.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -272,7 +271,7 @@ QCoro::Task<> SelectedImage::saveCopy() {
         suggested = QStringLiteral("image.jpg");
     bool copied = false;
     try {
-        auto copying = DesktopSaveDialog::copyToChosenPath(source, suggested);
+        auto copying = KitHooks::saveCopyAs(source, suggested);
         copied = co_await std::move(copying);
     } catch (const std::exception &) {
         KitHooks::showToast(QStringLiteral("保存图片失败"));

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "util/mo_date_utils.h"
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
@@ -494,7 +494,7 @@ QWidget *TimeSelectorPanel::kindButton(TimeFilterType type) const {
 QWidget *TimeSelectorPanel::valueField() const { return m_field; }
 
 double TimeSelectorPanel::textScale() const {
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     if (KitMetrics::isLandscapePhone(KitMetrics::windowSize(this))) return std::clamp(scale, 0.8, 1.12);
     return scale;
 }
