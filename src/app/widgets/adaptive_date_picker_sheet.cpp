@@ -97,7 +97,7 @@ OverlayLayer *AdaptiveDatePickerSheet::present(QWidget *context, const QString &
     return OverlayHost::of(context)->showBottomSheet(sheet, true);
 }
 
-bool AdaptiveDatePickerSheet::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
+bool AdaptiveDatePickerSheet::isWide() const { return KitMetrics::isWide(this); }
 
 void AdaptiveDatePickerSheet::applyMetrics() {
     const double scale = KitHooks::fontScale();

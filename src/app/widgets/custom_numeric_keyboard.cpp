@@ -194,7 +194,7 @@ void CustomNumericKeyboard::setMinusEnabled(bool enabled) {
 
 CustomNumericKeyboard::Preset CustomNumericKeyboard::presetFor(const QSize &window, bool compact, bool keyboardOnly) {
     if (keyboardOnly) return Preset::keyboardOnly;
-    if (std::min(window.width(), window.height()) >= 600) return Preset::large;
+    if (KitMetrics::isTabletSize(window)) return Preset::large;
     if (window.width() < 720) return compact ? Preset::narrowCompact : Preset::narrow;
     return Preset::large;
 }

@@ -169,7 +169,7 @@ DateTimePickerSheet::DateTimePickerSheet(const QString &title, const QDateTime &
     applyMetrics();
 }
 
-bool DateTimePickerSheet::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
+bool DateTimePickerSheet::isWide() const { return KitMetrics::isWide(this); }
 
 void DateTimePickerSheet::applyMetrics() {
     const bool wide = isWide();

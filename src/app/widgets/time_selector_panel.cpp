@@ -482,8 +482,7 @@ bool TimeSelectorPanel::isCompactLayout() const {
 }
 
 QString TimeSelectorPanel::valueText() const {
-    const QSize win = KitMetrics::windowSize(this);
-    const bool tablet = std::min(win.width(), win.height()) >= 600;
+    const bool tablet = KitMetrics::isTabletSize(KitMetrics::windowSize(this));
     return _formatValue(isCompactLayout() && tablet && _selectedType == TimeFilterType::custom);
 }
 
@@ -505,8 +504,7 @@ void TimeSelectorPanel::syncChildren() {
 }
 
 void TimeSelectorPanel::applyLayout() {
-    const QSize win = KitMetrics::windowSize(this);
-    const bool tablet = std::min(win.width(), win.height()) >= 600;
+    const bool tablet = KitMetrics::isTabletSize(KitMetrics::windowSize(this));
     const bool compact = isCompactLayout();
     const bool custom = _selectedType == TimeFilterType::custom;
     const qreal scale = textScale();

@@ -41,8 +41,8 @@ using KitMetrics::withAlpha;
 
 namespace {
 
-constexpr int kRailBreakpoint = 760;
-constexpr int kWideRailBreakpoint = 1180;
+constexpr int kRailBreakpoint = KitMetrics::kWideWidth;
+constexpr int kWideRailBreakpoint = KitMetrics::kExtraWideWidth;
 constexpr int kBarHeight = 62;
 constexpr int kAnimMs = 220;
 constexpr qint64 kUnlockGraceMs = 1000;

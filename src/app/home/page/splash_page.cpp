@@ -16,7 +16,7 @@
 #include "widgets/load_asset_image.h"
 
 namespace {
-constexpr int kWide = 760;
+constexpr int kWide = KitMetrics::kWideWidth;
 constexpr int kPages = 3;
 constexpr qreal kTapSlop = 8;
 }  // namespace

@@ -37,7 +37,7 @@ using KitMetrics::withAlpha;
 
 namespace {
 
-constexpr int kWide = 760;
+constexpr int kWide = KitMetrics::kWideWidth;
 constexpr int kSideBySide = 780;
 constexpr int kGridSpacing = 12;
 const QColor kRed = QColor::fromRgba(0xFFC62828);
