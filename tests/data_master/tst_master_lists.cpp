@@ -253,6 +253,35 @@ private Q_SLOTS:
         QVERIFY(!isClosed(kept));
     }
 
+    // The data part of a success does not wait for the page: `onDone` runs after the answer is
+    // applied, and the closer of a dialog that is gone meanwhile closes nothing else.
+    void successAppliesWithoutItsPage() {
+        auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
+        buyers._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
+        QWidget window;
+        window.resize(400, 600);
+
+        m_env.api->on("add_buyer", later(buyerRow(7, "安", "a")));
+        QList<qint64> rowsAtDone;
+        bool done = false;
+        buyers.addBuyerItem(JsonValue{{"name", "安"}}, [&] {
+            rowsAtDone = idsOf(buyers.state().datas);
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QCOMPARE(rowsAtDone, (QList<qint64>{7, 1}));
+
+        m_env.api->on("modify_buyer", later(buyerRow(1, "赵二", "z")));
+        const QPointer<QWidget> below = openDialog(window);
+        QPointer<QWidget> asking = openDialog(window);
+        buyers.modBuyerItem(JsonValue{{"name", "赵二"}, {"id", "1"}}, NavigatorUtils::closer(asking));
+        delete OverlayLayer::containing(asking);
+        QVERIFY(!asking);
+        QTRY_COMPARE(buyers.state().datas.last().name, QStringLiteral("赵二"));
+        QTest::qWait(50);
+        QVERIFY(!isClosed(below));
+    }
+
     void goodsRowIsLenient_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("unitPrice");
