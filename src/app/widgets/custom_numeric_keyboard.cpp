@@ -19,11 +19,6 @@ namespace {
 constexpr unsigned kActionGreen = 0xFF2E7D57;
 constexpr qreal kUnboundedWidth = 480;
 
-std::function<void(const QString &)> &soundRequestHandler() {
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-
 // The application-wide container; a keyboard shown before one is installed uses its own.
 StateContainer &container() {
     if (StateContainer *c = StateContainer::instance()) return *c;
@@ -283,13 +278,9 @@ void CustomNumericKeyboard::press(const QString &value) {
     if (silent.contains(value) || value == QLatin1String("-")) return;
     if (container().read(_isCloseAudio)) return;
     // The sound manager plays only digits and the point; "k" reaches it and stays silent.
-    if (auto &handler = soundRequestHandler()) handler(value);
-    else KitHooks::playKeySound(value);
+    KitHooks::playKeySound(value);
 }
 
-void CustomNumericKeyboard::setSoundRequestHandlerForTesting(std::function<void(const QString &)> handler) {
-    soundRequestHandler() = std::move(handler);
-}
 
 void CustomNumericKeyboard::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
