@@ -239,10 +239,13 @@ private Q_SLOTS:
         QCOMPARE(overlays, 0);
         // A buyer's buying list opens the detail form over it for a new line.
         m_window.reset();
-        signIn(2);
+        signIn(2);  // a new account starts a fresh draft and goods list
+        f.container->notifier(GoodsProvider::goodsState)._setData({goods(5, QStringLiteral("土豆"))}, false, true);
         page = open();
         settle();
-        QCOMPARE(storedMode(), 1);  // a quick mode fits both kinds of account
+        QCOMPARE(storedMode(), 3);
+        QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(1).center());
+        QCOMPARE(storedMode(), 1);
         QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(0).center());
         QCOMPARE(storedMode(), 3);
         clickRail(page, 0);
@@ -303,6 +306,7 @@ private Q_SLOTS:
 
     void noBookShowsBarAndCalculator() {
         f.container->notifier(UserProviders::userInfo).loginSuccess(authSampleUser());
+        guidesSeen();
         AddSalePage *page = open();
         QVERIFY(page);
         settle();

@@ -204,7 +204,9 @@ private Q_SLOTS:
         f->rows[1]->lineEdit()->setFocus();
         QTest::keyClick(f->rows[1]->lineEdit(), Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(f->rows[1]->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        f->rows[5]->textEdit()->setFocus();
         QTest::keyClick(f->rows[5]->textEdit(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(f->rows[5]->textEdit()->toPlainText(), QString());  // no new line in the note
         QCOMPARE(c->read(SaleInputProviders::savableProvider(0)), 3);
         QCOMPARE(QApplication::focusWidget(), f->rows[5]->textEdit());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
