@@ -36,17 +36,18 @@ QString BuyerState::getBuyerNameById(const QString &id) const {
 
 BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::_buildSortedList(reply); }
 
-void BuyerStateNotifier::addBuyerItem(const JsonValue &body, QWidget *context) {
-    saveBuyer(QStringLiteral("add_buyer"), body, context);
+void BuyerStateNotifier::addBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed) {
+    saveBuyer(QStringLiteral("add_buyer"), body, context, std::move(onFailed));
 }
 
-void BuyerStateNotifier::modBuyerItem(const JsonValue &body, QWidget *context) {
-    saveBuyer(QStringLiteral("modify_buyer"), body, context);
+void BuyerStateNotifier::modBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed) {
+    saveBuyer(QStringLiteral("modify_buyer"), body, context, std::move(onFailed));
 }
 
-void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, QWidget *context) {
-    MasterListWrite::apply<BuyerItem>(path, body, livenessToken(), context,
-                                      [this](const BuyerItem &row) { _upsertBuyer(row); });
+void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, QWidget *context,
+                                   std::function<void()> onFailed) {
+    MasterListWrite::apply<BuyerItem>(
+        path, body, livenessToken(), context, [this](const BuyerItem &row) { _upsertBuyer(row); }, std::move(onFailed));
 }
 
 void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, QWidget *context) {

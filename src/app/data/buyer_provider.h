@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "common/json_value.h"
@@ -41,9 +42,10 @@ struct BuyerListTraits {
 class BuyerStateNotifier : public PagedListNotifier<BuyerState, BuyerListTraits> {
 public:
     void fetchBuyerList() { fetchData(); }
-    // `context`: the page (or dialog) to close once the server has answered with success.
-    void addBuyerItem(const JsonValue &body, QWidget *context);
-    void modBuyerItem(const JsonValue &body, QWidget *context);
+    // `context`: the page (or dialog) to close once the server has answered with success;
+    // `onFailed` runs after a failure was shown.
+    void addBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
+    void modBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
     void delBuyerItem(const BuyerItem &item, QWidget *context);
 
     void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
@@ -53,7 +55,7 @@ public:
     void _removeBuyer(qint64 id);
 
 private:
-    void saveBuyer(const QString &path, const JsonValue &body, QWidget *context);
+    void saveBuyer(const QString &path, const JsonValue &body, QWidget *context, std::function<void()> onFailed);
 };
 
 class BuyerProvider {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "common/json_value.h"
@@ -32,9 +33,10 @@ class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
     void fetchGoodsList();
     std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
-    void addGoodsItem(const JsonValue &body, QWidget *context);
+    // `onFailed` runs after a failure was shown.
+    void addGoodsItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
     // "id" is added to a copy of the body unless it has one.
-    void modGoodsItem(qint64 id, const JsonValue &body, QWidget *context);
+    void modGoodsItem(qint64 id, const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
     void delGoodsItem(const GoodsItem &item, QWidget *context);
     void toggleGoodsOften(const GoodsItem &item);
 

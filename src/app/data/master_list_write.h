@@ -43,17 +43,21 @@ public:
     }
 
     // The usual write: loading overlay, the answer applied, the context closed; a failure is a
-    // toast and changes nothing.
+    // toast, changes nothing and then runs `onFailed` (the page may take input again).
     template <class T>
     static void apply(const QString &path, const JsonValue &body, LivenessToken alive, QWidget *context,
-                      NetUtils::SuccessCallback<T> applyReply) {
+                      NetUtils::SuccessCallback<T> applyReply, std::function<void()> onFailed = {}) {
         post<T>(
             path, body, true, alive,
             [applyReply = std::move(applyReply), context = QPointer<QWidget>(context)](const auto &data) {
                 applyReply(data);
                 closeContext(context);
             },
-            [](int, const QString &msg) { Toast::show(msg); });
+            [onFailed = std::move(onFailed)](int, const QString &msg) {
+                Toast::show(msg);
+                if (onFailed)
+                    onFailed();
+            });
     }
 
     // "id" and "is_delete" = 1: the body of a delete.

@@ -1,5 +1,7 @@
 #include "routers/home_router.h"
 
+#include "home/page/buyer/add_buyer_page.h"
+#include "home/page/goods/add_goods_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
@@ -12,4 +14,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
     RouteTable::define(router, QStringLiteral("/splash_page"), [](const RouteArgs &) { return new SplashPage; });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
+    // An integer argument edits that record; any other argument adds one.
+    RouteTable::define(router, QStringLiteral("/add_buyer_page"),
+                       [](const RouteArgs &args) { return new AddBuyerPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/add_goods_page"),
+                       [](const RouteArgs &args) { return new AddGoodsPage(args.arguments); });
 }
