@@ -388,6 +388,15 @@ private Q_SLOTS:
         auto *name = page->findChild<QLineEdit *>("goodsName");
         QTRY_COMPARE(QApplication::focusWidget(), name);
         name->insert(QStringLiteral("香蕉"));
+        // A sheet opened from the page shows above it, not hidden with the picker.
+        QTest::mouseClick(page->findChild<QLineEdit *>("goodsUnit"), Qt::LeftButton);
+        OverlayLayer *unitSheet = m_env.topLayer();
+        QVERIFY(unitSheet && unitSheet != OverlayLayer::containing(picker));
+        QVERIFY(unitSheet->isVisible());
+        QVERIFY(!OverlayLayer::containing(picker)->isVisible());
+        unitSheet->close();
+        QTRY_VERIFY(!unitSheet->isVisible());
+        QVERIFY(!OverlayLayer::containing(picker)->isVisible());
         page->findChild<QLineEdit *>("goodsUnit")->setText("箱");
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(out.calls, 1);

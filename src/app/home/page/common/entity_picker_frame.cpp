@@ -87,7 +87,16 @@ PickerChipGrid::PickerChipGrid(Look look, QWidget *parent) : QAbstractScrollArea
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kChipHeight / 2);
+    useThinScrollBar(this);
     setAccessibleName(QStringLiteral("选择列表"));
+}
+
+void PickerChipGrid::useThinScrollBar(QAbstractScrollArea *area) {
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{width:6px;background:transparent;margin:0px;}"
+        "QScrollBar::handle:vertical{background:rgba(128,140,134,0.55);border-radius:3px;min-height:28px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
 }
 
 int PickerChipGrid::columnsFor(int width) {
@@ -190,6 +199,7 @@ void PickerChipGrid::paintChip(QPainter &p, int index, const QRect &box) {
     if (index == m_ring && hasFocus()) {
         // The keyboard ring sits outside the chip, apart from the marked look.
         p.setPen(QPen(withAlpha(pal.strongText, 0.85), 2));
+        p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(box).adjusted(-2, -2, 2, 2), 10, 10);
     }
     p.setPen(text);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_picker_frame.h"
 #include "home/page/line_icon.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kSpacing = 10;
+constexpr int kInset = 3;  // room for the keyboard ring around the outer tiles
 const QColor kInk = QColor::fromRgba(0xFF315242);
 
 }  // namespace
@@ -34,6 +36,7 @@ UnitTileGrid::UnitTileGrid(QStringList units, QWidget *parent) : QAbstractScroll
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("常用单位"));
+    PickerChipGrid::useThinScrollBar(this);
 }
 
 void UnitTileGrid::setGrid(int columns, qreal ratio) {
@@ -44,15 +47,15 @@ void UnitTileGrid::setGrid(int columns, qreal ratio) {
 }
 
 int UnitTileGrid::tileHeight() const {
-    const qreal w = (viewport()->width() - (m_columns - 1) * kSpacing) / qreal(m_columns);
+    const qreal w = (viewport()->width() - 2 * kInset - (m_columns - 1) * kSpacing) / qreal(m_columns);
     return std::max(1, int(std::round(w / m_ratio)));
 }
 
 QRect UnitTileGrid::tileRect(int index) const {
-    const qreal w = (viewport()->width() - (m_columns - 1) * kSpacing) / qreal(m_columns);
+    const qreal w = (viewport()->width() - 2 * kInset - (m_columns - 1) * kSpacing) / qreal(m_columns);
     const int row = index / m_columns, col = index % m_columns;
-    const int x = qRound(col * (w + kSpacing)), x2 = qRound(col * (w + kSpacing) + w);
-    const int y = row * (tileHeight() + kSpacing) - verticalScrollBar()->value();
+    const int x = kInset + qRound(col * (w + kSpacing)), x2 = kInset + qRound(col * (w + kSpacing) + w);
+    const int y = kInset + row * (tileHeight() + kSpacing) - verticalScrollBar()->value();
     return QRect(x, y, x2 - x, tileHeight());
 }
 
@@ -64,7 +67,7 @@ int UnitTileGrid::indexAt(const QPoint &pos) const {
 
 void UnitTileGrid::updateScroll() {
     const int rows = (int(m_units.size()) + m_columns - 1) / m_columns;
-    const int content = rows * tileHeight() + std::max(0, rows - 1) * kSpacing;
+    const int content = rows * tileHeight() + std::max(0, rows - 1) * kSpacing + 2 * kInset;
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
 }
@@ -89,9 +92,11 @@ void UnitTileGrid::paintEvent(QPaintEvent *) {
         p.fillPath(path, pal.softBackground);
         if (i == m_pressed) p.fillPath(path, KitMetrics::withAlpha(kInk, 0.1));
         p.setPen(QPen(pal.outline, 1));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(path);
-        if (i == m_ring && hasFocus()) {
+        if (i == m_ring && hasFocus() && m_keyboard) {
             p.setPen(QPen(KitMetrics::withAlpha(pal.strongText, 0.85), 2));
+            p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(box).adjusted(-2, -2, 2, 2), 18, 18);
         }
         const qreal textW = std::min(fm.horizontalAdvance(m_units[i]), qreal(box.width()) - 26 - 8 - 16);
@@ -110,6 +115,7 @@ void UnitTileGrid::paintEvent(QPaintEvent *) {
 }
 
 void UnitTileGrid::keyPressEvent(QKeyEvent *e) {
+    m_keyboard = true;
     const int n = int(m_units.size());
     int ring = std::max(0, m_ring);
     switch (e->key()) {
@@ -135,6 +141,7 @@ void UnitTileGrid::keyPressEvent(QKeyEvent *e) {
 }
 
 void UnitTileGrid::mousePressEvent(QMouseEvent *e) {
+    m_keyboard = false;
     m_pressed = e->button() == Qt::LeftButton ? indexAt(e->position().toPoint()) : -1;
     viewport()->update();
 }
@@ -147,6 +154,7 @@ void UnitTileGrid::mouseReleaseEvent(QMouseEvent *e) {
 
 void UnitTileGrid::focusInEvent(QFocusEvent *e) {
     QAbstractScrollArea::focusInEvent(e);
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) m_keyboard = true;
     if (m_ring < 0) m_ring = 0;
     viewport()->update();
 }

@@ -41,6 +41,7 @@ private:
     qreal m_ratio = 2.7;
     int m_ring = -1;
     int m_pressed = -1;
+    bool m_keyboard = false;  // the ring shows once the keyboard is in use
 };
 
 // The sheet of the 11 common units; a tile hands its unit to the callback and closes the sheet.
