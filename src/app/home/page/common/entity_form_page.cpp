@@ -1,12 +1,16 @@
 #include "home/page/common/entity_form_page.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/text_scale_scope.h"
@@ -143,6 +147,16 @@ bool EntityFormPage::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EntityFormPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (std::exchange(m_shownOnce, true)) return;
+    // The first field takes the keyboard when the page opens (the page's focus proxy).
+    QTimer::singleShot(0, this, [this] {
+        QWidget *f = QApplication::focusWidget();
+        if (isVisible() && (!f || !isAncestorOf(f))) setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void EntityFormPage::resizeEvent(QResizeEvent *e) {

@@ -50,6 +50,7 @@ protected:
 
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -66,6 +67,7 @@ private:
     QWidget *m_gap = nullptr;
     CappedWidthBody *m_body = nullptr;
     bool m_wide = false;
+    bool m_shownOnce = false;
     struct EnterHook {
         QLineEdit *edit;
         EntityPrimaryButton *button;
