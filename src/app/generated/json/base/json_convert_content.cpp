@@ -3,7 +3,13 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 #include "common/book_info.h"
 #include "common/user_info.h"
@@ -23,6 +29,22 @@ struct Registry {
 };
 
 void registerAll(Registry &r);
+
+std::vector<WantedType> &wanted() {
+    static std::vector<WantedType> list;
+    return list;
+}
+
+QString readableName(const char *typeName) {
+#if defined(__GNUG__)
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)> plain(abi::__cxa_demangle(typeName, nullptr, nullptr, &status),
+                                                          std::free);
+    if (status == 0 && plain)
+        return QString::fromLatin1(plain.get());
+#endif
+    return QString::fromLatin1(typeName);
+}
 
 Registry &registry() {
     static Registry r = [] {
@@ -106,6 +128,16 @@ bool isListElement(std::type_index type) {
             return true;
     return false;
 }
+
+bool noteWanted(std::type_index type, const char *typeName, bool listElement) {
+    for (const WantedType &w : wanted())
+        if (w.type == type && w.listElement == listElement)
+            return true;
+    wanted().push_back(WantedType{type, readableName(typeName), listElement});
+    return true;
+}
+
+QList<WantedType> wantedTypes() { return QList<WantedType>(wanted().begin(), wanted().end()); }
 
 QStringList modelNames() {
     QStringList out;
