@@ -72,8 +72,10 @@ void read(V &target, const JsonValue &value) {
         target = JsonUtils::asInt(value, target);
     else if constexpr (IsList<V>::value)
         target = readList<typename IsList<V>::Element>(value);
-    else
+    else {
+        static_assert(std::is_class_v<V>, "a field is a QString, a qint64, a QList of models or a model");
         target = V::fromJson(value);
+    }
 }
 
 template <class V>
