@@ -30,8 +30,14 @@ struct Registry {
 
 void registerAll(Registry &r);
 
-std::vector<WantedType> &wanted() {
-    static std::vector<WantedType> list;
+struct Noted {
+    std::type_index type;
+    const char *typeName;  // as typeid gives it; made readable only when asked, not at start-up
+    bool listElement;
+};
+
+std::vector<Noted> &wanted() {
+    static std::vector<Noted> list;
     return list;
 }
 
@@ -130,14 +136,19 @@ bool isListElement(std::type_index type) {
 }
 
 bool noteWanted(std::type_index type, const char *typeName, bool listElement) {
-    for (const WantedType &w : wanted())
+    for (const Noted &w : wanted())
         if (w.type == type && w.listElement == listElement)
             return true;
-    wanted().push_back(WantedType{type, readableName(typeName), listElement});
+    wanted().push_back(Noted{type, typeName, listElement});
     return true;
 }
 
-QList<WantedType> wantedTypes() { return QList<WantedType>(wanted().begin(), wanted().end()); }
+QList<WantedType> wantedTypes() {
+    QList<WantedType> out;
+    for (const Noted &w : wanted())
+        out.append(WantedType{w.type, readableName(w.typeName), w.listElement});
+    return out;
+}
 
 QStringList modelNames() {
     QStringList out;
