@@ -17,10 +17,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_refresh_indicator.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/overlay_host.h"
@@ -196,8 +196,8 @@ StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
 
 bool statisticUseTabletListLayout(const QSize &window, std::optional<double> width) {
     const double w = width.value_or(window.width());
-    if (std::isnan(w) || w < 760) return false;
-    if (std::min(window.width(), window.height()) < 600) return false;
+    if (std::isnan(w) || w < KitMetrics::kWideWidth) return false;
+    if (!KitMetrics::isTabletSize(window)) return false;
     return window.width() > window.height();
 }
 
