@@ -18,7 +18,6 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
-#include "util/other_utils.h"
 #include "util/toast.h"
 #include "widgets/overlay_host.h"
 
@@ -53,7 +52,6 @@ struct PickerEnv {
         container = std::make_unique<StateContainer>();
         container->installAsInstance();
         Toast::setPresenter(&toast);
-        other_utils::setToastPresenter(&toast);
         MoRoutes::initRoutes();
         window = std::make_unique<QWidget>();
         auto *lay = new QVBoxLayout(window.get());
@@ -74,7 +72,6 @@ struct PickerEnv {
     void tearDown() {
         window.reset();
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
         container.reset();
         api.reset();
         MoStorage::closeForTesting();

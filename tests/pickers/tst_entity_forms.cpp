@@ -8,7 +8,7 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/goods/add_goods_page.h"
 #include "home/page/goods/goods_unit_choice_sheet.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "picker_fixture.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"

@@ -7,8 +7,9 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "support/test_env.h"
+#include "util/toast.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
@@ -96,14 +97,15 @@ private:
 
 class TestReportTable : public QObject {
     Q_OBJECT
-    QStringList toasts;
+    RecordingToast toastRecorder;
+    QStringList &toasts = toastRecorder.shown;
 
 private Q_SLOTS:
     void init() {
         toasts.clear();
-        KitHooks::setToastHandler([this](const QString &t) { toasts << t; });
+        Toast::setPresenter(&toastRecorder);
     }
-    void cleanup() { KitHooks::setToastHandler({}); }
+    void cleanup() { Toast::setPresenter(nullptr); }
 
     void columnRules_data() {
         QTest::addColumn<QString>("title");

@@ -42,11 +42,11 @@ struct BuyerListTraits {
 class BuyerStateNotifier : public PagedListNotifier<BuyerState, BuyerListTraits> {
 public:
     void fetchBuyerList() { fetchData(); }
-    // `context`: the page (or dialog) to close once the server has answered with success;
-    // `onFailed` runs after a failure was shown.
-    void addBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
-    void modBuyerItem(const JsonValue &body, QWidget *context, std::function<void()> onFailed = {});
-    void delBuyerItem(const BuyerItem &item, QWidget *context);
+    // `onDone` runs after a success was applied (the page closes its dialog or route there);
+    // `onFailed` after a failure was shown.
+    void addBuyerItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
+    void modBuyerItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
+    void delBuyerItem(const BuyerItem &item, std::function<void()> onDone);
 
     void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
                   std::optional<bool> isLoaded = std::nullopt);
@@ -55,7 +55,8 @@ public:
     void _removeBuyer(qint64 id);
 
 private:
-    void saveBuyer(const QString &path, const JsonValue &body, QWidget *context, std::function<void()> onFailed);
+    void saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone,
+                   std::function<void()> onFailed);
 };
 
 class BuyerProvider {

@@ -12,7 +12,7 @@
 #include "data/car_goods_list_info.h"
 #include "data/paged_list_state.h"
 #include "net/cancel_token.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 struct CarGoodsListState {
     CarGoodsListInfo listInfo = CarGoodsListInfo::defaultInfo();

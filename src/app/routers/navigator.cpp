@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QVariantAnimation>
 
+#include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Navigator"));
     setFocusPolicy(Qt::NoFocus);
+    NavigatorUtils::installKitRoutes();
 }
 
 Navigator::~Navigator() {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/kit_metrics.h"
@@ -13,15 +13,15 @@
 double SettingsAdaptiveLayout::pageTextScale(double width, std::optional<double> fontOption) {
     const double s = width / 375.0;
     double clamped;
-    if (width >= 1180) clamped = std::clamp(s, 1.0, 1.16);
-    else if (width >= 760) clamped = std::clamp(s, 1.0, 1.1);
+    if (width >= KitMetrics::kExtraWideWidth) clamped = std::clamp(s, 1.0, 1.16);
+    else if (width >= KitMetrics::kWideWidth) clamped = std::clamp(s, 1.0, 1.1);
     else clamped = std::clamp(s, 0.96, 1.0);
     return FontScaleUtils::combine(clamped, fontOption);
 }
 
 QMargins SettingsAdaptiveLayout::pagePadding(double width) {
-    if (width >= 1180) return {20, 18, 20, 16};
-    if (width >= 760) return {16, 14, 16, 12};
+    if (width >= KitMetrics::kExtraWideWidth) return {20, 18, 20, 16};
+    if (width >= KitMetrics::kWideWidth) return {16, 14, 16, 12};
     return {12, 12, 12, 12};
 }
 

@@ -10,9 +10,10 @@
 #include <exception>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
 
 class RefreshSpinner : public QWidget {

@@ -92,8 +92,8 @@ void AddBuyerPage::_submit() {
     BuyerStateNotifier &buyers = c->notifier(BuyerProvider::buyerState);
     if (m_id) {
         body.insert(QStringLiteral("id"), QString::number(*m_id));
-        buyers.modBuyerItem(body, this, failed);
+        buyers.modBuyerItem(body, NavigatorUtils::closer(this), failed);
     } else {
-        buyers.addBuyerItem(body, this, failed);
+        buyers.addBuyerItem(body, NavigatorUtils::closer(this), failed);
     }
 }

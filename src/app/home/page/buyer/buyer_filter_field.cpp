@@ -11,8 +11,8 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/line_icon.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/line_icon.h"
+#include "widgets/text_scale_scope.h"
 #include "widgets/kit_metrics.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "settings/settings_adaptive_layout.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_control_styles.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "home/page/line_icon.h"
+#include "widgets/line_icon.h"
 
 class QLineEdit;
 class QStackedWidget;

@@ -199,6 +199,6 @@ void AddGoodsPage::_submit() {
         self->refresh();
     };
     GoodsStateNotifier &goods = c->notifier(GoodsProvider::goodsState);
-    if (m_id) goods.modGoodsItem(*m_id, body, this, failed);
-    else goods.addGoodsItem(body, this, failed);
+    if (m_id) goods.modGoodsItem(*m_id, body, NavigatorUtils::closer(this), failed);
+    else goods.addGoodsItem(body, NavigatorUtils::closer(this), failed);
 }

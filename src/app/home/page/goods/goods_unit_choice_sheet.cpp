@@ -13,7 +13,7 @@
 
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/common/entity_picker_frame.h"
-#include "home/page/line_icon.h"
+#include "widgets/line_icon.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

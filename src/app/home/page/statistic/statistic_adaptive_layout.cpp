@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "settings/settings_adaptive_layout.h"
 #include "util/font_scale_utils.h"
 #include "widgets/capped_width_body.h"
@@ -46,7 +46,7 @@ void clearLayout(QWidget *w) {
 }  // namespace
 
 bool StatisticAdaptiveLayout::isLandscapePhone(const QSize &window) {
-    return window.width() > window.height() && std::min(window.width(), window.height()) < 600;
+    return KitMetrics::isLandscapePhone(window);
 }
 
 bool StatisticAdaptiveLayout::isLandscapePhone(const QWidget *context) {
@@ -56,8 +56,8 @@ bool StatisticAdaptiveLayout::isLandscapePhone(const QWidget *context) {
 QMargins StatisticAdaptiveLayout::pagePadding(double width, const QWidget *context) {
     const QSize window = context ? KitMetrics::windowSize(context) : firstWindowSize();
     if (!window.isEmpty() && isLandscapePhone(window)) return {6, 2, 6, 2};
-    if (width >= 1180) return {20, 18, 20, 16};
-    if (width >= 760) return {16, 14, 16, 12};
+    if (width >= KitMetrics::kExtraWideWidth) return {20, 18, 20, 16};
+    if (width >= KitMetrics::kWideWidth) return {16, 14, 16, 12};
     return {12, 12, 12, 12};
 }
 
@@ -272,7 +272,7 @@ void StatisticFilterCard::relayout() {
     const QSize window = KitMetrics::windowSize(this);
     Form form = Form::card;
     if (StatisticAdaptiveLayout::isLandscapePhone(window)) form = Form::landscapePhoneRow;
-    else if (window.width() < 760) form = Form::compactCard;
+    else if (!KitMetrics::isWide(window.width())) form = Form::compactCard;
     if (m_built && form == m_form) return;
     m_built = true;
     m_form = form;

@@ -18,7 +18,7 @@
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
 #include "widgets/empty_view.h"
 #include "widgets/kit_metrics.h"
@@ -304,14 +304,17 @@ void StatisticDetailSplitView::relayout() {
     m_summaryScroll->show();
     if (BorrowAdaptiveLayout::useTabletListLayout(this, W)) {
         m_form = Form::sideBySide;
-        const int sw = W >= 1180 ? 320 : 288;
+        const int sw = KitMetrics::isExtraWide(W) ? 320 : 288;
         m_summaryScroll->setGeometry(0, 0, sw, H);
         m_content->setGeometry(sw + 12, 0, std::max(0, W - sw - 12), H);
         return;
     }
     m_form = Form::stacked;
     const int cap = stackedSummaryCap(H);
-    const int natural = m_summary->hasHeightForWidth() ? m_summary->heightForWidth(W) : m_summary->sizeHint().height();
+    const int natural = m_summary->hasHeightForWidth()
+                            ? m_summary->heightForWidth(W)
+                            : std::max({m_summary->sizeHint().height(), m_summary->minimumSizeHint().height(),
+                                        m_summary->minimumHeight()});
     const int sh = std::min(cap, std::max(0, natural));
     m_summaryScroll->setGeometry(0, 0, W, sh);
     m_content->setGeometry(0, sh + 12, W, std::max(0, H - sh - 12));
@@ -322,7 +325,7 @@ void StatisticDetailSplitView::relayout() {
 StatisticDetailScaffold::StatisticDetailScaffold(StatisticDetailSplitView *body, QWidget *parent)
     : QWidget(parent), m_split(body) {
     auto *lay = new QVBoxLayout(this);
-    m_body = new StatisticAdaptiveBody(body, 1180);
+    m_body = new StatisticAdaptiveBody(body, KitMetrics::kExtraWideWidth);
     lay->addWidget(m_body);
     lay->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
 }
@@ -351,7 +354,7 @@ void StatisticMetricChip::setValue(const QString &value) {
     update();
 }
 
-bool StatisticMetricChip::isBoxed() const { return m_compact || KitMetrics::windowSize(this).width() >= 760; }
+bool StatisticMetricChip::isBoxed() const { return m_compact || KitMetrics::isWide(this); }
 
 QSize StatisticMetricChip::sizeHint() const {
     const double s = TextScaleScope::of(this);
@@ -402,7 +405,7 @@ void StatisticMetricChip::paintEvent(QPaintEvent *) {
 
 double StatisticRecordCard::textScale() { return std::clamp(FontScaleUtils::currentScale(), 0.8, 1.32); }
 
-bool StatisticRecordCard::isNarrow(const QWidget *context) { return KitMetrics::windowSize(context).width() < 760; }
+bool StatisticRecordCard::isNarrow(const QWidget *context) { return !KitMetrics::isWide(context); }
 
 namespace {
 struct CardFonts {

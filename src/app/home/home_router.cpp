@@ -1,4 +1,4 @@
-#include "routers/home_router.h"
+#include "home/home_router.h"
 
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
@@ -7,7 +7,7 @@
 #include "home/page/splash_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
-#include "routers/web_view_page.h"
+#include "home/page/web_view_page.h"
 
 void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
