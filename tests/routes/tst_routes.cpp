@@ -49,8 +49,7 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/buyer_list_page", "/add_buyer_page", "/goods_list_page",
-    "/add_goods_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
+    "/buyer_list_page", "/goods_list_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
     "/detail_record_page", "/goods_choice_list_page", "/sale_repay_page",
     "/buyer_debt_detail_page", "/borrow_list", "/buyer_sale_repay_page", "/batch_add_record_page",
     "/borrow_or_prepay_repay_page", "/modify_detail_record_page", "/modify_simple_record_page",

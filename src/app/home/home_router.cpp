@@ -1,6 +1,8 @@
 #include "home/home_router.h"
 
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/buyer/add_buyer_page.h"
+#include "home/page/goods/add_goods_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
@@ -14,4 +16,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/splash_page"), [](const RouteArgs &) { return new SplashPage; });
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
+    // An integer argument edits that record; any other argument adds one.
+    RouteTable::define(router, QStringLiteral("/add_buyer_page"),
+                       [](const RouteArgs &args) { return new AddBuyerPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/add_goods_page"),
+                       [](const RouteArgs &args) { return new AddGoodsPage(args.arguments); });
 }

@@ -85,10 +85,27 @@ QRect OverlayLayer::contentGeometryFor(const QSize &area) const {
         h = std::min(h, area.height() - 48);
         return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, std::max(0, h));
     }
-    const int w = std::min(area.width(), 640);
+    const int w = std::min(area.width(), m_sheetMaxWidth ? m_sheetMaxWidth(area.width()) : 640);
     int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
     h = std::min(h, int(area.height() * 0.9));
     return QRect((area.width() - w) / 2, area.height() - h, w, h);
+}
+
+void OverlayLayer::setSheetMaxWidth(WidthRule rule) {
+    m_sheetMaxWidth = std::move(rule);
+    layoutContent();
+}
+
+void OverlayLayer::setKind(Kind kind) {
+    if (m_kind == kind) return;
+    m_kind = kind;
+    layoutContent();
+    update();
+}
+
+void OverlayLayer::setBarrierColor(std::optional<QColor> color) {
+    m_barrierColor = color;
+    update();
 }
 
 void OverlayLayer::layoutContent() {
@@ -101,9 +118,13 @@ void OverlayLayer::layoutContent() {
 
 void OverlayLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    const qreal shown = std::clamp(m_progress, 0.0, 1.0);
+    if (m_barrierColor) {
+        p.fillRect(rect(), KitMetrics::withAlpha(*m_barrierColor, m_barrierColor->alphaF() * shown));
+        return;
+    }
     const bool dark = entityIsDark(this);
-    const qreal a = (dark ? 0.62 : 0.42) * std::clamp(m_progress, 0.0, 1.0);
-    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, a));
+    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, (dark ? 0.62 : 0.42) * shown));
 }
 
 void OverlayLayer::mousePressEvent(QMouseEvent *e) {
@@ -146,6 +167,72 @@ OverlayHost *OverlayHost::of(QWidget *anyWidget) {
     // A layer's own widgets resolve to the window below the layer.
     if (auto *existing = win->findChild<OverlayHost *>(QString(), Qt::FindDirectChildrenOnly)) return existing;
     return new OverlayHost(win);
+}
+
+OverlayHost *OverlayHost::existing(const QWidget *anyWidget) {
+    if (!anyWidget) return nullptr;
+    return anyWidget->window()->findChild<OverlayHost *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+OverlayLayer *OverlayHost::showBottomSheet(QWidget *content, const SheetOptions &options) {
+    OverlayLayer *layer = present(content, OverlayLayer::Kind::BottomSheet, options.barrierDismissible);
+    layer->setBarrierColor(options.barrierColor);
+    if (options.maxWidth) layer->setSheetMaxWidth(options.maxWidth);
+    return layer;
+}
+
+bool OverlayHost::coverLayers(QObject *cover) {
+    if (!cover) return false;
+    bool any = false;
+    QWidget *focused = QApplication::focusWidget();
+    for (const auto &l : m_layers) {
+        if (!l || l->isClosing() || l->m_coveredBy.contains(cover)) continue;
+        if (!l->isCovered()) l->m_coveredFocus = focused && l->isAncestorOf(focused) ? focused : nullptr;
+        l->m_coveredBy << cover;
+        l->hide();
+        any = true;
+    }
+    if (any) connect(cover, &QObject::destroyed, this, [this, cover] { uncoverLayers(cover); });
+    return any;
+}
+
+void OverlayHost::uncoverLayers(QObject *cover) {
+    bool shown = false;
+    for (const auto &l : m_layers) {
+        if (!l || !l->m_coveredBy.removeAll(cover)) continue;
+        if (l->isCovered() || l->isClosing()) continue;
+        l->setGeometry(m_window->rect());
+        l->show();
+        l->raise();
+        shown = true;
+    }
+    if (!shown) return;
+    // Raise the layers presented above the cover again, then give the top one its focus back.
+    for (const auto &l : m_layers)
+        if (l && !l->isCovered() && !l->isClosing()) l->raise();
+    if (OverlayLayer *top = topShownLayer()) {
+        QWidget *target = top->m_coveredFocus ? top->m_coveredFocus.data() : static_cast<QWidget *>(top);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void OverlayHost::replaceCover(QObject *from, QObject *to) {
+    if (!from || !to) return;
+    bool any = false;
+    for (const auto &l : m_layers) {
+        if (!l || !l->m_coveredBy.contains(from)) continue;
+        if (!l->m_coveredBy.contains(to)) l->m_coveredBy << to;
+        any = true;
+    }
+    if (!any) return;
+    connect(to, &QObject::destroyed, this, [this, to] { uncoverLayers(to); });
+    uncoverLayers(from);
+}
+
+OverlayLayer *OverlayHost::topShownLayer() const {
+    for (int i = m_layers.size() - 1; i >= 0; --i)
+        if (m_layers[i] && !m_layers[i]->isClosing() && !m_layers[i]->isCovered()) return m_layers[i];
+    return nullptr;
 }
 
 OverlayLayer *OverlayHost::showDialog(QWidget *content, bool barrierDismissible) {
@@ -207,11 +294,11 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
     }
     if (event->type() == QEvent::FocusIn) {
         // Keep the keyboard inside the top layer: focus that lands below it is taken back.
-        OverlayLayer *top = topLayer();
+        OverlayLayer *top = topShownLayer();
         auto *w = qobject_cast<QWidget *>(watched);
         if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
             QTimer::singleShot(0, top, [top] {
-                if (top->isClosing()) return;
+                if (top->isClosing() || top->isCovered()) return;
                 QWidget *f = QApplication::focusWidget();
                 if (f && (f == top || top->isAncestorOf(f))) return;
                 QWidget *target = top->content()->focusProxy() ? top->content()->focusProxy() : top;
