@@ -199,7 +199,6 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
     if (m_p.maxLines == 1) {
         m_line = new QLineEdit(this);
         m_line->setFrame(false);
-        m_line->setPlaceholderText(m_p.hintText);
         m_line->setAccessibleName(m_p.label);
         m_line->installEventFilter(this);
         if (isSystemNumericInput()) {
@@ -213,7 +212,6 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         m_multi = new QPlainTextEdit(this);
         m_multi->setFrameShape(QFrame::NoFrame);
         m_multi->setTabChangesFocus(true);
-        m_multi->setPlaceholderText(m_p.hintText);
         m_multi->setAccessibleName(m_p.label);
         m_multi->installEventFilter(this);
         m_multi->viewport()->setAutoFillBackground(false);
@@ -275,7 +273,13 @@ void AddSaleFormField::refreshInputLook() {
     pal.setColor(QPalette::Text, valueColor());
     pal.setColor(QPalette::PlaceholderText, ep.mutedText);
     input->setPalette(pal);
-    input->setProperty("hintPx", hintPx);
+    // The row draws the box; the app's input style must not draw a second one inside it.
+    const QColor value = valueColor();
+    m_lastValueColor = value;
+    input->setStyleSheet(QStringLiteral("%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2; }")
+                             .arg(m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit"),
+                                  value.name(QColor::HexArgb)));
+    m_hintPx = hintPx;
     if (m_line) {
         m_line->setReadOnly(ro);
         // Pickers and computed rows are reached by their taps or shortcuts, never by Tab.
@@ -328,8 +332,7 @@ void AddSaleFormField::syncFromController() {
         m_multi->setPlainText(c->text());
     }
     m_syncing = false;
-    if (showsDateText())
-        update();
+    update();  // date text and placeholder follow the field
 }
 
 void AddSaleFormField::syncToController() {
@@ -348,6 +351,7 @@ void AddSaleFormField::syncToController() {
         c->setText(m_multi->toPlainText());
     }
     m_syncing = false;
+    update();
 }
 
 void AddSaleFormField::handleTap() {
@@ -463,6 +467,8 @@ void AddSaleFormField::relayout() {
 }
 
 void AddSaleFormField::paintEvent(QPaintEvent *) {
+    if (valueColor() != m_lastValueColor)
+        refreshInputLook();  // the theme changed
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -506,6 +512,15 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
         const int padX = m.compact ? 8 : 10;
         p.drawText(m_box.adjusted(padX, 0, -padX - (m_p.showPickerArrow ? 22 : 0), 0), Qt::AlignVCenter | Qt::AlignLeft,
                    text.isEmpty() ? m_p.hintText : text);
+    }
+    const bool empty = m_p.controller ? m_p.controller->text().isEmpty() : true;
+    if (empty && !m_p.hintText.isEmpty() && !showsDateText()) {
+        // The placeholder has its own size (smaller on phone widths), so the row draws it.
+        const int padX = m.compact ? 8 : 10;
+        p.setFont(KitMetrics::font(m_hintPx, 400));
+        p.setPen(pal.mutedText);
+        p.drawText(m_box.adjusted(padX + 1, 0, -padX - (m_p.showPickerArrow ? 22 : 0), 0),
+                   Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.hintText);
     }
     if (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) {
         QFont uf = KitMetrics::font(m.unitFontSize, 600);

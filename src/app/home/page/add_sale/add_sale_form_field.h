@@ -161,6 +161,8 @@ private:
     QRect m_unit;
     QRect m_options;
     bool m_syncing = false;
+    QColor m_lastValueColor;
+    double m_hintPx = 16;
 };
 
 // Ctrl+Enter and Ctrl+S anywhere inside `form` raise the save counter of `kind`.
