@@ -25,6 +25,7 @@
 #include "widgets/loading_overlay.h"
 #include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/windows_close_confirm.h"
 
 namespace {
@@ -123,6 +124,11 @@ MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {
 
     // The close confirmation asks over the app's navigator; before it exists a close goes ahead.
     m_closeConfirm = new WindowsCloseConfirm([] { return NavigatorProvider::instance().navigatorContext(); }, this);
+    QPointer<MoAccountApp> self(this);
+    KitHooks::setExitAppHandler([self] {
+        if (self)
+            self->requestAppExit();
+    });
     ToastLayer::install(this);
 }
 
@@ -135,6 +141,18 @@ MoAccountApp::~MoAccountApp() {
 std::shared_ptr<OperationLogRouteObserver> MoAccountApp::operationLogRouteObserver() {
     static auto observer = std::make_shared<OperationLogRouteObserver>();
     return observer;
+}
+
+void MoAccountApp::requestAppExit() {
+    QPointer<MoAccountApp> self(this);
+    m_closeConfirm->requestExit([self](WindowsCloseConfirm::Answer answer) {
+        if (answer != WindowsCloseConfirm::Answer::Exit || !self)
+            return;
+        if (self->m_closeWindow)
+            self->m_closeWindow();
+        else
+            self->window()->close();
+    });
 }
 
 void MoAccountApp::setPageReporter(PageReporter reporter) { pageReporter() = std::move(reporter); }

@@ -234,6 +234,40 @@ private Q_SLOTS:
         QTRY_COMPARE(f.api->requestsTo("total_statistics").size(), 3);
     }
 
+    // Narrowing and widening again leaves the dashboard as a page opened at that size shows it.
+    void dashboardFollowsResize() {
+        signIn();
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto tiles = [](MainPage &page) {
+            QList<QRect> out;
+            for (QWidget *t : page.visibleTiles())
+                out << QRect(t->mapTo(&page, QPoint()), t->size());
+            out << QRect(page.summaryCard()->mapTo(&page, QPoint()), page.summaryCard()->size());
+            return out;
+        };
+        const QSize wideSize(1280, 800), narrowSize(700, 700);
+        MainPage wide, narrow, moving;
+        wide.resize(wideSize);
+        narrow.resize(narrowSize);
+        moving.resize(wideSize);
+        for (MainPage *p : {&wide, &narrow, &moving})
+            p->show();
+        settle();
+        QVERIFY(moving.isWide());
+        moving.resize(narrowSize);
+        settle();
+        QVERIFY(!moving.isWide());
+        QCOMPARE(tiles(moving), tiles(narrow));
+        moving.resize(wideSize);
+        settle();
+        QCOMPARE(tiles(moving), tiles(wide));
+    }
+
     void todayFilter() {
         FixedClock clock(localTime(2026, 5, 1, 9, 30));
         const QVariantMap m = MainPage::todayFilterArguments();

@@ -15,6 +15,8 @@ constexpr int kPadH = 16;
 constexpr int kPadV = 16;
 constexpr int kRadius = 20;
 constexpr int kMaxLines = 4;
+// The layer the toast seams point at; another window's layer may have replaced it.
+ToastLayer *g_installed = nullptr;
 }  // namespace
 
 ToastLayer *ToastLayer::install(QWidget *anyWidget) {
@@ -24,6 +26,7 @@ ToastLayer *ToastLayer::install(QWidget *anyWidget) {
         layer = new ToastLayer(window);
     Toast::setPresenter(layer);
     other_utils::setToastPresenter(layer);
+    g_installed = layer;
     return layer;
 }
 
@@ -38,7 +41,10 @@ ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window), m_t
 }
 
 ToastLayer::~ToastLayer() {
-    // Whoever shows toasts next must not reach a deleted layer.
+    // Whoever shows toasts next must not reach a deleted layer; a layer installed later stays.
+    if (g_installed != this)
+        return;
+    g_installed = nullptr;
     Toast::setPresenter(nullptr);
     other_utils::setToastPresenter(nullptr);
 }

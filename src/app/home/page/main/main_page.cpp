@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -406,12 +406,12 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     m_content->setAutoFillBackground(false);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setSpacing(0);
-    m_layouts = new QStackedWidget(m_content);
-    m_contentLayout->addWidget(m_layouts);
     m_scroll->setWidget(m_content);
 
     buildStacked();
     buildTablet();
+    m_contentLayout->addWidget(m_stacked);
+    m_contentLayout->addWidget(m_tablet);
 
     QPointer<MainPage> self(this);
     m_refresh = new AppRefreshIndicator(
@@ -590,16 +590,19 @@ void MainPage::buildStacked() {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_stackedBody);
     lay->addStretch(1);
-    m_layouts->addWidget(m_stacked);
 }
 
 void MainPage::buildTablet() {
-    m_tablet = new QWidget;
-    m_tabletScroll = new QScrollArea(m_tablet);
+    m_tabletScroll = new QScrollArea;
     m_tabletScroll->setFrameShape(QFrame::NoFrame);
+    m_tabletScroll->setWidgetResizable(true);
     m_tabletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabletScroll->viewport()->setAutoFillBackground(false);
     TextScaleScope::makeTransparent(m_tabletScroll);
+    m_tablet = new MainAdaptiveBody(m_tabletScroll, std::nullopt);
+    // The wide layout takes the viewport's height, whatever its column needs: that column
+    // scrolls by itself.
+    m_tablet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_tabletColumn = new QWidget;
     m_tabletColumn->setAutoFillBackground(false);
     m_tabletCard = new DebtSummaryCard([] { setTabToRepay(); }, m_tabletColumn);
@@ -615,8 +618,19 @@ void MainPage::buildTablet() {
     m_actionsPanel = fillPanel(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), LineIcon::Kind::grid,
                                kSteel, new TileGrid(actions, {}, nullptr), m_band);
     m_actionsPanel->setObjectName(QStringLiteral("quickActionsSection"));
+    m_bandLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_band);
+    m_bandLayout->setContentsMargins(0, 0, 0, 0);
+    m_bandLayout->addWidget(m_todayPanel);
+    m_bandLayout->addWidget(m_actionsPanel);
+    m_columnLayout = new QVBoxLayout(m_tabletColumn);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+    m_columnLayout->addWidget(m_tabletCard);
+    m_columnLayout->addSpacing(m_gap);
+    // The band takes the height under the card, never less than its minimum: then the column
+    // scrolls by itself.
+    m_columnLayout->addWidget(m_band, 1);
     m_tabletScroll->setWidget(m_tabletColumn);
-    m_layouts->addWidget(m_tablet);
 }
 
 QMargins MainPage::contentMargins() const {
@@ -635,54 +649,27 @@ void MainPage::applyWidth() {
     m_sideBySide = tabW >= kSideBySide;
     m_gap = MainAdaptiveLayout::sectionGap(m_effectiveWidth);
     m_contentLayout->setContentsMargins(contentMargins());
-    m_layouts->setCurrentWidget(m_wide ? m_tablet : m_stacked);
-    static_cast<MainAdaptiveBody *>(m_stackedBody)->setMaxWidth(MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth));
-    if (m_wide)
-        layoutTablet();
-    else
-        m_content->setMinimumHeight(0);
-}
-
-// The wide dashboard is exactly as tall as the viewport inside the margins; its column scrolls
-// by itself when the band does not fit.
-void MainPage::layoutTablet() {
-    const QMargins m = contentMargins();
-    const QSize viewport = m_scroll->viewport()->size();
-    const int innerH = qMax(0, viewport.height() - m.top() - m.bottom());
-    const int availableW = qMax(0, viewport.width() - m.left() - m.right());
     const std::optional<int> bound = MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth);
-    const int innerW = bound ? qMin(availableW, *bound) : availableW;
-    m_content->setFixedHeight(viewport.height());
-    m_tablet->setFixedHeight(innerH);
-    m_tabletScroll->setGeometry((m_tablet->width() - innerW) / 2, 0, innerW, innerH);
-    const int cardH = m_tabletCard->heightForWidth(innerW);
-    const int bandH = qMax(innerH - 280 - m_gap, m_sideBySide ? 360 : 560);
-    const int columnH = cardH + m_gap + bandH;
-    const bool scrolls = columnH > innerH;
-    const int columnW = innerW - (scrolls ? m_tabletScroll->verticalScrollBar()->sizeHint().width() : 0);
-    m_tabletColumn->setFixedSize(columnW, columnH);
-    m_tabletCard->setGeometry(0, 0, columnW, m_tabletCard->heightForWidth(columnW));
-    m_band->setGeometry(0, cardH + m_gap, columnW, bandH);
-    if (m_sideBySide) {
-        const int w1 = (columnW - m_gap) * 7 / 12;
-        m_todayPanel->setGeometry(0, 0, w1, bandH);
-        m_actionsPanel->setGeometry(w1 + m_gap, 0, columnW - w1 - m_gap, bandH);
-    } else {
-        const int h1 = (bandH - m_gap) * 3 / 5;
-        m_todayPanel->setGeometry(0, 0, columnW, h1);
-        m_actionsPanel->setGeometry(0, h1 + m_gap, columnW, bandH - h1 - m_gap);
-    }
+    static_cast<MainAdaptiveBody *>(m_stackedBody)->setMaxWidth(bound);
+    static_cast<MainAdaptiveBody *>(m_tablet)->setMaxWidth(bound);
+    // Only the layout in use takes part in the content's size: a hidden one holds no height.
+    m_stacked->setVisible(!m_wide);
+    m_tablet->setVisible(m_wide);
+    // Wide: the content is exactly the viewport (the outer scroll moves only under a pull).
+    m_content->setSizePolicy(QSizePolicy::Preferred, m_wide ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_bandLayout->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_bandLayout->setSpacing(m_gap);
+    m_bandLayout->setStretch(0, m_sideBySide ? 7 : 3);
+    m_bandLayout->setStretch(1, m_sideBySide ? 5 : 2);
+    m_band->setMinimumHeight(m_sideBySide ? 360 : 560);
+    if (QSpacerItem *gap = m_columnLayout->itemAt(1)->spacerItem())
+        gap->changeSize(0, m_gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_columnLayout->invalidate();
 }
 
 void MainPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     applyWidth();
-    // The viewport takes its size from the layout after this event.
-    if (m_wide)
-        QTimer::singleShot(0, this, [this] {
-            if (m_wide)
-                layoutTablet();
-        });
 }
 
 void MainPage::paintEvent(QPaintEvent *) {

@@ -15,7 +15,7 @@
 class AppRefreshIndicator;
 class DebtSummaryCard;
 class QScrollArea;
-class QStackedWidget;
+class QBoxLayout;
 class QVBoxLayout;
 
 // _TodayEntry: one tile of today's figures.
@@ -77,14 +77,12 @@ private:
     void applyWidth();
     void render();
     void onResumed();
-    void layoutTablet();
 
     QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
-    QStackedWidget *m_layouts = nullptr;
     // Narrow
     QWidget *m_stacked = nullptr;
     QWidget *m_stackedBody = nullptr;
@@ -96,6 +94,8 @@ private:
     QWidget *m_tabletColumn = nullptr;
     DebtSummaryCard *m_tabletCard = nullptr;
     QWidget *m_band = nullptr;
+    QBoxLayout *m_bandLayout = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_todayPanel = nullptr;
     QWidget *m_actionsPanel = nullptr;
     QList<QWidget *> m_tabletTiles;
