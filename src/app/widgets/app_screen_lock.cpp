@@ -104,6 +104,7 @@ ScreenLockRoute::~ScreenLockRoute() {
 void ScreenLockRoute::complete() {
     if (m_completed) return;
     m_completed = true;
+    if (m_cover) m_cover->releaseCover(this);
     Q_EMIT completed();
 }
 
@@ -216,7 +217,11 @@ ScreenLockRoute *AppScreenLock::_push(PasscodeScreen *screen, QWidget *context, 
     nav->push(route, options, [guard](const QVariant &) {
         if (guard) guard->complete();
     });
-    if (blockBack) nav->addPopGuard(route, [] { return false; });
+    if (blockBack) {
+        nav->addPopGuard(route, [] { return false; });
+        // The unlock page stays above every dialog and sheet until it closes.
+        route->coverOverlays(OverlayHost::of(nav));
+    }
     route->enter();
     return route;
 }
