@@ -64,6 +64,7 @@ private:
     void showMainApp();
     void buildHome();
     void applyFrameSettings();
+    void backFromWindow();
 
     StateContainer *m_container = nullptr;
     QStackedLayout *m_stack = nullptr;
@@ -75,6 +76,7 @@ private:
     QString m_homeName;
     WindowsCloseConfirm *m_closeConfirm = nullptr;
     std::function<void()> m_closeWindow;
+    bool m_inBack = false;
     double m_textScale = 1.0;
     QList<Subscription> m_subscriptions;
 };

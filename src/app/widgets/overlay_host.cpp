@@ -1,5 +1,6 @@
 #include "widgets/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QFocusEvent>
@@ -122,7 +123,9 @@ void OverlayLayer::mouseReleaseEvent(QMouseEvent *e) {
 void OverlayLayer::wheelEvent(QWheelEvent *e) { e->accept(); }
 
 void OverlayLayer::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape && m_dismissible) {
+    // Escape is back: it closes any dialog or sheet (a tap outside may not); content that
+    // refuses back takes the key before it gets here.
+    if (e->key() == Qt::Key_Escape) {
         close();
         return;
     }
@@ -184,17 +187,18 @@ void OverlayHost::focusTop() {
     if (!top) return;
     QWidget *target = m_coveredFocus.value(top);
     if (target && !top->isAncestorOf(target)) target = nullptr;
-    // Else the first control of the content that takes focus, else the layer.
+    // Else the first field of the content, else the content itself: Enter then reaches the
+    // content's own action rather than whichever button comes first.
     QWidget *content = top->content();
     if (!target) target = content->focusProxy();
     for (QWidget *w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain()) {
         if (!content->isAncestorOf(w)) break;
-        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && !w->isHidden()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && !w->isHidden() && !qobject_cast<QAbstractButton *>(w)) {
             target = w;
             break;
         }
     }
-    (target ? target : static_cast<QWidget *>(top))->setFocus(Qt::PopupFocusReason);
+    (target ? target : content)->setFocus(Qt::PopupFocusReason);
 }
 
 void OverlayHost::addCover(QObject *holder) {
@@ -227,6 +231,9 @@ void OverlayHost::layerGone(OverlayLayer *layer) {
     m_coveredFocus.remove(layer);
     m_layers.removeAll(nullptr);
     if (m_layers.isEmpty()) qApp->removeEventFilter(this);
+    // The focus it came from is gone (a page that closed meanwhile): the layer below takes it.
+    QWidget *f = QApplication::focusWidget();
+    if (!isCovered() && (!f || f->window() != m_window || !f->isVisible())) focusTop();
 }
 
 OverlayLayer *OverlayHost::topLayer() const {
@@ -253,19 +260,12 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
         OverlayLayer *top = isCovered() ? nullptr : topLayer();
         auto *w = qobject_cast<QWidget *>(watched);
         if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
-            QTimer::singleShot(0, top, [top] {
-                if (top->isClosing()) return;
+            QPointer<OverlayHost> self(this);
+            QTimer::singleShot(0, top, [self, top] {
+                if (!self || top->isClosing() || self->isCovered()) return;
                 QWidget *f = QApplication::focusWidget();
                 if (f && (f == top || top->isAncestorOf(f))) return;
-                QWidget *target = top->content()->focusProxy() ? top->content()->focusProxy() : top;
-                for (QWidget *c = top->content()->nextInFocusChain(); target == top && c && top->isAncestorOf(c);
-                     c = c->nextInFocusChain()) {
-                    if (c->focusPolicy() & Qt::TabFocus && c->isEnabled() && c->isVisible()) {
-                        target = c;
-                        break;
-                    }
-                }
-                target->setFocus(Qt::OtherFocusReason);
+                self->focusTop();
             });
         }
     }
