@@ -13,6 +13,8 @@
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
 #include "home/provider/home_provider.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/feature_guide_overlay.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -266,6 +268,38 @@ private Q_SLOTS:
         moving.resize(wideSize);
         settle();
         QCOMPARE(tiles(moving), tiles(wide));
+    }
+
+    // Narrow windows get the quick-actions spotlight until it is dismissed once; wide ones never.
+    void quickActionsGuide() {
+        signIn();
+        QVERIFY(!MoStorage::hasShownMainScrollHint());
+        MainPage wide;
+        wide.resize(1000, 700);
+        wide.show();
+        MainPage page;
+        page.resize(400, 560);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page.quickActionsGuide(), 5000);
+        FeatureGuideOverlay *guide = page.quickActionsGuide();
+        QCOMPARE(guide->card()->title(), QStringLiteral("快捷操作"));
+        QTRY_VERIFY(guide->highlight().has_value());
+        // The section was scrolled into view and the hole lies round it, 4 and 2 wider.
+        QWidget *section = page.quickActionsSection();
+        const QRect target(section->mapTo(&page, QPoint()), section->size());
+        QCOMPARE(guide->highlight()->toAlignedRect(), target.adjusted(-4, -2, 4, 2));
+        QVERIFY(QRect(QPoint(), page.size()).contains(target));
+        QVERIFY(!MoStorage::hasShownMainScrollHint());
+        QVERIFY(!wide.quickActionsGuide());
+
+        QTest::mouseClick(guide->card()->button(), Qt::LeftButton);
+        QVERIFY(!page.quickActionsGuide());
+        QVERIFY(MoStorage::hasShownMainScrollHint());
+        MainPage again;
+        again.resize(400, 560);
+        again.show();
+        QTest::qWait(1500);
+        QVERIFY(!again.quickActionsGuide());
     }
 
     void todayFilter() {

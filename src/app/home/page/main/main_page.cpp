@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -12,10 +14,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
+#include <qcoro/qcorotimer.h>
+
 #include "common/clock.h"
+#include "common/mo_storage.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/common/entity_manage_widgets.h"
@@ -29,6 +35,8 @@
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/app_refresh_indicator.h"
+#include "widgets/feature_guide_overlay.h"
+#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/time_filter_type.h"
@@ -550,6 +558,7 @@ void MainPage::render() {
                 tile->setAction(actions.at(i - 4));
         }
     }
+    _scheduleQuickActionsGuide(!m_wide);
 }
 
 void MainPage::buildStacked() {
@@ -584,6 +593,7 @@ void MainPage::buildStacked() {
     auto *quick = new MainDashboardSection(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), actionGrid,
                                            QMargins(14, 14, 14, 14), column);
     quick->setObjectName(QStringLiteral("quickActionsSection"));
+    m_stackedActions = quick;
     col->addWidget(quick);
     m_stackedBody = new MainAdaptiveBody(column, std::nullopt, m_stacked);
     auto *lay = new QVBoxLayout(m_stacked);
@@ -665,6 +675,86 @@ void MainPage::applyWidth() {
     if (QSpacerItem *gap = m_columnLayout->itemAt(1)->spacerItem())
         gap->changeSize(0, m_gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_columnLayout->invalidate();
+    m_guideKey.attach(quickActionsSection());
+    _scheduleQuickActionsGuide(!m_wide);
+}
+
+QWidget *MainPage::quickActionsSection() const {
+    return m_wide ? m_actionsPanel : m_stackedActions;
+}
+
+void MainPage::_scheduleQuickActionsGuide(bool narrow) {
+    if (!narrow || m_guidePending || m_guideShown || m_guide || MoStorage::hasShownMainScrollHint())
+        return;
+    m_guidePending = true;
+    FrameCallback::afterPaint(this, [this] { (void)_performQuickActionsGuide(); });
+}
+
+QCoro::Task<> MainPage::_performQuickActionsGuide() {
+    QPointer<MainPage> self(this);
+    const auto stop = [self] {
+        return !self || self->m_wide || self->m_guideShown || self->m_guide || MoStorage::hasShownMainScrollHint();
+    };
+    const auto clearPending = qScopeGuard([self] {
+        if (self)
+            self->m_guidePending = false;
+    });
+    if (stop())
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    bool ready = false;
+    for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
+        if (attempt > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(120));
+        if (stop())
+            co_return;
+        const QWidget *section = quickActionsSection();
+        ready = section && section->isVisible() && section->height() > 0 && m_content->height() > 0;
+    }
+    if (!ready)
+        co_return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() > 8) {
+        QWidget *section = quickActionsSection();
+        if (!section)
+            co_return;
+        // The section's top at 0.92 of the free height of the viewport (0: top, 1: bottom).
+        const int top = section->mapTo(m_content, QPoint()).y();
+        const int free = m_scroll->viewport()->height() - section->height();
+        const int target = qBound(bar->minimum(), top - int(std::lround(0.92 * free)), bar->maximum());
+        auto *scroll = new QPropertyAnimation(bar, "value", this);
+        scroll->setDuration(750);
+        scroll->setEasingCurve(QEasingCurve::OutCubic);
+        scroll->setEndValue(target);
+        scroll->start(QAbstractAnimation::DeleteWhenStopped);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(750 + 280));
+    }
+    if (stop() || !quickActionsSection())
+        co_return;
+    m_guideShown = true;
+    FeatureGuideOverlay::Params params;
+    params.targetKey = m_guideKey;
+    params.hintTitle = QStringLiteral("快捷操作");
+    params.hintMessage = QStringLiteral("从这里可以快速进入买家管理、货品管理，或录入预存款和借款。");
+    params.onDismiss = [self] {
+        if (self)
+            self->_dismissQuickActionsGuide();
+    };
+    params.targetInsets = QMarginsF(-4, -2, -4, -2);
+    params.holeRadius = 20;
+    params.accentColor = kBrand;
+    m_guide = new FeatureGuideOverlay(std::move(params), this);
+    m_guide->show();
+    m_guide->raise();
+}
+
+void MainPage::_dismissQuickActionsGuide() {
+    if (!m_guide)
+        return;
+    m_guide->hide();
+    m_guide->deleteLater();
+    m_guide = nullptr;
+    MoStorage::setHasShownMainScrollHint();
 }
 
 void MainPage::resizeEvent(QResizeEvent *e) {

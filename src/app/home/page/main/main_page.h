@@ -10,10 +10,12 @@
 #include <functional>
 
 #include "home/page/line_icon.h"
+#include "widgets/global_element_key.h"
 #include "state/state_holder.h"
 
 class AppRefreshIndicator;
 class DebtSummaryCard;
+class FeatureGuideOverlay;
 class QScrollArea;
 class QBoxLayout;
 class QVBoxLayout;
@@ -66,6 +68,9 @@ public:
     int boundWidth() const;
     int sectionGapInUse() const { return m_gap; }
     int effectiveWidth() const { return m_effectiveWidth; }
+    // The quick-actions spotlight while it is on screen.
+    FeatureGuideOverlay *quickActionsGuide() const { return m_guide; }
+    QWidget *quickActionsSection() const;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -77,6 +82,9 @@ private:
     void applyWidth();
     void render();
     void onResumed();
+    void _scheduleQuickActionsGuide(bool narrow);
+    QCoro::Task<> _performQuickActionsGuide();
+    void _dismissQuickActionsGuide();
 
     QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
     AppRefreshIndicator *m_refresh = nullptr;
@@ -99,6 +107,12 @@ private:
     QWidget *m_todayPanel = nullptr;
     QWidget *m_actionsPanel = nullptr;
     QList<QWidget *> m_tabletTiles;
+
+    GlobalElementKey m_guideKey;
+    QWidget *m_stackedActions = nullptr;
+    FeatureGuideOverlay *m_guide = nullptr;
+    bool m_guidePending = false;
+    bool m_guideShown = false;  // put up during this page's life; never reset
 
     bool m_wide = false;
     bool m_sideBySide = false;
