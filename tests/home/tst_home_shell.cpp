@@ -9,6 +9,8 @@
 #include "common/book_providers.h"
 #include "common/user_providers.h"
 #include "home/page/home_page.h"
+#include "home/page/splash_page.h"
+#include "provider/config_providers.h"
 #include "home/page/main/debt_summary_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
@@ -300,6 +302,28 @@ private Q_SLOTS:
         again.show();
         QTest::qWait(1500);
         QVERIFY(!again.quickActionsGuide());
+    }
+
+    // The guide turns with the arrows and PageUp/PageDown; Enter enters only on the last page.
+    void splashKeys() {
+        SplashPage splash;
+        splash.resize(800, 600);
+        splash.show();
+        QTest::keyClick(&splash, Qt::Key_Return);
+        QVERIFY(!f.container->read(ConfigProviders::hadShowGuide));
+        QTest::keyClick(&splash, Qt::Key_PageDown);
+        QCOMPARE(splash.currentPage(), 1);
+        QTest::keyClick(&splash, Qt::Key_PageUp);
+        QCOMPARE(splash.currentPage(), 0);
+        QTest::keyClick(&splash, Qt::Key_Right);
+        QTest::keyClick(&splash, Qt::Key_Down);
+        QTest::keyClick(&splash, Qt::Key_PageDown);
+        QCOMPARE(splash.currentPage(), 2);
+        QTest::keyClick(&splash, Qt::Key_Left);
+        QCOMPARE(splash.currentPage(), 1);
+        QTest::keyClick(&splash, Qt::Key_Right);
+        QTest::keyClick(&splash, Qt::Key_Enter);
+        QVERIFY(f.container->read(ConfigProviders::hadShowGuide));
     }
 
     void todayFilter() {

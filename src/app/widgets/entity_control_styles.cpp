@@ -9,6 +9,7 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/focus_ring.h"
 
 using KitMetrics::withAlpha;
 
@@ -202,7 +203,7 @@ void StyledButton::paintEvent(QPaintEvent *) {
         p.setPen(pen);
         p.drawPath(path);
     }
-    if (hasFocus()) {
+    if (FocusRing::shown(this)) {
         p.setPen(QPen(withAlpha(s.foreground.alpha() ? s.foreground : QColor(Qt::black), 0.5), 1, Qt::DotLine));
         p.drawPath(path);
     }

@@ -12,6 +12,7 @@
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/focus_ring.h"
 
 using KitMetrics::withAlpha;
 
@@ -47,7 +48,7 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         p.fillPath(path, c.fill);
         if (isDown() || underMouse()) p.fillPath(path, withAlpha(c.foreground, isDown() ? 0.12 : 0.06));
-        p.setPen(QPen(hasFocus() ? withAlpha(c.foreground, 0.6) : c.outline, 1));
+        p.setPen(QPen(FocusRing::shown(this) ? withAlpha(c.foreground, 0.6) : c.outline, 1));
         p.drawPath(path);
     }
     MyAppBar *m_bar;
