@@ -34,6 +34,9 @@ QColor dividerColor(const QWidget *w) {
     return withAlpha(entityPalette(w).outline, entityIsDark(w) ? 0.55 : 0.45);
 }
 
+// Room the soft shadow takes round its rectangle (it reaches 6 to the sides, 2 up, 10 down).
+const QMargins kShadowRoom(6, 2, 6, 10);
+
 // Soft shadow under a rounded rectangle, drawn as a few widening translucent outlines.
 void paintSoftShadow(QPainter &p, const QRectF &r, qreal radius, const QColor &tint) {
     p.setPen(Qt::NoPen);
@@ -304,7 +307,7 @@ QMargins AuthPanelCard::innerPadding() const {
 }
 
 void AuthPanelCard::relayout() {
-    layout()->setContentsMargins(innerPadding());
+    layout()->setContentsMargins(innerPadding() + kShadowRoom);
     update();
 }
 
@@ -312,7 +315,8 @@ void AuthPanelCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal r = cornerRadius();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The card leaves room for its shadow inside its own rectangle, so nothing clips it.
+    const QRectF box = QRectF(rect().marginsRemoved(kShadowRoom)).adjusted(0.5, 0.5, -0.5, -0.5);
     paintSoftShadow(p, box, r, entityPalette(this).shadow);
     p.setBrush(KitTheme::current().surface);
     p.setPen(QPen(dividerColor(this), 1));
