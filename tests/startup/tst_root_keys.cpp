@@ -18,6 +18,8 @@
 #include "util/other_utils.h"
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
 #include "widgets/windows_close_confirm.h"
@@ -57,12 +59,14 @@ private Q_SLOTS:
         MoStorage::setBookInfo(book);
         m_api->on(QStringLiteral("user_info"), FakeApi::ok(signedInUser().toJson()));
         m_api->on(QStringLiteral("book_info"), FakeApi::ok(book.toJson()));
+        m_api->on(QStringLiteral("total_statistics"), FakeApi::ok(JsonValue::makeObject()));
         m_root = std::make_unique<MoAccountApp>();
         m_root->resize(1000, 700);
         m_closed = 0;
         m_root->setCloseWindow([this] { ++m_closed; });
         Toast::setPresenter(&m_toast);
         other_utils::setToastPresenter(&m_toast);
+        KitHooks::setToastHandler([this](const QString &text) { m_toast.show(text); });
         m_root->start(*m_container);
         m_root->show();
         m_root->activateWindow();
@@ -71,6 +75,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_root.reset();
+        KitHooks::setToastHandler({});
         Toast::setPresenter(nullptr);
         other_utils::setToastPresenter(nullptr);
         m_container.reset();
@@ -81,9 +86,10 @@ private Q_SLOTS:
 
     // A second back on the home page asks as the close button does; only "退出" closes.
     void doubleBackAsksBeforeExit() {
+        FixedClock clock(QDateTime::currentDateTime());
         unfocus();
         pressEscape();
-        QCOMPARE(m_toast.shown.value(0), QStringLiteral("再次点击退出应用"));
+        QVERIFY(m_toast.shown.contains(QStringLiteral("再次点击退出应用")));
         QVERIFY(!m_root->closeConfirm()->isShowing());
         pressEscape();
         QVERIFY(m_root->closeConfirm()->isShowing());
@@ -95,7 +101,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_root->closeConfirm()->isShowing());
         QCOMPARE(m_closed, 0);
 
+        clock.advanceSecs(3);  // a new pair of back requests
         pressEscape();
+        QVERIFY(!m_root->closeConfirm()->isShowing());
         pressEscape();
         QTRY_VERIFY(m_root->closeConfirm()->isShowing());
         QTest::mouseClick(m_root->closeConfirm()->dialog()->confirmButton(), Qt::LeftButton);
