@@ -42,7 +42,7 @@ void paintSoftShadow(QPainter &p, const QRectF &r, qreal radius, const QColor &t
     p.setPen(Qt::NoPen);
     for (int i = 1; i <= 6; ++i) {
         QColor c = tint;
-        c.setAlphaF(0.018 * (7 - i));
+        c.setAlphaF(0.011 * (7 - i));
         p.setBrush(c);
         p.drawRoundedRect(r.adjusted(-i, -i + 4, i, i + 4), radius + i, radius + i);
     }
