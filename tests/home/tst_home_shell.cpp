@@ -19,6 +19,7 @@
 #include "widgets/feature_guide_overlay.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "widgets/kit_text.h"
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
 
@@ -84,6 +85,21 @@ private Q_SLOTS:
         QCOMPARE(shell->bottomBarShown(), !rail);
         if (rail)
             QCOMPARE(shell->railWidth(), railWidth);
+    }
+
+    // The rail's slogan gets the lines it needs at the narrow rail width, both ways.
+    void railSloganNotCut() {
+        signIn();
+        auto shell = openShell(760);
+        for (int w : {760, 1280, 760}) {
+            shell->resize(w, 720);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            auto *slogan = shell->findChild<KitText *>(QStringLiteral("railSlogan"));
+            QVERIFY(slogan && slogan->isVisible());
+            QVERIFY2(slogan->height() >= slogan->heightForWidth(slogan->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(w).arg(slogan->height()).arg(slogan->heightForWidth(slogan->width()))));
+        }
     }
 
     void adaptiveLayout_data() {
