@@ -1,6 +1,10 @@
 #include <QtTest/QTest>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -100,6 +104,46 @@ private Q_SLOTS:
             QVERIFY2(slogan->height() >= slogan->heightForWidth(slogan->width()),
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(w).arg(slogan->height()).arg(slogan->heightForWidth(slogan->width()))));
         }
+    }
+
+    // Tab goes round the controls in reading order and never stops on a scroll area or a bare
+    // container.
+    void tabVisitsControlsInReadingOrder_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("order");
+        const QStringList content{"DebtSummaryCard", "amountVisibilityButton", "todayTile_今日欠款", "todayTile_今日还款",
+                                  "todayTile_今日预存", "todayTile_今日借款", "actionTile_买家管理", "actionTile_货品管理",
+                                  "actionTile_预存款", "actionTile_借款"};
+        QTest::newRow("rail") << 1000
+                              << QStringList{"sideBarAddButton", "homeTab_0", "homeTab_1", "homeTab_2", "homeTab_3"} + content;
+        QTest::newRow("bottom bar") << 500
+                                    << content + QStringList{"homeTab_0", "homeTab_1", "bottomAddButton", "homeTab_2",
+                                                             "homeTab_3"};
+    }
+    void tabVisitsControlsInReadingOrder() {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        signIn();
+        auto shell = openShell(width);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        QStringList stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell.get(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            if (!stops.isEmpty() && f->objectName() == stops.first())
+                break;
+            stops << f->objectName();
+            const QString name = QString::fromLatin1(f->metaObject()->className()) + u':' + f->objectName();
+            QVERIFY2(!qobject_cast<QAbstractScrollArea *>(f), qPrintable(name));
+            // A control says what it is: a field, a button, or a named tap target.
+            QVERIFY2(qobject_cast<QLineEdit *>(f) || qobject_cast<QAbstractButton *>(f) || !f->accessibleName().isEmpty(),
+                     qPrintable(name));
+        }
+        const qsizetype start = stops.indexOf(order.first());
+        QVERIFY(start >= 0);
+        QCOMPARE(stops.mid(start) + stops.mid(0, start), order);
     }
 
     void adaptiveLayout_data() {

@@ -91,6 +91,7 @@ void AuthPageBackground::paintEvent(QPaintEvent *) {
 // ---- AuthScrollBody
 
 AuthScrollBody::AuthScrollBody(QWidget *column, QWidget *parent) : QScrollArea(parent) {
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -496,10 +497,12 @@ void AuthCodeButton::showState(bool counting, int seconds) {
 
 AuthEyeButton::AuthEyeButton(std::function<void()> onTap, QWidget *parent) : TapArea(std::move(onTap), parent) {
     setFixedSize(32, 32);
+    setAccessibleName(QStringLiteral("显示密码"));
 }
 
 void AuthEyeButton::setObscured(bool obscured) {
     m_obscured = obscured;
+    setAccessibleName(obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
     update();
 }
 

@@ -246,6 +246,7 @@ public:
         outer->setContentsMargins(0, 0, 1, 0);
         outer->setSpacing(0);
         auto *scroll = new QScrollArea(this);
+        scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -417,7 +418,8 @@ void HomePage::setUnlockPresenter(UnlockPresenter presenter) {
 
 HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("HomePage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the keys (back) after a click on its background; Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

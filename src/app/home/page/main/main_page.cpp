@@ -405,6 +405,7 @@ QWidget *fillPanel(const QString &title, const QString &subtitle, LineIcon::Kind
 MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainPage"));
     m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // frames, not controls: Tab passes them by
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -604,6 +605,7 @@ void MainPage::buildStacked() {
 
 void MainPage::buildTablet() {
     m_tabletScroll = new QScrollArea;
+    m_tabletScroll->setFocusPolicy(Qt::NoFocus);
     m_tabletScroll->setFrameShape(QFrame::NoFrame);
     m_tabletScroll->setWidgetResizable(true);
     m_tabletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
