@@ -345,12 +345,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.quickActionsGuide(), 5000);
         FeatureGuideOverlay *guide = page.quickActionsGuide();
         QCOMPARE(guide->card()->title(), QStringLiteral("快捷操作"));
+        // Its two-line message is not cut.
+        for (KitText *text : guide->card()->findChildren<KitText *>())
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
         QTRY_VERIFY(guide->highlight().has_value());
         // The section was scrolled into view and the hole lies round it, 4 and 2 wider.
         QWidget *section = page.quickActionsSection();
         const QRect target(section->mapTo(&page, QPoint()), section->size());
         QCOMPARE(guide->highlight()->toAlignedRect(), target.adjusted(-4, -2, 4, 2));
         QVERIFY(QRect(QPoint(), page.size()).contains(target));
+        if (!qEnvironmentVariableIsEmpty("MIROLTA_SHOTS_DIR"))
+            page.grab().save(qEnvironmentVariable("MIROLTA_SHOTS_DIR") + QStringLiteral("/dashboard_guide.png"));
         QVERIFY(!MoStorage::hasShownMainScrollHint());
         QVERIFY(!wide.quickActionsGuide());
 

@@ -303,7 +303,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override {
         QWidget::resizeEvent(e);
         placeSlogan(e->size().height() >= 220);
-        fitSlogan();
     }
 
     void paintEvent(QPaintEvent *) override {
@@ -313,15 +312,6 @@ protected:
     }
 
 private:
-    // The slogan may take two lines in a narrow rail: its height follows the rail's width (the
-    // layout alone kept the one-line height and cut the second line).
-    void fitSlogan() {
-        const int inner = width() - (m_pinned ? 28 : 24);
-        const int h = m_slogan->heightForWidth(qMax(1, inner));
-        if (m_slogan->minimumHeight() != h)
-            m_slogan->setMinimumHeight(h);
-    }
-
     // Pinned below the column when the rail is at least 220 high, else the column's last item.
     void placeSlogan(bool pinned) {
         if (m_pinned == pinned && m_slogan->parentWidget())
