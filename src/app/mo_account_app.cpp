@@ -23,12 +23,12 @@
 #include "util/operation_log/operation_log_home_tracker.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "util/screen_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_theme.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
-#include "widgets/kit_hooks.h"
 #include "widgets/windows_close_confirm.h"
 
 namespace {

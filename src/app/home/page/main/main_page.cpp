@@ -703,11 +703,14 @@ QCoro::Task<> MainPage::_performQuickActionsGuide() {
     });
     if (stop())
         co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    auto settle = QCoro::sleepFor(std::chrono::milliseconds(500));
+    co_await std::move(settle);
     bool ready = false;
     for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
-        if (attempt > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(120));
+        if (attempt > 0) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(120));
+            co_await std::move(pause);
+        }
         if (stop())
             co_return;
         const QWidget *section = quickActionsSection();
@@ -729,7 +732,8 @@ QCoro::Task<> MainPage::_performQuickActionsGuide() {
         scroll->setEasingCurve(QEasingCurve::OutCubic);
         scroll->setEndValue(target);
         scroll->start(QAbstractAnimation::DeleteWhenStopped);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(750 + 280));
+        auto scrolled = QCoro::sleepFor(std::chrono::milliseconds(750 + 280));
+        co_await std::move(scrolled);
     }
     if (stop() || !quickActionsSection())
         co_return;
