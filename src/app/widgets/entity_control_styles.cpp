@@ -173,6 +173,11 @@ QColor StyledButton::paintedForeground() const {
     return isEnabled() ? s.foreground : s.disabledForeground;
 }
 
+void StyledButton::mousePressEvent(QMouseEvent *e) {
+    FocusRing::pointerPressed(this);
+    QAbstractButton::mousePressEvent(e);
+}
+
 void StyledButton::enterEvent(QEnterEvent *e) {
     m_hover = true;
     update();

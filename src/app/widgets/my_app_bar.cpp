@@ -41,6 +41,10 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        FocusRing::pointerPressed(this);
+        QAbstractButton::mousePressEvent(e);
+    }
     void paintFrame(QPainter &p) {
         const BarColors c = colorsFor(m_bar->usesLightForeground());
         const int radius = m_bar->metrics().buttonRadius;

@@ -45,6 +45,7 @@ void TapArea::tapped() {
 void TapArea::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return;
+    FocusRing::pointerPressed(this);
     m_down = true;
     update();
     e->accept();
