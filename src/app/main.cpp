@@ -11,7 +11,7 @@
 #include "app_main.h"
 #include "mo_account_app.h"
 #include "engine/api/engine_context.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 
 extern "C" Q_DECL_EXPORT QWidget *mirolta_app_main(const QStringList *arguments,
                                                    engine::EngineContext *context) {

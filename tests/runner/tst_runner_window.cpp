@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 
 #include "engine_window.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "run_program.h"
 #include "runner_test_platform.h"
 #include "win32_window.h"

@@ -65,8 +65,6 @@ private Q_SLOTS:
         m_closed = 0;
         m_root->setCloseWindow([this] { ++m_closed; });
         Toast::setPresenter(&m_toast);
-        other_utils::setToastPresenter(&m_toast);
-        KitHooks::setToastHandler([this](const QString &text) { m_toast.show(text); });
         m_root->start(*m_container);
         m_root->show();
         m_root->activateWindow();
@@ -75,9 +73,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_root.reset();
-        KitHooks::setToastHandler({});
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
         m_container.reset();
         m_api.reset();
         MoStorage::closeForTesting();

@@ -12,6 +12,7 @@
 
 #include "widgets/overlay_host.h"
 #include "widgets/passcode_screen.h"
+#include "widgets/kit_metrics.h"
 
 class QVariantAnimation;
 
@@ -69,7 +70,7 @@ private:
 // after its navigator exists. Nothing is shown when the account has no lock code.
 class AppScreenLock {
 public:
-    static constexpr int kWideWidth = 760;
+    static constexpr int kWideWidth = KitMetrics::kWideWidth;
 
     static bool hasLockPassword(const QString &stored);
     static bool isValidLockPassword(const QString &text);

@@ -6,8 +6,6 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/other_utils.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
@@ -25,7 +23,6 @@ ToastLayer *ToastLayer::install(QWidget *anyWidget) {
     if (!layer)
         layer = new ToastLayer(window);
     Toast::setPresenter(layer);
-    other_utils::setToastPresenter(layer);
     g_installed = layer;
     return layer;
 }
@@ -46,7 +43,6 @@ ToastLayer::~ToastLayer() {
         return;
     g_installed = nullptr;
     Toast::setPresenter(nullptr);
-    other_utils::setToastPresenter(nullptr);
 }
 
 void ToastLayer::show(const QString &text) {

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "home/page/line_icon.h"
 #include "widgets/global_element_key.h"
+#include "widgets/line_icon.h"
 #include "state/state_holder.h"
 
 class AppRefreshIndicator;
