@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <optional>
@@ -92,6 +93,18 @@ int main(int argc, char **argv) {
             root.start(signedIn);
             pump(800);
             save(&root, out, QStringLiteral("home_1280_") + theme);
+            // Keyboard focus on the second today tile: its ring shows.
+            root.activateWindow();
+            for (int i = 0; i < 8; ++i) {
+                QWidget *f = QApplication::focusWidget();
+                QTest::keyClick(f ? f : &root, Qt::Key_Tab);
+                if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("todayTile_今日还款"))
+                    break;
+            }
+            pump(100);
+            save(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
+            if (QWidget *f = QApplication::focusWidget())
+                f->clearFocus();
             root.resize(760, 800);
             pump(300);
             save(&root, out, QStringLiteral("home_760_") + theme);

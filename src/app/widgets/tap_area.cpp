@@ -21,8 +21,9 @@ bool TapArea::event(QEvent *e) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(KitTheme::current().primary, 1.5));
         p.setBrush(Qt::NoBrush);
-        const qreal r = qMin<qreal>(12, qMin(width(), height()) / 2.0);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+        const QRectF ring = focusRingRect().adjusted(1, 1, -1, -1);
+        const qreal r = qMin<qreal>(12, qMin(ring.width(), ring.height()) / 2.0);
+        p.drawRoundedRect(ring, r, r);
     }
     return handled;
 }

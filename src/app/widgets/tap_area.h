@@ -17,6 +17,8 @@ public:
 protected:
     // The tap; by default the callback.
     virtual void tapped();
+    // Where the focus ring goes: round what the subclass paints; the whole area by default.
+    virtual QRectF focusRingRect() const { return QRectF(rect()); }
 
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;

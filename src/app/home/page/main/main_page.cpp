@@ -221,14 +221,36 @@ private:
             paintWide(p, cell, scale, true);
             return;
         }
-        const qreal boxW = qMax(cell.width(), minFullWidth());
-        const qreal naturalH = (isToday() ? 134 : 96) * qMax(1.0, scale);
-        const qreal k = qMin(cell.width() / boxW, cell.height() / naturalH);
+        const Fit fit = compactFit(scale);
         p.save();
-        p.translate(cell.center().x() - boxW * k / 2, cell.center().y() - naturalH * k / 2);
-        p.scale(k, k);
-        paintWide(p, QRectF(0, 0, boxW, naturalH), scale, false);
+        p.translate(fit.shown.topLeft());
+        p.scale(fit.k, fit.k);
+        paintWide(p, QRectF(QPointF(), fit.box), scale, false);
         p.restore();
+    }
+
+    // The compact form: a box at its natural height, as wide as the larger of the cell and the
+    // minimum width, scaled down (never up) and centred in the cell.
+    struct Fit {
+        QSizeF box;
+        qreal k = 1;
+        QRectF shown;
+    };
+    Fit compactFit(double scale) const {
+        const QRectF cell(rect());
+        Fit fit;
+        fit.box = QSizeF(qMax(cell.width(), minFullWidth()), (isToday() ? 134 : 96) * qMax(1.0, scale));
+        fit.k = qMin(cell.width() / fit.box.width(), cell.height() / fit.box.height());
+        const QSizeF shown = fit.box * fit.k;
+        fit.shown = QRectF(cell.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+        return fit;
+    }
+
+    QRectF focusRingRect() const override {
+        const bool wide = m_mode == Mode::wideToday || m_mode == Mode::wideAction;
+        if (!wide || height() >= minFullHeight())
+            return QRectF(rect());
+        return compactFit(TextScaleScope::of(this)).shown;
     }
 
     void paintWide(QPainter &p, const QRectF &r, double scale, bool full) {
