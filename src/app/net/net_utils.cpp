@@ -163,6 +163,7 @@ public:
 
     bool tryTake(const QString &host) {
         Host &h = m_hosts[host];
+        h.waiting.removeIf([](const QPointer<SlotWaiter> &w) { return w.isNull(); });
         if (h.active >= kMaxRequestsPerHost || !h.waiting.isEmpty())
             return false;
         ++h.active;
