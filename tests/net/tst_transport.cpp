@@ -84,9 +84,9 @@ struct WorkerGate {
     }
     ~WorkerGate() { net_utils::setDecodeObserver({}); }
     bool waitEntered() { return QTest::qWaitFor([this] { return entered.tryAcquire(); }, 5000); }
-    // Lets the decode finish and runs what it queued for the UI thread.
-    void finish() {
-        proceed.release();
+    // Lets the held decodes finish and runs what they queued for the UI thread.
+    void finish(int held = 1) {
+        proceed.release(held);
         QThreadPool::globalInstance()->waitForDone(5000);
         QCoreApplication::sendPostedEvents();
     }
@@ -294,8 +294,7 @@ private Q_SLOTS:
             args.cancelToken->cancel();
             args2.cancelToken->cancel();
         }
-        gate.finish();
-        gate.finish();
+        gate.finish(2);
         QTRY_VERIFY(awaited->done);
         QCOMPARE(awaited->code, cancel ? 1007 : 0);
         QCOMPARE(callbacks, cancel ? 0 : 1);
