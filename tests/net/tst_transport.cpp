@@ -216,6 +216,19 @@ private Q_SLOTS:
         QVERIFY(api.lastRequest().signatureOk);
     }
 
+    // The read-once body streams a large write whole, in the signed byte order.
+    void largeWriteGoesOutWhole() {
+        FakeApi api;
+        api.on("upload_operation_log", FakeApi::ok());
+        configureNetFor(api);
+        RequestArgs args;
+        args.params = JsonValue{{"date", "2025-03-05"}, {"lines", QString(2 * 1024 * 1024, u'行')}};
+        waitTask(NetUtils::requestData<NoData>(Method::Post, "upload_operation_log", args));
+        const FakeApiRequest r = api.lastRequest();
+        QVERIFY(r.signatureOk);
+        QCOMPARE(r.body, args.params.toJson());
+    }
+
     // Reads keep the client's own second try.
     void readsAreSentAgain() {
         FakeApi api;
