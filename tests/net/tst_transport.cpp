@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -82,7 +83,12 @@ struct WorkerGate {
             proceed.acquire();
         });
     }
-    ~WorkerGate() { net_utils::setDecodeObserver({}); }
+    ~WorkerGate() {
+        // A failed check may leave decodes held: let them go before the semaphores do.
+        net_utils::setDecodeObserver({});
+        proceed.release(64);
+        QThreadPool::globalInstance()->waitForDone(5000);
+    }
     bool waitEntered() { return QTest::qWaitFor([this] { return entered.tryAcquire(); }, 5000); }
     // Lets the held decodes finish and runs what they queued for the UI thread.
     void finish(int held = 1) {
@@ -315,8 +321,7 @@ private Q_SLOTS:
 
     // Clearing the truck-load detail (id 0) while the earlier record's body decodes keeps it blank.
     void truckLoadDetailClearedWhileDecoding() {
-        std::optional<TestStore> store;
-        store.emplace();
+        TestStore store;
         FakeApi api;
         api.on("car_goods_detail", [](const FakeApiRequest &r) {
             JsonValue d = longDetail(r.queryValue("car_goods_id").toLongLong());
@@ -325,7 +330,8 @@ private Q_SLOTS:
         });
         configureNetFor(api);
         RecordingToast toast;
-        other_utils::setToastPresenter(&toast);
+        Toast::setPresenter(&toast);
+        const auto unset = qScopeGuard([] { Toast::setPresenter(nullptr); });
         StateContainer container;
         container.installAsInstance();
         WorkerGate gate;
@@ -341,7 +347,6 @@ private Q_SLOTS:
         QVERIFY(s.isLoaded);
         QVERIFY(!s.isLoading);
         QVERIFY(toast.shown.isEmpty());
-        other_utils::setToastPresenter(nullptr);
     }
 };
 
