@@ -93,7 +93,7 @@ DataReader readerInto(Out out) {
 // wanted types NoData and JsonValue) an absent `data` is a success with none.
 template <class T, bool Nullable = false>
 QCoro::Task<std::optional<T>> requestData(Method method, QString path, RequestArgs args = {}) {
-    std::optional<T> data;
+    std::optional<T> data;  // filled by the reader while `sending` runs, so it outlives it
     // Named task: gcc 12 destroys temporaries of a co_await expression twice.
     auto sending = net_utils::request(method, std::move(path), std::move(args), allowsNone<T, Nullable>,
                                       detail::readerInto<T>(&data));
