@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -45,8 +46,8 @@ public:
     void setKind(Kind kind);
     // None: the palette's shadow tint.
     void setBarrierColor(std::optional<QColor> color);
-    // Hidden while a route pushed above it is shown.
-    bool isCovered() const { return !m_coveredBy.isEmpty(); }
+    // Hidden while a page pushed above it is shown.
+    bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
 
 Q_SIGNALS:
     void closed(const QVariant &result);
@@ -79,7 +80,7 @@ private:
     WidthRule m_sheetMaxWidth;
     std::optional<QColor> m_barrierColor;
     QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
-    QPointer<QWidget> m_coveredFocus;
+    QPointer<QWidget> m_pageFocus;  // the focus it had when a page covered it
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
@@ -101,10 +102,9 @@ public:
     };
     OverlayLayer *showBottomSheet(QWidget *content, const SheetOptions &options);
 
-    // A full-window page shown above the layers (a route pushed while a dialog is up): the layers
-    // presented so far hide and take no keyboard focus until `cover` is uncovered or destroyed;
-    // layers presented later show above it as usual.
-    // True when some layer was covered.
+    // A page shown above the layers (a route pushed while a dialog is up): the layers presented
+    // so far hide and take no keyboard focus until `cover` is uncovered or destroyed; layers
+    // presented later show above it as usual. True when some layer was covered.
     bool coverLayers(QObject *cover);
     void uncoverLayers(QObject *cover);
     // The layers covered by `from` stay covered, now by `to` (a replaced route).
@@ -112,10 +112,18 @@ public:
     // The host of `anyWidget`'s window when one exists; never creates one.
     static OverlayHost *existing(const QWidget *anyWidget);
 
-    // The top layer that is not closing (covered ones included).
+    // The top layer that is not closing (those under a page included).
     OverlayLayer *topLayer() const;
     QList<OverlayLayer *> layers() const;
     QWidget *window() const { return m_window; }
+
+    // While a cover is held (a full-window page that must stay on top, such as the unlock page),
+    // the layers are hidden and take no keyboard focus, layers presented meanwhile included.
+    // When the last cover is released (or its holder destroyed) they show again and the top one
+    // gets its focus back.
+    void addCover(QObject *holder);
+    void releaseCover(QObject *holder);
+    bool isCovered() const { return !m_covers.isEmpty(); }
 
     // Minimal toast used when the app's toast layer has not been installed.
     void showToast(const QString &text, int msecs = 2000);
@@ -128,7 +136,11 @@ private:
     OverlayLayer *present(QWidget *content, OverlayLayer::Kind kind, bool dismissible);
     void layerGone(OverlayLayer *layer);
     OverlayLayer *topShownLayer() const;
+    void focusTop();
 
     QWidget *m_window;
     QList<QPointer<OverlayLayer>> m_layers;
+    QList<QObject *> m_covers;
+    // The focus each layer had when it was covered, given back when the cover goes.
+    QHash<OverlayLayer *, QPointer<QWidget>> m_coveredFocus;
 };
