@@ -310,6 +310,7 @@ void showAddSaleGuideDialog(QWidget *context, bool isAdmin, bool isBuyer, std::f
     });
     dialog->applyWindow(KitMetrics::windowSize(context));
     *layer = host->showDialog(dialog, false);
+    (*layer)->setBarrierOpacity(0.42);
     (*layer)->onClosed([done](const QVariant &result) {
         if (done)
             done(result.isValid() && result.toBool());
