@@ -296,6 +296,7 @@ void AddSalePage::showFloatingCalculator() {
     });
     dialog->applyWindow(KitMetrics::windowSize(this));
     *layer = host->showDialog(dialog, true);
+    (*layer)->setBarrierOpacity(0.28);
     dialog->calculator()->setFocus(Qt::OtherFocusReason);
 }
 

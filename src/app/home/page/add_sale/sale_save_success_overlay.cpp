@@ -211,16 +211,20 @@ void SaleSaveSuccessOverlay::start() {
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
     runTo(1.0, kDurationMs, 0);
-    if (AnimatedCounterText::reducedMotion() && !m_reducedApplied && !m_dismissed) {
-        // Animations off: start with the card in place and play only the rest of the short run.
-        m_reducedApplied = true;
-        m_value = kReducedStart;
-        runTo(1.0, (1.0 - kReducedStart) * kReducedDurationMs, 0);
-    }
+    applyReducedMotion();
     if (!g_manual) {
         m_clock.start();
         m_timer->start();
     }
+}
+
+void SaleSaveSuccessOverlay::applyReducedMotion() {
+    if (!AnimatedCounterText::reducedMotion() || m_reducedApplied || m_dismissed)
+        return;
+    // Animations off: the card is in place at once and only the rest of a short run plays.
+    m_reducedApplied = true;
+    m_value = kReducedStart;
+    runTo(1.0, (1.0 - kReducedStart) * kReducedDurationMs, 0);
 }
 
 void SaleSaveSuccessOverlay::runTo(double target, double ms, int curve) {
@@ -241,6 +245,7 @@ void SaleSaveSuccessOverlay::tick() {
 void SaleSaveSuccessOverlay::advance(double ms) {
     if (m_dismissed || !m_inserted)
         return;
+    applyReducedMotion();  // the setting may change while the show runs
     m_elapsed += ms;
     m_totalElapsed += ms;
     const double t = m_runMs <= 0 ? 1.0 : std::clamp(m_elapsed / m_runMs, 0.0, 1.0);
