@@ -14,6 +14,7 @@
 #include "routers/route_navigator.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_field_item.h"
 
@@ -97,10 +98,10 @@ AddGoodsPage::AddGoodsPage(const QVariant &argument, QWidget *parent)
         }
     }
     setManual(manual);
-    for (QLineEdit *e : {m_name->lineEdit(), m_price->lineEdit(), m_unit->lineEdit()}) {
+    for (QLineEdit *e : {m_name->lineEdit(), m_price->lineEdit(), m_unit->lineEdit()})
         connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
-        submitOnEnter(e, m_save, [this] { _submit(); });
-    }
+    m_unit->lineEdit()->installEventFilter(this);
+    FormKeys::submitOnEnter(this, m_save->button());
     setTabOrder(m_name->lineEdit(), m_price->lineEdit());
     setTabOrder(m_price->lineEdit(), m_commonChip);
     setTabOrder(m_commonChip, m_manualChip);
@@ -154,7 +155,7 @@ bool AddGoodsPage::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    return EntityFormPage::eventFilter(watched, event);
+    return EntityFormPage::eventFilter(watched, event);  // Enter then reaches the form's save
 }
 
 void AddGoodsPage::_submit() {
