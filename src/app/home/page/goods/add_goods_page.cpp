@@ -16,6 +16,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/overlay_host.h"
 #include "widgets/text_field_item.h"
 
 namespace {
@@ -140,8 +141,12 @@ void AddGoodsPage::_chooseManual() {
 void AddGoodsPage::_openUnitSheet() {
     NavigatorUtils::unfocus();
     QPointer<AddGoodsPage> self(this);
-    GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
+    OverlayLayer *layer = GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
         if (self) self->m_unit->lineEdit()->setText(unit);
+    });
+    // The keyboard comes back to the unit field, chosen or not.
+    layer->onClosed([self](const QVariant &) {
+        if (self && self->isVisible()) self->m_unit->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
 }
 
