@@ -95,6 +95,7 @@ private:
     int m_ring = -1;
     int m_pressed = -1;
     int m_hover = -1;
+    bool m_keyboard = false;  // the ring shows once the keyboard brought the focus here
 };
 
 // The search box of the pickers: icon, text and a clear mark shown only while there is text.
