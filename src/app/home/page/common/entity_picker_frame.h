@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -19,7 +18,6 @@ class KitSpinner;
 class KitText;
 class OverlayLayer;
 class StyledButton;
-class QTextLayout;
 
 // One chip of a picker grid.
 struct PickerChip {
