@@ -325,8 +325,8 @@ private Q_SLOTS:
         m_env.api->on("buyer_list", FakeApi::error(500, "服务器异常").withDelay(30));
         Outcome<BuyerItem> out;
         BuyerPickerSheet *picker = openBuyers(out);
-        QTRY_COMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
         QCOMPARE(picker->body(), EntityPickerFrame::Body::spinner);
+        QTRY_COMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
         QTRY_COMPARE(picker->body(), EntityPickerFrame::Body::empty);
         QCOMPARE(picker->emptyMessage(), QStringLiteral("暂无卖家"));
         QCOMPARE(picker->emptyAddButton()->text(), QStringLiteral("新增卖家"));
