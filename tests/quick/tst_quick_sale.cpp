@@ -731,13 +731,23 @@ private Q_SLOTS:
         env.api->on("modify_sale", FakeApi::error(500, QStringLiteral("服务器繁忙")).withDelay(200));
         ModifySimpleRecordPage *page = openEdit(storedSale());
         press(page->saveButton());
+        QVERIFY(!page->saveButton()->isEnabled());
+        press(page->saveButton());  // disabled: nothing
+        QVERIFY(env.toast.shown.isEmpty());
+        page->field(2)->lineEdit()->setFocus();
         QTest::keyClick(page->field(2)->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(env.toast.shown, QStringList{QStringLiteral("请勿重复提交")});
+        QVERIFY(!page->saveButton()->isEnabled());
         QTRY_COMPARE(env.toast.shown.size(), 2);
+        QVERIFY(page->saveButton()->isEnabled());
         QCOMPARE(env.toast.shown.last(), QStringLiteral("服务器繁忙"));
         QCOMPARE(env.api->requestsTo("modify_sale").size(), 1);
         QCOMPARE(env.nav->topPage(), page);
         QCOMPARE(page->field(2)->lineEdit()->text(), QStringLiteral("1200.5"));
+        // Esc from an input goes back.
+        page->field(2)->lineEdit()->setFocus();
+        QTest::keyClick(page->field(2)->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(env.nav->depth(), 1);
     }
 
     void editSuccessAfterThePageClosed() {

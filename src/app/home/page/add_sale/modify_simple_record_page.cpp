@@ -423,22 +423,40 @@ void ModifySimpleRecordPage::_onSave() {
     QPointer<ModifySimpleRecordPage> self(this);
     StateContainer *owner = draft.container();
     const qint64 storedBuyer = m_detailItem.buyer_id;
+    // One change at a time: the button waits for the outcome of this page's change. A press while
+    // it runs still goes to the notifier, which refuses it with its message.
+    const bool first = !m_writing;
+    if (first) {
+        m_writing = true;
+        m_save->button()->setEnabled(false);
+    }
     draft.modifySaleData(
         params,
         // The data part runs also when the page has closed meanwhile.
         [self, owner, storedBuyer](const JsonValue &) {
             owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+            if (self)
+                self->settleWrite();
             if (self && self->isShownRoute()) {
                 self->popTwice();
                 Toast::show(QStringLiteral("修改成功"));
             }
             DataRefreshUtils::refreshAfterModify(*owner, storedBuyer);
         },
-        [self](int code, const QString &msg) {
-            if (self && self->isShownRoute() && code != 1007)
+        [self, first](int code, const QString &msg) {
+            if (!self)
+                return;
+            if (first || code != AddSaleNotifier::kBusyCode)
+                self->settleWrite();
+            if (self->isShownRoute() && code != 1007)
                 Toast::show(msg);
         },
         kKind);
+}
+
+void ModifySimpleRecordPage::settleWrite() {
+    m_writing = false;
+    m_save->button()->setEnabled(true);
 }
 
 bool ModifySimpleRecordPage::isShownRoute() const {

@@ -72,6 +72,7 @@ private:
     void onDraftChanged();
     void applyLayout();
     bool isShownRoute() const;
+    void settleWrite();
     void popTwice();
     void _logValidationFailed(const QString &reason);
 
@@ -85,6 +86,7 @@ private:
     qint64 m_saleTime = 0;
     quint64 m_generation = 0;
     bool m_started = false;
+    bool m_writing = false;
     std::optional<DraftBefore> m_before;
     Subscription _inputManagerSubscription;
     Subscription _goodsSubscription;
