@@ -57,11 +57,6 @@ qint64 currentUserId() {
     }
 }
 
-bool layerShown(QWidget *context) {
-    OverlayHost *host = OverlayHost::existing(context);
-    OverlayLayer *top = host ? host->topLayer() : nullptr;
-    return top && !top->isUnderPage();
-}
 
 QString moneyText(const Decimal &value) { return BookAmountRules::formatMoney(true, value); }
 
@@ -291,61 +286,17 @@ void ModifySimpleRecordPage::applyLayout() {
 
 // ---- pickers ----
 
-void ModifySimpleRecordPage::_pickGoods() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        return;
-    const qint64 id = c->read(AddSaleProvider::goodsItem).id;
-    QPointer<ModifySimpleRecordPage> self(this);
-    showGoodsPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self](const std::optional<GoodsItem> &goods) {
-                        StateContainer *sc = container();
-                        if (!self || !goods || !sc)
-                            return;
-                        if (SaleInputManager *in = self->inputs())
-                            in->field(0)->setText(goods->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setGoodsItem(*goods);
-                    });
-}
+void ModifySimpleRecordPage::_pickGoods() { pickQuickSaleGoods(this, kKind); }
 
-void ModifySimpleRecordPage::_pickBuyer() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        return;
-    const qint64 id = c->read(AddSaleProvider::buyerItem).id;
-    QPointer<ModifySimpleRecordPage> self(this);
-    showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self](const std::optional<BuyerItem> &buyer) {
-                        StateContainer *sc = container();
-                        if (!self || !buyer || !sc)
-                            return;
-                        if (SaleInputManager *in = self->inputs())
-                            in->field(1)->setText(buyer->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
-                    });
-}
+void ModifySimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(this, kKind); }
 
 QCoro::Task<> ModifySimpleRecordPage::_pickDate() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        co_return;
-    const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
-    const std::optional<QDateTime> initial =
-        m_saleTime > 0 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(m_saleTime)) : std::nullopt;
     QPointer<ModifySimpleRecordPage> self(this);
-    try {
-        auto picking = MoDateUtils::openDateTimePicker(this, initial, label);
-        const std::optional<QDateTime> picked = co_await std::move(picking);
-        if (!self || !picked)
-            co_return;
-        if (SaleInputManager *in = inputs())
-            in->field(3)->setText(MoDateUtils::formatDate(*picked));
-        m_saleTime = picked->toSecsSinceEpoch();
-        auto confirming = KitDialogs::confirmSaleDateIfNotToday(this, label, m_saleTime);
-        co_await std::move(confirming);
-    } catch (const std::exception &e) {
-        qWarning("date pick failed: %s", e.what());
-    }
+    auto picking = pickQuickSaleDate(this, kKind, m_saleTime, [self](qint64 seconds) {
+        if (self)
+            self->m_saleTime = seconds;
+    });
+    co_await std::move(picking);
 }
 
 // ---- save ----

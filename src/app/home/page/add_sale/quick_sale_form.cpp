@@ -1,5 +1,6 @@
 #include "home/page/add_sale/quick_sale_form.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,9 +9,17 @@
 
 #include <cmath>
 
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
 #include "data/book_amount_rules.h"
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/goods/goods_picker_sheet.h"
+#include "util/mo_date_utils.h"
+#include "widgets/date_time_picker_sheet.h"
+#include "widgets/elastic_dialog.h"
+#include "widgets/overlay_host.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
 
@@ -37,6 +46,18 @@ namespace {
 
 StateContainer *container() { return StateContainer::instance(); }
 
+// A picker or sheet is up: its own keys come first.
+bool layerShown(QWidget *context) {
+    OverlayHost *host = OverlayHost::existing(context);
+    OverlayLayer *top = host ? host->topLayer() : nullptr;
+    return top && !top->isUnderPage();
+}
+
+void setInput(int kind, int index, const QString &text) {
+    if (StateContainer *c = container())
+        c->notifier(SaleInputProviders::saleInputManagerProvider(kind)).field(index)->setText(text);
+}
+
 void setFocusIndex(int kind, int index) {
     if (StateContainer *c = container())
         c->holder(SaleInputProviders::focusIndexProvider(kind)).setState(index);
@@ -60,6 +81,62 @@ private:
 };
 
 }  // namespace
+
+void pickQuickSaleGoods(QWidget *form, int kind) {
+    StateContainer *c = container();
+    if (!c || layerShown(form))
+        return;
+    const qint64 id = c->read(AddSaleProvider::goodsItem).id;
+    QPointer<QWidget> self(form);
+    showGoodsPicker(form, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
+                    [self, kind](const std::optional<GoodsItem> &goods) {
+                        StateContainer *sc = container();
+                        if (!self || !goods || !sc)
+                            return;
+                        setInput(kind, 0, goods->name);
+                        sc->notifier(AddSaleProvider::addSaleState).setGoodsItem(*goods);
+                    });
+}
+
+void pickQuickSaleBuyer(QWidget *form, int kind) {
+    StateContainer *c = container();
+    if (!c || layerShown(form))
+        return;
+    const qint64 id = c->read(AddSaleProvider::buyerItem).id;
+    QPointer<QWidget> self(form);
+    showBuyerPicker(form, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
+                    [self, kind](const std::optional<BuyerItem> &buyer) {
+                        StateContainer *sc = container();
+                        if (!self || !buyer || !sc)
+                            return;
+                        setInput(kind, 1, buyer->name);
+                        sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                    });
+}
+
+QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::function<void(qint64)> onPicked) {
+    StateContainer *c = container();
+    if (!c || layerShown(form))
+        co_return;
+    const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
+    const std::optional<QDateTime> initial =
+        current > 0 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(current)) : std::nullopt;
+    QPointer<QWidget> self(form);
+    try {
+        auto picking = MoDateUtils::openDateTimePicker(form, initial, label);
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || !picked)
+            co_return;
+        setInput(kind, 3, MoDateUtils::formatDate(*picked));
+        const qint64 seconds = picked->toSecsSinceEpoch();
+        if (onPicked)
+            onPicked(seconds);
+        auto confirming = KitDialogs::confirmSaleDateIfNotToday(form, label, seconds);
+        co_await std::move(confirming);
+    } catch (const std::exception &e) {
+        qWarning("date pick failed: %s", e.what());
+    }
+}
 
 QuickSaleColumn::QuickSaleColumn(int kind, QString amountLabel, Handlers handlers, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_amountLabel(std::move(amountLabel)), m_handlers(std::move(handlers)) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -35,6 +37,13 @@ struct QuickSaleCheck {
     QList<QString> alsoStored;
 };
 std::optional<QuickSaleRefusal> refuseQuickSale(const QuickSaleCheck &check, const SaleRoleLabels &labels);
+
+// The pickers of the quick forms. A goods or counterparty pick fills input 0 or 1 of `kind` and
+// selects it in the sale draft; a picked date fills input 3, hands its seconds to `onPicked` and
+// then shows the reminder for a day other than today. Nothing opens while a sheet is up.
+void pickQuickSaleGoods(QWidget *form, int kind);
+void pickQuickSaleBuyer(QWidget *form, int kind);
+QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::function<void(qint64)> onPicked);
 
 // The inputs of the quick form and its edit page in one column: goods, counterparty, amount,
 // date and note (indexes 0..4 of the quick kinds), then an optional trailing row. The column

@@ -52,13 +52,6 @@ qint64 currentUserId() {
     }
 }
 
-// A picker or sheet is up: its own keys come first.
-bool layerShown(QWidget *context) {
-    OverlayHost *host = OverlayHost::existing(context);
-    OverlayLayer *top = host ? host->topLayer() : nullptr;
-    return top && !top->isUnderPage();
-}
-
 // The object key a chosen photo was stored under. A retry of the same sale reuses it, so the line
 // (and with it the retry session) stays the same and the photo is not stored twice.
 struct UploadedPhoto {
@@ -283,61 +276,17 @@ void SimpleRecordPage::applyLayout() {
 
 // ---- pickers ----
 
-void SimpleRecordPage::_pickGoods() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        return;
-    const qint64 id = c->read(AddSaleProvider::goodsItem).id;
-    QPointer<SimpleRecordPage> self(this);
-    showGoodsPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self](const std::optional<GoodsItem> &goods) {
-                        StateContainer *sc = container();
-                        if (!self || !goods || !sc)
-                            return;
-                        if (SaleInputManager *in = self->inputs())
-                            in->field(0)->setText(goods->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setGoodsItem(*goods);
-                    });
-}
+void SimpleRecordPage::_pickGoods() { pickQuickSaleGoods(this, kKind); }
 
-void SimpleRecordPage::_pickBuyer() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        return;
-    const qint64 id = c->read(AddSaleProvider::buyerItem).id;
-    QPointer<SimpleRecordPage> self(this);
-    showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self](const std::optional<BuyerItem> &buyer) {
-                        StateContainer *sc = container();
-                        if (!self || !buyer || !sc)
-                            return;
-                        if (SaleInputManager *in = self->inputs())
-                            in->field(1)->setText(buyer->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
-                    });
-}
+void SimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(this, kKind); }
 
 QCoro::Task<> SimpleRecordPage::_pickDate() {
-    StateContainer *c = container();
-    if (!c || layerShown(this))
-        co_return;
-    const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
-    const std::optional<QDateTime> initial =
-        m_saleTime > 0 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(m_saleTime)) : std::nullopt;
     QPointer<SimpleRecordPage> self(this);
-    try {
-        auto picking = MoDateUtils::openDateTimePicker(this, initial, label);
-        const std::optional<QDateTime> picked = co_await std::move(picking);
-        if (!self || !picked)
-            co_return;
-        if (SaleInputManager *in = inputs())
-            in->field(3)->setText(MoDateUtils::formatDate(*picked));
-        m_saleTime = picked->toSecsSinceEpoch();
-        auto confirming = KitDialogs::confirmSaleDateIfNotToday(this, label, m_saleTime);
-        co_await std::move(confirming);
-    } catch (const std::exception &e) {
-        qWarning("date pick failed: %s", e.what());
-    }
+    auto picking = pickQuickSaleDate(this, kKind, m_saleTime, [self](qint64 seconds) {
+        if (self)
+            self->m_saleTime = seconds;
+    });
+    co_await std::move(picking);
 }
 
 // ---- save ----
@@ -354,7 +303,8 @@ void SimpleRecordPage::_onSave() {
     const auto refusal = refuseQuickSale({.book = c->read(BookProviders::bookInfo),
                                           .hasCounterpartyAndGoods = buyer.id != 0 && goods.id != 0,
                                           .amount = amount,
-                                          .invalidAmount = {QStringLiteral("请输入有效金额"), QString()}},
+                                          .invalidAmount = {QStringLiteral("请输入有效金额"), QString()},
+                                          .alsoStored = {}},
                                          labels);
     if (refusal) {
         Toast::show(refusal->message);
@@ -415,8 +365,11 @@ QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleIte
             co_return;
         }
         const QString url = key.isEmpty() ? QString() : AliOss::objectUrl(key);
-        if (!url.isEmpty())
-            line = line.copyWith({.img_url = url});
+        if (!url.isEmpty()) {
+            AddSaleItem::Changes withPhoto;
+            withPhoto.img_url = url;
+            line = line.copyWith(withPhoto);
+        }
     }
     if (!draftAlive) {  // the account was reset meanwhile
         if (self)
