@@ -8,6 +8,7 @@
 
 #include "common/book_providers.h"
 #include "common/clock.h"
+#include "common/session_data_reset.h"
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/debt_buyer_provider.h"
@@ -545,6 +546,24 @@ private Q_SLOTS:
         QCOMPARE(page->field(1)->lineEdit()->text(), QStringLiteral("张三"));
         draft().setBuyerItem(std::nullopt);
         QCOMPARE(page->field(1)->lineEdit()->text(), QString());
+    }
+
+    // An account reset replaces the kept inputs: the open form moves onto the new ones.
+    void accountResetRebindsTheForm() {
+        signIn();
+        SimpleRecordPage *page = openQuick();
+        fill(page, QStringLiteral("15"), QStringLiteral("旧账"));
+        choosePhoto(page, m_photo);
+        SessionDataReset::clear(*env.container);
+        settle();
+        QCOMPARE(page->field(2)->lineEdit()->text(), QString());
+        QCOMPARE(page->field(4)->textEdit()->toPlainText(), QString());
+        QCOMPARE(page->field(1)->lineEdit()->text(), QString());
+        QVERIFY(!page->chosenPhoto());
+        QVERIFY(kept().photo.isEmpty());
+        page->field(2)->lineEdit()->setFocus();
+        QTest::keyClicks(page->field(2)->lineEdit(), "6");
+        QCOMPARE(kept().field(2)->text(), QStringLiteral("6"));
     }
 
     void railTapFillsGoodsAndFocusesAmount() {
