@@ -12,6 +12,7 @@
 #include "common/session_manager.h"
 #include "common/user_providers.h"
 #include "engine/api/engine_context.h"
+#include "engine/api/startup_trace.h"
 #include "mo_account_app.h"
 #include "net/intercept.h"
 #include "net/net_utils.h"
@@ -58,22 +59,28 @@ void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
 QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *context) {
     bindEngine(root, context);
     MoStorage::init();
+    startup_trace::mark("app-storage");
     auto logInit = OperationLog::init();
     co_await std::move(logInit);
     OperationLog::appStart();
+    startup_trace::mark("app-operation-log");
     AppMain::initNet();
     AliOss::init();
     auto wechat = WeChatUtils::init();
     co_await std::move(wechat);
+    startup_trace::mark("app-services");
 
     auto *container = new StateContainer(QCoreApplication::instance());
     container->installAsInstance();
     AppMain::wireServices(*container);
+    startup_trace::mark("app-theme");
     CrashReportService::syncUser(container->read(UserProviders::userInfo));
     MoRoutes::initRoutes();
+    startup_trace::mark("app-routes");
     if (root)
         root->start(*container);
     configLoading();
+    startup_trace::mark("app-sequence-done");
 }
 
 }  // namespace
@@ -81,7 +88,9 @@ QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *conte
 namespace AppMain {
 
 MoAccountApp *start(engine::EngineContext *context) {
+    startup_trace::mark("app-start");
     auto *root = new MoAccountApp;
+    startup_trace::mark("app-root-view");
     (void)run(root, context);
     return root;
 }

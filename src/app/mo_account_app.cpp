@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/user_providers.h"
+#include "engine/api/startup_trace.h"
 #include "first_screens.h"
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
@@ -118,7 +119,9 @@ MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {
 
     // The bare frame: the loading screen only, no theme, navigator or overlay of its own.
     m_loadingFrame = FirstScreens::loadingPage(this);
-    m_stack->addWidget(m_loadingFrame);
+    startup_trace::mark("app-loading-page");
+    m_stack->addWidget(m_loadingFrame);  // shows it: polished, with its fonts resolved
+    startup_trace::mark("app-fonts-styles");
     trackAfterFirstFrame(QStringLiteral("LoadingPage"), m_loadingFrame);
 
     // The close confirmation asks over the app's navigator; before it exists a close goes ahead.
@@ -185,6 +188,7 @@ void MoAccountApp::showMainApp() {
     m_subscriptions.append(c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); }));
     applyFrameSettings();
     buildHome();
+    startup_trace::mark("app-main-frame");
 }
 
 void MoAccountApp::applyFrameSettings() {
