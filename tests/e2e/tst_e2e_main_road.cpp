@@ -69,7 +69,8 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("请输入登录密码")),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(m_ledger.password);
-        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("登录")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Space);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
 
         const QList<FakeApiRequest> signIns = m_api->requestsTo(QStringLiteral("sign_in"));
