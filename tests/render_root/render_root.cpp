@@ -1,9 +1,10 @@
 // Renders the root view (loading frame, main frame, its toast and loading overlay), light and
-// dark, to PNG files for review: render_root <out dir>.
+// dark, and the first-start guide, to PNG files for review: render_root <out dir>.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <optional>
@@ -67,6 +68,27 @@ int main(int argc, char **argv) {
             pump(400);
             save(&root, out, QStringLiteral("root_toast_") + theme);
             pump(2500);
+        }
+        MoStorage::closeForTesting();
+    }
+
+    // A first start: the guide, its first and second picture.
+    {
+        TestStore store;
+        MoStorage::init();
+        StateContainer container;
+        container.installAsInstance();
+        MoAccountApp root;
+        root.resize(1280, 720);
+        root.show();
+        root.start(container);
+        pump(600);
+        save(&root, out, QStringLiteral("root_splash_1"));
+        if (QWidget *splash = root.findChild<QWidget *>(QStringLiteral("SplashPage"))) {
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(splash, &right);
+            pump(600);
+            save(&root, out, QStringLiteral("root_splash_2"));
         }
         MoStorage::closeForTesting();
     }
