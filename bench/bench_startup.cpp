@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,7 @@ struct Sample {
     qint64 firstPaintMs = -1;  // that paint is drawn and flushed
     qint64 peakKb = -1;
     qint64 settledPeakKb = -1;  // one second after the first paint
+    qint64 cpuMs = -1;          // CPU time of all its threads until the first paint
     QList<Mark> marks;
     QMap<QString, qint64> residentByMapping;  // KiB per mapped file, "[anon]", "[heap]", ...
 };
@@ -64,6 +66,19 @@ qint64 statusValueKb(qint64 pid, const QByteArray &key) {
             return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// CPU time of every thread of a process in ms, from the scheduler's nanosecond counters (a
+// figure that a busy machine disturbs far less than wall time).
+qint64 cpuTimeMs(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    qint64 ns = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return ns / 1000000;
 }
 
 // Waits until the traced process has stopped itself (state "T" in /proc/<pid>/stat).
@@ -147,6 +162,7 @@ Sample measure(const QString &program, const QStringList &args, const QString &d
         // The process has stopped itself at the paint: its memory is what it was then.
         sample.peakKb = statusValueKb(process.processId(), "VmHWM:");
         sample.residentByMapping = residentByMapping(process.processId());
+        sample.cpuMs = cpuTimeMs(process.processId());
         // Then on: what the rest of the start-up (first screen, background services) adds.
         ::kill(pid_t(process.processId()), SIGCONT);
         QElapsedTimer settle;
@@ -289,7 +305,7 @@ int main(int argc, char **argv) {
     QTemporaryDir dataHome;
 
     std::vector<Sample> appSamples, bareSamples;
-    std::vector<qint64> appMs, appKb, bareMs, bareKb, appSettledKb, bareSettledKb, appStartMs, bareStartMs;
+    std::vector<qint64> appMs, appKb, bareMs, bareKb, appSettledKb, bareSettledKb, appStartMs, bareStartMs, appCpu, bareCpu;
     for (int i = 0; i < runs; ++i) {
         const Sample a = measure(mirolta, {}, dataHome.path());
         const Sample b = measure(self, {QStringLiteral("--bare")}, dataHome.path());
@@ -299,6 +315,8 @@ int main(int argc, char **argv) {
         appKb.push_back(a.peakKb);
         bareMs.push_back(b.firstPaintMs);
         bareKb.push_back(b.peakKb);
+        appCpu.push_back(a.cpuMs);
+        bareCpu.push_back(b.cpuMs);
         appStartMs.push_back(a.paintStartMs);
         bareStartMs.push_back(b.paintStartMs);
         appSettledKb.push_back(a.settledPeakKb);
@@ -315,6 +333,9 @@ int main(int argc, char **argv) {
     const qint64 aps = median(appStartMs), bps = median(bareStartMs);
     std::printf("%-28s %12lld %12lld %8.2f\n", "first paint event (ms)", static_cast<long long>(aps),
                 static_cast<long long>(bps), bps > 0 ? double(aps) / double(bps) : 0.0);
+    const qint64 ac = median(appCpu), bc = median(bareCpu);
+    std::printf("%-28s %12lld %12lld %8.2f\n", "CPU time to first paint (ms)", static_cast<long long>(ac),
+                static_cast<long long>(bc), bc > 0 ? double(ac) / double(bc) : 0.0);
     std::printf("%-28s %12lld %12lld %8.2f\n", "peak resident memory (KiB)", static_cast<long long>(ak),
                 static_cast<long long>(bk), bk > 0 ? double(ak) / double(bk) : 0.0);
 

@@ -17,16 +17,12 @@ inline bool enabled() {
     return on;
 }
 
-// Current resident set in KiB, -1 where /proc is missing.
+// Current resident set in KiB (statm counts 4 KiB pages here), -1 where /proc is missing.
 inline qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4;
 }
 
 inline void mark(const char *name) {
