@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QPaintDevice>
@@ -192,20 +193,33 @@ public:
         return nullptr;
     }
 
-    // The page on top of the root navigator: the topmost visible route, or the first screen
-    // inside it (pages are named after their class).
-    QString currentPage() const {
+    // The route on top of the root navigator ("/" holds the first screen), and its page.
+    QWidget *topRoute() const {
         QWidget *navigator = m_window ? m_window->findChild<QWidget *>(QStringLiteral("rootNavigator")) : nullptr;
         if (!navigator)
-            return visibleNamed(QStringLiteral("LoadingPage")) ? QStringLiteral("LoadingPage") : QString();
+            return nullptr;
         QWidget *top = nullptr;
         for (QObject *child : navigator->children()) {
             auto *w = qobject_cast<QWidget *>(child);
-            if (w && w->isVisible())
-                top = w;
+            if (w && w->isVisible() && w->property("routeName").isValid())
+                top = w;  // children are kept in stacking order
         }
+        return top;
+    }
+    QString currentRoute() const {
+        QWidget *top = topRoute();
+        return top ? top->property("routeName").toString() : QString();
+    }
+    bool waitForRoute(const QString &route, int timeoutMs = 10000) const {
+        return waitFor([&] { return currentRoute() == route; }, timeoutMs);
+    }
+
+    // The page the user sees: the first widget named "...Page" in the top route (pages are named
+    // after their class); the loading screen before the navigator exists.
+    QString currentPage() const {
+        QWidget *top = topRoute();
         if (!top)
-            return {};
+            return visibleNamed(QStringLiteral("LoadingPage")) ? QStringLiteral("LoadingPage") : QString();
         QList<QWidget *> queue{top};
         while (!queue.isEmpty()) {
             QWidget *w = queue.takeFirst();
@@ -248,6 +262,15 @@ public:
     // The control whose text, placeholder or accessible name is `text`.
     bool tabTo(const QString &text, int maxTabs = 40) const {
         return tabTo([&](QWidget *w) { return propertyTexts(w).contains(text); }, maxTabs);
+    }
+
+    // With MIROLTA_E2E_SHOTS set to a folder, saves the window as <name>.png there for review.
+    void shot(const QString &name) const {
+        const QString folder = qEnvironmentVariable("MIROLTA_E2E_SHOTS");
+        if (folder.isEmpty() || !m_window)
+            return;
+        QDir().mkpath(folder);
+        m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
     // The texts the focused widget shows, for messages of failed steps.

@@ -60,6 +60,8 @@ class TestE2eMainRoad : public QObject {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QVERIFY2(m_driver.waitForPage(QStringLiteral("LoginPage"), 15000), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/"));
+        m_driver.shot(QStringLiteral("01_login"));
     }
 
     void signsInByKeyboard() {
@@ -72,6 +74,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.tabTo(QStringLiteral("登录")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Space);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        m_driver.shot(QStringLiteral("02_home"));
 
         const QList<FakeApiRequest> signIns = m_api->requestsTo(QStringLiteral("sign_in"));
         QCOMPARE(signIns.size(), 1);
@@ -103,6 +106,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(counter).join(QString()) == QStringLiteral("¥12345.67"); }),
                  qPrintable(e2e::drawnStrings(counter).join(QLatin1String(" | "))));
         QVERIFY(m_driver.find(QStringLiteral("¥12345.67")));
+        m_driver.shot(QStringLiteral("03_dashboard_totals"));
 
         const QList<FakeApiRequest> totals = m_api->requestsTo(QStringLiteral("total_statistics"));
         QVERIFY(!totals.isEmpty());
