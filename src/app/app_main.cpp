@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/app_plugins.h"
 #include "common/mo_storage.h"
@@ -82,6 +87,34 @@ QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *conte
     startup_trace::mark("app-sequence-done");
 }
 
+// Calls `then` once, after the first paint of `painted` has been drawn, or after `latestMs` when
+// no paint comes (a window that starts minimised). Dies with `painted`.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *painted, int latestMs, std::function<void()> then)
+        : QObject(painted), m_then(std::move(then)) {
+        painted->installEventFilter(this);
+        QTimer::singleShot(latestMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        // The rest of the window's paint and its flush come first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire() {
+        if (auto then = std::exchange(m_then, {}))
+            then();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
+
 }  // namespace
 
 namespace AppMain {
@@ -90,7 +123,14 @@ MoAccountApp *start(engine::EngineContext *context) {
     startup_trace::mark("app-start");
     auto *root = new MoAccountApp;
     startup_trace::mark("app-root-view");
-    (void)run(root, context);
+    // The loading screen is the first frame; the steps behind it start once it is on screen, so
+    // that none of their work (the theme's style sheet, the first screen) can hold the frame up.
+    QWidget *loading = root->findChild<QWidget *>(QStringLiteral("LoadingPage"));
+    QPointer<MoAccountApp> guarded(root);
+    new AfterFirstPaint(loading ? loading : root, 1000, [guarded, context] {
+        if (guarded)
+            (void)run(guarded, context);
+    });
     return root;
 }
 
