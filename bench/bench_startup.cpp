@@ -2,7 +2,8 @@
 // the first paint on screen, and peak resident memory at that moment, over several runs; then
 // where the time goes (the start-up marks both programs print) and where the memory goes (the
 // resident pages of each mapping at the first paint, when the traced process stops itself).
-// Usage: bench_startup [runs]   (uses the display in $DISPLAY, else the offscreen platform)
+// Usage: bench_startup [runs] [program]   (program: another build's `mirolta`, default this build's;
+// uses the display in $DISPLAY, else the offscreen platform)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -300,7 +301,7 @@ int main(int argc, char **argv) {
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString mirolta = QStringLiteral(MIROLTA_BUILD_DIR "/mirolta");
+    const QString mirolta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(MIROLTA_BUILD_DIR "/mirolta");
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dataHome;
 
