@@ -40,6 +40,7 @@ ViewController::ViewController(int width, int height, const EngineProject &proje
     }
     m_engine = std::make_unique<Engine>();
     m_engine->context()->arguments = project.entryArguments;
+    m_engine->context()->assetsPath = project.assetsPath;
     QWidget *root = entry(&m_engine->context()->arguments, m_engine->context());
     startup_trace::mark("app-entry");
     if (!root) {
