@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/mo_storage.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
@@ -52,16 +51,24 @@ class TestE2eMainRoad : public QObject {
 
     // ---- the road, one step per screen ----
 
-    void opensOnLogin() {
+    // A first start shows the guide; its pages turn with the keys and Enter on the last one enters.
+    void passesGuide() {
         QWidget *window = nullptr;
         QVERIFY2(QTest::qWaitFor([&] { return (window = programWindow()) != nullptr; }, 15000),
                  "the program window never showed");
         m_driver.setWindow(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QVERIFY2(m_driver.waitForPage(QStringLiteral("LoginPage"), 15000), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("SplashPage"), 15000), qPrintable(m_driver.currentPage()));
         QCOMPARE(m_driver.currentRoute(), QStringLiteral("/"));
-        m_driver.shot(QStringLiteral("01_login"));
+        m_driver.shot(QStringLiteral("01_guide"));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->objectName() == QStringLiteral("SplashPage"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Right);
+        m_driver.press(Qt::Key_PageDown);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("LoginPage")), qPrintable(m_driver.currentPage()));
+        m_driver.shot(QStringLiteral("02_login"));
     }
 
     void signsInByKeyboard() {
@@ -71,10 +78,9 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("请输入登录密码")),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(m_ledger.password);
-        QVERIFY2(m_driver.tabTo(QStringLiteral("登录")), qPrintable(m_driver.describeFocus()));
-        m_driver.press(Qt::Key_Space);
+        m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
-        m_driver.shot(QStringLiteral("02_home"));
+        m_driver.shot(QStringLiteral("03_home"));
 
         const QList<FakeApiRequest> signIns = m_api->requestsTo(QStringLiteral("sign_in"));
         QCOMPARE(signIns.size(), 1);
@@ -106,7 +112,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(counter).join(QString()) == QStringLiteral("¥12345.67"); }),
                  qPrintable(e2e::drawnStrings(counter).join(QLatin1String(" | "))));
         QVERIFY(m_driver.find(QStringLiteral("¥12345.67")));
-        m_driver.shot(QStringLiteral("03_dashboard_totals"));
+        m_driver.shot(QStringLiteral("04_dashboard_totals"));
 
         const QList<FakeApiRequest> totals = m_api->requestsTo(QStringLiteral("total_statistics"));
         QVERIFY(!totals.isEmpty());
@@ -114,7 +120,7 @@ class TestE2eMainRoad : public QObject {
     }
 
     void walk() {
-        opensOnLogin();
+        passesGuide();
         if (QTest::currentTestFailed())
             return;
         signsInByKeyboard();
@@ -132,18 +138,13 @@ private Q_SLOTS:
         m_api = std::make_unique<FakeApi>();
         m_ledger.install(*m_api);
         qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
-
-        // The first-run guide has been seen on this machine.
-        MoStorage::init();
-        MoStorage::setHasShowGuide();
-        MoStorage::closeForTesting();
     }
     void cleanupTestCase() {
         m_api.reset();
         m_store.reset();
     }
 
-    // Sign in with the keyboard alone and read the dashboard's figures.
+    // From a first start to the dashboard's figures, with the keyboard alone.
     void mainRoad() {
         QTemporaryDir registry;
         TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
