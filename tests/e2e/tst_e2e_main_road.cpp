@@ -4,12 +4,12 @@
 // screen that lands adds its step to the road.
 #include <QApplication>
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
@@ -119,14 +119,15 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(totals.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    // The road in order; a step that fails ends it. A new screen adds its step here.
     void walk() {
-        passesGuide();
-        if (QTest::currentTestFailed())
-            return;
-        signsInByKeyboard();
-        if (QTest::currentTestFailed())
-            return;
-        dashboardShowsTotals();
+        using Step = void (TestE2eMainRoad::*)();
+        for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                          &TestE2eMainRoad::dashboardShowsTotals}) {
+            (this->*step)();
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
 private Q_SLOTS:
