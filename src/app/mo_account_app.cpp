@@ -253,6 +253,9 @@ void MoAccountApp::buildHome() {
     m_homeScreen = screen;
     m_homeHost->layout()->addWidget(screen);
     screen->show();
+    // A screen that takes keys itself (the guide's arrows and Enter) has them from the start.
+    if (screen->focusPolicy() != Qt::NoFocus)
+        screen->setFocus(Qt::OtherFocusReason);
 
     trackAfterFirstFrame(name, screen);
 }

@@ -62,7 +62,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("SplashPage"), 15000), qPrintable(m_driver.currentPage()));
         QCOMPARE(m_driver.currentRoute(), QStringLiteral("/"));
         m_driver.shot(QStringLiteral("01_guide"));
-        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->objectName() == QStringLiteral("SplashPage"); }),
+        QVERIFY2(m_driver.focused() && m_driver.focused()->objectName() == QStringLiteral("SplashPage"),
                  qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Right);
         m_driver.press(Qt::Key_PageDown);
