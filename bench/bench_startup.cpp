@@ -149,11 +149,19 @@ Sample measure(const QString &program, const QStringList &args, const QString &d
         if (process.state() == QProcess::NotRunning)
             break;
     }
-    for (const QByteArray &line : err.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 4 && parts[0] == "startup-mark")
-            sample.marks.append({parts[1], parts[2].toLongLong() - started, parts[3].toLongLong()});
-    }
+    // Marks printed after `resumedAt` are moved back by the time the process stood stopped.
+    auto readMarks = [&](const QByteArray &text, qint64 resumedAt, qint64 stoppedFor) {
+        for (const QByteArray &line : text.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 4 || parts[0] != "startup-mark")
+                continue;
+            qint64 at = parts[2].toLongLong();
+            if (resumedAt > 0 && at >= resumedAt)
+                at -= stoppedFor;
+            sample.marks.append({parts[1], at - started, parts[3].toLongLong()});
+        }
+    };
+    readMarks(err, 0, 0);
     if (!sample.marks.isEmpty() && sample.marks.last().name == "first-paint" && waitUntilStopped(process.processId())) {
         sample.firstPaintMs = sample.marks.last().ms;
         for (const Mark &m : std::as_const(sample.marks)) {
@@ -165,12 +173,14 @@ Sample measure(const QString &program, const QStringList &args, const QString &d
         sample.residentByMapping = residentByMapping(process.processId());
         sample.cpuMs = cpuTimeMs(process.processId());
         // Then on: what the rest of the start-up (first screen, background services) adds.
+        const qint64 resumedAt = QDateTime::currentMSecsSinceEpoch();
         ::kill(pid_t(process.processId()), SIGCONT);
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 1000 && process.state() == QProcess::Running)
             process.waitForFinished(int(1000 - settle.elapsed()));
         sample.settledPeakKb = statusValueKb(process.processId(), "VmHWM:");
+        readMarks(process.readAllStandardError(), resumedAt, resumedAt - (started + sample.firstPaintMs));
     }
     process.kill();
     process.waitForFinished(5000);
@@ -248,8 +258,9 @@ void printTimeTable(const char *program, const std::vector<Sample> &samples) {
     std::printf("(main: the program's own libraries are loaded; toolkit: QApplication and its platform;\n"
                 " app-library: the app library with its libraries; app-loading-page: the loading screen's\n"
                 " widgets and logo; app-fonts-styles: their polish, with the font database and the CJK fonts;\n"
-                " app-entry: the start-up steps that run at once; first-frame: the engine's frame, after\n"
-                " which the window shows; paint-start/first-paint: its first paint begins/is flushed)\n");
+                " app-entry: the entry hands the root view over; first-frame: the engine's frame, after\n"
+                " which the window shows; paint-start/first-paint: its first paint begins/is flushed; then\n"
+                " the steps behind the loading screen, app-main-frame: the first screen is built)\n");
 }
 
 void printMemoryTables(const Sample &app, const Sample &bare) {
