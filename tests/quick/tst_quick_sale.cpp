@@ -587,10 +587,12 @@ private Q_SLOTS:
     // Wide, narrow, wide: the compact rows come and go without losing what was typed.
     void followsResizesBothWays() {
         signIn();
+        env.window->resize(340, 720);
         SimpleRecordPage *page = openQuick();
+        QCOMPARE(page->photoSlot()->tile()->width(), 96);  // compact from the start
         fill(page, QStringLiteral("7"), QStringLiteral("备"));
         page->field(4)->textEdit()->setFocus();
-        for (int width : {340, 1280}) {
+        for (int width : {1280, 340, 1280}) {
             env.window->resize(width, 720);
             settle(60);
             const bool compact = page->width() < 360;

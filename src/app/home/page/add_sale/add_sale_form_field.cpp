@@ -332,7 +332,8 @@ void AddSaleFormField::setFocusRow(bool isFocus) {
     if (rising && isSystemNumericInput() && m_line) {
         QPointer<AddSaleFormField> self(this);
         FrameCallback::afterPaint(this, [self] {
-            if (self && self->isVisible() && self->m_line->isVisible() && !self->m_line->hasFocus())
+            // The row may have lost the focus index again before the frame came.
+            if (self && self->m_p.isFocus && self->isVisible() && self->m_line->isVisible() && !self->m_line->hasFocus())
                 self->m_line->setFocus(Qt::OtherFocusReason);
         });
     }

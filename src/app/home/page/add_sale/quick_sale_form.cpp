@@ -228,7 +228,6 @@ void QuickSaleColumn::makeRow(int index) {
     auto *row = new AddSaleFormField(paramsFor(index), this);
     row->setObjectName(QStringLiteral("quickRow%1").arg(index));
     m_rows[i] = row;
-    delete old;
     row->show();
     QPointer<AddSaleFormField> guard(row);
     m_scopes[i] = new DetailRecordFocusScope(m_kind, index, [guard](bool focused) {
@@ -237,6 +236,7 @@ void QuickSaleColumn::makeRow(int index) {
     }, this);
     if (QPlainTextEdit *note = row->textEdit()) {
         note->installEventFilter(new FocusIndexOnFocusIn(m_kind, index, row));
+        // The focus goes straight to the new note, never through another input on the way.
         if (hadFocus) {
             QTextCursor c = note->textCursor();
             c.setPosition(std::clamp(cursor, 0, int(note->toPlainText().size())));
@@ -244,6 +244,7 @@ void QuickSaleColumn::makeRow(int index) {
             note->setFocus(Qt::OtherFocusReason);
         }
     }
+    delete old;
     applyTabOrder();
 }
 
@@ -274,6 +275,8 @@ void QuickSaleColumn::bind(SaleInputManager &manager, const SaleRoleLabels &labe
     m_haveMetrics = true;
     for (int i = 0; i < kRows; ++i)
         makeRow(i);
+    if (m_onTrailingMetrics)
+        m_onTrailingMetrics(m_metrics);
     if (m_trailing)
         m_trailing->raise();
     relayout();
@@ -282,7 +285,7 @@ void QuickSaleColumn::bind(SaleInputManager &manager, const SaleRoleLabels &labe
 AddSaleFormLayoutMetrics QuickSaleColumn::currentMetrics() const {
     const QSize window = KitMetrics::windowSize(this);
     return metricsFor(extraLabels(), window.width() >= AddSaleAdaptiveLayout::kWide || window.isEmpty(),
-                      TextScaleScope::of(this), std::max(1, width()));
+                      TextScaleScope::of(this), std::max(1, width() - m_insets.left() - m_insets.right()));
 }
 
 void QuickSaleColumn::setTrailing(QWidget *row, std::function<void(const AddSaleFormLayoutMetrics &)> onMetrics) {
@@ -302,6 +305,13 @@ void QuickSaleColumn::setBottomPadding(int padding) {
     relayout();
 }
 
+void QuickSaleColumn::setInsets(QMargins insets) {
+    if (m_insets == insets)
+        return;
+    m_insets = insets;
+    relayout();
+}
+
 void QuickSaleColumn::resizeEvent(QResizeEvent *) { relayout(); }
 
 bool QuickSaleColumn::event(QEvent *e) {
@@ -315,7 +325,8 @@ void QuickSaleColumn::relayout() {
     if (m_laying || !m_rows[0])
         return;
     m_laying = true;
-    const int w = width();
+    const int w = std::max(1, width() - m_insets.left() - m_insets.right());
+    const int x = m_insets.left();
     const AddSaleFormLayoutMetrics m = currentMetrics();
     if (!(m == m_metrics) || !m_haveMetrics) {
         const bool compactChanged = m.compact != m_metrics.compact;
@@ -333,20 +344,20 @@ void QuickSaleColumn::relayout() {
             m_onTrailingMetrics(m);
     }
     const int gap = m.compact ? 5 : 7;
-    int y = 0;
+    int y = m_insets.top();
     for (AddSaleFormField *row : m_rows) {
         const int h = row->sizeHint().height();
-        row->setGeometry(0, y, w, h);
+        row->setGeometry(x, y, w, h);
         y += h + gap;
     }
     if (m_trailing) {
         const int h = m_trailing->sizeHint().height();
-        m_trailing->setGeometry(0, y, w, h);
+        m_trailing->setGeometry(x, y, w, h);
         y += h;
     } else {
         y -= gap;
     }
-    y += m_bottomPadding;
+    y += m_bottomPadding + m_insets.bottom();
     if (minimumHeight() != y)
         setMinimumHeight(y);
     m_laying = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,8 @@ public:
     // A row under the inputs (the quick form's photo row); it hears of every new metrics.
     void setTrailing(QWidget *row, std::function<void(const AddSaleFormLayoutMetrics &)> onMetrics);
     void setBottomPadding(int padding);
+    // Space kept free around the rows (a framed panel's border).
+    void setInsets(QMargins insets);
     // What Tab reaches after the note, in order (the photo slot, the save button).
     void setFocusTail(QList<QWidget *> tail);
 
@@ -104,5 +107,6 @@ private:
     AddSaleFormLayoutMetrics m_metrics;
     bool m_haveMetrics = false;
     int m_bottomPadding = 0;
+    QMargins m_insets;
     bool m_laying = false;
 };

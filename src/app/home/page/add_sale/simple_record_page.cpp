@@ -270,7 +270,7 @@ void SimpleRecordPage::applyLayout() {
     const bool wide = windowW >= AddSaleAdaptiveLayout::kWide || windowW == 0;
     m_bar->layout()->setContentsMargins(wide ? QMargins(4, 8, 4, 8) : QMargins(2, 6, 2, 6));
     // Inside the record tab's framed panel the rows keep off its rounded border.
-    m_scroll->setContentsMargins(0, wide ? 8 : 2, wide ? 8 : 0, 0);
+    m_column->setInsets(wide ? QMargins(0, 8, 8, 0) : QMargins(0, 2, 0, 0));
     m_column->setBottomPadding(int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width())));
 }
 
