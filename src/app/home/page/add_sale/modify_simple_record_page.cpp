@@ -1,7 +1,5 @@
 #include "home/page/add_sale/modify_simple_record_page.h"
 
-#include <QApplication>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -23,16 +21,12 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/quick_sale_form.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/goods/goods_picker_sheet.h"
 #include "home/provider/home_provider.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
-#include "widgets/elastic_dialog.h"
-#include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
