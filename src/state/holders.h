@@ -262,6 +262,16 @@ private:
     Compute m_compute;
 };
 
+// One field of another holder's value, e.g.
+//   const DerivedHolder<bool> SaleProvider::isLoading =
+//       select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading, {.name = "..."});
+// Subscribers hear of it only when that field changes. `decl` must be a static declaration.
+template <class D, class S, class F>
+DerivedHolder<F> select(const D &decl, F S::*field, HolderOptions options = {}) {
+    static_assert(std::is_base_of_v<S, typename D::Value>, "the field must belong to the holder's value");
+    return DerivedHolder<F>([&decl, field](DerivedReader &r) { return r.watch(decl).*field; }, std::move(options));
+}
+
 // ---- families --------------------------------------------------------------------------------
 
 // One holder declaration per parameter value (Param needs operator<): family(param) is used like

@@ -22,6 +22,13 @@ struct HolderOptions {
     bool autoDispose = false;
 };
 
+// The options of a holder of the signed-in account's data: reset with the account (logout,
+// another account, session expiry).
+inline constexpr const char *kPerAccountGroup = "per-account";
+inline HolderOptions perAccount(QString name) {
+    return HolderOptions{.name = std::move(name), .group = QString::fromLatin1(kPerAccountGroup), .autoDispose = false};
+}
+
 // The declaration of a holder: how to build it and its options. Declarations are static members
 // of the ...Provider classes; their address is the holder's key in every container.
 class HolderDecl {
