@@ -229,6 +229,8 @@ public:
         reqMoreData(std::move(params));
     }
     bool hasMore() const { return curPage() < lastPage(); }
+    // Where a state record keeps its page (or rows).
+    static const Page &pageOf(const S &state) { return state.*Traits::kPage; }
 
     // Stores the range for the next loads; loads nothing.
     void changeTime(TimeFilterType type, qint64 startDate, qint64 endDate)
