@@ -56,6 +56,9 @@ public:
 
     // The application-wide container, or null when none is installed (or it is gone).
     static StateContainer *instance();
+    // The installed container for a page that cannot work without one; stops the program with
+    // a clear message when none is installed (a page would otherwise render nothing).
+    static StateContainer &required();
     void installAsInstance();
 
     // The live holder of `decl`, created on first use.
