@@ -38,23 +38,23 @@ std::optional<GoodsItem> GoodsStateNotifier::getGoodsItemById(qint64 id) const {
     return std::nullopt;
 }
 
-void GoodsStateNotifier::addGoodsItem(const JsonValue &body, QWidget *context) {
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), context,
+void GoodsStateNotifier::addGoodsItem(const JsonValue &body, std::function<void()> onDone) {
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), std::move(onDone),
                                       [this](const GoodsItem &row) { _upsertGoods(row); });
 }
 
-void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, QWidget *context) {
+void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone) {
     JsonValue withId = body.isObject() ? body : JsonValue::makeObject();
     if (!withId.contains(QStringLiteral("id")))
         withId.insert(QStringLiteral("id"), QString::number(id));
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), context,
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), std::move(onDone),
                                       [this](const GoodsItem &row) { _upsertGoods(row); });
 }
 
-void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, QWidget *context) {
+void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, std::function<void()> onDone) {
     const qint64 id = item.id;
     MasterListWrite::apply<NoData>(QStringLiteral("modify_goods"), MasterListWrite::deleteBody(id), livenessToken(),
-                                   context, [this, id](const std::optional<NoData> &) { _removeGoods(id); });
+                                   std::move(onDone), [this, id](const std::optional<NoData> &) { _removeGoods(id); });
 }
 
 void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {

@@ -32,10 +32,10 @@ class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
     void fetchGoodsList();
     std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
-    void addGoodsItem(const JsonValue &body, QWidget *context);
+    void addGoodsItem(const JsonValue &body, std::function<void()> onDone);
     // "id" is added to a copy of the body unless it has one.
-    void modGoodsItem(qint64 id, const JsonValue &body, QWidget *context);
-    void delGoodsItem(const GoodsItem &item, QWidget *context);
+    void modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone);
+    void delGoodsItem(const GoodsItem &item, std::function<void()> onDone);
     void toggleGoodsOften(const GoodsItem &item);
 
     void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,

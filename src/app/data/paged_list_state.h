@@ -61,7 +61,7 @@
 #include "net/base_entity.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 enum class ListVariant { guarded, ignoreWhileLoading, unguarded };
 
