@@ -12,7 +12,6 @@
 #include "support/test_env.h"
 #include "widgets/app_list_view.h"
 #include "widgets/app_refresh_indicator.h"
-#include "widgets/kit_hooks.h"
 
 namespace {
 
@@ -42,7 +41,6 @@ class TestPagedListBinding : public QObject {
 
     std::unique_ptr<ListFixture> f;
     std::shared_ptr<SaleServer> m_server;
-    QStringList m_kitToasts;
     QPointer<AppListView> m_list;
 
     std::unique_ptr<PagedListBinding> bind() {
@@ -66,13 +64,8 @@ private Q_SLOTS:
         f = std::make_unique<ListFixture>();
         m_server = std::make_shared<SaleServer>();
         serve(*f->api, m_server);
-        m_kitToasts.clear();
-        KitHooks::setToastHandler([this](const QString &t) { m_kitToasts << t; });
     }
-    void cleanup() {
-        KitHooks::setToastHandler({});
-        f.reset();
-    }
+    void cleanup() { f.reset(); }
 
     // Loading until the first answer; then the rows, the empty view, or the error view.
     void viewsFollowTheHolder_data() {
@@ -130,7 +123,7 @@ private Q_SLOTS:
         pull->triggerRefresh();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(pull->lastResult(), AppRefreshIndicator::Result::Ran);
-        QCOMPARE(m_kitToasts, QStringList{"刷新成功"});
+        QCOMPARE(f->toast.shown, QStringList{"刷新成功"});
         QCOMPARE(f->api->requestCount(), 2);
 
         clock.advanceSecs(10);
@@ -138,8 +131,7 @@ private Q_SLOTS:
         pull->triggerRefresh();
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(pull->lastResult(), AppRefreshIndicator::Result::Failed);
-        QCOMPARE(m_kitToasts, QStringList{"刷新成功"});
-        QCOMPARE(f->toast.shown, QStringList{"失败"});
+        QCOMPARE(f->toast.shown, (QStringList{"刷新成功", "失败"}));
         QCOMPARE(binding->shown(), PagedListBinding::Shown::list);  // the rows stay
     }
 

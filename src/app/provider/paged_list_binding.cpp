@@ -1,7 +1,6 @@
 #include "provider/paged_list_binding.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -11,6 +10,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
 
 namespace {
@@ -19,38 +19,6 @@ namespace {
 // throttle does not count it.
 struct ReloadFailed : std::exception {
     const char *what() const noexcept override { return "reload failed"; }
-};
-
-// The first load's stand-in: a turning arc in the theme's colour.
-class ListLoadingView : public QWidget {
-public:
-    explicit ListLoadingView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void showEvent(QShowEvent *) override {
-        if (!m_timer)
-            m_timer = startTimer(33);
-    }
-    void hideEvent(QHideEvent *) override {
-        if (m_timer)
-            killTimer(m_timer);
-        m_timer = 0;
-    }
-    void timerEvent(QTimerEvent *) override {
-        m_phase = (m_phase + 1) % 30;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
-        p.setPen(QPen(KitTheme::current().primary, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box, -m_phase * 12 * 16, 270 * 16);
-    }
-
-private:
-    int m_timer = 0;
-    int m_phase = 0;
 };
 
 }  // namespace
@@ -83,7 +51,10 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     } else {
         m_listPage = m_view.widget;
     }
-    m_loadingView = new ListLoadingView(this);
+    // The first load's stand-in: the kit's spinner in the middle.
+    m_loadingView = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(m_loadingView);
+    loadingLayout->addWidget(new KitSpinner(24, 2.5, m_loadingView), 0, Qt::AlignCenter);
     m_emptyView = new EmptyView(EmptyType::data, options.emptyText, false, this);
 
     m_errorView = new QWidget(this);
