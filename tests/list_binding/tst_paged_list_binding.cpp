@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "widgets/app_list_view.h"
 #include "widgets/app_refresh_indicator.h"
+#include "widgets/statistic_spreadsheet_list.h"
 
 namespace {
 
@@ -149,6 +150,29 @@ private Q_SLOTS:
         QTest::keyClick(retry, Qt::Key_Space);
         QTRY_COMPARE(binding->shown(), PagedListBinding::Shown::list);
         QCOMPARE(m_list->itemCount(), 2);
+    }
+
+    // The report table follows the holder the same way: rows, footer and its next pages.
+    void reportTableFollowsTheHolder() {
+        m_server->lastPage = 2;
+        auto *table = new StatisticSpreadsheetView();
+        PagedListView view = PagedListView::of(table, [](StatisticTableArgs &args) {
+            args.columns = {StatisticTableColumn{QStringLiteral("单号"), 120}};
+            args.rowBuilder = [](int row) { return QList<StatisticTableCellData>{{QString::number(row)}}; };
+        });
+        PagedListBinding binding(PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), view,
+                                 PagedListBinding::Options{});
+        binding.resize(480, 600);
+        binding.show();
+        QCOMPARE(binding.shown(), PagedListBinding::Shown::loading);
+        QVERIFY(waitTask(binding.load()));
+        QCOMPARE(binding.shown(), PagedListBinding::Shown::list);
+        QTRY_COMPARE(table->arguments().itemCount, 4);
+        QTRY_VERIFY(!table->arguments().hasMore);
+        QCOMPARE(table->arguments().columns.size(), 1);
+        settle(100);
+        QCOMPARE(pagesAsked(2), 1);
+        QCOMPARE(f->api->requestCount(), 2);
     }
 
     // The binding's subscription ends with it; an account reset while bound shows the loading

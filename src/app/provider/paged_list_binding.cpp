@@ -12,6 +12,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
+#include "widgets/statistic_spreadsheet_list.h"
 
 namespace {
 
@@ -34,6 +35,44 @@ PagedListView PagedListView::of(AppListView *list) {
     view.setPaging = [guard](bool paging, bool hasMore, std::function<void()> loadMore) {
         if (guard)
             guard->setPaging(paging, hasMore, std::move(loadMore));
+    };
+    return view;
+}
+
+PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<void(StatisticTableArgs &)> fill) {
+    struct Shown {
+        int count = 0;
+        int measured = 0;  // rows the table holds already: an appended page keeps their widths
+        bool hasMore = false;
+        std::function<void()> loadMore;
+    };
+    auto shown = std::make_shared<Shown>();
+    QPointer<StatisticSpreadsheetView> guard(table);
+    auto apply = [guard, shown, fill = std::move(fill)] {
+        if (!guard)
+            return;
+        StatisticTableArgs args;
+        if (fill)
+            fill(args);
+        args.itemCount = shown->count;
+        args.hasMore = shown->hasMore;
+        args.onLoadMore = shown->loadMore;
+        // More rows than before: a further page after the same records. Anything else may be
+        // other records (a reload), so every row is built and measured again.
+        const int kept = shown->count > shown->measured ? shown->measured : 0;
+        guard->setArguments(std::move(args), kept);
+        shown->measured = shown->count;
+    };
+    PagedListView view;
+    view.widget = table;
+    view.setItemCount = [shown, apply](int count) {
+        shown->count = count;
+        apply();
+    };
+    view.setPaging = [shown, apply](bool paging, bool hasMore, std::function<void()> loadMore) {
+        shown->hasMore = paging && hasMore;
+        shown->loadMore = paging ? std::move(loadMore) : std::function<void()>();
+        apply();
     };
     return view;
 }

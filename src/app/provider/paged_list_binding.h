@@ -18,6 +18,8 @@ class AppRefreshIndicator;
 class EmptyView;
 class QAbstractScrollArea;
 class QStackedLayout;
+class StatisticSpreadsheetView;
+struct StatisticTableArgs;
 
 // What the binding reads of a list holder and asks of it; PagedListBinding::sourceOf builds it
 // from a holder declaration.
@@ -38,6 +40,9 @@ struct PagedListView {
     std::function<void(bool paging, bool hasMore, std::function<void()> loadMore)> setPaging;
 
     static PagedListView of(AppListView *list);
+    // The report table: `fill` gives the page's columns and row builders; the binding sets the
+    // row count, the footer and its load-more.
+    static PagedListView of(StatisticSpreadsheetView *table, std::function<void(StatisticTableArgs &)> fill);
 };
 
 // The one way a list page shows a list holder: the row count and the load-more footer follow
