@@ -384,6 +384,32 @@ private Q_SLOTS:
         QCOMPARE(m_env.toast.shown.join("|"), QString());
     }
 
+    // A switch answered and done must not let a slow answer of an earlier one pass for the answer
+    // of a later switch: the later switch's own failure still puts its mark back and is shown.
+    void lateAnswerOfAnEarlierSwitchIsNotTakenForANewerOne() {
+        auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
+        goods._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l"))});
+        std::atomic<int> calls{0};
+        m_env.api->on("modify_goods", [&calls](const FakeApiRequest &) {
+            switch (++calls) {
+            case 1: return later(goodsRow(1, "梨(旧)", "l", "件", "1"), 600);  // mark, answered last
+            case 2: return later(goodsRow(1, "梨(二)", "l", "件", "0"), 0);    // unmark
+            default: return laterError(500, "网络繁忙", 1000);                  // mark again, fails
+            }
+        });
+        goods.toggleGoodsOften(goods.state().data.first());
+        QVERIFY(m_env.api->waitForRequests(1));
+        goods.toggleGoodsOften(*goods.getGoodsItemById(1));
+        QTRY_COMPARE(goods.getGoodsItemById(1)->name, QStringLiteral("梨(二)"));
+        goods.toggleGoodsOften(*goods.getGoodsItemById(1));
+        QVERIFY(goods.getGoodsItemById(1)->isFavourite());
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_env.toast.shown, QStringList{"网络繁忙"}, 3000);
+        const GoodsItem row = *goods.getGoodsItemById(1);
+        QCOMPARE(row.name, QStringLiteral("梨(二)"));
+        QVERIFY(!row.isFavourite());
+    }
+
 private:
     static bool isClosed(const QPointer<QWidget> &content) {
         return !content || !OverlayLayer::containing(content) || OverlayLayer::containing(content)->isClosing();

@@ -61,8 +61,8 @@ void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
     const GoodsItem current = getGoodsItemById(item.id).value_or(item);
     const bool wasFavourite = current.isFavourite();
     const qint64 id = current.id;
-    const int n = m_toggleCounts.value(id, 0) + 1;
-    m_toggleCounts.insert(id, n);
+    const quint64 n = ++m_toggleCount;
+    m_latestToggle.insert(id, n);
     _upsertGoods(current.copyWith(wasFavourite ? QStringLiteral("0") : QStringLiteral("1")));
 
     JsonValue body = JsonValue::makeObject();
@@ -72,15 +72,15 @@ void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
     MasterListWrite::post<GoodsItem>(
         QStringLiteral("modify_goods"), body, false, livenessToken(),
         [this, id, n](const GoodsItem &row) {
-            if (m_toggleCounts.value(id) != n)
+            if (m_latestToggle.value(id) != n)
                 return;
-            m_toggleCounts.remove(id);
+            m_latestToggle.remove(id);
             _upsertGoods(row);
         },
         [this, id, n, current](int, const QString &msg) {
-            if (m_toggleCounts.value(id) != n)
+            if (m_latestToggle.value(id) != n)
                 return;
-            m_toggleCounts.remove(id);
+            m_latestToggle.remove(id);
             _upsertGoods(current);
             Toast::show(msg);
         });

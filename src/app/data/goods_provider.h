@@ -49,7 +49,10 @@ protected:
 
 private:
     RequestGuard m_guard;
-    QHash<qint64, int> m_toggleCounts;  // goods id -> number of the latest favourite switch
+    // goods id -> number of its latest favourite switch; numbers are never given twice, so the
+    // answer to an earlier switch cannot match a later one
+    QHash<qint64, quint64> m_latestToggle;
+    quint64 m_toggleCount = 0;
 };
 
 class GoodsProvider {

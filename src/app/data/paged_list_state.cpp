@@ -239,8 +239,6 @@ void PagedListCore::onSuccess(Kind kind, const std::optional<JsonValue> &data, c
             stored = m_access.applyPage(*data, first, first || m_config.variant != ListVariant::guarded);
         } catch (...) {
             // A page that does not fit reads as a parse error, as the request layer reports it.
-            const NetError e = ExceptionHandle::errorFor(1001);
-            net_utils::notifyError(e.code, e.msg);
         }
     }
     if (!stored) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "widgets/text_scale_scope.h"
 #include "util/mo_date_utils.h"
@@ -63,6 +65,24 @@ void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &pl
     p.scale(s, s);
     r.paint(&p, QRectF(QPointF(0, 0), r.naturalSize()), ctx);
     p.restore();
+}
+
+QRegion roundedRegion(const QSize &size, int r) {
+    static QHash<quint64, QRegion> cache;
+    const quint64 key = (quint64(size.width()) << 32) | (quint64(size.height()) << 8) | quint64(r);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    if (cache.size() > 32) cache.clear();
+    QRegion region(0, r, size.width(), std::max(0, size.height() - 2 * r));
+    for (int y = 0; y < r; ++y) {
+        // Inset of the row y pixels from the top (and bottom) edge.
+        const double dy = r - y - 0.5;
+        const int inset = int(std::ceil(r - std::sqrt(std::max(0.0, double(r) * r - dy * dy))));
+        region += QRect(inset, y, std::max(0, size.width() - 2 * inset), 1);
+        region += QRect(inset, size.height() - 1 - y, std::max(0, size.width() - 2 * inset), 1);
+    }
+    cache.insert(key, region);
+    return region;
 }
 
 struct RefreshFailed : std::runtime_error {
@@ -241,19 +261,47 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
 }
 
 StatisticTextMeasurer statisticDefaultTextMeasurer() {
-    // Layouts are the costly part; the same text in the same style measures the same.
-    auto cache = std::make_shared<QHash<QString, double>>();
-    return [cache](const QString &text, const StatisticTextStyle &s) -> double {
+    // The width pass measures every loaded cell, so laying each text out is too slow for long
+    // lists. Cell texts are plain one-line runs (names, amounts, dates), whose width is the sum
+    // of their characters' advances; those are cached per style. Anything that needs shaping
+    // (surrogate pairs, combining marks, letter spacing) is laid out as a whole.
+    struct Style {
+        StatisticTextStyle style;
+        std::unique_ptr<QFontMetricsF> metrics;
+        std::vector<float> advances;  // per UTF-16 unit; negative: not measured yet
+    };
+    auto styles = std::make_shared<std::vector<std::unique_ptr<Style>>>();
+    return [styles](const QString &text, const StatisticTextStyle &s) -> double {
         if (text.isEmpty()) return 0;
-        QString key = text;
-        key += QChar(0x1F);
-        key += QString::number(s.px, 'f', 2) + QChar(':') + QString::number(s.weight) + QChar(':') +
-               QString::number(s.letterSpacing, 'f', 2);
-        const auto it = cache->constFind(key);
-        if (it != cache->constEnd()) return *it;
-        if (cache->size() > 50000) cache->clear();
-        const double w = QFontMetricsF(styledFont(s)).horizontalAdvance(text);
-        cache->insert(key, w);
+        Style *st = nullptr;
+        for (const auto &candidate : *styles) {
+            const StatisticTextStyle &c = candidate->style;
+            if (c.px == s.px && c.weight == s.weight && c.letterSpacing == s.letterSpacing) {
+                st = candidate.get();
+                break;
+            }
+        }
+        if (!st) {
+            auto made = std::make_unique<Style>();
+            made->style = s;
+            made->metrics = std::make_unique<QFontMetricsF>(styledFont(s));
+            made->advances.assign(0x10000, -1.0f);
+            st = made.get();
+            styles->push_back(std::move(made));
+        }
+        if (s.letterSpacing != 0) return st->metrics->horizontalAdvance(text);
+        double w = 0;
+        for (QChar c : text) {
+            float &a = st->advances[c.unicode()];
+            if (a < 0) {
+                const QChar::Category cat = c.category();
+                if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing ||
+                    cat == QChar::Mark_SpacingCombining)
+                    return st->metrics->horizontalAdvance(text);
+                a = float(st->metrics->horizontalAdvance(c));
+            }
+            w += a;
+        }
         return w;
     };
 }
@@ -263,7 +311,8 @@ StatisticTextMeasurer statisticDefaultTextMeasurer() {
 
 StatisticSpreadsheetView::StatisticSpreadsheetView(QWidget *parent)
     : QAbstractScrollArea(parent), m_measurer(statisticDefaultTextMeasurer()),
-      m_geo(StatisticTableGeometry::of(StatisticTableMode::regular)), m_alive(std::make_shared<bool>(true)) {
+      m_paintMeasurer(statisticDefaultTextMeasurer()), m_geo(StatisticTableGeometry::of(StatisticTableMode::regular)),
+      m_alive(std::make_shared<bool>(true)) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
@@ -375,6 +424,7 @@ void StatisticSpreadsheetView::syncTabletContentWidths() {
 }
 
 void StatisticSpreadsheetView::rebuild() {
+    m_paintFonts.clear();
     m_lastWindow = KitMetrics::windowSize(this);
     m_mode = statisticTableModeFor(m_lastWindow);
     m_geo = StatisticTableGeometry::of(m_mode);
@@ -747,25 +797,30 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
         const Qt::Alignment align = statisticTableResolvedAlignment(col, tablet);
         const StatisticTableCellData *cell = c < built.cells.size() ? &built.cells[c] : nullptr;
         const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
-        p.save();
-        p.setClipRect(box, Qt::IntersectClip);
         if (cell && cell->child) {
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
             qreal s = 1;
             const QRectF placed = fitRenderer(*cell->child, inner, align, &s);
             paintRenderer(p, *cell->child, placed, s, this);
+            p.restore();
         } else {
             StatisticTextStyle st;
             st.px = m_geo.bodyFont * m_scale;
             st.weight = cell ? cell->fontWeight.value_or(tablet ? 600 : 500) : 500;
             st.tabular = col.numeric;
-            const QFont f = styledFont(st);
-            p.setFont(f);
-            p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
             const QString text = cellText(c, cell);
-            p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
-                       QFontMetricsF(f).elidedText(text, Qt::ElideRight, std::max<qreal>(0, inner.width())));
+            if (!text.isEmpty()) {
+                const QFont &f = paintFont(st);
+                p.setFont(f);
+                p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
+                const double avail = std::max<qreal>(0, inner.width());
+                // Most cells fit: only the others pay for an elided layout.
+                const bool fits = m_paintMeasurer(text, st) <= avail - 1;
+                p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
+                           fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+            }
         }
-        p.restore();
         p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
         p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), KitMetrics::withAlpha(pal.outline, tablet ? 0.22 : 0.4));
     }
@@ -794,10 +849,8 @@ void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
     const double H = viewport()->height();
     {
         // Inside the shell's rounded border.
-        QPainterPath shape;
-        const qreal r = std::max(0, m_geo.radius - 1);
-        shape.addRoundedRect(QRectF(0, 0, W, H), r, r);
-        p.setClipPath(shape);
+        // A region of rectangles keeps the raster engine on its fast clipping path.
+        p.setClipRegion(roundedRegion(QSize(int(W), int(H)), std::max(0, m_geo.radius - 1)));
     }
     p.fillRect(QRectF(0, 0, W, H), pal.surface);
     const int n = int(m_args.columns.size());
@@ -879,6 +932,13 @@ void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
 
     if (footerVisible && m_args.hasMore && !m_footerTimer) m_footerTimer = startTimer(50);
     trimRowCache();
+}
+
+const QFont &StatisticSpreadsheetView::paintFont(const StatisticTextStyle &style) {
+    const int key = int(style.px * 100) * 1000 + style.weight;
+    auto it = m_paintFonts.find(key);
+    if (it == m_paintFonts.end()) it = m_paintFonts.insert(key, styledFont(style));
+    return *it;
 }
 
 void StatisticSpreadsheetView::timerEvent(QTimerEvent *e) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -207,9 +208,12 @@ private:
     void paintRowPart(QPainter &p, int row, int from, int to, double x0, bool leading, bool withActions);
     void paintActionsCell(QPainter &p, const QRectF &box, const BuiltRow &built, bool hovered);
     void paintPinnedEdge(QPainter &p, double height);
+    const QFont &paintFont(const StatisticTextStyle &style);
 
     StatisticTableArgs m_args;
     StatisticTextMeasurer m_measurer;
+    StatisticTextMeasurer m_paintMeasurer;
+    QHash<int, QFont> m_paintFonts;
     StatisticTableMode m_mode = StatisticTableMode::regular;
     StatisticTableGeometry m_geo;
     double m_scale = 1.0;

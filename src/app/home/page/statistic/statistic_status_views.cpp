@@ -311,7 +311,10 @@ void StatisticDetailSplitView::relayout() {
     }
     m_form = Form::stacked;
     const int cap = stackedSummaryCap(H);
-    const int natural = m_summary->hasHeightForWidth() ? m_summary->heightForWidth(W) : m_summary->sizeHint().height();
+    const int natural = m_summary->hasHeightForWidth()
+                            ? m_summary->heightForWidth(W)
+                            : std::max({m_summary->sizeHint().height(), m_summary->minimumSizeHint().height(),
+                                        m_summary->minimumHeight()});
     const int sh = std::min(cap, std::max(0, natural));
     m_summaryScroll->setGeometry(0, 0, W, sh);
     m_content->setGeometry(0, sh + 12, W, std::max(0, H - sh - 12));
