@@ -186,8 +186,15 @@ void PagedListCore::send(JsonValue params, Kind kind, bool appliesTimeRange, Loa
     m_access.setLoading(true);
     args.queryParameters = params;
     const LivenessToken alive = m_owner.livenessToken();
-    NetUtils::asyncRequestNetwork<JsonValue>(
-        Method::Get, QString::fromLatin1(m_config.path),
+    // The page read by the request layer, stored once the reply is known to be current.
+    auto page = std::make_shared<std::shared_ptr<const void>>();
+    PagedListAccess *access = &m_access;
+    net_utils::startRequest(
+        Method::Get, QString::fromLatin1(m_config.path), std::move(args), false,
+        [alive, access, page](const JsonValue &data) {
+            if (alive)
+                *page = access->readPage(data);
+        },
         [this, alive, kind, sequence, outcome](int, const QString &msg) {
             // After a dispose the outcome is settled already and `this` may be gone.
             if (!alive)
@@ -197,16 +204,19 @@ void PagedListCore::send(JsonValue params, Kind kind, bool appliesTimeRange, Loa
             else
                 onFailure(kind, msg, outcome);
         },
-        [this, alive, kind, sequence, outcome, appliesTimeRange,
-         key = paged_list_detail::queryKey(params)](const std::optional<JsonValue> &data) {
+        [this, alive, kind, sequence, outcome, appliesTimeRange, page,
+         key = paged_list_detail::queryKey(params)]() -> bool {
             if (!alive)
-                return;
-            if (!isCurrent(sequence))
+                return true;
+            if (!isCurrent(sequence)) {
                 paged_list_detail::settle(outcome, false);
-            else
-                onSuccess(kind, data, key, appliesTimeRange, outcome);
-        },
-        std::move(args));
+                return true;
+            }
+            if (!*page)
+                return false;  // no page: the request layer reports the parse error
+            onSuccess(kind, page->get(), key, appliesTimeRange, outcome);
+            return true;
+        });
 }
 
 bool PagedListCore::isCurrent(quint64 sequence) const {
@@ -226,25 +236,14 @@ bool PagedListCore::runPending() {
     return true;
 }
 
-void PagedListCore::onSuccess(Kind kind, const std::optional<JsonValue> &data, const JsonValue &key,
-                              bool appliesTimeRange, const LoadOutcomePtr &outcome) {
+void PagedListCore::onSuccess(Kind kind, const void *page, const JsonValue &key, bool appliesTimeRange,
+                              const LoadOutcomePtr &outcome) {
     if (runPending()) {
         paged_list_detail::settle(outcome, false);
         return;
     }
     const bool first = kind == Kind::first;
-    bool stored = false;
-    if (data) {
-        try {
-            stored = m_access.applyPage(*data, first, first || m_config.variant != ListVariant::guarded);
-        } catch (...) {
-            // A page that does not fit reads as a parse error, as the request layer reports it.
-        }
-    }
-    if (!stored) {
-        onFailure(kind, ExceptionHandle::errorFor(1001).msg, outcome);
-        return;
-    }
+    m_access.storePage(page, first, first || m_config.variant != ListVariant::guarded);
     if (first) {
         m_shownQuery = key;
         m_shownAppliesTimeRange = appliesTimeRange;

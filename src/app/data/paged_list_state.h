@@ -106,9 +106,11 @@ public:
     virtual void setLoading(bool loading) = 0;
     // Another record's query: the rows go and isLoaded turns false.
     virtual void forgetRows() = 0;
-    // Reads `data` as a page and stores it: the rows of a first page, or merged after the shown
-    // ones. False when `data` reads as no page; throws when it does not fit.
-    virtual bool applyPage(const JsonValue &data, bool firstPage, bool markLoaded) = 0;
+    // The page reader: `data` as a page, null when it reads as no page; throws FormatError when
+    // it does not fit (the request layer then reports a parse error).
+    virtual std::shared_ptr<const void> readPage(const JsonValue &data) const = 0;
+    // Stores a page readPage gave: the rows of a first page, or merged after the shown ones.
+    virtual void storePage(const void *page, bool firstPage, bool markLoaded) = 0;
     // The end of a failed load: not loading, isLoaded set when asked, rows cleared when asked.
     virtual void applyFailure(bool markLoaded, bool clearRows) = 0;
 };
@@ -166,7 +168,7 @@ private:
     void send(JsonValue params, Kind kind, bool appliesTimeRange, paged_list_detail::LoadOutcomePtr outcome);
     bool isCurrent(quint64 sequence) const;
     bool runPending();
-    void onSuccess(Kind kind, const std::optional<JsonValue> &data, const JsonValue &key, bool appliesTimeRange,
+    void onSuccess(Kind kind, const void *page, const JsonValue &key, bool appliesTimeRange,
                    const paged_list_detail::LoadOutcomePtr &outcome);
     void onFailure(Kind kind, const QString &msg, const paged_list_detail::LoadOutcomePtr &outcome);
 
@@ -358,21 +360,22 @@ private:
         setLoadedOf(next, false);
         this->setState(std::move(next));
     }
-    bool applyPage(const JsonValue &data, bool firstPage, bool markLoaded) override {
+    std::shared_ptr<const void> readPage(const JsonValue &data) const override {
         std::optional<Page> reply = base_entity_detail::convert<Page>(data);
-        if (!reply)
-            return false;
+        return reply ? std::make_shared<const Page>(std::move(*reply)) : nullptr;
+    }
+    void storePage(const void *stored, bool firstPage, bool markLoaded) override {
+        const Page &reply = *static_cast<const Page *>(stored);
         S next = this->state();
         if (firstPage) {
-            next.*Traits::kPage = prepared(std::move(*reply));
-        } else if constexpr (kPaged && requires { mergePages(page(), page()); }) {
-            next.*Traits::kPage = mergePages(page(), prepared(std::move(*reply)));
+            next.*Traits::kPage = prepared(reply);
+        } else if constexpr (kPaged) {
+            next.*Traits::kPage = mergePages(page(), prepared(reply));
         }
         if (markLoaded)
             setLoadedOf(next, true);
         setLoadingOf(next, false);
         this->setState(std::move(next));
-        return true;
     }
     void applyFailure(bool markLoaded, bool clearRows) override {
         S next = this->state();

@@ -132,22 +132,24 @@ qint64 HomeNotifier::TodayList::lastPage() const {
     return info ? info->last_page : 1;
 }
 
-bool HomeNotifier::TodayList::applyPage(const JsonValue &data, bool firstPage, bool) {
+std::shared_ptr<const void> HomeNotifier::TodayList::readPage(const JsonValue &data) const {
     std::optional<TodaySaleInfo> page = base_entity_detail::convert<TodaySaleInfo>(data);
-    if (!page)
-        return false;
+    return page ? std::make_shared<const TodaySaleInfo>(std::move(*page)) : nullptr;
+}
+
+void HomeNotifier::TodayList::storePage(const void *stored, bool firstPage, bool) {
+    const TodaySaleInfo &page = *static_cast<const TodaySaleInfo *>(stored);
     m_loading = false;
     HomeState next = m_home.state();
     if (firstPage || !next.todaySaleInfo) {
-        next.todaySaleInfo = std::move(page);
+        next.todaySaleInfo = page;
     } else {
         // Totals and last_page stay the first page's; a missing page number still moves on.
         const TodaySaleInfo &previous = *next.todaySaleInfo;
-        const qint64 cur = page->cur_page > 0 ? page->cur_page : previous.cur_page + 1;
-        next.todaySaleInfo = previous.copyWith(cur, previous.data + page->data);
+        const qint64 cur = page.cur_page > 0 ? page.cur_page : previous.cur_page + 1;
+        next.todaySaleInfo = previous.copyWith(cur, previous.data + page.data);
     }
     m_home.setState(std::move(next));
-    return true;
 }
 
 void HomeNotifier::onDispose() { m_todayList.dispose(); }

@@ -100,7 +100,8 @@ private:
         qint64 lastPage() const override;
         void setLoading(bool loading) override { m_loading = loading; }
         void forgetRows() override {}
-        bool applyPage(const JsonValue &data, bool firstPage, bool markLoaded) override;
+        std::shared_ptr<const void> readPage(const JsonValue &data) const override;
+        void storePage(const void *page, bool firstPage, bool markLoaded) override;
         void applyFailure(bool, bool) override { m_loading = false; }
 
     private:
