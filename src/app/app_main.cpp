@@ -1,5 +1,8 @@
 #include "app_main.h"
 
+#include <QApplication>
+#include <QFont>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -121,10 +124,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Chinese and Japanese share the Han code points; without a Chinese system locale the font
+// fallback can pick Japanese glyph forms. The app's text is simplified Chinese, so its CJK fonts
+// come first after the system's own family (which keeps Latin text as it was).
+void preferSimplifiedChineseGlyphs() {
+    QFont f = QApplication::font();
+    QStringList families = f.families();
+    if (families.isEmpty()) families << f.family();
+    for (const QString &cjk : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
+        if (!families.contains(cjk)) families << cjk;
+    f.setFamilies(families);
+    QApplication::setFont(f);
+}
+
+}  // namespace
+
 namespace AppMain {
 
 MoAccountApp *start(engine::EngineContext *context) {
     startup_trace::mark("app-start");
+    preferSimplifiedChineseGlyphs();
     auto *root = new MoAccountApp;
     startup_trace::mark("app-root-view");
     // The loading screen is the first frame; the steps behind it start once it is on screen, so
