@@ -2,6 +2,7 @@
 
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
+#include "home/page/add_sale/add_sale_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
@@ -13,6 +14,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
     RouteTable::define(router, QStringLiteral("/splash_page"), [](const RouteArgs &) { return new SplashPage; });
+    // The entry forms and lists register their record-tab panels and line-form openers next to
+    // this route, through AddSaleEntrySlots.
+    RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),

@@ -33,6 +33,13 @@ public:
     using ExitAnimation = std::function<void(std::function<void()> done)>;
     void setExitAnimation(ExitAnimation animation) { m_exitAnimation = std::move(animation); }
 
+    // Opacity of the barrier's shadow tint when fully shown; none keeps the default (0.42, 0.62
+    // in a dark theme).
+    void setBarrierOpacity(std::optional<qreal> opacity) {
+        m_barrierOpacity = opacity;
+        update();
+    }
+
     // The layer that holds `w`, or none.
     static OverlayLayer *containing(const QWidget *w);
 
@@ -44,7 +51,7 @@ public:
     void setSheetMaxWidth(WidthRule rule);
     // A content that follows the window may switch between a centred card and a bottom sheet.
     void setKind(Kind kind);
-    // None: the palette's shadow tint.
+    // A colour of its own (alpha included) in place of the tinted shadow; none: the tint.
     void setBarrierColor(std::optional<QColor> color);
     // Hidden while a page pushed above it is shown.
     bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
@@ -81,6 +88,7 @@ private:
     std::optional<QColor> m_barrierColor;
     QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
     QPointer<QWidget> m_pageFocus;  // the focus it had when a page covered it
+    std::optional<qreal> m_barrierOpacity;
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
