@@ -126,10 +126,9 @@ int main(int argc, char **argv) {
             g.is_often = QStringLiteral("1");
             often << g;
         }
-        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
-
         // Seller tab, wide and narrow.
         signIn(c, 1, 1);
+        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
         MoStorage::setHasShownSellerAddSaleGuide();
         MoStorage::setHasShownBuyerAddSaleGuide();
         c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[1]);
@@ -167,6 +166,8 @@ int main(int argc, char **argv) {
         }
         // Buyer tab.
         signIn(c, 2, 0);
+        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[3]);
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);
             save(&s.window, out, QStringLiteral("tab_buyer_%1x%2").arg(size.width()).arg(size.height()) + theme);

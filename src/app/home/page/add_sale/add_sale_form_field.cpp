@@ -275,7 +275,13 @@ void AddSaleFormField::refreshInputLook() {
     pal.setColor(QPalette::Text, valueColor());
     pal.setColor(QPalette::PlaceholderText, ep.mutedText);
     input->setPalette(pal);
-    input->setProperty("hintPx", hintPx);
+    // The row draws the box; the app's input style must not draw a second one inside it.
+    const QColor value = valueColor();
+    m_lastValueColor = value;
+    input->setStyleSheet(QStringLiteral("%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2; }")
+                             .arg(m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit"),
+                                  value.name(QColor::HexArgb)));
+    Q_UNUSED(hintPx);
     if (m_line) {
         m_line->setReadOnly(ro);
         // Pickers and computed rows are reached by their taps or shortcuts, never by Tab.
@@ -463,6 +469,8 @@ void AddSaleFormField::relayout() {
 }
 
 void AddSaleFormField::paintEvent(QPaintEvent *) {
+    if (valueColor() != m_lastValueColor)
+        refreshInputLook();  // the theme changed
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);

@@ -161,6 +161,7 @@ private:
     QRect m_unit;
     QRect m_options;
     bool m_syncing = false;
+    QColor m_lastValueColor;
 };
 
 // Ctrl+Enter and Ctrl+S anywhere inside `form` raise the save counter of `kind`.

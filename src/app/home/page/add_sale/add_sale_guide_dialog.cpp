@@ -231,7 +231,10 @@ void AddSaleGuideDialog::rebuild() {
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);
     inner->setFixedWidth(width);
-    const int contentH = inner->sizeHint().height();
+    // Wrapped step texts need the height for this width, not the one-line size hint.
+    inner->layout()->activate();
+    const int contentH = inner->layout()->hasHeightForWidth() ? inner->layout()->totalHeightForWidth(width)
+                                                               : inner->sizeHint().height();
     const int h = std::min(l.maxHeight, std::max(contentH, 120));
     setFixedSize(width, h);
     m_content->setGeometry(0, 0, width, h);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -38,6 +39,21 @@ using KitMetrics::withAlpha;
 namespace {
 
 StateContainer *container() { return StateContainer::instance(); }
+
+// After the next paint of `page`, or shortly after when nothing paints it (a page fully covered
+// by opaque children gets no paint of its own); runs once.
+void afterFrame(QWidget *page, std::function<void()> fn) {
+    auto once = std::make_shared<std::function<void()>>(std::move(fn));
+    const auto run = [once] {
+        if (*once) {
+            auto f = std::move(*once);
+            *once = nullptr;
+            f();
+        }
+    };
+    FrameCallback::afterPaint(page, run);
+    QTimer::singleShot(50, page, run);
+}
 
 constexpr int kWide = AddSaleAdaptiveLayout::kWide;
 
@@ -127,7 +143,7 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
     new WindowSizeFollower(this, [this] { applyLayout(); });
     render();
     QPointer<AddSalePage> self(this);
-    FrameCallback::afterPaint(this, [self] {
+    afterFrame(this, [self] {
         if (self && self->isVisible())
             self->onStart();
     });
@@ -201,7 +217,7 @@ void AddSalePage::scheduleRestore() {
         return;
     m_restoreQueued = true;
     QPointer<AddSalePage> self(this);
-    FrameCallback::afterPaint(this, [self] {
+    afterFrame(this, [self] {
         if (!self)
             return;
         self->m_restoreQueued = false;
@@ -452,7 +468,8 @@ _AddSaleLeftRail::_AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(pa
             s.background = withAlpha(primary, entityIsDark(w) ? 0.24 : 0.12);
             s.foreground = primary;
             s.radius = 10;
-            s.fontPx = 13 * TextScaleScope::of(w);
+            // Four characters must fit the narrowest rail.
+            s.fontPx = std::min(13 * TextScaleScope::of(w), std::max(9.0, (w->width() - 10) / 4.2));
             s.fontWeight = 700;
             return s;
         },

@@ -163,10 +163,15 @@ void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info) {
     auto *entry = new SaleSaveSuccessOverlay(window, info);
     g_active = entry;
     QPointer<SaleSaveSuccessOverlay> guard(entry);
-    FrameCallback::afterPaint(window, [guard] {
-        if (guard && g_active == guard && !guard->m_removed && guard->m_window)
-            guard->insert();
-    });
+    // Inserted once the current frame's work is done; a window covered by opaque pages gets no
+    // paint of its own to wait for, so this is a queued call rather than a paint callback.
+    QMetaObject::invokeMethod(
+        entry,
+        [guard] {
+            if (guard && g_active == guard && !guard->m_removed && guard->m_window)
+                guard->insert();
+        },
+        Qt::QueuedConnection);
 }
 
 SaleSaveSuccessOverlay *SaleSaveSuccessOverlay::active() { return g_active; }
