@@ -1,6 +1,7 @@
 #include "home/home_router.h"
 
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/detail_record_page.h"
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
 #include "home/page/home_page.h"
@@ -15,6 +16,12 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
     RouteTable::define(router, QStringLiteral("/splash_page"), [](const RouteArgs &) { return new SplashPage; });
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
+    RouteTable::define(router, QStringLiteral("/detail_record_page"),
+                       [](const RouteArgs &) { return new DetailRecordPage(false); });
+    RouteTable::define(router, QStringLiteral("/modify_detail_record_page"), [](const RouteArgs &args) {
+        return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
+    });
+    DetailRecordPage::registerEntrySlots();
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),
