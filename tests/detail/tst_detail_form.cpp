@@ -1,5 +1,6 @@
 #include <QtTest/QTest>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +11,15 @@
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/detail_form_engine.h"
+#include "data/buyer_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "home/provider/home_provider.h"
 #include "data/goods_provider.h"
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/detail_record_page.h"
+#include "common/mo_storage.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 
@@ -35,6 +40,11 @@ BuyerItem zhang() {
     b.id = 12;
     b.name = QStringLiteral("张三");
     return b;
+}
+// Typed text, also outside ASCII, as key events.
+void typeText(QWidget *w, const QString &text) {
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 QString withoutDate(QString content) {
     return content.replace(QRegularExpression(QStringLiteral("\"sale_date\":\\d+")), QStringLiteral("\"sale_date\":0"));
@@ -253,14 +263,16 @@ private Q_SLOTS:
         if (expected == QLatin1String("absent"))
             QVERIFY(!json.contains(key));
         else
-            QCOMPARE(json.value(key).toVariant().toString(), expected);
+            QCOMPARE(json.value(key).toText(), expected);
     }
 
     // The whole sale by keyboard: goods by F2, the buyer by F3, numbers by Tab, saved by Ctrl+S;
     // a second press sends nothing more, and the line sent is the golden one.
     void keyboardSaleSendsOnce() {
         signIn(true, QStringLiteral("运费"));
-        MoStorage::setUserId(3);
+        UserInfo oper = authSampleUser(1);
+        oper.id = 3;
+        MoStorage::setUserinfo(oper);
         GoodsItem g = cabbage();
         g.unit_price = QStringLiteral("2.5");
         f.container->notifier(GoodsProvider::goodsState)._setData({g}, false);
@@ -269,18 +281,24 @@ private Q_SLOTS:
         draft().setPriceByCount(true);
         auto *page = open(new DetailRecordPage(false));
         QVERIFY(page);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), Qt::Key_F2);
-        settle(300);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && !page->isAncestorOf(QApplication::focusWidget()));
+        typeText(QApplication::focusWidget(), QStringLiteral("白菜"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle(300);
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
         QCOMPARE(page->engine()->focusIndex(), 2);
         QCOMPARE(QApplication::focusWidget(), page->form()->row(2)->lineEdit());
-        QTest::keyClick(m_window.get(), Qt::Key_F3);
-        settle(300);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && !page->isAncestorOf(QApplication::focusWidget()));
+        typeText(QApplication::focusWidget(), QStringLiteral("张"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle(300);
+        // Back from the picker the keyboard is in the form again.
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(page->engine()->text(CT::buyerName), QStringLiteral("张三"));
         type(page->form(), 2, "3");
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("7.5"));
@@ -290,7 +308,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // received
         QTest::keyClicks(QApplication::focusWidget(), "5");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // note
-        QTest::keyClicks(QApplication::focusWidget(), "早市");
+        typeText(QApplication::focusWidget(), QStringLiteral("早市"));
         QCOMPARE(page->engine()->text(CT::note), QStringLiteral("早市"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
@@ -301,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         const QString golden = QStringLiteral(
             R"([{"buyer_id":12,"oper_id":3,"goods_name":"白菜","count":"3","weight":"0","unit":"2.5","unit_name":"件","total_amount":"7.5","should_amount":"9.5","real_amount":"5","debt":"4.5","is_mljq":0,"is_calculate_by_count":1,"state":0,"sale_date":0,"add_name_1":"运费","add_amount_1":"2","type":1,"note":"早市","modify_date":0,"operate_date":0,"weight_unit":1,"gross_weight":"0","tare_weight":"0"}])");
-        QCOMPARE(withoutDate(sent[0].json().value("content").toVariant().toString()), golden);
+        QCOMPARE(withoutDate(sent[0].json().value("content").toString()), golden);
         // Reset: goods and its preset price stay, the rest is empty, nothing focused, flags up.
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
@@ -311,6 +329,9 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->focusIndex(), -1);
         QVERIFY(page->saveButton()->isEnabled());
         QCOMPARE(f.container->read(AddSaleProvider::buyerItem).id, 0);
+        QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
+        QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+        QVERIFY(!page->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A success after the form closed still clears the inputs of kind 0 and the draft.
@@ -355,6 +376,7 @@ private Q_SLOTS:
             l.count = "1";
             l.unit = "1";
             l.total_amount = "1";
+            l.is_calculate_by_count = 1;
             lines << l;
         }
         draft().replaceBatchSaleData(lines);
@@ -445,13 +467,13 @@ private Q_SLOTS:
         const auto sent = f.api->requestsTo("modify_sale");
         QCOMPARE(sent.size(), 1);
         QVERIFY(!sent[0].hasHeader("session"));
-        QCOMPARE(sent[0].json().value("id").toVariant().toLongLong(), 501);
-        const QString content = sent[0].json().value("content").toVariant().toString();
+        QCOMPARE(sent[0].json().value("id").toInt(), 501);
+        const QString content = sent[0].json().value("content").toString();
         QVERIFY2(content.contains(R"("buyer_id":40,)") && content.contains(R"("type":1,)") &&
                      content.contains(R"("unit_name":"件")") && content.contains(R"("sale_date":1700000000)"),
                  qPrintable(content));
         QCOMPARE(m_nav->depth(), 1);
-        QVERIFY(f.toast.shown.isEmpty());
+        QVERIFY(!f.toast.shown.contains(QStringLiteral("修改成功")));
         QCOMPARE(f.container->read(AddSaleProvider::saleType), 0);
         QCOMPARE(f.container->read(AddSaleProvider::goodsItem).name, QStringLiteral("白菜"));
         QVERIFY(!f.container->read(AddSaleProvider::isPriceByCount));

@@ -118,7 +118,8 @@ void DetailRecordForm::rebuild() {
     const bool byKg = c.read(AddSaleProvider::isWeightByKg);
     const QString goodsUnit = m_engine->rules().unitState ? c.read(*m_engine->rules().unitState) : QStringLiteral("件");
     const QString weightUnit = saleWeightUnit(c);
-    auto &draft = c.notifier(AddSaleProvider::addSaleState);
+    // Chips reach the draft when tapped: the notifier of that moment.
+    const auto draft = [] { return &container().notifier(AddSaleProvider::addSaleState); };
 
     const double winW = KitMetrics::windowSize(this).isEmpty() ? 1280 : KitMetrics::windowSize(this).width();
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
@@ -192,7 +193,7 @@ void DetailRecordForm::rebuild() {
     }
     add(int(CT::goodsCount), typed(QStringLiteral("货品数量"), goodsUnit,
                                    {option(QStringLiteral("按件计价"), byCount,
-                                           [&draft](bool v) { draft.setPriceByCount(v); })},
+                                           [draft](bool v) { draft()->setPriceByCount(v); })},
                                    focusTo(int(CT::goodsCount))));
     if (!byCount) {
         if (grossTare) {
@@ -203,20 +204,20 @@ void DetailRecordForm::rebuild() {
         }
         auto weight = typed(QStringLiteral("货品重量"), weightUnit,
                             {option(QStringLiteral("毛重皮重"), grossTare,
-                                    [&draft](bool v) { draft.setGrossTareMode(v); })},
+                                    [draft](bool v) { draft()->setGrossTareMode(v); })},
                             focusTo(int(CT::goodsWeight)));
         add(int(CT::goodsWeight), grossTare ? computed(weight) : weight);
     }
     {
         QList<QWidget *> kg;
         if (!byCount)
-            kg << option(QStringLiteral("公斤"), byKg, [&draft](bool v) { draft.setWeightByKg(v); });
+            kg << option(QStringLiteral("公斤"), byKg, [draft](bool v) { draft()->setWeightByKg(v); });
         auto price = typed(QStringLiteral("单价"), salePriceUnit(goodsUnit, byCount, weightUnit), kg,
                            focusTo(int(CT::goodsPrice)));
         add(int(CT::goodsPrice), converse ? computed(price) : price);
         auto total = typed(QStringLiteral("货品总价"), QStringLiteral("元"),
                            {option(QStringLiteral("反算单价"), converse,
-                                   [&draft](bool v) { draft.setCalcPriceConverse(v); })},
+                                   [draft](bool v) { draft()->setCalcPriceConverse(v); })},
                            focusTo(int(CT::goodsTotal)));
         add(int(CT::goodsTotal), converse ? total : computed(total));
     }
@@ -236,7 +237,7 @@ void DetailRecordForm::rebuild() {
         should.fontSize = 18;
         add(int(CT::shouldAmount), should);
         auto real = typed(role.realAmountLabel(), QStringLiteral("元"),
-                          {option(QStringLiteral("抹零结清"), mljq, [&draft](bool v) { draft.setMljq(v); })},
+                          {option(QStringLiteral("抹零结清"), mljq, [draft](bool v) { draft()->setMljq(v); })},
                           focusTo(int(CT::realAmount)));
         real.textColor = QColor(0x43, 0xA0, 0x47);
         real.fontSize = 18;

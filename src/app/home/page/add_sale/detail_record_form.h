@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -10,7 +11,6 @@
 
 class AddSaleFormField;
 class DetailFormEngine;
-class QScrollArea;
 class QVariantAnimation;
 
 // The rows of a detailed sale line over a DetailFormEngine: which inputs show and when, their

@@ -99,8 +99,12 @@ QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root
         // The draft and the flags are done by the save; the inputs follow here, page or not.
         if (StateContainer *c = StateContainer::instance())
             DetailFormEngine::resetAfterSave(*c, 0);
-        if (page)
+        if (page) {
             page->setSaving(false);
+            // No input is focused for the next sale.
+            if (QWidget *focused = page->focusWidget(); focused && page->isAncestorOf(focused))
+                focused->clearFocus();
+        }
         if (root)
             showSaleSaveSuccessOn(root, info);
         co_return;
@@ -141,7 +145,7 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_card = new QWidget(this);
         m_scroll->setParent(m_card);
         m_footer = new QWidget(m_card);
-        m_cancel = new EntitySecondaryButton(QStringLiteral("取消"), [this] { close(); }, m_footer);
+        m_cancel = new EntitySecondaryButton(QStringLiteral("取消"), [this] { close(); }, std::nullopt, m_footer);
         m_confirm = new StyledButton(
             QStringLiteral("确定"), [](const QWidget *w) { return EntityControlStyles::primaryElevated(w); },
             [this] { onSave(); }, m_footer);
