@@ -69,6 +69,11 @@ DetailFormEngine::DetailFormEngine(StateContainer &container, int kind, Rules ru
     }
     m_lastGoodsId = container.read(AddSaleProvider::goodsItem).id;
     m_wasActive = active();
+    // The goods and buyer shown are the draft's: those are the ones saved.
+    if (m_wasActive && !m_rules.stored) {
+        setText(CT::goodsName, container.read(AddSaleProvider::goodsItem).name);
+        setText(CT::buyerName, container.read(AddSaleProvider::buyerItem).name);
+    }
     m_subs << container.subscribe(AddSaleProvider::goodsItem, this,
                                   [this](const GoodsItem &g) { onGoodsChanged(g); });
     m_subs << container.subscribe(AddSaleProvider::buyerItem, this,

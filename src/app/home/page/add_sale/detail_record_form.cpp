@@ -345,6 +345,15 @@ int DetailRecordForm::place(int width, bool apply) {
     return y;
 }
 
+bool DetailRecordForm::event(QEvent *e) {
+    // A row grew or shrank (the tare's hint line comes with the focus): place the rows again.
+    if (e->type() == QEvent::LayoutRequest) {
+        place(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(e);
+}
+
 int DetailRecordForm::heightForWidth(int w) const { return const_cast<DetailRecordForm *>(this)->place(w, false); }
 
 QSize DetailRecordForm::sizeHint() const { return {375, heightForWidth(width() > 0 ? width() : 375)}; }

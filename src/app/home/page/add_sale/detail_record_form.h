@@ -39,6 +39,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *) override;
 
 private:

@@ -169,8 +169,6 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
                 self->m_engine->setLoading(false);
             });
         });
-        // The new line shows the draft's buyer: that is the buyer it is saved with.
-        m_engine->setText(ControllerType::buyerName, container().read(AddSaleProvider::buyerItem).name);
     }
     relayout();
 }
