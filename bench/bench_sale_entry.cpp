@@ -82,9 +82,11 @@ int main(int argc, char **argv) {
     window.show();
     QApplication::processEvents();
 
+    // "overlay" as the argument measures only the overlay frames (for a profiler).
+    const bool overlayOnly = argc > 1 && QByteArray(argv[1]) == "overlay";
     std::vector<double> pushes;
     QElapsedTimer t;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < (overlayOnly ? 0 : 15); ++i) {
         QEventLoop loop;
         t.start();
         NavigatorUtils::push(nav, QStringLiteral("/add_sale_page"));
@@ -103,6 +105,7 @@ int main(int argc, char **argv) {
         while (settle.elapsed() < 400)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    if (!overlayOnly)
     std::printf("push /add_sale_page to first paint: median %.2f ms, first %.2f ms, max %.2f ms\n", median(pushes),
                 pushes.front(), *std::max_element(pushes.begin(), pushes.end()));
 
@@ -113,12 +116,13 @@ int main(int argc, char **argv) {
     page->tapMode(0);
     window.repaint();
     std::vector<double> switches;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < (overlayOnly ? 0 : 100); ++i) {
         t.restart();
         page->tapMode(i % 2 ? 0 : 1);
         window.repaint();
         switches.push_back(t.nsecsElapsed() / 1e6);
     }
+    if (!overlayOnly)
     std::printf("switch between visited modes (tap + repaint 1280x720): median %.3f ms, max %.3f ms\n",
                 median(switches), *std::max_element(switches.begin(), switches.end()));
 
@@ -135,8 +139,8 @@ int main(int argc, char **argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     QImage frame(big.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;
-    for (int i = 0; i < 110 && overlay && !overlay->isDismissed(); ++i) {
-        overlay->advance(16);
+    for (int i = 0; i < (overlayOnly ? 2000 : 110) && overlay && !overlay->isDismissed(); ++i) {
+        overlay->advance(overlayOnly && i >= 60 ? 0 : 16);  // the profiler run holds mid-show
         frame.fill(Qt::white);
         t.restart();
         QPainter p(&frame);

@@ -17,8 +17,10 @@
 #include "login/auth_test_fixture.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
+#include "routers/route_navigator.h"
 #include "routers/route_table.h"
 #include "widgets/app_list_view.h"
+#include "widgets/custom_numeric_keyboard.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
@@ -358,6 +360,29 @@ private Q_SLOTS:
         settle();
         QCOMPARE(page->rail()->width(), 108);
         QVERIFY(page->panel()->isFramed());
+        // The keypad is there for the key routing but never shown on this page.
+        auto *keypad = page->findChild<CustomNumericKeyboard *>();
+        QVERIFY(keypad && !keypad->isVisible());
+    }
+
+    void guideFollowsWindow() {
+        signIn(1, 8, 1);
+        AddSalePage *page = open(QSize(1280, 720));
+        QVERIFY(page);
+        settle();
+        auto *guide = qobject_cast<AddSaleGuideDialog *>(OverlayHost::of(page)->topLayer()->content());
+        QVERIFY(guide);
+        QVERIFY(guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 640);
+        m_window->resize(420, 800);
+        settle();
+        QVERIFY(!guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 340);
+        QVERIFY(guide->height() <= 800 - 48);
+        m_window->resize(1280, 720);
+        settle();
+        QVERIFY(guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 640);
     }
 
     void guideOncePerAccountKind() {
@@ -390,6 +415,23 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
         QVERIFY(MoStorage::hasShownBuyerAddSaleGuide());
+    }
+
+    // The home shell's "记一笔" and "+" push this route; it now opens the record tab.
+    void routeOpensRecordTab() {
+        signIn();
+        guidesSeen();
+        MoRoutes::initRoutes();
+        AddSalePage *first = open();
+        QVERIFY(first);
+        m_nav->pop();
+        QTRY_COMPARE(m_nav->depth(), 1);
+        NavigatorUtils::push(m_nav, QStringLiteral("/add_sale_page"));
+        QTRY_VERIFY(qobject_cast<AddSalePage *>(m_nav->topPage()));
+        QVERIFY(!f.toast.shown.contains(QStringLiteral("未找到目标页")));
+        // Esc goes back to the dashboard.
+        QTest::keyClick(m_nav, Qt::Key_Escape);
+        QTRY_COMPARE(m_nav->depth(), 1);
     }
 
     void guideFormulaStoresFlagFirst() {

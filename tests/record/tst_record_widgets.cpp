@@ -477,6 +477,19 @@ private Q_SLOTS:
         QVERIFY(!o->isDismissed());
         o->advance(1);
         QVERIFY(o->isDismissed());
+        // Switched on while a show runs: the short run starts then, once.
+        AnimatedCounterText::setReducedMotion(false);
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 6.0));
+        QPointer<SaleSaveSuccessOverlay> later = SaleSaveSuccessOverlay::active();
+        settle();
+        later->advance(100);
+        AnimatedCounterText::setReducedMotion(true);
+        later->advance(0);
+        QCOMPARE(later->value(), SaleSaveSuccessOverlay::kReducedStart);
+        later->advance(400);
+        QVERIFY(!later->isDismissed());
+        later->advance(17.6);
+        QVERIFY(later->isDismissed());
     }
 
     void overlayWithoutWindowIsAToast() {

@@ -15,6 +15,8 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
     RouteTable::define(router, QStringLiteral("/splash_page"), [](const RouteArgs &) { return new SplashPage; });
+    // The entry forms and lists register their record-tab panels and line-form openers next to
+    // this route, through AddSaleEntrySlots.
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
     RouteTable::define(router, QStringLiteral("/detail_record_page"),
                        [](const RouteArgs &) { return new DetailRecordPage(false); });

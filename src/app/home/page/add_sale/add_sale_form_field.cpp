@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -145,13 +146,23 @@ AddSaleInlineOption::AddSaleInlineOption(const QString &label, bool value, std::
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
+    m_t = value ? 1.0 : 0.0;
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(140);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_t = v.toDouble();
+        update();
+    });
 }
 
 void AddSaleInlineOption::setValue(bool value) {
     if (m_value == value)
         return;
     m_value = value;
-    update();
+    m_anim->stop();
+    m_anim->setStartValue(m_t);
+    m_anim->setEndValue(value ? 1.0 : 0.0);
+    m_anim->start();
 }
 
 QSize AddSaleInlineOption::sizeHint() const {
@@ -173,13 +184,12 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const qreal radius = r.height() / 2;
-    if (m_value) {
-        p.setBrush(withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12));
-        p.setPen(QPen(withAlpha(primary, 0.9), 1.3));
-    } else {
-        p.setBrush(pal.surface);
-        p.setPen(QPen(pal.outline, 1.0));
-    }
+    const auto mix = [t = m_t](const QColor &a, const QColor &b) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    };
+    p.setBrush(mix(pal.surface, withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12)));
+    p.setPen(QPen(mix(pal.outline, withAlpha(primary, 0.9)), 1.0 + 0.3 * m_t));
     p.drawRoundedRect(r, radius, radius);
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
     p.setPen(m_value ? primary : pal.mutedText);
@@ -199,7 +209,6 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
     if (m_p.maxLines == 1) {
         m_line = new QLineEdit(this);
         m_line->setFrame(false);
-        m_line->setPlaceholderText(m_p.hintText);
         m_line->setAccessibleName(m_p.label);
         m_line->installEventFilter(this);
         if (isSystemNumericInput()) {
@@ -213,7 +222,6 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         m_multi = new QPlainTextEdit(this);
         m_multi->setFrameShape(QFrame::NoFrame);
         m_multi->setTabChangesFocus(true);
-        m_multi->setPlaceholderText(m_p.hintText);
         m_multi->setAccessibleName(m_p.label);
         m_multi->installEventFilter(this);
         m_multi->viewport()->setAutoFillBackground(false);
@@ -234,6 +242,13 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         refreshInputLook();
         relayout();
         update();
+    });
+    m_focusT = m_p.isFocus ? 1.0 : 0.0;
+    m_focusAnim = new QVariantAnimation(this);
+    m_focusAnim->setDuration(150);
+    connect(m_focusAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_focusT = v.toDouble();
+        update(m_box.adjusted(-2, -2, 2, 2));
     });
     refreshInputLook();
     syncFromController();
@@ -281,7 +296,7 @@ void AddSaleFormField::refreshInputLook() {
     input->setStyleSheet(QStringLiteral("%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2; }")
                              .arg(m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit"),
                                   value.name(QColor::HexArgb)));
-    Q_UNUSED(hintPx);
+    m_hintPx = hintPx;
     if (m_line) {
         m_line->setReadOnly(ro);
         // Pickers and computed rows are reached by their taps or shortcuts, never by Tab.
@@ -304,6 +319,12 @@ QColor AddSaleFormField::valueColor() const {
 
 void AddSaleFormField::setFocusRow(bool isFocus) {
     const bool rising = isFocus && !m_p.isFocus;
+    if (isFocus != m_p.isFocus) {
+        m_focusAnim->stop();
+        m_focusAnim->setStartValue(m_focusT);
+        m_focusAnim->setEndValue(isFocus ? 1.0 : 0.0);
+        m_focusAnim->start();
+    }
     m_p.isFocus = isFocus;
     updateGeometry();  // the guidance line comes and goes
     relayout();
@@ -336,8 +357,7 @@ void AddSaleFormField::syncFromController() {
         m_multi->setPlainText(c->text());
     }
     m_syncing = false;
-    if (showsDateText())
-        update();
+    update();  // date text and placeholder follow the field
 }
 
 void AddSaleFormField::syncToController() {
@@ -356,6 +376,7 @@ void AddSaleFormField::syncToController() {
         c->setText(m_multi->toPlainText());
     }
     m_syncing = false;
+    update();
 }
 
 void AddSaleFormField::handleTap() {
@@ -490,10 +511,13 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
     if (m_p.showInputBorder) {
         const QRectF box = QRectF(m_box).adjusted(0.75, 0.75, -0.75, -0.75);
         p.setBrush(pal.softBackground);
-        if (m_p.isFocus)
-            p.setPen(QPen(primary, 1.5));
-        else
-            p.setPen(QPen(withAlpha(pal.outline, entityIsDark(this) ? 0.9 : 0.7), 1));
+        const QColor rest = withAlpha(pal.outline, entityIsDark(this) ? 0.9 : 0.7);
+        const double t = m_focusT;
+        const QColor border = QColor::fromRgbF(rest.redF() + (primary.redF() - rest.redF()) * t,
+                                               rest.greenF() + (primary.greenF() - rest.greenF()) * t,
+                                               rest.blueF() + (primary.blueF() - rest.blueF()) * t,
+                                               rest.alphaF() + (primary.alphaF() - rest.alphaF()) * t);
+        p.setPen(QPen(border, 1.0 + 0.5 * t));
         p.drawRoundedRect(box, 10, 10);
     }
     if (m_p.showPickerArrow) {
@@ -516,6 +540,15 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
         const int padX = m.compact ? 8 : 10;
         p.drawText(m_box.adjusted(padX, 0, -padX - (m_p.showPickerArrow ? 22 : 0), 0), Qt::AlignVCenter | Qt::AlignLeft,
                    text.isEmpty() ? m_p.hintText : text);
+    }
+    const bool empty = m_p.controller ? m_p.controller->text().isEmpty() : true;
+    if (empty && !m_p.hintText.isEmpty() && !showsDateText()) {
+        // The placeholder has its own size (smaller on phone widths), so the row draws it.
+        const int padX = m.compact ? 8 : 10;
+        p.setFont(KitMetrics::font(m_hintPx, 400));
+        p.setPen(pal.mutedText);
+        p.drawText(m_box.adjusted(padX + 1, 0, -padX - (m_p.showPickerArrow ? 22 : 0), 0),
+                   Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.hintText);
     }
     if (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) {
         QFont uf = KitMetrics::font(m.unitFontSize, 600);

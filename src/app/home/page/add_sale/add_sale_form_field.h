@@ -89,6 +89,8 @@ private:
     std::function<void(bool)> m_onChanged;
     double m_fontSize;
     bool m_singleLine;
+    double m_t = 0;  // 0 off .. 1 on, animated
+    class QVariantAnimation *m_anim;
 };
 
 // One labelled row of a sale form: label, input box, unit and switches, and a guidance line
@@ -162,6 +164,9 @@ private:
     QRect m_options;
     bool m_syncing = false;
     QColor m_lastValueColor;
+    double m_hintPx = 16;
+    double m_focusT = 0;  // the focused box, animated
+    class QVariantAnimation *m_focusAnim = nullptr;
 };
 
 // Ctrl+Enter and Ctrl+S anywhere inside `form` raise the save counter of `kind`.

@@ -318,15 +318,24 @@ void showAddSaleGuideDialog(QWidget *context, bool isAdmin, bool isBuyer, std::f
 }
 
 void showAddSaleGuideIfNeeded(QWidget *page, bool isAdmin, bool isBuyer) {
-    const bool seen = isBuyer ? MoStorage::hasShownBuyerAddSaleGuide() : MoStorage::hasShownSellerAddSaleGuide();
+    bool seen = false;
+    try {
+        seen = isBuyer ? MoStorage::hasShownBuyerAddSaleGuide() : MoStorage::hasShownSellerAddSaleGuide();
+    } catch (const std::exception &) {
+        seen = false;  // no store: the flag reads as not set
+    }
     if (seen)
         return;
     QPointer<QWidget> guard(page);
     showAddSaleGuideDialog(page, isAdmin, isBuyer, [guard, isBuyer](bool formula) {
-        if (isBuyer)
-            MoStorage::setHasShownBuyerAddSaleGuide();
-        else
-            MoStorage::setHasShownSellerAddSaleGuide();
+        try {
+            if (isBuyer)
+                MoStorage::setHasShownBuyerAddSaleGuide();
+            else
+                MoStorage::setHasShownSellerAddSaleGuide();
+        } catch (const std::exception &) {
+            // Without a store the guide simply comes back next time.
+        }
         if (formula && guard)
             NavigatorUtils::push(guard, QStringLiteral("/custom_add_sale_item"));
     });

@@ -211,16 +211,20 @@ void SaleSaveSuccessOverlay::start() {
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
     runTo(1.0, kDurationMs, 0);
-    if (AnimatedCounterText::reducedMotion() && !m_reducedApplied && !m_dismissed) {
-        // Animations off: start with the card in place and play only the rest of the short run.
-        m_reducedApplied = true;
-        m_value = kReducedStart;
-        runTo(1.0, (1.0 - kReducedStart) * kReducedDurationMs, 0);
-    }
+    applyReducedMotion();
     if (!g_manual) {
         m_clock.start();
         m_timer->start();
     }
+}
+
+void SaleSaveSuccessOverlay::applyReducedMotion() {
+    if (!AnimatedCounterText::reducedMotion() || m_reducedApplied || m_dismissed)
+        return;
+    // Animations off: the card is in place at once and only the rest of a short run plays.
+    m_reducedApplied = true;
+    m_value = kReducedStart;
+    runTo(1.0, (1.0 - kReducedStart) * kReducedDurationMs, 0);
 }
 
 void SaleSaveSuccessOverlay::runTo(double target, double ms, int curve) {
@@ -241,6 +245,7 @@ void SaleSaveSuccessOverlay::tick() {
 void SaleSaveSuccessOverlay::advance(double ms) {
     if (m_dismissed || !m_inserted)
         return;
+    applyReducedMotion();  // the setting may change while the show runs
     m_elapsed += ms;
     m_totalElapsed += ms;
     const double t = m_runMs <= 0 ? 1.0 : std::clamp(m_elapsed / m_runMs, 0.0, 1.0);
@@ -332,22 +337,29 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const double seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
     const double shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
 
-    // Backdrop and flash.
-    p.fillRect(rect(), withAlpha(pal.shadow, 0.42 * backdrop));
-    if (flash > 0.001)
-        p.fillRect(rect(), withAlpha(look.flash, 0.5 * flash));
+    // Backdrop and flash in one pass over the window: the flash wash laid over the tint.
+    {
+        const double a1 = 0.42 * backdrop, a2 = flash > 0.001 ? 0.5 * flash : 0.0;
+        const double a = a1 + a2 * (1 - a1);
+        if (a > 0) {
+            const QColor s1 = pal.shadow, s2 = look.flash;
+            const auto mix = [&](double c1, double c2) { return (c1 * a1 * (1 - a2) + c2 * a2) / a; };
+            p.fillRect(rect(), QColor::fromRgbF(mix(s1.redF(), s2.redF()), mix(s1.greenF(), s2.greenF()),
+                                                mix(s1.blueF(), s2.blueF()), a));
+        }
+    }
 
     // Stage.
     const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
     const double s = lay.stageScale;
     if (glow > 0) {
-        QRadialGradient g(c, 220 * s * (0.6 + 0.4 * glow));
+        const double radius = 220 * s * (0.6 + 0.4 * glow);
+        QRadialGradient g(c, radius);
         g.setColorAt(0, withAlpha(look.accent, 0.45 * glow));
         g.setColorAt(0.5, withAlpha(look.main, 0.22 * glow));
         g.setColorAt(1, withAlpha(look.main, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(c, 220 * s, 220 * s);
+        // The gradient fades out at its radius, so a plain square fill needs no edge smoothing.
+        p.fillRect(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), g);
     }
     if (book && ripple > 0 && ripple < 1) {
         for (int i = 0; i < 3; ++i) {
@@ -363,7 +375,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
         if (t <= 0 || t >= 1)
             continue;
-        const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
         QPointF pos;
         if (part.falls)
             pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);

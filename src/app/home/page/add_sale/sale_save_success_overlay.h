@@ -118,6 +118,7 @@ private:
     void done();
     void tick();
     void runTo(double target, double ms, int curve);
+    void applyReducedMotion();
 
     SaleSaveSuccessInfo m_info;
     QList<_BurstParticle> m_particles;
