@@ -89,6 +89,18 @@ class TestDetailForm : public QObject {
         settle();
         return page;
     }
+    // The inline form with goods, buyer, 3 pieces at 2.
+    DetailRecordPage *openFilled() {
+        draft().setPriceByCount(true);
+        draft().setGoodsItem(cabbage());
+        draft().setBuyerItem(zhang());
+        auto *page = open(new DetailRecordPage(false));
+        if (page) {
+            page->engine()->setText(CT::goodsCount, "3");
+            page->engine()->setText(CT::goodsPrice, "2");
+        }
+        return page;
+    }
     void type(DetailRecordForm *form, int index, const QString &text) {
         QLineEdit *edit = form->row(index)->lineEdit();
         edit->setFocus();
@@ -338,13 +350,8 @@ private Q_SLOTS:
     void lateSuccessClearsInputs() {
         signIn(true, {}, {}, 0);
         f.api->on("add_sale", FakeApi::ok().withDelay(200));
-        draft().setPriceByCount(true);
-        draft().setGoodsItem(cabbage());
-        draft().setBuyerItem(zhang());
-        auto *page = open(new DetailRecordPage(false));
+        auto *page = openFilled();
         QVERIFY(page);
-        page->engine()->setText(CT::goodsCount, "3");
-        page->engine()->setText(CT::goodsPrice, "2");
         page->onSave();
         m_window.reset();  // the page goes before the reply
         QVERIFY(f.api->waitForRequests(1));
@@ -353,6 +360,34 @@ private Q_SLOTS:
         QCOMPARE(fields.field(CT::goodsCount)->text(), QString());
         QCOMPARE(fields.field(CT::goodsName)->text(), QString());
         QCOMPARE(f.container->read(AddSaleProvider::goodsItem).id, 0);
+        QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
+        QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+    }
+
+    // A failed save keeps everything; the retry of the same line reuses its session and date.
+    void failedSaveKeepsAndRetries() {
+        signIn(true);
+        f.api->on("add_sale", FakeApi::error(1004, QStringLiteral("连接超时")));
+        auto *page = openFilled();
+        QVERIFY(page);
+        const auto send = [&](int n) {
+            page->onSave();
+            QVERIFY(f.api->waitForRequests(n));
+            QTRY_VERIFY(page->saveButton()->isEnabled());
+        };
+        send(1);
+        QCOMPARE(f.toast.shown.last(), QStringLiteral("连接超时"));
+        QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("3"));
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleItem->count, QStringLiteral("3"));
+        send(2);
+        auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent[1].header("session"), sent[0].header("session"));
+        QCOMPARE(sent[1].json().value("content").toString(), sent[0].json().value("content").toString());
+        page->engine()->setText(CT::goodsCount, "4");
+        send(3);
+        sent = f.api->requestsTo("add_sale");
+        QVERIFY(sent[2].header("session") != sent[1].header("session"));
+        QVERIFY(!sent[2].header("session").isEmpty());
     }
 
     void overlay_data() {
@@ -414,9 +449,12 @@ private Q_SLOTS:
         signIn(true);
         auto *page = open(new DetailRecordPage(false));
         QVERIFY(page);
-        page->form()->resize(width, 600);
-        settle();
-        QCOMPARE(page->form()->twoColumns(), two);
+        // To the other side of 560 and back: the rows follow both ways.
+        for (int w : {width, width == 560 ? 559 : 560, width}) {
+            page->form()->resize(w, 600);
+            settle();
+            QCOMPARE(page->form()->twoColumns(), w == width ? two : !two);
+        }
         QCOMPARE(page->form()->columnWidth(), column);
         QCOMPARE(page->form()->row(2)->width(), column);
     }
