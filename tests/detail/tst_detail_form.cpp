@@ -435,6 +435,27 @@ private Q_SLOTS:
         QCOMPARE(m_nav->depth(), 1);
     }
 
+    // A pieces line with a total and no price loads with reverse pricing on and nothing recalculated.
+    void overlayLoadsWithoutRecalculating() {
+        signIn(true);
+        AddSaleItem l;
+        l.goods_name = QStringLiteral("土豆");
+        l.count = "4";
+        l.total_amount = "120";
+        l.should_amount = "120";
+        l.is_calculate_by_count = 1;
+        draft().replaceBatchSaleData({l});
+        auto *page = open(new DetailRecordPage(true, 0), QSize(600, 900), true);
+        QVERIFY(page);
+        QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
+        QVERIFY(f.container->read(AddSaleProvider::isPriceByCount));
+        QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("120"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QString());
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("土豆"));
+        QVERIFY(!page->engine()->isLoading());
+        QCOMPARE(page->engine()->focusIndex(), 2);
+    }
+
     void columnsByWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("two");

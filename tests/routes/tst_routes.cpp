@@ -30,9 +30,9 @@ const QStringList kAllPaths{
     // home
     "/loading_page", "/home_page", "/splash_page", "/buyer_list_page", "/add_buyer_page", "/goods_list_page",
     "/add_goods_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
-    "/goods_choice_list_page", "/add_sale_page", "/sale_repay_page",
+    "/detail_record_page", "/goods_choice_list_page", "/add_sale_page", "/sale_repay_page",
     "/buyer_debt_detail_page", "/borrow_list", "/buyer_sale_repay_page", "/batch_add_record_page",
-    "/webview_page", "/borrow_or_prepay_repay_page", "/modify_simple_record_page",
+    "/webview_page", "/borrow_or_prepay_repay_page", "/modify_detail_record_page", "/modify_simple_record_page",
     "/modify_debt_log_page", "/today_debt_list_page", "/debt_share_view", "/car_settle_save_page",
     // statistics
     "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",
