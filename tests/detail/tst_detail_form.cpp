@@ -311,6 +311,11 @@ private Q_SLOTS:
         settle(300);
         // Back from the picker the keyboard is in the form again.
         QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);  // the date sheet, closed by Esc
+        QTRY_VERIFY(QApplication::focusWidget() && !page->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(page->engine()->focusIndex(), 12);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(page->engine()->text(CT::buyerName), QStringLiteral("张三"));
         type(page->form(), 2, "3");
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("7.5"));
@@ -344,6 +349,28 @@ private Q_SLOTS:
         QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
         QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
         QVERIFY(!page->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Typed values outlive a mode switch and the form itself; other entry modes leave them alone.
+    void typedValuesSurvive() {
+        signIn(true);
+        auto *page = openFilled();
+        QVERIFY(page);
+        draft().setSaleType(3);
+        GoodsItem other = cabbage();
+        other.id = 9;
+        other.name = QStringLiteral("萝卜");
+        other.unit_price = QStringLiteral("9");
+        draft().setGoodsItem(other);  // a rail tap in the buying list
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2"));
+        draft().setSaleType(0);
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
+        m_window.reset();
+        auto *again = open(new DetailRecordPage(false));
+        QVERIFY(again);
+        QCOMPARE(again->engine()->text(CT::goodsCount), QStringLiteral("3"));
+        QCOMPARE(again->engine()->text(CT::goodsPrice), QStringLiteral("2"));
+        QCOMPARE(again->engine()->text(CT::goodsTotal), QStringLiteral("6"));
     }
 
     // A success after the form closed still clears the inputs of kind 0 and the draft.
