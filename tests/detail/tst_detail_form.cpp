@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -402,7 +403,13 @@ private Q_SLOTS:
             QVERIFY(f.api->waitForRequests(n));
             QTRY_VERIFY(page->saveButton()->isEnabled());
         };
-        send(1);
+        // The first by Ctrl+Enter in the note, where Enter alone makes a new line.
+        QPlainTextEdit *note = page->form()->row(int(CT::note))->textEdit();
+        note->setFocus();
+        QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(note->toPlainText(), QString());
         QCOMPARE(f.toast.shown.last(), QStringLiteral("连接超时"));
         QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("3"));
         QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleItem->count, QStringLiteral("3"));
@@ -514,7 +521,7 @@ private Q_SLOTS:
         draft().setSaleType(0);
         draft().setGoodsItem(cabbage());
         draft().setPriceByCount(false);
-        f.api->on("modify_sale", FakeApi::ok());
+        f.api->on("modify_sale", FakeApi::ok().withDelay(150));
         SaleItem s;
         s.id = 501;
         s.buyer_id = 40;
@@ -548,6 +555,7 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("土豆"));
         QCOMPARE(f.container->read(DetailFormProviders::modifyGoodsUnitState), QStringLiteral("件"));
         QTest::keyClick(page->form()->row(2)->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->saveButton()->isEnabled());  // until the outcome
         QVERIFY(f.api->waitForRequests(1));
         settle(300);
         const auto sent = f.api->requestsTo("modify_sale");
