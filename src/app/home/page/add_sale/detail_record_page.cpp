@@ -227,7 +227,7 @@ void DetailRecordPage::relayout() {
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
     auto *column = static_cast<PaddedColumn *>(m_scroll->widget());
     if (!m_isOverlay) {
-        column->setPadding(QMargins(0, 0, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
+        column->setPadding(QMargins(0, 4, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
         const int padX = wide ? 4 : 2, padY = wide ? 8 : 6;
         const int btnH = m_save->sizeHint().height();
         m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
