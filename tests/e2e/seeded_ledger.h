@@ -93,7 +93,7 @@ struct SeededLedger {
             page.insert(QStringLiteral("data"), JsonValue::makeArray());
             return signedIn(r) ? FakeApi::ok(page) : expired();
         });
-        // The lists and the save of the detailed sale.
+        // The record tab loads the goods and buyers once; the detailed sale picks from them and saves.
         api.on(QStringLiteral("goods_list"), [signedIn, expired](const FakeApiRequest &r) {
             const JsonValue row{{"id", 31},          {"name", "白菜"},    {"unit", "件"},
                                 {"unit_price", "2.5"}, {"is_often", "1"}, {"initials", "bc"}};

@@ -119,24 +119,46 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(totals.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    // The shell's add button opens the record tab by keyboard; the first-use guide takes the
+    // focus on its default button, Enter closes it, Ctrl+1..3 switch the modes and Esc goes back.
+    void opensRecordTabByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("AddSalePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/add_sale_page"));
+        const auto guideFocused = [&] {
+            return m_driver.focused() &&
+                   e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("知道了，开始记账"));
+        };
+        QVERIFY2(m_driver.waitFor(guideFocused), qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.find(QStringLiteral("新手引导")));
+        m_driver.shot(QStringLiteral("05_record_guide"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("新手引导")); }));
+
+        for (const QString &mode : {QStringLiteral("明细记账"), QStringLiteral("快速记账"), QStringLiteral("批量记账")})
+            QVERIFY2(m_driver.find(mode), qPrintable(mode));
+        QVERIFY(m_driver.find(QStringLiteral("所有货品")));
+        m_driver.press(Qt::Key_2, Qt::ControlModifier);
+        m_driver.press(Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] {
+            return !m_api->requestsTo(QStringLiteral("goods_list")).isEmpty() &&
+                   !m_api->requestsTo(QStringLiteral("buyer_list")).isEmpty();
+        }));
+        QTest::qWait(300);  // the fade-in has ended for the picture
+        m_driver.shot(QStringLiteral("06_record_tab"));
+        const QString focusBeforeEsc = m_driver.describeFocus();
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(focusBeforeEsc));
+    }
+
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
     // numbers by Tab and Enter, saved by Ctrl+S.
     void recordsDetailedSaleByKeyboard() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
-        // The first visit shows the tab's guide; Esc puts it away.
         QVERIFY(m_driver.waitForText(QStringLiteral("货品数量")));
-        const auto guideShown = [&] {
-            const QList<QWidget *> shown = m_driver.visibleWidgets();
-            return std::any_of(shown.cbegin(), shown.cend(), [](QWidget *w) { return w->inherits("AddSaleGuideDialog"); });
-        };
-        QVERIFY(m_driver.waitFor(guideShown, 3000));
-        m_driver.shot(QStringLiteral("05_record_guide"));
-        m_driver.press(Qt::Key_F2);  // the form's keys wait while the guide is up
-        m_driver.press(Qt::Key_Escape);
-        QVERIFY(m_driver.waitFor([&] { return !guideShown(); }));
-        m_driver.shot(QStringLiteral("05_record_tab"));
         const auto inOverlay = [&] {
             QWidget *f = m_driver.focused();
             return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
@@ -164,7 +186,7 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Tab);          // 已收
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
-        m_driver.shot(QStringLiteral("06_detailed_sale"));
+        m_driver.shot(QStringLiteral("07_detailed_sale"));
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_sale")).isEmpty(); }));
         const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
@@ -174,14 +196,15 @@ class TestE2eMainRoad : public QObject {
                                  R"("total_amount":"25")", R"("real_amount":"5")", R"("debt":"20")"})
             QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
         QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
-        m_driver.shot(QStringLiteral("07_saved"));
+        m_driver.shot(QStringLiteral("08_saved"));
     }
 
     // The road in order; a step that fails ends it. A new screen adds its step here.
     void walk() {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::recordsDetailedSaleByKeyboard}) {
+                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
+                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;

@@ -429,6 +429,9 @@ private Q_SLOTS:
         NavigatorUtils::push(m_nav, QStringLiteral("/add_sale_page"));
         QTRY_VERIFY(qobject_cast<AddSalePage *>(m_nav->topPage()));
         QVERIFY(!f.toast.shown.contains(QStringLiteral("未找到目标页")));
+        // The keys go to the new page, not to what had the focus below it.
+        QTRY_VERIFY(QApplication::focusWidget() && m_nav->topPage()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == m_nav->topPage());
         // Esc goes back to the dashboard.
         QTest::keyClick(m_nav, Qt::Key_Escape);
         QTRY_COMPARE(m_nav->depth(), 1);

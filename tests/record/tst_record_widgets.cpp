@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +10,7 @@
 
 #include "common/mo_storage.h"
 #include "data/sale_input_manager.h"
+#include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_form_field.h"
@@ -374,6 +376,40 @@ private Q_SLOTS:
         QCOMPARE(dialog->width(), 368);
         dialog->applyWindow(QSize(1000, 700));
         QCOMPARE(dialog->size(), QSize(720, 520));
+    }
+
+    void overlayStageAndSheet() {
+        int dismissed = 0;
+        QList<QPair<double, double>> built;
+        AddSaleOverlayStage stage(
+            new QWidget, [&](double w, double h) -> QWidget * {
+                built << qMakePair(w, h);
+                auto *body = new QLabel(QStringLiteral("表单"));
+                body->setMinimumHeight(400);
+                auto *footer = new QLabel(QStringLiteral("按钮"));
+                footer->setFixedHeight(48);
+                return new AddSaleOverlaySheet(w, h, QMargins(12, 12, 12, 12), body, footer, Qt::gray);
+            },
+            [&] { ++dismissed; });
+        stage.resize(800, 600);
+        stage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        QCOMPARE(built.last(), qMakePair(560.0, 568.0));
+        auto *sheet = static_cast<AddSaleOverlaySheet *>(stage.panel());
+        QVERIFY(sheet->isFooterPinned());
+        QCOMPARE(sheet->width(), 560);
+        QVERIFY(sheet->geometry().bottom() <= 600 - 12);
+        QTest::mouseClick(&stage, Qt::LeftButton, {}, sheet->geometry().center());
+        QCOMPARE(dismissed, 0);  // the panel takes its own taps
+        QTest::mouseClick(&stage, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(dismissed, 1);
+        // Phone width: a new panel at the top, as wide as the stage less its margins.
+        stage.resize(400, 700);
+        settle();
+        QCOMPARE(built.last(), qMakePair(372.0, 666.0));
+        QCOMPARE(stage.panel()->y(), 6);
+        AddSaleOverlaySheet low(300, 184, {}, new QLabel(QStringLiteral("a")), new QLabel(QStringLiteral("b")), Qt::gray);
+        QVERIFY(!low.isFooterPinned());
     }
 
     // ---- save-success overlay, stepped by hand ----

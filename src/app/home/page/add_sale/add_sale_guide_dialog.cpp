@@ -1,6 +1,8 @@
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -148,6 +150,7 @@ void AddSaleGuideDialog::rebuild() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; padding: 0px; margin: 0px; }"));
     TextScaleScope::makeTransparent(scroll);
     auto *inner = new QWidget;
     auto *outer = l.split ? static_cast<QBoxLayout *>(new QHBoxLayout(inner)) : new QVBoxLayout(inner);
@@ -231,18 +234,34 @@ void AddSaleGuideDialog::rebuild() {
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);
     inner->setFixedWidth(width);
-    // Wrapped step texts need the height for this width, not the one-line size hint.
-    inner->layout()->activate();
-    const int contentH = inner->layout()->hasHeightForWidth() ? inner->layout()->totalHeightForWidth(width)
-                                                               : inner->sizeHint().height();
-    const int h = std::min(l.maxHeight, std::max(contentH, 120));
-    setFixedSize(width, h);
-    m_content->setGeometry(0, 0, width, h);
+    m_inner = inner;
+    m_width = width;
+    fitHeight();
     m_content->show();
     if (hadFocus || isVisible())
         m_start->setFocus(Qt::OtherFocusReason);
     update();
 }
+
+void AddSaleGuideDialog::fitHeight() {
+    if (!m_inner || !m_content)
+        return;
+    // Wrapped step texts need the height for this width, not the one-line size hint; measured
+    // again once shown, when the fonts in use are final.
+    m_inner->ensurePolished();
+    m_inner->layout()->activate();
+    const int contentH = m_inner->layout()->hasHeightForWidth() ? m_inner->layout()->totalHeightForWidth(m_width)
+                                                                 : m_inner->sizeHint().height();
+    const int h = std::min(m_layout.maxHeight, std::max(contentH + 2, 120));
+    // A card that holds all of its content shows no scroll bar, whatever frame the style adds.
+    if (auto *scroll = m_content->findChild<QScrollArea *>())
+        scroll->setVerticalScrollBarPolicy(contentH + 2 <= m_layout.maxHeight ? Qt::ScrollBarAlwaysOff
+                                                                              : Qt::ScrollBarAsNeeded);
+    setFixedSize(m_width, h);
+    m_content->setGeometry(0, 0, m_width, h);
+}
+
+void AddSaleGuideDialog::showEvent(QShowEvent *) { fitHeight(); }
 
 void AddSaleGuideDialog::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape) {
@@ -310,6 +329,7 @@ void showAddSaleGuideDialog(QWidget *context, bool isAdmin, bool isBuyer, std::f
     });
     dialog->applyWindow(KitMetrics::windowSize(context));
     *layer = host->showDialog(dialog, false);
+    (*layer)->setBarrierOpacity(0.42);
     (*layer)->onClosed([done](const QVariant &result) {
         if (done)
             done(result.isValid() && result.toBool());
@@ -338,5 +358,12 @@ void showAddSaleGuideIfNeeded(QWidget *page, bool isAdmin, bool isBuyer) {
         }
         if (formula && guard)
             NavigatorUtils::push(guard, QStringLiteral("/custom_add_sale_item"));
+        // The layer hands the focus back to where it was before the page opened; keys belong
+        // to the page now (Esc goes back from it, not from the dashboard below).
+        QTimer::singleShot(0, guard, [guard] {
+            QWidget *focus = QApplication::focusWidget();
+            if (guard && guard->isVisible() && (!focus || !guard->isAncestorOf(focus)) && !OverlayHost::of(guard)->topLayer())
+                guard->setFocus(Qt::OtherFocusReason);
+        });
     });
 }

@@ -45,15 +45,19 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void rebuild();
+    void fitHeight();
     bool m_buyer;
     bool m_admin;
     std::function<void(bool)> m_onClose;
     _GuideLayout m_layout;
     QSize m_window;
     QWidget *m_content = nullptr;
+    QWidget *m_inner = nullptr;
+    int m_width = 0;
     StyledButton *m_start = nullptr;
     StyledButton *m_formula = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "home/page/add_sale/add_sale_page.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +92,7 @@ int AddSalePage::railWidthFor(int bodyWidth, int areaWidth) {
 AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AddSalePage"));
     setAutoFillBackground(false);
+    setFocusPolicy(Qt::ClickFocus);  // holds the keys while no form field has them; Tab passes by
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -198,6 +200,11 @@ void AddSalePage::onStart() {
     if (m_started)
         return;
     m_started = true;
+    // A pushed page does not get the keyboard focus by itself: without this, keys would still go
+    // to the dashboard's button below (Enter would open this page again).
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     StateContainer *c = container();
     if (!c)
         return;
@@ -296,6 +303,7 @@ void AddSalePage::showFloatingCalculator() {
     });
     dialog->applyWindow(KitMetrics::windowSize(this));
     *layer = host->showDialog(dialog, true);
+    (*layer)->setBarrierOpacity(0.28);
     dialog->calculator()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -322,6 +330,11 @@ void AddSalePage::render() {
 }
 
 void AddSalePage::resizeEvent(QResizeEvent *) { applyLayout(); }
+
+void AddSalePage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}
 
 void AddSalePage::applyLayout() {
     StateContainer *c = container();
@@ -374,18 +387,20 @@ void _AddSaleModeBar::setModes(const QList<_SaleModeItem> &modes, int selected) 
     for (qsizetype i = 0; i < modes.size(); ++i)
         if (modes[i].mode == selected)
             index = int(i);
-    const int oldIndex = int(std::round(m_shownIndex));
     m_modes = modes;
     const bool changed = m_selected != selected;
     m_selected = selected;
     if (!sameModes || !isVisible()) {
         m_anim->stop();
         m_shownIndex = index;
-    } else if (changed && oldIndex != index) {
+    } else if (changed) {
+        // Retarget from where the pill is now, also when a quick second tap meets a running move.
         m_anim->stop();
-        m_anim->setStartValue(m_shownIndex);
-        m_anim->setEndValue(double(index));
-        m_anim->start();
+        if (m_shownIndex != index) {
+            m_anim->setStartValue(m_shownIndex);
+            m_anim->setEndValue(double(index));
+            m_anim->start();
+        }
     }
     QStringList names;
     for (const auto &m : m_modes)
