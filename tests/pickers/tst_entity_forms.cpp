@@ -308,6 +308,32 @@ private Q_SLOTS:
         QCOMPARE(page->unitField()->lineEdit()->text(), QStringLiteral("米"));
     }
 
+    // Tab in reading order; Enter on the empty read-only unit opens the sheet, Enter in a filled
+    // form saves.
+    void goodsPageKeyboard() {
+        m_env.api->on("add_goods", FakeApi::ok(goodsJson(70, "苹果", "pg", "箱")).withDelay(20));
+        auto *page = open<AddGoodsPage>("/add_goods_page");
+        QTRY_COMPARE(QApplication::focusWidget(), page->nameField()->lineEdit());
+        page->nameField()->lineEdit()->insert(QStringLiteral("苹果"));
+        const QList<QWidget *> order{page->priceField()->lineEdit(), page->commonChip(), page->manualChip(),
+                                     page->unitField()->lineEdit()};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClick(page->unitField()->lineEdit(), Qt::Key_Return);
+        auto *sheet = qobject_cast<GoodsUnitChoiceSheet *>(m_env.topLayer()->content());
+        QVERIFY(sheet);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->grid());
+        QTest::keyClick(sheet->grid(), Qt::Key_Return);
+        QTRY_VERIFY(!m_env.topLayer());
+        QCOMPARE(page->unitField()->lineEdit()->text(), QStringLiteral("件"));
+        QTRY_COMPARE(QApplication::focusWidget(), page->unitField()->lineEdit());
+        QTest::keyClick(page->unitField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(m_env.nav->depth(), 1);
+        QCOMPARE(m_env.api->requestsTo("add_goods").first().body, QByteArray(R"({"name":"苹果","unit":"件"})"));
+    }
+
     void unitSheetLayout_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("width");

@@ -325,8 +325,8 @@ private Q_SLOTS:
         m_env.api->on("buyer_list", FakeApi::error(500, "服务器异常").withDelay(30));
         Outcome<BuyerItem> out;
         BuyerPickerSheet *picker = openBuyers(out);
-        QTRY_COMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
         QCOMPARE(picker->body(), EntityPickerFrame::Body::spinner);
+        QTRY_COMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
         QTRY_COMPARE(picker->body(), EntityPickerFrame::Body::empty);
         QCOMPARE(picker->emptyMessage(), QStringLiteral("暂无卖家"));
         QCOMPARE(picker->emptyAddButton()->text(), QStringLiteral("新增卖家"));
@@ -401,6 +401,29 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(out.calls, 1);
         QCOMPARE(out.chosen->id, qint64(77));
+    }
+
+    // A page that replaces the covering page keeps the dialog hidden; popping it shows the
+    // dialog again with its focus. Dialogs opened before no route was pushed stay as they are.
+    void coverFollowsAReplacedPage() {
+        auto *card = new QWidget;
+        card->setMinimumSize(200, 80);
+        auto *content = new QLineEdit(card);
+        OverlayLayer *dialog = OverlayHost::of(m_env.window.get())->showDialog(card, true);
+        QTRY_COMPARE(QApplication::focusWidget(), content);
+        auto *a = new QLineEdit;
+        m_env.nav->push(a, {.name = "/a", .transition = RouteTransition::None});
+        QVERIFY(!dialog->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), a);
+        auto *b = new QLineEdit;
+        m_env.nav->pushReplacement(b, {.name = "/b", .transition = RouteTransition::None});
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog->isVisible());
+        QTest::keyClick(b, Qt::Key_Escape);  // back
+        QCOMPARE(m_env.nav->depth(), 1);
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), content);
+        dialog->close();
     }
 
     // The sheet keeps its default cap unless asked otherwise.

@@ -130,6 +130,13 @@ int main(int argc, char **argv) {
             pump(100);
             save(&w.win, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
+            const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
+            container.notifier(GoodsProvider::goodsState)._setData({}, false, true);
+            showGoodsPicker(w.nav->topPage(), std::nullopt, {});
+            pump(400);
+            save(&w.win, out, QStringLiteral("goods_picker_empty_") + theme);
+            w.closeLayers();
+            container.notifier(GoodsProvider::goodsState)._setData(kept, false, true);
         }
         {
             Window w(QSize(390, 844));

@@ -192,7 +192,7 @@ bool OverlayHost::coverLayers(QObject *cover) {
     QWidget *focused = QApplication::focusWidget();
     for (const auto &l : m_layers) {
         if (!l || l->isClosing() || l->m_coveredBy.contains(cover)) continue;
-        if (!l->isCovered()) l->m_coveredFocus = focused && l->isAncestorOf(focused) ? focused : nullptr;
+        if (!l->isUnderPage()) l->m_pageFocus = focused && l->isAncestorOf(focused) ? focused : nullptr;
         l->m_coveredBy << cover;
         l->hide();
         any = true;
@@ -205,20 +205,19 @@ void OverlayHost::uncoverLayers(QObject *cover) {
     bool shown = false;
     for (const auto &l : m_layers) {
         if (!l || !l->m_coveredBy.removeAll(cover)) continue;
-        if (l->isCovered() || l->isClosing()) continue;
+        if (l->isUnderPage() || l->isClosing() || isCovered()) continue;  // the lock shows it later
         l->setGeometry(m_window->rect());
         l->show();
         l->raise();
         shown = true;
     }
     if (!shown) return;
-    // Raise the layers presented above the cover again, then give the top one its focus back.
+    // Raise the layers presented above the page again, then give the top one its focus back.
     for (const auto &l : m_layers)
-        if (l && !l->isCovered() && !l->isClosing()) l->raise();
-    if (OverlayLayer *top = topShownLayer()) {
-        QWidget *target = top->m_coveredFocus ? top->m_coveredFocus.data() : static_cast<QWidget *>(top);
-        target->setFocus(Qt::OtherFocusReason);
-    }
+        if (l && !l->isUnderPage() && !l->isClosing()) l->raise();
+    OverlayLayer *top = topShownLayer();
+    if (top && top->m_pageFocus && top->isAncestorOf(top->m_pageFocus)) top->m_pageFocus->setFocus(Qt::OtherFocusReason);
+    else focusTop();
 }
 
 void OverlayHost::replaceCover(QObject *from, QObject *to) {
@@ -236,7 +235,7 @@ void OverlayHost::replaceCover(QObject *from, QObject *to) {
 
 OverlayLayer *OverlayHost::topShownLayer() const {
     for (int i = m_layers.size() - 1; i >= 0; --i)
-        if (m_layers[i] && !m_layers[i]->isClosing() && !m_layers[i]->isCovered()) return m_layers[i];
+        if (m_layers[i] && !m_layers[i]->isClosing() && !m_layers[i]->isUnderPage()) return m_layers[i];
     return nullptr;
 }
 
@@ -305,7 +304,7 @@ void OverlayHost::addCover(QObject *holder) {
 void OverlayHost::releaseCover(QObject *holder) {
     if (!m_covers.removeAll(holder) || !m_covers.isEmpty()) return;
     for (const auto &l : m_layers)
-        if (l && !l->isClosing() && !l->isCovered()) {  // a layer under a pushed page stays hidden
+        if (l && !l->isClosing() && !l->isUnderPage()) {
             l->show();
             l->raise();
         }
@@ -349,7 +348,7 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
         if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
             QPointer<OverlayHost> self(this);
             QTimer::singleShot(0, top, [self, top] {
-                if (!self || top->isClosing() || top->isCovered() || self->isCovered()) return;
+                if (!self || top->isClosing() || top->isUnderPage() || self->isCovered()) return;
                 QWidget *f = QApplication::focusWidget();
                 if (f && (f == top || top->isAncestorOf(f))) return;
                 self->focusTop();

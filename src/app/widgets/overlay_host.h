@@ -53,8 +53,8 @@ public:
     void setKind(Kind kind);
     // None: the palette's shadow tint.
     void setBarrierColor(std::optional<QColor> color);
-    // Hidden while a route pushed above it is shown.
-    bool isCovered() const { return !m_coveredBy.isEmpty(); }
+    // Hidden while a page pushed above it is shown.
+    bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
 
 Q_SIGNALS:
     void closed(const QVariant &result);
@@ -87,7 +87,7 @@ private:
     WidthRule m_sheetMaxWidth;
     std::optional<QColor> m_barrierColor;
     QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
-    QPointer<QWidget> m_coveredFocus;
+    QPointer<QWidget> m_pageFocus;  // the focus it had when a page covered it
     std::optional<qreal> m_barrierOpacity;
 };
 
@@ -110,10 +110,9 @@ public:
     };
     OverlayLayer *showBottomSheet(QWidget *content, const SheetOptions &options);
 
-    // A full-window page shown above the layers (a route pushed while a dialog is up): the layers
-    // presented so far hide and take no keyboard focus until `cover` is uncovered or destroyed;
-    // layers presented later show above it as usual.
-    // True when some layer was covered.
+    // A page shown above the layers (a route pushed while a dialog is up): the layers presented
+    // so far hide and take no keyboard focus until `cover` is uncovered or destroyed; layers
+    // presented later show above it as usual. True when some layer was covered.
     bool coverLayers(QObject *cover);
     void uncoverLayers(QObject *cover);
     // The layers covered by `from` stay covered, now by `to` (a replaced route).
@@ -121,7 +120,7 @@ public:
     // The host of `anyWidget`'s window when one exists; never creates one.
     static OverlayHost *existing(const QWidget *anyWidget);
 
-    // The top layer that is not closing (covered ones included).
+    // The top layer that is not closing (those under a page included).
     OverlayLayer *topLayer() const;
     QList<OverlayLayer *> layers() const;
     QWidget *window() const { return m_window; }

@@ -10,6 +10,7 @@
 #include "routers/route_navigator.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
 #include "widgets/text_field_item.h"
 
 namespace {
@@ -50,10 +51,9 @@ AddBuyerPage::AddBuyerPage(const QVariant &argument, QWidget *parent)
             }
         }
     }
-    for (QLineEdit *e : {m_name->lineEdit(), m_mobile->lineEdit()}) {
+    for (QLineEdit *e : {m_name->lineEdit(), m_mobile->lineEdit()})
         connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
-        submitOnEnter(e, m_save, [this] { _submit(); });
-    }
+    FormKeys::submitOnEnter(this, m_save->button());
     setFocusProxy(m_name->lineEdit());
     refresh();
 }

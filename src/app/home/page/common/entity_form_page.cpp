@@ -130,25 +130,6 @@ void EntityFormPage::setContent(QWidget *form, QWidget *tips, const std::functio
     relayout();
 }
 
-void EntityFormPage::submitOnEnter(QLineEdit *edit, EntityPrimaryButton *button, std::function<void()> submit) {
-    edit->installEventFilter(this);
-    m_enterHooks << EnterHook{edit, button, std::move(submit)};
-}
-
-bool EntityFormPage::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            for (const EnterHook &h : m_enterHooks) {
-                if (h.edit != watched) continue;
-                if (h.button->button()->isEnabled() && h.submit) h.submit();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void EntityFormPage::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (std::exchange(m_shownOnce, true)) return;

@@ -20,8 +20,7 @@ class QVBoxLayout;
 
 // The frame of the add and edit pages of buyers and goods: app bar, a scrolling body at most
 // 1120 wide with the page padding and text scale of its width; from 760 the form panel alone, at
-// most 520 wide and centred, below that the form panel with the tips card under it. Enter in a
-// field runs the enabled save.
+// most 520 wide and centred, below that the form panel with the tips card under it.
 class EntityFormPage : public QWidget {
     Q_OBJECT
 public:
@@ -45,13 +44,10 @@ protected:
     EntityFormPage(const QString &title, QWidget *parent = nullptr);
     // `body` is wrapped by the page's adaptive body (buyer or goods) before it is placed.
     void setContent(QWidget *form, QWidget *tips, const std::function<CappedWidthBody *(QWidget *)> &wrap);
-    // Enter in `edit` runs `submit` when the save button is enabled.
-    void submitOnEnter(QLineEdit *edit, EntityPrimaryButton *button, std::function<void()> submit);
 
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
@@ -68,10 +64,4 @@ private:
     CappedWidthBody *m_body = nullptr;
     bool m_wide = false;
     bool m_shownOnce = false;
-    struct EnterHook {
-        QLineEdit *edit;
-        EntityPrimaryButton *button;
-        std::function<void()> submit;
-    };
-    QList<EnterHook> m_enterHooks;
 };

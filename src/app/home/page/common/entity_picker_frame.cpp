@@ -112,7 +112,7 @@ void PickerChipGrid::setChips(QList<PickerChip> chips, std::optional<qint64> sel
     m_chips = std::move(chips);
     m_selected = selectedId;
     if (!same) {
-        m_ring = m_chips.isEmpty() ? -1 : (m_ring >= 0 ? 0 : -1);
+        m_ring = -1;
         m_pressed = m_hover = -1;
         verticalScrollBar()->setValue(0);
     }
@@ -196,7 +196,7 @@ void PickerChipGrid::paintChip(QPainter &p, int index, const QRect &box) {
     p.setPen(QPen(border, borderW));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-    if (index == m_ring && hasFocus()) {
+    if (index == m_ring && hasFocus() && m_keyboard) {
         // The keyboard ring sits outside the chip, apart from the marked look.
         p.setPen(QPen(withAlpha(pal.strongText, 0.85), 2));
         p.setBrush(Qt::NoBrush);
@@ -220,6 +220,7 @@ void PickerChipGrid::paintEvent(QPaintEvent *e) {
 }
 
 void PickerChipGrid::keyPressEvent(QKeyEvent *e) {
+    m_keyboard = true;
     const int cols = columns();
     const int n = int(m_chips.size());
     int ring = m_ring < 0 ? 0 : m_ring;
@@ -255,6 +256,7 @@ void PickerChipGrid::keyPressEvent(QKeyEvent *e) {
 }
 
 void PickerChipGrid::mousePressEvent(QMouseEvent *e) {
+    m_keyboard = false;
     if (e->button() != Qt::LeftButton) return;
     m_pressed = indexAt(e->position().toPoint());
     viewport()->update();
@@ -283,7 +285,8 @@ void PickerChipGrid::leaveEvent(QEvent *) {
 
 void PickerChipGrid::focusInEvent(QFocusEvent *e) {
     QAbstractScrollArea::focusInEvent(e);
-    if (m_ring < 0 && !m_chips.isEmpty()) m_ring = 0;
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) m_keyboard = true;
+    if (m_keyboard && m_ring < 0 && !m_chips.isEmpty()) m_ring = 0;
     if (m_ring >= 0) ensureVisible(m_ring);
     viewport()->update();
 }

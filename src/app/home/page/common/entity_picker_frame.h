@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -19,7 +18,6 @@ class KitSpinner;
 class KitText;
 class OverlayLayer;
 class StyledButton;
-class QTextLayout;
 
 // One chip of a picker grid.
 struct PickerChip {
@@ -95,6 +93,7 @@ private:
     int m_ring = -1;
     int m_pressed = -1;
     int m_hover = -1;
+    bool m_keyboard = false;  // the ring shows once the keyboard brought the focus here
 };
 
 // The search box of the pickers: icon, text and a clear mark shown only while there is text.

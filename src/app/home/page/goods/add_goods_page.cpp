@@ -14,7 +14,9 @@
 #include "routers/route_navigator.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/overlay_host.h"
 #include "widgets/text_field_item.h"
 
 namespace {
@@ -97,10 +99,10 @@ AddGoodsPage::AddGoodsPage(const QVariant &argument, QWidget *parent)
         }
     }
     setManual(manual);
-    for (QLineEdit *e : {m_name->lineEdit(), m_price->lineEdit(), m_unit->lineEdit()}) {
+    for (QLineEdit *e : {m_name->lineEdit(), m_price->lineEdit(), m_unit->lineEdit()})
         connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
-        submitOnEnter(e, m_save, [this] { _submit(); });
-    }
+    m_unit->lineEdit()->installEventFilter(this);
+    FormKeys::submitOnEnter(this, m_save->button());
     setTabOrder(m_name->lineEdit(), m_price->lineEdit());
     setTabOrder(m_price->lineEdit(), m_commonChip);
     setTabOrder(m_commonChip, m_manualChip);
@@ -139,8 +141,12 @@ void AddGoodsPage::_chooseManual() {
 void AddGoodsPage::_openUnitSheet() {
     NavigatorUtils::unfocus();
     QPointer<AddGoodsPage> self(this);
-    GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
+    OverlayLayer *layer = GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
         if (self) self->m_unit->lineEdit()->setText(unit);
+    });
+    // The keyboard comes back to the unit field, chosen or not.
+    layer->onClosed([self](const QVariant &) {
+        if (self && self->isVisible()) self->m_unit->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -154,7 +160,7 @@ bool AddGoodsPage::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    return EntityFormPage::eventFilter(watched, event);
+    return EntityFormPage::eventFilter(watched, event);  // Enter then reaches the form's save
 }
 
 void AddGoodsPage::_submit() {
