@@ -514,6 +514,44 @@ private Q_SLOTS:
         QCOMPARE(page->form()->row(2)->width(), column);
     }
 
+    // A refused or failed change is shown and the page stays; a picked goods sets the unit word only.
+    void editPageFailure() {
+        signIn(true);
+        f.api->on("modify_sale", FakeApi::error(20001, QStringLiteral("记录不存在")));
+        SaleItem s;
+        s.id = 7;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        auto *page = open(new ModifyDetailRecordPage(s));
+        QVERIFY(page);
+        GoodsItem box = cabbage();
+        box.unit = QStringLiteral("箱");
+        box.unit_price = QStringLiteral("9");
+        page->engine()->pickGoods(box);
+        QCOMPARE(f.container->read(DetailFormProviders::modifyGoodsUnitState), QStringLiteral("箱"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("3"));  // no preset price
+        QCOMPARE(page->engine()->focusIndex(), -1);                           // and no move
+        // Another write of the draft is running: the refusal is shown too.
+        f.api->on("add_sale", FakeApi::ok().withDelay(300));
+        draft().addSaleItem(AddSaleItem{.buyer_id = 1, .goods_name = QStringLiteral("x"), .count = "1"});
+        draft().setSaleTypeWithoutLog(0);
+        auto running = draft().saveSale();
+        draft().setSaleTypeWithoutLog(4);
+        page->onSave();
+        QTRY_VERIFY(f.toast.shown.contains(QStringLiteral("请勿重复提交")));
+        QTRY_VERIFY(!draft().isSaving());
+        page->onSave();
+        QTRY_VERIFY(f.toast.shown.contains(QStringLiteral("记录不存在")));
+        QCOMPARE(m_nav->depth(), 2);
+        QVERIFY(page->saveButton()->isEnabled());
+    }
+
     // The edit page: loads with its rules, sends id and content without a session, pops twice
     // and gives the record tab its own draft back.
     void editPage() {
