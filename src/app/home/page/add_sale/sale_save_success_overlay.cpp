@@ -353,13 +353,25 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
     const double s = lay.stageScale;
     if (glow > 0) {
-        const double radius = 220 * s * (0.6 + 0.4 * glow);
-        QRadialGradient g(c, radius);
-        g.setColorAt(0, withAlpha(look.accent, 0.45 * glow));
-        g.setColorAt(0.5, withAlpha(look.main, 0.22 * glow));
-        g.setColorAt(1, withAlpha(look.main, 0));
-        // The gradient fades out at its radius, so a plain square fill needs no edge smoothing.
-        p.fillRect(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), g);
+        // The glow at full strength is drawn once per scene and size; each frame only fades and
+        // scales the picture, which costs far less than a radial gradient over the area.
+        const int full = int(std::ceil(220 * s));
+        if (m_glowImage.isNull() || m_glowImage.width() != 2 * full) {
+            m_glowImage = QImage(2 * full, 2 * full, QImage::Format_ARGB32_Premultiplied);
+            m_glowImage.fill(Qt::transparent);
+            QPainter gp(&m_glowImage);
+            QRadialGradient g(QPointF(full, full), full);
+            g.setColorAt(0, withAlpha(look.accent, 0.45));
+            g.setColorAt(0.5, withAlpha(look.main, 0.22));
+            g.setColorAt(1, withAlpha(look.main, 0));
+            gp.fillRect(m_glowImage.rect(), g);
+        }
+        const double radius = full * (0.6 + 0.4 * glow);
+        p.save();
+        p.setOpacity(p.opacity() * glow);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), m_glowImage);
+        p.restore();
     }
     if (book && ripple > 0 && ripple < 1) {
         for (int i = 0; i < 3; ++i) {
@@ -428,10 +440,12 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         p.translate(0, 40 * (1 - cardOpacity));
     p.scale(cardScale, cardScale);
     const QRectF card(-cardW / 2, -cardH / 2, cardW, cardH);
-    for (int i = 3; i >= 1; --i) {  // glow shadows
+    if (glow > 0.01) {  // glow shadows: an accent halo and a tighter main one
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(i % 2 ? look.main : look.accent, 0.06 * glow));
-        p.drawRoundedRect(card.adjusted(-i * 5, -i * 5, i * 5, i * 5), 26 + i * 5, 26 + i * 5);
+        p.setBrush(withAlpha(look.accent, 0.10 * glow));
+        p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
+        p.setBrush(withAlpha(look.main, 0.10 * glow));
+        p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
     }
     QColor face = pal.surface;
     face = QColor::fromRgbF(face.redF() * 0.94 + look.main.redF() * 0.06, face.greenF() * 0.94 + look.main.greenF() * 0.06,
@@ -525,6 +539,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             band.setColorAt(0.5, withAlpha(Qt::white, 0.45));
             band.setColorAt(1, withAlpha(Qt::white, 0));
             p.setPen(QPen(QBrush(band), 0));
+            p.setClipRect(QRectF(bx - 30, amountRect.top(), 60, amountRect.height()), Qt::IntersectClip);
             p.drawText(amountRect, Qt::AlignCenter, text);
         }
         p.restore();

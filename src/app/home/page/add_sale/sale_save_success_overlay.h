@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -122,6 +123,7 @@ private:
 
     SaleSaveSuccessInfo m_info;
     QList<_BurstParticle> m_particles;
+    QImage m_glowImage;
     QPointer<QWidget> m_window;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
