@@ -51,7 +51,7 @@ public:
     void setSheetMaxWidth(WidthRule rule);
     // A content that follows the window may switch between a centred card and a bottom sheet.
     void setKind(Kind kind);
-    // None: the palette's shadow tint.
+    // A colour of its own (alpha included) in place of the tinted shadow; none: the tint.
     void setBarrierColor(std::optional<QColor> color);
     // Hidden while a page pushed above it is shown.
     bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
