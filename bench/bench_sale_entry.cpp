@@ -1,10 +1,13 @@
 // Figures of the record tab: push of "/add_sale_page" to its first paint, a switch between two
-// visited entry modes, and one frame of the save-success overlay at 1920x1080. Prints numbers;
+// visited entry modes, one frame of the save-success overlay at 1920x1080, and one keystroke of
+// the detailed form until its computed rows repaint. Prints numbers;
 // no pass/fail.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,7 +20,12 @@
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "data/goods_provider.h"
+#include "data/add_sale_provider.h"
+#include "data/detail_form_engine.h"
+#include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/detail_record_form.h"
+#include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
@@ -142,5 +150,40 @@ int main(int argc, char **argv) {
     }
     std::printf("save-success overlay frame 1920x1080: median %.3f ms, max %.3f ms over %zu frames\n", median(frames),
                 *std::max_element(frames.begin(), frames.end()), frames.size());
+
+    // One keystroke in 货品数量 until 货品总价 and 应收 have repainted.
+    container.notifier(AddSaleProvider::addSaleState).setPriceByCount(true);
+    QWidget formWindow;
+    formWindow.resize(1280, 720);
+    auto *formLay = new QVBoxLayout(&formWindow);
+    formLay->setContentsMargins(0, 0, 0, 0);
+    auto *detail = new DetailRecordPage(false);
+    formLay->addWidget(detail);
+    formWindow.show();
+    QApplication::processEvents();
+    detail->engine()->setText(ControllerType::goodsPrice, QStringLiteral("2.5"));
+    QLineEdit *count = detail->form()->row(int(ControllerType::goodsCount))->lineEdit();
+    QWidget *total = detail->form()->row(int(ControllerType::goodsTotal));
+    QWidget *due = detail->form()->row(int(ControllerType::shouldAmount));
+    count->setFocus();
+    QApplication::processEvents();
+    std::vector<double> keys;
+    for (int i = 0; i < 300; ++i) {
+        const bool erase = i % 4 == 3;
+        const int key = erase ? Qt::Key_Backspace : Qt::Key_1 + (i % 9);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, erase ? QString() : QString(QChar('1' + i % 9)));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, erase ? QString() : QString(QChar('1' + i % 9)));
+        if (count->text().size() > 6)
+            count->clear();
+        t.restart();
+        QApplication::sendEvent(count, &press);
+        QApplication::sendEvent(count, &release);
+        total->repaint();
+        due->repaint();
+        keys.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("keystroke in 货品数量 until 货品总价 and 应收 repaint: median %.3f ms, max %.3f ms (last total %s)\n",
+                median(keys), *std::max_element(keys.begin(), keys.end()),
+                qPrintable(detail->engine()->text(ControllerType::goodsTotal)));
     return 0;
 }

@@ -93,11 +93,19 @@ struct SeededLedger {
             page.insert(QStringLiteral("data"), JsonValue::makeArray());
             return signedIn(r) ? FakeApi::ok(page) : expired();
         });
-        // The record tab loads the goods and buyers once; the seeded ledger has none yet.
-        for (const QString &list : {QStringLiteral("goods_list"), QStringLiteral("buyer_list")})
-            api.on(list, [signedIn, expired](const FakeApiRequest &r) {
-                return signedIn(r) ? FakeApi::ok(JsonValue::makeArray()) : expired();
-            });
+        // The record tab loads the goods and buyers once; the detailed sale picks from them and saves.
+        api.on(QStringLiteral("goods_list"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue row{{"id", 31},          {"name", "白菜"},    {"unit", "件"},
+                                {"unit_price", "2.5"}, {"is_often", "1"}, {"initials", "bc"}};
+            return signedIn(r) ? FakeApi::ok(JsonValue(JsonValue::Array{row})) : expired();
+        });
+        api.on(QStringLiteral("buyer_list"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue row{{"id", 12}, {"name", "张三"}, {"mobile", JsonValue()}, {"initials", "zs"}};
+            return signedIn(r) ? FakeApi::ok(JsonValue(JsonValue::Array{row})) : expired();
+        });
+        api.on(QStringLiteral("add_sale"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok() : expired();
+        });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);

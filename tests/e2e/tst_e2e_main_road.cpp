@@ -152,11 +152,59 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(focusBeforeEsc));
     }
 
+    // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
+    // numbers by Tab and Enter, saved by Ctrl+S.
+    void recordsDetailedSaleByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("货品数量")));
+        const auto inOverlay = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+        };
+        m_driver.press(Qt::Key_F2);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("bc"));  // by initials
+        QTest::qWait(400);                    // the search settles on its one match
+        m_driver.press(Qt::Key_Return);
+        // The goods' price is in 单价 and the keyboard is in 货品数量.
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_F3);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("zs"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Backspace);
+        m_driver.type(QStringLiteral("4"));   // 货品数量; weight pricing next
+        m_driver.press(Qt::Key_Tab);
+        m_driver.type(QStringLiteral("10"));  // 货品重量
+        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected
+        m_driver.press(Qt::Key_Tab);          // 已收
+        m_driver.type(QStringLiteral("5"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("25")));
+        m_driver.shot(QStringLiteral("07_detailed_sale"));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_sale")).isEmpty(); }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(sent.signatureOk);
+        const QString content = sent.json().value(QStringLiteral("content")).toString();
+        for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("weight":"10")", R"("unit":"2.5")",
+                                 R"("total_amount":"25")", R"("real_amount":"5")", R"("debt":"20")"})
+            QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
+        QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
+        m_driver.shot(QStringLiteral("08_saved"));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     void walk() {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard}) {
+                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
+                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;

@@ -2,6 +2,7 @@
 
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/buyer/add_buyer_page.h"
@@ -25,6 +26,12 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/modify_simple_record_page"), [](const RouteArgs &args) {
         return new ModifySimpleRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
+    RouteTable::define(router, QStringLiteral("/detail_record_page"),
+                       [](const RouteArgs &) { return new DetailRecordPage(false); });
+    RouteTable::define(router, QStringLiteral("/modify_detail_record_page"), [](const RouteArgs &args) {
+        return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
+    });
+    DetailRecordPage::registerEntrySlots();
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),

@@ -1,0 +1,422 @@
+#include "home/page/add_sale/detail_record_form.h"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <QCoro/QCoroTask>
+
+#include "common/book_providers.h"
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/detail_form_engine.h"
+#include "data/sale_weight_unit.h"
+#include "home/page/add_sale/add_sale_adaptive_layout.h"
+#include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/goods/goods_picker_sheet.h"
+#include "state/state_container.h"
+#include "widgets/date_time_picker_sheet.h"
+#include "widgets/elastic_dialog.h"
+#include "widgets/frame_callback.h"
+#include "widgets/kit_metrics.h"
+
+using CT = ControllerType;
+
+namespace {
+
+constexpr int kTwoColumnsFrom = 560;
+constexpr int kColumnGap = 20;
+constexpr double kInputCap = 176;
+
+StateContainer &container() { return *StateContainer::instance(); }
+
+QStringList shownAdjustLabels(const std::optional<BookInfo> &book) {
+    QStringList labels;
+    if (!book)
+        return labels;
+    labels << formatAdjustFieldLabel(book->add_name_1, false) << formatAdjustFieldLabel(book->add_name_2, false)
+           << formatAdjustFieldLabel(book->sub_name_1, true) << formatAdjustFieldLabel(book->sub_name_2, true);
+    return labels;
+}
+
+QCoro::Task<> runDatePick(QPointer<DetailRecordForm> form, QPointer<DetailFormEngine> engine, QString label) {
+    std::optional<QDateTime> initial;
+    if (engine->saleDate() > 0)
+        initial = QDateTime::fromSecsSinceEpoch(engine->saleDate());
+    else if (engine->rules().stored)
+        initial = QDateTime::currentDateTime();
+    auto picking = MoDateUtils::openDateTimePicker(form, initial, label);
+    const std::optional<QDateTime> picked = co_await std::move(picking);
+    if (!form || !engine || !picked)
+        co_return;
+    const qint64 seconds = picked->toSecsSinceEpoch();
+    engine->setSaleDate(seconds);
+    auto confirming = KitDialogs::confirmSaleDateIfNotToday(form, label, seconds);
+    co_await std::move(confirming);
+}
+
+}  // namespace
+
+DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent)
+    : QWidget(parent), m_engine(engine), m_options(options) {
+    StateContainer &c = container();
+    const auto again = [this] { scheduleRebuild(); };
+    m_subs << c.subscribe(AddSaleProvider::isPriceByCount, this, again)
+           << c.subscribe(AddSaleProvider::isCalcPriceConverse, this, again)
+           << c.subscribe(AddSaleProvider::isMljq, this, again)
+           << c.subscribe(AddSaleProvider::isGrossTareMode, this, again)
+           << c.subscribe(AddSaleProvider::isWeightByKg, this, again)
+           << c.subscribe(BookProviders::bookInfo, this, again)
+           << c.subscribe(UserProviders::userInfo, this, again);
+    if (engine->rules().unitState)
+        m_subs << c.subscribe(*engine->rules().unitState, this, again);
+    m_subs << c.subscribe(SaleInputProviders::focusIndexProvider(engine->kind()), this, [this](int index) {
+        if (index < 0)
+            return;
+        QPointer<DetailRecordForm> self(this);
+        FrameCallback::afterPaint(this, [self, index] {
+            if (self)
+                self->scrollToFocused(index);
+        });
+    });
+    rebuild();
+}
+
+void DetailRecordForm::scheduleRebuild() {
+    // Chips change options from inside their own click: rows are rebuilt after it returns.
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void DetailRecordForm::rebuild() {
+    m_rebuildQueued = false;
+    StateContainer &c = container();
+    QWidget *focused = focusWidget();
+    const bool hadKeyboardFocus = focused && isAncestorOf(focused);
+    for (AddSaleFormField *row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+
+    const int kind = m_engine->kind();
+    const auto book = c.read(BookProviders::bookInfo);
+    const SaleRoleLabels role(c.read(UserProviders::userInfo));
+    const bool byCount = c.read(AddSaleProvider::isPriceByCount);
+    const bool converse = c.read(AddSaleProvider::isCalcPriceConverse);
+    const bool mljq = c.read(AddSaleProvider::isMljq);
+    const bool grossTare = c.read(AddSaleProvider::isGrossTareMode);
+    const bool byKg = c.read(AddSaleProvider::isWeightByKg);
+    const QString goodsUnit = m_engine->rules().unitState ? c.read(*m_engine->rules().unitState) : QStringLiteral("件");
+    const QString weightUnit = saleWeightUnit(c);
+    // Chips reach the draft when tapped: the notifier of that moment.
+    const auto draft = [] { return &container().notifier(AddSaleProvider::addSaleState); };
+
+    const double winW = KitMetrics::windowSize(this).isEmpty() ? 1280 : KitMetrics::windowSize(this).width();
+    const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
+    const int w = width() > 0 ? width() : 375;
+    m_twoColumns = m_options.allowTwoColumns && w >= kTwoColumnsFrom;
+    m_columnWidth = m_twoColumns ? (w - kColumnGap) / 2 : w;
+    m_builtWidth = w;
+    QStringList extra = shownAdjustLabels(book);
+    extra << role.shouldAmountLabel() << role.realAmountLabel() << role.counterpartyLabel() << role.saleDateLabel();
+    const AddSaleFormLayoutMetrics metrics = AddSaleFormLayoutMetrics::fromMaxWidth(
+        extra, wide, AddSaleAdaptiveLayout::pageTextScale(winW), m_columnWidth);
+    std::optional<double> cap;
+    if (m_options.capInputs && m_twoColumns &&
+        m_columnWidth - (metrics.labelColumnWidth + metrics.labelGap + 6 + metrics.unitReserveWidth + 8 +
+                         metrics.optionSlotWidth) >=
+            kInputCap)
+        cap = kInputCap;
+
+    const auto option = [&](const QString &label, bool value, std::function<void(bool)> set) -> QWidget * {
+        return new AddSaleInlineOption(label, value, std::move(set), metrics.optionFontSize, metrics.wide);
+    };
+    const auto focusTo = [this](int index) { return [this, index] { m_engine->focus(index); }; };
+    const auto add = [&](int index, AddSaleFormField::Params p) {
+        p.metrics = metrics;
+        p.controller = m_engine->field(index);
+        if (p.maxLines == 1 && !p.showPickerArrow)
+            p.inputMaxWidth = cap;
+        auto *row = new AddSaleFormField(std::move(p), this);
+        row->setObjectName(QStringLiteral("detailRow%1").arg(index));
+        if (index != int(CT::shouldAmount))
+            new DetailRecordFocusScope(kind, index, [row](bool on) { row->setFocusRow(on); }, row);
+        row->show();
+        m_rows.insert(index, row);
+    };
+    const auto typed = [&](const QString &label, std::optional<QString> unit, QList<QWidget *> options,
+                           std::function<void()> tap) {
+        AddSaleFormField::Params p;
+        p.label = label;
+        p.suffixUnit = std::move(unit);
+        p.options = std::move(options);
+        p.onTap = std::move(tap);
+        p.fontSize = metrics.fieldFontSize;
+        return p;
+    };
+    const auto computed = [&](AddSaleFormField::Params p) {
+        p.onTap = nullptr;
+        p.showInputBorder = false;
+        return p;
+    };
+
+    {  // goods, counterparty, date: pickers
+        AddSaleFormField::Params p;
+        p.label = QStringLiteral("货品名称");
+        p.hintText = QStringLiteral("点击选择");
+        p.showPickerArrow = true;
+        p.onTap = [this] { pickGoods(); };
+        p.shortcut = QKeySequence(Qt::Key_F2);
+        p.fontSize = metrics.fieldFontSize;
+        add(int(CT::goodsName), p);
+        p.label = role.counterpartyLabel();
+        p.onTap = [this] { pickBuyer(); };
+        p.shortcut = QKeySequence(Qt::Key_F3);
+        add(int(CT::buyerName), p);
+        p.label = role.saleDateLabel();
+        p.hintText.clear();
+        p.onTap = [this] { pickDate(); };
+        p.shortcut = QKeySequence(Qt::Key_F4);
+        p.fontSize = metrics.compact ? 12 : 13;
+        p.fontWeight = 400;
+        add(int(CT::saleDate), p);
+    }
+    add(int(CT::goodsCount), typed(QStringLiteral("货品数量"), goodsUnit,
+                                   {option(QStringLiteral("按件计价"), byCount,
+                                           [draft](bool v) { draft()->setPriceByCount(v); })},
+                                   focusTo(int(CT::goodsCount))));
+    if (!byCount) {
+        if (grossTare) {
+            add(int(CT::grossWeight), typed(QStringLiteral("毛重"), weightUnit, {}, focusTo(int(CT::grossWeight))));
+            auto tare = typed(QStringLiteral("皮重"), weightUnit, {}, focusTo(int(CT::tareWeight)));
+            tare.helperText = QStringLiteral("皮重允许输入负数，货品重量会自动计算。");
+            add(int(CT::tareWeight), tare);
+        }
+        auto weight = typed(QStringLiteral("货品重量"), weightUnit,
+                            {option(QStringLiteral("毛重皮重"), grossTare,
+                                    [draft](bool v) { draft()->setGrossTareMode(v); })},
+                            focusTo(int(CT::goodsWeight)));
+        add(int(CT::goodsWeight), grossTare ? computed(weight) : weight);
+    }
+    {
+        QList<QWidget *> kg;
+        if (!byCount)
+            kg << option(QStringLiteral("公斤"), byKg, [draft](bool v) { draft()->setWeightByKg(v); });
+        auto price = typed(QStringLiteral("单价"), salePriceUnit(goodsUnit, byCount, weightUnit), kg,
+                           focusTo(int(CT::goodsPrice)));
+        add(int(CT::goodsPrice), converse ? computed(price) : price);
+        auto total = typed(QStringLiteral("货品总价"), QStringLiteral("元"),
+                           {option(QStringLiteral("反算单价"), converse,
+                                   [draft](bool v) { draft()->setCalcPriceConverse(v); })},
+                           focusTo(int(CT::goodsTotal)));
+        add(int(CT::goodsTotal), converse ? total : computed(total));
+    }
+    if (book) {
+        const QList<std::pair<int, QString>> adjusts{
+            {int(CT::addAmount1), formatAdjustFieldLabel(book->add_name_1, false)},
+            {int(CT::addAmount2), formatAdjustFieldLabel(book->add_name_2, false)},
+            {int(CT::subAmount1), formatAdjustFieldLabel(book->sub_name_1, true)},
+            {int(CT::subAmount2), formatAdjustFieldLabel(book->sub_name_2, true)}};
+        for (const auto &[index, label] : adjusts)
+            if (!label.isEmpty())
+                add(index, typed(label, QStringLiteral("元"), {}, focusTo(index)));
+    }
+    {
+        auto should = computed(typed(role.shouldAmountLabel(), QStringLiteral("元"), {}, {}));
+        should.textColor = QColor(0xF4, 0x43, 0x36);
+        should.fontSize = 18;
+        add(int(CT::shouldAmount), should);
+        auto real = typed(role.realAmountLabel(), QStringLiteral("元"),
+                          {option(QStringLiteral("抹零结清"), mljq, [draft](bool v) { draft()->setMljq(v); })},
+                          focusTo(int(CT::realAmount)));
+        real.textColor = QColor(0x43, 0xA0, 0x47);
+        real.fontSize = 18;
+        add(int(CT::realAmount), real);
+    }
+    {
+        AddSaleFormField::Params note;
+        note.label = QStringLiteral("备注");
+        note.readOnly = false;
+        note.maxLines = 3;
+        note.minHeight = metrics.compact ? 56 : 64;
+        note.onTap = focusTo(int(CT::note));
+        note.fontSize = metrics.fieldFontSize;
+        add(int(CT::note), note);
+    }
+    // Tab follows reading order among the typed inputs.
+    QWidget *prev = nullptr;
+    for (int index : {2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 13}) {
+        AddSaleFormField *row = m_rows.value(index);
+        if (!row || row->isEffectivelyReadOnly())
+            continue;
+        QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit();
+        if (prev)
+            QWidget::setTabOrder(prev, input);
+        prev = input;
+    }
+    place(width(), true);
+    updateGeometry();
+    // The focused row's scope gives it the keyboard again; else keep it inside the form.
+    if (hadKeyboardFocus && m_engine->focusIndex() < 0)
+        setFocus(Qt::OtherFocusReason);
+}
+
+int DetailRecordForm::place(int width, bool apply) {
+    const auto *any = m_rows.value(int(CT::goodsName));
+    const bool compact = any && any->params().metrics.compact;
+    const int fieldGap = compact ? 5 : 7;
+    const int sectionGap = compact ? 6 : 8;
+    const bool two = m_options.allowTwoColumns && width >= kTwoColumnsFrom;
+    const int colW = two ? (width - kColumnGap) / 2 : width;
+    int y = 0;
+    bool first = true;
+    const auto h = [](AddSaleFormField *r) { return r ? r->sizeHint().height() : 0; };
+    const auto putRow = [&](AddSaleFormField *left, AddSaleFormField *right, int gapBefore, bool full = false) {
+        if (!left && !right)
+            return;
+        if (!first)
+            y += gapBefore;
+        first = false;
+        const int rowH = std::max(h(left), h(right));
+        if (apply) {
+            if (full && left)
+                left->setGeometry(0, y, width, h(left));
+            else {
+                if (left)
+                    left->setGeometry(0, y, colW, h(left));
+                if (right)
+                    right->setGeometry(two ? colW + kColumnGap : 0, y, colW, h(right));
+            }
+        }
+        y += rowH;
+    };
+    const auto r = [this](int i) { return m_rows.value(i); };
+    const QList<int> adjust = [&] {
+        QList<int> out;
+        for (int i : {7, 8, 9, 10})
+            if (r(i))
+                out << i;
+        return out;
+    }();
+    const bool byCount = !r(int(CT::goodsWeight));
+    if (!two) {
+        putRow(r(0), nullptr, 0);
+        putRow(r(2), nullptr, fieldGap + sectionGap);
+        putRow(r(14), nullptr, fieldGap);
+        putRow(r(15), nullptr, fieldGap);
+        putRow(r(3), nullptr, fieldGap);
+        putRow(r(4), nullptr, fieldGap);
+        putRow(r(5), nullptr, fieldGap);
+        for (qsizetype i = 0; i < adjust.size(); ++i)
+            putRow(r(adjust[i]), nullptr, i == 0 ? fieldGap + sectionGap : (compact ? 5 : 7));
+        putRow(r(11), nullptr, fieldGap + sectionGap);
+        putRow(r(6), nullptr, fieldGap);
+        putRow(r(1), nullptr, fieldGap + sectionGap);
+        putRow(r(12), nullptr, fieldGap);
+        putRow(r(13), nullptr, fieldGap);
+    } else {
+        putRow(r(0), r(1), 0);
+        putRow(r(2), r(12), fieldGap);
+        putRow(r(14), r(15), fieldGap);
+        QList<AddSaleFormField *> rest;
+        if (!byCount) {
+            putRow(r(3), r(4), fieldGap);
+            rest << r(5);
+        } else {
+            putRow(r(4), r(5), fieldGap);
+        }
+        for (int i : adjust)
+            rest << r(i);
+        for (qsizetype i = 0; i < rest.size(); i += 2)
+            putRow(rest[i], i + 1 < rest.size() ? rest[i + 1] : nullptr, fieldGap);
+        putRow(r(11), r(6), fieldGap);
+        putRow(r(13), nullptr, sectionGap, true);
+    }
+    return y;
+}
+
+bool DetailRecordForm::event(QEvent *e) {
+    // A row grew or shrank (the tare's hint line comes with the focus): place the rows again.
+    if (e->type() == QEvent::LayoutRequest) {
+        place(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(e);
+}
+
+int DetailRecordForm::heightForWidth(int w) const { return const_cast<DetailRecordForm *>(this)->place(w, false); }
+
+QSize DetailRecordForm::sizeHint() const { return {375, heightForWidth(width() > 0 ? width() : 375)}; }
+
+void DetailRecordForm::resizeEvent(QResizeEvent *e) {
+    const bool two = m_options.allowTwoColumns && e->size().width() >= kTwoColumnsFrom;
+    const int colW = two ? (e->size().width() - kColumnGap) / 2 : e->size().width();
+    // Columns, compactness and the input cap are fixed per build; a width that changes them
+    // builds the rows again.
+    const bool compactNow = colW < 360;
+    const auto *any = m_rows.value(int(CT::goodsName));
+    if (two != m_twoColumns || !any || any->params().metrics.compact != compactNow ||
+        std::abs(colW - m_columnWidth) > 24) {
+        rebuild();
+        return;
+    }
+    place(e->size().width(), true);
+}
+
+void DetailRecordForm::scrollToFocused(int index) {
+    AddSaleFormField *row = m_rows.value(index);
+    if (!row || !row->isVisible() || !m_scroll)
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int rowTop = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+    const int target = std::clamp(rowTop - int(m_scroll->viewport()->height() * 0.2), bar->minimum(), bar->maximum());
+    if (m_scrollAnim)
+        m_scrollAnim->stop();
+    auto *anim = new QVariantAnimation(this);
+    anim->setStartValue(bar->value());
+    anim->setEndValue(target);
+    anim->setDuration(260);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QScrollBar> b(bar);
+    connect(anim, &QVariantAnimation::valueChanged, this, [b](const QVariant &v) {
+        if (b)
+            b->setValue(v.toInt());
+    });
+    m_scrollAnim = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DetailRecordForm::pickGoods() {
+    m_engine->focus(int(CT::goodsName));
+    const qint64 id = container().read(AddSaleProvider::goodsItem).id;
+    QPointer<DetailRecordForm> self(this);
+    showGoodsPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt, [self](const std::optional<GoodsItem> &g) {
+        if (self && g)
+            self->m_engine->pickGoods(*g);
+    });
+}
+
+void DetailRecordForm::pickBuyer() {
+    m_engine->focus(int(CT::buyerName));
+    const qint64 id = container().read(AddSaleProvider::buyerItem).id;
+    QPointer<DetailRecordForm> self(this);
+    showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt, [self](const std::optional<BuyerItem> &b) {
+        if (self && b)
+            self->m_engine->pickBuyer(*b);
+    });
+}
+
+void DetailRecordForm::pickDate() {
+    m_engine->focus(int(CT::saleDate));
+    runDatePick(this, m_engine, SaleRoleLabels(container().read(UserProviders::userInfo)).saleDateLabel());
+}

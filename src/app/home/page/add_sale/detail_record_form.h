@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+
+#include "state/state_holder.h"
+
+class AddSaleFormField;
+class DetailFormEngine;
+class QVariantAnimation;
+
+// The rows of a detailed sale line over a DetailFormEngine: which inputs show and when, their
+// chips and taps, one or two columns, Tab order and scrolling the focused row into view. The
+// detailed form, its overlay and the edit page of a stored sale all show these rows.
+class DetailRecordForm : public QWidget {
+public:
+    struct Options {
+        bool allowTwoColumns = true;  // from 560 of its own width; the edit page keeps one
+        bool capInputs = true;        // 176 where a column leaves room
+    };
+    DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent = nullptr);
+
+    // The scroll area that follows the focused row; set by the page.
+    void setScrollArea(QScrollArea *scroll) { m_scroll = scroll; }
+    AddSaleFormField *row(int index) const { return m_rows.value(index); }
+    bool twoColumns() const { return m_twoColumns; }
+    int columnWidth() const { return m_columnWidth; }
+    // Pickers of the goods, counterparty and date rows.
+    void pickGoods();
+    void pickBuyer();
+    void pickDate();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    int place(int width, bool apply);
+    void scrollToFocused(int index);
+
+    DetailFormEngine *m_engine;
+    Options m_options;
+    QMap<int, AddSaleFormField *> m_rows;
+    QList<Subscription> m_subs;
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QVariantAnimation> m_scrollAnim;
+    bool m_rebuildQueued = false;
+    bool m_twoColumns = false;
+    int m_columnWidth = 0;
+    int m_builtWidth = -1;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include <optional>
+
+#include "data/sale_item.h"
+
+class DetailFormEngine;
+class DetailRecordForm;
+class EntityPrimaryButton;
+class QAbstractButton;
+class QScrollArea;
+class StyledButton;
+
+// The detailed sale form: inline in the record tab (kind 0, saved at once) or as a line editor
+// over a list of lines (kind 6, changes the draft's lines and closes).
+class DetailRecordPage : public QWidget {
+public:
+    explicit DetailRecordPage(bool isOverlay = false, std::optional<int> editIndex = std::nullopt,
+                              QWidget *parent = nullptr);
+    ~DetailRecordPage() override;
+
+    // Opens the line editor over `context`'s navigator; returns at once.
+    static void showOverlay(QWidget *context, std::optional<int> editIndex = std::nullopt);
+    // Registers the form as mode 0 of the record tab and the overlay opener of its rail.
+    static void registerEntrySlots();
+
+    bool isOverlay() const { return m_isOverlay; }
+    DetailFormEngine *engine() const { return m_engine; }
+    DetailRecordForm *form() const { return m_form; }
+    QAbstractButton *saveButton() const;
+    QAbstractButton *cancelButton() const;
+    bool isSaving() const { return m_saving; }
+
+    // "保存" / "确定".
+    void onSave();
+    // The button is off from a save that passed the checks until its outcome.
+    void setSaving(bool saving);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+
+private:
+    void relayout();
+    void close();
+
+    bool m_isOverlay;
+    std::optional<int> m_editIndex;
+    DetailFormEngine *m_engine;
+    DetailRecordForm *m_form;
+    QScrollArea *m_scroll;
+    QWidget *m_card = nullptr;
+    QWidget *m_footer = nullptr;
+    EntityPrimaryButton *m_save = nullptr;
+    StyledButton *m_cancel = nullptr;
+    StyledButton *m_confirm = nullptr;
+    bool m_saving = false;
+};
+
+// The edit page of a stored detailed sale ("修改明细记账", kind 4).
+class ModifyDetailRecordPage : public QWidget {
+public:
+    explicit ModifyDetailRecordPage(const SaleItem &stored, QWidget *parent = nullptr);
+    ~ModifyDetailRecordPage() override;
+
+    DetailFormEngine *engine() const { return m_engine; }
+    DetailRecordForm *form() const { return m_form; }
+    QAbstractButton *saveButton() const;
+    void onSave();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    struct Borrowed;
+    SaleItem m_stored;
+    std::unique_ptr<Borrowed> m_borrowed;
+    DetailFormEngine *m_engine;
+    DetailRecordForm *m_form;
+    QScrollArea *m_scroll;
+    QWidget *m_column;
+    EntityPrimaryButton *m_save;
+    bool m_saving = false;
+};

@@ -1,0 +1,617 @@
+#include <QtTest/QTest>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "common/book_providers.h"
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/detail_form_engine.h"
+#include "data/buyer_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "home/provider/home_provider.h"
+#include "data/goods_provider.h"
+#include "data/sale_input_manager.h"
+#include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/detail_record_form.h"
+#include "home/page/add_sale/detail_record_page.h"
+#include "common/mo_storage.h"
+#include "login/auth_test_fixture.h"
+#include "routers/navigator.h"
+
+using CT = ControllerType;
+
+namespace {
+void settle(int ms = 60) { QTest::qWait(ms); }
+
+GoodsItem cabbage() {
+    GoodsItem g;
+    g.id = 7;
+    g.name = QStringLiteral("白菜");
+    g.unit = QStringLiteral("件");
+    return g;
+}
+BuyerItem zhang() {
+    BuyerItem b;
+    b.id = 12;
+    b.name = QStringLiteral("张三");
+    return b;
+}
+// Typed text, also outside ASCII, as key events.
+void typeText(QWidget *w, const QString &text) {
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+QString withoutDate(QString content) {
+    return content.replace(QRegularExpression(QStringLiteral("\"sale_date\":\\d+")), QStringLiteral("\"sale_date\":0"));
+}
+}  // namespace
+
+// The detailed sale line: recalculation, the checks of a save, the line sent, the overlay and
+// the edit page of a stored sale.
+class TestDetailForm : public QObject {
+    Q_OBJECT
+
+    AuthFixture f;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+
+    AddSaleNotifier &draft() { return f.container->notifier(AddSaleProvider::addSaleState); }
+    void signIn(bool penny, const QString &add1 = {}, const QString &sub1 = {}, qint64 remain = 1,
+                const QString &ml = {}) {
+        f.container->notifier(UserProviders::userInfo).loginSuccess(authSampleUser(1));
+        BookInfo b = authSampleBook();
+        b.is_penny = penny ? 1 : 0;
+        b.add_name_1 = add1;
+        b.add_name_2.clear();
+        b.sub_name_1 = sub1;
+        b.sub_name_2.clear();
+        b.is_remain_last_goods = remain;
+        b.ml_amount = ml;
+        f.container->notifier(BookProviders::bookInfo).onSuccess(b);
+    }
+    template <class P> P *open(P *page, QSize size = QSize(1280, 720), bool overlay = false) {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        auto *lay = new QVBoxLayout(m_window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        lay->addWidget(m_nav);
+        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        m_nav->push(page, {"/page", {}, RouteTransition::None, !overlay});
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        settle();
+        return page;
+    }
+    // The inline form with goods, buyer, 3 pieces at 2.
+    DetailRecordPage *openFilled() {
+        draft().setPriceByCount(true);
+        draft().setGoodsItem(cabbage());
+        draft().setBuyerItem(zhang());
+        auto *page = open(new DetailRecordPage(false));
+        if (page) {
+            page->engine()->setText(CT::goodsCount, "3");
+            page->engine()->setText(CT::goodsPrice, "2");
+        }
+        return page;
+    }
+    void type(DetailRecordForm *form, int index, const QString &text) {
+        QLineEdit *edit = form->row(index)->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+private Q_SLOTS:
+    void init() {
+        f.setUp();
+        f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+        f.api->on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_nav = nullptr;
+        f.tearDown();
+    }
+
+    void recalculation_data() {
+        QTest::addColumn<bool>("penny");
+        QTest::addColumn<bool>("byCount");
+        QTest::addColumn<bool>("converse");
+        QTest::addColumn<bool>("grossTare");
+        QTest::addColumn<QStringList>("typed");  // "index=text", in order
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative tare adds") << true << false << false << true << QStringList{"14=100", "15=-5"} << 3
+                                            << "105";
+        QTest::newRow("no net weight") << true << false << false << true << QStringList{"14=10", "15=10"} << 3 << "";
+        QTest::newRow("gross emptied") << true << false << false << true << QStringList{"14=10", "15=2", "14="} << 3
+                                       << "";
+        QTest::newRow("pieces, penny book") << true << true << false << false << QStringList{"4=2.5", "2=3"} << 5
+                                            << "7.5";
+        QTest::newRow("pieces, whole yuan") << false << true << false << false << QStringList{"4=2.5", "2=3"} << 5
+                                            << "8";
+        QTest::newRow("due follows, whole yuan") << false << true << false << false << QStringList{"4=2.5", "2=3"}
+                                                 << 11 << "8";
+        QTest::newRow("exact money") << false << false << false << false << QStringList{"3=15", "4=4.1"} << 5 << "62";
+        QTest::newRow("reverse") << true << false << true << false << QStringList{"3=8", "5=100"} << 4 << "12.5";
+        QTest::newRow("reverse, weight 0") << true << false << true << false << QStringList{"3=8", "5=100", "3=0"}
+                                           << 4 << "0";
+        QTest::newRow("custom amounts") << true << true << false << false
+                                        << QStringList{"4=2.5", "2=3", "7=2", "9=0.5"} << 11 << "9";
+    }
+    void recalculation() {
+        QFETCH(bool, penny);
+        QFETCH(bool, byCount);
+        QFETCH(bool, converse);
+        QFETCH(bool, grossTare);
+        QFETCH(QStringList, typed);
+        QFETCH(int, field);
+        QFETCH(QString, expected);
+        signIn(penny, QStringLiteral("运费"), QStringLiteral("损耗"));
+        draft().setPriceByCount(byCount);
+        draft().setCalcPriceConverse(converse);
+        draft().setGrossTareMode(grossTare);
+        DetailFormEngine engine(*f.container, 6, DetailFormEngine::detailRules());
+        for (const QString &step : typed) {
+            const int eq = int(step.indexOf('='));
+            engine.field(step.left(eq).toInt())->setText(step.mid(eq + 1));
+        }
+        QCOMPARE(engine.field(field)->text(), expected);
+    }
+
+    void reverseSwitchMovesFocus() {
+        signIn(true);
+        DetailFormEngine engine(*f.container, 6, DetailFormEngine::detailRules());
+        draft().setCalcPriceConverse(true);
+        QCOMPARE(engine.focusIndex(), 5);
+        draft().setCalcPriceConverse(false);
+        QCOMPARE(engine.focusIndex(), 4);
+    }
+
+    void saveChecks_data() {
+        QTest::addColumn<bool>("book");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<bool>("byCount");
+        QTest::addColumn<bool>("converse");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("reason");
+        const QString integer = QStringLiteral("未开启货品总价保留小数，金额需为整数");
+        QTest::newRow("no book") << false << true << true << false << QStringList{} << "保存失败，请重新登录后再试"
+                                 << "账本信息为空";
+        QTest::newRow("no buyer") << true << false << true << false << QStringList{} << "请选择买家和货品"
+                                  << "未选择买家或货品";
+        QTest::newRow("no count") << true << true << true << false << QStringList{"4=2"} << "请输入数量"
+                                  << "未输入数量";
+        QTest::newRow("no weight") << true << true << false << false << QStringList{"4=2"} << "请输入重量"
+                                   << "请输入重量";
+        QTest::newRow("no price") << true << true << true << false << QStringList{"2=3"} << "请输入单价"
+                                  << "未输入单价";
+        QTest::newRow("no total") << true << true << true << true << QStringList{"2=3"} << "请输入总金额"
+                                  << "未输入总金额";
+        QTest::newRow("received with decimals") << true << true << true << false
+                                                << QStringList{"2=3", "4=2", "6=1.5"} << integer << integer;
+        QTest::newRow("received too much") << true << true << true << false << QStringList{"2=3", "4=2", "6=7"}
+                                           << "实收金额不能大于应收金额" << "实收金额大于应收金额";
+        QTest::newRow("round-off over limit") << true << true << true << false << QStringList{"2=5", "4=4", "6=5"}
+                                              << "抹零金额不能超过10元，当前欠款15元"
+                                              << "抹零金额不能超过10元，当前欠款15元";
+    }
+    void saveChecks() {
+        QFETCH(bool, book);
+        QFETCH(bool, picked);
+        QFETCH(bool, byCount);
+        QFETCH(bool, converse);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, toast);
+        QFETCH(QString, reason);
+        if (book)
+            signIn(false, {}, {}, 1, QStringLiteral("10"));
+        else
+            f.container->notifier(UserProviders::userInfo).loginSuccess(authSampleUser(1));
+        draft().setPriceByCount(byCount);
+        draft().setCalcPriceConverse(converse);
+        draft().setMljq(true);
+        draft().setGoodsItem(cabbage());
+        if (picked)
+            draft().setBuyerItem(zhang());
+        DetailFormEngine engine(*f.container, 0, DetailFormEngine::detailRules());
+        for (const QString &step : typed) {
+            const int eq = int(step.indexOf('='));
+            engine.field(step.left(eq).toInt())->setText(step.mid(eq + 1));
+        }
+        const auto checked = engine.checkAndBuild();
+        QVERIFY(checked.failure);
+        QCOMPARE(checked.failure->toast, toast);
+        QCOMPARE(checked.failure->reason, reason);
+    }
+
+    void lineFields_data() {
+        QTest::addColumn<bool>("penny");
+        QTest::addColumn<bool>("converse");
+        QTest::addColumn<bool>("mljq");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");  // "absent" when left out
+        QTest::newRow("empty received") << true << false << false << QStringList{"2=3", "4=2"} << "real_amount"
+                                        << "absent";
+        QTest::newRow("reverse total kept") << false << true << false << QStringList{"2=3", "5=10.5"}
+                                            << "total_amount" << "10.5";
+        QTest::newRow("reverse due rounded") << false << true << false << QStringList{"2=3", "5=10.5"}
+                                             << "should_amount" << "11";
+        QTest::newRow("round-off debt") << true << false << true << QStringList{"2=10", "4=10", "6=95"} << "debt"
+                                        << "5";
+        QTest::newRow("round-off settles") << true << false << true << QStringList{"2=10", "4=10", "6=95"}
+                                           << "state" << "1";
+    }
+    void lineFields() {
+        QFETCH(bool, penny);
+        QFETCH(bool, converse);
+        QFETCH(bool, mljq);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        signIn(penny, {}, {}, 1, QStringLiteral("10"));
+        draft().setPriceByCount(true);
+        draft().setCalcPriceConverse(converse);
+        draft().setMljq(mljq);
+        draft().setGoodsItem(cabbage());
+        draft().setBuyerItem(zhang());
+        DetailFormEngine engine(*f.container, 0, DetailFormEngine::detailRules());
+        for (const QString &step : typed) {
+            const int eq = int(step.indexOf('='));
+            engine.field(step.left(eq).toInt())->setText(step.mid(eq + 1));
+        }
+        const auto checked = engine.checkAndBuild();
+        QVERIFY(checked.line);
+        const JsonValue json = checked.line->toJson();
+        if (expected == QLatin1String("absent"))
+            QVERIFY(!json.contains(key));
+        else
+            QCOMPARE(json.value(key).toText(), expected);
+    }
+
+    // The whole sale by keyboard: goods by F2, the buyer by F3, numbers by Tab, saved by Ctrl+S;
+    // a second press sends nothing more, and the line sent is the golden one.
+    void keyboardSaleSendsOnce() {
+        signIn(true, QStringLiteral("运费"));
+        UserInfo oper = authSampleUser(1);
+        oper.id = 3;
+        MoStorage::setUserinfo(oper);
+        GoodsItem g = cabbage();
+        g.unit_price = QStringLiteral("2.5");
+        f.container->notifier(GoodsProvider::goodsState)._setData({g}, false);
+        f.container->notifier(BuyerProvider::buyerState)._setData({zhang()}, false);
+        f.api->on("add_sale", FakeApi::ok().withDelay(150));
+        draft().setPriceByCount(true);
+        auto *page = open(new DetailRecordPage(false));
+        QVERIFY(page);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && !page->isAncestorOf(QApplication::focusWidget()));
+        typeText(QApplication::focusWidget(), QStringLiteral("白菜"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle(300);
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
+        QCOMPARE(page->engine()->focusIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), page->form()->row(2)->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && !page->isAncestorOf(QApplication::focusWidget()));
+        typeText(QApplication::focusWidget(), QStringLiteral("张"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle(300);
+        // Back from the picker the keyboard is in the form again.
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);  // the date sheet, closed by Esc
+        QTRY_VERIFY(QApplication::focusWidget() && !page->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(page->engine()->focusIndex(), 12);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(page->engine()->text(CT::buyerName), QStringLiteral("张三"));
+        type(page->form(), 2, "3");
+        QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("7.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // price
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // +运费
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // received
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // note
+        typeText(QApplication::focusWidget(), QStringLiteral("早市"));
+        QCOMPARE(page->engine()->text(CT::note), QStringLiteral("早市"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->saveButton()->isEnabled());
+        QVERIFY(f.api->waitForRequests(1));
+        settle(400);
+        const auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent.size(), 1);
+        const QString golden = QStringLiteral(
+            R"([{"buyer_id":12,"oper_id":3,"goods_name":"白菜","count":"3","weight":"0","unit":"2.5","unit_name":"件","total_amount":"7.5","should_amount":"9.5","real_amount":"5","debt":"4.5","is_mljq":0,"is_calculate_by_count":1,"state":0,"sale_date":0,"add_name_1":"运费","add_amount_1":"2","type":1,"note":"早市","modify_date":0,"operate_date":0,"weight_unit":1,"gross_weight":"0","tare_weight":"0"}])");
+        QCOMPARE(withoutDate(sent[0].json().value("content").toString()), golden);
+        // Reset: goods and its preset price stay, the rest is empty, nothing focused, flags up.
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
+        QCOMPARE(page->engine()->text(CT::buyerName), QString());
+        QCOMPARE(page->engine()->text(CT::goodsCount), QString());
+        QCOMPARE(page->engine()->text(CT::note), QString());
+        QCOMPARE(page->engine()->focusIndex(), -1);
+        QVERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(f.container->read(AddSaleProvider::buyerItem).id, 0);
+        QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
+        QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+        QVERIFY(!page->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Typed values outlive a mode switch and the form itself; other entry modes leave them alone.
+    void typedValuesSurvive() {
+        signIn(true);
+        auto *page = openFilled();
+        QVERIFY(page);
+        draft().setSaleType(3);
+        GoodsItem other = cabbage();
+        other.id = 9;
+        other.name = QStringLiteral("萝卜");
+        other.unit_price = QStringLiteral("9");
+        draft().setGoodsItem(other);  // a rail tap in the buying list
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2"));
+        draft().setSaleType(0);
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
+        m_window.reset();
+        auto *again = open(new DetailRecordPage(false));
+        QVERIFY(again);
+        QCOMPARE(again->engine()->text(CT::goodsCount), QStringLiteral("3"));
+        QCOMPARE(again->engine()->text(CT::goodsPrice), QStringLiteral("2"));
+        QCOMPARE(again->engine()->text(CT::goodsTotal), QStringLiteral("6"));
+    }
+
+    // A success after the form closed still clears the inputs of kind 0 and the draft.
+    void lateSuccessClearsInputs() {
+        signIn(true, {}, {}, 0);
+        f.api->on("add_sale", FakeApi::ok().withDelay(200));
+        auto *page = openFilled();
+        QVERIFY(page);
+        page->onSave();
+        m_window.reset();  // the page goes before the reply
+        QVERIFY(f.api->waitForRequests(1));
+        settle(500);
+        auto &fields = f.container->notifier(SaleInputProviders::saleInputManagerProvider(0));
+        QCOMPARE(fields.field(CT::goodsCount)->text(), QString());
+        QCOMPARE(fields.field(CT::goodsName)->text(), QString());
+        QCOMPARE(f.container->read(AddSaleProvider::goodsItem).id, 0);
+        QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
+        QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+    }
+
+    // A failed save keeps everything; the retry of the same line reuses its session and date.
+    void failedSaveKeepsAndRetries() {
+        signIn(true);
+        f.api->on("add_sale", FakeApi::error(1004, QStringLiteral("连接超时")));
+        auto *page = openFilled();
+        QVERIFY(page);
+        const auto send = [&](int n) {
+            page->onSave();
+            QVERIFY(f.api->waitForRequests(n));
+            QTRY_VERIFY(page->saveButton()->isEnabled());
+        };
+        // The first by Ctrl+Enter in the note, where Enter alone makes a new line.
+        QPlainTextEdit *note = page->form()->row(int(CT::note))->textEdit();
+        note->setFocus();
+        QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(note->toPlainText(), QString());
+        QCOMPARE(f.toast.shown.last(), QStringLiteral("连接超时"));
+        QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("3"));
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleItem->count, QStringLiteral("3"));
+        send(2);
+        auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent[1].header("session"), sent[0].header("session"));
+        QCOMPARE(sent[1].json().value("content").toString(), sent[0].json().value("content").toString());
+        page->engine()->setText(CT::goodsCount, "4");
+        send(3);
+        sent = f.api->requestsTo("add_sale");
+        QVERIFY(sent[2].header("session") != sent[1].header("session"));
+        QVERIFY(!sent[2].header("session").isEmpty());
+    }
+
+    void overlay_data() {
+        QTest::addColumn<int>("editIndex");  // -1: none
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("confirm appends") << -1 << true << QStringList{"a", "b", "c", "白菜"};
+        QTest::newRow("confirm replaces line 2") << 2 << true << QStringList{"a", "b", "白菜"};
+        QTest::newRow("out of range only closes") << 5 << true << QStringList{"a", "b", "c"};
+        QTest::newRow("cancel changes nothing") << 2 << false << QStringList{"a", "b", "c"};
+    }
+    void overlay() {
+        QFETCH(int, editIndex);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, names);
+        signIn(true);
+        QList<AddSaleItem> lines;
+        for (const char *n : {"a", "b", "c"}) {
+            AddSaleItem l;
+            l.goods_name = QString::fromUtf8(n);
+            l.count = "1";
+            l.unit = "1";
+            l.total_amount = "1";
+            l.is_calculate_by_count = 1;
+            lines << l;
+        }
+        draft().replaceBatchSaleData(lines);
+        draft().setPriceByCount(true);
+        draft().setBuyerItem(zhang());
+        auto *page = open(new DetailRecordPage(true, editIndex < 0 ? std::nullopt : std::optional<int>(editIndex)),
+                          QSize(1280, 720), true);
+        QVERIFY(page);
+        settle(100);
+        QCOMPARE(page->engine()->text(CT::buyerName), QStringLiteral("张三"));
+        draft().setGoodsItem(cabbage());
+        page->engine()->setText(CT::goodsCount, "2");
+        page->engine()->setText(CT::goodsPrice, "3");
+        QTest::mouseClick(confirm ? page->saveButton() : page->cancelButton(), Qt::LeftButton);
+        settle(300);
+        QStringList got;
+        for (const AddSaleItem &l : f.container->read(AddSaleProvider::addSaleState).saleData)
+            got << l.goods_name;
+        QCOMPARE(got, names);
+        QCOMPARE(f.api->requestsTo("add_sale").size(), 0);
+        QCOMPARE(m_nav->depth(), 1);
+    }
+
+    // A pieces line with a total and no price loads with reverse pricing on and nothing recalculated.
+    void overlayLoadsWithoutRecalculating() {
+        signIn(true);
+        AddSaleItem l;
+        l.goods_name = QStringLiteral("土豆");
+        l.count = "4";
+        l.total_amount = "120";
+        l.should_amount = "120";
+        l.is_calculate_by_count = 1;
+        draft().replaceBatchSaleData({l});
+        auto *page = open(new DetailRecordPage(true, 0), QSize(600, 900), true);
+        QVERIFY(page);
+        QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
+        QVERIFY(f.container->read(AddSaleProvider::isPriceByCount));
+        QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("120"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QString());
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("土豆"));
+        QVERIFY(!page->engine()->isLoading());
+        QCOMPARE(page->engine()->focusIndex(), 2);
+    }
+
+    void columnsByWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("two");
+        QTest::addColumn<int>("column");
+        QTest::newRow("559: one column") << 559 << false << 559;
+        QTest::newRow("560: two of 270") << 560 << true << 270;
+    }
+    void columnsByWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, two);
+        QFETCH(int, column);
+        signIn(true);
+        auto *page = open(new DetailRecordPage(false));
+        QVERIFY(page);
+        // To the other side of 560 and back: the rows follow both ways.
+        for (int w : {width, width == 560 ? 559 : 560, width}) {
+            page->form()->resize(w, 600);
+            settle();
+            QCOMPARE(page->form()->twoColumns(), w == width ? two : !two);
+        }
+        QCOMPARE(page->form()->columnWidth(), column);
+        QCOMPARE(page->form()->row(2)->width(), column);
+    }
+
+    // A refused or failed change is shown and the page stays; a picked goods sets the unit word only.
+    void editPageFailure() {
+        signIn(true);
+        f.api->on("modify_sale", FakeApi::error(20001, QStringLiteral("记录不存在")));
+        SaleItem s;
+        s.id = 7;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        auto *page = open(new ModifyDetailRecordPage(s));
+        QVERIFY(page);
+        GoodsItem box = cabbage();
+        box.unit = QStringLiteral("箱");
+        box.unit_price = QStringLiteral("9");
+        page->engine()->pickGoods(box);
+        QCOMPARE(f.container->read(DetailFormProviders::modifyGoodsUnitState), QStringLiteral("箱"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("3"));  // no preset price
+        QCOMPARE(page->engine()->focusIndex(), -1);                           // and no move
+        // Another write of the draft is running: the refusal is shown too.
+        f.api->on("add_sale", FakeApi::ok().withDelay(300));
+        draft().addSaleItem(AddSaleItem{.buyer_id = 1, .goods_name = QStringLiteral("x"), .count = "1"});
+        draft().setSaleTypeWithoutLog(0);
+        auto running = draft().saveSale();
+        draft().setSaleTypeWithoutLog(4);
+        page->onSave();
+        QTRY_VERIFY(f.toast.shown.contains(QStringLiteral("请勿重复提交")));
+        QTRY_VERIFY(!draft().isSaving());
+        page->onSave();
+        QTRY_VERIFY(f.toast.shown.contains(QStringLiteral("记录不存在")));
+        QCOMPARE(m_nav->depth(), 2);
+        QVERIFY(page->saveButton()->isEnabled());
+    }
+
+    // The edit page: loads with its rules, sends id and content without a session, pops twice
+    // and gives the record tab its own draft back.
+    void editPage() {
+        signIn(true, QStringLiteral("运费"));
+        draft().setSaleType(0);
+        draft().setGoodsItem(cabbage());
+        draft().setPriceByCount(false);
+        f.api->on("modify_sale", FakeApi::ok().withDelay(150));
+        SaleItem s;
+        s.id = 501;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.unit_name = QString();
+        s.count = "4";
+        s.total_amount = "120";
+        s.should_amount = "130.5";
+        s.add_amount_1 = "10.50";
+        s.is_calculate_by_count = 1;
+        s.type = 0;
+        s.sale_date = 1700000000;
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 720);
+        auto *lay = new QVBoxLayout(m_window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        lay->addWidget(m_nav);
+        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        m_nav->push(new QLabel(QStringLiteral("detail")), {"/detail", {}, RouteTransition::None});
+        auto *page = new ModifyDetailRecordPage(s);
+        m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        settle();
+        QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("30"));
+        QCOMPARE(page->engine()->text(CT::addAmount1), QStringLiteral("10.5"));
+        QCOMPARE(page->engine()->text(CT::shouldAmount), QStringLiteral("130.5"));
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("土豆"));
+        QCOMPARE(f.container->read(DetailFormProviders::modifyGoodsUnitState), QStringLiteral("件"));
+        QTest::keyClick(page->form()->row(2)->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!page->saveButton()->isEnabled());  // until the outcome
+        QVERIFY(f.api->waitForRequests(1));
+        settle(300);
+        const auto sent = f.api->requestsTo("modify_sale");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!sent[0].hasHeader("session"));
+        QCOMPARE(sent[0].json().value("id").toInt(), 501);
+        const QString content = sent[0].json().value("content").toString();
+        QVERIFY2(content.contains(R"("buyer_id":40,)") && content.contains(R"("type":1,)") &&
+                     content.contains(R"("unit_name":"件")") && content.contains(R"("sale_date":1700000000)"),
+                 qPrintable(content));
+        QCOMPARE(m_nav->depth(), 1);
+        QVERIFY(!f.toast.shown.contains(QStringLiteral("修改成功")));
+        QCOMPARE(f.container->read(AddSaleProvider::saleType), 0);
+        QCOMPARE(f.container->read(AddSaleProvider::goodsItem).name, QStringLiteral("白菜"));
+        QVERIFY(!f.container->read(AddSaleProvider::isPriceByCount));
+        QVERIFY(!f.container->read(AddSaleProvider::isCalcPriceConverse));
+    }
+};
+
+QTEST_MAIN(TestDetailForm)
+#include "tst_detail_form.moc"

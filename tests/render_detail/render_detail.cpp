@@ -1,0 +1,156 @@
+// Renders the detailed sale form inline (record tab mode 0, with gross and tare and the tare
+// hint), as a line editor over a list, and the edit page of a stored sale, light and dark, to
+// PNG files for review: render_detail <out dir>.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "common/book_providers.h"
+#include "common/mo_storage.h"
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/detail_form_engine.h"
+#include "data/goods_provider.h"
+#include "data/sale_input_manager.h"
+#include "home/page/add_sale/add_sale_entry_slots.h"
+#include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/detail_record_page.h"
+#include "provider/theme_provider.h"
+#include "routers/navigator.h"
+#include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+
+namespace {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void save(QWidget *w, const QString &dir, const QString &name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+struct Shell {
+    QWidget window;
+    Navigator *nav;
+    explicit Shell(QSize size, QWidget *page, bool opaque = true, QWidget *below = nullptr) {
+        window.resize(size);
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        lay->addWidget(nav);
+        nav->push(below ? below : new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        nav->push(page, {"/page", {}, RouteTransition::None, opaque});
+        window.show();
+        pump(250);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_detail_out");
+    QDir().mkpath(out);
+    FakeApi api;
+    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    configureNetFor(api);
+    DetailRecordPage::registerEntrySlots();
+
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        TestStore store;
+        MoStorage::init();
+        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        MoStorage::setHasShownSellerAddSaleGuide();
+        StateContainer c;
+        c.installAsInstance();
+        ThemeProvider::install(c);
+        UserInfo u;
+        u.id = 21;
+        u.user_type = 1;
+        u.is_admin = 1;
+        u.token = QStringLiteral("tok");
+        c.notifier(UserProviders::userInfo).loginSuccess(u);
+        BookInfo b;
+        b.id = 8;
+        b.is_penny = 1;
+        b.add_name_1 = QStringLiteral("运费");
+        b.sub_name_1 = QStringLiteral("-损耗");
+        c.notifier(BookProviders::bookInfo).onSuccess(b);
+        GoodsItem g;
+        g.id = 1;
+        g.name = QStringLiteral("大白菜");
+        g.unit = QStringLiteral("件");
+        g.unit_price = QStringLiteral("2.5");
+        g.is_often = QStringLiteral("1");
+        c.notifier(GoodsProvider::goodsState)._setData({g}, false, true);
+        auto &draft = c.notifier(AddSaleProvider::addSaleState);
+        draft.setGrossTareMode(true);
+        BuyerItem buyer;
+        buyer.id = 12;
+        buyer.name = QStringLiteral("张三");
+        draft.setBuyerItem(buyer);
+        draft.setGoodsItem(g);
+
+        for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
+            auto *tab = new AddSalePage;
+            Shell s(size, tab);
+            auto &fields = c.notifier(SaleInputProviders::saleInputManagerProvider(0));
+            fields.field(ControllerType::grossWeight)->setText(QStringLiteral("100"));
+            fields.field(ControllerType::tareWeight)->setText(QStringLiteral("-5"));
+            fields.field(ControllerType::goodsPrice)->setText(QStringLiteral("2.5"));
+            c.holder(SaleInputProviders::focusIndexProvider(0)).setState(int(ControllerType::tareWeight));
+            pump(400);
+            save(&s.window, out, QStringLiteral("inline_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+        for (QSize size : {QSize(1280, 720), QSize(600, 900)}) {
+            AddSaleItem line;
+            line.goods_name = g.name;
+            line.count = QStringLiteral("3");
+            line.unit = QStringLiteral("2.5");
+            line.total_amount = QStringLiteral("7.5");
+            line.is_calculate_by_count = 1;
+            draft.replaceBatchSaleData({line, line});
+            auto *below = new QLabel(QStringLiteral("采购清单"));
+            Shell s(size, new DetailRecordPage(true, 1), false, below);
+            pump(300);
+            save(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+        for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
+            SaleItem sale;
+            sale.id = 501;
+            sale.buyer_id = 40;
+            sale.buyer_name = QStringLiteral("李四");
+            sale.goods_name = QStringLiteral("土豆");
+            sale.count = QStringLiteral("4");
+            sale.total_amount = QStringLiteral("120");
+            sale.should_amount = QStringLiteral("130.5");
+            sale.add_amount_1 = QStringLiteral("10.50");
+            sale.real_amount = QStringLiteral("100");
+            sale.note = QStringLiteral("老客户");
+            sale.is_calculate_by_count = 1;
+            sale.sale_date = 1700000000;
+            Shell s(size, new ModifyDetailRecordPage(sale));
+            save(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+    }
+    return 0;
+}
