@@ -18,6 +18,8 @@
 #include "home/page/goods/goods_choice_list_page.h"
 #include "home/page/goods/goods_list_page.h"
 #include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
 #include "support/test_env.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
@@ -104,6 +106,10 @@ int main(int argc, char **argv) {
     MoStorage::setHasShownGoodsListOftenHint();
     RecordingToast toasts;
     Toast::setPresenter(&toasts);
+    // The pages' own loads go to a local stand-in that never answers.
+    FakeApi api;
+    api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
+    configureNetFor(api);
     StateContainer container;
     container.installAsInstance();
     auto &buyerState = container.notifier(BuyerProvider::buyerState);

@@ -23,6 +23,8 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
 #include "support/test_env.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
@@ -119,6 +121,10 @@ int main(int argc, char **argv) {
     MoStorage::init();
     RecordingToast toasts;
     Toast::setPresenter(&toasts);
+    // The pages' own loads go to a local stand-in that never answers.
+    FakeApi api;
+    api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
+    configureNetFor(api);
     StateContainer container;
     container.installAsInstance();
     MoRoutes::initRoutes();
