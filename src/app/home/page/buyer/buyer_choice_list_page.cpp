@@ -12,6 +12,7 @@
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
+#include "widgets/search_text_field.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 
@@ -74,6 +75,7 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},
             [](QWidget *body) { return new BuyerAdaptiveBody(body, 1120); });
 
+    setKeyboardStart(m_search->field()->lineEdit(), m_search->field()->lineEdit(), m_list);
     m_subscriptions << c.subscribe(BuyerProvider::filterBuyerList, this, [this] { sync(); });
     sync();
     FrameCallback::afterPaint(this, [self] {
@@ -81,7 +83,6 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
         if (!self || !self->isVisible() || !c) return;
         if (!c->holder(BuyerProvider::buyerState).state().isLoaded) (void)self->m_binding->load();
     });
-    setFocusProxy(m_search->field());
 }
 
 BuyerChoiceListPage::~BuyerChoiceListPage() {

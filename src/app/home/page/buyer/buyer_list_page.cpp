@@ -87,6 +87,7 @@ BuyerListPage::BuyerListPage(QWidget *parent)
                           return s.isLoaded && !s.datas.isEmpty();
                       }});
 
+    setKeyboardStart(m_list);
     m_subscriptions << c.subscribe(BuyerProvider::buyerState, this, [this] { sync(); });
     sync();
     // Every opening loads the list again, once the page has been shown.

@@ -1,6 +1,9 @@
 #include "home/page/common/master_list_frame.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,6 +143,39 @@ void MasterListFrame::relayout() {
     }
     m_laidOut = true;
     if (switched || rescaled) layoutChanged();
+}
+
+void MasterListFrame::setKeyboardStart(QWidget *first, QLineEdit *search, QAbstractItemView *list) {
+    m_first = first;
+    m_searchEdit = search;
+    m_keyList = list;
+    if (search) search->installEventFilter(this);
+}
+
+void MasterListFrame::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (std::exchange(m_shownOnce, true)) return;
+    QPointer<MasterListFrame> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible() || !self->m_first) return;
+        QWidget *f = QApplication::focusWidget();
+        if (!f || !self->isAncestorOf(f)) self->m_first->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool MasterListFrame::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_searchEdit && m_keyList && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            QAbstractItemModel *model = m_keyList->model();
+            if (model && model->rowCount() > 0) {
+                m_keyList->setFocus(Qt::TabFocusReason);
+                if (!m_keyList->currentIndex().isValid()) m_keyList->setCurrentIndex(model->index(0, 0));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MasterListFrame::paintEvent(QPaintEvent *) {

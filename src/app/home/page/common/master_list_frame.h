@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -63,6 +66,12 @@ protected:
                  const std::function<CappedWidthBody *(QWidget *)> &wrap);
     // After a layout switch or a change of text scale.
     virtual void layoutChanged() {}
+    // Where the keyboard starts when the page opens; with a search field, Down or Enter in it
+    // moves on to the list's first row.
+    void setKeyboardStart(QWidget *first, class QLineEdit *search = nullptr, class QAbstractItemView *list = nullptr);
+
+    void showEvent(QShowEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
@@ -82,6 +91,10 @@ private:
     bool m_laidOut = false;
     double m_scale = 1.0;
     QMargins m_padding;
+    QPointer<QWidget> m_first;
+    QPointer<QLineEdit> m_searchEdit;
+    QPointer<QAbstractItemView> m_keyList;
+    bool m_shownOnce = false;
 };
 
 // One metric of an overview panel: a box in the accent at 10 % with the number and its label.

@@ -13,6 +13,7 @@
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
+#include "widgets/search_text_field.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
@@ -158,6 +159,7 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},
             [](QWidget *body) { return new GoodsAdaptiveBody(body, 1120); });
 
+    setKeyboardStart(m_search->field()->lineEdit(), m_search->field()->lineEdit(), m_list);
     m_subscriptions << c.subscribe(GoodsProvider::filterGoodsList, this, [this] { sync(); });
     m_subscriptions << c.subscribe(GoodsProvider::goodsState, this, [this] { sync(); });
     sync();
@@ -167,7 +169,6 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
         // Also while a load runs: the holder drops the older request.
         if (!c->holder(GoodsProvider::goodsState).state().isLoaded) (void)self->m_binding->load();
     });
-    setFocusProxy(m_search->field());
 }
 
 GoodsChoiceListPage::~GoodsChoiceListPage() = default;

@@ -139,6 +139,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
         if (self) self->m_favouriteGuide->schedule();
     };
 
+    setKeyboardStart(m_list);
     m_subscriptions << c.subscribe(GoodsProvider::goodsState, this, [this] { sync(); });
     sync();
     FrameCallback::afterPaint(this, [self] {
