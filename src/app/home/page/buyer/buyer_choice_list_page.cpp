@@ -19,6 +19,15 @@
 using namespace MasterListRows;
 using KitMetrics::withAlpha;
 
+namespace {
+// What the list's binding follows: the matches' count and whether the list has answered.
+const DerivedHolder<QPair<int, bool>> kShown{
+    [](DerivedReader &r) {
+        return qMakePair(int(r.watch(BuyerProvider::filterBuyerList).size()), r.watch(BuyerProvider::isLoaded));
+    },
+    {.name = QStringLiteral("buyerChoiceShown")}};
+}  // namespace
+
 BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     : MasterListFrame(
           QStringLiteral("选择") +
@@ -52,15 +61,9 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
         if (item >= 0 && item < m_rows.size()) _choose(m_rows[item]);
     });
 
-    PagedListSource source;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(BuyerProvider::filterBuyerList, context, std::move(changed));
-    };
-    source.itemCount = [cp] { return int(cp->read(BuyerProvider::filterBuyerList).size()); };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->holder(BuyerProvider::buyerState).state().isLoaded; };
-    source.load = [cp](JsonValue &params) { return cp->notifier(BuyerProvider::buyerState).fetchData(params); };
-    source.refresh = [cp] { return cp->notifier(BuyerProvider::buyerState).refresh(); };
+    PagedListSource source = countedSource(
+        c, kShown, [cp] { return cp->notifier(BuyerProvider::buyerState).fetchData(); },
+        [cp] { return cp->notifier(BuyerProvider::buyerState).refresh(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<BuyerChoiceListPage> self(this);
     view.setItemCount = [self](int) {

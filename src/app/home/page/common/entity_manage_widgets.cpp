@@ -51,6 +51,26 @@ QColor EntitySurfaceCard::fillColor() const {
     return m_color.value_or(entityPalette(this).surface);
 }
 
+void EntitySurfaceCard::paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context) {
+    const EntityThemePalette pal = entityPalette(context);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    // The shadow as a few widening veils below the card (a blur per painted row would cost too much).
+    const QColor shadow = withAlpha(pal.shadow, entityIsDark(context) ? 0.22 : 0.08);
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath sp;
+        sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
+        p->fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
+    }
+    QPainterPath path;
+    path.addRoundedRect(card, 20, 20);
+    p->fillPath(path, fill);
+    p->setPen(QPen(pal.outline, 1));
+    p->drawPath(path);
+    p->restore();
+}
+
 void EntitySurfaceCard::syncShadow() {
     const bool dark = entityIsDark(this);
     if (dark == m_shadowDark) return;
@@ -207,22 +227,14 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
                                  double scale, bool pressed) {
     const EntityThemePalette pal = entityPalette(context);
     const bool dark = entityIsDark(context);
+    EntitySurfaceCard::paintCard(p, box, dark ? pal.softBackground : pal.surface, context);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    // The card's soft shadow, painted as a few widening veils below it.
-    const QColor shadow = withAlpha(pal.shadow, dark ? 0.22 : 0.08);
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath sp;
-        sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
-        p->fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
+    if (pressed) {
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+        p->fillPath(path, withAlpha(spec.accentColor, 0.08));
     }
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p->fillPath(path, dark ? pal.softBackground : pal.surface);
-    if (pressed) p->fillPath(path, withAlpha(spec.accentColor, 0.08));
-    p->setPen(QPen(pal.outline, 1));
-    p->drawPath(path);
 
     const QRectF inner = box.adjusted(kTilePad, kTilePad, -kTilePad, -kTilePad);
     const QRectF avatar(inner.left(), box.center().y() - kAvatar / 2, kAvatar, kAvatar);

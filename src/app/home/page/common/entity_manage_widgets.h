@@ -14,6 +14,7 @@
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 
+class QPainter;
 class QVBoxLayout;
 class KitText;
 class QGraphicsDropShadowEffect;
@@ -28,6 +29,8 @@ public:
     QWidget *child() const { return m_child; }
     QColor fillColor() const;
     void setFillColorFn(std::function<QColor(const QWidget *)> fn);
+    // The painter form: the card's soft shadow, fill and outline in `box`.
+    static void paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context);
 
 protected:
     void paintEvent(QPaintEvent *) override;

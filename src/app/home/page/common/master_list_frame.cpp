@@ -19,6 +19,7 @@
 #include "widgets/elastic_dialog.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -90,6 +91,23 @@ OverlayLayer *MasterListFrame::confirmDelete(QWidget *context, const QString &me
     });
     Q_UNUSED(shown);
     return built ? OverlayLayer::containing(built) : nullptr;
+}
+
+PagedListSource MasterListFrame::countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,
+                                              std::function<QCoro::Task<bool>()> load,
+                                              std::function<QCoro::Task<bool>()> refresh) {
+    StateContainer *cp = &c;
+    const DerivedHolder<QPair<int, bool>> *decl = &shown;
+    PagedListSource source;
+    source.subscribe = [cp, decl](QObject *context, std::function<void()> changed) {
+        return cp->subscribe(*decl, context, std::move(changed));
+    };
+    source.itemCount = [cp, decl] { return cp->read(*decl).first; };
+    source.hasMore = [] { return false; };
+    source.isLoaded = [cp, decl] { return cp->read(*decl).second; };
+    source.load = [load](JsonValue &) { return load(); };
+    source.refresh = std::move(refresh);
+    return source;
 }
 
 int MasterListFrame::sideWidth() const { return m_tablet ? m_sideScroll->width() : 0; }
@@ -283,22 +301,10 @@ QRectF OverviewPanel::metricRect(int i, const QRectF &area) const {
 
 void OverviewPanel::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
-    const bool dark = entityIsDark(this);
     const double s = TextScaleScope::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor shadow = withAlpha(pal.shadow, dark ? 0.22 : 0.08);
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath sp;
-        sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
-        p.fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
-    }
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p.fillPath(path, pal.surface);
-    p.setPen(QPen(pal.outline, 1));
-    p.drawPath(path);
+    EntitySurfaceCard::paintCard(&p, QRectF(rect()), pal.surface, this);
 
     const qreal pad = m_wide ? kCardPadWide : kCardPadCompact;
     QRectF area = QRectF(rect()).adjusted(pad, pad, -pad, -pad);

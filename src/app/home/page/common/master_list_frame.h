@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "provider/paged_list_binding.h"
+
 class CappedWidthBody;
 class KitText;
 class MyAppBar;
@@ -48,6 +50,12 @@ public:
     // the write runs on success (a failure leaves the dialog open). Gives the dialog's layer.
     static class OverlayLayer *confirmDelete(QWidget *context, const QString &message,
                                              std::function<void(std::function<void()> onDone)> remove);
+
+    // What a list binding follows when the rows are not one holder's page: `shown` gives the
+    // rows' count and whether the holder has answered; loads go through `load` and `refresh`.
+    static PagedListSource countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,
+                                         std::function<QCoro::Task<bool>()> load,
+                                         std::function<QCoro::Task<bool>()> refresh);
 
     // The side column's width for a body width (the tablet layout).
     static int sideWidthFor(int width) { return width >= 1180 ? kWideSide : kNarrowSide; }

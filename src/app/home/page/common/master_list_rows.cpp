@@ -47,6 +47,16 @@ EntityTileSpec buyerTile(const BuyerItem &buyer, const QString &unnamed, bool ar
     return spec;
 }
 
+EntityTileSpec goodsTile(const GoodsItem &goods) {
+    EntityTileSpec spec;
+    const QString name = displayName(goods.name, QStringLiteral("未命名货品"));
+    spec.avatarText = avatarText(name);
+    spec.accentColor = kGoodsAmber;
+    spec.title = name;
+    spec.subtitle = goodsSubtitle(goods);
+    return spec;
+}
+
 void paintStar(QPainter *p, const QRectF &box, bool filled, const QColor &outlineColor) {
     const QPointF c = box.center();
     const qreal outer = std::min(box.width(), box.height()) * 0.46;

@@ -35,6 +35,9 @@ QString goodsSubtitle(const GoodsItem &goods);
 // A buyer's tile: tag chip, and with `arrow` a forward arrow after it.
 EntityTileSpec buyerTile(const BuyerItem &buyer, const QString &unnamed, bool arrow);
 
+// A goods item's tile without its trailing parts (each page has its own).
+EntityTileSpec goodsTile(const GoodsItem &goods);
+
 // The tags of the groups in list order, each once.
 template <class T>
 QStringList groupTags(const QList<T> &rows) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "home/page/common/entity_manage_widgets.h"
 #include "home/page/common/master_list_rows.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -145,19 +146,7 @@ int MasterListSearchPanel::heightForWidth(int w) const {
 void MasterListSearchPanel::paintEvent(QPaintEvent *) {
     if (!m_wide) return;
     const EntityThemePalette pal = entityPalette(this);
-    const bool dark = entityIsDark(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor shadow = withAlpha(pal.shadow, dark ? 0.22 : 0.08);
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath sp;
-        sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
-        p.fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
-    }
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p.fillPath(path, pal.surface);
-    p.setPen(QPen(pal.outline, 1));
-    p.drawPath(path);
+    EntitySurfaceCard::paintCard(&p, QRectF(rect()), pal.surface, this);
 }

@@ -24,6 +24,12 @@ using KitMetrics::withAlpha;
 namespace {
 
 const QString kUnnamed = QStringLiteral("未命名货品");
+// What the list's binding follows: the matches' count and whether the list has answered.
+const DerivedHolder<QPair<int, bool>> kShown{
+    [](DerivedReader &r) {
+        return qMakePair(int(r.watch(GoodsProvider::filterGoodsList).size()), r.watch(GoodsProvider::isLoaded));
+    },
+    {.name = QStringLiteral("goodsChoiceShown")}};
 constexpr qreal kButtonFontPx = 14;
 constexpr int kButtonPad = 14;
 
@@ -47,12 +53,7 @@ void paintGroupHeader(QPainter *p, const QRectF &box, const QString &label, cons
 }  // namespace
 
 EntityTileSpec GoodsChoiceListPage::tileFor(const GoodsItem &goods, bool dark) {
-    EntityTileSpec spec;
-    const QString name = displayName(goods.name, kUnnamed);
-    spec.avatarText = avatarText(name);
-    spec.accentColor = kGoodsAmber;
-    spec.title = name;
-    spec.subtitle = goodsSubtitle(goods);
+    EntityTileSpec spec = goodsTile(goods);
     if (goods.isFavourite())
         spec.trailing = EntityChipSpec{QStringLiteral("常用"),
                                        dark ? QColor::fromRgba(0xFFF0D4B0) : QColor::fromRgba(0xFF9A5A26),
@@ -136,15 +137,9 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     };
     m_list->setLeadingBlock(block);
 
-    PagedListSource source;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(GoodsProvider::filterGoodsList, context, std::move(changed));
-    };
-    source.itemCount = [cp] { return int(cp->read(GoodsProvider::filterGoodsList).size()); };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->holder(GoodsProvider::goodsState).state().isLoaded; };
-    source.load = [cp](JsonValue &) { return cp->notifier(GoodsProvider::goodsState).fetchData(); };
-    source.refresh = [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); };
+    PagedListSource source = countedSource(
+        c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
+        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsChoiceListPage> self(this);
     view.setItemCount = [self](int) {

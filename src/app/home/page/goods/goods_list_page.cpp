@@ -20,15 +20,16 @@ using namespace MasterListRows;
 namespace {
 const QString kUnnamed = QStringLiteral("未命名货品");
 constexpr qreal kStarBox = 28;
+// What the list's binding follows: the goods' count and whether the list has answered.
+const DerivedHolder<QPair<int, bool>> kShown{
+    [](DerivedReader &r) {
+        return qMakePair(int(r.watch(GoodsProvider::goodsList).size()), r.watch(GoodsProvider::isLoaded));
+    },
+    {.name = QStringLiteral("goodsListShown")}};
 }  // namespace
 
 EntityTileSpec GoodsListPage::tileFor(const GoodsItem &goods) {
-    EntityTileSpec spec;
-    const QString name = displayName(goods.name, kUnnamed);
-    spec.avatarText = avatarText(name);
-    spec.accentColor = kGoodsAmber;
-    spec.title = name;
-    spec.subtitle = goodsSubtitle(goods);
+    EntityTileSpec spec = goodsTile(goods);
     if (goods.isFavourite())
         spec.trailing = EntityChipSpec{QStringLiteral("常用"), QColor::fromRgba(0xFF9A5A26), QColor::fromRgba(0xFFFFF1E4)};
     else
@@ -85,16 +86,10 @@ GoodsListPage::GoodsListPage(QWidget *parent)
         return r;
     });
 
-    PagedListSource source;
     StateContainer *cp = &c;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(GoodsProvider::goodsState, context, std::move(changed));
-    };
-    source.itemCount = [cp] { return int(cp->holder(GoodsProvider::goodsState).state().data.size()); };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->holder(GoodsProvider::goodsState).state().isLoaded; };
-    source.load = [cp](JsonValue &) { return cp->notifier(GoodsProvider::goodsState).fetchData(); };
-    source.refresh = [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); };
+    PagedListSource source = countedSource(
+        c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
+        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsListPage> self(this);
     view.setItemCount = [self](int) {
