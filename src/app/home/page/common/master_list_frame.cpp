@@ -137,7 +137,6 @@ void MasterListFrame::relayout() {
         m_box->setDirection(tablet ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         if (auto *gap = m_box->itemAt(1)->spacerItem())
             gap->changeSize(tablet ? 12 : 0, tablet ? 0 : m_layout.compactGap, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        m_box->setAlignment(m_sideScroll, tablet ? Qt::AlignTop : Qt::Alignment());
         m_sideScroll->setVerticalScrollBarPolicy(tablet ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         m_panel->setWide(tablet);
     }
