@@ -10,10 +10,10 @@
 #include "home/page/common/master_list_frame.h"
 #include "state/subscription_scope.h"
 #include "widgets/global_element_key.h"
+#include "widgets/overlay_host.h"
 
 class AzIndexListView;
 class ListSwipeGuide;
-class OverlayLayer;
 class PagedListBinding;
 
 // The buyer master list: an overview, every buyer A-Z with an index bar, swipe (or the context

@@ -9,11 +9,11 @@
 #include "home/page/common/master_list_frame.h"
 #include "state/subscription_scope.h"
 #include "widgets/global_element_key.h"
+#include "widgets/overlay_host.h"
 
 class AppListView;
 class ListFollowUpGuide;
 class ListSwipeGuide;
-class OverlayLayer;
 class PagedListBinding;
 struct EntityTileSpec;
 
