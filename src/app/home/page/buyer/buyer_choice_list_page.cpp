@@ -12,6 +12,7 @@
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
+#include "widgets/empty_view.h"
 #include "widgets/search_text_field.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"

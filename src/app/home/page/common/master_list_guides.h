@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "widgets/feature_guide_overlay.h"
 #include "widgets/global_element_key.h"
 
 class AppListView;
-class FeatureGuideOverlay;
 class QWidget;
 
 // One first-use spotlight of a list page, shown once per page instance until the user presses
