@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/az_index_list_view.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_text_field.h"
