@@ -249,7 +249,7 @@ private Q_SLOTS:
         auto *page = open<GoodsChoiceListPage>("/goods_choice_list_page", out);
         QTRY_COMPARE(page->rows().size(), 3);
         QLineEdit *edit = page->searchPanel()->field()->lineEdit();
-        QTest::keyClicks(edit, "箱");
+        edit->insert(QStringLiteral("箱"));
         QTRY_COMPARE(page->rows().size(), 2);
         QVERIFY(!page->list()->isGrouped());
         QCOMPARE(page->list()->rowCount(), 2);

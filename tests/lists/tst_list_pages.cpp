@@ -299,8 +299,9 @@ private Q_SLOTS:
         if (buyers) serveBuyers({buyerJson(1, "张三", "zs")}, 20);
         else serveGoods({goodsJson(1, "白菜", "bc")}, 20);
         NavigatorUtils::push(m_env.nav, path);
-        auto *page = qobject_cast<MasterListFrame *>(m_env.nav->topPage());
-        PagedListBinding *binding = page->findChild<PagedListBinding *>();
+        QWidget *top = m_env.nav->topPage();
+        PagedListBinding *binding = buyers ? qobject_cast<BuyerListPage *>(top)->binding()
+                                           : qobject_cast<GoodsListPage *>(top)->binding();
         QTRY_COMPARE(m_env.api->requestsTo(endpoint).size(), 1);
         QTRY_COMPARE(binding->shown(), PagedListBinding::Shown::list);
         AppRefreshIndicator *pull = binding->refreshIndicator();
