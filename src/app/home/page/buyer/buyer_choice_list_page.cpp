@@ -10,6 +10,7 @@
 #include "home/page/common/master_list_rows.h"
 #include "home/page/common/master_list_search_panel.h"
 #include "provider/paged_list_binding.h"
+#include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/empty_view.h"
@@ -89,9 +90,27 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     });
 }
 
-BuyerChoiceListPage::~BuyerChoiceListPage() {
+BuyerChoiceListPage::~BuyerChoiceListPage() { clearKeyword(); }
+
+void BuyerChoiceListPage::clearKeyword() {
     // Whoever reads the keyword next starts empty.
     if (StateContainer *c = StateContainer::instance()) c->holder(BuyerProvider::searchKeyword).setState(QString());
+}
+
+void BuyerChoiceListPage::showEvent(QShowEvent *e) {
+    MasterListFrame::showEvent(e);
+    if (std::exchange(m_watchingRoutes, true)) return;
+    // Popped (a choice, the back button, Esc) is when the route leaves the stack, before the
+    // page itself goes.
+    if (Navigator *nav = Navigator::of(this)) {
+        QPointer<Navigator> guard(nav);
+        connect(nav, &Navigator::routesChanged, this, [this, guard] {
+            if (!guard) return;
+            for (int i = 0; i < guard->depth(); ++i)
+                if (guard->pageAt(i) == this) return;
+            clearKeyword();
+        });
+    }
 }
 
 void BuyerChoiceListPage::sync() {

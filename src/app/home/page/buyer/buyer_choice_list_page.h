@@ -33,9 +33,11 @@ public:
 
 protected:
     void layoutChanged() override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void sync();
+    void clearKeyword();
 
     QString m_word;
     AzIndexListView *m_list;
@@ -45,5 +47,6 @@ private:
     QStringList m_tags;
     const void *m_tagsFrom = nullptr;
     bool m_chosen = false;
+    bool m_watchingRoutes = false;
     SubscriptionScope m_subscriptions;
 };
