@@ -75,8 +75,7 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
                                      {.emptyText = QStringLiteral("暂无") + m_word, .pullToRefresh = true,
                                       .refreshDisplacement = 40, .errorView = false});
     m_binding->setObjectName(QStringLiteral("buyerChoiceBinding"));
-    auto *card = new EntitySurfaceCard(m_binding, QMargins(8, 8, 8, 8));
-    card->setObjectName(QStringLiteral("listCard"));
+    auto *card = new ListCard(m_binding);
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},
             [](QWidget *body) { return new BuyerAdaptiveBody(body, 1120); });
 

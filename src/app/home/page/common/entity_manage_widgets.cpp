@@ -2,6 +2,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPixmap>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,22 +55,43 @@ QColor EntitySurfaceCard::fillColor() const {
 
 void EntitySurfaceCard::paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context) {
     const EntityThemePalette pal = entityPalette(context);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    // The shadow as a few widening veils below the card (a blur per painted row would cost too much).
     const QColor shadow = withAlpha(pal.shadow, entityIsDark(context) ? 0.22 : 0.08);
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath sp;
-        sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
-        p->fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // Rows of a list share one size: the card is drawn once into a picture and copied after.
+    constexpr int kRoom = 4;  // the shadow's reach beyond the box
+    const QSize size = box.size().toSize();
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(fill.rgba())
+                            .arg(pal.outline.rgba())
+                            .arg(shadow.rgba());
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 64) cache.clear();
+        QPixmap pm(QSize(size.width() + 2 * kRoom, size.height() + 2 * kRoom) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        q.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(kRoom, kRoom, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // The shadow as a few widening veils below the card (a blur per painted row would cost too much).
+        for (int i = 0; i < 3; ++i) {
+            QPainterPath sp;
+            sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
+            q.fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
+        }
+        QPainterPath path;
+        path.addRoundedRect(card, 20, 20);
+        q.fillPath(path, fill);
+        q.setPen(QPen(pal.outline, 1));
+        q.drawPath(path);
+        q.end();
+        it = cache.insert(key, pm);
     }
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p->fillPath(path, fill);
-    p->setPen(QPen(pal.outline, 1));
-    p->drawPath(path);
-    p->restore();
+    p->drawPixmap(QPointF(box.left() - kRoom, box.top() - kRoom), *it);
 }
 
 void EntitySurfaceCard::syncShadow() {

@@ -200,6 +200,26 @@ void MasterListFrame::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), entityPageBackgroundColor(this));
 }
 
+// ---- ListCard
+
+namespace {
+constexpr int kCardShadowSide = 2;
+constexpr int kCardShadowBelow = 4;
+}  // namespace
+
+ListCard::ListCard(QWidget *child, int padding, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("listCard"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(padding + kCardShadowSide, padding, padding + kCardShadowSide, padding + kCardShadowBelow);
+    lay->addWidget(child);
+}
+
+void ListCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    EntitySurfaceCard::paintCard(&p, QRectF(rect()).adjusted(kCardShadowSide, 0, -kCardShadowSide, -kCardShadowBelow),
+                                 entityPalette(this).surface, this);
+}
+
 // ---- OverviewPanel
 
 namespace {

@@ -105,6 +105,16 @@ private:
     bool m_shownOnce = false;
 };
 
+// The card round the choosers' lists, painted without a graphics effect: an effect would redraw
+// the whole card on every scroll step of the list inside.
+class ListCard : public QWidget {
+public:
+    explicit ListCard(QWidget *child, int padding = 8, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // One metric of an overview panel: a box in the accent at 10 % with the number and its label.
 struct OverviewMetric {
     QString label;

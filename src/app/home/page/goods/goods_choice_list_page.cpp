@@ -150,8 +150,7 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
                                      {.emptyText = QStringLiteral("暂无货品"), .pullToRefresh = false,
                                       .refreshDisplacement = 40, .errorView = false});
     m_binding->setObjectName(QStringLiteral("goodsChoiceBinding"));
-    auto *card = new EntitySurfaceCard(m_binding, QMargins(8, 8, 8, 8));
-    card->setObjectName(QStringLiteral("listCard"));
+    auto *card = new ListCard(m_binding);
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},
             [](QWidget *body) { return new GoodsAdaptiveBody(body, 1120); });
 
