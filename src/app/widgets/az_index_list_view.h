@@ -57,6 +57,9 @@ public:
     // How a header is painted into its row (the default: the entity section header); `rect` is
     // the whole row.
     void setHeaderPainter(std::function<void(QPainter *p, const QRect &rect, const QString &label)> painter);
+    void setHeaderPainterIfUnset(std::function<void(QPainter *p, const QRect &rect, const QString &label)> painter) {
+        if (!m_headerPainter) setHeaderPainter(std::move(painter));
+    }
 
     void setBubbleStyle(const AzIndexBubbleStyle &style);
     // The letter shown by the drag bubble, empty while it is hidden.

@@ -20,6 +20,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
 #include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_picker_frame.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -52,6 +53,7 @@ void MasterListFrame::setBody(MasterListPanel *panel, QWidget *content, Layout r
     m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sideScroll->setFocusPolicy(Qt::NoFocus);
     TextScaleScope::makeTransparent(m_sideScroll);
+    PickerChipGrid::useThinScrollBar(m_sideScroll);
     // The panel's card shadow needs a little room inside the scroll area.
     auto *holder = new QWidget;
     auto *hl = new QVBoxLayout(holder);
@@ -156,7 +158,8 @@ void MasterListFrame::relayout() {
     if (!tablet) {
         // The compact panel is as high as its content at the body's inner width.
         const int inner = std::min(w, m_body->maxWidth().value_or(w)) - pad.left() - pad.right();
-        m_sideScroll->setFixedHeight(m_panel->heightForWidth(std::max(0, inner)) + 8);
+        const int h = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(std::max(0, inner)) : -1;
+        m_sideScroll->setFixedHeight((h >= 0 ? h : m_panel->sizeHint().height()) + 8);
     }
     m_laidOut = true;
     if (switched || rescaled) layoutChanged();

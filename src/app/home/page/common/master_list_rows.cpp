@@ -5,6 +5,8 @@
 #include <QtMath>
 
 #include "widgets/az_index_list_view.h"
+#include "home/page/common/entity_picker_frame.h"
+#include "widgets/entity_section_header.h"
 #include "widgets/line_icon.h"
 
 namespace MasterListRows {
@@ -93,9 +95,16 @@ void paintArrow(QPainter *p, const QRectF &box, const QColor &color) {
     p->restore();
 }
 
-void styleTileList(AzIndexListView *list, double scale) {
+void styleTileList(AppListView *list, double scale) {
     list->setItemExtent(EntityListTile::tileHeight(scale) + kRowGap);
     list->setRowInsets(1, kRowGap);
+    PickerChipGrid::useThinScrollBar(list);
+    if (auto *az = qobject_cast<AzIndexListView *>(list)) {
+        // Headers as wide as the tiles, 8 above the first row of their group.
+        az->setHeaderPainterIfUnset([az](QPainter *p, const QRect &rect, const QString &label) {
+            EntitySectionHeader::paintHeader(p, QRectF(rect.adjusted(0, 0, 0, -8)), label, az);
+        });
+    }
 }
 
 }  // namespace MasterListRows

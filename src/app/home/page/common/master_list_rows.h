@@ -9,7 +9,7 @@
 #include "data/goods_item.h"
 #include "home/page/common/entity_manage_widgets.h"
 
-class AzIndexListView;
+class AppListView;
 class QPainter;
 
 // The row painters of the buyer and goods lists: painted tiles, no widget per row.
@@ -61,6 +61,6 @@ void paintStar(QPainter *p, const QRectF &box, bool filled, const QColor &outlin
 void paintArrow(QPainter *p, const QRectF &box, const QColor &color);
 
 // A list of painted tiles: rows `tileHeight` + 8 apart, the card and swipe actions kept inside.
-void styleTileList(AzIndexListView *list, double scale);
+void styleTileList(AppListView *list, double scale);
 
 }  // namespace MasterListRows

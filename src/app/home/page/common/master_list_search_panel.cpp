@@ -131,18 +131,6 @@ void MasterListSearchPanel::setWide(bool wide) {
     update();
 }
 
-int MasterListSearchPanel::heightForWidth(int w) const {
-    const QMargins m = m_col->contentsMargins();
-    const int inner = w - m.left() - m.right();
-    int h = m.top() + m.bottom();
-    if (m_wide) {
-        h += m_title->sizeHint().height() + 4 + m_text->heightForWidth(inner) + 12;
-    }
-    h += int(std::ceil(m_field->boxHeight())) + m_field->effectiveMargin().top() + m_field->effectiveMargin().bottom();
-    if (m_metrics) h += (m_wide ? 12 : 8) + m_metrics->sizeHint().height();
-    return h;
-}
-
 void MasterListSearchPanel::paintEvent(QPaintEvent *) {
     if (!m_wide) return;
     const EntityThemePalette pal = entityPalette(this);

@@ -44,9 +44,6 @@ public:
     void setWide(bool wide) override;
     bool isWide() const { return m_wide; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-
 protected:
     void paintEvent(QPaintEvent *) override;
 

@@ -53,8 +53,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     m_list = new AppListView;
     m_list->setObjectName(QStringLiteral("goodsList"));
     m_list->setAccessibleName(QStringLiteral("货品列表"));
-    m_list->setItemExtent(EntityListTile::tileHeight(1.0) + kRowGap);
-    m_list->setRowInsets(1, kRowGap);
+    styleTileList(m_list, 1.0);
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
@@ -193,9 +192,7 @@ bool GoodsListPage::eventFilter(QObject *watched, QEvent *event) {
     return MasterListFrame::eventFilter(watched, event);
 }
 
-void GoodsListPage::layoutChanged() {
-    m_list->setItemExtent(EntityListTile::tileHeight(textScale()) + kRowGap);
-}
+void GoodsListPage::layoutChanged() { styleTileList(m_list, textScale()); }
 
 void GoodsListPage::_toggle(const GoodsItem &goods) {
     if (StateContainer *c = StateContainer::instance()) c->notifier(GoodsProvider::goodsState).toggleGoodsOften(goods);
