@@ -79,7 +79,8 @@ MasterListSearchPanel::MasterListSearchPanel(const QString &text, const QString 
                                              std::function<void(const QString &)> onChanged, QWidget *parent)
     : MasterListPanel(parent) {
     setObjectName(QStringLiteral("searchPanel"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height follows its width (the text wraps), so it must not be held to its one-line hint.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_col = new QVBoxLayout(this);
     m_col->setSpacing(0);
     m_title = new KitText(QStringLiteral("快速筛选"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
