@@ -1,6 +1,8 @@
 #include "home/page/goods/goods_choice_list_page.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPixmap>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,17 +39,34 @@ constexpr int kButtonPad = 14;
 // The letter header of the goods chooser: amber-tinted, outlined, 42 high, 8 above the rows.
 void paintGroupHeader(QPainter *p, const QRectF &box, const QString &label, const QWidget *context, double scale) {
     const EntityThemePalette pal = entityPalette(context);
+    const QColor fill = entityTintedBackground(context, kGoodsAmber, 0.2, 0.14);
+    const QColor border = withAlpha(pal.outline, 0.45);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // Every header of a list has one size: its box is drawn once and copied after.
+    static QHash<QString, QPixmap> boxes;
+    const QSize size = box.size().toSize();
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5").arg(size.width()).arg(size.height()).arg(dpr).arg(fill.rgba()).arg(border.rgba());
+    auto it = boxes.constFind(key);
+    if (it == boxes.constEnd()) {
+        if (boxes.size() > 32) boxes.clear();
+        QPixmap pm(size * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        q.fillPath(path, fill);
+        q.setPen(QPen(border, 1));
+        q.drawPath(path);
+        q.end();
+        it = boxes.insert(key, pm);
+    }
+    p->drawPixmap(box.topLeft(), *it);
     p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    path.addRoundedRect(r, 12, 12);
-    p->fillPath(path, entityTintedBackground(context, kGoodsAmber, 0.2, 0.14));
-    p->setPen(QPen(withAlpha(pal.outline, 0.45), 1));
-    p->drawPath(path);
     p->setFont(KitMetrics::font(14 * scale, 600));
     p->setPen(pal.strongText);
-    p->drawText(r.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p->drawText(box.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
     p->restore();
 }
 
