@@ -519,6 +519,24 @@ private Q_SLOTS:
         QCOMPARE(pill->clicks, 1);
     }
 
+    // The spotlight guide finds the first row: over the whole width in the pinned layout, and not
+    // at all while there are no rows.
+    void firstRowKey() {
+        Harness h({1280, 720});
+        GlobalElementKey key;
+        auto a = h.args({col("货品", 100), col("备注", 100)}, manyRows(5, 2), 1);
+        a.firstRowKey = key;
+        h.table->setArguments(a);
+        QCOMPARE(key.currentWidget(), h.view()->viewport());
+        const auto g = h.view()->geometryValues();
+        QCOMPARE(key.currentArea(), std::optional<QRect>(QRect(0, g.headerHeight, h.view()->viewport()->width(), g.rowHeight)));
+        h.view()->verticalScrollBar()->setValue(40);
+        QCOMPARE(key.currentArea()->top(), g.headerHeight);
+        a.items = {};
+        h.table->setArguments(a);
+        QCOMPARE(key.currentArea(), std::nullopt);
+    }
+
     void keyboardRowsAndEnter() {
         Harness h({600, 900});
         QStringList ran;

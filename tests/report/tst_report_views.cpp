@@ -12,6 +12,7 @@
 #include "settings/settings_adaptive_layout.h"
 #include "support/test_env.h"
 #include "widgets/empty_view.h"
+#include "widgets/text_scale_scope.h"
 #include "widgets/kit_metrics.h"
 
 #include <cmath>
@@ -140,6 +141,19 @@ private Q_SLOTS:
         QFETCH(double, width);
         const std::optional<double> w = std::isnan(width) || width >= 0 ? std::optional<double>(width) : std::nullopt;
         QTEST(statisticUseTabletListLayout(window, w), "expected");
+    }
+
+    // The body's scale follows the width it is given, wide -> narrow -> wide.
+    void bodyScaleFollowsWidth() {
+        MoStorage::closeForTesting();
+        auto *body = new StatisticAdaptiveBody(new QLabel(QStringLiteral("x")), std::nullopt);
+        Window w({1280, 720}, body);
+        QTRY_VERIFY(qAbs(body->appliedScale() - 1.16) < 1e-9);
+        QCOMPARE(TextScaleScope::of(body->child()), body->appliedScale());
+        w.w.resize(600, 900);
+        QTRY_COMPARE(body->appliedScale(), 1.0);
+        w.w.resize(1280, 720);
+        QTRY_VERIFY(qAbs(body->appliedScale() - 1.16) < 1e-9);
     }
 
     void compactHeaderFollowsFontOption() {

@@ -53,6 +53,7 @@ struct FakeApiReply {
     int delayMs = 0;          // wait this long before answering (ends early when the server stops)
     bool neverAnswer = false; // hold the request until the server stops
     bool drop = false;        // send headers, then close before the body is complete
+    bool hangUp = false;      // read the request, then close without a reply byte
 
     FakeApiReply &withDelay(int ms) { delayMs = ms; return *this; }
     FakeApiReply &withHeader(const QByteArray &name, const QByteArray &value) {
@@ -105,6 +106,7 @@ public:
     static FakeApiReply text(int status, const QByteArray &body);
     static FakeApiReply never();
     static FakeApiReply dropConnection();
+    static FakeApiReply hangUp();
 
     // The signature the server expects for a canonical pairs text ("k=v&k2=v2").
     QByteArray signFor(const QString &canonicalText) const;

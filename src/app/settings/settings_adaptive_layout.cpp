@@ -30,18 +30,5 @@ bool SettingsAdaptiveLayout::useTabletListLayout(const QWidget *context, std::op
 }
 
 SettingsAdaptiveBody::SettingsAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent)
-    : QWidget(parent) {
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_body = new CappedWidthBody(child, maxWidth, [this](int w) {
-        const double s = SettingsAdaptiveLayout::pageTextScale(w);
-        if (s == m_scale && TextScaleScope::of(this) == s) return;
-        m_scale = s;
-        TextScaleScope::setScale(this, s);
-    });
-    lay->addWidget(m_body);
-}
-
-QWidget *SettingsAdaptiveBody::child() const { return m_body->child(); }
-QSize SettingsAdaptiveBody::sizeHint() const { return m_body->sizeHint(); }
-int SettingsAdaptiveBody::heightForWidth(int w) const { return m_body->heightForWidth(w); }
+    : CappedWidthBody(child, maxWidth, [](const QWidget *, int w) { return SettingsAdaptiveLayout::pageTextScale(w); },
+                      parent) {}

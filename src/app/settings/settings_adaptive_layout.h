@@ -5,7 +5,8 @@
 
 #include <optional>
 
-class CappedWidthBody;
+#include "widgets/capped_width_body.h"
+
 
 // Width rules of the settings pages, also used by report and truck-load pages: wide from 1180,
 // medium from 760, narrow below.
@@ -21,17 +22,7 @@ public:
 
 // A settings page body: the child at the top centre, at most `maxWidth` wide, with the text scale
 // of its own width (replacing the inherited one).
-class SettingsAdaptiveBody : public QWidget {
+class SettingsAdaptiveBody : public CappedWidthBody {
 public:
     SettingsAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent = nullptr);
-    QWidget *child() const;
-    double appliedScale() const { return m_scale; }
-
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-
-private:
-    CappedWidthBody *m_body;
-    double m_scale = 1.0;
 };

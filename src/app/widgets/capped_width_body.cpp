@@ -2,9 +2,10 @@
 
 #include <QResizeEvent>
 
-CappedWidthBody::CappedWidthBody(QWidget *child, std::optional<int> maxWidth, std::function<void(int)> onWidth,
-                                 QWidget *parent)
-    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_onWidth(std::move(onWidth)) {
+#include "widgets/text_scale_scope.h"
+
+CappedWidthBody::CappedWidthBody(QWidget *child, std::optional<int> maxWidth, ScaleRule scaleRule, QWidget *parent)
+    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_scaleRule(std::move(scaleRule)) {
     child->setParent(this);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -34,7 +35,13 @@ QSize CappedWidthBody::sizeHint() const {
 QSize CappedWidthBody::minimumSizeHint() const { return {0, m_child->minimumSizeHint().height()}; }
 
 void CappedWidthBody::place() {
-    if (m_onWidth) m_onWidth(width());
+    if (m_scaleRule) {
+        const double s = m_scaleRule(this, width());
+        if (s != m_scale || TextScaleScope::of(this) != s) {
+            m_scale = s;
+            TextScaleScope::setScale(this, s);
+        }
+    }
     const int cw = childWidth(width());
     m_child->setGeometry((width() - cw) / 2, 0, cw, height());
 }

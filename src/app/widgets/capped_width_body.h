@@ -6,12 +6,13 @@
 #include <optional>
 
 // Holds its child at the top centre, as wide as it is given but at most `maxWidth` (none:
-// unbounded). `onWidth` runs with the width it is given before the child is laid out, so a page
-// body can set the text scale that follows from it.
+// unbounded). With a `scaleRule` the body is a text-scale scope whose scale follows the width it
+// is given, set before the child is laid out.
 class CappedWidthBody : public QWidget {
 public:
-    CappedWidthBody(QWidget *child, std::optional<int> maxWidth, std::function<void(int)> onWidth = {},
-                    QWidget *parent = nullptr);
+    using ScaleRule = std::function<double(const QWidget *body, int width)>;
+    CappedWidthBody(QWidget *child, std::optional<int> maxWidth, ScaleRule scaleRule = {}, QWidget *parent = nullptr);
+    double appliedScale() const { return m_scale; }
     void setMaxWidth(std::optional<int> maxWidth);
     std::optional<int> maxWidth() const { return m_maxWidth; }
     QWidget *child() const { return m_child; }
@@ -29,5 +30,6 @@ private:
     void place();
     QWidget *m_child;
     std::optional<int> m_maxWidth;
-    std::function<void(int)> m_onWidth;
+    ScaleRule m_scaleRule;
+    double m_scale = 1.0;
 };

@@ -72,23 +72,14 @@ double StatisticAdaptiveLayout::bodyTextScale(double pageScale, double ambientSc
 // ---- StatisticAdaptiveBody
 
 StatisticAdaptiveBody::StatisticAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent)
-    : QWidget(parent) {
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_body = new CappedWidthBody(child, maxWidth, [this](int w) {
-        const double ambient = parentWidget() ? TextScaleScope::of(parentWidget()) : 1.0;
-        const double s = StatisticAdaptiveLayout::bodyTextScale(SettingsAdaptiveLayout::pageTextScale(w), ambient,
-                                                                StatisticAdaptiveLayout::compactHeaderScale());
-        if (s == m_scale && TextScaleScope::of(this) == s) return;
-        m_scale = s;
-        TextScaleScope::setScale(this, s);
-    });
-    lay->addWidget(m_body);
-}
-
-QWidget *StatisticAdaptiveBody::child() const { return m_body->child(); }
-QSize StatisticAdaptiveBody::sizeHint() const { return m_body->sizeHint(); }
-int StatisticAdaptiveBody::heightForWidth(int w) const { return m_body->heightForWidth(w); }
+    : CappedWidthBody(child, maxWidth,
+                      [](const QWidget *body, int w) {
+                          const QWidget *outer = body->parentWidget();
+                          const double ambient = outer ? TextScaleScope::of(outer) : 1.0;
+                          return StatisticAdaptiveLayout::bodyTextScale(SettingsAdaptiveLayout::pageTextScale(w), ambient,
+                                                                        StatisticAdaptiveLayout::compactHeaderScale());
+                      },
+                      parent) {}
 
 // ---- StatisticPageSafeArea
 

@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class CappedWidthBody;
+#include "widgets/capped_width_body.h"
+
 class QBoxLayout;
 class QGraphicsDropShadowEffect;
 class QScrollArea;
@@ -33,18 +34,9 @@ public:
 
 // The page content at the top centre, at most `maxWidth` wide (none: unbounded), with the body's
 // text scale for the width it is given.
-class StatisticAdaptiveBody : public QWidget {
+class StatisticAdaptiveBody : public CappedWidthBody {
 public:
     StatisticAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent = nullptr);
-    QWidget *child() const;
-    double appliedScale() const { return m_scale; }
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-
-private:
-    CappedWidthBody *m_body;
-    double m_scale = 1.0;
 };
 
 // The desktop has no system insets: the page content edge to edge.
