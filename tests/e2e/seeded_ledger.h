@@ -26,6 +26,10 @@ struct SeededLedger {
     QString prepayAmount = QStringLiteral("300");
     QString prepayCount = QStringLiteral("2");
 
+    // The one buyer of the ledger.
+    QString buyerName = QStringLiteral("王五");
+    QString buyerMobile = QStringLiteral("13800138000");
+
     UserInfo user() const {
         UserInfo u;
         u.id = 501;
@@ -92,6 +96,16 @@ struct SeededLedger {
             page.insert(QStringLiteral("last_page"), JsonValue(1));
             page.insert(QStringLiteral("data"), JsonValue::makeArray());
             return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        api.on(QStringLiteral("buyer_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            JsonValue buyer = JsonValue::makeObject();
+            buyer.insert(QStringLiteral("id"), JsonValue(31));
+            buyer.insert(QStringLiteral("name"), seed.buyerName);
+            buyer.insert(QStringLiteral("mobile"), seed.buyerMobile);
+            buyer.insert(QStringLiteral("initials"), QStringLiteral("ww"));
+            JsonValue rows = JsonValue::makeArray();
+            rows.append(buyer);
+            return signedIn(r) ? FakeApi::ok(rows) : expired();
         });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
