@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QVariantAnimation>
 
+#include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 
@@ -80,8 +81,7 @@ public:
         p->setClipRect(opt.rect);
         m_view->paintRow(p, opt.rect, row, st);
         p->restore();
-        if (row == m_view->currentIndex().row() && m_view->hasFocus() &&
-            m_view->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        if (row == m_view->currentIndex().row() && FocusRing::shown(m_view)) {
             // The keyboard's place in the list.
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
@@ -298,6 +298,7 @@ void AppListView::contextMenuEvent(QContextMenuEvent *e) {
 }
 
 void AppListView::mousePressEvent(QMouseEvent *e) {
+    FocusRing::pointerPressed(this);
     m_pressPos = e->position().toPoint();
     m_swiping = false;
     m_pressConsumed = false;

@@ -18,6 +18,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/search_text_field.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 
@@ -233,7 +234,7 @@ void GoodsChoiceListPage::paintBlock(QPainter *p, const QRect &rect, int focused
         p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                     QFontMetricsF(p->font()).elidedText(displayName(m_favourites[i].name, kUnnamed), Qt::ElideRight,
                                                         r.width() - 16));
-        if (i == focused && m_list->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        if (i == focused && FocusRing::shown(m_list)) {
             p->setPen(QPen(withAlpha(entityPalette(m_list).strongText, 0.8), 2));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(r.adjusted(-2, -2, 2, 2), 12, 12);
