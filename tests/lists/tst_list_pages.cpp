@@ -429,10 +429,10 @@ private Q_SLOTS:
         QCOMPARE(page->overview()->values(), (QList<int>{3, 1}));
         QCOMPARE(m_env.api->requestsTo("modify_goods").first().json().value("is_often").toInt(), 1);
         // Two switches; the first answer arrives last and counts for nothing.
-        int n = 0;
-        m_env.api->on("modify_goods", [&n](const FakeApiRequest &req) {
+        // The first switch (to favourite) is answered last, whichever request arrives first.
+        m_env.api->on("modify_goods", [](const FakeApiRequest &req) {
             const int often = req.json().value("is_often").toInt();
-            return FakeApi::ok(goodsJson(3, "土豆", "td", "箱", QString::number(often))).withDelay(++n == 1 ? 150 : 10);
+            return FakeApi::ok(goodsJson(3, "土豆", "td", "箱", QString::number(often))).withDelay(often == 1 ? 150 : 10);
         });
         page->_toggle(page->rows()[0]);
         page->_toggle(page->rows()[0]);
