@@ -97,6 +97,10 @@ struct SeededLedger {
             page.insert(QStringLiteral("data"), JsonValue::makeArray());
             return signedIn(r) ? FakeApi::ok(page) : expired();
         });
+        // The record tab loads the goods once; the seeded ledger has none yet.
+        api.on(QStringLiteral("goods_list"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(JsonValue::makeArray()) : expired();
+        });
         api.on(QStringLiteral("buyer_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
             JsonValue buyer = JsonValue::makeObject();
             buyer.insert(QStringLiteral("id"), JsonValue(31));

@@ -120,6 +120,39 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(totals.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    // The shell's add button opens the record tab by keyboard; the first-use guide takes the
+    // focus on its default button, Enter closes it, Ctrl+1..3 switch the modes and Esc goes back.
+    void opensRecordTabByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("AddSalePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/add_sale_page"));
+        const auto guideFocused = [&] {
+            return m_driver.focused() &&
+                   e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("知道了，开始记账"));
+        };
+        QVERIFY2(m_driver.waitFor(guideFocused), qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.find(QStringLiteral("新手引导")));
+        m_driver.shot(QStringLiteral("05_record_guide"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("新手引导")); }));
+
+        for (const QString &mode : {QStringLiteral("明细记账"), QStringLiteral("快速记账"), QStringLiteral("批量记账")})
+            QVERIFY2(m_driver.find(mode), qPrintable(mode));
+        QVERIFY(m_driver.find(QStringLiteral("所有货品")));
+        m_driver.press(Qt::Key_2, Qt::ControlModifier);
+        m_driver.press(Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] {
+            return !m_api->requestsTo(QStringLiteral("goods_list")).isEmpty() &&
+                   !m_api->requestsTo(QStringLiteral("buyer_list")).isEmpty();
+        }));
+        QTest::qWait(300);  // the fade-in has ended for the picture
+        m_driver.shot(QStringLiteral("06_record_tab"));
+        const QString focusBeforeEsc = m_driver.describeFocus();
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(focusBeforeEsc));
+    }
+
     // The dashboard's "买家管理" opens the buyer list, which lists the ledger's buyer.
     void opensBuyerList() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("买家管理")), qPrintable(m_driver.describeFocus()));
@@ -131,7 +164,7 @@ class TestE2eMainRoad : public QObject {
         auto rows = [&] { return e2e::drawnStrings(list->viewport()); };
         QVERIFY2(m_driver.waitFor([&] { return rows().contains(m_ledger.buyerName) && rows().contains(m_ledger.buyerMobile); }),
                  qPrintable(rows().join(QLatin1String(" | "))));
-        m_driver.shot(QStringLiteral("05_buyer_list"));
+        m_driver.shot(QStringLiteral("07_buyer_list"));
         const QList<FakeApiRequest> loads = m_api->requestsTo(QStringLiteral("buyer_list"));
         QVERIFY(!loads.isEmpty());
         QCOMPARE(loads.last().header("token"), m_ledger.token.toUtf8());
@@ -141,7 +174,8 @@ class TestE2eMainRoad : public QObject {
     void walk() {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensBuyerList}) {
+                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
+                          &TestE2eMainRoad::opensBuyerList}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;

@@ -127,7 +127,7 @@ void OverlayLayer::paintEvent(QPaintEvent *) {
         return;
     }
     const bool dark = entityIsDark(this);
-    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, (dark ? 0.62 : 0.42) * shown));
+    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, m_barrierOpacity.value_or(dark ? 0.62 : 0.42) * shown));
 }
 
 void OverlayLayer::mousePressEvent(QMouseEvent *e) {

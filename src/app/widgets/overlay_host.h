@@ -33,6 +33,13 @@ public:
     using ExitAnimation = std::function<void(std::function<void()> done)>;
     void setExitAnimation(ExitAnimation animation) { m_exitAnimation = std::move(animation); }
 
+    // Opacity of the barrier's shadow tint when fully shown; none keeps the default (0.42, 0.62
+    // in a dark theme).
+    void setBarrierOpacity(std::optional<qreal> opacity) {
+        m_barrierOpacity = opacity;
+        update();
+    }
+
     // The layer that holds `w`, or none.
     static OverlayLayer *containing(const QWidget *w);
 
@@ -81,6 +88,7 @@ private:
     std::optional<QColor> m_barrierColor;
     QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
     QPointer<QWidget> m_coveredFocus;
+    std::optional<qreal> m_barrierOpacity;
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
