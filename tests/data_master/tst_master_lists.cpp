@@ -192,6 +192,28 @@ private Q_SLOTS:
         QCOMPARE(m_env.toast.shown.join("|"), QString());
     }
 
+    // The awaitable goods load: true once stored; false when it failed, a newer load overtook
+    // it or the holder was reset.
+    void goodsLoadOutcome() {
+        auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
+        m_env.api->on("goods_list", later(list({goodsRow(1, "苹果", "pg")})));
+        QVERIFY(waitTask(goods.fetchData()));
+        QCOMPARE(m_env.container->read(GoodsProvider::goodsList).size(), 1);
+        m_env.api->on("goods_list", laterError(500, "服务器异常"));
+        QVERIFY(!waitTask(goods.refresh()));
+        QCOMPARE(m_env.toast.shown, QStringList{"服务器异常"});
+        QCOMPARE(m_env.container->read(GoodsProvider::goodsList).size(), 1);  // the rows stay
+        m_env.api->on("goods_list", later(list({goodsRow(2, "梨", "l")}), 100));
+        QCoro::Task<bool> first = goods.fetchData();
+        QCoro::Task<bool> second = goods.fetchData();
+        QVERIFY(waitTask(std::move(second)));
+        QVERIFY(!waitTask(std::move(first)));
+        QCoro::Task<bool> reset = m_env.container->notifier(GoodsProvider::goodsState).fetchData();
+        QVERIFY(m_env.api->waitForRequests(5));
+        SessionDataReset::clear(*m_env.container);
+        QVERIFY(!waitTask(std::move(reset)));
+    }
+
     void buyerSearch_data() {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QList<qint64>>("ids");

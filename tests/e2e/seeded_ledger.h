@@ -26,6 +26,10 @@ struct SeededLedger {
     QString prepayAmount = QStringLiteral("300");
     QString prepayCount = QStringLiteral("2");
 
+    // The one buyer of the ledger.
+    QString buyerName = QStringLiteral("王五");
+    QString buyerMobile = QStringLiteral("13800138000");
+
     UserInfo user() const {
         UserInfo u;
         u.id = 501;
@@ -99,9 +103,18 @@ struct SeededLedger {
                                 {"unit_price", "2.5"}, {"is_often", "1"}, {"initials", "bc"}};
             return signedIn(r) ? FakeApi::ok(JsonValue(JsonValue::Array{row})) : expired();
         });
-        api.on(QStringLiteral("buyer_list"), [signedIn, expired](const FakeApiRequest &r) {
-            const JsonValue row{{"id", 12}, {"name", "张三"}, {"mobile", JsonValue()}, {"initials", "zs"}};
-            return signedIn(r) ? FakeApi::ok(JsonValue(JsonValue::Array{row})) : expired();
+        api.on(QStringLiteral("buyer_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            // The detailed sale picks 张三 by his initials; the buyer list shows the seeded buyer.
+            const JsonValue picked{{"id", 12}, {"name", "张三"}, {"mobile", JsonValue()}, {"initials", "zs"}};
+            JsonValue buyer = JsonValue::makeObject();
+            buyer.insert(QStringLiteral("id"), JsonValue(31));
+            buyer.insert(QStringLiteral("name"), seed.buyerName);
+            buyer.insert(QStringLiteral("mobile"), seed.buyerMobile);
+            buyer.insert(QStringLiteral("initials"), QStringLiteral("ww"));
+            JsonValue rows = JsonValue::makeArray();
+            rows.append(picked);
+            rows.append(buyer);
+            return signedIn(r) ? FakeApi::ok(rows) : expired();
         });
         api.on(QStringLiteral("add_sale"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();

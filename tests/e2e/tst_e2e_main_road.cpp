@@ -2,6 +2,7 @@
 // loading the app library that this build folder made, against FakeApi with a seeded ledger.
 // Keys are pressed as a user presses them (they cannot reach another process offscreen); each
 // screen that lands adds its step to the road.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,6 +153,23 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(focusBeforeEsc));
     }
 
+    // The dashboard's "买家管理" opens the buyer list, which lists the ledger's buyer.
+    void opensBuyerList() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("买家管理")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("BuyerListPage")), qPrintable(m_driver.currentPage()));
+        QAbstractScrollArea *list = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (list = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("buyerList")))); }));
+        auto rows = [&] { return e2e::drawnStrings(list->viewport()); };
+        QVERIFY2(m_driver.waitFor([&] { return rows().contains(m_ledger.buyerName) && rows().contains(m_ledger.buyerMobile); }),
+                 qPrintable(rows().join(QLatin1String(" | "))));
+        m_driver.shot(QStringLiteral("10_buyer_list"));
+        const QList<FakeApiRequest> loads = m_api->requestsTo(QStringLiteral("buyer_list"));
+        QVERIFY(!loads.isEmpty());
+        QCOMPARE(loads.last().header("token"), m_ledger.token.toUtf8());
+    }
+
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
     // numbers by Tab and Enter, saved by Ctrl+S.
     void recordsDetailedSaleByKeyboard() {
@@ -197,6 +215,8 @@ class TestE2eMainRoad : public QObject {
             QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
         QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
         m_driver.shot(QStringLiteral("08_saved"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
     // The road in order; a step that fails ends it. A new screen adds its step here.
@@ -204,7 +224,7 @@ class TestE2eMainRoad : public QObject {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                           &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
-                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard}) {
+                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::opensBuyerList}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;

@@ -49,8 +49,7 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/buyer_list_page", "/goods_list_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
-    "/goods_choice_list_page", "/sale_repay_page",
+    "/add_prepay_or_borrow_page", "/prepay_list", "/sale_repay_page",
     "/buyer_debt_detail_page", "/borrow_list", "/buyer_sale_repay_page", "/batch_add_record_page",
     "/borrow_or_prepay_repay_page",
     "/modify_debt_log_page", "/today_debt_list_page", "/debt_share_view", "/car_settle_save_page",

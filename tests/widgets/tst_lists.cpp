@@ -206,6 +206,152 @@ private Q_SLOTS:
         QCOMPARE(list.stickyGroup(), QStringLiteral("F"));
     }
 
+    // Rows opened from code (the guides): animated or at once, an open row left alone, one open at a time.
+    void swipeOpenedFromCode() {
+        AppListView list;
+        list.setItemExtent(60);
+        list.setItemCount(5);
+        list.setSwipeActions([](int item) {
+            if (item == 4) return QList<SwipeAction>{};
+            return QList<SwipeAction>{{QStringLiteral("编辑"), Qt::blue, {}, 70}, {QStringLiteral("删除"), Qt::red, {}, 70}};
+        });
+        list.resize(400, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.openSwipe(0, false);
+        QVERIFY(list.isSwipeOpen(0));
+        QCOMPARE(list.swipeOffset(), -140.0);
+        list.openSwipe(0, true);  // already open: stays as it is
+        QCOMPARE(list.swipeOffset(), -140.0);
+        list.openSwipe(1, true);  // another row: the first closes, the second slides open
+        QVERIFY(!list.isSwipeOpen(0));
+        QCOMPARE(list.openSwipeItem(), 1);
+        QTRY_COMPARE(list.swipeOffset(), -140.0);
+        list.openSwipe(4, false);  // a row without actions does not open
+        QCOMPARE(list.openSwipeItem(), 1);
+        list.closeAllSwipes();
+        QCOMPARE(list.openSwipeItem(), -1);
+        QCOMPARE(list.swipeOffset(), 0.0);
+        // Closing during the slide stops it.
+        list.openSwipe(2, true);
+        list.closeAllSwipes();
+        QTest::qWait(260);
+        QCOMPARE(list.openSwipeItem(), -1);
+        QCOMPARE(list.swipeOffset(), 0.0);
+    }
+
+    // Keys: Enter reports the current row, the menu key offers its actions.
+    void keyboardReachesRows() {
+        AppListView list;
+        list.setItemExtent(50);
+        list.setItemCount(6);
+        list.setSwipeActions([](int) { return QList<SwipeAction>{{QStringLiteral("编辑"), Qt::blue, {}}}; });
+        list.resize(300, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<int> clicked;
+        connect(&list, &AppListView::itemClicked, this, [&](int i) { clicked << i; });
+        list.setFocus(Qt::TabFocusReason);
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(clicked, QList<int>{2});
+        QTest::keyClick(&list, Qt::Key_Menu);
+        auto *menu = list.findChild<QMenu *>();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("编辑"));
+        menu->close();
+    }
+
+    // A block before the first group: its own entry on the bar, its own height, its buttons.
+    void azLeadingBlock() {
+        AzIndexListView list;
+        list.setItemExtent(50);
+        int buttons = 2;
+        QList<int> pressed;
+        AzLeadingBlock block;
+        block.tag = QStringLiteral("★");
+        block.extent = [&](int) { return buttons > 0 ? 80 : 0; };
+        block.buttonCount = [&] { return buttons; };
+        block.buttonRect = [](const QRect &r, int i) { return QRect(r.left() + i * 60, r.top() + 10, 50, 30); };
+        block.onButton = [&](int i) { pressed << i; };
+        list.setLeadingBlock(block);
+        QStringList letters;
+        for (char c = 'A'; c <= 'F'; ++c)
+            for (int i = 0; i < 5; ++i) letters << QString(QLatin1Char(c));
+        list.setItemLetters(letters);
+        QCOMPARE(list.groups().first(), QStringLiteral("★"));
+        QCOMPARE(list.indexBar()->letters().size(), 7);
+        QVERIFY(list.isBlockRow(0));
+        QCOMPARE(list.itemForRow(0), -1);
+        QVERIFY(list.isHeaderRow(1));
+        for (int i = 0; i < letters.size(); ++i) QCOMPARE(list.itemForRow(list.rowForItem(i)), i);
+        QCOMPARE(list.rowExtent(0), 80);
+        list.resize(400, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(70, 25));
+        QCOMPARE(pressed, QList<int>{1});
+        // Keys on the block move between buttons and press one.
+        list.setFocus(Qt::TabFocusReason);
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QTest::keyClick(&list, Qt::Key_Right);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(pressed, (QList<int>{1, 0}));
+        QVERIFY(list.jumpToGroup(QStringLiteral("E")));
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QVERIFY(list.jumpToGroup(QStringLiteral("★")));
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        // Without buttons the block has no height; its entry stays.
+        buttons = 0;
+        list.relayoutLeadingBlock();
+        QCOMPARE(list.rowExtent(0), 0);
+        QCOMPARE(list.indexBar()->letters().first(), QStringLiteral("★"));
+    }
+
+    // The drag bubble shows the letter under the finger until release; typing a letter jumps too.
+    void azBubbleAndTypedLetters() {
+        AzIndexListView list;
+        list.setItemExtent(50);
+        list.setBubbleStyle({60, QColor(200, 100, 40), 30, true});
+        QStringList letters;
+        for (char c = 'A'; c <= 'H'; ++c)
+            for (int i = 0; i < 4; ++i) letters << QString(QLatin1Char(c));
+        list.setItemLetters(letters);
+        list.resize(400, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        AzIndexBar *bar = list.indexBar();
+        QTest::mousePress(bar, Qt::LeftButton, {}, bar->letterRect(2).center());
+        QCOMPARE(list.bubbleLetter(), QStringLiteral("C"));
+        QTest::mouseMove(bar, bar->letterRect(5).center());
+        QCOMPARE(list.bubbleLetter(), QStringLiteral("F"));
+        QCOMPARE(list.stickyGroup(), QStringLiteral("F"));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->letterRect(5).center());
+        QCOMPARE(list.bubbleLetter(), QString());
+        list.setFocus();
+        list.keyboardSearch(QStringLiteral("b"));
+        QCOMPARE(list.stickyGroup(), QStringLiteral("B"));
+        QCOMPARE(list.itemForRow(list.currentIndex().row()), 4);
+    }
+
+    // A plain list: no headers, no bar; grouping comes back when switched on.
+    void azPlainMode() {
+        AzIndexListView list;
+        list.setItemExtent(50);
+        list.setItemLetters({"A", "A", "B"});
+        QCOMPARE(list.rowCount(), 5);
+        list.setGrouped(false);
+        QCOMPARE(list.rowCount(), 3);
+        QVERIFY(!list.isHeaderRow(0));
+        QCOMPARE(list.rowForItem(2), 2);
+        QVERIFY(list.indexBar()->isHidden());
+        list.setGrouped(true);
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.rowForItem(2), 4);
+    }
+
     // Pull-to-refresh.
     void refreshThrottleAndToasts() {
         FixedClock clock(localTime(2024, 5, 1, 9, 0, 0));

@@ -1,8 +1,16 @@
 #include "common/clock.h"
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace {
 std::function<QDateTime()> &source() {
     static std::function<QDateTime()> s;
+    return s;
+}
+std::function<QCoro::Task<void>(int)> &sleeper() {
+    static std::function<QCoro::Task<void>(int)> s;
     return s;
 }
 }  // namespace
@@ -17,5 +25,17 @@ QDateTime now() {
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
 
 void setSource(std::function<QDateTime()> s) { source() = std::move(s); }
+
+QCoro::Task<void> sleep(int ms) {
+    if (const auto &s = sleeper()) {
+        QCoro::Task<void> waiting = s(ms);
+        co_await std::move(waiting);
+        co_return;
+    }
+    QCoro::Task<void> waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
+    co_await std::move(waiting);
+}
+
+void setSleeper(std::function<QCoro::Task<void>(int)> s) { sleeper() = std::move(s); }
 
 }  // namespace Clock

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 // The app's one source of "now", so that rules around days, midnights and ages can be tested.
 namespace Clock {
 
@@ -12,5 +14,11 @@ qint64 nowMs();                  // milliseconds since the epoch
 
 // Replaces the time source (tests); an empty function restores the system clock.
 void setSource(std::function<QDateTime()> source);
+
+// Waits `ms` on the event loop; timed sequences (first-use guides) wait through it so tests can
+// step time by hand.
+QCoro::Task<void> sleep(int ms);
+// Replaces the waiting (tests); an empty function restores the real timer.
+void setSleeper(std::function<QCoro::Task<void>(int ms)> sleeper);
 
 }  // namespace Clock

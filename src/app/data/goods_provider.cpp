@@ -20,15 +20,36 @@ GoodsState GoodsState::copyWith(std::optional<QList<GoodsItem>> newData, std::op
     return next;
 }
 
-void GoodsStateNotifier::fetchGoodsList() {
+void GoodsStateNotifier::fetchGoodsList() { (void)startLoad(); }
+
+QCoro::Task<bool> GoodsStateNotifier::fetchData() { return LoadOutcome::wait(startLoad()); }
+
+std::shared_ptr<LoadOutcome> GoodsStateNotifier::startLoad() {
+    // A newer load makes the older one's outcome false: its reply will be dropped.
+    if (m_load)
+        m_load->settle(false);
+    auto outcome = std::make_shared<LoadOutcome>();
+    m_load = outcome;
     MasterListLoad::get<QList<GoodsItem>>(
         m_guard, livenessToken(), QStringLiteral("goods_list"), JsonValue(),
         [this] { setState(state().copyWith(std::nullopt, std::nullopt, true)); },
-        [this](const QList<GoodsItem> &rows) { _setData(rows, false, true); },
-        [this](int, const QString &msg) {
+        [this, outcome](const QList<GoodsItem> &rows) {
+            _setData(rows, false, true);
+            outcome->settle(true);
+        },
+        [this, outcome](int, const QString &msg) {
             Toast::show(msg);
             setState(state().copyWith(std::nullopt, std::nullopt, false, true));
+            outcome->settle(false);
         });
+    return outcome;
+}
+
+void GoodsStateNotifier::onDispose() {
+    m_guard.cancel();
+    if (m_load)
+        m_load->settle(false);
+    m_load.reset();
 }
 
 std::optional<GoodsItem> GoodsStateNotifier::getGoodsItemById(qint64 id) const {

@@ -5,11 +5,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
 #include <optional>
 
 #include "common/json_value.h"
 #include "data/goods_item.h"
 #include "net/request_guard.h"
+#include "data/master_list_load.h"
 #include "state/holders.h"
 
 class QWidget;
@@ -31,7 +35,13 @@ struct GoodsState {
 // and is corrected by the server's answer to the latest switch.
 class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
+    // Fire and forget; the list pages await fetchData().
     void fetchGoodsList();
+    // A load of the whole list: true once its reply was stored; false when it failed, a newer
+    // load superseded it or the holder was reset.
+    QCoro::Task<bool> fetchData();
+    // A pull's reload: the same load.
+    QCoro::Task<bool> refresh() { return fetchData(); }
     std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
     // `onFailed` runs after a failure was shown.
     void addGoodsItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
@@ -48,10 +58,13 @@ public:
     void _removeGoods(qint64 id);
 
 protected:
-    void onDispose() override { m_guard.cancel(); }
+    void onDispose() override;
 
 private:
+    std::shared_ptr<LoadOutcome> startLoad();
+
     RequestGuard m_guard;
+    std::shared_ptr<LoadOutcome> m_load;  // the newest load's outcome
     // goods id -> number of its latest favourite switch; numbers are never given twice, so the
     // answer to an earlier switch cannot match a later one
     QHash<qint64, quint64> m_latestToggle;

@@ -1,13 +1,40 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "common/json_value.h"
 #include "net/net_utils.h"
 #include "net/request_guard.h"
 #include "state/liveness_token.h"
+
+// The outcome of one load for whoever awaits it: true once its reply was stored; false when it
+// failed, was superseded by a newer load or the holder was reset. Settled once.
+class LoadOutcome : public QObject {
+    Q_OBJECT
+public:
+    void settle(bool ok) {
+        if (m_result)
+            return;
+        m_result = ok;
+        Q_EMIT settled(ok);
+    }
+    std::optional<bool> result() const { return m_result; }
+    // Waits for the outcome (at once when it is known).
+    static QCoro::Task<bool> wait(std::shared_ptr<LoadOutcome> outcome);
+
+Q_SIGNALS:
+    void settled(bool ok);
+
+private:
+    std::optional<bool> m_result;
+};
 
 // Guarded loads of the holders whose state does not fit the paged-list pattern (two orders of
 // one list, a chain of pages): a reply counts only while its notifier lives and its token is still

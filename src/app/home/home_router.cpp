@@ -6,7 +6,11 @@
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/buyer/add_buyer_page.h"
+#include "home/page/buyer/buyer_choice_list_page.h"
+#include "home/page/buyer/buyer_list_page.h"
 #include "home/page/goods/add_goods_page.h"
+#include "home/page/goods/goods_choice_list_page.h"
+#include "home/page/goods/goods_list_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
@@ -38,4 +42,11 @@ void HomeRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &args) { return new AddBuyerPage(args.arguments); });
     RouteTable::define(router, QStringLiteral("/add_goods_page"),
                        [](const RouteArgs &args) { return new AddGoodsPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/buyer_list_page"), [](const RouteArgs &) { return new BuyerListPage; });
+    RouteTable::define(router, QStringLiteral("/goods_list_page"), [](const RouteArgs &) { return new GoodsListPage; });
+    // Their result is the chosen item, or none.
+    RouteTable::define(router, QStringLiteral("/buyer_choice_list_page"),
+                       [](const RouteArgs &) { return new BuyerChoiceListPage; });
+    RouteTable::define(router, QStringLiteral("/goods_choice_list_page"),
+                       [](const RouteArgs &) { return new GoodsChoiceListPage; });
 }

@@ -68,7 +68,7 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
 }
 
 PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)) {
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView) {
     Q_ASSERT(m_view.widget && m_source.subscribe);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +76,8 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     if (options.pullToRefresh) {
         QPointer<PagedListBinding> self(this);
         m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([self] { return refreshOutcome(self); }),
-                                            m_view.widget);
+                                            m_view.widget, QStringLiteral("刷新成功"), std::nullopt,
+                                            options.refreshDisplacement);
         m_listPage = m_refresh;
     } else {
         m_listPage = m_view.widget;
@@ -154,7 +155,7 @@ void PagedListBinding::render() {
         m_lastLoadFailed = false;
     if (count > 0)
         showView(Shown::list);
-    else if (m_lastLoadFailed)
+    else if (m_lastLoadFailed && m_errorViewOn)
         showView(Shown::error);
     else if (m_source.isLoaded())
         showView(Shown::empty);

@@ -56,6 +56,9 @@ public:
     struct Options {
         QString emptyText;  // the empty view's line; blank: its standard text
         bool pullToRefresh = true;
+        int refreshDisplacement = 40;  // where the pull's spinner settles below the top
+        // Off: a failed load without rows shows the empty view (the holder has toasted its error).
+        bool errorView = true;
     };
 
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
@@ -97,6 +100,7 @@ private:
     Shown m_shown = Shown::loading;
     int m_itemCount = -1;
     bool m_lastLoadFailed = false;
+    bool m_errorViewOn = true;
 };
 
 template <class N>

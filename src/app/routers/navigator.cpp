@@ -1,5 +1,9 @@
 #include "routers/navigator.h"
 
+#include <QTimer>
+
+#include <QApplication>
+
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -69,9 +73,44 @@ void Navigator::addRoute(QWidget *page, const RouteOptions &options, Completion 
     page->raise();
 }
 
+void Navigator::saveFocusOfTop() {
+    if (m_routes.isEmpty() || !m_routes.last().page) return;
+    QWidget *f = QApplication::focusWidget();
+    if (f && m_routes.last().page->isAncestorOf(f)) m_routes.last().savedFocus = f;
+}
+
+void Navigator::focusTopPage(bool restore) {
+    if (m_routes.isEmpty()) return;
+    QPointer<QWidget> page = m_routes.last().page;
+    QPointer<QWidget> saved = restore ? m_routes.last().savedFocus : QPointer<QWidget>();
+    // After the page has set itself up: it may place the focus itself.
+    QTimer::singleShot(0, this, [this, page, saved] {
+        if (!page || m_routes.isEmpty() || m_routes.last().page != page) return;
+        QWidget *f = QApplication::focusWidget();
+
+        if (f && (page->isAncestorOf(f) || page == f)) return;
+        // A dialog or sheet above the routes keeps the keyboard.
+        if (f && f->window() == window() && !isAncestorOf(f)) return;
+        if (saved && saved->isVisible() && saved->isEnabled()) {
+            saved->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w)) break;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        page->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void Navigator::push(QWidget *page, const RouteOptions &options, Completion onComplete) {
     finishAnimations();
+    saveFocusOfTop();
     addRoute(page, options, std::move(onComplete));
+    focusTopPage(false);
     // Dialogs and sheets sit above the routes: a page pushed while one is up hides it until the
     // page is popped, so the page shows on top and takes the keyboard.
     if (m_routes.size() > 1)
@@ -93,6 +132,7 @@ void Navigator::pushReplacement(QWidget *page, const RouteOptions &options, Comp
     finishAnimations();
     Route old = m_routes.takeLast();
     addRoute(page, options, std::move(onComplete));
+    focusTopPage(false);
     if (OverlayHost *host = OverlayHost::existing(this)) host->replaceCover(old.page, page);
     notify(&Observers::didReplace, &m_routes.last(), &old);
     // The replaced page stays painted under the new one until its transition ends.
@@ -125,6 +165,7 @@ bool Navigator::pop(const QVariant &result) {
         if (OverlayHost *host = OverlayHost::existing(this)) host->uncoverLayers(gone.page);
     }
     updateVisibility();
+    focusTopPage(true);
     if (gone.onComplete) gone.onComplete(result);
     Q_EMIT routesChanged();
     return true;

@@ -85,10 +85,15 @@ private:
         RouteOptions options;
         Completion onComplete;
         QList<std::function<bool()>> guards;
+        QPointer<QWidget> savedFocus;  // where the keyboard was when a page covered this one
     };
 
     static std::optional<OperationLogRoute> describe(const Route *r);
     void addRoute(QWidget *page, const RouteOptions &options, Completion onComplete);
+    // The keyboard follows the top page: a covered page keeps where its focus was, a new page
+    // takes it (unless it placed it itself), and a page uncovered again gets it back.
+    void saveFocusOfTop();
+    void focusTopPage(bool restore);
     void animateIn(QWidget *page, RouteTransition t, std::function<void()> done);
     void animateOut(QWidget *page, RouteTransition t);
     void finishAnimations();

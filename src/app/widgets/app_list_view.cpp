@@ -10,7 +10,10 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QKeyEvent>
+#include <QVariantAnimation>
 
+#include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 
@@ -55,14 +58,15 @@ public:
         if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset < 0) {
             // Actions sit under the row at its right edge; the row slides left over them.
             const QList<SwipeAction> actions = m_view->m_swipeActions ? m_view->m_swipeActions(item) : QList<SwipeAction>();
-            int x = opt.rect.right() + 1;
+            const QRect area = opt.rect.adjusted(0, 0, 0, -(m_view->focusBottomGap() - 1));
+            int x = area.right() + 1;
             p->save();
-            p->setClipRect(opt.rect);
-            p->setFont(KitMetrics::font(14, 600));
+            p->setClipRect(area);
             for (int i = int(actions.size()) - 1; i >= 0; --i) {
-                const QRect r(x - actions[i].width, opt.rect.top(), actions[i].width, opt.rect.height());
+                const QRect r(x - actions[i].width, area.top(), actions[i].width, area.height());
                 p->fillRect(r, actions[i].color);
                 p->setPen(Qt::white);
+                p->setFont(KitMetrics::font(actions[i].fontPx, 600));
                 p->drawText(r, Qt::AlignCenter, actions[i].text);
                 x -= actions[i].width;
             }
@@ -77,6 +81,15 @@ public:
         p->setClipRect(opt.rect);
         m_view->paintRow(p, opt.rect, row, st);
         p->restore();
+        if (row == m_view->currentIndex().row() && FocusRing::shown(m_view)) {
+            // The keyboard's place in the list.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(KitMetrics::withAlpha(m_view->palette().color(QPalette::Text), 0.7), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(opt.rect).adjusted(m_view->focusInset(), 1, -m_view->focusInset(), -m_view->focusBottomGap()), 18, 18);
+            p->restore();
+        }
     }
 
 private:
@@ -195,11 +208,69 @@ int AppListView::swipeWidth(int item) const {
 QRect AppListView::rowRect(int row) const { return visualRect(m_model->index(row, 0)); }
 
 void AppListView::closeSwipe() {
+    if (m_swipeAnim) m_swipeAnim->stop();
     if (m_swipeItem < 0 && m_swipeOffset == 0) return;
     const int row = m_swipeItem >= 0 ? rowForItem(m_swipeItem) : -1;
     m_swipeItem = -1;
     m_swipeOffset = 0;
     if (row >= 0) viewport()->update(rowRect(row));
+}
+
+bool AppListView::isSwipeOpen(int item) const {
+    return item >= 0 && item == m_swipeItem && m_swipeOffset < 0;
+}
+
+void AppListView::openSwipe(int item, bool animated) {
+    const int w = swipeWidth(item);
+    if (w <= 0 || item >= m_itemCount) return;
+    if (item == m_swipeItem && (m_swipeOffset <= -w || (m_swipeAnim && m_swipeAnim->state() == QAbstractAnimation::Running)))
+        return;
+    if (m_swipeItem >= 0 && m_swipeItem != item) closeSwipe();
+    m_swipeItem = item;
+    const int row = rowForItem(item);
+    if (!animated) {
+        m_swipeOffset = -w;
+        if (row >= 0) viewport()->update(rowRect(row));
+        return;
+    }
+    if (!m_swipeAnim) {
+        m_swipeAnim = new QVariantAnimation(this);
+        m_swipeAnim->setDuration(220);
+        m_swipeAnim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_swipeAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            if (m_swipeItem < 0) return;
+            m_swipeOffset = v.toReal();
+            viewport()->update(rowRect(rowForItem(m_swipeItem)));
+        });
+    }
+    m_swipeAnim->stop();
+    m_swipeAnim->setStartValue(m_swipeOffset);
+    m_swipeAnim->setEndValue(qreal(-w));
+    m_swipeAnim->start();
+}
+
+void AppListView::keyPressEvent(QKeyEvent *e) {
+    const QModelIndex cur = currentIndex();
+    const int item = cur.isValid() && !isFooterRow(cur.row()) ? itemForRow(cur.row()) : -1;
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier));
+    if (menuKey && item >= 0) {
+        // The keyboard's way to a row's swipe actions.
+        closeSwipe();
+        if (QMenu *menu = buildContextMenu(item)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(visualRect(cur).center()));
+        }
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && item >= 0) {
+        Q_EMIT itemClicked(item);
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && m_swipeItem >= 0) {
+        closeSwipe();
+        return;
+    }
+    QListView::keyPressEvent(e);
 }
 
 QMenu *AppListView::buildContextMenu(int item) {
@@ -227,6 +298,7 @@ void AppListView::contextMenuEvent(QContextMenuEvent *e) {
 }
 
 void AppListView::mousePressEvent(QMouseEvent *e) {
+    FocusRing::pointerPressed(this);
     m_pressPos = e->position().toPoint();
     m_swiping = false;
     m_pressConsumed = false;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QListView>
+#include <QPointer>
 
 #include <functional>
 
@@ -13,6 +14,7 @@ struct SwipeAction {
     QColor color;
     std::function<void(int item)> onTap;
     int width = 72;
+    qreal fontPx = 14;
 };
 
 // The app's long list: rows are painted by a delegate when they come into view, never built as
@@ -49,8 +51,20 @@ public:
     int openSwipeItem() const { return m_swipeItem; }
     qreal swipeOffset() const { return m_swipeOffset; }
     void closeSwipe();
+    // Opens `item`'s actions from code (a guide shows the swipe); a row already open stays as it
+    // is. Another open row closes first.
+    void openSwipe(int item, bool animated = true);
+    // Closes every open row (there is at most one).
+    void closeAllSwipes() { closeSwipe(); }
+    bool isSwipeOpen(int item) const;
     // The menu offered instead of a swipe (right click, menu key); owned by the caller.
     class QMenu *buildContextMenu(int item);
+
+    // Where a row's card sits: `inset` from the sides, `bottomGap` above the row's bottom (the gap
+    // between painted cards). The keyboard ring and the swipe actions keep to it.
+    void setRowInsets(int inset, int bottomGap) { m_focusInset = inset, m_focusBottomGap = bottomGap; }
+    int focusInset() const { return m_focusInset; }
+    int focusBottomGap() const { return m_focusBottomGap; }
 
     // Rows painted since the counter was last reset; the list never paints rows out of view.
     int paintedRowCount() const { return m_painted; }
@@ -76,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void leaveEvent(QEvent *e) override;
 
 private:
@@ -106,4 +121,7 @@ private:
     int m_hoverRow = -1;
     int m_pressRow = -1;
     int m_painted = 0;
+    int m_focusInset = 1;
+    int m_focusBottomGap = 1;
+    QPointer<class QVariantAnimation> m_swipeAnim;
 };

@@ -27,6 +27,13 @@ EmptyView::EmptyView(EmptyType type, const QString &text, bool compact, QWidget 
 
 EmptyView::~EmptyView() = default;
 
+void EmptyView::setText(const QString &text) {
+    if (text == m_text) return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 QString EmptyView::shownText() const { return m_text.isEmpty() ? EmptyTypeExtension::hintText(m_type) : m_text; }
 
 bool EmptyView::isCompact() const { return m_compact || (isVisible() || testAttribute(Qt::WA_Resized) ? height() < 170 : false); }

@@ -30,6 +30,7 @@ public:
     ~EmptyView() override;
 
     QString shownText() const;
+    void setText(const QString &text);
     bool isCompact() const;
     int badgeDiameter() const;
     bool animationLoaded() const { return bool(m_animation); }

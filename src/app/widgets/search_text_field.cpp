@@ -139,6 +139,16 @@ QColor SearchTextField::iconColor() const {
 
 void SearchTextField::resizeEvent(QResizeEvent *) { relayout(); }
 
+void SearchTextField::setBoxMetrics(qreal height, qreal searchIconSize, qreal clearIconSize, qreal horizontalPadding) {
+    m_o.height = height;
+    m_o.searchIconSize = searchIconSize;
+    m_o.clearIconSize = clearIconSize;
+    m_o.horizontalPadding = horizontalPadding;
+    updateGeometry();
+    relayout();
+    update();
+}
+
 void SearchTextField::relayout() {
     const bool lp = KitMetrics::isLandscapePhone(KitMetrics::windowSize(this));
     const qreal pad = lp ? std::min<qreal>(m_o.horizontalPadding, 8) : m_o.horizontalPadding;

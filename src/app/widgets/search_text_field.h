@@ -37,6 +37,9 @@ public:
     explicit SearchTextField(Options options, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
+    // A field that changes form with its page's layout (the search panels of the choice pages).
+    void setBoxMetrics(qreal height, qreal searchIconSize, qreal clearIconSize, qreal horizontalPadding);
+    const Options &options() const { return m_o; }
     QAbstractButton *clearButton() const { return m_clear; }
     bool hasText() const { return m_hasText; }
     qreal boxHeight() const;

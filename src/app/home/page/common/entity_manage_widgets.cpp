@@ -2,6 +2,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPixmap>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,6 +51,47 @@ void EntitySurfaceCard::setFillColorFn(std::function<QColor(const QWidget *)> fn
 QColor EntitySurfaceCard::fillColor() const {
     if (m_colorFn) return m_colorFn(this);
     return m_color.value_or(entityPalette(this).surface);
+}
+
+void EntitySurfaceCard::paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context) {
+    const EntityThemePalette pal = entityPalette(context);
+    const QColor shadow = withAlpha(pal.shadow, entityIsDark(context) ? 0.22 : 0.08);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // Rows of a list share one size: the card is drawn once into a picture and copied after.
+    constexpr int kRoom = 4;  // the shadow's reach beyond the box
+    const QSize size = box.size().toSize();
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(fill.rgba())
+                            .arg(pal.outline.rgba())
+                            .arg(shadow.rgba());
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 64) cache.clear();
+        QPixmap pm(QSize(size.width() + 2 * kRoom, size.height() + 2 * kRoom) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        q.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(kRoom, kRoom, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // The shadow as a few widening veils below the card (a blur per painted row would cost too much).
+        for (int i = 0; i < 3; ++i) {
+            QPainterPath sp;
+            sp.addRoundedRect(card.translated(0, 2 + i).adjusted(-i, 0, i, i), 20 + i, 20 + i);
+            q.fillPath(sp, withAlpha(shadow, shadow.alphaF() / (i + 2)));
+        }
+        QPainterPath path;
+        path.addRoundedRect(card, 20, 20);
+        q.fillPath(path, fill);
+        q.setPen(QPen(pal.outline, 1));
+        q.drawPath(path);
+        q.end();
+        it = cache.insert(key, pm);
+    }
+    p->drawPixmap(QPointF(box.left() - kRoom, box.top() - kRoom), *it);
 }
 
 void EntitySurfaceCard::syncShadow() {
@@ -182,6 +225,81 @@ EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentCo
     if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+
+constexpr qreal kTilePad = 12;
+constexpr qreal kAvatar = 42;
+
+qreal titleLine(double scale) { return std::ceil(15 * scale * 1.3); }
+qreal subtitleLine(double scale) { return std::ceil(12 * scale * 1.4); }
+
+}  // namespace
+
+int EntityListTile::tileHeight(double scale) {
+    const qreal text = titleLine(scale) + 4 + subtitleLine(scale);
+    return int(std::ceil(2 * kTilePad + std::max(kAvatar, text)));
+}
+
+QRectF EntityListTile::secondTrailingRect(const QRectF &box, const EntityTileSpec &spec, double) {
+    if (!spec.paintSecondTrailing || spec.secondTrailingSize.isEmpty()) return {};
+    const QSizeF sz = spec.secondTrailingSize;
+    return QRectF(box.right() - kTilePad - sz.width(), box.center().y() - sz.height() / 2, sz.width(), sz.height());
+}
+
+QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTileSpec &spec, const QWidget *context,
+                                 double scale, bool pressed) {
+    const EntityThemePalette pal = entityPalette(context);
+    const bool dark = entityIsDark(context);
+    EntitySurfaceCard::paintCard(p, box, dark ? pal.softBackground : pal.surface, context);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (pressed) {
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+        p->fillPath(path, withAlpha(spec.accentColor, 0.08));
+    }
+
+    const QRectF inner = box.adjusted(kTilePad, kTilePad, -kTilePad, -kTilePad);
+    const QRectF avatar(inner.left(), box.center().y() - kAvatar / 2, kAvatar, kAvatar);
+    QPainterPath ap;
+    ap.addRoundedRect(avatar, 14, 14);
+    p->fillPath(ap, withAlpha(spec.accentColor, 0.12));
+    p->setPen(spec.accentColor);
+    p->setFont(KitMetrics::font(15, 700));
+    p->drawText(avatar, Qt::AlignCenter, spec.avatarText);
+
+    qreal right = inner.right();
+    QRectF second;
+    if (spec.paintSecondTrailing && !spec.secondTrailingSize.isEmpty()) {
+        second = secondTrailingRect(box, spec, scale);
+        spec.paintSecondTrailing(p, second);
+        right = second.left() - 8;
+    }
+    if (spec.trailing) {
+        const QSizeF cs = EntityMetaChip::chipSize(spec.trailing->label, scale);
+        const QPointF at(right - cs.width(), box.center().y() - cs.height() / 2);
+        EntityMetaChip::paintChip(p, at, *spec.trailing, context, scale);
+        right = at.x() - 8;
+    }
+    const qreal textX = avatar.right() + 12;
+    const qreal textW = std::max<qreal>(0, right - textX);
+    const qreal tH = titleLine(scale), sH = subtitleLine(scale);
+    qreal y = box.center().y() - (tH + 4 + sH) / 2;
+    const QFont tf = KitMetrics::font(15 * scale, 700);
+    p->setFont(tf);
+    p->setPen(pal.strongText);
+    p->drawText(QRectF(textX, y, textW, tH), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(tf).elidedText(spec.title, Qt::ElideRight, textW));
+    y += tH + 4;
+    const QFont sf = KitMetrics::font(12 * scale);
+    p->setFont(sf);
+    p->setPen(pal.mutedText);
+    p->drawText(QRectF(textX, y, textW, sH), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(sf).elidedText(spec.subtitle, Qt::ElideRight, textW));
+    p->restore();
+    return second;
+}
+
 void EntityListTile::mouseReleaseEvent(QMouseEvent *e) {
     if (m_onTap && rect().contains(e->position().toPoint())) m_onTap();
 }
@@ -194,20 +312,43 @@ EntityMetaChip::EntityMetaChip(const QString &label, std::optional<QColor> fg, s
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QColor EntityMetaChip::foregroundColor() const {
-    if (m_fg) return *m_fg;
-    return entityIsDark(this) ? QColor(0xA7, 0xD5, 0xB8) : QColor(0x31, 0x52, 0x42);
+QColor EntityMetaChip::defaultForeground(const QWidget *context) {
+    return entityIsDark(context) ? QColor(0xA7, 0xD5, 0xB8) : QColor(0x31, 0x52, 0x42);
 }
+
+QColor EntityMetaChip::defaultBackground(const QWidget *context, const QColor &foreground) {
+    return entityIsDark(context) ? entityTintedBackground(context, foreground, 0.2) : QColor(0xEA, 0xF2, 0xEC);
+}
+
+QColor EntityMetaChip::foregroundColor() const { return m_fg.value_or(defaultForeground(this)); }
 
 QColor EntityMetaChip::backgroundColor() const {
     if (m_bg) return *m_bg;
-    return entityIsDark(this) ? entityTintedBackground(this, foregroundColor(), 0.2) : QColor(0xEA, 0xF2, 0xEC);
+    return defaultBackground(this, foregroundColor());
 }
 
-QSize EntityMetaChip::sizeHint() const {
-    const QFontMetricsF fm(KitMetrics::font(11, 700));
-    return QSize(int(std::ceil(fm.horizontalAdvance(m_label))) + 16, int(std::ceil(fm.height())) + 8);
+QSizeF EntityMetaChip::chipSize(const QString &label, double scale) {
+    const QFontMetricsF fm(KitMetrics::font(11 * scale, 700));
+    return QSizeF(std::ceil(fm.horizontalAdvance(label)) + 16, std::ceil(fm.height()) + 8);
 }
+
+void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipSpec &chip, const QWidget *context,
+                               double scale) {
+    const QColor fg = chip.foreground.value_or(defaultForeground(context));
+    const QColor bg = chip.background.value_or(defaultBackground(context, fg));
+    const QRectF box(topLeft, chipSize(chip.label, scale));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    p->fillPath(path, bg);
+    p->setFont(KitMetrics::font(11 * scale, 700));
+    p->setPen(fg);
+    p->drawText(box, Qt::AlignCenter, chip.label);
+    p->restore();
+}
+
+QSize EntityMetaChip::sizeHint() const { return chipSize(m_label).toSize(); }
 
 void EntityMetaChip::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +14,7 @@
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 
+class QPainter;
 class QVBoxLayout;
 class KitText;
 class QGraphicsDropShadowEffect;
@@ -25,6 +29,8 @@ public:
     QWidget *child() const { return m_child; }
     QColor fillColor() const;
     void setFillColorFn(std::function<QColor(const QWidget *)> fn);
+    // The painter form: the card's soft shadow, fill and outline in `box`.
+    static void paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -62,9 +68,37 @@ private:
     bool m_headerShown = false;
 };
 
+// What a painted chip shows; unset colours take the chip's defaults.
+struct EntityChipSpec {
+    QString label;
+    std::optional<QColor> foreground;
+    std::optional<QColor> background;
+};
+
+// What a painted list tile shows. The trailing parts are painted too: a chip, then a box of
+// `secondTrailingSize` drawn by `paintSecondTrailing` (a star, an arrow).
+struct EntityTileSpec {
+    QString avatarText;
+    QColor accentColor;
+    QString title;
+    QString subtitle;
+    std::optional<EntityChipSpec> trailing;
+    QSizeF secondTrailingSize;
+    std::function<void(QPainter *p, const QRectF &box)> paintSecondTrailing;
+};
+
 // A tappable row card: avatar letter, title, subtitle and up to two trailing controls.
 class EntityListTile : public QWidget {
 public:
+    // The tile's height at a text scale (its texts grow with it, the avatar does not).
+    static int tileHeight(double scale = 1.0);
+    // The painter form for list delegates: the card and its row inside `box` (the whole tile).
+    // Gives the second trailing part's box, for hit tests.
+    static QRectF paintTile(QPainter *p, const QRectF &box, const EntityTileSpec &spec, const QWidget *context,
+                            double scale = 1.0, bool pressed = false);
+    // Where the second trailing part lands in a tile `box` (empty when there is none).
+    static QRectF secondTrailingRect(const QRectF &box, const EntityTileSpec &spec, double scale = 1.0);
+
     EntityListTile(const QString &avatarText, const QColor &accentColor, const QString &title,
                    const QString &subtitle, QWidget *trailing = nullptr, QWidget *secondTrailing = nullptr,
                    std::function<void()> onTap = {}, QWidget *parent = nullptr);
@@ -84,6 +118,14 @@ public:
     QColor foregroundColor() const;
     QColor backgroundColor() const;
     QSize sizeHint() const override;
+
+    static QColor defaultForeground(const QWidget *context);
+    // The dark default derives from the chip's actual foreground.
+    static QColor defaultBackground(const QWidget *context, const QColor &foreground);
+    static QSizeF chipSize(const QString &label, double scale = 1.0);
+    // The painter form: the pill at `topLeft`.
+    static void paintChip(QPainter *p, const QPointF &topLeft, const EntityChipSpec &chip, const QWidget *context,
+                          double scale = 1.0);
 
 protected:
     void paintEvent(QPaintEvent *) override;

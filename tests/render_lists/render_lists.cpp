@@ -1,0 +1,211 @@
+// Renders the buyer and goods list and choice pages, light and dark, at 1280x720 and 500x900, with
+// a row swiped open, with each guide and empty, to PNG files for review: render_lists <out dir>.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "common/clock.h"
+#include "common/mo_storage.h"
+#include "data/buyer_provider.h"
+#include "data/goods_provider.h"
+#include "home/page/buyer/buyer_choice_list_page.h"
+#include "home/page/buyer/buyer_list_page.h"
+#include "home/page/common/master_list_guides.h"
+#include "home/page/common/master_list_search_panel.h"
+#include "home/page/goods/goods_choice_list_page.h"
+#include "home/page/goods/goods_list_page.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "util/toast.h"
+#include "widgets/app_list_view.h"
+#include "widgets/az_index_list_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_theme.h"
+#include "widgets/overlay_host.h"
+#include "widgets/search_text_field.h"
+
+namespace {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void save(QWidget *w, const QString &dir, const QString &name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+class Backdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), entityPageBackgroundColor(this));
+    }
+};
+
+struct Window {
+    QWidget win;
+    Navigator *nav;
+    explicit Window(QSize size) {
+        auto *lay = new QVBoxLayout(&win);
+        lay->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&win);
+        lay->addWidget(nav);
+        nav->push(new Backdrop, {.name = QStringLiteral("/"), .transition = RouteTransition::None});
+        NavigatorProvider::instance().navigatorKey().attach(nav);
+        win.resize(size);
+        win.show();
+        pump(50);
+    }
+    template <class Page>
+    Page *open(const QString &path) {
+        NavigatorUtils::push(nav, path);
+        pump(450);
+        return qobject_cast<Page *>(nav->topPage());
+    }
+};
+
+void fillLists(StateContainer &c, bool empty) {
+    QList<BuyerItem> buyers;
+    QList<GoodsItem> goods;
+    if (!empty) {
+        const QStringList names{QStringLiteral("阿明"), QStringLiteral("白老板"), QStringLiteral("陈记水果批发"),
+                                QStringLiteral("丁五"), QStringLiteral("方六"), QStringLiteral("张三"),
+                                QStringLiteral("赵六蔬菜店"), QStringLiteral("  "), QStringLiteral("9号档口")};
+        const QStringList initials{"am", "blb", "cjsgpf", "dw", "fl", "zs", "zlscd", "", "9hdk"};
+        const QStringList mobiles{"13800001111", "", "13900002222", "   ", "13700003333", "13600004444", "", "", "13500005555"};
+        for (int i = 0; i < names.size(); ++i)
+            buyers << BuyerItem{.id = i + 1, .name = names[i], .mobile = mobiles[i], .initials = initials[i]};
+        const QStringList gnames{QStringLiteral("白菜"), QStringLiteral("土豆"), QStringLiteral("苹果"),
+                                 QStringLiteral("香蕉"), QStringLiteral("西瓜"), QStringLiteral("红富士苹果特级大果"),
+                                 QStringLiteral("葡萄"), QStringLiteral("橙子")};
+        const QStringList ginit{"bc", "td", "pg", "xj", "xg", "hfspg", "pt", "cz"};
+        for (int i = 0; i < gnames.size(); ++i)
+            goods << GoodsItem{.id = i + 1, .name = gnames[i], .unit = i % 3 ? QStringLiteral("箱") : QStringLiteral("斤"),
+                               .unit_price = i % 2 ? QStringLiteral("12.5") : QStringLiteral("0"),
+                               .is_often = (i == 1 || i == 3 || i == 5) ? QStringLiteral("1") : QStringLiteral("0"),
+                               .initials = ginit[i]};
+    }
+    c.notifier(BuyerProvider::buyerState)._setData(buyers, false, true);
+    c.notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+}
+
+void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
+    MoStorage::sp().setValue(QStringLiteral("buyerListSwipeHintShown"), buyerSwipe);
+    MoStorage::sp().setValue(QStringLiteral("goodsListSwipeHintShown"), goodsSwipe);
+    MoStorage::sp().setValue(QStringLiteral("goodsListOftenHintShown"), goodsOften);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_lists_out");
+    QDir().mkpath(out);
+    TestStore store;
+    MoStorage::init();
+    RecordingToast toasts;
+    Toast::setPresenter(&toasts);
+    // The pages' own loads go to a local stand-in that never answers.
+    FakeApi api;
+    api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
+    configureNetFor(api);
+    StateContainer container;
+    container.installAsInstance();
+    MoRoutes::initRoutes();
+    // The guides' waits pass at once here.
+    Clock::setSleeper([](int) -> QCoro::Task<void> { co_return; });
+
+    for (bool dark : {false, true}) {
+        KitTheme::setDark(dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (QSize size : {QSize(1280, 720), QSize(500, 900)}) {
+            const QString tag = theme + QLatin1Char('_') + QString::number(size.width());
+            setFlags(true, true, true);
+            fillLists(container, false);
+            {
+                Window w(size);
+                w.open<BuyerListPage>("/buyer_list_page");
+                save(&w.win, out, "buyer_list_" + tag);
+            }
+            {
+                Window w(size);
+                w.open<GoodsListPage>("/goods_list_page");
+                save(&w.win, out, "goods_list_" + tag);
+            }
+            {
+                Window w(size);
+                w.open<BuyerChoiceListPage>("/buyer_choice_list_page");
+                save(&w.win, out, "buyer_choice_" + tag);
+            }
+            {
+                Window w(size);
+                auto *page = w.open<GoodsChoiceListPage>("/goods_choice_list_page");
+                save(&w.win, out, "goods_choice_" + tag);
+                page->searchPanel()->field()->lineEdit()->setText(QStringLiteral("箱"));
+                pump(400);
+                save(&w.win, out, "goods_choice_search_" + tag);
+            }
+            {
+                Window w(size);
+                auto *page = w.open<BuyerListPage>("/buyer_list_page");
+                page->list()->openSwipe(1, false);
+                pump(50);
+                save(&w.win, out, "buyer_list_swiped_" + tag);
+            }
+            setFlags(false, false, false);
+            {
+                Window w(size);
+                w.open<BuyerListPage>("/buyer_list_page");
+                pump(300);
+                save(&w.win, out, "buyer_list_guide_" + tag);
+            }
+            {
+                Window w(size);
+                auto *page = w.open<GoodsListPage>("/goods_list_page");
+                pump(300);
+                save(&w.win, out, "goods_list_swipe_guide_" + tag);
+                if (page->swipeGuide()->overlay()) page->swipeGuide()->dismiss();
+                pump(400);
+                save(&w.win, out, "goods_list_often_guide_" + tag);
+            }
+            setFlags(true, true, true);
+            fillLists(container, true);
+            {
+                Window w(size);
+                w.open<BuyerListPage>("/buyer_list_page");
+                save(&w.win, out, "buyer_list_empty_" + tag);
+            }
+            {
+                Window w(size);
+                w.open<GoodsListPage>("/goods_list_page");
+                save(&w.win, out, "goods_list_empty_" + tag);
+            }
+            {
+                Window w(size);
+                w.open<GoodsChoiceListPage>("/goods_choice_list_page");
+                save(&w.win, out, "goods_choice_empty_" + tag);
+            }
+        }
+    }
+    Clock::setSleeper({});
+    Toast::setPresenter(nullptr);
+    return 0;
+}
