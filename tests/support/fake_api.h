@@ -98,6 +98,16 @@ public:
     // Keeps the caller's event loop running until `n` requests have arrived or the time is up.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
 
+    // Gates: while the gate of a path is closed, replies to it (handler already run) wait at the
+    // gate until the test lets them through, so "nothing arrived yet" needs no guessed wait.
+    // stop() releases them as dropped connections.
+    void hold(const QString &path);
+    void releaseOne(const QString &path);   // lets the longest-waiting reply through
+    void release(const QString &path);      // opens the gate: held and later replies pass
+    int heldCount(const QString &path) const;
+    // Keeps the caller's event loop running until `n` replies wait at the gate of `path`.
+    bool waitForHeld(const QString &path, int n = 1, int timeoutMs = 5000) const;
+
     // Envelope replies: {"code": code, "msg": msg, "data": data}.
     static FakeApiReply json(int code, const QString &msg, const JsonValue &data = JsonValue());
     static FakeApiReply ok(const JsonValue &data = JsonValue());
