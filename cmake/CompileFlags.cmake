@@ -1,5 +1,5 @@
 # What every target of the project compiles with, in one place: equal flags are what lets the
-# one precompiled header below serve the app library, the test support, the tests, the runner and
+# precompiled headers below serve the app library, the test support, the tests, the runner and
 # the tools alike.
 string(COMPARE EQUAL "${CMAKE_BUILD_TYPE}" "Check" MIROLTA_IS_CHECK)
 if(MIROLTA_IS_CHECK)
@@ -48,23 +48,31 @@ if(MIROLTA_SANITIZE)
   target_link_options(mirolta_flags INTERFACE ${MIROLTA_SANITIZE_FLAGS})
 endif()
 
-# The one precompiled header: owned by mirolta_pch, reused by every target that takes
-# mirolta_use_pch(). Executables and libraries both compile position independent (-fPIC) so the
-# header is valid for both.
-add_library(mirolta_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
-target_link_libraries(mirolta_pch PUBLIC mirolta_flags Qt6::Widgets Qt6::Network Qt6::Test
-                      QCoro6::Core QCoro6::Network)
-target_precompile_headers(mirolta_pch PRIVATE
+# The precompiled headers: one list of headers, built twice. The app library and the runner reuse
+# mirolta_pch; test support, tests and tools reuse mirolta_test_pch, the same plus QtTest. QtTest
+# stays out of the first because it costs every file that includes it about half a second, which
+# the app library's files would pay for nothing.
+set(MIROLTA_PCH_HEADERS
   <QString> <QStringList> <QList> <QHash> <QMap> <QByteArray> <QDateTime> <QObject> <QVariant>
   <QDebug> <QPointer> <QTimer> <QDir> <QFile>
   <QApplication> <QWidget> <QVBoxLayout> <QHBoxLayout> <QLabel> <QLineEdit> <QAbstractButton>
   <QPainter> <QPainterPath> <QColor> <QImage> <QFontMetricsF> <QMouseEvent> <QKeyEvent>
   <QResizeEvent> <QVariantAnimation>
   <QCoro/QCoroTask>
-  <QtTest/QTest> <QSignalSpy>
   <optional> <functional> <memory> <vector> <algorithm> <cmath> <stdexcept> <utility>)
+foreach(pch mirolta_pch mirolta_test_pch)
+  add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_link_libraries(${pch} PRIVATE mirolta_flags)
+endforeach()
+target_precompile_headers(mirolta_pch PRIVATE ${MIROLTA_PCH_HEADERS})
+target_precompile_headers(mirolta_test_pch PRIVATE ${MIROLTA_PCH_HEADERS} <QtTest/QTest> <QSignalSpy>)
 
+# mirolta_use_pch(target [TEST]): the project's flags and the matching precompiled header.
 function(mirolta_use_pch target)
   target_link_libraries(${target} PRIVATE mirolta_flags)
-  target_precompile_headers(${target} REUSE_FROM mirolta_pch)
+  if("TEST" IN_LIST ARGN)
+    target_precompile_headers(${target} REUSE_FROM mirolta_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM mirolta_pch)
+  endif()
 endfunction()
