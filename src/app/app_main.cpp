@@ -16,6 +16,7 @@
 #include "net/intercept.h"
 #include "net/net_utils.h"
 #include "printer/printer_service.h"
+#include "provider/kit_services.h"
 #include "provider/theme_provider.h"
 #include "routers/mo_routes.h"
 #include "state/state_container.h"
@@ -23,9 +24,7 @@
 #include "util/crash_report_service.h"
 #include "util/location_reporter.h"
 #include "util/operation_log/operation_log.h"
-#include "util/toast.h"
 #include "util/wechat_utils.h"
-#include "widgets/kit_hooks.h"
 #include "widgets/windows_close_confirm.h"
 
 namespace {
@@ -99,7 +98,7 @@ void initNet() {
 void wireServices(StateContainer &container) {
     SessionManager::install();
     ThemeProvider::install(container);
-    KitHooks::setToastHandler([](const QString &text) { Toast::show(text); });
+    KitServices::install();
     SessionHooks::setCrashReportUserHandler([](const std::optional<SessionHooks::CrashReportUser> &user) {
         if (!user) {
             CrashReportService::clearUser();

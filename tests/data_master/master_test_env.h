@@ -25,11 +25,9 @@ struct MasterTestEnv {
         container = std::make_unique<StateContainer>();
         container->installAsInstance();
         Toast::setPresenter(&toast);
-        other_utils::setToastPresenter(&toast);
     }
     void tearDown() {
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
         container.reset();
         api.reset();
     }

@@ -12,6 +12,7 @@
 #include "data/goods_provider.h"
 #include "master_test_env.h"
 #include "net/error_handle.h"
+#include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -223,7 +224,7 @@ private Q_SLOTS:
         m_env.api->on("add_buyer", later(buyerRow(7, "安", "a")));
         const QPointer<QWidget> dialog = openDialog(window);
         JsonValue body{{"name", "安"}};
-        buyers.addBuyerItem(body, dialog);
+        buyers.addBuyerItem(body, NavigatorUtils::closer(dialog));
         QTRY_COMPARE(idsOf(buyers.state().datas), (QList<qint64>{7, 1}));
         QCOMPARE(m_env.api->lastRequest().json(), body);
         QTRY_VERIFY(isClosed(dialog));
@@ -236,7 +237,7 @@ private Q_SLOTS:
         // Deleting an id no longer listed keeps the rows and still closes.
         m_env.api->on("modify_buyer", later(JsonValue()));
         const QPointer<QWidget> confirm = openDialog(window);
-        buyers.delBuyerItem(BuyerItem{.id = 42}, confirm);
+        buyers.delBuyerItem(BuyerItem{.id = 42}, NavigatorUtils::closer(confirm));
         QTRY_VERIFY(isClosed(confirm));
         QCOMPARE(m_env.api->lastRequest().json(), (JsonValue{{"id", "42"}, {"is_delete", 1}}));
         QCOMPARE(idsOf(buyers.state().datas), (QList<qint64>{7, 9, 1}));
@@ -246,10 +247,39 @@ private Q_SLOTS:
 
         m_env.api->on("modify_buyer", laterError(30001, "买家有欠款，不能删除"));
         const QPointer<QWidget> kept = openDialog(window);
-        buyers.delBuyerItem(BuyerItem{.id = 7}, kept);
+        buyers.delBuyerItem(BuyerItem{.id = 7}, NavigatorUtils::closer(kept));
         QTRY_COMPARE(m_env.toast.shown, QStringList{"买家有欠款，不能删除"});
         QCOMPARE(idsOf(buyers.state().datas), (QList<qint64>{7, 1}));
         QVERIFY(!isClosed(kept));
+    }
+
+    // The data part of a success does not wait for the page: `onDone` runs after the answer is
+    // applied, and the closer of a dialog that is gone meanwhile closes nothing else.
+    void successAppliesWithoutItsPage() {
+        auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
+        buyers._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
+        QWidget window;
+        window.resize(400, 600);
+
+        m_env.api->on("add_buyer", later(buyerRow(7, "安", "a")));
+        QList<qint64> rowsAtDone;
+        bool done = false;
+        buyers.addBuyerItem(JsonValue{{"name", "安"}}, [&] {
+            rowsAtDone = idsOf(buyers.state().datas);
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QCOMPARE(rowsAtDone, (QList<qint64>{7, 1}));
+
+        m_env.api->on("modify_buyer", later(buyerRow(1, "赵二", "z")));
+        const QPointer<QWidget> below = openDialog(window);
+        QPointer<QWidget> asking = openDialog(window);
+        buyers.modBuyerItem(JsonValue{{"name", "赵二"}, {"id", "1"}}, NavigatorUtils::closer(asking));
+        delete OverlayLayer::containing(asking);
+        QVERIFY(!asking);
+        QTRY_COMPARE(buyers.state().datas.last().name, QStringLiteral("赵二"));
+        QTest::qWait(50);
+        QVERIFY(!isClosed(below));
     }
 
     void goodsRowIsLenient_data() {
@@ -352,6 +382,32 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(goods.getGoodsItemById(2)->isFavourite());
         QCOMPARE(m_env.toast.shown.join("|"), QString());
+    }
+
+    // A switch answered and done must not let a slow answer of an earlier one pass for the answer
+    // of a later switch: the later switch's own failure still puts its mark back and is shown.
+    void lateAnswerOfAnEarlierSwitchIsNotTakenForANewerOne() {
+        auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
+        goods._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l"))});
+        std::atomic<int> calls{0};
+        m_env.api->on("modify_goods", [&calls](const FakeApiRequest &) {
+            switch (++calls) {
+            case 1: return later(goodsRow(1, "梨(旧)", "l", "件", "1"), 600);  // mark, answered last
+            case 2: return later(goodsRow(1, "梨(二)", "l", "件", "0"), 0);    // unmark
+            default: return laterError(500, "网络繁忙", 1000);                  // mark again, fails
+            }
+        });
+        goods.toggleGoodsOften(goods.state().data.first());
+        QVERIFY(m_env.api->waitForRequests(1));
+        goods.toggleGoodsOften(*goods.getGoodsItemById(1));
+        QTRY_COMPARE(goods.getGoodsItemById(1)->name, QStringLiteral("梨(二)"));
+        goods.toggleGoodsOften(*goods.getGoodsItemById(1));
+        QVERIFY(goods.getGoodsItemById(1)->isFavourite());
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_env.toast.shown, QStringList{"网络繁忙"}, 3000);
+        const GoodsItem row = *goods.getGoodsItemById(1);
+        QCOMPARE(row.name, QStringLiteral("梨(二)"));
+        QVERIFY(!row.isFavourite());
     }
 
 private:

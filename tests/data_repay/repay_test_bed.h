@@ -34,12 +34,10 @@ public:
         configureNetFor(api);
         container.installAsInstance();
         Toast::setPresenter(&toasts);
-        other_utils::setToastPresenter(&toasts);
         m_logSeen = logText().size();
     }
     ~RepayTestBed() {
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
     }
 
     // The whole log of the current day, after every queued line was written.

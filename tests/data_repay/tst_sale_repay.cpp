@@ -269,6 +269,72 @@ private Q_SLOTS:
         QVERIFY(m_bed->newLogLines().isEmpty());
     }
 
+    void amountIsRoundedAndChecked_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("sent");  // the amount's text in content and log; empty: refused
+        QTest::newRow("third decimal rounds up") << "12.345" << "12.35";
+        QTest::newRow("third decimal rounds down") << "0.074" << "0.07";
+        QTest::newRow("largest amount") << "99999999.99" << "99999999.99";
+        QTest::newRow("rounds down to the largest") << "99999999.994" << "99999999.99";
+        QTest::newRow("rounds up beyond it") << "99999999.995" << "";
+        QTest::newRow("nine integer digits") << "100000000" << "";
+        QTest::newRow("far beyond") << "1000000000000" << "";
+    }
+    // The amount is rounded to cents; the rounded value is what is checked against the largest
+    // amount and what goes into the content and the log.
+    void amountIsRoundedAndChecked() {
+        QFETCH(QString, amount);
+        QFETCH(QString, sent);
+        m_bed->api.on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 5}}));
+        Outcome out;
+        const int code = submit(out, amount.toLatin1().constData());
+        if (sent.isEmpty()) {
+            QCOMPARE(code, -1);
+            QCOMPARE(*out.code, -1);
+            QCOMPARE(m_bed->api.requestCount(), 0);
+            QVERIFY(m_bed->newLogLines().isEmpty());
+            return;
+        }
+        QCOMPARE(code, 0);
+        QTRY_VERIFY(out.done());
+        const QString content = m_bed->api.lastRequest().json().value("content").toString();
+        QVERIFY2(content.contains("\"repay_amount\":" + sent + ","), qPrintable(content));
+        QVERIFY2(m_bed->newLogLines().join("\n").contains("|amt=" + sent + "|"), qPrintable(sent));
+    }
+
+    void typedAmountText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("amount");  // the stored amount when accepted
+        QTest::newRow("plain") << "500" << true << "500";
+        QTest::newRow("blanks around, rounded") << " 12.345 " << true << "12.35";
+        QTest::newRow("leading point") << ".5" << true << "0.5";
+        QTest::newRow("exponent") << "1e3" << false << "";
+        QTest::newRow("not a number") << "NaN" << false << "";
+        QTest::newRow("infinity") << "inf" << false << "";
+        QTest::newRow("lone minus") << "-" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("grouped") << "1,000" << false << "";
+        QTest::newRow("beyond the largest after rounding") << "99999999.995" << false << "";
+    }
+    // A typed amount is read by the money reader alone; a refused text leaves nothing to send.
+    void typedAmountText() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, amount);
+        notifier().setRepayAmount(money("3"));
+        QCOMPARE(notifier().setRepayAmountText(typed), accepted);
+        if (accepted) {
+            QCOMPARE(state().repayAmount.toString(), amount);
+            return;
+        }
+        QVERIFY(!state().repayAmount.isValid());
+        Outcome out;
+        notifier().setSaleId({sale(1, 2, 3)}, 4, QString());
+        QCOMPARE(notifier().postSaleRepay({}, [&](int code, const QString &) { out.code = code; }), -1);
+        QCOMPARE(m_bed->api.requestCount(), 0);
+    }
+
     void replyModels() {
         QCOMPARE(SaleRepayResult::fromJson(JsonValue{{"repay_id", "42"}}).repay_id, 42);
         QCOMPARE(SaleRepayResult::fromJson(JsonValue::makeObject()).repay_id, 0);

@@ -35,11 +35,11 @@ struct HolderFixture {
         api = std::make_unique<FakeApi>();
         configureNetFor(*api);
         container = std::make_unique<StateContainer>();
-        other_utils::setToastPresenter(&toast);
+        Toast::setPresenter(&toast);
         toast.shown.clear();
     }
     void stop() {
-        other_utils::setToastPresenter(nullptr);
+        Toast::setPresenter(nullptr);
         container.reset();
         api.reset();
     }

@@ -24,10 +24,10 @@ struct ListFixture {
         configureNetFor(*api);
         container = std::make_unique<StateContainer>();
         container->installAsInstance();
-        other_utils::setToastPresenter(&toast);
+        Toast::setPresenter(&toast);
     }
     ~ListFixture() {
-        other_utils::setToastPresenter(nullptr);
+        Toast::setPresenter(nullptr);
         container.reset();
         api.reset();
     }

@@ -79,12 +79,10 @@ private Q_SLOTS:
         configureNetFor(*m_api);
         m_container = std::make_unique<StateContainer>();
         m_container->installAsInstance();
-        other_utils::setToastPresenter(&m_toast);
         Toast::setPresenter(&m_toast);
         m_toast.shown.clear();
     }
     void cleanup() {
-        other_utils::setToastPresenter(nullptr);
         Toast::setPresenter(nullptr);
         m_container.reset();
         m_api.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/mo_storage.h"
+#include "provider/kit_services.h"
 #include "support/test_env.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/feature_guide_overlay.h"
@@ -53,6 +54,7 @@ class TstTapCardDetailGuide : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
+        KitServices::install();
         m_store = std::make_unique<TestStore>();
         MoStorage::init();
         m_win = std::make_unique<QWidget>();

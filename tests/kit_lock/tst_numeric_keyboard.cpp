@@ -2,8 +2,11 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include "provider/kit_services.h"
 #include "state/holders.h"
+#include "util/sound_manager.h"
 #include "widgets/custom_numeric_keyboard.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_theme.h"
 
 namespace {
@@ -34,7 +37,8 @@ private Q_SLOTS:
         m_container->installAsInstance();
     }
     void cleanup() {
-        CustomNumericKeyboard::setSoundRequestHandlerForTesting({});
+        KitHooks::setKeySoundHandlers({}, {});
+        SoundManager::setPlayObserverForTesting({});
         delete m_container;
         m_container = nullptr;
     }
@@ -112,12 +116,23 @@ private Q_SLOTS:
         QFETCH(bool, muted);
         QFETCH(QStringList, events);
         Host host(QSize(1000, 700), 600);
-        CustomNumericKeyboard::setSoundRequestHandlerForTesting(
-            [&host](const QString &v) { host.events << QStringLiteral("sound:") + v; });
+        KitHooks::setKeySoundHandlers({}, [&host](const QString &v) { host.events << QStringLiteral("sound:") + v; });
         if (muted) QTest::mouseClick(host.keyboard->key(QStringLiteral("sound")), Qt::LeftButton);
         QVERIFY(host.events.isEmpty());  // the sound key only flips the holder
         QTest::mouseClick(host.keyboard->key(key), Qt::LeftButton);
         QCOMPARE(host.events, events);
+    }
+
+    // With the app's services installed a digit reaches the key sounds; "k" plays nothing.
+    void digitsReachTheKeySounds() {
+        KitServices::install();
+        QStringList played;
+        SoundManager::setPlayObserverForTesting([&played](const QString &name) { played << name; });
+        Host host(QSize(1000, 700), 600);
+        QTest::mouseClick(host.keyboard->key(QStringLiteral("7")), Qt::LeftButton);
+        QTest::mouseClick(host.keyboard->key(QStringLiteral("k")), Qt::LeftButton);
+        QTest::mouseClick(host.keyboard->key(QStringLiteral(".")), Qt::LeftButton);
+        QTRY_COMPARE(played, (QStringList{"7", "point"}));
     }
 
     // The sound switch is one holder for every keyboard and the icon follows it.

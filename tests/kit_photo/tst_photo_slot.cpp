@@ -10,8 +10,10 @@
 
 #include "common/app_plugins.h"
 #include "plugins/file_selector/file_selector.h"
+#include "provider/kit_services.h"
 #include "support/test_env.h"
 #include "widgets/entity_control_styles.h"
+#include "util/toast.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
@@ -83,7 +85,8 @@ class TstPhotoSlot : public QObject {
     QTemporaryDir m_dir;
     FakeFileSelector m_selector;
     FakeRegistry m_registry;
-    QStringList m_toasts;
+    RecordingToast m_toastRecorder;
+    QStringList &m_toasts = m_toastRecorder.shown;
     QList<std::optional<PickedFile>> m_changes;
     std::unique_ptr<QWidget> m_window;
     SelectedImage *m_slot = nullptr;
@@ -96,6 +99,7 @@ class TstPhotoSlot : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        KitServices::install();
         writeImage(pathOf("a.png"), QSize(400, 300), Qt::darkGreen);
         writeImage(pathOf("b.png"), QSize(300, 600), Qt::darkBlue);
         QFile junk(pathOf("junk.png"));
@@ -112,7 +116,7 @@ private Q_SLOTS:
         AppPlugins::setRegistry(&m_registry);
         m_toasts.clear();
         m_changes.clear();
-        KitHooks::setToastHandler([this](const QString &t) { m_toasts << t; });
+        Toast::setPresenter(&m_toastRecorder);
         m_window = std::make_unique<QWidget>();
         m_window->resize(800, 700);
         auto *lay = new QVBoxLayout(m_window.get());
@@ -124,7 +128,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_window.reset();
-        KitHooks::setToastHandler({});
+        Toast::setPresenter(nullptr);
         AppPlugins::setRegistry(nullptr);
         m_store.reset();
     }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include "provider/kit_services.h"
 #include "support/fake_api.h"
 #include "support/test_env.h"
 #include "util/network_image_cache.h"
@@ -55,6 +56,7 @@ class TstSalePhoto : public QObject {
 
 private Q_SLOTS:
     void init() {
+        KitServices::install();
         m_store = std::make_unique<TestStore>();
         m_api = std::make_unique<FakeApi>();
         m_api->setSignatureCheck(false);

@@ -72,7 +72,7 @@ struct AuthFixture {
         configureNetFor(*api);
         container = std::make_unique<StateContainer>();
         container->installAsInstance();
-        other_utils::setToastPresenter(&toast);
+        Toast::setPresenter(&toast);
         toast.shown.clear();
         tickers.clear();
         ticker = nullptr;
@@ -84,7 +84,7 @@ struct AuthFixture {
         });
     }
     void tearDown() {
-        other_utils::setToastPresenter(nullptr);
+        Toast::setPresenter(nullptr);
         container.reset();
         CountdownNotifier::setTickerFactory({});
         api.reset();

@@ -7,7 +7,7 @@
 #include "common/clock.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
-#include "util/date_picker_dialog.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"

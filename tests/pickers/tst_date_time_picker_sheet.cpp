@@ -6,7 +6,7 @@
 
 #include "support/net_fixture.h"
 #include "support/test_env.h"
-#include "util/date_time_picker_sheet.h"
+#include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"

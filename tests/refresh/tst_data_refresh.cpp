@@ -10,7 +10,7 @@
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
-#include "util/data_refresh_utils.h"
+#include "data/data_refresh_utils.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "util/refresh_throttle.h"
 #include "widgets/app_refresh_indicator.h"
+#include "util/toast.h"
 #include "widgets/kit_hooks.h"
 
 namespace {
@@ -125,8 +126,9 @@ private Q_SLOTS:
     void indicatorToastsOnlyAfterSuccess() {
         const QDateTime t0 = localTime(2026, 3, 1, 9, 0, 0);
         FixedClock clock(t0);
-        QStringList toasts;
-        KitHooks::setToastHandler([&toasts](const QString &t) { toasts << t; });
+        RecordingToast recorder;
+        QStringList &toasts = recorder.shown;
+        Toast::setPresenter(&recorder);
         bool fail = true;
         auto *list = new QAbstractScrollArea;  // the indicator takes it over
         AppRefreshIndicator indicator([&fail]() -> QCoro::Task<void> {
@@ -157,7 +159,7 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 4);
         QCOMPARE(indicator.lastResult(), AppRefreshIndicator::Result::Ran);
         QCOMPARE(toasts.size(), 3);
-        KitHooks::setToastHandler({});
+        Toast::setPresenter(nullptr);
     }
 };
 

@@ -16,7 +16,7 @@
 #include "routers/path_router.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
-#include "routers/web_view_page.h"
+#include "home/page/web_view_page.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "widgets/kit_hooks.h"
 

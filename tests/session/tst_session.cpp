@@ -61,11 +61,11 @@ private Q_SLOTS:
         m_crashUsers.clear();
         SessionHooks::setCrashReportUserHandler(
             [this](const std::optional<SessionHooks::CrashReportUser> &u) { m_crashUsers.append(u); });
-        other_utils::setToastPresenter(&m_toast);
+        Toast::setPresenter(&m_toast);
         m_toast.shown.clear();
     }
     void cleanup() {
-        other_utils::setToastPresenter(nullptr);
+        Toast::setPresenter(nullptr);
         SessionHooks::setCrashReportUserHandler({});
         SessionHooks::setAfterLoginHandler({});
         net_utils::setSessionExpiredHandler({});

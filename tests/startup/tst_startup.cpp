@@ -81,7 +81,6 @@ private Q_SLOTS:
     void cleanup() {
         m_root.reset();
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
         MoAccountApp::setPageReporter({});
         SessionHooks::setCrashReportUserHandler({});
         net_utils::setSessionExpiredHandler({});
@@ -265,7 +264,6 @@ private:
         m_root->resize(1280, 720);
         // The root installs its own toast layer; record toasts here instead.
         Toast::setPresenter(&m_toast);
-        other_utils::setToastPresenter(&m_toast);
         m_toast.shown.clear();
         m_root->start(*m_container);
     }

@@ -12,6 +12,7 @@
 #include "util/toast.h"
 #include "util/utils.h"
 #include "widgets/base_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_theme.h"
 #include "widgets/kit_text.h"
@@ -154,7 +155,7 @@ private Q_SLOTS:
         FakePage page;
         page.show();
         int confirmed = 0;
-        auto showing = other_utils::showConfirmDialog(&page, QStringLiteral("确定删除这条记录吗？"), [&] {
+        auto showing = KitDialogs::showConfirmDialog(&page, QStringLiteral("确定删除这条记录吗？"), [&] {
             ++confirmed;
             OverlayHost::of(&page)->topLayer()->close(QStringLiteral("done"));
         });
@@ -190,7 +191,7 @@ private Q_SLOTS:
         FixedClock clock(localTime(2026, 3, 10, 15, 0));
         FakePage page;
         page.show();
-        auto reminding = other_utils::confirmSaleDateIfNotToday(&page, QStringLiteral("销售日期"), seconds);
+        auto reminding = KitDialogs::confirmSaleDateIfNotToday(&page, QStringLiteral("销售日期"), seconds);
         OverlayLayer *layer = OverlayHost::of(&page)->topLayer();
         QCOMPARE(layer != nullptr, dialog);
         if (layer) {

@@ -1,9 +1,12 @@
 #include <QtTest/QTest>
 
+#include <utility>
+
 #include "util/other_utils.h"
 #include "util/string_extension.h"
 #include "util/toast.h"
 #include "util/utils.h"
+#include "widgets/kit_hooks.h"
 #include "support/test_env.h"
 
 namespace {
@@ -172,30 +175,35 @@ private Q_SLOTS:
         QCOMPARE(other_utils::loadingCount(), 0);
     }
 
+    // Every toast path ends in the one presenter, each with its own rule for blank texts.
     void toastBlankRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("viaToast");
         QTest::addColumn<bool>("viaOverlay");
-        QTest::newRow("text") << "保存成功" << true << true;
-        QTest::newRow("three blanks") << "   " << false << true;
-        QTest::newRow("empty") << "" << false << false;
-        QTest::newRow("null") << QString() << false << false;
-        QTest::newRow("padded text") << " 好 " << true << true;
+        QTest::addColumn<bool>("viaKit");
+        QTest::newRow("text") << "保存成功" << true << true << true;
+        QTest::newRow("three blanks") << "   " << false << true << false;
+        QTest::newRow("empty") << "" << false << false << false;
+        QTest::newRow("null") << QString() << false << false << false;
+        QTest::newRow("padded text") << " 好 " << true << true << true;
     }
     void toastBlankRules() {
         QFETCH(QString, text);
         QFETCH(bool, viaToast);
         QFETCH(bool, viaOverlay);
+        QFETCH(bool, viaKit);
         RecordingToast toast;
-        RecordingToast overlayToast;
         Toast::setPresenter(&toast);
-        other_utils::setToastPresenter(&overlayToast);
         Toast::show(text);
+        const QStringList fromToast = std::exchange(toast.shown, {});
         other_utils::showToast(text);
+        const QStringList fromOverlay = std::exchange(toast.shown, {});
+        KitHooks::showToast(text);
+        const QStringList fromKit = std::exchange(toast.shown, {});
         Toast::setPresenter(nullptr);
-        other_utils::setToastPresenter(nullptr);
-        QCOMPARE(toast.shown, viaToast ? QStringList{text} : QStringList{});
-        QCOMPARE(overlayToast.shown, viaOverlay ? QStringList{text} : QStringList{});
+        QCOMPARE(fromToast, viaToast ? QStringList{text} : QStringList{});
+        QCOMPARE(fromOverlay, viaOverlay ? QStringList{text} : QStringList{});
+        QCOMPARE(fromKit, viaKit ? QStringList{text} : QStringList{});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
+#include "util/toast.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
@@ -42,10 +43,10 @@ class TstDialogs : public QObject {
 private Q_SLOTS:
     void init() {
         toasts.clear();
-        KitHooks::setToastHandler([this](const QString &t) { toasts << t; });
+        Toast::setPresenter(&toastRecorder);
     }
     void cleanup() {
-        KitHooks::setToastHandler({});
+        Toast::setPresenter(nullptr);
         KitHooks::setExitAppHandler({});
         KitHooks::setDismissToastsHandler({});
     }
@@ -261,7 +262,8 @@ private Q_SLOTS:
     }
 
 private:
-    QStringList toasts;
+    RecordingToast toastRecorder;
+    QStringList &toasts = toastRecorder.shown;
 };
 
 QTEST_MAIN(TstDialogs)

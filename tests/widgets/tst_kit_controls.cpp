@@ -7,6 +7,7 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
@@ -264,6 +265,39 @@ private Q_SLOTS:
         MyAppBar plain(QStringLiteral("标题"));
         QCOMPARE(plain.resolvedBackground(), QColor::fromRgba(0xFFF7FAF8));
         QVERIFY(!plain.usesLightForeground());
+    }
+
+    // The window classes at their breakpoints: every layout switch of the app goes through them.
+    void windowClasses_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("extraWide");
+        QTest::addColumn<bool>("tablet");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("landscapePhone");
+        QTest::newRow("phone 375x812") << QSize(375, 812) << false << false << false << true << false;
+        QTest::newRow("759 wide, short side 599") << QSize(759, 599) << false << false << false << false << true;
+        QTest::newRow("760 wide, short side 600") << QSize(760, 600) << true << false << true << false << false;
+        QTest::newRow("portrait tablet 600x900") << QSize(600, 900) << false << false << true << false << false;
+        QTest::newRow("1179 wide") << QSize(1179, 800) << true << false << true << false << false;
+        QTest::newRow("1180 wide") << QSize(1180, 800) << true << true << true << false << false;
+        QTest::newRow("empty") << QSize() << false << false << false << true << false;
+    }
+    void windowClasses() {
+        QFETCH(QSize, window);
+        QFETCH(bool, wide);
+        QFETCH(bool, extraWide);
+        QFETCH(bool, tablet);
+        QFETCH(bool, phone);
+        QFETCH(bool, landscapePhone);
+        QCOMPARE(KitMetrics::isWide(window.width()), wide);
+        QCOMPARE(KitMetrics::isExtraWide(window.width()), extraWide);
+        QCOMPARE(KitMetrics::isTabletSize(window), tablet);
+        QCOMPARE(KitMetrics::isPhone(window), phone);
+        QCOMPARE(KitMetrics::isLandscapePhone(window), landscapePhone);
+        QWidget host;
+        host.resize(window.isValid() ? window : QSize(1, 1));
+        if (window.isValid()) QCOMPARE(KitMetrics::isWide(&host), wide);
     }
 };
 

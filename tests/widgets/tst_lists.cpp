@@ -13,6 +13,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/empty_view.h"
+#include "util/toast.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/load_asset_image.h"
 #include "widgets/load_more_footer.h"
@@ -36,9 +37,9 @@ class TstLists : public QObject {
 private Q_SLOTS:
     void init() {
         toasts.clear();
-        KitHooks::setToastHandler([this](const QString &t) { toasts << t; });
+        Toast::setPresenter(&toastRecorder);
     }
-    void cleanup() { KitHooks::setToastHandler({}); }
+    void cleanup() { Toast::setPresenter(nullptr); }
 
     void twentyThousandRowsPaintOnlyWhatIsVisible() {
         AppListView list;
@@ -389,7 +390,8 @@ private Q_SLOTS:
     }
 
 private:
-    QStringList toasts;
+    RecordingToast toastRecorder;
+    QStringList &toasts = toastRecorder.shown;
 };
 
 QTEST_MAIN(TstLists)

@@ -1,50 +1,17 @@
 #include "common/user_info.h"
 
-#include "net/json_utils.h"
+#include "common/json_fields.h"
 
-UserInfo UserInfo::fromJson(const JsonValue &json) {
-    using namespace JsonUtils;
-    const JsonValue m = asMap(json);
-    UserInfo u;
-    u.id = asInt(m.value(QStringLiteral("id")));
-    u.name = asString(m.value(QStringLiteral("name")));
-    u.mobile = asString(m.value(QStringLiteral("mobile")));
-    u.user_type = asInt(m.value(QStringLiteral("user_type")));
-    u.sms_count = asInt(m.value(QStringLiteral("sms_count")));
-    u.book_id = asInt(m.value(QStringLiteral("book_id")));
-    u.token = asString(m.value(QStringLiteral("token")));
-    u.server_time = asInt(m.value(QStringLiteral("server_time")));
-    u.identity = asInt(m.value(QStringLiteral("identity")));
-    u.lock_pwd = asString(m.value(QStringLiteral("lock_pwd")));
-    u.is_multi = asInt(m.value(QStringLiteral("is_multi")));
-    u.signup_date = asInt(m.value(QStringLiteral("signup_date")));
-    u.is_admin = asInt(m.value(QStringLiteral("is_admin")));
-    u.balance = asInt(m.value(QStringLiteral("balance")));
-    u.rec_mobile = asString(m.value(QStringLiteral("rec_mobile")));
-    u.is_old_list = asInt(m.value(QStringLiteral("is_old_list")));
-    return u;
-}
+namespace {
 
-JsonValue UserInfo::toJson() const {
-    return JsonValue{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("mobile"), mobile},
-        {QStringLiteral("user_type"), user_type},
-        {QStringLiteral("sms_count"), sms_count},
-        {QStringLiteral("book_id"), book_id},
-        {QStringLiteral("token"), token},
-        {QStringLiteral("server_time"), server_time},
-        {QStringLiteral("identity"), identity},
-        {QStringLiteral("lock_pwd"), lock_pwd},
-        {QStringLiteral("is_multi"), is_multi},
-        {QStringLiteral("signup_date"), signup_date},
-        {QStringLiteral("is_admin"), is_admin},
-        {QStringLiteral("balance"), balance},
-        {QStringLiteral("rec_mobile"), rec_mobile},
-        {QStringLiteral("is_old_list"), is_old_list},
-    };
-}
+constexpr auto kFields = JSON_FIELDS(UserInfo, id, name, mobile, user_type, sms_count, book_id, token, server_time,
+                                     identity, lock_pwd, is_multi, signup_date, is_admin, balance, rec_mobile, is_old_list);
+
+}  // namespace
+
+UserInfo UserInfo::fromJson(const JsonValue &json) { return kFields.read(json); }
+
+JsonValue UserInfo::toJson() const { return kFields.write(*this); }
 
 UserInfo UserInfo::copyWith(const QString &recMobile) const {
     UserInfo u = *this;

@@ -8,7 +8,7 @@
 #include "data/borrow_info.h"
 #include "data/ledger_record_writes.h"
 #include "data/paged_list_state.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The loan list: every buyer's or one buyer's, in a time range (the list page), or one buyer's
 // open loans over all dates (the buyer's tab, `is_remain` 1, no range).
@@ -47,9 +47,9 @@ public:
     }
 
     // Body: buyer_id, amount, note, date. Logged as "b".
-    int addBorrow(const JsonValue &body, QWidget *context, std::function<void()> success,
+    int addBorrow(const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
                   MoneyWrite::Failure onFailure = {}) {
-        return m_writes.add(livenessToken(), body, context, std::move(success), std::move(onFailure));
+        return m_writes.add(livenessToken(), body, std::move(onDone), std::move(success), std::move(onFailure));
     }
     // Body: buyer_id, amount, repay_date, note. Logged as "t".
     int borrowRepay(const JsonValue &body, std::function<void(const JsonValue &data)> success,

@@ -2,7 +2,7 @@
 
 #include "data/borrow_repay_info.h"
 #include "data/paged_list_state.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The loan repayments of every buyer or one buyer in a time range.
 struct BorrowRepayState {

@@ -1,25 +1,14 @@
 #include "data/buyer_debt_detail.h"
 
-#include "net/json_utils.h"
+#include "common/json_fields.h"
 
 BuyerDebtDetail BuyerDebtDetail::fromJson(const JsonValue &json) {
-    const QString zero = QStringLiteral("0");
-    const auto text = [&json](const char *key, const QString &fallback) {
-        return JsonUtils::asString(json.value(QString::fromLatin1(key)), fallback);
-    };
+    static constexpr auto fields = JSON_FIELDS(BuyerDebtDetail, count, debt_amount, should_amount, real_amount,
+                                               prepay_amount, borrow_amount, filter_debt_amount, mobile, cur_page,
+                                               last_page, list_count, data);
     BuyerDebtDetail detail;
-    detail.count = text("count", zero);
-    detail.debt_amount = text("debt_amount", zero);
-    detail.should_amount = text("should_amount", zero);
-    detail.real_amount = text("real_amount", zero);
-    detail.prepay_amount = text("prepay_amount", zero);
-    detail.borrow_amount = text("borrow_amount", zero);
-    detail.filter_debt_amount = text("filter_debt_amount", zero);
-    detail.mobile = text("mobile", QString());
-    detail.cur_page = JsonUtils::asInt(json.value(QStringLiteral("cur_page")), 1);
-    detail.last_page = JsonUtils::asInt(json.value(QStringLiteral("last_page")), 0);
-    detail.list_count = JsonUtils::asInt(json.value(QStringLiteral("list_count")), 0);
-    detail.data = sale_item_detail::readList<SaleItem>(json.value(QStringLiteral("data")));
+    detail.last_page = 0;  // a reply without it has no further page
+    fields.readInto(detail, json);
     return detail;
 }
 

@@ -50,11 +50,8 @@ JsonValue BuyerItem::toJson() const {
 }
 
 BuyerItem BuyerItem::copyWith(const std::optional<QString> &newTag) const {
-    BuyerItem copy;
-    copy.id = id;
-    copy.name = name;
-    copy.mobile = mobile;
-    copy.initials = initials;
+    BuyerItem copy = *this;
     copy.tagIndex = newTag;
+    copy.sectionStart = false;
     return copy;
 }

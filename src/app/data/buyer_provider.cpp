@@ -36,23 +36,23 @@ QString BuyerState::getBuyerNameById(const QString &id) const {
 
 BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::_buildSortedList(reply); }
 
-void BuyerStateNotifier::addBuyerItem(const JsonValue &body, QWidget *context) {
-    saveBuyer(QStringLiteral("add_buyer"), body, context);
+void BuyerStateNotifier::addBuyerItem(const JsonValue &body, std::function<void()> onDone) {
+    saveBuyer(QStringLiteral("add_buyer"), body, std::move(onDone));
 }
 
-void BuyerStateNotifier::modBuyerItem(const JsonValue &body, QWidget *context) {
-    saveBuyer(QStringLiteral("modify_buyer"), body, context);
+void BuyerStateNotifier::modBuyerItem(const JsonValue &body, std::function<void()> onDone) {
+    saveBuyer(QStringLiteral("modify_buyer"), body, std::move(onDone));
 }
 
-void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, QWidget *context) {
-    MasterListWrite::apply<BuyerItem>(path, body, livenessToken(), context,
+void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone) {
+    MasterListWrite::apply<BuyerItem>(path, body, livenessToken(), std::move(onDone),
                                       [this](const BuyerItem &row) { _upsertBuyer(row); });
 }
 
-void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, QWidget *context) {
+void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, std::function<void()> onDone) {
     const qint64 id = item.id;
     MasterListWrite::apply<NoData>(QStringLiteral("modify_buyer"), MasterListWrite::deleteBody(id), livenessToken(),
-                                   context, [this, id](const std::optional<NoData> &) { _removeBuyer(id); });
+                                   std::move(onDone), [this, id](const std::optional<NoData> &) { _removeBuyer(id); });
 }
 
 void BuyerStateNotifier::_setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading,

@@ -41,10 +41,10 @@ struct BuyerListTraits {
 class BuyerStateNotifier : public PagedListNotifier<BuyerState, BuyerListTraits> {
 public:
     void fetchBuyerList() { fetchData(); }
-    // `context`: the page (or dialog) to close once the server has answered with success.
-    void addBuyerItem(const JsonValue &body, QWidget *context);
-    void modBuyerItem(const JsonValue &body, QWidget *context);
-    void delBuyerItem(const BuyerItem &item, QWidget *context);
+    // `onDone` runs after a success was applied (the page closes its dialog or route there).
+    void addBuyerItem(const JsonValue &body, std::function<void()> onDone);
+    void modBuyerItem(const JsonValue &body, std::function<void()> onDone);
+    void delBuyerItem(const BuyerItem &item, std::function<void()> onDone);
 
     void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
                   std::optional<bool> isLoaded = std::nullopt);
@@ -53,7 +53,7 @@ public:
     void _removeBuyer(qint64 id);
 
 private:
-    void saveBuyer(const QString &path, const JsonValue &body, QWidget *context);
+    void saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone);
 };
 
 class BuyerProvider {

@@ -1,11 +1,10 @@
 #include "data/car_goods_detail_info.h"
 
-#include "net/json_utils.h"
+#include "common/json_fields.h"
 
 CarGoodsDetailInfo CarGoodsDetailInfo::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    return CarGoodsDetailInfo{CarGoodsItem::fromJson(m),
-                              sale_item_detail::readList<SaleItem>(m.value(QStringLiteral("sales")))};
+    return CarGoodsDetailInfo{CarGoodsItem::fromJson(json),
+                              JsonFields::readList<SaleItem>(json.value(QStringLiteral("sales")))};
 }
 
 CarGoodsDetailInfo CarGoodsDetailInfo::defaultInfo() { return CarGoodsDetailInfo{}; }

@@ -1,7 +1,7 @@
 #include "data/car_goods_item.h"
 
+#include "common/json_fields.h"
 #include "data/sale_item.h"
-#include "net/json_utils.h"
 #include "util/string_extension.h"
 
 namespace {
@@ -23,32 +23,13 @@ QString formatSeconds(qint64 seconds, const QString &pattern) {
 }  // namespace
 
 CarGoodsItem CarGoodsItem::fromJson(const JsonValue &json) {
-    using namespace JsonUtils;
-    const JsonValue m = asMap(json);
-    const auto text = [&m](const char *key) { return asString(m.value(QLatin1String(key))); };
-    CarGoodsItem c;
-    c.id = asInt(m.value(QStringLiteral("id")));
-    c.book_id = asInt(m.value(QStringLiteral("book_id")));
-    c.oper_id = asInt(m.value(QStringLiteral("oper_id")));
-    c.count = text("count");
-    c.weight = text("weight");
-    c.category = text("category");
-    for (int i = 0; i < kCostItems; ++i) {
-        c.*kNames[size_t(i)] = asString(m.value(QStringLiteral("cg_name_%1").arg(i + 1)));
-        c.*kAmounts[size_t(i)] = asString(m.value(QStringLiteral("cg_amount_%1").arg(i + 1)));
-    }
-    c.should_pay = text("should_pay");
-    c.note = text("note");
-    c.date = asInt(m.value(QStringLiteral("date")));
-    c.sale_count = text("sale_count");
-    c.should_amount = text("should_amount");
-    c.debt_count = text("debt_count");
-    c.debt = text("debt");
-    c.repay_count = text("repay_count");
-    c.real_amount = text("real_amount");
+    static constexpr auto fields = JSON_FIELDS(
+        CarGoodsItem, id, book_id, oper_id, count, weight, category, cg_name_1, cg_amount_1, cg_name_2, cg_amount_2,
+        cg_name_3, cg_amount_3, cg_name_4, cg_amount_4, cg_name_5, cg_amount_5, cg_name_6, cg_amount_6, should_pay, note,
+        date, sale_count, should_amount, debt_count, debt, repay_count, real_amount, operator_name);
+    CarGoodsItem c = fields.read(json);
     if (c.real_amount.isEmpty())
-        c.real_amount = text("repay_amount");
-    c.operator_name = text("operator_name");
+        c.real_amount = JsonUtils::asString(json.value(QStringLiteral("repay_amount")));
     return c;
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "common/decimal.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 struct CarGoodsProjectItem {
     qint64 id = 0;

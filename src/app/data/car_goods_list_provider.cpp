@@ -32,6 +32,12 @@ JsonValue CarGoodsDetailNotifier::modifyBody(qint64 id, const QString &count, co
                    {QStringLiteral("category"), category},
                    {QStringLiteral("note"), note},
                    {QStringLiteral("date"), date}};
+    appendCostPairs(body, names, amounts);
+    return body;
+}
+
+void CarGoodsDetailNotifier::appendCostPairs(JsonValue &body, const QMap<int, QString> &names,
+                                             const QMap<int, QString> &amounts) {
     for (int n = 1; n <= CarGoodsItem::kCostItems; ++n) {
         const QString name = names.value(n).trimmed();
         if (name.isEmpty())
@@ -40,7 +46,6 @@ JsonValue CarGoodsDetailNotifier::modifyBody(qint64 id, const QString &count, co
         body.insert(QStringLiteral("cg_name_%1").arg(n), name);
         body.insert(QStringLiteral("cg_amount_%1").arg(n), amount.isEmpty() ? QStringLiteral("0") : amount);
     }
-    return body;
 }
 
 QCoro::Task<CarGoodsItem> CarGoodsDetailNotifier::modify(qint64 id, QString count, QString weight, QString category,

@@ -12,7 +12,7 @@
 #include "data/car_goods_list_info.h"
 #include "data/paged_list_state.h"
 #include "net/cancel_token.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 struct CarGoodsListState {
     CarGoodsListInfo listInfo = CarGoodsListInfo::defaultInfo();
@@ -78,6 +78,9 @@ public:
     static JsonValue modifyBody(qint64 id, const QString &count, const QString &weight, const QString &category,
                                 const QString &note, qint64 date, const QMap<int, QString> &names,
                                 const QMap<int, QString> &amounts);
+    // The cost pairs of a truck-load body, cost item 1..6 in order: a trimmed name that is not
+    // blank, then its trimmed amount or "0".
+    static void appendCostPairs(JsonValue &body, const QMap<int, QString> &names, const QMap<int, QString> &amounts);
 
 protected:
     void onDispose() override;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "common/json_value.h"
+#include "data/balance_totals.h"
 
 // One buyer with an open balance: debts, prepaid money and loans, as counts and amounts.
 struct DebtBuyerItem {
@@ -26,13 +27,7 @@ struct DebtBuyerItem {
 };
 
 // The debtor list with its totals over all buyers.
-struct DebtBuyerInfo {
-    QString debt_count = QStringLiteral("0");
-    QString debt_amount = QStringLiteral("0");
-    QString prepay_count = QStringLiteral("0");
-    QString prepay_amount = QStringLiteral("0");
-    QString borrow_count = QStringLiteral("0");
-    QString borrow_amount = QStringLiteral("0");
+struct DebtBuyerInfo : BalanceTotals {
     QList<DebtBuyerItem> data;
 
     static DebtBuyerInfo getDefaultInfo() { return {}; }

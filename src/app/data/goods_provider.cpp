@@ -38,31 +38,31 @@ std::optional<GoodsItem> GoodsStateNotifier::getGoodsItemById(qint64 id) const {
     return std::nullopt;
 }
 
-void GoodsStateNotifier::addGoodsItem(const JsonValue &body, QWidget *context) {
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), context,
+void GoodsStateNotifier::addGoodsItem(const JsonValue &body, std::function<void()> onDone) {
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), std::move(onDone),
                                       [this](const GoodsItem &row) { _upsertGoods(row); });
 }
 
-void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, QWidget *context) {
+void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone) {
     JsonValue withId = body.isObject() ? body : JsonValue::makeObject();
     if (!withId.contains(QStringLiteral("id")))
         withId.insert(QStringLiteral("id"), QString::number(id));
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), context,
+    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), std::move(onDone),
                                       [this](const GoodsItem &row) { _upsertGoods(row); });
 }
 
-void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, QWidget *context) {
+void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, std::function<void()> onDone) {
     const qint64 id = item.id;
     MasterListWrite::apply<NoData>(QStringLiteral("modify_goods"), MasterListWrite::deleteBody(id), livenessToken(),
-                                   context, [this, id](const std::optional<NoData> &) { _removeGoods(id); });
+                                   std::move(onDone), [this, id](const std::optional<NoData> &) { _removeGoods(id); });
 }
 
 void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
     const GoodsItem current = getGoodsItemById(item.id).value_or(item);
     const bool wasFavourite = current.isFavourite();
     const qint64 id = current.id;
-    const int n = m_toggleCounts.value(id, 0) + 1;
-    m_toggleCounts.insert(id, n);
+    const quint64 n = ++m_toggleCount;
+    m_latestToggle.insert(id, n);
     _upsertGoods(current.copyWith(wasFavourite ? QStringLiteral("0") : QStringLiteral("1")));
 
     JsonValue body = JsonValue::makeObject();
@@ -72,15 +72,15 @@ void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
     MasterListWrite::post<GoodsItem>(
         QStringLiteral("modify_goods"), body, false, livenessToken(),
         [this, id, n](const GoodsItem &row) {
-            if (m_toggleCounts.value(id) != n)
+            if (m_latestToggle.value(id) != n)
                 return;
-            m_toggleCounts.remove(id);
+            m_latestToggle.remove(id);
             _upsertGoods(row);
         },
         [this, id, n, current](int, const QString &msg) {
-            if (m_toggleCounts.value(id) != n)
+            if (m_latestToggle.value(id) != n)
                 return;
-            m_toggleCounts.remove(id);
+            m_latestToggle.remove(id);
             _upsertGoods(current);
             Toast::show(msg);
         });

@@ -32,10 +32,10 @@ class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
     void fetchGoodsList();
     std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
-    void addGoodsItem(const JsonValue &body, QWidget *context);
+    void addGoodsItem(const JsonValue &body, std::function<void()> onDone);
     // "id" is added to a copy of the body unless it has one.
-    void modGoodsItem(qint64 id, const JsonValue &body, QWidget *context);
-    void delGoodsItem(const GoodsItem &item, QWidget *context);
+    void modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone);
+    void delGoodsItem(const GoodsItem &item, std::function<void()> onDone);
     void toggleGoodsOften(const GoodsItem &item);
 
     void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,
@@ -49,7 +49,10 @@ protected:
 
 private:
     RequestGuard m_guard;
-    QHash<qint64, int> m_toggleCounts;  // goods id -> number of the latest favourite switch
+    // goods id -> number of its latest favourite switch; numbers are never given twice, so the
+    // answer to an earlier switch cannot match a later one
+    QHash<qint64, quint64> m_latestToggle;
+    quint64 m_toggleCount = 0;
 };
 
 class GoodsProvider {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
 #include "common/json_value.h"
 #include "data/money_write.h"
 #include "net/base_entity.h"
-#include "routers/route_navigator.h"
 #include "util/toast.h"
 
 // Paths and log codes of one ledger's three writes: add a record, the second write (a draw or a
@@ -36,18 +33,17 @@ public:
 
     bool isBusy() const { return m_gate.isBusy(); }
 
-    // On success: `success`, then the page of `context` closes with true (when it is still there).
+    // On success: `success` (the data part), then the page's `onDone` (it closes itself there).
     // On failure: the message as a toast.
-    int add(LivenessToken alive, const JsonValue &body, QWidget *context, std::function<void()> success,
+    int add(LivenessToken alive, const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
             Failure onFailure = {}) {
         return MoneyWrite::send<AddReply>(
             m_gate, std::move(alive), request(m_paths.addCode, m_paths.addPath, body),
-            [success = std::move(success), context = QPointer<QWidget>(context)](const std::optional<AddReply> &) {
+            [success = std::move(success), onDone = std::move(onDone)](const std::optional<AddReply> &) {
                 if (success)
                     success();
-                // A page that is gone closes nothing: popping then would close another one.
-                if (context)
-                    NavigatorUtils::pop(context, true);
+                if (onDone)
+                    onDone();
             },
             toastThen(std::move(onFailure)));
     }

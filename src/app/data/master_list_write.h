@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -14,13 +12,9 @@
 #include "util/toast.h"
 
 // The add, edit and delete requests of the buyer and goods lists: a POST whose answer is applied
-// to the list in place, then the asking page or dialog closes.
+// to the list in place, then the asking page's `onDone` runs (it closes its dialog or route).
 class MasterListWrite {
 public:
-    // Closes the page or dialog of `context`: the dialog layer that holds it, else its route. A
-    // context that is gone meanwhile closes nothing (popping then would close some other page).
-    static void closeContext(const QPointer<QWidget> &context);
-
     // POSTs `body`; a reply reaches `onSuccess` or `onError` only while `alive` holds, so nothing
     // lands in a list that was reset (logout, another account) meanwhile.
     template <class T>
@@ -42,16 +36,17 @@ public:
             std::move(args));
     }
 
-    // The usual write: loading overlay, the answer applied, the context closed; a failure is a
-    // toast and changes nothing.
+    // The usual write: loading overlay, the answer applied, then `onDone` (may be empty); a
+    // failure is a toast and changes nothing.
     template <class T>
-    static void apply(const QString &path, const JsonValue &body, LivenessToken alive, QWidget *context,
+    static void apply(const QString &path, const JsonValue &body, LivenessToken alive, std::function<void()> onDone,
                       NetUtils::SuccessCallback<T> applyReply) {
         post<T>(
             path, body, true, alive,
-            [applyReply = std::move(applyReply), context = QPointer<QWidget>(context)](const auto &data) {
+            [applyReply = std::move(applyReply), onDone = std::move(onDone)](const auto &data) {
                 applyReply(data);
-                closeContext(context);
+                if (onDone)
+                    onDone();
             },
             [](int, const QString &msg) { Toast::show(msg); });
     }

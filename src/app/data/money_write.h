@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDebug>
+#include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -27,13 +28,18 @@ private:
     std::shared_ptr<bool> m_busy = std::make_shared<bool>(false);
 };
 
-// One money request: a POST with the loading overlay, its attempt line before and its result line
-// after, whatever the outcome.
+// One money request: a POST with the loading overlay, its attempt line(s) before and its result
+// line after, whatever the outcome.
 struct MoneyWriteRequest {
-    QString code;               // event code of both lines
-    OperationLogFields fields;  // the same fields on every line of the request
+    QString code;               // event code of every line
+    OperationLogFields fields;  // on the result line, and on the attempt unless `attempts` is given
     QString path;
     JsonValue body;
+    HeaderList headers;         // e.g. the retry "session" of a sale save
+    // Written before the request instead of the one line "s=0" + fields (a sale writes one per line).
+    std::optional<QList<OperationLogFields>> attempts;
+    // Result lines as fields followed by s, cd, mg; otherwise s=1 leads a success line.
+    bool fieldsBeforeResult = false;
 };
 
 class MoneyWrite {
@@ -54,22 +60,35 @@ public:
                     Failure onFailure) {
         if (gate.isBusy())
             return kBusyCode;
-        *gate.m_busy = true;
-        OperationLog::event(request.code, OperationLogCodec::moneyAttemptFields(request.fields));
-        (void)run<T>(gate.m_busy, std::move(alive), std::move(request), std::move(onSuccess), std::move(onFailure));
+        auto running = perform<T>(gate, std::move(request));
+        (void)settle<T>(std::move(running), std::move(alive), std::move(onSuccess), std::move(onFailure));
         return 0;
     }
 
-private:
+    // The same write as a task: the gate is taken and the attempt written before this returns;
+    // the task gives the reply's data or throws MoException (kBusyCode with no text, logging
+    // nothing, when the gate is taken). The gate is released and the result line written on every
+    // outcome, even when nobody awaits the task any more.
     template <class T>
-    static QCoro::Task<> run(std::shared_ptr<bool> busy, LivenessToken alive, MoneyWriteRequest request,
-                             Success<T> onSuccess, Failure onFailure) {
+    static QCoro::Task<std::optional<T>> perform(MoneyWriteGate &gate, MoneyWriteRequest request) {
+        if (gate.isBusy())
+            throw MoException(kBusyCode, QString());
+        const std::shared_ptr<bool> busy = gate.m_busy;
+        *busy = true;
+        if (request.attempts) {
+            for (const OperationLogFields &line : *request.attempts)
+                OperationLog::event(request.code, line);
+        } else {
+            OperationLog::event(request.code, OperationLogCodec::moneyAttemptFields(request.fields));
+        }
         std::optional<T> data;
         std::optional<std::pair<int, QString>> failure;
         try {
             RequestArgs args;
             args.params = request.body;
             args.isShowLoading = true;
+            if (!request.headers.isEmpty())
+                args.options = RequestOptions{.headers = request.headers};
             auto sending = NetUtils::requestData<T>(Method::Post, request.path, args);
             data = co_await std::move(sending);
         } catch (const MoException &e) {
@@ -78,11 +97,35 @@ private:
             failure.emplace(9999, QStringLiteral("数据处理失败"));
         }
         *busy = false;
+        OperationLog::event(request.code, resultLine(request, failure));
         if (failure)
-            OperationLog::event(request.code, OperationLogCodec::moneyResultFields(request.fields, false,
-                                                                                   failure->first, failure->second));
-        else
-            OperationLog::event(request.code, OperationLogCodec::moneyResultFields(request.fields, true));
+            throw MoException(failure->first, failure->second);
+        co_return data;
+    }
+
+private:
+    static OperationLogFields resultLine(const MoneyWriteRequest &request,
+                                         const std::optional<std::pair<int, QString>> &failure) {
+        if (request.fieldsBeforeResult) {
+            OperationLogFields out = request.fields;
+            out.append(failure ? OperationLogCodec::resultFields(false, failure->first, failure->second)
+                               : OperationLogCodec::resultFields(true));
+            return out;
+        }
+        return failure ? OperationLogCodec::moneyResultFields(request.fields, false, failure->first, failure->second)
+                       : OperationLogCodec::moneyResultFields(request.fields, true);
+    }
+
+    template <class T>
+    static QCoro::Task<> settle(QCoro::Task<std::optional<T>> running, LivenessToken alive, Success<T> onSuccess,
+                                Failure onFailure) {
+        std::optional<T> data;
+        std::optional<std::pair<int, QString>> failure;
+        try {
+            data = co_await std::move(running);
+        } catch (const MoException &e) {
+            failure.emplace(e.code(), e.msg());
+        }
         if (!alive)
             co_return;
         try {
@@ -93,9 +136,9 @@ private:
                 onSuccess(data);
             }
         } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("money write %1: ").arg(request.path) + QString::fromUtf8(e.what());
+            qDebug().noquote() << QStringLiteral("money write: ") + QString::fromUtf8(e.what());
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("money write %1: unknown error").arg(request.path);
+            qDebug().noquote() << QStringLiteral("money write: unknown error");
         }
     }
 };

@@ -2,36 +2,25 @@
 
 #include <QHash>
 
+#include "common/json_fields.h"
 #include "common/sale_role_labels.h"
 #include "common/session_data_reset.h"
 #include "data/sale_item.h"
-#include "net/json_utils.h"
 #include "util/string_extension.h"
 
 namespace {
 
-using sale_item_detail::intAt;
-using sale_item_detail::textAt;
-
 QString dateText(qint64 seconds) { return sale_item_detail::formatSeconds(seconds, QStringLiteral("yy-MM-dd HH:mm")); }
 
 // cur_data and mod_data of a change-log reply.
-template <class Info, class Item, class Change>
+template <class Info>
 Info readLogs(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    Info info;
-    info.cur_data = Item::fromJson(m.value(QStringLiteral("cur_data")));
-    info.mod_data = sale_item_detail::readList<Change>(m.value(QStringLiteral("mod_data")));
-    return info;
+    return JSON_FIELDS(Info, cur_data, mod_data).read(json);
 }
 
 template <class Change>
 Change readOperatorAndDate(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    Change change;
-    change.oper_name = textAt(m, "oper_name");
-    change.date = intAt(m, "date");
-    return change;
+    return JSON_FIELDS(Change, oper_name, date).read(json);
 }
 
 QString difference(const QString &total, const QString &part) {
@@ -43,11 +32,9 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 }  // namespace
 
 SaleDetailItem SaleDetailItem::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
     SaleDetailItem item;
-    item.readValues(m);
-    item.modify_date = intAt(m, "modify_date");
-    item.oper_name = textAt(m, "oper_name");
+    item.readValues(json);
+    JSON_FIELDS(SaleDetailItem, modify_date, oper_name).readInto(item, json);
     return item;
 }
 
@@ -164,30 +151,24 @@ QString SaleDetailItem::shouldAmountStr() const {
 }
 
 SaleModifyData SaleModifyData::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    SaleModifyData change;
-    change.type = textAt(m, "type");
-    change.oper_name = textAt(m, "oper_name");
-    const JsonValue before = m.value(QStringLiteral("mod_before"));
-    const JsonValue after = m.value(QStringLiteral("mod_after"));
+    SaleModifyData change = JSON_FIELDS(SaleModifyData, type, oper_name, date, id).read(json);
+    const JsonValue before = json.value(QStringLiteral("mod_before"));
+    const JsonValue after = json.value(QStringLiteral("mod_after"));
     if (!before.isNull())
         change.mod_before = SaleDetailItem::fromJson(before);
     if (!after.isNull())
         change.mod_after = SaleDetailItem::fromJson(after);
-    change.date = intAt(m, "date");
-    change.id = intAt(m, "id");
     if (after.isObject())
         change.changedKeys = after.keys();
     return change;
 }
 
 SaleLogsDetailInfo SaleLogsDetailInfo::fromJson(const JsonValue &json) {
-    return readLogs<SaleLogsDetailInfo, SaleDetailItem, SaleModifyData>(json);
+    return readLogs<SaleLogsDetailInfo>(json);
 }
 
 BorrowDetailItem BorrowDetailItem::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    return BorrowDetailItem{textAt(m, "amount"), textAt(m, "note"), textAt(m, "debt_amount"), textAt(m, "buyer_name")};
+    return JSON_FIELDS(BorrowDetailItem, amount, note, debt_amount, buyer_name).read(json);
 }
 
 QString BorrowDetailItem::repayAmount() const { return difference(amount, debt_amount); }
@@ -195,12 +176,11 @@ QString BorrowDetailItem::repayAmount() const { return difference(amount, debt_a
 BorrowModifyData BorrowModifyData::fromJson(const JsonValue &json) { return readOperatorAndDate<BorrowModifyData>(json); }
 
 BorrowLogsDetailInfo BorrowLogsDetailInfo::fromJson(const JsonValue &json) {
-    return readLogs<BorrowLogsDetailInfo, BorrowDetailItem, BorrowModifyData>(json);
+    return readLogs<BorrowLogsDetailInfo>(json);
 }
 
 PrepayDetailItem PrepayDetailItem::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    return PrepayDetailItem{textAt(m, "amount"), textAt(m, "remain_amount"), textAt(m, "note"), textAt(m, "buyer_name")};
+    return JSON_FIELDS(PrepayDetailItem, amount, remain_amount, note, buyer_name).read(json);
 }
 
 QString PrepayDetailItem::usedAmount() const { return difference(amount, remain_amount); }
@@ -208,7 +188,7 @@ QString PrepayDetailItem::usedAmount() const { return difference(amount, remain_
 PrepayModifyData PrepayModifyData::fromJson(const JsonValue &json) { return readOperatorAndDate<PrepayModifyData>(json); }
 
 PrepayLogsDetailInfo PrepayLogsDetailInfo::fromJson(const JsonValue &json) {
-    return readLogs<PrepayLogsDetailInfo, PrepayDetailItem, PrepayModifyData>(json);
+    return readLogs<PrepayLogsDetailInfo>(json);
 }
 
 const NotifierHolder<SaleLogsDetailStateNotifier> OperationLogsDetailProvider::saleLogsDetailState{

@@ -56,7 +56,7 @@
 #include "net/net_utils.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 enum class ListVariant { guarded, ignoreWhileLoading, unguarded };
 

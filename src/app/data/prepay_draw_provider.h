@@ -2,7 +2,7 @@
 
 #include "data/paged_list_state.h"
 #include "data/prepay_draw_info.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The draws of every buyer or one buyer in a time range.
 struct PrepayDrawState {

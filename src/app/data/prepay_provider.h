@@ -8,7 +8,7 @@
 #include "data/ledger_record_writes.h"
 #include "data/paged_list_state.h"
 #include "data/prepay_info.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The prepayment list: every buyer's or one buyer's, in a time range (the list page), or one
 // buyer's open records over all dates (the buyer's tab, `is_remain` 1, no range).
@@ -47,9 +47,9 @@ public:
     }
 
     // Body: buyer_id, amount, note, date. Logged as "p".
-    int addPrepay(const JsonValue &body, QWidget *context, std::function<void()> success,
+    int addPrepay(const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
                   MoneyWrite::Failure onFailure = {}) {
-        return m_writes.add(livenessToken(), body, context, std::move(success), std::move(onFailure));
+        return m_writes.add(livenessToken(), body, std::move(onDone), std::move(success), std::move(onFailure));
     }
     // Body: buyer_id, amount, draw_date, note. Logged as "w".
     int prepayDraw(const JsonValue &body, std::function<void(const JsonValue &data)> success,

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "common/json_fields.h"
 #include "common/json_value.h"
 #include "data/sale_item.h"
-#include "net/json_utils.h"
 
 // One page of a read-only ledger list: `data`, `cur_page` (read default 1) and `last_page` (read
 // default 0, so a reply without it asks for no further page). Self is the concrete page type.
@@ -18,7 +18,7 @@ struct RecordPage {
 
     static Self fromJson(const JsonValue &json) {
         Self page;
-        page.readPage(JsonUtils::asMap(json));
+        JSON_FIELDS(RecordPage, data, cur_page, last_page).readInto(page, json);
         return page;
     }
     // The empty list before any load: page 1 of 1.
@@ -37,19 +37,6 @@ struct RecordPage {
     }
 
     friend bool operator==(const RecordPage &, const RecordPage &) = default;
-
-protected:
-    void readPage(const JsonValue &map) {
-        data = sale_item_detail::readList<Item>(map.value(QStringLiteral("data")));
-        cur_page = JsonUtils::asInt(map.value(QStringLiteral("cur_page")), 1);
-        last_page = JsonUtils::asInt(map.value(QStringLiteral("last_page")), 0);
-    }
-    JsonValue pageJson() const {
-        JsonValue records = JsonValue::makeArray();
-        for (const Item &item : data)
-            records.append(item.toJson());
-        return records;
-    }
 };
 
 // A page that also carries the server's totals of the whole query (prepayments, loans).
@@ -59,20 +46,16 @@ struct TotalledPage : RecordPage<Self, Item> {
     QString total_amount = QStringLiteral("0");
 
     static Self fromJson(const JsonValue &json) {
-        const JsonValue m = JsonUtils::asMap(json);
         Self page;
-        page.readPage(m);
-        page.total_count = JsonUtils::asString(m.value(QStringLiteral("total_count")), QStringLiteral("0"));
-        page.total_amount = JsonUtils::asString(m.value(QStringLiteral("total_amount")), QStringLiteral("0"));
+        fields().readInto(page, json);
         return page;
     }
-    JsonValue toJson() const {
-        return JsonValue{{QStringLiteral("total_count"), total_count},
-                         {QStringLiteral("total_amount"), total_amount},
-                         {QStringLiteral("last_page"), this->last_page},
-                         {QStringLiteral("cur_page"), this->cur_page},
-                         {QStringLiteral("data"), this->pageJson()}};
-    }
+    JsonValue toJson() const { return fields().write(*this); }
 
     friend bool operator==(const TotalledPage &, const TotalledPage &) = default;
+
+private:
+    static constexpr auto fields() {
+        return JSON_FIELDS(TotalledPage, total_count, total_amount, last_page, cur_page, data);
+    }
 };

@@ -2,16 +2,10 @@
 
 #include <initializer_list>
 
+#include "common/json_fields.h"
 #include "data/sale_item.h"
-#include "net/json_utils.h"
 
 namespace {
-
-QString str(const JsonValue &map, const char *key) { return JsonUtils::asString(map.value(QLatin1String(key))); }
-
-qint64 num(const JsonValue &map, const char *key, qint64 fallback = 0) {
-    return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
-}
 
 // The first of `keys` present in the reply is read, even when its value is null ("0"); the later
 // ones are not looked at.
@@ -30,7 +24,7 @@ QString firstTotal(const JsonValue &map, std::initializer_list<const char *> key
 qint64 RepayItem::readPayMethod(const JsonValue &json) {
     if (const JsonValue *method = json.find(QStringLiteral("pay_method")))
         return JsonUtils::asInt(*method);
-    return num(json, "pay_type");
+    return JsonUtils::asInt(json.value(QStringLiteral("pay_type")));
 }
 
 QString RepayItem::payMethodName(qint64 method) {
@@ -49,15 +43,9 @@ QString RepayItem::payMethodName(qint64 method) {
 }
 
 RepayItem RepayItem::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    RepayItem r;
-    r.id = num(m, "id");
-    r.buyer_name = str(m, "buyer_name");
-    r.operator_name = str(m, "operator_name");
-    r.date = num(m, "date");
-    r.note = str(m, "note");
-    r.amount = str(m, "amount");
-    r.pay_method = readPayMethod(m);
+    static constexpr auto fields = JSON_FIELDS(RepayItem, id, buyer_name, operator_name, date, note, amount);
+    RepayItem r = fields.read(json);
+    r.pay_method = readPayMethod(json);
     return r;
 }
 
@@ -67,10 +55,7 @@ QString RepayItem::getDateFromTimestamp() const {
 
 RepayInfo RepayInfo::fromJson(const JsonValue &json) {
     const JsonValue m = JsonUtils::asMap(json);
-    RepayInfo info;
-    info.data = sale_item_detail::readList<RepayItem>(m.value(QStringLiteral("data")));
-    info.cur_page = num(m, "cur_page", 1);
-    info.last_page = num(m, "last_page");
+    RepayInfo info = JSON_FIELDS(RepayInfo, data, cur_page, last_page).read(m);
     bool present = false;
     info.total_count = firstTotal(m, {"total_count"}, present);
     info.total_amount = firstTotal(m, {"total_amount"}, present);

@@ -2,7 +2,7 @@
 
 #include "data/paged_list_state.h"
 #include "data/repay_info.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The repayments of the ledger book, paged, by time range and optionally by one buyer.
 struct RepayListState {

@@ -1,7 +1,7 @@
 #include "data/sale_goods_provider.h"
 
+#include "common/json_fields.h"
 #include "common/session_data_reset.h"
-#include "net/json_utils.h"
 
 namespace {
 
@@ -12,17 +12,7 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 }  // namespace
 
 SaleGoodsInfo SaleGoodsInfo::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    const auto text = [&m](const char *key) { return sale_item_detail::textAt(m, key); };
-    SaleGoodsInfo info;
-    info.goods_name = text("goods_name");
-    info.sale_count = text("sale_count");
-    info.count = text("count");
-    info.weight = text("weight");
-    info.should_amount = text("should_amount");
-    info.real_amount = text("real_amount");
-    info.debt = text("debt");
-    return info;
+    return JSON_FIELDS(SaleGoodsInfo, goods_name, sale_count, count, weight, should_amount, real_amount, debt).read(json);
 }
 
 SaleGoodsSummary SaleGoodsSummary::fromList(const QList<SaleGoodsInfo> &rows) {

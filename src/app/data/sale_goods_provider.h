@@ -6,7 +6,7 @@
 #include "common/decimal.h"
 #include "data/paged_list_state.h"
 #include "data/sale_item.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // The totals of one goods over the time range.
 struct SaleGoodsInfo {

@@ -3,22 +3,11 @@
 #include <stdexcept>
 
 #include "common/decimal.h"
-#include "net/json_utils.h"
+#include "common/json_fields.h"
 #include "util/mo_date_utils.h"
 #include "util/string_extension.h"
 
-using sale_item_detail::intAt;
-using sale_item_detail::textAt;
-
 namespace sale_item_detail {
-
-QString textAt(const JsonValue &map, const char *key, const QString &fallback) {
-    return JsonUtils::asString(map.value(QLatin1String(key)), fallback);
-}
-
-qint64 intAt(const JsonValue &map, const char *key, qint64 fallback) {
-    return JsonUtils::asInt(map.value(QLatin1String(key)), fallback);
-}
 
 Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
 
@@ -43,46 +32,21 @@ QString grossTareText(const QString &gross, const QString &tare, const QString &
 
 }  // namespace sale_item_detail
 
-void SaleValues::readValues(const JsonValue &m) {
-    buyer_id = intAt(m, "buyer_id");
-    goods_name = textAt(m, "goods_name");
-    count = textAt(m, "count");
-    weight = textAt(m, "weight");
-    unit = textAt(m, "unit");
-    unit_name = textAt(m, "unit_name");
-    total_amount = textAt(m, "total_amount");
-    should_amount = textAt(m, "should_amount");
-    real_amount = textAt(m, "real_amount");
-    debt = textAt(m, "debt");
-    add_name_1 = textAt(m, "add_name_1");
-    add_name_2 = textAt(m, "add_name_2");
-    sub_name_1 = textAt(m, "sub_name_1");
-    sub_name_2 = textAt(m, "sub_name_2");
-    add_amount_1 = textAt(m, "add_amount_1");
-    add_amount_2 = textAt(m, "add_amount_2");
-    sub_amount_1 = textAt(m, "sub_amount_1");
-    sub_amount_2 = textAt(m, "sub_amount_2");
-    type = intAt(m, "type");
-    note = textAt(m, "note");
-    is_calculate_by_count = intAt(m, "is_calculate_by_count");
-    state = intAt(m, "state");
-    sale_date = intAt(m, "sale_date");
-    is_mljq = intAt(m, "is_mljq");
-    repay_date = intAt(m, "repay_date");
-    buyer_name = textAt(m, "buyer_name");
-    weight_unit = intAt(m, "weight_unit", 1);
-    gross_weight = textAt(m, "gross_weight", QStringLiteral("0"));
-    tare_weight = textAt(m, "tare_weight", QStringLiteral("0"));
-}
+namespace {
 
-void SaleItem::readFrom(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    readValues(m);
-    id = intAt(m, "id");
-    operate_date = intAt(m, "operate_date");
-    img_url = textAt(m, "img_url");
-    operator_name = textAt(m, "operator_name");
-}
+constexpr auto kValueFields =
+    JSON_FIELDS(SaleValues, buyer_id, goods_name, count, weight, unit, unit_name, total_amount, should_amount,
+                real_amount, debt, add_name_1, add_name_2, sub_name_1, sub_name_2, add_amount_1, add_amount_2,
+                sub_amount_1, sub_amount_2, type, note, is_calculate_by_count, state, sale_date, is_mljq, repay_date,
+                buyer_name, weight_unit, gross_weight, tare_weight);
+constexpr auto kSaleFields =
+    JsonFields::join(kValueFields, JSON_FIELDS(SaleItem, id, operate_date, img_url, operator_name));
+
+}  // namespace
+
+void SaleValues::readValues(const JsonValue &json) { kValueFields.readInto(*this, json); }
+
+void SaleItem::readFrom(const JsonValue &json) { kSaleFields.readInto(*this, json); }
 
 SaleItem SaleItem::fromJson(const JsonValue &json) {
     SaleItem item;
@@ -151,22 +115,12 @@ QString SaleItem::shouldAmountStr() const {
 }
 
 RepayDetailItem RepayDetailItem::fromJson(const JsonValue &json) {
-    RepayDetailItem item;
-    item.readFrom(json);
-    const JsonValue m = JsonUtils::asMap(json);
-    item.repay_amount = textAt(m, "repay_amount");
-    item.debt_before_repay = textAt(m, "debt_before_repay");
-    return item;
+    static constexpr auto fields =
+        JsonFields::join(kSaleFields, JSON_FIELDS(RepayDetailItem, repay_amount, debt_before_repay));
+    return fields.read(json);
 }
 
-SaleInfo SaleInfo::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    SaleInfo info;
-    info.last_page = intAt(m, "last_page", 0);
-    info.cur_page = intAt(m, "cur_page", 1);
-    info.data = sale_item_detail::readList<SaleItem>(m.value(QStringLiteral("data")));
-    return info;
-}
+SaleInfo SaleInfo::fromJson(const JsonValue &json) { return JSON_FIELDS(SaleInfo, last_page, cur_page, data).read(json); }
 
 SaleInfo SaleInfo::defaultInfo() {
     SaleInfo info;

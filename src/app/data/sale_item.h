@@ -42,7 +42,7 @@ struct SaleValues {
     friend bool operator==(const SaleValues &, const SaleValues &) = default;
 
 protected:
-    void readValues(const JsonValue &map);  // `map` already an object
+    void readValues(const JsonValue &json);
 };
 
 // One stored sale as every sale list returns it.
@@ -97,22 +97,6 @@ struct SaleInfo {
 };
 
 namespace sale_item_detail {
-
-// The elements of a list value, each made a map (a non-list reads as empty) and read by T::fromJson.
-template <class T>
-QList<T> readList(const JsonValue &value) {
-    QList<T> out;
-    if (!value.isArray())
-        return out;
-    out.reserve(value.size());
-    for (const JsonValue &element : value.toArray())
-        out.append(T::fromJson(element));
-    return out;
-}
-
-// Lenient readers of one key of an object.
-QString textAt(const JsonValue &map, const char *key, const QString &fallback = QString());
-qint64 intAt(const JsonValue &map, const char *key, qint64 fallback = 0);
 
 // An amount text read exactly; a text that is not a plain decimal counts as 0.
 Decimal amountOf(const QString &text);

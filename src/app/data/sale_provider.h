@@ -2,7 +2,7 @@
 
 #include "data/paged_list_state.h"
 #include "data/sale_item.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 // All sales of the ledger book, paged, filtered by a time range and optionally by one buyer.
 struct SaleListState {

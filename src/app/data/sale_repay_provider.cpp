@@ -9,7 +9,13 @@ void SaleRepayNotifier::setPayType(qint64 payType) { update({.payType = payType}
 void SaleRepayNotifier::setIsMljq(qint64 value) { update({.isMljq = value}); }
 void SaleRepayNotifier::setIsSendSms(qint64 value) { update({.isSendSms = value}); }
 void SaleRepayNotifier::setIsUsePrepay(qint64 value) { update({.isUsePrepay = value}); }
-void SaleRepayNotifier::setRepayAmount(Decimal amount) { update({.repayAmount = amount}); }
+void SaleRepayNotifier::setRepayAmount(Decimal amount) { update({.repayAmount = amount.roundMoney(true)}); }
+
+bool SaleRepayNotifier::setRepayAmountText(QStringView typed) {
+    const std::optional<Decimal> amount = Decimal::parseMoney(typed, true);
+    update({.repayAmount = amount.value_or(Decimal::invalid())});
+    return amount.has_value();
+}
 
 void SaleRepayNotifier::setSaleId(const QList<SaleItem> &sales, qint64 repayDate, const QString &note) {
     QList<SaleRepayItem> items;
@@ -37,8 +43,8 @@ OperationLogFields SaleRepayNotifier::logFields(const SaleRepayState &s) {
 int SaleRepayNotifier::postSaleRepay(std::function<void(const SaleRepayResult &)> onSuccess,
                                      std::function<void(int, const QString &)> onFailure) {
     const SaleRepayState &s = state();
-    // NaN would go out as a bare word the server cannot read.
-    if (!s.repayAmount.isValid()) {
+    // NaN would go out as a bare word the server cannot read; the server stores at most 99999999.99.
+    if (!s.repayAmount.withinMoneyLimit()) {
         if (onFailure)
             onFailure(-1, QString());
         return -1;

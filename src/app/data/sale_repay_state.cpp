@@ -1,7 +1,7 @@
 #include "data/sale_repay_state.h"
 
+#include "common/json_fields.h"
 #include "data/sale_item.h"
-#include "net/json_utils.h"
 
 SaleRepayItem SaleRepayItem::fromSale(const SaleItem &sale) {
     return {QString::number(sale.id), QString::number(sale.operate_date)};
@@ -44,21 +44,15 @@ JsonValue SaleRepayState::toJson() const {
 QString SaleRepayState::contentText() const { return QString::fromUtf8(toJson().toJson()); }
 
 SaleRepayResult SaleRepayResult::fromJson(const JsonValue &json) {
-    return {JsonUtils::asInt(json.value(QStringLiteral("repay_id")))};
+    return JSON_FIELDS(SaleRepayResult, repay_id).read(json);
 }
 
-WxMinProgramShareItem WxMinProgramShareItem::fromJson(const JsonValue &json) {
-    WxMinProgramShareItem w;
-    w.path = JsonUtils::asString(json.value(QStringLiteral("path")));
-    w.appid = JsonUtils::asString(json.value(QStringLiteral("appid")));
-    w.user_name = JsonUtils::asString(json.value(QStringLiteral("user_name")));
-    w.send_time = JsonUtils::asInt(json.value(QStringLiteral("send_time")));
-    return w;
-}
+namespace {
 
-JsonValue WxMinProgramShareItem::toJson() const {
-    return JsonValue{{QStringLiteral("path"), path},
-                     {QStringLiteral("appid"), appid},
-                     {QStringLiteral("user_name"), user_name},
-                     {QStringLiteral("send_time"), send_time}};
-}
+constexpr auto kShareFields = JSON_FIELDS(WxMinProgramShareItem, path, appid, user_name, send_time);
+
+}  // namespace
+
+WxMinProgramShareItem WxMinProgramShareItem::fromJson(const JsonValue &json) { return kShareFields.read(json); }
+
+JsonValue WxMinProgramShareItem::toJson() const { return kShareFields.write(*this); }

@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "common/decimal.h"
+#include "common/json_fields.h"
 #include "net/json_utils.h"
 #include "util/utils.h"
 
@@ -88,22 +89,13 @@ QString format(int year, int month) {
 }  // namespace VipReportMonth
 
 VipReportSummary VipReportSummary::fromJson(const JsonValue &json) {
-    VipReportSummary s;
-    s.sale_amount = text(json, "sale_amount");
-    s.sale_count = text(json, "sale_count");
-    s.repay_amount = text(json, "repay_amount");
-    s.debt_amount = text(json, "debt_amount");
-    s.prepay_amount = text(json, "prepay_amount");
-    s.borrow_amount = text(json, "borrow_amount");
-    return s;
+    static constexpr auto fields = JSON_FIELDS(VipReportSummary, sale_amount, sale_count, repay_amount, debt_amount,
+                                               prepay_amount, borrow_amount);
+    return fields.read(json);
 }
 
 VipTrendPoint VipTrendPoint::fromJson(const JsonValue &json) {
-    VipTrendPoint p;
-    p.label = text(json, "label", QString());
-    p.sale_amount = text(json, "sale_amount");
-    p.repay_amount = text(json, "repay_amount");
-    return p;
+    return JSON_FIELDS(VipTrendPoint, label, sale_amount, repay_amount).read(json);
 }
 
 VipRankItem VipRankItem::fromJson(const JsonValue &json, const QString &valueKey) {
@@ -114,12 +106,7 @@ VipRankItem VipRankItem::fromJson(const JsonValue &json, const QString &valueKey
 }
 
 VipStructure VipStructure::fromJson(const JsonValue &json) {
-    VipStructure s;
-    s.received_amount = text(json, "received_amount");
-    s.repay_amount = text(json, "repay_amount");
-    s.prepay_in = text(json, "prepay_in");
-    s.borrow_in = text(json, "borrow_in");
-    return s;
+    return JSON_FIELDS(VipStructure, received_amount, repay_amount, prepay_in, borrow_in).read(json);
 }
 
 QList<VipStructureSlice> VipStructure::slices() const {
@@ -136,12 +123,9 @@ QList<VipStructureSlice> VipStructure::slices() const {
 }
 
 VipCalendarDay VipCalendarDay::fromJson(const JsonValue &json) {
-    VipCalendarDay d;
+    VipCalendarDay d = JSON_FIELDS(VipCalendarDay, date, debt_amount, repay_amount).read(json);
     d.day = int(qBound<qint64>(qint64(std::numeric_limits<int>::min()), JsonUtils::asInt(json.value(QStringLiteral("day"))),
                                qint64(std::numeric_limits<int>::max())));
-    d.date = text(json, "date", QString());
-    d.debt_amount = text(json, "debt_amount");
-    d.repay_amount = text(json, "repay_amount");
     return d;
 }
 
@@ -186,14 +170,10 @@ VipCalendarMonth VipCalendarMonth::fromJson(const JsonValue &json) {
 }
 
 VipReportData VipReportData::fromJson(const JsonValue &json) {
-    VipReportData r;
-    r.summary = VipReportSummary::fromJson(JsonUtils::asMap(json.value(QStringLiteral("summary"))));
-    r.trend = listOf<VipTrendPoint>(json, "trend", VipTrendPoint::fromJson);
+    VipReportData r = JSON_FIELDS(VipReportData, summary, trend, structure, calendar).read(json);
     r.topGoods = listOf<VipRankItem>(json, "top_goods",
                                      [](const JsonValue &j) { return VipRankItem::fromJson(j, QStringLiteral("amount")); });
     r.topBuyers = listOf<VipRankItem>(json, "top_buyers",
                                       [](const JsonValue &j) { return VipRankItem::fromJson(j, QStringLiteral("debt")); });
-    r.structure = VipStructure::fromJson(JsonUtils::asMap(json.value(QStringLiteral("structure"))));
-    r.calendar = VipCalendarMonth::fromJson(JsonUtils::asMap(json.value(QStringLiteral("calendar"))));
     return r;
 }

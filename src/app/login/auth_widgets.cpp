@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "home/page/line_icon.h"
+#include "widgets/line_icon.h"
 #include "home/page/main/main_adaptive_layout.h"
-#include "home/page/tap_area.h"
+#include "widgets/tap_area.h"
 #include "widgets/entity_control_styles.h"
 
 class KitText;

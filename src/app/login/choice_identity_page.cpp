@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "login/auth_widgets.h"
 #include "routers/route_navigator.h"

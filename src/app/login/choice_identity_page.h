@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "home/page/line_icon.h"
-#include "home/page/tap_area.h"
+#include "widgets/line_icon.h"
+#include "widgets/tap_area.h"
 
 class AuthScrollBody;
 class KitText;

@@ -10,7 +10,7 @@
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "login/auth_widgets.h"
 #include "login/login_provider.h"

@@ -3,17 +3,14 @@
 #include <QDebug>
 #include <QWidget>
 
-#include "routers/home_router.h"
-#include "routers/login_router.h"
+#include "home/home_router.h"
+#include "login/login_router.h"
 #include "routers/route_table.h"
-#include "routers/setting_router.h"
-#include "routers/statistic_router.h"
-#include "routers/web_view_page.h"
+#include "settings/setting_router.h"
+#include "home/page/statistic/statistic_router.h"
+#include "home/page/web_view_page.h"
 
-PathRouter &MoRoutes::router() {
-    static PathRouter r;
-    return r;
-}
+PathRouter &MoRoutes::router() { return RouteTable::appRouter(); }
 
 std::vector<std::unique_ptr<ModularRouterProvider>> &MoRoutes::_listRouter() {
     static std::vector<std::unique_ptr<ModularRouterProvider>> list;

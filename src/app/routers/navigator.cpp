@@ -5,9 +5,12 @@
 #include <QKeyEvent>
 #include <QVariantAnimation>
 
+#include "routers/route_navigator.h"
+
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Navigator"));
     setFocusPolicy(Qt::NoFocus);
+    NavigatorUtils::installKitRoutes();
 }
 
 Navigator::~Navigator() {

@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include "routers/mo_routes.h"
+#include "routers/route_table.h"
 #include "util/operation_log/operation_log.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/overlay_host.h"
 
 NavigatorProvider &NavigatorProvider::instance() {
     static NavigatorProvider provider;
@@ -50,7 +52,7 @@ void NavigatorUtils::push(QWidget *context, const QString &path, PushOptions opt
     Navigator *nav = navigatorFor(context);
     PathRouter::NavigateOptions nav_options{options.replace, options.arguments, _resolveTransition(path)};
     try {
-        MoRoutes::router().navigateTo(nav, path, nav_options, options.resultCallback);
+        RouteTable::appRouter().navigateTo(nav, path, nav_options, options.resultCallback);
     } catch (const RouteArgumentError &e) {
         // A caller error: the page is not built and nothing opens.
         qWarning().noquote() << QStringLiteral("Route argument error: ") + e.message();
@@ -61,6 +63,63 @@ void NavigatorUtils::push(QWidget *context, const QString &path, PushOptions opt
 void NavigatorUtils::pop(QWidget *context, const QVariant &result) {
     unfocus();
     if (Navigator *nav = navigatorFor(context)) nav->pop(result);
+}
+
+void NavigatorUtils::installKitRoutes() {
+    KitHooks::RouteHandlers h;
+    h.pushSeeThrough = [](QWidget *context, QWidget *page, bool blockBack, KitHooks::VoidHandler onPopped) {
+        Navigator *nav = navigatorFor(context);
+        if (!nav) return false;
+        unfocus();
+        RouteOptions options;
+        options.transition = RouteTransition::None;  // the page animates itself
+        options.opaque = false;
+        nav->push(page, options, [onPopped = std::move(onPopped)](const QVariant &) {
+            if (onPopped) onPopped();
+        });
+        if (blockBack) nav->addPopGuard(page, [] { return false; });
+        return true;
+    };
+    h.popIfTop = [](QWidget *page) {
+        Navigator *nav = page ? Navigator::of(page) : nullptr;
+        if (nav && nav->topPage() == page) pop(page);
+    };
+    h.placeOf = [](QWidget *page) {
+        KitHooks::RoutePlace place;
+        Navigator *nav = page ? Navigator::of(page) : nullptr;
+        if (!nav) return place;
+        for (int i = 0; i < nav->depth(); ++i) {
+            if (nav->pageAt(i) != page) continue;
+            place.inStack = true;
+            place.isTop = nav->topPage() == page;
+            place.below = i > 0 ? nav->pageAt(i - 1) : nullptr;
+        }
+        return place;
+    };
+    h.watchRoutes = [](QWidget *page, KitHooks::VoidHandler onChange) {
+        if (Navigator *nav = page ? Navigator::of(page) : nullptr)
+            QObject::connect(nav, &Navigator::routesChanged, page, std::move(onChange));
+    };
+    KitHooks::setRouteHandlers(std::move(h));
+}
+
+std::function<void()> NavigatorUtils::closer(QWidget *context) {
+    return [guard = QPointer<QWidget>(context)] {
+        if (!guard)
+            return;
+        if (OverlayLayer *layer = OverlayLayer::containing(guard)) {
+            layer->close();
+            return;
+        }
+        pop(guard);
+    };
+}
+
+std::function<void()> NavigatorUtils::popper(QWidget *context, const QVariant &result) {
+    return [guard = QPointer<QWidget>(context), result] {
+        if (guard)
+            pop(guard, result);
+    };
 }
 
 void NavigatorUtils::popToRoot(QWidget *context) {

@@ -56,7 +56,16 @@ public:
     static void popToRoot(QWidget *context);
     static void unfocus();
 
+    // What a page hands to a data write as its `onDone`. `closer` closes the dialog layer that
+    // holds `context`, else pops its route; `popper` pops its route with `result`. A context that
+    // is gone by then closes nothing (popping would close some other page).
+    static std::function<void()> closer(QWidget *context);
+    static std::function<void()> popper(QWidget *context, const QVariant &result = {});
+
     static RouteTransition _resolveTransition(const QString &path);
+
+    // Gives the UI kit its route handlers (KitHooks::setRouteHandlers); every Navigator does it.
+    static void installKitRoutes();
 
 private:
     static Navigator *navigatorFor(QWidget *context);

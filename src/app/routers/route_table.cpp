@@ -104,6 +104,11 @@ QList<RouteTable::Entry> buildEntries() {
 
 }  // namespace
 
+PathRouter &RouteTable::appRouter() {
+    static PathRouter r;
+    return r;
+}
+
 const QList<RouteTable::Entry> &RouteTable::entries() {
     static const QList<Entry> table = buildEntries();
     return table;

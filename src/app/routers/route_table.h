@@ -17,6 +17,9 @@ public:
         RouteArgSpec argSpec;
     };
 
+    // The app's one path router, kept for the process; the app root fills it.
+    static PathRouter &appRouter();
+
     static const QList<Entry> &entries();
     // The argument rules of `path`, or none when the path is not in the table.
     static const Entry *find(const QString &path);

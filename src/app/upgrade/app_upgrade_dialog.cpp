@@ -117,7 +117,7 @@ AppUpgradeDialog::AppUpgradeDialog(const AppUpgradeInfo &info, QWidget *parent) 
     scroll->setWidget(notes);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     const int notesMax = int(screenSize().height() * 0.34);
-    const int cardW = qMin(screenSize().width() >= 760 ? 460 : 420, screenSize().width() - 32);
+    const int cardW = qMin(KitMetrics::isWide(screenSize().width()) ? 460 : 420, screenSize().width() - 32);
     scroll->setMaximumHeight(notesMax);
     scroll->setMinimumHeight(qMin(notesMax, notes->layout()->heightForWidth(cardW)));
     column->addWidget(scroll, 1);
@@ -150,7 +150,7 @@ bool AppUpgradeDialog::compact() const { return screenSize().width() < 420; }
 
 QSize AppUpgradeDialog::sizeHint() const {
     const QSize screen = screenSize();
-    const int maxW = screen.width() >= 760 ? 460 : 420;
+    const int maxW = KitMetrics::isWide(screen.width()) ? 460 : 420;
     const int w = qMin(maxW, screen.width() - 32);
     const int h = qMin(layout()->heightForWidth(w) > 0 ? layout()->heightForWidth(w) : layout()->sizeHint().height(),
                        int(screen.height() * 0.78));

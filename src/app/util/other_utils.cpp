@@ -1,125 +1,19 @@
 #include "util/other_utils.h"
 
-#include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
-#include <QResizeEvent>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
-
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
-#include <stdexcept>
-
-#include "util/mo_date_utils.h"
 #include "util/toast.h"
-#include "widgets/base_dialog.h"
-#include "widgets/entity_control_styles.h"
-#include "home/page/common/entity_manage_widgets.h"
-#include "widgets/kit_text.h"
-#include "widgets/overlay_host.h"
 
 namespace {
 int g_loadingCount = 0;
 
-// Holds the dialog content and plays its entrance: a fade (ease-out) and a slide up from 30 % of
-// its height with an elastic overshoot.
-class ElasticDialogFrame : public QWidget {
-public:
-    explicit ElasticDialogFrame(QWidget *content) : m_content(content) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        content->setParent(this);
-        m_opacity = new QGraphicsOpacityEffect(content);
-        m_opacity->setOpacity(0);
-        content->setGraphicsEffect(m_opacity);
-        m_anim = new QVariantAnimation(this);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->setDuration(700);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toReal()); });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] {
-            // The effect would keep re-rendering the content offscreen for nothing.
-            m_content->setGraphicsEffect(nullptr);
-            m_opacity = nullptr;
-            apply(1.0);
-        });
-        m_anim->start();
-    }
-    // The exit: the entrance played backwards, fading out and sliding down with an ease-out-back.
-    void playExit(std::function<void()> done) {
-        m_anim->stop();
-        if (!m_opacity) {
-            m_opacity = new QGraphicsOpacityEffect(m_content);
-            m_content->setGraphicsEffect(m_opacity);
-        }
-        m_exiting = true;
-        auto *exit = new QVariantAnimation(this);
-        exit->setStartValue(m_progress);
-        exit->setEndValue(0.0);
-        exit->setDuration(kExitMs);
-        connect(exit, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toReal()); });
-        connect(exit, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
-        exit->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-
-    static constexpr int kExitMs = 250;
-
-    QSize sizeHint() const override { return m_content->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_content->minimumSizeHint(); }
-    bool hasHeightForWidth() const override { return m_content->hasHeightForWidth(); }
-    int heightForWidth(int w) const override { return m_content->heightForWidth(w); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { apply(m_progress); }
-
-private:
-    void apply(qreal t) {
-        m_progress = t;
-        qreal placed;
-        if (m_exiting) {
-            // Reverse: at t = 1 in place, at t = 0 gone; the back curve runs on the time left.
-            placed = 1.0 - QEasingCurve(QEasingCurve::OutBack).valueForProgress(1.0 - t);
-        } else {
-            QEasingCurve elastic(QEasingCurve::OutElastic);
-            elastic.setPeriod(0.85);
-            elastic.setAmplitude(1.0);
-            placed = elastic.valueForProgress(t);
-        }
-        const qreal slide = (1.0 - placed) * 0.3 * height();
-        m_content->setGeometry(0, int(slide), width(), height());
-        if (m_opacity)
-            m_opacity->setOpacity(QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
-    }
-
-    QWidget *m_content;
-    QGraphicsOpacityEffect *m_opacity;
-    QVariantAnimation *m_anim;
-    qreal m_progress = 0;
-    bool m_exiting = false;
-};
-
-QWidget *centredText(const QString &text) {
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(20, 24, 20, 20);
-    auto *label = new KitText(text, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMaxLines(8);
-    col->addWidget(label);
-    return box;
-}
-
 LoadingPresenter *g_loadingPresenter = nullptr;
-ToastPresenter *g_toastPresenter = nullptr;
 }  // namespace
 
 namespace other_utils {
 
 void showToast(const QString &text) {
-    if (text.isEmpty() || !g_toastPresenter)
+    if (text.isEmpty())
         return;
-    g_toastPresenter->show(text);
+    Toast::present(text);
 }
 
 void showLoading(const QString &status) {
@@ -138,66 +32,5 @@ void hideLoading() {
 int loadingCount() { return g_loadingCount; }
 
 void setLoadingPresenter(LoadingPresenter *presenter) { g_loadingPresenter = presenter; }
-
-void setToastPresenter(ToastPresenter *presenter) { g_toastPresenter = presenter; }
-
-QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget *()> builder,
-                                        bool barrierDismissible) {
-    OverlayHost *host = OverlayHost::of(context);
-    auto *frame = new ElasticDialogFrame(builder());
-    OverlayLayer *layer = host->showDialog(frame, barrierDismissible);
-    QPointer<ElasticDialogFrame> exitFrame(frame);
-    layer->setExitAnimation([exitFrame](std::function<void()> done) {
-        if (exitFrame)
-            exitFrame->playExit(std::move(done));
-        else
-            done();
-    });
-    layer->setAccessibleName(QStringLiteral("关闭"));
-    auto closing = qCoro(layer, &OverlayLayer::closed);
-    const QVariant result = co_await std::move(closing);
-    co_return result;
-}
-
-QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm) {
-    auto showing = showElasticDialog(context, [message, onConfirm]() -> QWidget * {
-        return new BaseDialog(centredText(message), QString(), QStringLiteral("确定"), onConfirm, true, false);
-    });
-    const QVariant result = co_await std::move(showing);
-    co_return result;
-}
-
-QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &label, qint64 seconds) {
-    try {
-        if (seconds < 1 || MoDateUtils::isTimestampToday(seconds))
-            co_return;
-    } catch (const std::out_of_range &) {
-        co_return;  // not a date a picker can give
-    }
-    const QString day = MoDateUtils::timestampToDateTime(seconds * 1000).toString(QStringLiteral("yyyy-MM-dd"));
-    auto showing = showElasticDialog(context, [label, day]() -> QWidget * {
-        auto *box = new QWidget;
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(20, 24, 20, 20);
-        col->setSpacing(8);
-        const auto body = [](const QWidget *w) { return entityPalette(w).strongText; };
-        auto *first = new KitText(QStringLiteral("当前选择的") + label + QStringLiteral("是"), 15, 400, body, box);
-        auto *date = new KitText(day, 26, 700, [](const QWidget *) { return QColor::fromRgba(EntityControlStyles::kPrimary); }, box);
-        auto *last = new KitText(QStringLiteral("不是今天。"), 15, 400, body, box);
-        for (KitText *t : {first, date, last}) {
-            t->setAlignment(Qt::AlignCenter);
-            col->addWidget(t);
-        }
-        // The dialog exists only after construction, so "确定" reaches it through this slot.
-        auto slot = std::make_shared<QPointer<BaseDialog>>();
-        auto *dialog = new BaseDialog(box, QString(), QStringLiteral("确定"), [slot] {
-            if (*slot)
-                (*slot)->close();
-        }, true, true);
-        *slot = dialog;
-        return dialog;
-    });
-    co_await std::move(showing);
-}
 
 }  // namespace other_utils

@@ -1,14 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
-
-#include <qcoro/qcorotask.h>
-
-#include <functional>
-
-class QWidget;
-class ToastPresenter;
 
 // The loading overlay as the request layer and screens see it; the overlay view installs itself
 // as the presenter at start-up.
@@ -30,23 +22,8 @@ void showLoading(const QString &status = QStringLiteral("加载中，请稍候..
 void hideLoading();
 int loadingCount();
 
-// A modal dialog in the overlay host of `context`'s window whose content fades in and springs up
-// from 30 % of its height below; gives the layer's result when it closes. Every caller passes
-// barrierDismissible = false.
-QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget *()> builder,
-                                        bool barrierDismissible = false);
-
-// The standard dialog without title: the message, "取消" and "确定". `onConfirm` closes the
-// dialog itself when it wants to (OverlayLayer::containing(...)->close()).
-QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm);
-
-// After a sale date was picked: a reminder when the date is not today. Does nothing for today
-// or a value below 1; completes when the reminder closes.
-QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &label, qint64 seconds);
-
-// Presenters are not owned; reset them before they are destroyed. Null restores the default,
-// which shows nothing.
+// The presenter is not owned; reset it before it is destroyed. Null restores the default,
+// which shows nothing. Toasts go to the one presenter of Toast::setPresenter.
 void setLoadingPresenter(LoadingPresenter *presenter);
-void setToastPresenter(ToastPresenter *presenter);
 
 }  // namespace other_utils

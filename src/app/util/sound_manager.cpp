@@ -10,7 +10,7 @@
 
 #include <QCoro/QCoroSignal>
 
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 
 // The pending result of one load, shared by everyone who asked while it runs.
 class SoundPreloadRun : public QObject {

@@ -7,11 +7,20 @@ ToastPresenter *g_presenter = nullptr;
 namespace Toast {
 
 void show(const QString &text) {
-    if (text.trimmed().isEmpty() || !g_presenter)
+    if (text.trimmed().isEmpty())
         return;
+    present(text);
+}
+
+bool present(const QString &text) {
+    if (!g_presenter)
+        return false;
     g_presenter->show(text);
+    return true;
 }
 
 void setPresenter(ToastPresenter *presenter) { g_presenter = presenter; }
+
+ToastPresenter *presenter() { return g_presenter; }
 
 }  // namespace Toast

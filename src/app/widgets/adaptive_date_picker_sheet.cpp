@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -31,7 +31,7 @@ AdaptiveDatePickerSheet::AdaptiveDatePickerSheet(const QString &title, QList<Pic
                                                  ResultBuilder resultBuilder, QWidget *parent)
     : QWidget(parent), m_title(title), m_columns(std::move(columns)), m_resultBuilder(std::move(resultBuilder)) {
     setObjectName(QStringLiteral("adaptiveDatePickerSheet"));
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(0);
@@ -97,10 +97,10 @@ OverlayLayer *AdaptiveDatePickerSheet::present(QWidget *context, const QString &
     return OverlayHost::of(context)->showBottomSheet(sheet, true);
 }
 
-bool AdaptiveDatePickerSheet::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
+bool AdaptiveDatePickerSheet::isWide() const { return KitMetrics::isWide(this); }
 
 void AdaptiveDatePickerSheet::applyMetrics() {
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     const bool wide = isWide();
     m_areaHeight = int(std::round((wide ? 260 : 232) * scale));
     m_rowHeight = int(std::round(40 * scale));

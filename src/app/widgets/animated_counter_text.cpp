@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 

@@ -10,9 +10,10 @@
 #include <exception>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
 
 class RefreshSpinner : public QWidget {
@@ -115,6 +116,11 @@ bool AppRefreshIndicator::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Wheel: {
         auto *e = static_cast<QWheelEvent *>(event);
         const int dy = e->angleDelta().y();
+        // Sideways scrolling (shift or a horizontal wheel) never pulls.
+        if ((e->modifiers() & Qt::ShiftModifier) || std::abs(e->angleDelta().x()) > std::abs(dy)) {
+            m_wheelAccum = 0;
+            return false;
+        }
         const qint64 now = Clock::nowMs();
         if (now - m_lastWheelMs > 500) m_wheelAccum = 0;
         m_lastWheelMs = now;

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "net/net_utils.h"
-#include "routers/navigator.h"
-#include "routers/route_navigator.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
@@ -57,15 +55,14 @@ QImage blurredCopy(const QImage &source) {
     return out;
 }
 
-Navigator *navigatorFor(QWidget *context) {
-    if (Navigator *nav = Navigator::of(context)) return nav;
-    return Navigator::of(NavigatorProvider::instance().navigatorContext());
-}
-
 // Closes only this page: something pushed above it is left alone.
 void closeIfTop(ScreenLockRoute *route) {
-    Navigator *nav = route ? Navigator::of(route) : nullptr;
-    if (nav && nav->topPage() == route) NavigatorUtils::pop(route);
+    if (route && KitHooks::routeHandlers().popIfTop) KitHooks::routeHandlers().popIfTop(route);
+}
+
+KitHooks::RoutePlace placeOf(QWidget *page) {
+    const auto &place = KitHooks::routeHandlers().placeOf;
+    return place ? place(page) : KitHooks::RoutePlace{};
 }
 
 QCoro::Task<> untilCompleted(QPointer<ScreenLockRoute> route) {
@@ -111,19 +108,14 @@ void ScreenLockRoute::enter() {
     refreshBackdrop();
     setFocus(Qt::OtherFocusReason);
     m_enter->start();
-    if (Navigator *nav = Navigator::of(this))
-        connect(nav, &Navigator::routesChanged, this, [this] { followCovering(); });
+    if (const auto &watch = KitHooks::routeHandlers().watchRoutes) watch(this, [this] { followCovering(); });
 }
 
 void ScreenLockRoute::followCovering() {
     // Covered by another route the page slides down the same way it came; uncovered, back up.
-    Navigator *nav = Navigator::of(this);
-    if (!nav) return;
-    bool inStack = false;
-    for (int i = 0; i < nav->depth(); ++i)
-        if (nav->pageAt(i) == this) inStack = true;
-    const bool covered = inStack && nav->topPage() != this;
-    if (!inStack || covered == m_covered) return;
+    const KitHooks::RoutePlace place = placeOf(this);
+    const bool covered = place.inStack && !place.isTop;
+    if (!place.inStack || covered == m_covered) return;
     m_covered = covered;
     m_enter->stop();
     m_enter->setDirection(covered ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
@@ -138,11 +130,7 @@ void ScreenLockRoute::layoutScreen() {
 
 void ScreenLockRoute::refreshBackdrop() {
     // The route is see-through: what lies below is the previous page of the navigator.
-    Navigator *nav = Navigator::of(this);
-    QWidget *below = nullptr;
-    if (nav)
-        for (int i = nav->depth() - 1; i >= 0; --i)
-            if (nav->pageAt(i) == this && i > 0) below = nav->pageAt(i - 1);
+    QWidget *below = placeOf(this).below;
     m_screen->setBackdrop(below ? blurredCopy(below->grab().toImage()) : QImage());
 }
 
@@ -191,7 +179,7 @@ bool AppScreenLock::matchesLockPassword(const QString &entered, const QString &s
     if (s.isEmpty() || e.isEmpty()) return false;
     if (e == s) return true;
     if (!_md5Pattern().match(s).hasMatch()) return false;
-    return net_utils::generateMd5(e) == s.toLower();
+    return QString::fromLatin1(QCryptographicHash::hash(e.toUtf8(), QCryptographicHash::Md5).toHex()) == s.toLower();
 }
 
 bool AppScreenLock::_isTablet(const QWidget *context) { return KitMetrics::windowSize(context).width() >= kWideWidth; }
@@ -202,21 +190,16 @@ void AppScreenLock::hideSoftKeyboard() {
 
 ScreenLockRoute *AppScreenLock::_push(PasscodeScreen *screen, QWidget *context, bool blockBack) {
     hideSoftKeyboard();
-    Navigator *nav = navigatorFor(context);
-    if (!nav) {
-        delete screen;
-        return nullptr;
-    }
-    NavigatorUtils::unfocus();
     auto *route = new ScreenLockRoute(screen);
     QPointer<ScreenLockRoute> guard(route);
-    RouteOptions options;
-    options.transition = RouteTransition::None;  // the route slides itself up
-    options.opaque = false;
-    nav->push(route, options, [guard](const QVariant &) {
-        if (guard) guard->complete();
-    });
-    if (blockBack) nav->addPopGuard(route, [] { return false; });
+    const auto &push = KitHooks::routeHandlers().pushSeeThrough;
+    // The route slides itself up.
+    if (!push || !push(context, route, blockBack, [guard] {
+            if (guard) guard->complete();
+        })) {
+        delete route;
+        return nullptr;
+    }
     route->enter();
     return route;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "widgets/passcode_screen.h"
+#include "widgets/kit_metrics.h"
 
 class QVariantAnimation;
 
@@ -62,7 +63,7 @@ private:
 // after its navigator exists. Nothing is shown when the account has no lock code.
 class AppScreenLock {
 public:
-    static constexpr int kWideWidth = 760;
+    static constexpr int kWideWidth = KitMetrics::kWideWidth;
 
     static bool hasLockPassword(const QString &stored);
     static bool isValidLockPassword(const QString &text);

@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 

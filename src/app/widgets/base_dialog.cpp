@@ -7,8 +7,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -40,7 +40,7 @@ struct DialogMetrics {
 };
 
 DialogMetrics metricsFor(const QWidget *w) {
-    const bool wide = KitMetrics::windowSize(w).width() >= 760;
+    const bool wide = KitMetrics::isWide(w);
     return wide ? DialogMetrics{360, 28, 18, 15, 4, 13} : DialogMetrics{270, 40, 24, 16, 6, 14};
 }
 
@@ -127,7 +127,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
     applyMetrics();
 }
 
-bool BaseDialog::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
+bool BaseDialog::isWide() const { return KitMetrics::isWide(this); }
 
 int BaseDialog::cardWidth() const {
     const DialogMetrics m = metricsFor(this);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/sound_manager.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -18,11 +18,6 @@ namespace {
 
 constexpr unsigned kActionGreen = 0xFF2E7D57;
 constexpr qreal kUnboundedWidth = 480;
-
-std::function<void(const QString &)> &soundRequestHandler() {
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
 
 // The application-wide container; a keyboard shown before one is installed uses its own.
 StateContainer &container() {
@@ -156,7 +151,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &a
     setObjectName(QStringLiteral("customNumericKeyboard"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    SoundManager::preload();
+    KitHooks::preloadKeySounds();
 
     for (const QString &d : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
@@ -194,7 +189,7 @@ void CustomNumericKeyboard::setMinusEnabled(bool enabled) {
 
 CustomNumericKeyboard::Preset CustomNumericKeyboard::presetFor(const QSize &window, bool compact, bool keyboardOnly) {
     if (keyboardOnly) return Preset::keyboardOnly;
-    if (std::min(window.width(), window.height()) >= 600) return Preset::large;
+    if (KitMetrics::isTabletSize(window)) return Preset::large;
     if (window.width() < 720) return compact ? Preset::narrowCompact : Preset::narrow;
     return Preset::large;
 }
@@ -283,13 +278,9 @@ void CustomNumericKeyboard::press(const QString &value) {
     if (silent.contains(value) || value == QLatin1String("-")) return;
     if (container().read(_isCloseAudio)) return;
     // The sound manager plays only digits and the point; "k" reaches it and stays silent.
-    if (auto &handler = soundRequestHandler()) handler(value);
-    else SoundManager::playNumberSoundFromString(value);
+    KitHooks::playKeySound(value);
 }
 
-void CustomNumericKeyboard::setSoundRequestHandlerForTesting(std::function<void(const QString &)> handler) {
-    soundRequestHandler() = std::move(handler);
-}
 
 void CustomNumericKeyboard::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);

@@ -85,9 +85,6 @@ public:
 
     QSize sizeHint() const override;
 
-    // Tests: replaces the sound manager as the receiver of sound requests (empty: restores it).
-    static void setSoundRequestHandlerForTesting(std::function<void(const QString &)> handler);
-
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;

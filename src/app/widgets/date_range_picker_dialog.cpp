@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -113,7 +113,7 @@ QString dayText(QDate d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-
 DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last, std::optional<std::pair<QDate, QDate>> initial,
                                              QWidget *parent)
     : BaseDialog(new QWidget, QString(), QStringLiteral("确定"), {}, true, false, parent) {
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     auto *column = new QVBoxLayout(content());
     column->setContentsMargins(12, 0, 12, 8);
     column->setSpacing(4);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "util/date_picker_dialog.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/base_dialog.h"
 
 class KitText;

@@ -7,8 +7,8 @@
 
 #include <rlottie.h>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 
 QString EmptyTypeExtension::hintText(EmptyType) { return QStringLiteral("暂无数据"); }

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 
 FocusBorderTextField::FocusBorderTextField(Options options, std::function<void()> onTap, QWidget *parent)

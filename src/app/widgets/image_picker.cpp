@@ -4,19 +4,12 @@
 
 #include <stdexcept>
 
-#include "common/app_plugins.h"
-#include "plugins/file_selector/file_selector.h"
-
-FileSelector *ImagePicker::fileSelector() {
-    return AppPlugins::service<FileSelector>(QLatin1String(FileSelector::kServiceName));
-}
+#include "widgets/kit_hooks.h"
 
 ImagePicker::Result ImagePicker::pickImage() {
-    FileSelector *selector = fileSelector();
-    if (!selector) return {Outcome::failed, {}};
     QStringList chosen;
     try {
-        chosen = selector->openFilePaths({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)")}, false);
+        chosen = KitHooks::openFilePaths({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)")});
     } catch (const std::exception &) {
         return {Outcome::failed, {}};
     }

@@ -2,10 +2,7 @@
 
 #include <QString>
 
-
-class FileSelector;
-
-// The photo slot's way to the desktop's file dialogs: the file-selector plugin (AppPlugins).
+// The photo slot's way to the desktop's open dialog (KitHooks::openFilePaths).
 class ImagePicker {
 public:
     enum class Outcome { picked, cancelled, failed };
@@ -13,9 +10,6 @@ public:
         Outcome outcome = Outcome::failed;
         QString path;
     };
-
-    // The registered file selector, or null.
-    static FileSelector *fileSelector();
 
     // One picture from the files (no camera on this platform).
     static Result pickImage();

@@ -13,13 +13,15 @@ QSize windowSize(const QWidget *w) {
     return w->window()->size();
 }
 
+bool isWide(const QWidget *w) { return isWide(windowSize(w).width()); }
+
 bool isLandscapePhone(const QSize &s) {
-    return s.width() > s.height() && std::min(s.width(), s.height()) < 600;
+    return s.width() > s.height() && !isTabletSize(s);
 }
 
 bool isPhone(const QSize &s) {
     const bool zero = s.width() <= 0 && s.height() <= 0;
-    return (zero || std::min(s.width(), s.height()) < 600) && !isLandscapePhone(s);
+    return (zero || !isTabletSize(s)) && !isLandscapePhone(s);
 }
 
 QFont font(qreal px, int weight) {

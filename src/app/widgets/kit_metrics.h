@@ -13,11 +13,24 @@ class QWidget;
 // Window-size classes and small drawing helpers shared by the kit's controls.
 namespace KitMetrics {
 
+// Window breakpoints, in logical pixels: every layout switch of the app uses these.
+constexpr int kWideWidth = 760;           // side rail, tablet bodies, wider dialogs
+constexpr int kExtraWideWidth = 1180;     // wide rail, widest dashboard
+constexpr int kTabletShortestSide = 600;  // a tablet by its shortest side
+
+constexpr bool isWide(int windowWidth) { return windowWidth >= kWideWidth; }
+constexpr bool isExtraWide(int windowWidth) { return windowWidth >= kExtraWideWidth; }
+constexpr bool isTabletSize(const QSize &window) {
+    return (window.width() < window.height() ? window.width() : window.height()) >= kTabletShortestSide;
+}
+
 // Logical size of the window that holds `w`; an empty size when there is no widget.
 QSize windowSize(const QWidget *w);
-// Wider than high with the shortest side below 600.
+// The window that holds `w` is at least kWideWidth wide.
+bool isWide(const QWidget *w);
+// Wider than high with the shortest side below kTabletShortestSide.
 bool isLandscapePhone(const QSize &window);
-// Empty size or shortest side below 600, and not a landscape phone.
+// Empty size or shortest side below kTabletShortestSide, and not a landscape phone.
 bool isPhone(const QSize &window);
 
 // A font of `px` logical pixels and a CSS-like weight (400, 500, 600, 700, 800); the kit's texts

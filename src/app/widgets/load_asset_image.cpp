@@ -3,7 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 
 QString LoadAssetImage::assetPath(const QString &image, Format format) {
     static const char *ext[] = {"png", "jpg", "gif", "webp"};

@@ -3,8 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
 
 LoadMoreFooter::LoadMoreFooter(bool hasMore, QWidget *parent) : QWidget(parent), m_hasMore(hasMore) {

@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"

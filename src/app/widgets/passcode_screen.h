@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "widgets/kit_metrics.h"
+
 class KitText;
 class QGridLayout;
 class QSpacerItem;
@@ -71,7 +73,7 @@ class PasscodeScreen : public QWidget {
 public:
     enum class Mode { Unlock, Create };
     static constexpr int kClearDelayMs = 300;
-    static constexpr int kWideWidth = 760;
+    static constexpr int kWideWidth = KitMetrics::kWideWidth;
     static constexpr unsigned kBackground = 0x88545454;
 
     struct Config {

@@ -4,8 +4,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/network_image_cache.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/photo_viewer_dialog.h"
 
@@ -14,7 +14,7 @@ namespace {
 QCoro::Task<> loadInto(QPointer<PhotoViewerDialog> dialog, QString url) {
     QImage image;
     try {
-        auto loading = NetworkImageCache::load(url);
+        auto loading = KitHooks::loadNetworkImage(url);
         image = co_await std::move(loading);
     } catch (...) {
         image = QImage();

@@ -12,10 +12,9 @@
 
 #include <stdexcept>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/desktop_save_dialog.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/image_picker.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/load_asset_image.h"
@@ -272,7 +271,7 @@ QCoro::Task<> SelectedImage::saveCopy() {
         suggested = QStringLiteral("image.jpg");
     bool copied = false;
     try {
-        auto copying = DesktopSaveDialog::copyToChosenPath(source, suggested);
+        auto copying = KitHooks::saveCopyAs(source, suggested);
         copied = co_await std::move(copying);
     } catch (const std::exception &) {
         KitHooks::showToast(QStringLiteral("保存图片失败"));

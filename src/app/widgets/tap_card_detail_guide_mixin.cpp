@@ -2,15 +2,15 @@
 
 #include <QTimer>
 
-#include "common/mo_storage.h"
+#include "widgets/kit_hooks.h"
 
 namespace {
 
-// Unreadable (store not open) counts as not shown yet.
-bool storedFlag(bool forTable) {
-    if (!MoStorage::isInitialized()) return false;
-    return forTable ? MoStorage::hasShownTapTableRowDetailHint() : MoStorage::hasShownTapCardDetailHint();
+QString hintName(bool forTable) {
+    return forTable ? QStringLiteral("tapTableRowDetail") : QStringLiteral("tapCardDetail");
 }
+
+bool storedFlag(bool forTable) { return KitHooks::hintShown(hintName(forTable)); }
 
 }  // namespace
 
@@ -106,9 +106,7 @@ void TapCardDetailGuideMixin::_removeTapCardGuideOverlay() {
 
 void TapCardDetailGuideMixin::dismissTapCardDetailGuide() {
     _removeTapCardGuideOverlay();
-    if (!MoStorage::isInitialized()) return;
-    if (_tapCardGuideForTable) MoStorage::setHasShownTapTableRowDetailHint();
-    else MoStorage::setHasShownTapCardDetailHint();
+    KitHooks::markHintShown(hintName(_tapCardGuideForTable));
 }
 
 void TapCardDetailGuideMixin::dispose() {

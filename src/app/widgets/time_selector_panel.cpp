@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "util/mo_date_utils.h"
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
@@ -482,8 +482,7 @@ bool TimeSelectorPanel::isCompactLayout() const {
 }
 
 QString TimeSelectorPanel::valueText() const {
-    const QSize win = KitMetrics::windowSize(this);
-    const bool tablet = std::min(win.width(), win.height()) >= 600;
+    const bool tablet = KitMetrics::isTabletSize(KitMetrics::windowSize(this));
     return _formatValue(isCompactLayout() && tablet && _selectedType == TimeFilterType::custom);
 }
 
@@ -494,7 +493,7 @@ QWidget *TimeSelectorPanel::kindButton(TimeFilterType type) const {
 QWidget *TimeSelectorPanel::valueField() const { return m_field; }
 
 double TimeSelectorPanel::textScale() const {
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     if (KitMetrics::isLandscapePhone(KitMetrics::windowSize(this))) return std::clamp(scale, 0.8, 1.12);
     return scale;
 }
@@ -505,8 +504,7 @@ void TimeSelectorPanel::syncChildren() {
 }
 
 void TimeSelectorPanel::applyLayout() {
-    const QSize win = KitMetrics::windowSize(this);
-    const bool tablet = std::min(win.width(), win.height()) >= 600;
+    const bool tablet = KitMetrics::isTabletSize(KitMetrics::windowSize(this));
     const bool compact = isCompactLayout();
     const bool custom = _selectedType == TimeFilterType::custom;
     const qreal scale = textScale();

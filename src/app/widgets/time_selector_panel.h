@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 class QBoxLayout;
 class OverlayLayer;

@@ -6,8 +6,6 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/other_utils.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
@@ -23,7 +21,6 @@ ToastLayer *ToastLayer::install(QWidget *anyWidget) {
     if (!layer)
         layer = new ToastLayer(window);
     Toast::setPresenter(layer);
-    other_utils::setToastPresenter(layer);
     return layer;
 }
 
@@ -40,7 +37,6 @@ ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window), m_t
 ToastLayer::~ToastLayer() {
     // Whoever shows toasts next must not reach a deleted layer.
     Toast::setPresenter(nullptr);
-    other_utils::setToastPresenter(nullptr);
 }
 
 void ToastLayer::show(const QString &text) {

@@ -9,8 +9,8 @@
 class QTimer;
 
 // The window's toast: one bubble near the lower part of the window, shown for 2 s; a new toast
-// replaces the one on screen. Installed as the presenter of Toast::show and
-// other_utils::showToast; it never takes input.
+// replaces the one on screen. Installed as the one toast presenter (Toast::setPresenter), so
+// every toast of the app shows here; it never takes input.
 class ToastLayer : public QWidget, public ToastPresenter {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 

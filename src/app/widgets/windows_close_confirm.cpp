@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/base_dialog.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"

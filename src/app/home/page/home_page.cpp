@@ -20,18 +20,18 @@
 #include "common/clock.h"
 #include "common/user_providers.h"
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/line_icon.h"
+#include "widgets/line_icon.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
-#include "home/page/tap_area.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/tap_area.h"
+#include "widgets/text_scale_scope.h"
 #include "home/provider/home_provider.h"
 #include "login/sign_in_steps.h"
 #include "printer/printer_service.h"
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
 #include "widgets/app_screen_lock.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -41,8 +41,8 @@ using KitMetrics::withAlpha;
 
 namespace {
 
-constexpr int kRailBreakpoint = 760;
-constexpr int kWideRailBreakpoint = 1180;
+constexpr int kRailBreakpoint = KitMetrics::kWideWidth;
+constexpr int kWideRailBreakpoint = KitMetrics::kExtraWideWidth;
 constexpr int kBarHeight = 62;
 constexpr int kAnimMs = 220;
 constexpr qint64 kUnlockGraceMs = 1000;

@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"
@@ -91,7 +92,7 @@ LoadingPage::LoadingPage(QWidget *parent) : QWidget(parent) {
 }
 
 int LoadingPage::cardWidthFor(int windowWidth) {
-    return windowWidth >= 760 ? 320 : 220;
+    return KitMetrics::isWide(windowWidth) ? 320 : 220;
 }
 
 void LoadingPage::resizeEvent(QResizeEvent *e) {

@@ -10,13 +10,13 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "provider/config_providers.h"
 #include "state/state_container.h"
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"
 
 namespace {
-constexpr int kWide = 760;
+constexpr int kWide = KitMetrics::kWideWidth;
 constexpr int kPages = 3;
 constexpr qreal kTapSlop = 8;
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include "common/clock.h"
+#include "common/json_fields.h"
 #include "common/mo_exception.h"
 #include "common/session_data_reset.h"
 #include "net/json_utils.h"
@@ -11,24 +12,10 @@
 #include "util/other_utils.h"
 #include "util/string_extension.h"
 
-namespace {
-
-QString textOf(const JsonValue &map, const char *key) { return sale_item_detail::textAt(map, key, QStringLiteral("0")); }
-
-}  // namespace
-
 Today Today::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    Today t;
-    t.debt_count = textOf(m, "debt_count");
-    t.debt_amount = textOf(m, "debt_amount");
-    t.prepay_count = textOf(m, "prepay_count");
-    t.prepay_amount = textOf(m, "prepay_amount");
-    t.borrow_count = textOf(m, "borrow_count");
-    t.borrow_amount = textOf(m, "borrow_amount");
-    t.repay_count = textOf(m, "repay_count");
-    t.repay_amount = textOf(m, "repay_amount");
-    return t;
+    static constexpr auto fields = JSON_FIELDS(Today, debt_count, debt_amount, prepay_count, prepay_amount,
+                                               borrow_count, borrow_amount, repay_count, repay_amount);
+    return fields.read(json);
 }
 
 QString Today::getDebtAmount() const { return StringExtension::formatCurrency(debt_amount); }
@@ -37,29 +24,15 @@ QString Today::getBorrowAmount() const { return StringExtension::formatCurrency(
 QString Today::getRepayAmount() const { return StringExtension::formatCurrency(repay_amount); }
 
 TotalStatistics TotalStatistics::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    TotalStatistics s;
-    s.debt_count = textOf(m, "debt_count");
-    s.debt_amount = textOf(m, "debt_amount");
-    s.prepay_count = textOf(m, "prepay_count");
-    s.prepay_amount = textOf(m, "prepay_amount");
-    s.borrow_count = textOf(m, "borrow_count");
-    s.borrow_amount = textOf(m, "borrow_amount");
-    s.today = Today::fromJson(m.value(QStringLiteral("today")));
-    return s;
+    static constexpr auto fields = JSON_FIELDS(TotalStatistics, debt_count, debt_amount, prepay_count, prepay_amount,
+                                               borrow_count, borrow_amount, today);
+    return fields.read(json);
 }
 
 TodaySaleInfo TodaySaleInfo::fromJson(const JsonValue &json) {
-    const JsonValue m = JsonUtils::asMap(json);
-    TodaySaleInfo info;
-    info.count = textOf(m, "count");
-    info.debt_amount = textOf(m, "debt_amount");
-    info.should_amount = textOf(m, "should_amount");
-    info.real_amount = textOf(m, "real_amount");
-    info.last_page = JsonUtils::asInt(m.value(QStringLiteral("last_page")), 0);
-    info.cur_page = JsonUtils::asInt(m.value(QStringLiteral("cur_page")), 1);
-    info.data = sale_item_detail::readList<SaleItem>(m.value(QStringLiteral("data")));
-    return info;
+    static constexpr auto fields =
+        JSON_FIELDS(TodaySaleInfo, count, debt_amount, should_amount, real_amount, last_page, cur_page, data);
+    return fields.read(json);
 }
 
 TodaySaleInfo TodaySaleInfo::copyWith(qint64 curPage, const QList<SaleItem> &records,

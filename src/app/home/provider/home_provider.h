@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/json_value.h"
+#include "data/balance_totals.h"
 #include "data/sale_item.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
@@ -18,13 +19,7 @@
 template <class T> class QPromise;
 
 // Today's figures of the dashboard; amounts and counts are the server's decimal texts.
-struct Today {
-    QString debt_count = QStringLiteral("0");
-    QString debt_amount = QStringLiteral("0");
-    QString prepay_count = QStringLiteral("0");
-    QString prepay_amount = QStringLiteral("0");
-    QString borrow_count = QStringLiteral("0");
-    QString borrow_amount = QStringLiteral("0");
+struct Today : BalanceTotals {
     QString repay_count = QStringLiteral("0");
     QString repay_amount = QStringLiteral("0");
 
@@ -40,13 +35,7 @@ struct Today {
 };
 
 // The ledger-wide totals.
-struct TotalStatistics {
-    QString debt_count = QStringLiteral("0");
-    QString debt_amount = QStringLiteral("0");
-    QString prepay_count = QStringLiteral("0");
-    QString prepay_amount = QStringLiteral("0");
-    QString borrow_count = QStringLiteral("0");
-    QString borrow_amount = QStringLiteral("0");
+struct TotalStatistics : BalanceTotals {
     Today today;
 
     static TotalStatistics fromJson(const JsonValue &json);

@@ -3,7 +3,13 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 #include "common/book_info.h"
 #include "common/user_info.h"
@@ -23,6 +29,28 @@ struct Registry {
 };
 
 void registerAll(Registry &r);
+
+struct Noted {
+    std::type_index type;
+    const char *typeName;  // as typeid gives it; made readable only when asked, not at start-up
+    bool listElement;
+};
+
+std::vector<Noted> &wanted() {
+    static std::vector<Noted> list;
+    return list;
+}
+
+QString readableName(const char *typeName) {
+#if defined(__GNUG__)
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)> plain(abi::__cxa_demangle(typeName, nullptr, nullptr, &status),
+                                                          std::free);
+    if (status == 0 && plain)
+        return QString::fromLatin1(plain.get());
+#endif
+    return QString::fromLatin1(typeName);
+}
 
 Registry &registry() {
     static Registry r = [] {
@@ -105,6 +133,21 @@ bool isListElement(std::type_index type) {
         if (e.first == type)
             return true;
     return false;
+}
+
+bool noteWanted(std::type_index type, const char *typeName, bool listElement) {
+    for (const Noted &w : wanted())
+        if (w.type == type && w.listElement == listElement)
+            return true;
+    wanted().push_back(Noted{type, typeName, listElement});
+    return true;
+}
+
+QList<WantedType> wantedTypes() {
+    QList<WantedType> out;
+    for (const Noted &w : wanted())
+        out.append(WantedType{w.type, readableName(w.typeName), w.listElement});
+    return out;
 }
 
 QStringList modelNames() {

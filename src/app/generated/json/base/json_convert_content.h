@@ -60,6 +60,22 @@ void registerRepayModels(Registrar &r);    // repayments form, prepayments, draw
 void registerTruckModels(Registrar &r);    // truck loads and their payments
 void registerReportModels(Registrar &r);   // business report, repayment lists
 
+// The types a reply's `data` is converted into, each noted once at start-up by every part of the
+// program that compiles such a conversion in (see fromJsonAsT), so a test can hold the whole list
+// against the registry: a type missing there would read every reply as "no data".
+struct WantedType {
+    std::type_index type;
+    QString name;
+    bool listElement = false;  // wanted as the element of a QList
+};
+bool noteWanted(std::type_index type, const char *typeName, bool listElement);
+QList<WantedType> wantedTypes();  // in the order first noted
+
+template <class T>
+inline const bool kWanted = noteWanted(std::type_index(typeid(T)), typeid(T).name(), false);
+template <class E>
+inline const bool kWantedElement = noteWanted(std::type_index(typeid(E)), typeid(E).name(), true);
+
 template <class T> struct IsQList : std::false_type {};
 template <class E> struct IsQList<QList<E>> : std::true_type { using Element = E; };
 
@@ -69,6 +85,7 @@ template <class T>
 std::optional<T> fromJsonAsT(const JsonValue &value) {
     if constexpr (IsQList<T>::value) {
         using E = typename IsQList<T>::Element;
+        (void)kWantedElement<E>;
         if (!value.isArray())
             throw FormatError("a list was wanted");
         if (!isListElement(std::type_index(typeid(E))))
@@ -85,6 +102,7 @@ std::optional<T> fromJsonAsT(const JsonValue &value) {
         }
         return out;
     } else {
+        (void)kWanted<T>;
         if (value.isArray())
             return std::nullopt;  // a list given where one model is wanted: no list type fits
         if (!value.isObject())

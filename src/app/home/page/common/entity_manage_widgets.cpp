@@ -18,28 +18,6 @@
 
 using KitMetrics::withAlpha;
 
-EntityThemePalette entityPalette(const QWidget *context) {
-    const KitColorScheme &s = KitTheme::current();
-    const QColor outline = s.outline.value_or(s.onBackground);
-    const bool dark = entityIsDark(context);
-    if (dark) {
-        return {s.surface, QColor(0x1C, 0x26, 0x21), outline, QColor(0xF0, 0xF6, 0xF2),
-                QColor(0xD7, 0xE2, 0xDC), QColor(0x9A, 0xA9, 0xA2), QColor(0x22, 0x30, 0x29),
-                QColor(0x02, 0x08, 0x06)};
-    }
-    return {s.surface, QColor(0xF7, 0xFA, 0xF8), outline, QColor(0x20, 0x35, 0x2B),
-            QColor(0x31, 0x46, 0x3D), QColor(0x73, 0x85, 0x7D), QColor(0xEA, 0xF2, 0xEC),
-            QColor(0x28, 0x46, 0x3A)};
-}
-
-bool entityIsDark(const QWidget *) { return KitTheme::current().dark; }
-
-QColor entityPageBackgroundColor(const QWidget *) { return KitTheme::current().scaffoldBackground; }
-
-QColor entityTintedBackground(const QWidget *context, const QColor &color, qreal darkAlpha, qreal lightAlpha) {
-    return withAlpha(color, entityIsDark(context) ? darkAlpha : lightAlpha);
-}
-
 // ---- EntitySurfaceCard
 
 EntitySurfaceCard::EntitySurfaceCard(QWidget *child, QMargins padding, std::optional<QColor> color,
@@ -240,70 +218,6 @@ void EntityMetaChip::paintEvent(QPaintEvent *) {
     p.setFont(KitMetrics::font(11, 700));
     p.setPen(foregroundColor());
     p.drawText(rect(), Qt::AlignCenter, m_label);
-}
-
-// ---- EntitySectionHeader
-
-EntitySectionHeader::EntitySectionHeader(const QString &label, QWidget *parent) : QWidget(parent), m_label(label) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-QSize EntitySectionHeader::sizeHint() const {
-    const QFontMetricsF fm(KitMetrics::font(12, 700));
-    return QSize(int(fm.horizontalAdvance(m_label)) + 28, int(std::ceil(fm.height())) + 16 + 8);
-}
-
-void EntitySectionHeader::paintHeader(QPainter *p, const QRectF &box, const QString &label, const QWidget *context) {
-    const EntityThemePalette pal = entityPalette(context);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(box, 14, 14);
-    p->fillPath(path, pal.headerBackground);
-    p->setFont(KitMetrics::font(12, 700));
-    p->setPen(pal.bodyText);
-    p->drawText(box.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
-    p->restore();
-}
-
-void EntitySectionHeader::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    paintHeader(&p, QRectF(0, 0, width(), height() - 8), m_label, this);
-}
-
-// ---- KitSpinner
-
-KitSpinner::KitSpinner(int size, qreal lineWidth, QWidget *parent) : QWidget(parent), m_size(size), m_line(lineWidth) {
-    setFixedSize(size, size);
-}
-
-void KitSpinner::paintArc(QPainter *p, const QRectF &box, qreal lineWidth, const QColor &color, int phase) {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, lineWidth, Qt::SolidLine, Qt::RoundCap);
-    p->setPen(pen);
-    const QRectF r = box.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    p->drawArc(r, -phase * 16 * 12, 270 * 16);
-    p->restore();
-}
-
-void KitSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    paintArc(&p, QRectF(rect()), m_line, m_color.value_or(KitTheme::current().primary), m_phase);
-}
-
-void KitSpinner::timerEvent(QTimerEvent *) {
-    m_phase = (m_phase + 1) % 30;
-    update();
-}
-
-void KitSpinner::showEvent(QShowEvent *) {
-    if (!m_timer) m_timer = startTimer(33);
-}
-
-void KitSpinner::hideEvent(QHideEvent *) {
-    if (m_timer) killTimer(m_timer);
-    m_timer = 0;
 }
 
 // ---- EntityLoadingView

@@ -7,28 +7,14 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+
 class QVBoxLayout;
 class KitText;
 class QGraphicsDropShadowEffect;
 class StyledButton;
-
-// The eight colours of the management screens, one set per brightness.
-struct EntityThemePalette {
-    QColor surface;
-    QColor softBackground;
-    QColor outline;
-    QColor strongText;
-    QColor bodyText;
-    QColor mutedText;
-    QColor headerBackground;
-    QColor shadow;
-};
-
-EntityThemePalette entityPalette(const QWidget *context = nullptr);
-bool entityIsDark(const QWidget *context = nullptr);
-QColor entityPageBackgroundColor(const QWidget *context = nullptr);
-QColor entityTintedBackground(const QWidget *context, const QColor &color, qreal darkAlpha = 0.24,
-                              qreal lightAlpha = 0.12);
 
 // Rounded card (radius 20) with an outline and one soft shadow; the child sits inside `padding`.
 class EntitySurfaceCard : public QWidget {
@@ -108,21 +94,6 @@ private:
     std::optional<QColor> m_bg;
 };
 
-// The A-Z group header of the buyer lists.
-class EntitySectionHeader : public QWidget {
-public:
-    explicit EntitySectionHeader(const QString &label, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-    // Paints a header into `box` (the box without the bottom margin); list delegates use it.
-    static void paintHeader(QPainter *p, const QRectF &box, const QString &label, const QWidget *context);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_label;
-};
-
 // Centred spinner and message.
 class EntityLoadingView : public QWidget {
 public:
@@ -155,23 +126,3 @@ private:
     QColor m_accent;
 };
 
-// A small spinning arc; the loading views and the list footers use it.
-class KitSpinner : public QWidget {
-public:
-    explicit KitSpinner(int size, qreal lineWidth = 2.5, QWidget *parent = nullptr);
-    void setColor(std::optional<QColor> c) { m_color = c; }
-    static void paintArc(QPainter *p, const QRectF &box, qreal lineWidth, const QColor &color, int phase);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void timerEvent(QTimerEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
-
-private:
-    int m_size;
-    qreal m_line;
-    int m_phase = 0;
-    int m_timer = 0;
-    std::optional<QColor> m_color;
-};

@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 
 #include "common/mo_storage.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 #include "util/utils.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/kit_metrics.h"
@@ -82,10 +82,10 @@ struct DebtSummaryCard::Geometry {
 DebtSummaryCard::Metrics DebtSummaryCard::metricsFor(int w) {
     Metrics m{};
     m.compact = w < 520;
-    m.tablet = w >= 760;
-    m.greeting = w < 360 ? 16 : (w < 760 ? 17 : 18);
-    m.title = w < 360 ? 14 : (w < 460 ? 15 : (w < 760 ? 16 : 15));
-    m.debtFigure = w < 360 ? 34 : (w < 460 ? 36 : (w < 760 ? 40 : (w < 980 ? 48 : 52)));
+    m.tablet = KitMetrics::isWide(w);
+    m.greeting = w < 360 ? 16 : (w < KitMetrics::kWideWidth ? 17 : 18);
+    m.title = w < 360 ? 14 : (w < 460 ? 15 : (w < KitMetrics::kWideWidth ? 16 : 15));
+    m.debtFigure = w < 360 ? 34 : (w < 460 ? 36 : (w < KitMetrics::kWideWidth ? 40 : (w < 980 ? 48 : 52)));
     m.base = w < 360 ? 12 : 13;
     if (w < 360) {
         m.sidePadding = 16;
@@ -93,7 +93,7 @@ DebtSummaryCard::Metrics DebtSummaryCard::metricsFor(int w) {
     } else if (w < 460) {
         m.sidePadding = 18;
         m.verticalPadding = 18;
-    } else if (w < 760) {
+    } else if (w < KitMetrics::kWideWidth) {
         m.sidePadding = 22;
         m.verticalPadding = 18;
     } else {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "home/page/tap_area.h"
+#include "widgets/tap_area.h"
 
 class AnimatedCounterText;
 class LoadAssetImage;

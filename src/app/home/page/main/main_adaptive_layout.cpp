@@ -4,16 +4,17 @@
 #include <QVBoxLayout>
 
 #include "home/page/common/entity_manage_widgets.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
 #include "widgets/kit_text.h"
 
 double MainAdaptiveLayout::pageTextScale(int width, std::optional<double> fontOption) {
     const double raw = width / 375.0;
     double clamped;
-    if (width >= 1180)
+    if (KitMetrics::isExtraWide(width))
         clamped = qBound(1.0, raw, 1.18);
-    else if (width >= 760)
+    else if (KitMetrics::isWide(width))
         clamped = qBound(1.0, raw, 1.1);
     else
         clamped = qBound(0.96, raw, 1.0);
@@ -21,23 +22,23 @@ double MainAdaptiveLayout::pageTextScale(int width, std::optional<double> fontOp
 }
 
 std::optional<int> MainAdaptiveLayout::contentMaxWidth(int width) {
-    if (width >= 1180)
+    if (KitMetrics::isExtraWide(width))
         return 1200;
-    if (width >= 760)
+    if (KitMetrics::isWide(width))
         return 1120;
     return std::nullopt;
 }
 
 QMargins MainAdaptiveLayout::pagePadding(int width) {
-    if (width >= 1180)
+    if (KitMetrics::isExtraWide(width))
         return {28, 20, 28, 28};
-    if (width >= 760)
+    if (KitMetrics::isWide(width))
         return {22, 18, 22, 24};
     return {12, 12, 12, 12};
 }
 
 int MainAdaptiveLayout::sectionGap(int width) {
-    return width >= 760 && width < 1180 ? 14 : 16;
+    return KitMetrics::isWide(width) && !KitMetrics::isExtraWide(width) ? 14 : 16;
 }
 
 // ---- MainAdaptiveBody

@@ -21,8 +21,8 @@
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/main/debt_summary_card.h"
 #include "home/page/main/main_adaptive_layout.h"
-#include "home/page/tap_area.h"
-#include "home/page/text_scale_scope.h"
+#include "widgets/tap_area.h"
+#include "widgets/text_scale_scope.h"
 #include "home/provider/home_provider.h"
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
@@ -31,13 +31,13 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 using KitMetrics::withAlpha;
 
 namespace {
 
-constexpr int kWide = 760;
+constexpr int kWide = KitMetrics::kWideWidth;
 constexpr int kSideBySide = 780;
 constexpr int kGridSpacing = 12;
 const QColor kRed = QColor::fromRgba(0xFFC62828);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "home/page/line_icon.h"
+#include "widgets/line_icon.h"
 #include "state/state_holder.h"
 
 class AppRefreshIndicator;

@@ -1,4 +1,4 @@
-#include "home/page/text_scale_scope.h"
+#include "widgets/text_scale_scope.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "routers/web_view_page.h"
+#include "home/page/web_view_page.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "util/date_picker_dialog.h"
+#include "widgets/date_picker_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,9 +18,9 @@
 #include <stdexcept>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -73,8 +73,8 @@ void CalendarMonthView::showMonth(QDate anyDay) {
 bool CalendarMonthView::canShowPrevious() const { return m_month > firstOfMonth(m_first); }
 bool CalendarMonthView::canShowNext() const { return m_month < firstOfMonth(m_last); }
 
-int CalendarMonthView::cellHeight() const { return int(std::round(38 * FontScaleUtils::currentScale())); }
-int CalendarMonthView::headerHeight() const { return int(std::round(28 * FontScaleUtils::currentScale())); }
+int CalendarMonthView::cellHeight() const { return int(std::round(38 * KitHooks::fontScale())); }
+int CalendarMonthView::headerHeight() const { return int(std::round(28 * KitHooks::fontScale())); }
 
 QSize CalendarMonthView::sizeHint() const { return QSize(7 * 44, headerHeight() + 6 * cellHeight()); }
 
@@ -109,7 +109,7 @@ void CalendarMonthView::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const EntityThemePalette pal = entityPalette(this);
     const QColor primary = KitTheme::current().primary;
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
 
     static const QStringList weekdays = {QStringLiteral("日"), QStringLiteral("一"), QStringLiteral("二"),
                                          QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五"),
@@ -234,7 +234,7 @@ DatePickerDialog::DatePickerDialog(const Dates &dates, std::function<bool(QDate)
     m_prev->setObjectName(QStringLiteral("previousMonth"));
     m_next = arrowButton(QStringLiteral("›"), [this] { m_view->showMonth(m_view->month().addMonths(1)); });
     m_next->setObjectName(QStringLiteral("nextMonth"));
-    m_monthTitle = new KitText(QString(), 16 * FontScaleUtils::currentScale(), 700,
+    m_monthTitle = new KitText(QString(), 16 * KitHooks::fontScale(), 700,
                                [](const QWidget *w) { return entityPalette(w).strongText; });
     m_monthTitle->setAlignment(Qt::AlignCenter);
     header->addWidget(m_prev);

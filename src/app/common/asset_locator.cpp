@@ -1,4 +1,4 @@
-#include "widgets/asset_locator.h"
+#include "common/asset_locator.h"
 
 #include <QCoreApplication>
 #include <QDir>

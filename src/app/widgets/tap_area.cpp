@@ -1,4 +1,4 @@
-#include "home/page/tap_area.h"
+#include "widgets/tap_area.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "util/date_time_picker_sheet.h"
+#include "widgets/date_time_picker_sheet.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "home/page/common/entity_manage_widgets.h"
-#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -109,7 +109,7 @@ DateTimePickerSheet::DateTimePickerSheet(const QString &title, const QDateTime &
             if (!confirm) s.foreground = entityPalette(self).mutedText;
             else s.foreground = KitTheme::current().primary;
             s.minWidth = 64;
-            s.fontPx = 15 * FontScaleUtils::currentScale();
+            s.fontPx = 15 * KitHooks::fontScale();
             return s;
         }, std::move(pressed));
         return b;
@@ -118,7 +118,7 @@ DateTimePickerSheet::DateTimePickerSheet(const QString &title, const QDateTime &
     m_cancel->setObjectName(QStringLiteral("sheetCancel"));
     m_confirm = textButton(QStringLiteral("确定"), true, [this] { close(selectedDateTime()); });
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
-    m_titleText = new KitText(title, 17 * FontScaleUtils::currentScale(), 700,
+    m_titleText = new KitText(title, 17 * KitHooks::fontScale(), 700,
                               [](const QWidget *w) { return entityPalette(w).strongText; });
     m_titleText->setAlignment(Qt::AlignCenter);
     head->addWidget(m_cancel);
@@ -169,11 +169,11 @@ DateTimePickerSheet::DateTimePickerSheet(const QString &title, const QDateTime &
     applyMetrics();
 }
 
-bool DateTimePickerSheet::isWide() const { return KitMetrics::windowSize(this).width() >= 760; }
+bool DateTimePickerSheet::isWide() const { return KitMetrics::isWide(this); }
 
 void DateTimePickerSheet::applyMetrics() {
     const bool wide = isWide();
-    const double scale = FontScaleUtils::currentScale();
+    const double scale = KitHooks::fontScale();
     m_sideMargin = wide ? 24 : 10;
     m_areaHeight = int(std::round((wide ? 260 : 232) * scale));
     m_rowHeight = int(std::round(40 * scale));

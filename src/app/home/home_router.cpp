@@ -1,11 +1,11 @@
-#include "routers/home_router.h"
+#include "home/home_router.h"
 
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
-#include "routers/web_view_page.h"
+#include "home/page/web_view_page.h"
 
 void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });

@@ -1,4 +1,4 @@
-#include "widgets/time_filter_type.h"
+#include "common/time_filter_type.h"
 
 #include "common/json_value.h"
 

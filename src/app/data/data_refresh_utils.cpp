@@ -1,4 +1,4 @@
-#include "util/data_refresh_utils.h"
+#include "data/data_refresh_utils.h"
 
 #include "common/json_value.h"
 #include "data/buyer_detail_provider.h"

@@ -1,4 +1,4 @@
-#include "routers/statistic_router.h"
+#include "home/page/statistic/statistic_router.h"
 
 #include "routers/path_router.h"
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+
+#include <optional>
+
+#include "common/user_info.h"
+#include "data/sale_item.h"
+#include "widgets/statistic_spreadsheet_list.h"
+
+// The columns and cells of every table of stored sales.
+class StatisticSaleItemTableConfig {
+public:
+    static QList<StatisticTableColumn> columnsFor(const std::optional<UserInfo> &user);
+    static QList<StatisticTableCellData> buildRow(const SaleItem &sale, int rowIndex);
+};

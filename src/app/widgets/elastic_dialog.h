@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace KitDialogs {
+
+// A modal dialog in the overlay host of `context`'s window whose content fades in and springs up
+// from 30 % of its height below; gives the layer's result when it closes. Every caller passes
+// barrierDismissible = false.
+QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget *()> builder,
+                                        bool barrierDismissible = false);
+
+// The standard dialog without title: the message, "取消" and "确定". `onConfirm` closes the
+// dialog itself when it wants to (OverlayLayer::containing(...)->close()).
+QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm);
+
+// After a sale date was picked: a reminder when the date is not today. Does nothing for today
+// or a value below 1; completes when the reminder closes.
+QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &label, qint64 seconds);
+
+}  // namespace KitDialogs

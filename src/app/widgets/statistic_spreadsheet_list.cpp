@@ -1,0 +1,1188 @@
+#include "widgets/statistic_spreadsheet_list.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "widgets/text_scale_scope.h"
+#include "util/mo_date_utils.h"
+#include "widgets/app_refresh_indicator.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/load_more_footer.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+
+const QColor kMarkLight(0xFF9FD4B4);
+const QColor kMarkGreen(0xFF2E7D57);
+const QColor kStripeLight(0xFFF4F7F5);
+
+bool isDateTitle(const QString &title) { return title.contains(QStringLiteral("日期")); }
+
+QFont styledFont(const StatisticTextStyle &s) {
+    QFont f = KitMetrics::font(s.px, s.weight);
+    if (s.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
+    return f;
+}
+
+// Draws `r` scaled down (never up) into `box`, placed by `align`.
+QRectF fitRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignment align, qreal *scaleOut) {
+    const QSizeF n = r.naturalSize();
+    qreal s = 1.0;
+    if (n.width() > 0 && n.height() > 0) s = std::min({1.0, box.width() / n.width(), box.height() / n.height()});
+    s = std::max<qreal>(s, 0.0);
+    const QSizeF size(n.width() * s, n.height() * s);
+    qreal x = box.left() + (box.width() - size.width()) / 2;
+    if (align & Qt::AlignLeft) x = box.left();
+    else if (align & Qt::AlignRight) x = box.right() - size.width();
+    qreal y = box.top() + (box.height() - size.height()) / 2;
+    if (align & Qt::AlignTop) y = box.top();
+    else if (align & Qt::AlignBottom) y = box.bottom() - size.height();
+    if (scaleOut) *scaleOut = s;
+    return {QPointF(x, y), size};
+}
+
+void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &placed, qreal s, const QWidget *ctx) {
+    if (s <= 0) return;
+    p.save();
+    p.translate(placed.topLeft());
+    p.scale(s, s);
+    r.paint(&p, QRectF(QPointF(0, 0), r.naturalSize()), ctx);
+    p.restore();
+}
+
+QRegion roundedRegion(const QSize &size, int r) {
+    static QHash<quint64, QRegion> cache;
+    const quint64 key = (quint64(size.width()) << 32) | (quint64(size.height()) << 8) | quint64(r);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    if (cache.size() > 32) cache.clear();
+    QRegion region(0, r, size.width(), std::max(0, size.height() - 2 * r));
+    for (int y = 0; y < r; ++y) {
+        // Inset of the row y pixels from the top (and bottom) edge.
+        const double dy = r - y - 0.5;
+        const int inset = int(std::ceil(r - std::sqrt(std::max(0.0, double(r) * r - dy * dy))));
+        region += QRect(inset, y, std::max(0, size.width() - 2 * inset), 1);
+        region += QRect(inset, size.height() - 1 - y, std::max(0, size.width() - 2 * inset), 1);
+    }
+    cache.insert(key, region);
+    return region;
+}
+
+struct RefreshFailed : std::runtime_error {
+    RefreshFailed() : std::runtime_error("refresh failed") {}
+};
+
+// One entry of the row action sheet: icon and label, a tab stop that Enter and Space press.
+class ActionSheetEntry : public QAbstractButton {
+public:
+    ActionSheetEntry(StatisticTableRowAction action, QWidget *parent) : QAbstractButton(parent), m_action(std::move(action)) {
+        setText(m_action.label);
+        setAccessibleName(m_action.label);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(48);
+    }
+    QSize sizeHint() const override { return {240, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const EntityThemePalette pal = entityPalette(this);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(KitMetrics::withAlpha(pal.softBackground, 0.9));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 12, 12);
+        }
+        if (hasFocus() && focusReason() != Qt::MouseFocusReason) {
+            p.setPen(QPen(kMarkGreen, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 12, 12);
+        }
+        if (m_action.icon) m_action.icon(&p, QRectF(16, (height() - 22) / 2.0, 22, 22), pal.bodyText);
+        p.setFont(KitMetrics::font(15, 600));
+        p.setPen(pal.strongText);
+        p.drawText(QRectF(54, 0, width() - 62, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(m_action.label, Qt::ElideRight, width() - 62));
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        m_reason = e->reason();
+        QAbstractButton::focusInEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    Qt::FocusReason focusReason() const { return m_reason; }
+    StatisticTableRowAction m_action;
+    Qt::FocusReason m_reason = Qt::OtherFocusReason;
+};
+
+// The "选择操作" card of the row action sheet.
+class ActionSheetCard : public QWidget {
+public:
+    ActionSheetCard(const QList<StatisticTableRowAction> &actions, std::function<void(int)> chosen) {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(12 + 8, 10, 12 + 8, 12 + 8);
+        outer->setSpacing(0);
+        auto *title = new QLabel(QStringLiteral("选择操作"), this);
+        title->setFont(KitMetrics::font(16, 700));
+        m_title = title;
+        outer->addWidget(title);
+        outer->addSpacing(8);
+        for (int i = 0; i < actions.size(); ++i) {
+            auto *entry = new ActionSheetEntry(actions[i], this);
+            QObject::connect(entry, &QAbstractButton::clicked, this, [chosen, i] { chosen(i); });
+            outer->addWidget(entry);
+            m_entries << entry;
+        }
+    }
+    QList<QAbstractButton *> entries() const { return m_entries; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const EntityThemePalette pal = entityPalette(this);
+        QPalette lp = m_title->palette();
+        lp.setColor(QPalette::WindowText, pal.strongText);
+        m_title->setPalette(lp);
+        const QRectF card = QRectF(rect()).adjusted(12, 0, -12, -12);
+        p.setPen(QPen(pal.outline, 1));
+        p.setBrush(pal.surface);
+        p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    }
+    void showEvent(QShowEvent *) override {
+        if (!m_entries.isEmpty()) m_entries.first()->setFocus(Qt::TabFocusReason);
+    }
+
+private:
+    QLabel *m_title;
+    QList<QAbstractButton *> m_entries;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Records and pure rules
+
+bool StatisticTableColumn::isIndexColumn() const { return title == QStringLiteral("序号") || width <= 48; }
+
+bool StatisticTableColumn::isFlexible() const {
+    if (isIndexColumn()) return false;
+    if (title == QStringLiteral("附加") || title == QStringLiteral("欠款")) return true;
+    if (numeric) return false;
+    static const QStringList fixed{QStringLiteral("日期"), QStringLiteral("销售日期"), QStringLiteral("还款日期"),
+                                   QStringLiteral("状态"), QStringLiteral("类型"),    QStringLiteral("笔数"),
+                                   QStringLiteral("数量"), QStringLiteral("重量")};
+    return !fixed.contains(title);
+}
+
+StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
+    switch (mode) {
+    case StatisticTableMode::landscapePhone:
+        return {30, 30, 36, 10, 52, 12, 12, 6, 4, 6, 6};
+    case StatisticTableMode::tablet:
+        return {48, 52, 50, 16, 64, 13, 14, 12, 8, 12, 10};
+    case StatisticTableMode::regular:
+        break;
+    }
+    return {36, 36, 50, 16, 52, 13, 13, 8, 5, 8, 8};
+}
+
+bool statisticUseTabletListLayout(const QSize &window, std::optional<double> width) {
+    const double w = width.value_or(window.width());
+    if (std::isnan(w) || w < KitMetrics::kWideWidth) return false;
+    if (!KitMetrics::isTabletSize(window)) return false;
+    return window.width() > window.height();
+}
+
+StatisticTableMode statisticTableModeFor(const QSize &window) {
+    if (KitMetrics::isLandscapePhone(window)) return StatisticTableMode::landscapePhone;
+    if (statisticUseTabletListLayout(window)) return StatisticTableMode::tablet;
+    return StatisticTableMode::regular;
+}
+
+Qt::Alignment statisticTableResolvedAlignment(const StatisticTableColumn &column, bool tablet) {
+    if (!tablet) return column.alignment;
+    if (column.numeric) return Qt::AlignRight | Qt::AlignVCenter;
+    if (column.isIndexColumn()) return Qt::AlignCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+Qt::Alignment statisticTableTextAlign(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignRight) return Qt::AlignRight;
+    if (alignment & Qt::AlignLeft) return Qt::AlignLeft;
+    return Qt::AlignHCenter;
+}
+
+QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableColumn> &columns, bool flexibleOnly,
+                                                     double target) {
+    if (columns.isEmpty() || target <= 0) return columns;
+    double total = 0;
+    for (const auto &c : columns) total += c.width;
+    if (total <= 0 || !(target > total + 0.5)) return columns;
+    QList<int> chosen;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!flexibleOnly || columns[i].isFlexible()) chosen << i;
+    if (chosen.isEmpty())
+        for (int i = 0; i < columns.size(); ++i) chosen << i;
+    double chosenTotal = 0;
+    for (int i : chosen) chosenTotal += columns[i].width;
+    if (chosenTotal <= 0) return columns;
+    QList<StatisticTableColumn> out = columns;
+    const double extra = target - total;
+    for (int i : chosen) out[i].width = columns[i].width + columns[i].width / chosenTotal * extra;
+    return out;
+}
+
+StatisticTextMeasurer statisticDefaultTextMeasurer() {
+    // The width pass measures every loaded cell, so laying each text out is too slow for long
+    // lists. Cell texts are plain one-line runs (names, amounts, dates), whose width is the sum
+    // of their characters' advances; those are cached per style. Anything that needs shaping
+    // (surrogate pairs, combining marks, letter spacing) is laid out as a whole.
+    struct Style {
+        StatisticTextStyle style;
+        std::unique_ptr<QFontMetricsF> metrics;
+        std::vector<float> advances;  // per UTF-16 unit; negative: not measured yet
+    };
+    auto styles = std::make_shared<std::vector<std::unique_ptr<Style>>>();
+    return [styles](const QString &text, const StatisticTextStyle &s) -> double {
+        if (text.isEmpty()) return 0;
+        Style *st = nullptr;
+        for (const auto &candidate : *styles) {
+            const StatisticTextStyle &c = candidate->style;
+            if (c.px == s.px && c.weight == s.weight && c.letterSpacing == s.letterSpacing) {
+                st = candidate.get();
+                break;
+            }
+        }
+        if (!st) {
+            auto made = std::make_unique<Style>();
+            made->style = s;
+            made->metrics = std::make_unique<QFontMetricsF>(styledFont(s));
+            made->advances.assign(0x10000, -1.0f);
+            st = made.get();
+            styles->push_back(std::move(made));
+        }
+        if (s.letterSpacing != 0) return st->metrics->horizontalAdvance(text);
+        double w = 0;
+        for (QChar c : text) {
+            float &a = st->advances[c.unicode()];
+            if (a < 0) {
+                const QChar::Category cat = c.category();
+                if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing ||
+                    cat == QChar::Mark_SpacingCombining)
+                    return st->metrics->horizontalAdvance(text);
+                a = float(st->metrics->horizontalAdvance(c));
+            }
+            w += a;
+        }
+        return w;
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view
+
+StatisticSpreadsheetView::StatisticSpreadsheetView(QWidget *parent)
+    : QAbstractScrollArea(parent), m_measurer(statisticDefaultTextMeasurer()),
+      m_paintMeasurer(statisticDefaultTextMeasurer()), m_geo(StatisticTableGeometry::of(StatisticTableMode::regular)),
+      m_alive(std::make_shared<bool>(true)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_follower = new WindowSizeFollower(this, [this] {
+        const QSize w = KitMetrics::windowSize(this);
+        if (w != m_lastWindow) rebuild();
+    });
+}
+
+StatisticSpreadsheetView::~StatisticSpreadsheetView() {
+    *m_alive = false;
+    if (m_args.firstRowKey) m_args.firstRowKey->detach(viewport());
+}
+
+void StatisticSpreadsheetView::setTextMeasurer(StatisticTextMeasurer measurer) {
+    m_measurer = measurer ? std::move(measurer) : statisticDefaultTextMeasurer();
+    resetMeasurements();
+    rebuild();
+}
+
+int StatisticSpreadsheetView::actionsWidth() const { return m_args.rowActions ? m_geo.actionsWidth : 0; }
+int StatisticSpreadsheetView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+int StatisticSpreadsheetView::verticalOffset() const { return verticalScrollBar()->value(); }
+bool StatisticSpreadsheetView::horizontalScrollBarShown() const {
+    return horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void StatisticSpreadsheetView::setArguments(StatisticTableArgs args, int keptRows) {
+    bool same = args.columns.size() == m_args.columns.size();
+    for (int i = 0; same && i < args.columns.size(); ++i)
+        same = args.columns[i].title == m_args.columns[i].title && args.columns[i].width == m_args.columns[i].width;
+    const bool wasEmpty = m_args.columns.isEmpty() && m_columnWidths.isEmpty();
+    if (m_args.firstRowKey && !(args.firstRowKey && *args.firstRowKey == *m_args.firstRowKey))
+        m_args.firstRowKey->detach(viewport());
+    m_args = std::move(args);
+    m_rows.clear();
+    if (!same || wasEmpty) {
+        resetColumnWidths();
+        resetMeasurements();
+    } else if (keptRows < m_measuredRows) {
+        resetMeasurements();
+    }
+    if (m_highlighted && *m_highlighted >= m_args.itemCount) m_highlighted.reset();
+    if (m_focusRow && *m_focusRow >= m_args.itemCount)
+        m_focusRow = m_args.itemCount > 0 ? std::optional<int>(m_args.itemCount - 1) : std::nullopt;
+    m_frozen = std::clamp(m_args.frozenColumnCount, 0, int(m_args.columns.size()));
+    rebuild();
+}
+
+void StatisticSpreadsheetView::resetColumnWidths() {
+    m_columnWidths.clear();
+    for (const auto &c : m_args.columns) m_columnWidths << c.width;
+    m_userResized = false;
+}
+
+void StatisticSpreadsheetView::resetMeasurements() {
+    m_rowMax = QList<double>(m_args.columns.size(), 0.0);
+    m_measuredRows = 0;
+}
+
+QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
+    if (!cell) return {};
+    if (m_mode == StatisticTableMode::tablet && isDateTitle(m_args.columns[column].title) && !cell->text.isEmpty())
+        return MoDateUtils::withTwoDigitYear(cell->text);
+    return cell->text;
+}
+
+void StatisticSpreadsheetView::syncTabletContentWidths() {
+    const int n = int(m_args.columns.size());
+    if (m_rowMax.size() != n || m_measuredScale != m_scale) {
+        resetMeasurements();
+        m_measuredScale = m_scale;
+    }
+    // Only rows not yet measured: an appended page costs its own rows.
+    if (m_args.rowBuilder) {
+        for (int i = m_measuredRows; i < m_args.itemCount; ++i) {
+            const QList<StatisticTableCellData> cells = m_args.rowBuilder(i);
+            for (int c = 0; c < n && c < cells.size(); ++c) {
+                const StatisticTableCellData &cell = cells[c];
+                if (cell.child) continue;
+                const StatisticTableColumn &col = m_args.columns[c];
+                QString text = cell.text;
+                if (isDateTitle(col.title) && !text.isEmpty()) text = MoDateUtils::withTwoDigitYear(text);
+                StatisticTextStyle style;
+                style.px = 14 * m_scale;
+                style.weight = cell.fontWeight.value_or(col.numeric || col.title == QStringLiteral("附加") ? 700 : 600);
+                style.tabular = col.numeric;
+                const double w = m_measurer(text, style);
+                if (w > m_rowMax[c]) m_rowMax[c] = w;
+            }
+        }
+    }
+    m_measuredRows = m_args.itemCount;
+    for (int c = 0; c < n; ++c) {
+        const StatisticTableColumn &col = m_args.columns[c];
+        StatisticTextStyle title;
+        title.px = 13 * m_scale;
+        title.weight = 700;
+        title.letterSpacing = 0.2;
+        const double widest = std::max(col.title.isEmpty() ? 0.0 : m_measurer(col.title, title), m_rowMax[c]);
+        const double base = col.numeric ? std::max(col.width, 112.0) : col.width;
+        const double content = std::max(std::min(widest * 1.12 + 36, 1600.0), col.width);
+        m_columnWidths[c] = std::max(base, content);
+    }
+}
+
+void StatisticSpreadsheetView::rebuild() {
+    m_paintFonts.clear();
+    m_lastWindow = KitMetrics::windowSize(this);
+    m_mode = statisticTableModeFor(m_lastWindow);
+    m_geo = StatisticTableGeometry::of(m_mode);
+    const double ambient = TextScaleScope::of(this);
+    m_scale = m_mode == StatisticTableMode::landscapePhone ? std::clamp(ambient, 0.8, 1.12) : ambient;
+    if (m_mode == StatisticTableMode::tablet && !m_userResized && !m_args.columns.isEmpty()) syncTabletContentWidths();
+    relayout();
+}
+
+void StatisticSpreadsheetView::relayout() {
+    const int n = int(m_args.columns.size());
+    const double W = viewport()->width();
+    const double A = actionsWidth();
+    m_resolved = m_columnWidths;
+    if (m_resolved.size() != n) m_resolved = QList<double>(n, 0.0);
+    if (m_mode == StatisticTableMode::tablet && n > 0) {
+        const double available = W - A;
+        double sum = 0;
+        for (double w : m_resolved) sum += w;
+        if (available > 0 && sum < available - 0.5) {
+            if (!m_userResized) {
+                QList<StatisticTableColumn> cols = m_args.columns;
+                for (int i = 0; i < n; ++i) cols[i].width = m_resolved[i];
+                cols = fitStatisticTableColumns(cols, true, available);
+                for (int i = 0; i < n; ++i) m_resolved[i] = cols[i].width;
+            } else {
+                m_resolved[n - 1] += available - sum;
+            }
+        }
+    }
+    m_frozen = std::clamp(m_args.frozenColumnCount, 0, n);
+    m_pinnedWidth = 0;
+    for (int i = 0; i < m_frozen; ++i) m_pinnedWidth += m_resolved[i];
+    double total = 0;
+    for (double w : m_resolved) total += w;
+    bool overflow;
+    int range;
+    if (m_frozen == 0) {
+        m_scrolledWidth = total + A;
+        m_contentWidth = m_mode == StatisticTableMode::tablet ? std::max(m_scrolledWidth, W) : m_scrolledWidth;
+        overflow = m_scrolledWidth > W + 0.5;
+        range = std::max(0, int(std::ceil(m_contentWidth - W - 0.5)));
+    } else {
+        m_scrolledWidth = total - m_pinnedWidth + A;
+        m_contentWidth = m_pinnedWidth + m_scrolledWidth;
+        overflow = m_scrolledWidth > W - m_pinnedWidth + 0.5;
+        range = std::max(0, int(std::ceil(m_scrolledWidth - (W - m_pinnedWidth) - 0.5)));
+    }
+    setHorizontalScrollBarPolicy(m_mode == StatisticTableMode::tablet && overflow ? Qt::ScrollBarAlwaysOn
+                                                                                   : Qt::ScrollBarAlwaysOff);
+    QScrollBar *h = horizontalScrollBar();
+    h->setRange(0, range);
+    h->setPageStep(std::max(1, int(W - m_pinnedWidth)));
+    h->setSingleStep(40);
+    QScrollBar *v = verticalScrollBar();
+    const int bodyH = std::max(0, viewport()->height() - m_geo.headerHeight);
+    const int contentH = m_args.itemCount * m_geo.rowHeight + m_geo.footerHeight;
+    v->setRange(0, std::max(0, contentH - bodyH));
+    v->setPageStep(std::max(1, bodyH));
+    v->setSingleStep(m_geo.rowHeight);
+
+    if (m_args.firstRowKey) {
+        QPointer<StatisticSpreadsheetView> self(this);
+        m_args.firstRowKey->attach(viewport(), [self]() -> std::optional<QRect> {
+            if (!self || self->m_args.itemCount == 0) return std::nullopt;
+            if (self->m_frozen > 0)
+                return QRect(0, self->m_geo.headerHeight, self->viewport()->width(), self->m_geo.rowHeight);
+            return self->rowPartRect(0, true).toAlignedRect();
+        });
+    }
+    viewport()->update();
+    maybeScheduleLoadMore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+double StatisticSpreadsheetView::columnLeft(int column) const {
+    double x = 0;
+    if (column < m_frozen) {
+        for (int i = 0; i < column; ++i) x += m_resolved[i];
+        return m_frozen == 0 ? x - horizontalOffset() : x;
+    }
+    const int start = m_frozen;
+    for (int i = start; i < column; ++i) x += m_resolved[i];
+    if (m_frozen == 0) return x - horizontalOffset();
+    return m_pinnedWidth + x - horizontalOffset();
+}
+
+QRectF StatisticSpreadsheetView::headerCellRect(int column) const {
+    if (column < 0 || column >= m_resolved.size()) return {};
+    return {columnLeft(column), 0, m_resolved[column], double(m_geo.headerHeight)};
+}
+
+QRectF StatisticSpreadsheetView::rowPartRect(int row, bool leading) const {
+    const double y = m_geo.headerHeight + double(row) * m_geo.rowHeight - verticalOffset();
+    if (m_frozen == 0) return {double(-horizontalOffset()), y, m_scrolledWidth, double(m_geo.rowHeight)};
+    if (leading) return {0, y, m_pinnedWidth, double(m_geo.rowHeight)};
+    return {m_pinnedWidth - horizontalOffset(), y, m_scrolledWidth, double(m_geo.rowHeight)};
+}
+
+QRectF StatisticSpreadsheetView::actionsCellRect(int row) const {
+    if (!m_args.rowActions) return {};
+    const QRectF part = rowPartRect(row, m_frozen == 0);
+    return {part.right() - actionsWidth(), part.top(), double(actionsWidth()), part.height()};
+}
+
+QRectF StatisticSpreadsheetView::footerRect() const {
+    const double y = m_geo.headerHeight + double(m_args.itemCount) * m_geo.rowHeight - verticalOffset();
+    const double x = m_frozen == 0 ? -horizontalOffset() : m_pinnedWidth - horizontalOffset();
+    return {x, y, m_scrolledWidth, double(m_geo.footerHeight)};
+}
+
+std::optional<int> StatisticSpreadsheetView::rowAtPoint(const QPointF &pos) const {
+    if (pos.y() < m_geo.headerHeight) return std::nullopt;
+    const double y = pos.y() - m_geo.headerHeight + verticalOffset();
+    const int row = int(std::floor(y / m_geo.rowHeight));
+    if (row < 0 || row >= m_args.itemCount) return std::nullopt;
+    const QRectF lead = rowPartRect(row, true);
+    if (m_frozen > 0 && pos.x() < m_pinnedWidth) return row;
+    const QRectF part = m_frozen == 0 ? lead : rowPartRect(row, false);
+    if (pos.x() < part.left() || pos.x() >= part.right()) return std::nullopt;
+    return row;
+}
+
+std::pair<int, int> StatisticSpreadsheetView::rowsInView(int extent) const {
+    const int bodyTop = verticalOffset() - extent;
+    const int bodyBottom = verticalOffset() + std::max(0, viewport()->height() - m_geo.headerHeight) + extent;
+    const int first = std::max(0, bodyTop / m_geo.rowHeight);
+    const int last = std::min(m_args.itemCount - 1, bodyBottom / m_geo.rowHeight);
+    return {first, last};
+}
+
+std::optional<int> StatisticSpreadsheetView::handleAt(const QPointF &pos) const {
+    if (pos.y() < 0 || pos.y() >= m_geo.headerHeight) return std::nullopt;
+    for (int c = int(m_resolved.size()) - 1; c >= 0; --c) {
+        const QRectF cell = headerCellRect(c);
+        // A scrolled column's handle does not reach over the pinned part.
+        if (m_frozen > 0 && c >= m_frozen && pos.x() < m_pinnedWidth) continue;
+        if (pos.x() >= cell.right() - 7 && pos.x() <= cell.right() + 3) return c;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+const StatisticSpreadsheetView::BuiltRow &StatisticSpreadsheetView::builtRow(int row) const {
+    auto it = m_rows.find(row);
+    if (it != m_rows.end()) return *it;
+    BuiltRow b;
+    if (m_args.rowBuilder) b.cells = m_args.rowBuilder(row);
+    if (m_args.rowActions) b.actions = m_args.rowActions(row);
+    if (m_args.rowTapBuilder) {
+        b.ownTap = m_args.rowTapBuilder(row);
+    } else if (b.actions && b.actions->size() == 1) {
+        b.ownTap = b.actions->first().onTap;
+    } else if (b.actions && b.actions->size() > 1) {
+        QPointer<StatisticSpreadsheetView> self(const_cast<StatisticSpreadsheetView *>(this));
+        const QList<StatisticTableRowAction> actions = *b.actions;
+        b.ownTap = [self, actions] {
+            if (self) self->openActionSheet(actions);
+        };
+    }
+    return *m_rows.insert(row, std::move(b));
+}
+
+void StatisticSpreadsheetView::trimRowCache() const {
+    if (m_rows.size() < 64) return;
+    const auto [first, last] = rowsInView(kCacheExtent);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.key() < first || it.key() > last) it = m_rows.erase(it);
+        else ++it;
+    }
+}
+
+void StatisticSpreadsheetView::maybeScheduleLoadMore() {
+    if (!m_args.hasMore || m_loadMoreScheduled) return;
+    const double footerTop = m_geo.headerHeight + double(m_args.itemCount) * m_geo.rowHeight - verticalOffset();
+    if (footerTop > viewport()->height() + kCacheExtent) return;
+    m_loadMoreScheduled = true;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, this, [this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        m_loadMoreScheduled = false;
+        if (m_args.onLoadMore && m_args.hasMore) m_args.onLoadMore();
+    });
+}
+
+void StatisticSpreadsheetView::activateRow(int row) {
+    if (row < 0 || row >= m_args.itemCount) return;
+    QPointer<StatisticSpreadsheetView> self(this);
+    if (m_mode == StatisticTableMode::tablet && m_highlighted != row) {
+        m_highlighted = row;
+        viewport()->update();
+    }
+    const std::function<void()> tap = builtRow(row).ownTap;
+    if (tap) tap();
+    Q_UNUSED(self);
+}
+
+void StatisticSpreadsheetView::openActionSheet(const QList<StatisticTableRowAction> &actions) {
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host) return;
+    auto layerHolder = std::make_shared<QPointer<OverlayLayer>>();
+    auto *card = new ActionSheetCard(actions, [layerHolder](int i) {
+        if (*layerHolder) (*layerHolder)->close(i);
+    });
+    OverlayLayer *layer = host->showBottomSheet(card, true);
+    *layerHolder = layer;
+    layer->onClosed([actions](const QVariant &result) {
+        if (!result.isValid()) return;
+        const int i = result.toInt();
+        if (i >= 0 && i < actions.size() && actions[i].onTap) actions[i].onTap();
+    });
+}
+
+void StatisticSpreadsheetView::ensureRowVisible(int row) {
+    const int top = row * m_geo.rowHeight;
+    const int bodyH = std::max(0, viewport()->height() - m_geo.headerHeight);
+    QScrollBar *v = verticalScrollBar();
+    if (top < v->value()) v->setValue(top);
+    else if (top + m_geo.rowHeight > v->value() + bodyH) v->setValue(top + m_geo.rowHeight - bodyH);
+}
+
+void StatisticSpreadsheetView::onColumnResize(int index, double delta) {
+    if (index < 0 || index >= m_columnWidths.size()) return;
+    if (delta == 0 || std::abs(delta) < 0.5) return;
+    const double current = m_columnWidths[index];
+    const double next = std::clamp(current + delta, kMinColumnWidth, kMaxColumnWidth);
+    if (std::abs(next - current) < 0.5) return;
+    m_columnWidths[index] = next;
+    m_userResized = true;
+    rebuild();
+}
+
+void StatisticSpreadsheetView::clickAt(const QPointF &pos) {
+    if (pos.y() < m_geo.headerHeight) {
+        for (int c = 0; c < m_resolved.size(); ++c) {
+            const StatisticTableColumn &col = m_args.columns[c];
+            if (!col.header) continue;
+            const QRectF cell = headerCellRect(c);
+            if (m_frozen > 0 && c >= m_frozen && pos.x() < m_pinnedWidth) continue;
+            if (!cell.contains(pos)) continue;
+            qreal s = 1;
+            const QRectF placed = fitRenderer(*col.header, cell.adjusted(4, 4, -4, -4),
+                                              statisticTableResolvedAlignment(col, m_mode == StatisticTableMode::tablet), &s);
+            if (placed.contains(pos) && s > 0 && col.header->click((pos - placed.topLeft()) / s)) viewport()->update();
+            return;
+        }
+        return;
+    }
+    const std::optional<int> row = rowAtPoint(pos);
+    if (!row) return;
+    if (m_args.rowActions) {
+        const QRectF cell = actionsCellRect(*row);
+        const int side = m_mode == StatisticTableMode::tablet ? 30 : 26;
+        const QRectF button(cell.center().x() - side / 2.0, cell.center().y() - side / 2.0, side, side);
+        if (button.contains(pos) && (m_frozen == 0 || pos.x() >= m_pinnedWidth)) {
+            const BuiltRow &b = builtRow(*row);
+            if (b.actions && !b.actions->isEmpty() && b.actions->first().onTap) {
+                const std::function<void()> tap = b.actions->first().onTap;
+                tap();
+            }
+            return;
+        }
+    }
+    activateRow(*row);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void StatisticSpreadsheetView::paintPinnedEdge(QPainter &p, double height) {
+    const EntityThemePalette pal = entityPalette(this);
+    const bool dark = entityIsDark(this);
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    const QColor bg = tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.55 : 0.92) : pal.surface;
+    p.fillRect(QRectF(0, 0, m_pinnedWidth, height), bg);
+}
+
+void StatisticSpreadsheetView::paintHeaderCell(QPainter &p, int column, const QRectF &box) {
+    const StatisticTableColumn &col = m_args.columns[column];
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    const EntityThemePalette pal = entityPalette(this);
+    const Qt::Alignment align = statisticTableResolvedAlignment(col, tablet);
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    if (col.header) {
+        qreal s = 1;
+        const QRectF placed = fitRenderer(*col.header, box.adjusted(4, 4, -4, -4), align, &s);
+        paintRenderer(p, *col.header, placed, s, this);
+    } else {
+        StatisticTextStyle st;
+        st.px = m_geo.headerFont * m_scale;
+        st.weight = 700;
+        st.letterSpacing = tablet ? 0.2 : 0;
+        const QFont f = styledFont(st);
+        p.setFont(f);
+        p.setPen(tablet ? pal.mutedText : pal.strongText);
+        const QRectF inner = box.adjusted(m_geo.headerPadH, 0, -m_geo.headerPadH, 0);
+        p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
+                   QFontMetricsF(f).elidedText(col.title, Qt::ElideRight, std::max<qreal>(0, inner.width())));
+    }
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
+    p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), KitMetrics::withAlpha(pal.outline, tablet ? 0.22 : 0.4));
+}
+
+void StatisticSpreadsheetView::paintHeader(QPainter &p, int from, int to, double x0) {
+    double x = x0;
+    for (int c = from; c < to; ++c) {
+        paintHeaderCell(p, c, QRectF(x, 0, m_resolved[c], m_geo.headerHeight));
+        x += m_resolved[c];
+    }
+    const bool endsTable = m_frozen == 0 || from == m_frozen;
+    if (m_args.rowActions && endsTable) {
+        const EntityThemePalette pal = entityPalette(this);
+        p.setFont(KitMetrics::font(m_geo.headerFont * m_scale, 700));
+        p.setPen(pal.mutedText);
+        p.drawText(QRectF(x, 0, actionsWidth(), m_geo.headerHeight), Qt::AlignCenter, QStringLiteral("操作"));
+    }
+}
+
+void StatisticSpreadsheetView::paintActionsCell(QPainter &p, const QRectF &box, const BuiltRow &built, bool hovered) {
+    if (!built.actions || built.actions->isEmpty()) return;
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    const EntityThemePalette pal = entityPalette(this);
+    const int side = tablet ? 30 : 26;
+    const int icon = tablet ? 18 : 15;
+    const QRectF button(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side);
+    if (hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(KitMetrics::withAlpha(kMarkGreen, 0.12));
+        p.drawRoundedRect(button, 8, 8);
+    }
+    const StatisticTableRowAction &first = built.actions->first();
+    if (first.icon) first.icon(&p, QRectF(button.center().x() - icon / 2.0, button.center().y() - icon / 2.0, icon, icon), pal.bodyText);
+}
+
+void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int to, double x0, bool leading,
+                                            bool withActions) {
+    const BuiltRow &built = builtRow(row);
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    const bool dark = entityIsDark(this);
+    const EntityThemePalette pal = entityPalette(this);
+    double width = 0;
+    for (int c = from; c < to; ++c) width += m_resolved[c];
+    if (withActions) width += actionsWidth();
+    const double y = m_geo.headerHeight + double(row) * m_geo.rowHeight - verticalOffset();
+    const QRectF rowBox(x0, y, width, m_geo.rowHeight);
+    const bool marked = tablet && m_highlighted == row;
+    QColor bg;
+    if (marked) bg = dark ? KitMetrics::withAlpha(kMarkGreen, 0.48) : kMarkLight;
+    else if (row % 2 == 0) bg = pal.surface;
+    else if (tablet) bg = dark ? KitMetrics::withAlpha(pal.softBackground, 0.42) : kStripeLight;
+    else bg = KitMetrics::withAlpha(pal.softBackground, dark ? 0.18 : 0.3);
+    p.fillRect(rowBox, bg);
+    const bool tappable = tablet || bool(built.ownTap);
+    if (tablet && tappable && m_hoverRow == row && !marked) p.fillRect(rowBox, KitMetrics::withAlpha(kMarkGreen, 0.06));
+
+    double x = x0;
+    for (int c = from; c < to; ++c) {
+        const double w = m_resolved[c];
+        const QRectF box(x, y, w, m_geo.rowHeight);
+        x += w;
+        if (box.right() < 0 || box.left() > viewport()->width()) continue;
+        const StatisticTableColumn &col = m_args.columns[c];
+        const Qt::Alignment align = statisticTableResolvedAlignment(col, tablet);
+        const StatisticTableCellData *cell = c < built.cells.size() ? &built.cells[c] : nullptr;
+        const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
+        if (cell && cell->child) {
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
+            qreal s = 1;
+            const QRectF placed = fitRenderer(*cell->child, inner, align, &s);
+            paintRenderer(p, *cell->child, placed, s, this);
+            p.restore();
+        } else {
+            StatisticTextStyle st;
+            st.px = m_geo.bodyFont * m_scale;
+            st.weight = cell ? cell->fontWeight.value_or(tablet ? 600 : 500) : 500;
+            st.tabular = col.numeric;
+            const QString text = cellText(c, cell);
+            if (!text.isEmpty()) {
+                const QFont &f = paintFont(st);
+                p.setFont(f);
+                p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
+                const double avail = std::max<qreal>(0, inner.width());
+                // Most cells fit: only the others pay for an elided layout.
+                const bool fits = m_paintMeasurer(text, st) <= avail - 1;
+                p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
+                           fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+            }
+        }
+        p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
+        p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), KitMetrics::withAlpha(pal.outline, tablet ? 0.22 : 0.4));
+    }
+    if (withActions && built.actions) {
+        const QRectF box(x, y, actionsWidth(), m_geo.rowHeight);
+        paintActionsCell(p, box, built, m_hoverRow == row && m_hoverActions);
+    }
+    if (marked && leading) p.fillRect(QRectF(x0, y, 4, m_geo.rowHeight), kMarkGreen);
+    if (m_keyboardFocus && hasFocus() && m_focusRow == row) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kMarkGreen, 2));
+        p.setBrush(Qt::NoBrush);
+        const bool trailing = m_frozen == 0 || !leading;
+        p.drawRect(rowBox.adjusted(leading ? 1 : 0, 1, trailing ? -1 : 0, -1));
+        p.restore();
+    }
+}
+
+void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
+    QPainter p(viewport());
+    const EntityThemePalette pal = entityPalette(this);
+    const bool dark = entityIsDark(this);
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    const double W = viewport()->width();
+    const double H = viewport()->height();
+    {
+        // Inside the shell's rounded border.
+        // A region of rectangles keeps the raster engine on its fast clipping path.
+        p.setClipRegion(roundedRegion(QSize(int(W), int(H)), std::max(0, m_geo.radius - 1)));
+    }
+    p.fillRect(QRectF(0, 0, W, H), pal.surface);
+    const int n = int(m_args.columns.size());
+    const auto [first, last] = rowsInView(0);
+    const QRectF body(0, m_geo.headerHeight, W, std::max(0.0, H - m_geo.headerHeight));
+    const QRectF footer = footerRect();
+    const bool footerVisible = footer.bottom() > m_geo.headerHeight && footer.top() < H;
+
+    if (m_frozen == 0) {
+        p.save();
+        p.setClipRect(body, Qt::IntersectClip);
+        for (int r = first; r <= last; ++r) paintRowPart(p, r, 0, n, -horizontalOffset(), true, bool(m_args.rowActions));
+        if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
+        p.restore();
+    } else {
+        p.save();
+        p.setClipRect(QRectF(m_pinnedWidth, m_geo.headerHeight, std::max(0.0, W - m_pinnedWidth), body.height()), Qt::IntersectClip);
+        const double x0 = m_pinnedWidth - horizontalOffset();
+        for (int r = first; r <= last; ++r) paintRowPart(p, r, m_frozen, n, x0, false, bool(m_args.rowActions));
+        if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
+        p.restore();
+        p.save();
+        p.setClipRect(QRectF(0, m_geo.headerHeight, m_pinnedWidth, body.height()), Qt::IntersectClip);
+        paintPinnedEdge(p, H);
+        for (int r = first; r <= last; ++r) paintRowPart(p, r, 0, m_frozen, 0, true, false);
+        if (footerVisible) p.fillRect(QRectF(0, footer.top(), m_pinnedWidth, footer.height()), pal.surface);
+        p.restore();
+    }
+
+    // Header band.
+    const QColor headerBg = tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.72 : 1.0)
+                                   : KitMetrics::withAlpha(pal.softBackground, 0.78);
+    p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), pal.surface);
+    p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), headerBg);
+    if (m_frozen == 0) {
+        p.save();
+        p.setClipRect(QRectF(0, 0, W, m_geo.headerHeight), Qt::IntersectClip);
+        paintHeader(p, 0, n, -horizontalOffset());
+        p.restore();
+    } else {
+        p.save();
+        p.setClipRect(QRectF(m_pinnedWidth, 0, std::max(0.0, W - m_pinnedWidth), m_geo.headerHeight), Qt::IntersectClip);
+        paintHeader(p, m_frozen, n, m_pinnedWidth - horizontalOffset());
+        p.restore();
+        p.save();
+        p.setClipRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), Qt::IntersectClip);
+        p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight),
+                   tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.55 : 0.92) : pal.surface);
+        p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), headerBg);
+        paintHeader(p, 0, m_frozen, 0);
+        p.restore();
+    }
+    p.fillRect(QRectF(0, m_geo.headerHeight - (tablet ? 1.2 : 1.0), W, tablet ? 1.2 : 1.0),
+               KitMetrics::withAlpha(pal.outline, tablet ? 0.9 : 0.55));
+
+    if (m_frozen > 0) {
+        // The pinned edge: its border and a soft shadow over the scrolled part.
+        const double bw = tablet ? 1.6 : 1.2;
+        const int blur = tablet ? 10 : 6;
+        const QColor shadow = KitMetrics::withAlpha(pal.shadow, dark ? 0.28 : 0.1);
+        QLinearGradient g(m_pinnedWidth, 0, m_pinnedWidth + 2 + blur, 0);
+        g.setColorAt(0, shadow);
+        g.setColorAt(1, KitMetrics::withAlpha(pal.shadow, 0));
+        p.fillRect(QRectF(m_pinnedWidth, 0, 2 + blur, H), g);
+        p.fillRect(QRectF(m_pinnedWidth - bw, 0, bw, H), KitMetrics::withAlpha(pal.outline, tablet ? 0.95 : 0.85));
+    }
+
+    // Resize handles of every header cell, over their neighbours.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(KitMetrics::withAlpha(pal.outline, 0.72));
+    const double barH = 0.52 * m_geo.headerHeight;
+    for (int c = 0; c < n; ++c) {
+        const QRectF cell = headerCellRect(c);
+        if (m_frozen > 0 && c >= m_frozen && cell.right() < m_pinnedWidth) continue;
+        const double cx = cell.right() - 2;
+        p.drawRoundedRect(QRectF(cx - 1, (m_geo.headerHeight - barH) / 2, 2, barH), 1, 1);
+    }
+
+    if (footerVisible && m_args.hasMore && !m_footerTimer) m_footerTimer = startTimer(50);
+    trimRowCache();
+}
+
+const QFont &StatisticSpreadsheetView::paintFont(const StatisticTextStyle &style) {
+    const int key = int(style.px * 100) * 1000 + style.weight;
+    auto it = m_paintFonts.find(key);
+    if (it == m_paintFonts.end()) it = m_paintFonts.insert(key, styledFont(style));
+    return *it;
+}
+
+void StatisticSpreadsheetView::timerEvent(QTimerEvent *e) {
+    if (e->timerId() != m_footerTimer) return QAbstractScrollArea::timerEvent(e);
+    const QRectF footer = footerRect();
+    if (!m_args.hasMore || footer.top() >= viewport()->height() || !isVisible()) {
+        killTimer(m_footerTimer);
+        m_footerTimer = 0;
+        return;
+    }
+    m_footerPhase = (m_footerPhase + 1) % 30;
+    viewport()->update(footer.toAlignedRect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void StatisticSpreadsheetView::resizeEvent(QResizeEvent *e) {
+    QAbstractScrollArea::resizeEvent(e);
+    const QSize w = KitMetrics::windowSize(this);
+    if (w != m_lastWindow) rebuild();
+    else relayout();
+}
+
+void StatisticSpreadsheetView::showEvent(QShowEvent *e) {
+    QAbstractScrollArea::showEvent(e);
+    rebuild();
+}
+
+void StatisticSpreadsheetView::scrollContentsBy(int, int) {
+    viewport()->update();
+    maybeScheduleLoadMore();
+}
+
+bool StatisticSpreadsheetView::viewportEvent(QEvent *e) {
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void StatisticSpreadsheetView::mousePressEvent(QMouseEvent *e) {
+    m_keyboardFocus = false;
+    if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
+    const QPointF pos = e->position();
+    if (const auto h = handleAt(pos)) {
+        m_dragColumn = *h;
+        m_dragLastX = pos.x();
+        e->accept();
+        return;
+    }
+    m_pressPos = pos;
+    m_pressed = true;
+    e->accept();
+}
+
+void StatisticSpreadsheetView::mouseMoveEvent(QMouseEvent *e) {
+    const QPointF pos = e->position();
+    if (m_dragColumn) {
+        const double delta = pos.x() - m_dragLastX;
+        m_dragLastX = pos.x();
+        onColumnResize(*m_dragColumn, delta);
+        return;
+    }
+    viewport()->setCursor(handleAt(pos) ? Qt::SplitHCursor : Qt::ArrowCursor);
+    const std::optional<int> row = rowAtPoint(pos);
+    bool overActions = false;
+    if (row && m_args.rowActions) overActions = actionsCellRect(*row).contains(pos) && (m_frozen == 0 || pos.x() >= m_pinnedWidth);
+    if (row != m_hoverRow || overActions != m_hoverActions) {
+        m_hoverRow = row;
+        m_hoverActions = overActions;
+        viewport()->update();
+    }
+}
+
+void StatisticSpreadsheetView::mouseReleaseEvent(QMouseEvent *e) {
+    if (m_dragColumn) {
+        m_dragColumn.reset();
+        return;
+    }
+    if (!m_pressed || e->button() != Qt::LeftButton) return;
+    m_pressed = false;
+    const QPointF pos = e->position();
+    if ((pos - m_pressPos).manhattanLength() > 8) return;
+    clickAt(pos);
+}
+
+void StatisticSpreadsheetView::leaveEvent(QEvent *e) {
+    QAbstractScrollArea::leaveEvent(e);
+    if (m_hoverRow) {
+        m_hoverRow.reset();
+        viewport()->update();
+    }
+}
+
+void StatisticSpreadsheetView::wheelEvent(QWheelEvent *e) {
+    const QPoint angle = e->angleDelta();
+    const bool sideways = (e->modifiers() & Qt::ShiftModifier) || std::abs(angle.x()) > std::abs(angle.y());
+    if (sideways) {
+        const int d = std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
+        QScrollBar *h = horizontalScrollBar();
+        h->setValue(h->value() - qRound(d / 120.0 * 3 * h->singleStep()));
+        e->accept();
+        return;
+    }
+    QScrollBar *v = verticalScrollBar();
+    v->setValue(v->value() - qRound(angle.y() / 120.0 * 3 * m_geo.rowHeight));
+    e->accept();
+}
+
+void StatisticSpreadsheetView::keyPressEvent(QKeyEvent *e) {
+    const int n = m_args.itemCount;
+    auto moveTo = [&](int row) {
+        if (n == 0) return;
+        m_keyboardFocus = true;
+        m_focusRow = std::clamp(row, 0, n - 1);
+        ensureRowVisible(*m_focusRow);
+        viewport()->update();
+    };
+    const int pageRows = std::max(1, (viewport()->height() - m_geo.headerHeight) / m_geo.rowHeight);
+    switch (e->key()) {
+    case Qt::Key_Down:
+        moveTo(m_focusRow ? *m_focusRow + 1 : 0);
+        return;
+    case Qt::Key_Up:
+        moveTo(m_focusRow ? *m_focusRow - 1 : 0);
+        return;
+    case Qt::Key_PageDown:
+        moveTo(m_focusRow.value_or(0) + pageRows);
+        return;
+    case Qt::Key_PageUp:
+        moveTo(m_focusRow.value_or(0) - pageRows);
+        return;
+    case Qt::Key_Home:
+        moveTo(0);
+        return;
+    case Qt::Key_End:
+        moveTo(n - 1);
+        return;
+    case Qt::Key_Left:
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - 40);
+        return;
+    case Qt::Key_Right:
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 40);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_focusRow) {
+            activateRow(*m_focusRow);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void StatisticSpreadsheetView::focusInEvent(QFocusEvent *e) {
+    QAbstractScrollArea::focusInEvent(e);
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
+        m_keyboardFocus = true;
+        if (!m_focusRow && m_args.itemCount > 0) m_focusRow = std::min(m_args.itemCount - 1, verticalOffset() / m_geo.rowHeight);
+    }
+    viewport()->update();
+}
+
+void StatisticSpreadsheetView::focusOutEvent(QFocusEvent *e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
+void StatisticSpreadsheetView::changeEvent(QEvent *e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shell
+
+namespace {
+// Room for the shell's soft shadow: it is drawn inside the widget, below and beside the box.
+QMargins shellMargins(StatisticTableMode mode) {
+    if (mode == StatisticTableMode::landscapePhone) return {0, 0, 0, 0};
+    return {6, 2, 6, 10};
+}
+}  // namespace
+
+StatisticSpreadsheetListBase::StatisticSpreadsheetListBase(QWidget *parent)
+    : QWidget(parent), m_onRefresh(std::make_shared<std::function<QCoro::Task<bool>()>>()) {
+    m_view = new StatisticSpreadsheetView;
+    auto holder = m_onRefresh;
+    m_refresh = new AppRefreshIndicator(
+        [holder]() -> QCoro::Task<void> {
+            const std::function<QCoro::Task<bool>()> fn = *holder;
+            if (!fn) co_return;
+            auto running = fn();
+            const bool ok = co_await std::move(running);
+            if (!ok) throw RefreshFailed();
+        },
+        m_view, QStringLiteral("刷新成功"), std::nullopt, 40, this);
+    auto *lay = new QVBoxLayout(this);
+    lay->setSpacing(0);
+    lay->addWidget(m_refresh);
+    updateMargins();
+}
+
+void StatisticSpreadsheetListBase::setTableArguments(StatisticTableArgs args, int keptRows) {
+    *m_onRefresh = args.onRefresh;
+    m_view->setArguments(std::move(args), keptRows);
+    updateMargins();
+}
+
+void StatisticSpreadsheetListBase::updateMargins() {
+    const QMargins shadow = shellMargins(m_view->mode());
+    // One pixel of border inside the box.
+    layout()->setContentsMargins(shadow + QMargins(1, 1, 1, 1));
+    update();
+}
+
+void StatisticSpreadsheetListBase::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    updateMargins();
+}
+
+void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const StatisticTableMode mode = m_view->mode();
+    const EntityThemePalette pal = entityPalette(this);
+    const bool dark = entityIsDark(this);
+    const int radius = StatisticTableGeometry::of(mode).radius;
+    const QRectF box = QRectF(rect()).marginsRemoved(shellMargins(mode));
+    if (mode != StatisticTableMode::landscapePhone) {
+        // A few widening, fading outlines stand in for the blur.
+        const int blur = dark ? 16 : 14;
+        const qreal alpha = dark ? 0.1 : 0.05;
+        p.setPen(Qt::NoPen);
+        for (int i = 5; i >= 1; --i) {
+            const qreal grow = blur / 2.0 * i / 5.0;
+            p.setBrush(KitMetrics::withAlpha(pal.shadow, alpha * (6 - i) / 5.0));
+            p.drawRoundedRect(box.translated(0, 4).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2,
+                              radius + grow / 2);
+        }
+    }
+    p.setPen(QPen(pal.outline, 1));
+    p.setBrush(pal.surface);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}

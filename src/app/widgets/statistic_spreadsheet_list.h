@@ -1,0 +1,322 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "widgets/global_element_key.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppRefreshIndicator;
+class QPainter;
+class WindowSizeFollower;
+
+// A control drawn inside a cell or a header cell. It is painted at its natural size, scaled down to
+// fit the cell and never enlarged, so a table holds no widget per cell.
+class StatisticCellRenderer {
+public:
+    virtual ~StatisticCellRenderer() = default;
+    virtual QSizeF naturalSize() const = 0;
+    // `box` has the natural size; the painter is already scaled.
+    virtual void paint(QPainter *p, const QRectF &box, const QWidget *context) const = 0;
+    // A click at `pos` in natural coordinates; true when the renderer took it.
+    virtual bool click(const QPointF &pos) {
+        Q_UNUSED(pos);
+        return false;
+    }
+};
+using StatisticCellRendererPtr = std::shared_ptr<StatisticCellRenderer>;
+
+struct StatisticTableColumn {
+    QString title;
+    double width = 0;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    bool numeric = false;
+    StatisticCellRendererPtr header;
+
+    bool isIndexColumn() const;
+    bool isFlexible() const;
+};
+
+struct StatisticTableCellData {
+    QString text;
+    std::optional<QColor> color;
+    std::optional<int> fontWeight;
+    StatisticCellRendererPtr child;
+};
+
+struct StatisticTableRowAction {
+    using IconPainter = std::function<void(QPainter *, const QRectF &, const QColor &)>;
+    IconPainter icon;
+    QString label;
+    std::function<void()> onTap;
+};
+
+enum class StatisticTableMode { landscapePhone, tablet, regular };
+
+struct StatisticTableGeometry {
+    int headerHeight;
+    int rowHeight;
+    int footerHeight;
+    int radius;
+    int actionsWidth;
+    qreal headerFont;
+    qreal bodyFont;
+    int padH, padV;
+    int headerPadH, headerPadV;
+
+    static StatisticTableGeometry of(StatisticTableMode mode);
+};
+
+// Landscape phone first (they exclude each other), then the tablet-table rule on the window width.
+StatisticTableMode statisticTableModeFor(const QSize &window);
+// Width at least 760 (the width given, else the window's), shortest side of the window at least
+// 600, strictly landscape.
+bool statisticUseTabletListLayout(const QSize &window, std::optional<double> width = std::nullopt);
+
+Qt::Alignment statisticTableResolvedAlignment(const StatisticTableColumn &column, bool tablet);
+// Only the horizontal part: Qt::AlignRight, Qt::AlignLeft or Qt::AlignHCenter.
+Qt::Alignment statisticTableTextAlign(Qt::Alignment alignment);
+QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableColumn> &columns, bool flexibleOnly,
+                                                     double target);
+
+struct StatisticTextStyle {
+    qreal px = 14;
+    int weight = 400;
+    bool tabular = false;
+    qreal letterSpacing = 0;
+};
+// Width of one line of text; the tests inject a fake one.
+using StatisticTextMeasurer = std::function<double(const QString &, const StatisticTextStyle &)>;
+StatisticTextMeasurer statisticDefaultTextMeasurer();
+
+// What a table is built from, with rows addressed by index (the typed front below maps items).
+struct StatisticTableArgs {
+    int itemCount = 0;
+    QList<StatisticTableColumn> columns;
+    std::function<QList<StatisticTableCellData>(int row)> rowBuilder;
+    bool hasMore = false;
+    std::function<void()> onLoadMore;
+    // True when the reload succeeded; a failed one shows no success toast and does not count for
+    // the refresh throttle.
+    std::function<QCoro::Task<bool>()> onRefresh;
+    // When given it alone decides a row's tap; an empty function means no tap.
+    std::function<std::function<void()>(int row)> rowTapBuilder;
+    // When given the table has an actions column.
+    std::function<QList<StatisticTableRowAction>(int row)> rowActions;
+    int frozenColumnCount = 0;
+    std::optional<GlobalElementKey> firstRowKey;
+};
+
+// The painted body of the report table: header band, rows of one height and the footer, with
+// pinned leading columns that share the one vertical offset and a scrolled part that moves
+// sideways with its header. Rows are built only when painted or near the view.
+class StatisticSpreadsheetView : public QAbstractScrollArea {
+public:
+    static constexpr int kCacheExtent = 320;
+    static constexpr double kMinColumnWidth = 48;
+    static constexpr double kMaxColumnWidth = 560;
+
+    explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
+    ~StatisticSpreadsheetView() override;
+
+    // New arguments. Rows below `keptRows` are the same records as before (an appended page), so
+    // their measured widths stay valid.
+    void setArguments(StatisticTableArgs args, int keptRows = 0);
+    const StatisticTableArgs &arguments() const { return m_args; }
+    void setTextMeasurer(StatisticTextMeasurer measurer);
+
+    StatisticTableMode mode() const { return m_mode; }
+    const StatisticTableGeometry &geometryValues() const { return m_geo; }
+    double textScale() const { return m_scale; }
+    QList<double> columnWidths() const { return m_columnWidths; }
+    QList<double> resolvedWidths() const { return m_resolved; }
+    bool userResizedColumns() const { return m_userResized; }
+    std::optional<int> highlightedRow() const { return m_highlighted; }
+    int frozenCount() const { return m_frozen; }
+    double pinnedWidth() const { return m_pinnedWidth; }
+    int actionsWidth() const;
+    int horizontalOffset() const;
+    int verticalOffset() const;
+    bool horizontalScrollBarShown() const;
+
+    // A drag of a column edge by `delta` pixels.
+    void onColumnResize(int index, double delta);
+
+    // Viewport geometry, for tests and the key of the first row.
+    QRectF headerCellRect(int column) const;
+    QRectF rowPartRect(int row, bool leading) const;
+    QRectF actionsCellRect(int row) const;
+    QRectF footerRect() const;
+    // The row under a viewport point; none for the header, the footer and empty space.
+    std::optional<int> rowAtPoint(const QPointF &pos) const;
+    // Runs what a click at `pos` does (row tap, actions cell, header control).
+    void clickAt(const QPointF &pos);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void changeEvent(QEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+    bool viewportEvent(QEvent *) override;
+
+private:
+    struct BuiltRow {
+        QList<StatisticTableCellData> cells;
+        std::optional<QList<StatisticTableRowAction>> actions;
+        std::function<void()> ownTap;
+    };
+
+    void rebuild();
+    void relayout();
+    void syncTabletContentWidths();
+    void resetColumnWidths();
+    void resetMeasurements();
+    const BuiltRow &builtRow(int row) const;
+    void trimRowCache() const;
+    std::pair<int, int> rowsInView(int extent) const;
+    void maybeScheduleLoadMore();
+    void activateRow(int row);
+    void openActionSheet(const QList<StatisticTableRowAction> &actions);
+    void ensureRowVisible(int row);
+    std::optional<int> handleAt(const QPointF &pos) const;
+    double columnLeft(int column) const;  // viewport x of the column's left edge
+    QString cellText(int column, const StatisticTableCellData *cell) const;
+
+    void paintHeader(QPainter &p, int from, int to, double x0);
+    void paintHeaderCell(QPainter &p, int column, const QRectF &box);
+    void paintRowPart(QPainter &p, int row, int from, int to, double x0, bool leading, bool withActions);
+    void paintActionsCell(QPainter &p, const QRectF &box, const BuiltRow &built, bool hovered);
+    void paintPinnedEdge(QPainter &p, double height);
+    const QFont &paintFont(const StatisticTextStyle &style);
+
+    StatisticTableArgs m_args;
+    StatisticTextMeasurer m_measurer;
+    StatisticTextMeasurer m_paintMeasurer;
+    QHash<int, QFont> m_paintFonts;
+    StatisticTableMode m_mode = StatisticTableMode::regular;
+    StatisticTableGeometry m_geo;
+    double m_scale = 1.0;
+    QList<double> m_columnWidths;
+    QList<double> m_resolved;
+    bool m_userResized = false;
+    bool m_loadMoreScheduled = false;
+    std::optional<int> m_highlighted;
+    int m_frozen = 0;
+    double m_pinnedWidth = 0;
+    double m_scrolledWidth = 0;  // scrolled columns + actions (pinned layout), or the whole table
+    double m_contentWidth = 0;
+
+    // Tablet width pass: widest cell text per column over the measured rows.
+    QList<double> m_rowMax;
+    int m_measuredRows = 0;
+    double m_measuredScale = -1;
+
+    mutable QHash<int, BuiltRow> m_rows;
+
+    std::optional<int> m_hoverRow;
+    bool m_hoverActions = false;
+    std::optional<int> m_focusRow;
+    bool m_keyboardFocus = false;
+    // Column-edge drag.
+    std::optional<int> m_dragColumn;
+    double m_dragLastX = 0;
+    QPointF m_pressPos;
+    bool m_pressed = false;
+    int m_footerTimer = 0;
+    int m_footerPhase = 0;
+    WindowSizeFollower *m_follower = nullptr;
+    QSize m_lastWindow;
+    std::shared_ptr<bool> m_alive;
+};
+
+// The report table: the painted view inside pull-to-refresh, in a rounded shell of the mode's
+// radius. It takes exactly the space its parent gives it.
+class StatisticSpreadsheetListBase : public QWidget {
+public:
+    explicit StatisticSpreadsheetListBase(QWidget *parent = nullptr);
+
+    StatisticSpreadsheetView *view() const { return m_view; }
+    AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
+
+protected:
+    void setTableArguments(StatisticTableArgs args, int keptRows);
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void updateMargins();
+    StatisticSpreadsheetView *m_view;
+    AppRefreshIndicator *m_refresh;
+    std::shared_ptr<std::function<QCoro::Task<bool>()>> m_onRefresh;
+};
+
+enum class StatisticItemsChange { reset, appended };
+
+// The typed front: callers hand over their records and builders over items.
+template <class T>
+class StatisticSpreadsheetList : public StatisticSpreadsheetListBase {
+public:
+    struct Args {
+        QList<T> items;
+        QList<StatisticTableColumn> columns;
+        std::function<QList<StatisticTableCellData>(const T &, int)> rowBuilder;
+        bool hasMore = false;
+        std::function<void()> onLoadMore;
+        std::function<QCoro::Task<bool>()> onRefresh;
+        std::function<std::function<void()>(const T &, int)> rowTapBuilder;
+        std::function<QList<StatisticTableRowAction>(const T &, int)> rowActions;
+        int frozenColumnCount = 0;
+        std::optional<GlobalElementKey> firstRowKey;
+    };
+
+    explicit StatisticSpreadsheetList(QWidget *parent = nullptr) : StatisticSpreadsheetListBase(parent) {}
+
+    // `appended`: the new items continue the old ones (a further page), so only the new rows are
+    // measured for the column widths.
+    void setArguments(Args args, StatisticItemsChange change = StatisticItemsChange::reset) {
+        const int kept = change == StatisticItemsChange::appended ? int(m_items->size()) : 0;
+        m_items = std::make_shared<QList<T>>(std::move(args.items));
+        auto items = m_items;
+        StatisticTableArgs a;
+        a.itemCount = int(items->size());
+        a.columns = std::move(args.columns);
+        if (args.rowBuilder)
+            a.rowBuilder = [items, f = std::move(args.rowBuilder)](int i) { return f(items->at(i), i); };
+        a.hasMore = args.hasMore;
+        a.onLoadMore = std::move(args.onLoadMore);
+        a.onRefresh = std::move(args.onRefresh);
+        if (args.rowTapBuilder)
+            a.rowTapBuilder = [items, f = std::move(args.rowTapBuilder)](int i) { return f(items->at(i), i); };
+        if (args.rowActions)
+            a.rowActions = [items, f = std::move(args.rowActions)](int i) { return f(items->at(i), i); };
+        a.frozenColumnCount = args.frozenColumnCount;
+        a.firstRowKey = std::move(args.firstRowKey);
+        setTableArguments(std::move(a), kept);
+    }
+
+    const QList<T> &items() const { return *m_items; }
+
+private:
+    std::shared_ptr<QList<T>> m_items = std::make_shared<QList<T>>();
+};

@@ -1,0 +1,588 @@
+// The report table: widths, modes, scrolling, load-more, row taps and refresh.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+#include "widgets/text_scale_scope.h"
+#include "support/test_env.h"
+#include "util/toast.h"
+#include "widgets/app_refresh_indicator.h"
+#include "widgets/kit_hooks.h"
+#include "widgets/overlay_host.h"
+#include "widgets/statistic_spreadsheet_list.h"
+
+namespace {
+
+// Ten pixels per character, whatever the style: widths in the tests are easy to follow.
+double fakeMeasure(const QString &text, const StatisticTextStyle &) { return text.size() * 10.0; }
+
+StatisticTableColumn col(const QString &title, double width, bool numeric = false) {
+    StatisticTableColumn c;
+    c.title = title;
+    c.width = width;
+    c.numeric = numeric;
+    return c;
+}
+
+using Rows = QList<QStringList>;
+
+// A window of the given size holding one table that fills it.
+struct Harness {
+    QWidget window;
+    StatisticSpreadsheetList<QStringList> *table;
+    int builds = 0;
+
+    explicit Harness(QSize size) {
+        window.resize(size);
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        table = new StatisticSpreadsheetList<QStringList>;
+        table->view()->setTextMeasurer(fakeMeasure);
+        lay->addWidget(table);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+    StatisticSpreadsheetView *view() { return table->view(); }
+
+    StatisticSpreadsheetList<QStringList>::Args args(const QList<StatisticTableColumn> &cols, const Rows &rows, int frozen = 0) {
+        StatisticSpreadsheetList<QStringList>::Args a;
+        a.items = rows;
+        a.columns = cols;
+        a.rowBuilder = [this](const QStringList &r, int) {
+            ++builds;
+            QList<StatisticTableCellData> cells;
+            for (const QString &t : r) cells.append({t, {}, {}, {}});
+            return cells;
+        };
+        a.frozenColumnCount = frozen;
+        a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
+        return a;
+    }
+    void set(const QList<StatisticTableColumn> &cols, const Rows &rows, int frozen = 0) {
+        table->setArguments(args(cols, rows, frozen));
+    }
+};
+
+Rows manyRows(int n, int columns) {
+    Rows rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QStringList r;
+        for (int c = 0; c < columns; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);
+        rows << r;
+    }
+    return rows;
+}
+
+class SizedRenderer : public StatisticCellRenderer {
+public:
+    explicit SizedRenderer(QSizeF s) : m_size(s) {}
+    QSizeF naturalSize() const override { return m_size; }
+    void paint(QPainter *, const QRectF &, const QWidget *) const override {}
+    bool click(const QPointF &) override {
+        ++clicks;
+        return true;
+    }
+    int clicks = 0;
+
+private:
+    QSizeF m_size;
+};
+
+}  // namespace
+
+class TestReportTable : public QObject {
+    Q_OBJECT
+    RecordingToast toastRecorder;
+    QStringList &toasts = toastRecorder.shown;
+
+private Q_SLOTS:
+    void init() {
+        toasts.clear();
+        Toast::setPresenter(&toastRecorder);
+    }
+    void cleanup() { Toast::setPresenter(nullptr); }
+
+    void columnRules_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<bool>("index");
+        QTest::addColumn<bool>("flexible");
+        QTest::newRow("序号 60") << "序号" << 60.0 << false << true << false;
+        QTest::newRow("width 40") << "货品" << 40.0 << false << true << false;
+        QTest::newRow("附加 numeric") << "附加" << 100.0 << true << false << true;
+        QTest::newRow("欠款 numeric") << "欠款" << 84.0 << true << false << true;
+        QTest::newRow("numeric") << "应收" << 84.0 << true << false << false;
+        QTest::newRow("日期") << "日期" << 132.0 << false << false << false;
+        QTest::newRow("重量") << "重量" << 80.0 << false << false << false;
+        QTest::newRow("备注") << "备注" << 100.0 << false << false << true;
+    }
+    void columnRules() {
+        QFETCH(QString, title);
+        QFETCH(double, width);
+        QFETCH(bool, numeric);
+        const StatisticTableColumn c = col(title, width, numeric);
+        QTEST(c.isIndexColumn(), "index");
+        QTEST(c.isFlexible(), "flexible");
+    }
+
+    void fit_data() {
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("flexible only") << QList<double>{44, 100, 100} << QStringList{"序号", "货品", "日期"} << 344.0
+                                       << QList<double>{44, 200, 100};
+        QTest::newRow("none flexible: all in proportion")
+            << QList<double>{100, 100} << QStringList{"日期", "状态"} << 300.0 << QList<double>{150, 150};
+        QTest::newRow("already wide enough") << QList<double>{100, 100} << QStringList{"货品", "备注"} << 200.4
+                                             << QList<double>{100, 100};
+        QTest::newRow("target 0") << QList<double>{100} << QStringList{"货品"} << 0.0 << QList<double>{100};
+    }
+    void fit() {
+        QFETCH(QList<double>, widths);
+        QFETCH(QStringList, titles);
+        QFETCH(double, target);
+        QList<StatisticTableColumn> cols;
+        for (int i = 0; i < widths.size(); ++i) cols << col(titles[i], widths[i]);
+        const auto out = fitStatisticTableColumns(cols, true, target);
+        QList<double> got;
+        for (const auto &c : out) got << c.width;
+        QTEST(got, "expected");
+    }
+
+    void alignment() {
+        QCOMPARE(statisticTableResolvedAlignment(col("应收", 84, true), true), Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(statisticTableResolvedAlignment(col("序号", 44), true), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(statisticTableResolvedAlignment(col("货品", 88), true), Qt::AlignLeft | Qt::AlignVCenter);
+        StatisticTableColumn left = col("货品", 88);
+        left.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        QCOMPARE(statisticTableResolvedAlignment(left, false), left.alignment);
+        QCOMPARE(statisticTableTextAlign(Qt::AlignRight | Qt::AlignVCenter), Qt::Alignment(Qt::AlignRight));
+        QCOMPARE(statisticTableTextAlign(Qt::AlignCenter), Qt::Alignment(Qt::AlignHCenter));
+    }
+
+    // The tablet width pass: title and text cells measured, children and missing cells not.
+    void tabletContentWidths_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("given");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("text") << "货品" << 50.0 << false << QString(10, 'x') << 100 * 1.12 + 36;
+        QTest::newRow("never below given") << "货品" << 200.0 << false << "x" << 200.0;
+        QTest::newRow("cap 1600") << "货品" << 50.0 << false << QString(200, 'x') << 1600.0;
+        QTest::newRow("numeric at least 112") << "应收" << 84.0 << true << "123" << 112.0;
+        QTest::newRow("date shortened") << "日期" << 50.0 << false << "2024-05-06 07:08:09" << 170 * 1.12 + 36;
+        QTest::newRow("title wider") << "很长的一个标题文字" << 50.0 << false << "x" << 90 * 1.12 + 36;
+    }
+    void tabletContentWidths() {
+        QFETCH(QString, title);
+        QFETCH(double, given);
+        QFETCH(bool, numeric);
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        Harness h({1280, 720});
+        h.set({col(title, given, numeric), col("备注", 100)}, {{text, "a"}});
+        QCOMPARE(h.view()->mode(), StatisticTableMode::tablet);
+        QCOMPARE(h.view()->columnWidths().at(0), expected);
+    }
+
+    void childAndMissingCellsAreNotMeasured() {
+        Harness h({1280, 720});
+        auto a = h.args({col("货品", 50), col("备注", 60), col("状态", 70)}, {{"xxxxxxxxxx", "y", "z"}});
+        a.rowBuilder = [](const QStringList &, int) {
+            QList<StatisticTableCellData> cells;
+            StatisticTableCellData child;
+            child.text = QString(30, 'x');
+            child.child = std::make_shared<SizedRenderer>(QSizeF(500, 20));
+            cells << child;
+            return cells;  // one cell for three columns
+        };
+        h.table->setArguments(a);
+        QCOMPARE(h.view()->columnWidths(), (QList<double>{20 * 1.12 + 36, 60, 70}));
+    }
+
+    void fittingAndDragging() {
+        Harness h({1280, 720});
+        const QList<StatisticTableColumn> cols{col("序号", 44), col("货品", 100), col("日期", 100)};
+        h.set(cols, {{"1", "a", "b"}});
+        const double W = h.view()->viewport()->width();
+        const auto stored = h.view()->columnWidths();
+        auto resolved = h.view()->resolvedWidths();
+        // Only the flexible column takes the room; stored widths stay unfitted.
+        QCOMPARE(resolved[0], stored[0]);
+        QCOMPARE(resolved[2], stored[2]);
+        QVERIFY(qAbs(resolved[0] + resolved[1] + resolved[2] - W) < 0.01);
+        QVERIFY(stored[1] < resolved[1]);
+
+        h.view()->onColumnResize(1, 0.3);
+        QVERIFY(!h.view()->userResizedColumns());
+        // The drag starts from the stored width, not the fitted one.
+        h.view()->onColumnResize(1, 40);
+        QCOMPARE(h.view()->columnWidths()[1], std::min(560.0, stored[1] + 40));
+        QVERIFY(h.view()->userResizedColumns());
+        resolved = h.view()->resolvedWidths();
+        QCOMPARE(resolved[1], h.view()->columnWidths()[1]);
+        QVERIFY(qAbs(resolved[0] + resolved[1] + resolved[2] - W) < 0.01);  // the last column takes the rest
+
+        // New rows with the same columns keep the drag; content widths stop following data.
+        h.set(cols, {{"1", QString(40, 'x'), "b"}});
+        QVERIFY(h.view()->userResizedColumns());
+        QCOMPARE(h.view()->columnWidths()[1], std::min(560.0, stored[1] + 40));
+        // A changed title resets every width and the drag.
+        h.set({col("序号", 44), col("商品", 100), col("日期", 100)}, {{"1", "a", "b"}});
+        QVERIFY(!h.view()->userResizedColumns());
+    }
+
+    void dragClamps_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("tiny") << 100.0 << 0.3 << 100.0;
+        QTest::newRow("min 48") << 50.0 << -30.0 << 48.0;
+        QTest::newRow("max 560") << 550.0 << 40.0 << 560.0;
+    }
+    void dragClamps() {
+        QFETCH(double, start);
+        QFETCH(double, delta);
+        Harness h({600, 900});  // regular: widths are the given ones
+        h.set({col("货品", start), col("备注", 100)}, {{"a", "b"}});
+        h.view()->onColumnResize(0, delta);
+        QTEST(h.view()->columnWidths()[0], "expected");
+    }
+
+    void dragStripWorksInEveryMode_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("tablet") << QSize(1280, 720);
+        QTest::newRow("landscape phone") << QSize(800, 400);
+        QTest::newRow("regular") << QSize(600, 900);
+    }
+    void dragStripWorksInEveryMode() {
+        QFETCH(QSize, window);
+        Harness h(window);
+        h.set({col("货品", 200), col("备注", 200), col("状态", 100)}, {{"a", "b", "c"}});
+        const double before = h.view()->columnWidths()[0];
+        const QRectF cell = h.view()->headerCellRect(0);
+        QWidget *vp = h.view()->viewport();
+        // 3 beyond the right edge still grabs the strip; 9 inside does not.
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(int(cell.right() + 2), int(cell.center().y())));
+        QTest::mouseMove(vp, QPoint(int(cell.right() + 22), int(cell.center().y())));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(int(cell.right() + 22), int(cell.center().y())));
+        QCOMPARE(h.view()->columnWidths()[0], before + 20);
+        const QRectF moved = h.view()->headerCellRect(0);
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(int(moved.right() - 9), int(moved.center().y())));
+        QTest::mouseMove(vp, QPoint(int(moved.right() + 11), int(moved.center().y())));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(int(moved.right() + 11), int(moved.center().y())));
+        QCOMPARE(h.view()->columnWidths()[0], before + 20);
+    }
+
+    void modes_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("heights");  // header, row, footer, actions
+        QTest::newRow("tablet") << QSize(1280, 720) << int(StatisticTableMode::tablet) << QList<int>{48, 52, 50, 64};
+        QTest::newRow("landscape phone") << QSize(800, 400) << int(StatisticTableMode::landscapePhone)
+                                         << QList<int>{30, 30, 36, 52};
+        QTest::newRow("regular") << QSize(600, 900) << int(StatisticTableMode::regular) << QList<int>{36, 36, 50, 52};
+    }
+    void modes() {
+        QFETCH(QSize, window);
+        QFETCH(QList<int>, heights);
+        Harness h(window);
+        auto a = h.args({col("货品", 100)}, {{"a"}});
+        a.rowActions = [](const QStringList &, int) { return QList<StatisticTableRowAction>{}; };
+        h.table->setArguments(a);
+        QTEST(int(h.view()->mode()), "mode");
+        const auto &g = h.view()->geometryValues();
+        QCOMPARE((QList<int>{g.headerHeight, g.rowHeight, g.footerHeight, h.view()->actionsWidth()}), heights);
+    }
+
+    void landscapePhoneClampsTextScale() {
+        QCOMPARE(StatisticTableGeometry::of(StatisticTableMode::landscapePhone).bodyFont, 12.0);
+        Harness h({800, 400});
+        TextScaleScope::setScale(&h.window, 1.4);
+        h.set({col("货品", 100)}, {{"a"}});
+        QCOMPARE(h.view()->textScale(), 1.12);
+        h.window.resize(1280, 720);
+        QTRY_COMPARE(h.view()->mode(), StatisticTableMode::tablet);
+        QCOMPARE(h.view()->textScale(), 1.4);
+    }
+
+    // Pinned columns keep their place; header and body of the scrolled part move together.
+    void pinnedScrolling() {
+        Harness h({1280, 720});
+        QList<StatisticTableColumn> cols;
+        for (int i = 0; i < 10; ++i) cols << col(QStringLiteral("列%1").arg(i), 240);
+        h.set(cols, manyRows(12000, 10), 2);
+        StatisticSpreadsheetView *v = h.view();
+        const double P = v->pinnedWidth();
+        const double W = v->viewport()->width();
+        double S = 0;
+        for (int i = 2; i < 10; ++i) S += v->resolvedWidths()[i];
+        QCOMPARE(v->horizontalScrollBarShown(), S > W - P + 0.5);
+        QVERIFY(v->horizontalScrollBarShown());
+
+        const QRectF pinnedBefore = v->headerCellRect(0);
+        const QRectF scrolledBefore = v->headerCellRect(3);
+        // Shift+wheel scrolls sideways and starts no refresh.
+        int refreshes = 0;
+        auto a = h.args(cols, manyRows(12000, 10), 2);
+        a.onRefresh = [&refreshes]() -> QCoro::Task<bool> {
+            ++refreshes;
+            co_return true;
+        };
+        h.table->setArguments(a);
+        QWheelEvent shiftWheel(QPointF(600, 300), v->viewport()->mapToGlobal(QPointF(600, 300)), QPoint(), QPoint(0, 120),
+                               Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &shiftWheel);
+        QCOMPARE(v->verticalOffset(), 0);
+        // Scrolled left by the wheel at the start: nothing; scroll right with the bar first.
+        v->horizontalScrollBar()->setValue(200);
+        QCOMPARE(v->headerCellRect(0), pinnedBefore);
+        QCOMPARE(v->headerCellRect(3).left(), scrolledBefore.left() - 200);
+        QCOMPARE(v->rowPartRect(5, false).left(), P - 200);
+        QWheelEvent shiftBack(QPointF(600, 300), v->viewport()->mapToGlobal(QPointF(600, 300)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &shiftBack);
+        QVERIFY(v->horizontalOffset() < 200);
+        QCOMPARE(refreshes, 0);
+
+        // The wheel over either part scrolls the one vertical offset.
+        for (QPointF at : {QPointF(20, 300), QPointF(900, 300)}) {
+            const int before = v->verticalOffset();
+            QWheelEvent down(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(v->viewport(), &down);
+            QVERIFY(v->verticalOffset() > before);
+            QCOMPARE(v->rowPartRect(10, true).top(), v->rowPartRect(10, false).top());
+        }
+        QCOMPARE(refreshes, 0);
+
+        // Only the rows in view (and the cache beyond) are built when painting.
+        h.builds = 0;
+        v->verticalScrollBar()->setValue(300000);
+        v->viewport()->repaint();
+        const int inView = v->viewport()->height() / v->geometryValues().rowHeight + 2;
+        const int cache = StatisticSpreadsheetView::kCacheExtent / v->geometryValues().rowHeight + 1;
+        QVERIFY2(h.builds <= inView + 2 * cache, qPrintable(QString::number(h.builds)));
+    }
+
+    void appendedPageMeasuresOnlyItsRows() {
+        Harness h({1280, 720});
+        const QList<StatisticTableColumn> cols{col("货品", 100), col("备注", 100)};
+        Rows rows = manyRows(60, 2);
+        h.set(cols, rows);
+        h.builds = 0;
+        rows += manyRows(60, 2);
+        auto a = h.args(cols, rows);
+        h.table->setArguments(a, StatisticItemsChange::appended);
+        // The width pass builds the 60 new rows; painting adds at most the rows in view.
+        QVERIFY2(h.builds <= 60 + 30, qPrintable(QString::number(h.builds)));
+        const auto appended = h.view()->columnWidths();
+        h.table->setArguments(h.args(cols, rows));
+        QCOMPARE(h.view()->columnWidths(), appended);
+    }
+
+    void loadMore() {
+        Harness h({1280, 720});
+        int calls = 0;
+        auto a = h.args({col("货品", 100)}, manyRows(3, 1));
+        a.hasMore = true;
+        a.onLoadMore = [&calls] { ++calls; };
+        h.table->setArguments(a);
+        // Several footer builds in one turn give one call.
+        h.view()->verticalScrollBar()->setValue(0);
+        h.table->setArguments(a);
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE(calls, 1);
+        QTest::qWait(20);
+        QCOMPARE(calls, 1);
+        // A short list asks again after each page until there is no more.
+        a.items = manyRows(6, 1);
+        h.table->setArguments(a);
+        QTRY_COMPARE(calls, 2);
+        a.hasMore = false;
+        h.table->setArguments(a);
+        QTest::qWait(20);
+        QCOMPARE(calls, 2);
+        // A call queued when the table goes is dropped.
+        a.hasMore = true;
+        a.items = manyRows(7, 1);
+        h.table->setArguments(a);
+        delete h.table;
+        QTest::qWait(20);
+        QCOMPARE(calls, 2);
+    }
+
+    void longListAsksOnlyNearTheEnd() {
+        Harness h({1280, 720});
+        int calls = 0;
+        auto a = h.args({col("货品", 100)}, manyRows(500, 1));
+        a.hasMore = true;
+        a.onLoadMore = [&calls] { ++calls; };
+        h.table->setArguments(a);
+        QTest::qWait(20);
+        QCOMPARE(calls, 0);
+        h.view()->verticalScrollBar()->setValue(h.view()->verticalScrollBar()->maximum());
+        QTRY_COMPARE(calls, 1);
+    }
+
+    void rowTaps_data() {
+        QTest::addColumn<int>("actionCount");
+        QTest::addColumn<bool>("tapBuilder");   // a row tap builder that returns none
+        QTest::addColumn<bool>("clickActions"); // click the actions cell, not the row
+        QTest::addColumn<QStringList>("ran");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("one action, row click") << 1 << false << false << QStringList{"a0"} << false;
+        QTest::newRow("three actions, actions cell") << 3 << false << true << QStringList{"a0"} << false;
+        QTest::newRow("three actions, row click") << 3 << false << false << QStringList{} << true;
+        QTest::newRow("tap builder says none") << 3 << true << false << QStringList{} << false;
+        QTest::newRow("tap builder, actions cell") << 3 << true << true << QStringList{"a0"} << false;
+        QTest::newRow("no actions") << 0 << false << false << QStringList{} << false;
+    }
+    void rowTaps() {
+        QFETCH(int, actionCount);
+        QFETCH(bool, tapBuilder);
+        QFETCH(bool, clickActions);
+        QFETCH(bool, sheet);
+        Harness h({600, 900});
+        QStringList ran;
+        auto a = h.args({col("货品", 100), col("备注", 100)}, manyRows(3, 2));
+        a.rowActions = [&ran, actionCount](const QStringList &, int) {
+            QList<StatisticTableRowAction> list;
+            for (int i = 0; i < actionCount; ++i)
+                list.append({{}, QStringLiteral("动作%1").arg(i), [&ran, i] { ran << QStringLiteral("a%1").arg(i); }});
+            return list;
+        };
+        if (tapBuilder) a.rowTapBuilder = [](const QStringList &, int) { return std::function<void()>(); };
+        h.table->setArguments(a);
+        StatisticSpreadsheetView *v = h.view();
+        const QPointF at = clickActions ? v->actionsCellRect(1).center() : v->rowPartRect(1, true).topLeft() + QPointF(20, 10);
+        v->clickAt(at);
+        QTEST(ran, "ran");
+        OverlayLayer *top = OverlayHost::of(&h.window)->topLayer();
+        QCOMPARE(top != nullptr, sheet);
+        if (!sheet) return;
+        // Choosing the second entry closes the sheet, then runs it.
+        auto entries = top->content()->findChildren<QAbstractButton *>();
+        QCOMPARE(entries.size(), 3);
+        entries[1]->click();
+        QTRY_VERIFY(!OverlayHost::of(&h.window)->topLayer());
+        QTRY_COMPARE(ran, QStringList{"a1"});
+    }
+
+    void emptyActionListKeepsTheCell() {
+        Harness h({1280, 720});
+        auto a = h.args({col("货品", 100)}, manyRows(2, 1));
+        a.rowActions = [](const QStringList &, int) { return QList<StatisticTableRowAction>{}; };
+        h.table->setArguments(a);
+        QCOMPARE(h.view()->actionsCellRect(0).width(), 64.0);
+        // The row still lines up with the "操作" header: the table is wider by the actions column.
+        QVERIFY(qAbs(h.view()->resolvedWidths()[0] + 64 - h.view()->viewport()->width()) < 0.01);
+    }
+
+    void tabletMark() {
+        Harness h({1280, 720});
+        h.set({col("货品", 100), col("备注", 100), col("状态", 100)}, manyRows(5, 3), 1);
+        StatisticSpreadsheetView *v = h.view();
+        v->clickAt(v->rowPartRect(3, false).center());
+        QCOMPARE(v->highlightedRow(), std::optional<int>(3));
+        // Four rows keep the mark on index 3, three rows clear it.
+        h.set({col("货品", 100), col("备注", 100), col("状态", 100)}, manyRows(4, 3), 1);
+        QCOMPARE(v->highlightedRow(), std::optional<int>(3));
+        h.set({col("货品", 100), col("备注", 100), col("状态", 100)}, manyRows(3, 3), 1);
+        QCOMPARE(v->highlightedRow(), std::nullopt);
+        // Outside tablet mode a click marks nothing.
+        h.window.resize(600, 900);
+        QTRY_COMPARE(v->mode(), StatisticTableMode::regular);
+        v->clickAt(v->rowPartRect(1, true).center());
+        QCOMPARE(v->highlightedRow(), std::nullopt);
+    }
+
+    void headerRendererTakesClicks() {
+        Harness h({1280, 720});
+        auto pill = std::make_shared<SizedRenderer>(QSizeF(40, 20));
+        StatisticTableColumn c = col("选择", 80);
+        c.header = pill;
+        h.set({c, col("货品", 100)}, manyRows(2, 2));
+        const QRectF cell = h.view()->headerCellRect(0);
+        // Left-aligned in tablet mode, inside a padding of 4.
+        h.view()->clickAt(QPointF(cell.left() + 10, cell.center().y()));
+        QCOMPARE(pill->clicks, 1);
+        h.view()->clickAt(QPointF(cell.right() - 10, cell.center().y()));
+        QCOMPARE(pill->clicks, 1);
+    }
+
+    // The spotlight guide finds the first row: over the whole width in the pinned layout, and not
+    // at all while there are no rows.
+    void firstRowKey() {
+        Harness h({1280, 720});
+        GlobalElementKey key;
+        auto a = h.args({col("货品", 100), col("备注", 100)}, manyRows(5, 2), 1);
+        a.firstRowKey = key;
+        h.table->setArguments(a);
+        QCOMPARE(key.currentWidget(), h.view()->viewport());
+        const auto g = h.view()->geometryValues();
+        QCOMPARE(key.currentArea(), std::optional<QRect>(QRect(0, g.headerHeight, h.view()->viewport()->width(), g.rowHeight)));
+        h.view()->verticalScrollBar()->setValue(40);
+        QCOMPARE(key.currentArea()->top(), g.headerHeight);
+        a.items = {};
+        h.table->setArguments(a);
+        QCOMPARE(key.currentArea(), std::nullopt);
+    }
+
+    void keyboardRowsAndEnter() {
+        Harness h({600, 900});
+        QStringList ran;
+        auto a = h.args({col("货品", 100)}, manyRows(50, 1));
+        a.rowTapBuilder = [&ran](const QStringList &r, int) { return std::function<void()>([&ran, r] { ran << r[0]; }); };
+        h.table->setArguments(a);
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        // Tab focus makes the first row in view the current one.
+        h.view()->clearFocus();
+        h.view()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(h.view()->hasFocus());
+        QTest::keyClick(h.view(), Qt::Key_Down);
+        QTest::keyClick(h.view(), Qt::Key_Down);
+        QTest::keyClick(h.view(), Qt::Key_Return);
+        QCOMPARE(ran, QStringList{"r2c0"});
+        QTest::keyClick(h.view(), Qt::Key_End);
+        QVERIFY(h.view()->verticalOffset() > 0);
+    }
+
+    void refreshOutcome() {
+        FixedClock clock(localTime(2026, 5, 6, 9));
+        Harness h({1280, 720});
+        bool ok = false;
+        int runs = 0;
+        auto a = h.args({col("货品", 100)}, manyRows(2, 1));
+        a.onRefresh = [&]() -> QCoro::Task<bool> {
+            ++runs;
+            co_return ok;
+        };
+        h.table->setArguments(a);
+        AppRefreshIndicator *r = h.table->refreshIndicator();
+        r->triggerRefresh();
+        QTRY_COMPARE(r->lastResult(), std::optional(AppRefreshIndicator::Result::Failed));
+        QCOMPARE(toasts, QStringList());
+        ok = true;
+        r->triggerRefresh();
+        QTRY_COMPARE(r->lastResult(), std::optional(AppRefreshIndicator::Result::Ran));
+        QCOMPARE(toasts, QStringList{"刷新成功"});
+        clock.advanceSecs(4);
+        r->triggerRefresh();
+        QTRY_COMPARE(r->lastResult(), std::optional(AppRefreshIndicator::Result::Throttled));
+        QCOMPARE(toasts.last(), QStringLiteral("刷新过于频繁，请稍后再试"));
+        QCOMPARE(runs, 2);
+    }
+};
+
+QTEST_MAIN(TestReportTable)
+#include "tst_report_table.moc"
