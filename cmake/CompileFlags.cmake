@@ -63,6 +63,7 @@ set(MIROLTA_PCH_HEADERS
 foreach(pch mirolta_pch mirolta_test_pch)
   add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(${pch} PRIVATE mirolta_flags)
+  set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
 endforeach()
 target_precompile_headers(mirolta_pch PRIVATE ${MIROLTA_PCH_HEADERS})
 target_precompile_headers(mirolta_test_pch PRIVATE ${MIROLTA_PCH_HEADERS} <QtTest/QTest> <QSignalSpy>)

@@ -429,6 +429,16 @@ private Q_SLOTS:
         // An open gate holds nothing more until closed again.
         std::unique_ptr<QNetworkReply> later(send("GET", QUrl(api.baseUrl() + "g"), {}));
         QVERIFY(waitFinished(later.get()));
+
+        // A reply held at a named gate: closed from the start, the path's own gate plays no part.
+        api.on("named", FakeApi::ok().heldAt("first"));
+        std::unique_ptr<QNetworkReply> named(send("GET", QUrl(api.baseUrl() + "named"), {}));
+        QVERIFY(api.waitForHeld("first"));
+        QCOMPARE(api.heldCount("named"), 0);
+        QVERIFY(!named->isFinished());
+        api.release("first");
+        QVERIFY(waitFinished(named.get()));
+        QCOMPARE(named->error(), QNetworkReply::NoError);
     }
 
     void droppedConnectionIsAnError() {

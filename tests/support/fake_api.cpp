@@ -491,15 +491,18 @@ void FakeApi::Impl::serve(const httplib::Request &req, httplib::Response &res) {
 
     {
         std::unique_lock<std::mutex> lock(waitMutex);
-        auto gate = gates.find(request.relativePath);
+        const QString name = reply.gate.isEmpty() ? request.relativePath : reply.gate;
+        if (!reply.gate.isEmpty() && !gates.contains(name))
+            gates[name].closed = true;
+        auto gate = gates.find(name);
         if (gate != gates.end() && gate->closed) {
             const qint64 ticket = gate->nextTicket++;
             ++gate->held;
             waitCv.wait(lock, [&] {
-                const Gate &g = gates[request.relativePath];
+                const Gate &g = gates[name];
                 return stopping.load() || !g.closed || ticket < g.passUpTo;
             });
-            --gates[request.relativePath].held;
+            --gates[name].held;
             if (stopping.load())
                 reply.drop = true;
         }

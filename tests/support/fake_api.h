@@ -53,8 +53,11 @@ struct FakeApiReply {
     int delayMs = 0;          // wait this long before answering (ends early when the server stops)
     bool neverAnswer = false; // hold the request until the server stops
     bool drop = false;        // send headers, then close before the body is complete
+    QString gate;             // wait at this gate instead of the path's (see FakeApi::hold)
 
     FakeApiReply &withDelay(int ms) { delayMs = ms; return *this; }
+    // Held at the named gate, closed until the test releases it; for holding one reply of a path.
+    FakeApiReply &heldAt(const QString &name) { gate = name; return *this; }
     FakeApiReply &withHeader(const QByteArray &name, const QByteArray &value) {
         headers.append({name, value});
         return *this;
@@ -100,7 +103,8 @@ public:
 
     // Gates: while the gate of a path is closed, replies to it (handler already run) wait at the
     // gate until the test lets them through, so "nothing arrived yet" needs no guessed wait.
-    // stop() releases them as dropped connections.
+    // A reply with heldAt(name) waits at that gate instead, which is closed until released.
+    // The functions take a path or a gate name. stop() releases held replies as dropped connections.
     void hold(const QString &path);
     void releaseOne(const QString &path);   // lets the longest-waiting reply through
     void release(const QString &path);      // opens the gate: held and later replies pass

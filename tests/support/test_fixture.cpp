@@ -1,12 +1,36 @@
 #include "support/test_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QtTest/QTest>
+
+#include <algorithm>
 
 #include "common/clock.h"
 #include "common/mo_storage.h"
 #include "support/net_fixture.h"
 #include "util/operation_log/operation_log_service.h"
-#include "util/other_utils.h"
+
+void settleReplies(int timeoutMs) {
+    const auto inFlight = [] {
+        const auto replies = QCoreApplication::instance()->findChildren<QNetworkReply *>();
+        return std::any_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isRunning(); });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (inFlight() && timer.elapsed() < timeoutMs)
+        QTest::qWait(1);
+    // A reply's decode runs on the pool and comes back through the event loop, which may start
+    // more of the same; a few rounds reach the end of such chains.
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone(timeoutMs);
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(1);
+    }
+}
 
 OperationLogReader::OperationLogReader() {
     QStandardPaths::setTestModeEnabled(true);
@@ -34,6 +58,8 @@ void TestEnv::setUp() {
     toast.shown.clear();
     tickers.clear();
     ticker = nullptr;
+    if (o.store || o.operationLog)
+        QStandardPaths::setTestModeEnabled(true);
     if (o.store) {
         MoStorage::closeForTesting();
         store.emplace();
@@ -48,10 +74,8 @@ void TestEnv::setUp() {
         if (o.installContainer)
             container->installAsInstance();
     }
-    if (o.toasts == ToastRecording::Both)
-        m_toastService.emplace(&Toast::setPresenter, &toast);
-    if (o.toasts != ToastRecording::None)
-        m_otherUtilsToast.emplace(&other_utils::setToastPresenter, &toast);
+    if (o.toasts)
+        m_toastPresenter.emplace(&Toast::setPresenter, &toast);
     if (o.ticker) {
         m_tickerFactory.emplace(&CountdownNotifier::setTickerFactory, [this] {
             auto t = std::make_unique<ManualTicker>();
@@ -66,8 +90,7 @@ void TestEnv::setUp() {
 
 void TestEnv::tearDown() {
     log.reset();
-    m_otherUtilsToast.reset();
-    m_toastService.reset();
+    m_toastPresenter.reset();
     container.reset();
     m_tickerFactory.reset();
     api.reset();

@@ -36,6 +36,11 @@ private:
     std::function<void()> m_onTick;
 };
 
+// Waits until no transfer of the app is in flight any more and what their replies set off (a
+// decode on the thread pool, queued calls) has run: after releasing a held reply, the point from
+// which the app has seen it.
+void settleReplies(int timeoutMs = 5000);
+
 // Reads the operation-log lines of the current day written since it was made or last asked.
 class OperationLogReader {
 public:
@@ -55,17 +60,12 @@ private:
 //   TestEnv env({.store = true, .ticker = true});  // plus a fresh store and a manual countdown
 class TestEnv {
 public:
-    enum class ToastRecording {
-        None,
-        OtherUtils,   // the toasts of other_utils only
-        Both,         // those and the Toast service's
-    };
     struct Options {
         bool store = false;              // a wiped store, MoStorage opened on it
         bool api = true;                 // a FakeApi the request layer points at
         bool container = true;           // a fresh state container...
         bool installContainer = true;    // ...installed as StateContainer::instance()
-        ToastRecording toasts = ToastRecording::Both;
+        bool toasts = true;              // `toast` records what Toast::show shows
         bool ticker = false;             // countdowns get a ManualTicker
         bool operationLog = false;       // `log` reads the lines written from now on
     };
@@ -95,7 +95,6 @@ public:
     std::optional<OperationLogReader> log;
 
 private:
-    std::optional<ScopedSeam<ToastPresenter *>> m_toastService;
-    std::optional<ScopedSeam<ToastPresenter *>> m_otherUtilsToast;
+    std::optional<ScopedSeam<ToastPresenter *>> m_toastPresenter;
     std::optional<ScopedSeam<CountdownNotifier::TickerFactory>> m_tickerFactory;
 };
