@@ -35,6 +35,10 @@ void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
         return;
     AppPlugins::setRegistry(context->registry);
     PrinterService::instance().attachChannels(context->channels);
+    root->setCloseWindow([context] {
+        if (context->closeWindow)
+            context->closeWindow();
+    });
     QPointer<MoAccountApp> guarded(root);
     context->closeRequested = [guarded, context]() -> bool {
         if (!guarded)

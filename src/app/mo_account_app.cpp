@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "common/user_providers.h"
 #include "first_screens.h"
+#include "home/page/home_page.h"
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"
@@ -21,8 +23,10 @@
 #include "util/operation_log/operation_log_home_tracker.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "util/screen_utils.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_theme.h"
 #include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
 #include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
 #include "widgets/windows_close_confirm.h"
@@ -123,6 +127,11 @@ MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {
 
     // The close confirmation asks over the app's navigator; before it exists a close goes ahead.
     m_closeConfirm = new WindowsCloseConfirm([] { return NavigatorProvider::instance().navigatorContext(); }, this);
+    QPointer<MoAccountApp> self(this);
+    KitHooks::setExitAppHandler([self] {
+        if (self)
+            self->requestAppExit();
+    });
     ToastLayer::install(this);
 }
 
@@ -135,6 +144,18 @@ MoAccountApp::~MoAccountApp() {
 std::shared_ptr<OperationLogRouteObserver> MoAccountApp::operationLogRouteObserver() {
     static auto observer = std::make_shared<OperationLogRouteObserver>();
     return observer;
+}
+
+void MoAccountApp::requestAppExit() {
+    QPointer<MoAccountApp> self(this);
+    m_closeConfirm->requestExit([self](WindowsCloseConfirm::Answer answer) {
+        if (answer != WindowsCloseConfirm::Answer::Exit || !self)
+            return;
+        if (self->m_closeWindow)
+            self->m_closeWindow();
+        else
+            self->window()->close();
+    });
 }
 
 void MoAccountApp::setPageReporter(PageReporter reporter) { pageReporter() = std::move(reporter); }
@@ -232,7 +253,30 @@ void MoAccountApp::buildHome() {
     trackAfterFirstFrame(name, screen);
 }
 
+void MoAccountApp::backFromWindow() {
+    // Where the focus is nowhere, or no control took the key, Escape is back all the same: the
+    // top dialog or sheet gets it, else the top page, so their own refusals hold.
+    QWidget *target = nullptr;
+    if (OverlayLayer *top = OverlayHost::of(this)->topLayer())
+        target = top->content();
+    else if (m_navigator && m_navigator->depth() > 1)
+        target = m_navigator->topPage();
+    else if (m_homeScreen)
+        target = m_homeScreen->findChild<HomePage *>();
+    if (!target || m_inBack)
+        return;
+    m_inBack = true;  // the key comes back here when nothing below takes it
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &esc);
+    m_inBack = false;
+}
+
 bool MoAccountApp::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && watched == window() && watched->isWidgetType() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_navigator) {
+        backFromWindow();
+        return true;
+    }
     // A press outside the focused control, on this window, drops the keyboard focus.
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);

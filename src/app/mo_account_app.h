@@ -49,6 +49,11 @@ public:
     QWidget *firstScreen() const { return m_homeScreen; }
     Navigator *navigator() const { return m_navigator; }
     WindowsCloseConfirm *closeConfirm() const { return m_closeConfirm; }
+    // Leaving from inside the app (a second back on the home page) asks as the window's close
+    // button does; after "退出" the window closes through `closeWindow` (the engine's own close,
+    // which does not ask again), else the top-level window closes.
+    void requestAppExit();
+    void setCloseWindow(std::function<void()> closeWindow) { m_closeWindow = std::move(closeWindow); }
     double textScale() const { return m_textScale; }
 
 protected:
@@ -59,6 +64,7 @@ private:
     void showMainApp();
     void buildHome();
     void applyFrameSettings();
+    void backFromWindow();
 
     StateContainer *m_container = nullptr;
     QStackedLayout *m_stack = nullptr;
@@ -69,6 +75,8 @@ private:
     QPointer<QWidget> m_homeScreen;
     QString m_homeName;
     WindowsCloseConfirm *m_closeConfirm = nullptr;
+    std::function<void()> m_closeWindow;
+    bool m_inBack = false;
     double m_textScale = 1.0;
     QList<Subscription> m_subscriptions;
 };

@@ -37,6 +37,7 @@ ViewController::ViewController(int width, int height, const EngineProject &proje
     }
     m_engine = std::make_unique<Engine>();
     m_engine->context()->arguments = project.entryArguments;
+    m_engine->context()->assetsPath = project.assetsPath;
     QWidget *root = entry(&m_engine->context()->arguments, m_engine->context());
     if (!root) {
         m_error = QStringLiteral("The app made no view");

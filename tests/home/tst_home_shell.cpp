@@ -1,6 +1,10 @@
 #include <QtTest/QTest>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -9,12 +13,17 @@
 #include "common/book_providers.h"
 #include "common/user_providers.h"
 #include "home/page/home_page.h"
+#include "home/page/splash_page.h"
+#include "provider/config_providers.h"
 #include "home/page/main/debt_summary_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
 #include "home/provider/home_provider.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/feature_guide_overlay.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "widgets/kit_text.h"
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
 
@@ -80,6 +89,61 @@ private Q_SLOTS:
         QCOMPARE(shell->bottomBarShown(), !rail);
         if (rail)
             QCOMPARE(shell->railWidth(), railWidth);
+    }
+
+    // The rail's slogan gets the lines it needs at the narrow rail width, both ways.
+    void railSloganNotCut() {
+        signIn();
+        auto shell = openShell(760);
+        for (int w : {760, 1280, 760}) {
+            shell->resize(w, 720);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            auto *slogan = shell->findChild<KitText *>(QStringLiteral("railSlogan"));
+            QVERIFY(slogan && slogan->isVisible());
+            QVERIFY2(slogan->height() >= slogan->heightForWidth(slogan->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(w).arg(slogan->height()).arg(slogan->heightForWidth(slogan->width()))));
+        }
+    }
+
+    // Tab goes round the controls in reading order and never stops on a scroll area or a bare
+    // container.
+    void tabVisitsControlsInReadingOrder_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("order");
+        const QStringList content{"DebtSummaryCard", "amountVisibilityButton", "todayTile_今日欠款", "todayTile_今日还款",
+                                  "todayTile_今日预存", "todayTile_今日借款", "actionTile_买家管理", "actionTile_货品管理",
+                                  "actionTile_预存款", "actionTile_借款"};
+        QTest::newRow("rail") << 1000
+                              << QStringList{"sideBarAddButton", "homeTab_0", "homeTab_1", "homeTab_2", "homeTab_3"} + content;
+        QTest::newRow("bottom bar") << 500
+                                    << content + QStringList{"homeTab_0", "homeTab_1", "bottomAddButton", "homeTab_2",
+                                                             "homeTab_3"};
+    }
+    void tabVisitsControlsInReadingOrder() {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        signIn();
+        auto shell = openShell(width);
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        QStringList stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell.get(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            if (!stops.isEmpty() && f->objectName() == stops.first())
+                break;
+            stops << f->objectName();
+            const QString name = QString::fromLatin1(f->metaObject()->className()) + u':' + f->objectName();
+            QVERIFY2(!qobject_cast<QAbstractScrollArea *>(f), qPrintable(name));
+            // A control says what it is: a field, a button, or a named tap target.
+            QVERIFY2(qobject_cast<QLineEdit *>(f) || qobject_cast<QAbstractButton *>(f) || !f->accessibleName().isEmpty(),
+                     qPrintable(name));
+        }
+        const qsizetype start = stops.indexOf(order.first());
+        QVERIFY(start >= 0);
+        QCOMPARE(stops.mid(start) + stops.mid(0, start), order);
     }
 
     void adaptiveLayout_data() {
@@ -232,6 +296,99 @@ private Q_SLOTS:
         clock.advanceSecs(1);
         AppLifecycle::instance()->emitResumed();
         QTRY_COMPARE(f.api->requestsTo("total_statistics").size(), 3);
+    }
+
+    // Narrowing and widening again leaves the dashboard as a page opened at that size shows it.
+    void dashboardFollowsResize() {
+        signIn();
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto tiles = [](MainPage &page) {
+            QList<QRect> out;
+            for (QWidget *t : page.visibleTiles())
+                out << QRect(t->mapTo(&page, QPoint()), t->size());
+            out << QRect(page.summaryCard()->mapTo(&page, QPoint()), page.summaryCard()->size());
+            return out;
+        };
+        const QSize wideSize(1280, 800), narrowSize(700, 700);
+        MainPage wide, narrow, moving;
+        wide.resize(wideSize);
+        narrow.resize(narrowSize);
+        moving.resize(wideSize);
+        for (MainPage *p : {&wide, &narrow, &moving})
+            p->show();
+        settle();
+        QVERIFY(moving.isWide());
+        moving.resize(narrowSize);
+        settle();
+        QVERIFY(!moving.isWide());
+        QCOMPARE(tiles(moving), tiles(narrow));
+        moving.resize(wideSize);
+        settle();
+        QCOMPARE(tiles(moving), tiles(wide));
+    }
+
+    // Narrow windows get the quick-actions spotlight until it is dismissed once; wide ones never.
+    void quickActionsGuide() {
+        signIn();
+        QVERIFY(!MoStorage::hasShownMainScrollHint());
+        MainPage wide;
+        wide.resize(1000, 700);
+        wide.show();
+        MainPage page;
+        page.resize(400, 560);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page.quickActionsGuide(), 5000);
+        FeatureGuideOverlay *guide = page.quickActionsGuide();
+        QCOMPARE(guide->card()->title(), QStringLiteral("快捷操作"));
+        // Its two-line message is not cut.
+        for (KitText *text : guide->card()->findChildren<KitText *>())
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+        QTRY_VERIFY(guide->highlight().has_value());
+        // The section was scrolled into view and the hole lies round it, 4 and 2 wider.
+        QWidget *section = page.quickActionsSection();
+        const QRect target(section->mapTo(&page, QPoint()), section->size());
+        QCOMPARE(guide->highlight()->toAlignedRect(), target.adjusted(-4, -2, 4, 2));
+        QVERIFY(QRect(QPoint(), page.size()).contains(target));
+        if (!qEnvironmentVariableIsEmpty("MIROLTA_SHOTS_DIR"))
+            page.grab().save(qEnvironmentVariable("MIROLTA_SHOTS_DIR") + QStringLiteral("/dashboard_guide.png"));
+        QVERIFY(!MoStorage::hasShownMainScrollHint());
+        QVERIFY(!wide.quickActionsGuide());
+
+        QTest::mouseClick(guide->card()->button(), Qt::LeftButton);
+        QVERIFY(!page.quickActionsGuide());
+        QVERIFY(MoStorage::hasShownMainScrollHint());
+        MainPage again;
+        again.resize(400, 560);
+        again.show();
+        QTest::qWait(1500);
+        QVERIFY(!again.quickActionsGuide());
+    }
+
+    // The guide turns with the arrows and PageUp/PageDown; Enter enters only on the last page.
+    void splashKeys() {
+        SplashPage splash;
+        splash.resize(800, 600);
+        splash.show();
+        QTest::keyClick(&splash, Qt::Key_Return);
+        QVERIFY(!f.container->read(ConfigProviders::hadShowGuide));
+        QTest::keyClick(&splash, Qt::Key_PageDown);
+        QCOMPARE(splash.currentPage(), 1);
+        QTest::keyClick(&splash, Qt::Key_PageUp);
+        QCOMPARE(splash.currentPage(), 0);
+        QTest::keyClick(&splash, Qt::Key_Right);
+        QTest::keyClick(&splash, Qt::Key_Down);
+        QTest::keyClick(&splash, Qt::Key_PageDown);
+        QCOMPARE(splash.currentPage(), 2);
+        QTest::keyClick(&splash, Qt::Key_Left);
+        QCOMPARE(splash.currentPage(), 1);
+        QTest::keyClick(&splash, Qt::Key_Right);
+        QTest::keyClick(&splash, Qt::Key_Enter);
+        QVERIFY(f.container->read(ConfigProviders::hadShowGuide));
     }
 
     void todayFilter() {

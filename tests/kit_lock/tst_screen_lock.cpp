@@ -11,6 +11,7 @@
 
 #include "routers/navigator.h"
 #include "widgets/app_screen_lock.h"
+#include "widgets/overlay_host.h"
 #include "widgets/kit_theme.h"
 #include "widgets/passcode_screen.h"
 
@@ -188,6 +189,36 @@ private Q_SLOTS:
         QTest::keyClick(shell.route(), Qt::Key_Escape);
         QCOMPARE(shell.nav->depth(), 1);
         QTRY_VERIFY(create.isReady());
+    }
+
+    // The unlock page covers the dialogs: open ones and ones presented meanwhile are hidden and
+    // keep no focus; after the correct code they show again, the top one with its focus.
+    void unlockCoversDialogs() {
+        Shell shell(QSize(900, 700));
+        OverlayHost *host = OverlayHost::of(&shell.window);
+        auto *dialogField = new QLineEdit;
+        dialogField->setObjectName(QStringLiteral("dialogField"));
+        OverlayLayer *open = host->showDialog(dialogField);
+        QTRY_COMPARE(shell.window.focusWidget(), dialogField);
+        auto task = AppScreenLock::showUnlock(shell.nav, QStringLiteral("1234"));
+        QVERIFY(open->isHidden());
+        QCOMPARE(shell.window.focusWidget(), shell.route());
+        auto *laterButton = new QLineEdit;
+        OverlayLayer *later = host->showDialog(laterButton);
+        QVERIFY(later->isHidden());
+        QTest::qWait(20);
+        QCOMPARE(shell.window.focusWidget(), shell.route());
+        QTest::keyClicks(shell.route(), QStringLiteral("99"));
+        QVERIFY(dialogField->text().isEmpty());
+        QVERIFY(laterButton->text().isEmpty());
+        enter(shell.screen(), QStringLiteral("1234"));
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(open->isVisible());
+        QVERIFY(later->isVisible());
+        QTRY_COMPARE(shell.window.focusWidget(), laterButton);
+        later->close();
+        QTRY_COMPARE(shell.window.focusWidget(), dialogField);
+        open->close();
     }
 
     // Typed digits neither enter the code nor reach the text field of the page below.

@@ -1,5 +1,6 @@
 #include <QtTest/QTest>
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include "common/book_providers.h"
@@ -153,6 +154,29 @@ private Q_SLOTS:
         QCOMPARE(f.container->read(UserProviders::userInfo)->id, qint64(21));
         QCOMPARE(MoStorage::phone(), QStringLiteral("13900002222"));
         QVERIFY(f.toast.shown.isEmpty());
+    }
+
+    // The keyboard alone signs in: phone, Tab, password, Enter.
+    void keyboardOnlySignIn() {
+        f.api->on("sign_in", FakeApi::ok(authSampleUser().toJson()));
+        f.api->on("book_info", FakeApi::ok(authSampleBook().toJson()));
+        auto page = openPage();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        page->phoneEdit()->clear();
+        page->phoneEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13900002222"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->passwordEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s3cret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(f.container->read(UserProviders::isLogin));
+        QCOMPARE(f.api->requestsTo("sign_in").size(), 1);
+        // Enter with a field left blank presses nothing.
+        page->passwordEdit()->clear();
+        QTest::keyClick(page->passwordEdit(), Qt::Key_Enter);
+        QTest::qWait(50);
+        QCOMPARE(f.api->requestsTo("sign_in").size(), 1);
     }
 
     void codeSignInSendsAuthCode() {

@@ -143,8 +143,8 @@ private Q_SLOTS:
             BuildSettings::reload();
             net_utils::configNet({std::make_shared<AuthInterceptor>(fixedAuthSources())});
             const MoException e = failureOf(NetUtils::requestData<NoData>(Method::Get, "x"));
-            QCOMPARE(e.code(), 1002);
-            QCOMPARE(e.msg(), QString("网络连接失败，请检查网络"));
+            QCOMPARE(e.code(), 1000);
+            QCOMPARE(e.msg(), QString("网络异常，请检查你的网络"));
         }
         // The connection drops mid-reply.
         {

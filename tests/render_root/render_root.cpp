@@ -1,14 +1,18 @@
-// Renders the root view (loading frame, main frame, its toast and loading overlay), light and
-// dark, to PNG files for review: render_root <out dir>.
+// Renders the root view (loading frame, main frame, its toast and loading overlay, and the
+// signed-in home at several widths), light and dark, to PNG files for review:
+// render_root <out dir>.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <optional>
 
+#include "common/book_info.h"
 #include "common/mo_storage.h"
+#include "common/user_info.h"
 #include "mo_account_app.h"
 #include "provider/theme_provider.h"
 #include "state/state_container.h"
@@ -67,6 +71,50 @@ int main(int argc, char **argv) {
             pump(400);
             save(&root, out, QStringLiteral("root_toast_") + theme);
             pump(2500);
+        }
+        {
+            // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again.
+            UserInfo user;
+            user.id = 7;
+            user.name = QStringLiteral("张三");
+            user.user_type = 1;
+            user.book_id = 3;
+            user.token = QStringLiteral("t");
+            BookInfo book;
+            book.id = 3;
+            MoStorage::setUserinfo(user);
+            MoStorage::setBookInfo(book);
+            StateContainer signedIn;
+            signedIn.installAsInstance();
+            ThemeProvider::install(signedIn);
+            MoAccountApp root;
+            root.resize(1280, 800);
+            root.show();
+            root.start(signedIn);
+            pump(800);
+            save(&root, out, QStringLiteral("home_1280_") + theme);
+            // Keyboard focus on the second today tile: its ring shows.
+            root.activateWindow();
+            for (int i = 0; i < 8; ++i) {
+                QWidget *f = QApplication::focusWidget();
+                QTest::keyClick(f ? f : &root, Qt::Key_Tab);
+                if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("todayTile_今日还款"))
+                    break;
+            }
+            pump(100);
+            save(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
+            if (QWidget *f = QApplication::focusWidget())
+                f->clearFocus();
+            root.resize(760, 800);
+            pump(300);
+            save(&root, out, QStringLiteral("home_760_") + theme);
+            root.resize(420, 800);
+            pump(2500);
+            save(&root, out, QStringLiteral("home_420_guide_") + theme);
+            root.resize(1280, 800);
+            pump(300);
+            save(&root, out, QStringLiteral("home_1280_again_") + theme);
+            container.installAsInstance();
         }
         MoStorage::closeForTesting();
     }

@@ -62,7 +62,7 @@ const QStringList kNotBuiltYet{
     "/car_goods_modify_page", "/car_goods_share_page", "/vip_report_page",
     "/book_setting", "/custom_add_sale_item", "/car_goods_setting", "/add_operator", "/modify_operator",
     "/operator", "/modify_pwd", "/about", "/recommond", "/modify_mobile", "/reset_pwd", "/reward",
-    "/account_logout", "/printer_settings", "/mall", "/mall_product_detail", "/mall_orders",
+    "/account_logout", "/mall", "/mall_product_detail", "/mall_orders",
 };
 
 // A stand-in page that shows what it was given.

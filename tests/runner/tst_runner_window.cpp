@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -7,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "engine_window.h"
+#include "common/asset_locator.h"
 #include "run_program.h"
 #include "runner_test_platform.h"
 #include "win32_window.h"
@@ -366,6 +369,24 @@ private Q_SLOTS:
         QVERIFY2(controller.view(), qPrintable(controller.errorString()));
         QCOMPARE(controller.view()->size(), QSize(640, 360));
         QCOMPARE(controller.engine()->context()->arguments, project.entryArguments);
+        QCOMPARE(controller.engine()->context()->assetsPath, project.assetsPath);
+    }
+
+    // The build ships the assets in data/assets; a data folder copied elsewhere is looked at first.
+    void assetsShipInDataFolder() {
+        const QDir shipped(QStringLiteral(MIROLTA_APP_DATA_DIR "/assets"));
+        for (const char *rel : {"images/logo.png", "images/nodata.json", "images/amount_hide.png", "sounds/0.wav",
+                                "sounds/point.wav", "icons/app_icon.png"})
+            QVERIFY2(QFileInfo::exists(shipped.filePath(QLatin1String(rel))), rel);
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("data/assets/images"))));
+        const QString copy = elsewhere.filePath(QStringLiteral("data/assets/images/logo.png"));
+        QVERIFY(QFile::copy(shipped.filePath(QStringLiteral("images/logo.png")), copy));
+        const engine::EngineProject project =
+            engine::EngineProject::fromDataFolder(elsewhere.filePath(QStringLiteral("data")));
+        AssetLocator::setAssetsDir(project.assetsPath);
+        QCOMPARE(AssetLocator::resolve(QStringLiteral("assets/images/logo.png")), QFileInfo(copy).absoluteFilePath());
+        AssetLocator::setAssetsDir({});
     }
 
     void dataFolderIsTakenFromProgramFolder() {

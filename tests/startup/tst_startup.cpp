@@ -106,9 +106,9 @@ private Q_SLOTS:
         QTest::newRow("stored without book, server up")
             << true << true << false << "up" << "HomePage" << true << "";
         QTest::newRow("stored without book, server down")
-            << true << true << false << "down" << "LoginPage" << false << "网络连接失败，请检查网络";
+            << true << true << false << "down" << "LoginPage" << false << "网络异常，请检查你的网络";
         QTest::newRow("stored, server down")
-            << true << true << true << "down" << "HomePage" << false << "网络连接失败，请检查网络";
+            << true << true << true << "down" << "HomePage" << false << "网络异常，请检查你的网络";
         QTest::newRow("stored, session expired")
             << true << true << true << "expired" << "LoginPage" << false << "登录已过期";
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
         }
         // The start-up's own toast comes first; the home screen may add its own after it.
         if (toast.isEmpty())
-            QVERIFY(!m_toast.shown.contains(QStringLiteral("网络连接失败，请检查网络")));
+            QVERIFY(!m_toast.shown.contains(QStringLiteral("网络异常，请检查你的网络")));
         else
             QCOMPARE(m_toast.shown.value(0), toast);
     }

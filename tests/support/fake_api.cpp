@@ -136,8 +136,9 @@ private:
     size_t m_len = 0;
 };
 
-// The raw bytes of the request being handled on this server thread.
+// The raw bytes and the socket of the request being handled on this server thread.
 thread_local const QByteArray *t_capture = nullptr;
+thread_local int t_socket = -1;
 
 // Runs each connection through TeeStream and gives up idle or slow connections as soon as the
 // server stops, so stop() never waits for a keep-alive or read time-out.
@@ -154,9 +155,11 @@ private:
                 break;
             strm.capture.clear();
             t_capture = &strm.capture;
+            t_socket = sock;
             bool connectionClosed = false;
             ret = process_request(strm, count == 1 || m_stopping.load(), connectionClosed, nullptr);
             t_capture = nullptr;
+            t_socket = -1;
             if (!ret || connectionClosed)
                 break;
         }
@@ -508,6 +511,11 @@ void FakeApi::Impl::serve(const httplib::Request &req, httplib::Response &res) {
         }
     }
 
+    if (reply.hangUp) {
+        // The reply that follows cannot be written: the client sees the connection end.
+        ::shutdown(t_socket, SHUT_RDWR);
+        return;
+    }
     if (reply.neverAnswer || reply.delayMs > 0) {
         std::unique_lock<std::mutex> lock(waitMutex);
         const auto stopped = [this] { return stopping.load(); };
@@ -706,6 +714,12 @@ FakeApiReply FakeApi::never() {
 FakeApiReply FakeApi::dropConnection() {
     FakeApiReply reply;
     reply.drop = true;
+    return reply;
+}
+
+FakeApiReply FakeApi::hangUp() {
+    FakeApiReply reply;
+    reply.hangUp = true;
     return reply;
 }
 

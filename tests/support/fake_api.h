@@ -54,6 +54,7 @@ struct FakeApiReply {
     bool neverAnswer = false; // hold the request until the server stops
     bool drop = false;        // send headers, then close before the body is complete
     QString gate;             // wait at this gate instead of the path's (see FakeApi::hold)
+    bool hangUp = false;      // read the request, then close without a reply byte
 
     FakeApiReply &withDelay(int ms) { delayMs = ms; return *this; }
     // Held at the named gate, closed until the test releases it; for holding one reply of a path.
@@ -119,6 +120,7 @@ public:
     static FakeApiReply text(int status, const QByteArray &body);
     static FakeApiReply never();
     static FakeApiReply dropConnection();
+    static FakeApiReply hangUp();
 
     // The signature the server expects for a canonical pairs text ("k=v&k2=v2").
     QByteArray signFor(const QString &canonicalText) const;

@@ -129,16 +129,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!layer->isShowing(), 2000);
     }
 
+    // A window's layers leave the seams with it; layers installed later by another window stay.
     void uninstalledOnDestruction() {
+        FakePage later;
+        later.show();
+        QPointer<ToastLayer> gone;
+        QPointer<LoadingOverlay> goneLoading;
+        ToastLayer *kept = nullptr;
+        LoadingOverlay *keptLoading = nullptr;
         {
             FakePage page;
-            ToastLayer::install(&page);
-            LoadingOverlay::install(&page);
+            gone = ToastLayer::install(&page);
+            goneLoading = LoadingOverlay::install(&page);
+            kept = ToastLayer::install(&later);
+            keptLoading = LoadingOverlay::install(&later);
         }
-        // Nothing left to reach a deleted view.
+        QVERIFY(!gone);
+        QVERIFY(!goneLoading);
+        Toast::show(QStringLiteral("still here"));
+        QCOMPARE(kept->text(), QStringLiteral("still here"));
+        other_utils::showLoading();
+        QVERIFY(keptLoading->isShowing());
+        other_utils::hideLoading();
+
+        {
+            FakePage page;
+            gone = ToastLayer::install(&page);
+            goneLoading = LoadingOverlay::install(&page);
+        }
+        // The last installed went with its window: nothing reaches a deleted view or the older one.
         Toast::show(QStringLiteral("x"));
         other_utils::showToast(QStringLiteral("x"));
+        QCOMPARE(kept->text(), QStringLiteral("still here"));
         other_utils::showLoading();
+        QVERIFY(!keptLoading->isShowing());
         other_utils::hideLoading();
     }
 

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QImage>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -167,6 +168,37 @@ private Q_SLOTS:
         disabled.show();
         QTest::mouseClick(&disabled, Qt::LeftButton);  // nothing to run, nothing happens
         QCOMPARE(presses, 1);
+    }
+
+    // A button draws its focus ring when the keyboard brought the focus, not after a click.
+    void focusRingOnlyForKeyboardFocus() {
+        QWidget win;
+        auto *lay = new QVBoxLayout(&win);
+        auto *first = new MyButton(QStringLiteral("确定"), MyButton::Options{}, [] {});
+        auto *second = new MyButton(QStringLiteral("取消"), MyButton::Options{}, [] {});
+        lay->addWidget(first);
+        lay->addWidget(second);
+        win.resize(300, 200);
+        win.show();
+        win.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win));
+        const QImage firstPlain = first->grab().toImage();
+        const QImage secondPlain = second->grab().toImage();
+        // The pointer leaves after each click, so only the focus could change the picture.
+        const auto clickAndLeave = [](QWidget *w) {
+            QTest::mouseClick(w, Qt::LeftButton);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(w, &leave);
+        };
+        clickAndLeave(first);
+        QVERIFY(first->hasFocus());
+        QCOMPARE(first->grab().toImage(), firstPlain);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QVERIFY(second->grab().toImage() != secondPlain);
+        clickAndLeave(second);
+        QVERIFY(second->hasFocus());
+        QCOMPARE(second->grab().toImage(), secondPlain);
     }
 
     // App bar classes by window size.

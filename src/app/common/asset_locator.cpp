@@ -6,6 +6,15 @@
 
 namespace AssetLocator {
 
+namespace {
+QString &assetsDir() {
+    static QString dir;
+    return dir;
+}
+}  // namespace
+
+void setAssetsDir(const QString &dir) { assetsDir() = dir; }
+
 QString resolve(const QString &relative) {
     if (relative.isEmpty() || relative.contains(QLatin1String(".."))) return {};
     QString rest = relative;
@@ -16,10 +25,14 @@ QString resolve(const QString &relative) {
         const QString p = QDir(QString::fromLocal8Bit(env)).filePath(rest);
         if (QFileInfo::exists(p)) return p;
     }
+    if (!assetsDir().isEmpty()) {
+        const QString p = QDir(assetsDir()).filePath(rest);
+        if (QFileInfo::exists(p)) return QFileInfo(p).absoluteFilePath();
+    }
     if (!QCoreApplication::instance()) return {};
     QDir dir(QCoreApplication::applicationDirPath());
     for (int up = 0; up < 6; ++up) {
-        for (const char *sub : {"assets", "data/assets"}) {
+        for (const char *sub : {"data/assets", "assets"}) {
             const QString p = dir.filePath(QLatin1String(sub) + QLatin1Char('/') + rest);
             if (QFileInfo::exists(p)) return QFileInfo(p).absoluteFilePath();
         }

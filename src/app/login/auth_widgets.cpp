@@ -34,12 +34,15 @@ QColor dividerColor(const QWidget *w) {
     return withAlpha(entityPalette(w).outline, entityIsDark(w) ? 0.55 : 0.45);
 }
 
+// Room the soft shadow takes round its rectangle (it reaches 6 to the sides, 2 up, 10 down).
+const QMargins kShadowRoom(6, 2, 6, 10);
+
 // Soft shadow under a rounded rectangle, drawn as a few widening translucent outlines.
 void paintSoftShadow(QPainter &p, const QRectF &r, qreal radius, const QColor &tint) {
     p.setPen(Qt::NoPen);
     for (int i = 1; i <= 6; ++i) {
         QColor c = tint;
-        c.setAlphaF(0.018 * (7 - i));
+        c.setAlphaF(0.011 * (7 - i));
         p.setBrush(c);
         p.drawRoundedRect(r.adjusted(-i, -i + 4, i, i + 4), radius + i, radius + i);
     }
@@ -88,6 +91,7 @@ void AuthPageBackground::paintEvent(QPaintEvent *) {
 // ---- AuthScrollBody
 
 AuthScrollBody::AuthScrollBody(QWidget *column, QWidget *parent) : QScrollArea(parent) {
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -304,7 +308,7 @@ QMargins AuthPanelCard::innerPadding() const {
 }
 
 void AuthPanelCard::relayout() {
-    layout()->setContentsMargins(innerPadding());
+    layout()->setContentsMargins(innerPadding() + kShadowRoom);
     update();
 }
 
@@ -312,7 +316,8 @@ void AuthPanelCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal r = cornerRadius();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The card leaves room for its shadow inside its own rectangle, so nothing clips it.
+    const QRectF box = QRectF(rect().marginsRemoved(kShadowRoom)).adjusted(0.5, 0.5, -0.5, -0.5);
     paintSoftShadow(p, box, r, entityPalette(this).shadow);
     p.setBrush(KitTheme::current().surface);
     p.setPen(QPen(dividerColor(this), 1));
@@ -492,10 +497,12 @@ void AuthCodeButton::showState(bool counting, int seconds) {
 
 AuthEyeButton::AuthEyeButton(std::function<void()> onTap, QWidget *parent) : TapArea(std::move(onTap), parent) {
     setFixedSize(32, 32);
+    setAccessibleName(QStringLiteral("显示密码"));
 }
 
 void AuthEyeButton::setObscured(bool obscured) {
     m_obscured = obscured;
+    setAccessibleName(obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
     update();
 }
 

@@ -18,6 +18,7 @@
 #include "net/net_utils.h"
 #include "routers/route_navigator.h"
 #include "util/other_utils.h"
+#include "widgets/form_keys.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -114,6 +115,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
         _countdownSubscription << c->subscribe(LoginProvider::isPasswordMode, this, [this] { _refresh(); });
     }
     _refresh();
+    FormKeys::submitOnEnter(this, m_loginButton);
 }
 
 LoginPage::~LoginPage() {

@@ -14,6 +14,7 @@
 #include "net/net_utils.h"
 #include "routers/navigator.h"
 #include "util/other_utils.h"
+#include "widgets/form_keys.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -79,6 +80,7 @@ RegisterPage::RegisterPage(int userType, QWidget *parent) : QWidget(parent), m_u
                                                         LoginProvider::registerCountdown, [this] { _refresh(); });
     }
     _refresh();
+    FormKeys::submitOnEnter(this, m_submitButton);
 }
 
 RegisterPage::~RegisterPage() {

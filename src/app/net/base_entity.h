@@ -7,6 +7,7 @@
 
 #include "common/json_value.h"
 #include "generated/json/base/json_convert_content.h"
+#include "net/envelope.h"
 #include "net/error_handle.h"
 #include "net/json_utils.h"
 
@@ -77,17 +78,10 @@ struct BaseEntity {
 
     // Reads a decoded object. Throws FormatError only when `data` cannot be converted.
     static BaseEntity fromJson(const JsonValue &object) {
-        BaseEntity e;
-        e.code = static_cast<int>(JsonUtils::asInt(object.value(QStringLiteral("code")), -1));
-        const JsonValue *msg = object.find(QStringLiteral("msg"));
-        if (!msg || msg->isNull())
-            msg = object.find(QStringLiteral("message"));
-        if (msg && !msg->isNull())
-            e.msg = JsonUtils::asString(*msg);
-        if (e.code != 0)
-            return e;
-        if (const JsonValue *data = object.find(QStringLiteral("data")))
-            e.data = base_entity_detail::convert<T>(*data);
+        const Envelope envelope = Envelope::fromJson(object);
+        BaseEntity e = make(envelope.code, envelope.msg);
+        if (envelope.data)
+            e.data = base_entity_detail::convert<T>(*envelope.data);
         return e;
     }
 };

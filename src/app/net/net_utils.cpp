@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QHttpMultiPart>
+#include <QHash>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,12 +11,18 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
 #include "common/build_settings.h"
+#include "net/transport_error.h"
 #include "util/other_utils.h"
 
 namespace net_utils {
@@ -47,6 +54,29 @@ QNetworkAccessManager *client() {
     return m.client;
 }
 
+// A request value JSON cannot carry. Refused before signing; it classifies as an unknown error.
+class UnsendableValueError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+bool holdsNonFinite(const JsonValue &value) {
+    switch (value.type()) {
+    case JsonValue::Type::Double: return !std::isfinite(value.toDouble());
+    case JsonValue::Type::Array:
+        for (const JsonValue &e : value.toArray())
+            if (holdsNonFinite(e))
+                return true;
+        return false;
+    case JsonValue::Type::Object:
+        for (const auto &member : value.toObject())
+            if (holdsNonFinite(member.second))
+                return true;
+        return false;
+    default: return false;
+    }
+}
+
 // Query values go out percent-encoded (UTF-8, "+" as %2B, blank as %20) so the server decodes
 // exactly the text that was signed.
 QByteArray encodeQuery(const JsonValue &query) {
@@ -61,6 +91,167 @@ QByteArray encodeQuery(const JsonValue &query) {
         out += QUrl::toPercentEncoding(value.toSignText());
     }
     return out;
+}
+
+// multipart/form-data written out whole, so it can travel in a OneShotBody.
+QByteArray encodeMultipart(const MultipartForm &form, QByteArray *contentType) {
+    const QByteArray boundary = "mirolta-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    *contentType = "multipart/form-data; boundary=\"" + boundary + '"';
+    QByteArray out;
+    for (const FormField &f : form.fields) {
+        out += "--" + boundary + "\r\n";
+        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(f.name);
+        if (f.isFile()) {
+            disposition += QStringLiteral("; filename=\"%1\"").arg(f.fileName);
+            if (!f.contentType.isEmpty())
+                out += "Content-Type: " + f.contentType.toUtf8() + "\r\n";
+        }
+        out += "Content-Disposition: " + disposition.toUtf8() + "\r\n\r\n";
+        out += f.isFile() ? *f.file : f.value.toUtf8();
+        out += "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+// A request body that can be read once. When a connection closes before any reply, the HTTP
+// client sends the request again by itself; it cannot rewind this device, so a write ends in
+// ContentReSendError instead of reaching the server twice.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    qint64 size() const override { return m_data.size(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        if (n <= 0)
+            return -1;  // the end: a sequential device says so with -1
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// Hands a host's requests to the HTTP client at most kMaxRequestsPerHost at a time; the rest
+// wait here in order, with no clock running.
+class SlotWaiter : public QObject {
+    Q_OBJECT
+public:
+    bool granted = false;
+    bool withdrawn = false;
+Q_SIGNALS:
+    void settled();
+};
+
+class HostSlots {
+public:
+    static HostSlots &instance() {
+        static HostSlots slots;
+        return slots;
+    }
+
+    bool tryTake(const QString &host) {
+        Host &h = m_hosts[host];
+        h.waiting.removeIf([](const QPointer<SlotWaiter> &w) { return w.isNull(); });
+        if (h.active >= kMaxRequestsPerHost || !h.waiting.isEmpty())
+            return false;
+        ++h.active;
+        return true;
+    }
+    void enqueue(const QString &host, SlotWaiter *waiter) { m_hosts[host].waiting.append(waiter); }
+    void withdraw(const QString &host, SlotWaiter *waiter) {
+        auto it = m_hosts.find(host);
+        if (it != m_hosts.end())
+            it->waiting.removeAll(waiter);
+        waiter->withdrawn = true;
+        Q_EMIT waiter->settled();
+    }
+    void release(const QString &host) {
+        auto it = m_hosts.find(host);
+        if (it == m_hosts.end())
+            return;
+        --it->active;
+        while (!it->waiting.isEmpty() && it->active < kMaxRequestsPerHost) {
+            const QPointer<SlotWaiter> next = it->waiting.takeFirst();
+            if (!next)
+                continue;
+            ++it->active;
+            next->granted = true;
+            Q_EMIT next->settled();  // the waiting coroutine resumes on a later turn (queued)
+        }
+        if (it->active <= 0 && it->waiting.isEmpty())
+            m_hosts.erase(it);
+    }
+
+private:
+    struct Host {
+        int active = 0;
+        QList<QPointer<SlotWaiter>> waiting;
+    };
+    QHash<QString, Host> m_hosts;
+};
+
+// One request's slot: released when the reply is done or the request ends another way.
+class SlotLease {
+public:
+    explicit SlotLease(QString host) : m_host(std::move(host)) {}
+    ~SlotLease() { release(); }
+    SlotLease(const SlotLease &) = delete;
+    SlotLease &operator=(const SlotLease &) = delete;
+
+    bool tryTake() { return m_held = HostSlots::instance().tryTake(m_host); }
+    void adopt() { m_held = true; }
+    void release() {
+        if (m_held) {
+            m_held = false;
+            HostSlots::instance().release(m_host);
+        }
+    }
+    const QString &host() const { return m_host; }
+
+private:
+    QString m_host;
+    bool m_held = false;
+};
+
+QString hostKeyOf(const QUrl &url) {
+    const int defaultPort = url.scheme() == u"https" ? 443 : 80;
+    return url.scheme() + QStringLiteral("://") + url.host() + u':' + QString::number(url.port(defaultPort));
+}
+
+// Runs `fn` when the token is cancelled, for as long as it lives.
+class CancelListener {
+public:
+    CancelListener(CancelTokenPtr token, std::function<void()> fn) : m_token(std::move(token)) {
+        if (m_token)
+            m_id = m_token->addListener(std::move(fn));
+    }
+    ~CancelListener() {
+        if (m_token)
+            m_token->removeListener(m_id);
+    }
+    CancelListener(const CancelListener &) = delete;
+    CancelListener &operator=(const CancelListener &) = delete;
+
+private:
+    CancelTokenPtr m_token;
+    int m_id = -1;
+};
+
+void throwIfCancelled(const CancelTokenPtr &token) {
+    if (token && token->isCancelled())
+        throw HttpClientError(HttpClientError::Kind::Cancel);
 }
 
 // Watches one reply with our own connect, send and receive timers and the cancel token.
@@ -166,45 +357,7 @@ private:
     case Transfer::Stop::Cancelled: throw HttpClientError(Kind::Cancel);
     case Transfer::Stop::None: break;
     }
-    const QString text = reply->errorString();
-    switch (reply->error()) {
-    case QNetworkReply::OperationCanceledError:
-        throw HttpClientError(Kind::Cancel);
-    case QNetworkReply::TimeoutError:
-        throw HttpClientError(t.wasSent() ? Kind::ReceiveTimeout : Kind::ConnectTimeout);
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-        throw HttpClientError(Kind::ConnectionError, text);
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError: {
-        HttpClientError e(Kind::Unknown, text);
-        e.inner = std::make_exception_ptr(SocketError(text.toStdString()));
-        throw e;
-    }
-    case QNetworkReply::SslHandshakeFailedError: {
-        HttpClientError e(Kind::BadCertificate, text);
-        e.inner = std::make_exception_ptr(SocketError(text.toStdString()));
-        throw e;
-    }
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError: {
-        HttpClientError e(Kind::Unknown, text);
-        e.inner = std::make_exception_ptr(HttpProtocolError(text.toStdString()));
-        throw e;
-    }
-    default:
-        throw HttpClientError(Kind::Unknown, text);
-    }
+    throw transportErrorOf(reply->error(), reply->errorString(), t.wasSent());
 }
 
 struct DecodeResult {
@@ -212,7 +365,7 @@ struct DecodeResult {
     QString error;
 };
 
-DecodeResult decodeOnWorker(const QString &text) {
+DecodeResult decode(const QString &text) {
     DecodeResult r;
     QString error;
     r.value = JsonValue::parse(text, &error);
@@ -222,40 +375,7 @@ DecodeResult decodeOnWorker(const QString &text) {
     return r;
 }
 
-}  // namespace
-
-void configNet(const InterceptorList &interceptors) {
-    auto &m = module();
-    m.timeouts = Timeouts{};
-    m.baseUrl = BuildSettings::baseUrl();
-    m.interceptors = interceptors;
-}
-
-void setTimeouts(const Timeouts &t) { module().timeouts = t; }
-Timeouts timeouts() { return module().timeouts; }
-QString baseUrl() {
-    auto &m = module();
-    return m.baseUrl.isEmpty() ? BuildSettings::baseUrl() : m.baseUrl;
-}
-
-QString generateMd5(const QString &text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-JsonValue parseData(const QString &text) {
-    DecodeResult r = decodeOnWorker(text);
-    if (!r.error.isEmpty())
-        throw FormatError(r.error.toStdString());
-    return r.value;
-}
-
-void setSessionExpiredHandler(std::function<void(int, const QString &)> handler) {
-    module().sessionExpired = std::move(handler);
-}
-
-void setDecodeObserver(std::function<void(bool)> observer) { module().decodeObserver = std::move(observer); }
-
-bool isSessionExpiredCode(int code) { return code == 100097 || code == 100140 || code == 100141; }
+bool onUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 void notifyError(int code, const QString &msg) {
     if (isSessionExpiredCode(code) && module().sessionExpired)
@@ -281,42 +401,39 @@ void debugCallbackFailed(const char *what) {
 #endif
 }
 
-LoadingScope::LoadingScope(bool active) : m_active(active) {
-    if (m_active)
-        other_utils::showLoading();
-}
-
-LoadingScope::~LoadingScope() {
-    if (m_active)
-        other_utils::hideLoading();
-}
-
-QCoro::Task<JsonValue> decodeBody(QString text) {
-    const bool onWorker = text.size() > kInlineDecodeLimit;
-    DecodeResult r;
-    if (onWorker) {
-        QFuture<DecodeResult> future = QtConcurrent::run([text, observer = module().decodeObserver] {
-            if (observer)
-                observer(QThread::currentThread() != QCoreApplication::instance()->thread());
-            return decodeOnWorker(text);
-        });
-        r = co_await future;
-    } else {
-        if (module().decodeObserver)
-            module().decodeObserver(QThread::currentThread() != QCoreApplication::instance()->thread());
-        r = decodeOnWorker(text);
+// Shows the loading overlay for its lifetime.
+class LoadingScope {
+public:
+    explicit LoadingScope(bool active) : m_active(active) {
+        if (m_active)
+            other_utils::showLoading();
     }
-    if (!r.error.isEmpty())
-        throw FormatError(r.error.toStdString());
-    co_return r.value;
-}
+    ~LoadingScope() {
+        if (m_active)
+            other_utils::hideLoading();
+    }
+    LoadingScope(const LoadingScope &) = delete;
+    LoadingScope &operator=(const LoadingScope &) = delete;
 
+private:
+    bool m_active;
+};
+
+struct RawResponse {
+    std::optional<int> statusCode;
+    QString body;
+};
+
+// Sends through the interceptors and gives the status and body text of any HTTP response.
+// Throws HttpClientError (time-outs, cancel, connection) and UnsendableValueError.
 QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs args) {
-    if (args.cancelToken && args.cancelToken->isCancelled())
-        throw HttpClientError(HttpClientError::Kind::Cancel);
+    const CancelTokenPtr token = args.cancelToken;
+    throwIfCancelled(token);
+    if (holdsNonFinite(args.params) || holdsNonFinite(args.queryParameters))
+        throw UnsendableValueError("a request value is NaN or infinite");
 
-    QNetworkAccessManager *nam = client();
     auto &m = module();
+    QNetworkAccessManager *nam = client();
 
     OutgoingRequest out;
     out.method = method;
@@ -343,29 +460,26 @@ QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QByteArray payload;
-    QHttpMultiPart *multipart = nullptr;
+    bool hasPayload = false;
     if (const auto *map = std::get_if<JsonValue>(&out.body)) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         payload = map->toJson();
+        hasPayload = true;
     } else if (const auto *form = std::get_if<MultipartForm>(&out.body)) {
-        multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const FormField &f : form->fields) {
-            QHttpPart part;
-            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(f.name);
-            if (f.isFile()) {
-                disposition += QStringLiteral("; filename=\"%1\"").arg(f.fileName);
-                if (!f.contentType.isEmpty())
-                    part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType);
-                part.setBody(*f.file);
-            } else {
-                part.setBody(f.value.toUtf8());
-            }
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-            multipart->append(part);
-        }
+        QByteArray contentType;
+        payload = encodeMultipart(*form, &contentType);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        hasPayload = true;
     }
     for (const auto &[name, value] : out.headers)
         request.setRawHeader(name.toLatin1(), value.toUtf8());
+
+    // Only reads may be sent twice; anything else carries a body the client cannot re-read.
+    const bool oneShot = method != Method::Get && method != Method::Head;
+    if (oneShot) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
 
     Timeouts t = m.timeouts;
     if (out.options.connectTimeoutMs)
@@ -375,30 +489,48 @@ QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs
     if (out.options.receiveTimeoutMs)
         t.receiveMs = *out.options.receiveTimeoutMs;
 
+    SlotLease slot(hostKeyOf(url));
+    if (!slot.tryTake()) {
+        SlotWaiter waiter;
+        HostSlots::instance().enqueue(slot.host(), &waiter);
+        const CancelListener onCancel(token, [&waiter, host = slot.host()] {
+            if (!waiter.granted)
+                HostSlots::instance().withdraw(host, &waiter);
+        });
+        co_await qCoro(&waiter, &SlotWaiter::settled);
+        if (waiter.granted)
+            slot.adopt();
+        else
+            throw HttpClientError(HttpClientError::Kind::Cancel);
+    }
+    throwIfCancelled(token);
+
     const QByteArray verb = methodText(method).toLatin1();
     QNetworkReply *reply = nullptr;
-    if (multipart) {
-        reply = nam->sendCustomRequest(request, verb, multipart);
-        multipart->setParent(reply);
-    } else if (method == Method::Head) {
+    if (method == Method::Head) {
         reply = nam->head(request);
-    } else if (std::holds_alternative<JsonValue>(out.body)) {
+    } else if (oneShot) {
+        auto *body = new OneShotBody(payload, nullptr);
+        reply = nam->sendCustomRequest(request, verb, body);
+        body->setParent(reply);
+    } else if (hasPayload) {
         reply = nam->sendCustomRequest(request, verb, payload);
     } else {
         reply = nam->sendCustomRequest(request, verb);
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> replyGuard(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    Transfer transfer(reply, t, args.cancelToken);
+    Transfer transfer(reply, t, token);
     if (!reply->isFinished())
         co_await qCoro(&transfer, &Transfer::done);
+    slot.release();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Every HTTP status is a response; a connection that failed or broke mid-reply is not, even
     // when the status line had already arrived.
     const QNetworkReply::NetworkError error = reply->error();
     const bool brokenTransfer = (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-                                error == QNetworkReply::ProtocolFailure;
+                                error == QNetworkReply::ContentReSendError || error == QNetworkReply::ProtocolFailure;
     if (transfer.stopReason() != Transfer::Stop::None || !status.isValid() || brokenTransfer)
         throwTransportError(transfer, reply);
 
@@ -408,6 +540,134 @@ QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs
     for (const auto &interceptor : interceptors)
         interceptor->onResponse(response);
     co_return RawResponse{response.statusCode, response.body};
+}
+
+QCoro::Task<> runRequest(Method method, QString path, RequestArgs args, bool allowsNone, DataReader readData,
+                         ErrorCallback onError, std::function<bool()> deliver) {
+    try {
+        auto sending = request(method, std::move(path), std::move(args), allowsNone, std::move(readData));
+        co_await std::move(sending);
+    } catch (const MoException &e) {
+        if (e.code() != ExceptionHandle::Codes::kCancel && onError)
+            onError(e.code(), e.msg());
+        co_return;
+    } catch (...) {
+        debugCallbackFailed("request failed");
+        if (onError)
+            onError(ExceptionHandle::Codes::kUnknown, QStringLiteral("数据处理失败"));
+        co_return;
+    }
+    try {
+        if (!deliver()) {
+            const NetError e = ExceptionHandle::errorFor(ExceptionHandle::Codes::kParse);
+            notifyError(e.code, e.msg);
+            if (onError)
+                onError(e.code, e.msg);
+        }
+    } catch (const std::exception &e) {
+        debugCallbackFailed(e.what());
+        if (onError)
+            onError(ExceptionHandle::Codes::kUnknown, QStringLiteral("数据处理失败"));
+    } catch (...) {
+        debugCallbackFailed("unknown error");
+        if (onError)
+            onError(ExceptionHandle::Codes::kUnknown, QStringLiteral("数据处理失败"));
+    }
+}
+
+}  // namespace
+
+void configNet(const InterceptorList &interceptors) {
+    auto &m = module();
+    m.timeouts = Timeouts{};
+    m.baseUrl = BuildSettings::baseUrl();
+    m.interceptors = interceptors;
+}
+
+void setTimeouts(const Timeouts &t) { module().timeouts = t; }
+Timeouts timeouts() { return module().timeouts; }
+QString baseUrl() {
+    auto &m = module();
+    return m.baseUrl.isEmpty() ? BuildSettings::baseUrl() : m.baseUrl;
+}
+
+QString generateMd5(const QString &text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+JsonValue parseData(const QString &text) {
+    DecodeResult r = decode(text);
+    if (!r.error.isEmpty())
+        throw FormatError(r.error.toStdString());
+    return r.value;
+}
+
+void setSessionExpiredHandler(std::function<void(int, const QString &)> handler) {
+    module().sessionExpired = std::move(handler);
+}
+
+void setDecodeObserver(std::function<void(bool)> observer) { module().decodeObserver = std::move(observer); }
+
+bool isSessionExpiredCode(int code) { return code == 100097 || code == 100140 || code == 100141; }
+
+void throwMissingData() {
+    const NetError e = ExceptionHandle::errorFor(ExceptionHandle::Codes::kParse);
+    throw MoException(e.code, e.msg);
+}
+
+QCoro::Task<Envelope> request(Method method, QString path, RequestArgs args, bool allowsNone, DataReader readData) {
+    const LoadingScope loading(args.isShowLoading);
+    const CancelTokenPtr token = args.cancelToken;
+    Envelope entity;
+    std::exception_ptr failure;
+    try {
+        auto sending = performRequest(method, path, std::move(args));
+        const RawResponse raw = co_await std::move(sending);
+        // A cancel that came while the reply was being handed over still counts.
+        throwIfCancelled(token);
+        const QString text = raw.body.trimmed();
+        const auto observer = module().decodeObserver;
+        if (text.size() > kInlineDecodeLimit) {
+            QFuture<DecodeResult> decoding = QtConcurrent::run([text, observer] {
+                if (observer)
+                    observer(!onUiThread());
+                return decode(text);
+            });
+            const DecodeResult r = co_await decoding;
+            throwIfCancelled(token);
+            entity = r.error.isEmpty() ? envelope::fromDecoded(r.value, raw.statusCode, allowsNone, readData)
+                                       : envelope::parseError(raw.statusCode, allowsNone);
+        } else {
+            if (observer && !text.isEmpty())
+                observer(!onUiThread());
+            entity = envelope::fromBody(text, raw.statusCode, allowsNone, readData);
+        }
+    } catch (const HttpClientError &e) {
+        if (e.kind() == HttpClientError::Kind::Cancel) {
+            debugCancelled(path);
+            const NetError c = ExceptionHandle::errorFor(ExceptionHandle::Codes::kCancel);
+            throw MoException(c.code, c.msg);
+        }
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const NetError e = ExceptionHandle::handleException(failure);
+        notifyError(e.code, e.msg);
+        throw MoException(e.code, e.msg);
+    }
+    if (entity.code == 0)
+        co_return entity;
+    notifyError(entity.code, entity.msg);
+    throw MoException(entity.code, entity.msg);
+}
+
+void startRequest(Method method, QString path, RequestArgs args, bool allowsNone, DataReader readData,
+                  ErrorCallback onError, std::function<bool()> deliver) {
+    // The task runs on by itself; dropping the handle does not stop it.
+    (void)runRequest(method, std::move(path), std::move(args), allowsNone, std::move(readData), std::move(onError),
+                     std::move(deliver));
 }
 
 }  // namespace net_utils

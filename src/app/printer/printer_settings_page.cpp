@@ -23,6 +23,7 @@ PrinterSettingsPage::PrinterSettingsPage(QWidget *parent) : QWidget(parent) {
     outer->addWidget(new MyAppBar(QStringLiteral("打印机设置"), {}, {}, std::nullopt, this));
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

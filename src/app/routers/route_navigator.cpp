@@ -33,7 +33,6 @@ void NavigatorProvider::attach(Navigator *navigator, std::shared_ptr<OperationLo
         if (!nav) nav = NavigatorProvider::instance().navigatorKey().currentState();
         if (nav) nav->maybePop();
     });
-    KitHooks::setExitAppHandler([] { QCoreApplication::quit(); });
 }
 
 Navigator *NavigatorUtils::navigatorFor(QWidget *context) {

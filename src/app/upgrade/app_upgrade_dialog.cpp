@@ -111,6 +111,7 @@ AppUpgradeDialog::AppUpgradeDialog(const AppUpgradeInfo &info, QWidget *parent) 
     nl->addWidget(log);
     nl->addStretch(1);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -101,6 +101,7 @@ ScreenLockRoute::~ScreenLockRoute() {
 void ScreenLockRoute::complete() {
     if (m_completed) return;
     m_completed = true;
+    if (m_cover) m_cover->releaseCover(this);
     Q_EMIT completed();
 }
 
@@ -200,6 +201,8 @@ ScreenLockRoute *AppScreenLock::_push(PasscodeScreen *screen, QWidget *context, 
         delete route;
         return nullptr;
     }
+    // The unlock page stays above every dialog and sheet until it closes.
+    if (blockBack) route->coverOverlays(OverlayHost::of(route));
     route->enter();
     return route;
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "widgets/overlay_host.h"
 #include "widgets/passcode_screen.h"
 #include "widgets/kit_metrics.h"
 
@@ -33,6 +34,11 @@ public:
     void enter();
     // Tells the waiting caller that the route is gone (once).
     void complete();
+    // Keeps the layers of `host` hidden until the route completes.
+    void coverOverlays(OverlayHost *host) {
+        m_cover = host;
+        host->addCover(this);
+    }
 
 Q_SIGNALS:
     void completed();
@@ -53,6 +59,7 @@ private:
     qreal m_progress = 0;
     bool m_completed = false;
     bool m_covered = false;
+    QPointer<OverlayHost> m_cover;
 };
 
 // The account's screen lock. The lock code is the account's `lock_pwd`: the code itself or the

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "widgets/form_keys.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -117,6 +118,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
     // A confirm button without a callback still looks enabled: pressing it simply does nothing.
     m_confirm->setEnabled(true);
     row->addWidget(m_confirm, 1);
+    FormKeys::submitOnEnter(this, m_confirm);
     auto *rowHost = new QWidget;
     rowHost->setLayout(row);
     rowHost->setFixedHeight(48);

@@ -78,7 +78,9 @@ void EmptyView::paintEvent(QPaintEvent *) {
     p.setBrush(pal.headerBackground);
     p.drawEllipse(badge);
     if (m_animation) {
-        const int side = d - 2 * inset;
+        // Rendered at the screen's pixel ratio, drawn at `d - 2 * inset` logical pixels.
+        const qreal dpr = devicePixelRatioF();
+        const int side = qMax(1, qRound((d - 2 * inset) * dpr));
         if (m_renderedFrame != m_frame || m_renderedSize != side) {
             m_frameImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
             m_frameImage.fill(Qt::transparent);
@@ -88,6 +90,7 @@ void EmptyView::paintEvent(QPaintEvent *) {
             m_renderedFrame = m_frame;
             m_renderedSize = side;
         }
+        m_frameImage.setDevicePixelRatio(dpr);
         p.drawImage(QPointF(badge.left() + inset, badge.top() + inset), m_frameImage);
     }
     p.setFont(f);

@@ -9,6 +9,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/focus_ring.h"
 
 using KitMetrics::withAlpha;
 
@@ -172,6 +173,11 @@ QColor StyledButton::paintedForeground() const {
     return isEnabled() ? s.foreground : s.disabledForeground;
 }
 
+void StyledButton::mousePressEvent(QMouseEvent *e) {
+    FocusRing::pointerPressed(this);
+    QAbstractButton::mousePressEvent(e);
+}
+
 void StyledButton::enterEvent(QEnterEvent *e) {
     m_hover = true;
     update();
@@ -202,7 +208,7 @@ void StyledButton::paintEvent(QPaintEvent *) {
         p.setPen(pen);
         p.drawPath(path);
     }
-    if (hasFocus()) {
+    if (FocusRing::shown(this)) {
         p.setPen(QPen(withAlpha(s.foreground.alpha() ? s.foreground : QColor(Qt::black), 0.5), 1, Qt::DotLine));
         p.drawPath(path);
     }

@@ -72,6 +72,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
     void leaveEvent(QEvent *) override;
 
 private:

@@ -46,8 +46,11 @@ void KitText::setAlignment(Qt::Alignment a) {
 void KitText::setMaxLines(int lines) {
     m_maxLines = std::max(1, lines);
     if (m_maxLines > 1) {
+        // A fixed height would hold the text to its one-line size hint whatever its width asks.
         QSizePolicy p = sizePolicy();
         p.setHeightForWidth(true);
+        if (p.verticalPolicy() == QSizePolicy::Fixed)
+            p.setVerticalPolicy(QSizePolicy::Preferred);
         setSizePolicy(p);
     }
     updateGeometry();
@@ -89,11 +92,30 @@ QSize KitText::minimumSizeHint() const {
     return QSize(m_scaleDown || m_maxLines > 1 ? 0 : std::min(s.width(), 24), s.height());
 }
 
+// The lines `text` breaks into at `width`, as it is painted (words, else anywhere: CJK text
+// has no spaces to break at).
+static QStringList wrappedLines(const QString &text, const QFont &font, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QStringList lines;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 int KitText::heightForWidth(int w) const {
-    const QFontMetricsF fm(currentFont());
+    const QFont f = currentFont();
+    const QFontMetricsF fm(f);
     const qreal line = lineStep(fm, m_px, m_lineHeight);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, m_text);
-    const int lines = std::clamp(int(std::ceil(r.height() / std::ceil(fm.height()))), 1, m_maxLines);
+    const int lines = std::clamp(int(wrappedLines(m_text, f, w).size()), 1, m_maxLines);
     return int(line * lines);
 }
 
@@ -118,19 +140,7 @@ void KitText::paintEvent(QPaintEvent *) {
         return;
     }
     // Word-wrapped, cut after m_maxLines with an ellipsis on the last line.
-    QTextLayout layout(m_text, f);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width());
-        lines << m_text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
+    QStringList lines = wrappedLines(m_text, f, width());
     if (lines.size() > m_maxLines) {
         const QString last = m_text.mid(m_text.indexOf(lines[m_maxLines - 1]));
         lines = lines.mid(0, m_maxLines);

@@ -8,6 +8,11 @@
 
 #include "widgets/kit_metrics.h"
 
+namespace {
+// The overlay the loading seam points at; another window's overlay may have replaced it.
+LoadingOverlay *g_installed = nullptr;
+}  // namespace
+
 LoadingOverlay::Settings &LoadingOverlay::settings() {
     static Settings s;
     return s;
@@ -19,6 +24,7 @@ LoadingOverlay *LoadingOverlay::install(QWidget *anyWidget) {
     if (!overlay)
         overlay = new LoadingOverlay(window);
     other_utils::setLoadingPresenter(overlay);
+    g_installed = overlay;
     return overlay;
 }
 
@@ -29,7 +35,12 @@ LoadingOverlay::LoadingOverlay(QWidget *window) : QWidget(window), m_window(wind
     hide();
 }
 
-LoadingOverlay::~LoadingOverlay() { other_utils::setLoadingPresenter(nullptr); }
+LoadingOverlay::~LoadingOverlay() {
+    if (g_installed != this)
+        return;
+    g_installed = nullptr;
+    other_utils::setLoadingPresenter(nullptr);
+}
 
 void LoadingOverlay::show(const QString &status) {
     m_status = status;

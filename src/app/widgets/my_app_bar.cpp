@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +12,7 @@
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/focus_ring.h"
 
 using KitMetrics::withAlpha;
 
@@ -38,6 +40,10 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        FocusRing::pointerPressed(this);
+        QAbstractButton::mousePressEvent(e);
+    }
     void paintFrame(QPainter &p) {
         const BarColors c = colorsFor(m_bar->usesLightForeground());
         const int radius = m_bar->metrics().buttonRadius;
@@ -46,7 +52,7 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         p.fillPath(path, c.fill);
         if (isDown() || underMouse()) p.fillPath(path, withAlpha(c.foreground, isDown() ? 0.12 : 0.06));
-        p.setPen(QPen(hasFocus() ? withAlpha(c.foreground, 0.6) : c.outline, 1));
+        p.setPen(QPen(FocusRing::shown(this) ? withAlpha(c.foreground, 0.6) : c.outline, 1));
         p.drawPath(path);
     }
     MyAppBar *m_bar;
@@ -185,7 +191,64 @@ void MyAppBar::onBack() {
     Q_EMIT backPressed();
 }
 
-void MyAppBar::resizeEvent(QResizeEvent *) { relayout(); }
+void MyAppBar::resizeEvent(QResizeEvent *) {
+    relayout();
+    placeShadow();
+}
+
+namespace {
+
+// Offset 4 down, blur 14, 5 %: seen below the bar as a band that fades out.
+class AppBarShadow : public QWidget {
+public:
+    static constexpr int kHeight = 11;
+    explicit AppBarShadow(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("appBarShadow"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0, 0, 0, 13));
+        g.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(rect(), g);
+    }
+};
+
+}  // namespace
+
+bool MyAppBar::event(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        placeShadow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void MyAppBar::placeShadow() {
+    QWidget *parent = parentWidget();
+    if (m_shadow && m_shadow->parentWidget() != parent) {
+        delete m_shadow.data();
+    }
+    if (!parent || isWindow())
+        return;
+    if (!m_shadow)
+        m_shadow = new AppBarShadow(parent);
+    m_shadow->setGeometry(x(), y() + height(), width(), AppBarShadow::kHeight);
+    m_shadow->setVisible(isVisible());
+    if (isVisible())
+        m_shadow->raise();
+}
 
 void MyAppBar::relayout() {
     const Metrics m = metrics();

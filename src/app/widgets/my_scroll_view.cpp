@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : QScrollArea(parent) {
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

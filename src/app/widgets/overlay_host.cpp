@@ -1,5 +1,6 @@
 #include "widgets/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QFocusEvent>
@@ -69,7 +70,9 @@ void OverlayLayer::close(const QVariant &result) {
 void OverlayLayer::finishClose(const QVariant &result) {
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
     hide();
-    if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    OverlayHost *host = OverlayHost::of(this);
+    if (m_previousFocus && m_previousFocus->isVisible() && !host->isCovered())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     const auto callbacks = m_callbacks;
     Q_EMIT closed(result);
     for (const auto &cb : callbacks)
@@ -120,7 +123,9 @@ void OverlayLayer::mouseReleaseEvent(QMouseEvent *e) {
 void OverlayLayer::wheelEvent(QWheelEvent *e) { e->accept(); }
 
 void OverlayLayer::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape && m_dismissible) {
+    // Escape is back: it closes any dialog or sheet (a tap outside may not); content that
+    // refuses back takes the key before it gets here.
+    if (e->key() == Qt::Key_Escape) {
         close();
         return;
     }
@@ -162,7 +167,8 @@ OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bo
     connect(layer, &OverlayLayer::closed, this, [this, layer] { layerGone(layer); });
     // `destroyed` comes from ~QWidget, while the guard still points at the half-destroyed layer:
     // reading it then is undefined, so the list is cleaned once the guard has gone null.
-    connect(layer, &QObject::destroyed, this, [this] {
+    connect(layer, &QObject::destroyed, this, [this, layer] {
+        m_coveredFocus.remove(layer);
         QMetaObject::invokeMethod(this, [this] {
             m_layers.removeIf([](const QPointer<OverlayLayer> &l) { return l.isNull(); });
             if (m_layers.isEmpty()) qApp->removeEventFilter(this);
@@ -170,25 +176,69 @@ OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bo
     });
     if (m_layers.size() == 1) qApp->installEventFilter(this);
     layer->raise();
-    layer->show();
     layer->m_enter->start();
-    // Focus goes to the first control of the content that takes it, else to the layer.
-    QWidget *target = content->focusProxy();
+    if (isCovered()) {
+        // Presented under a cover: it shows, with its focus, when the cover goes.
+        m_coveredFocus.insert(layer, nullptr);
+        return layer;
+    }
+    layer->show();
+    focusTop();
+    return layer;
+}
+
+void OverlayHost::focusTop() {
+    OverlayLayer *top = topLayer();
+    if (!top) return;
+    QWidget *target = m_coveredFocus.value(top);
+    if (target && !top->isAncestorOf(target)) target = nullptr;
+    // Else the first field of the content, else the content itself: Enter then reaches the
+    // content's own action rather than whichever button comes first.
+    QWidget *content = top->content();
+    if (!target) target = content->focusProxy();
     for (QWidget *w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain()) {
         if (!content->isAncestorOf(w)) break;
-        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && !w->isHidden() && !qobject_cast<QAbstractButton *>(w)) {
             target = w;
             break;
         }
     }
-    (target ? target : static_cast<QWidget *>(layer))->setFocus(Qt::PopupFocusReason);
-    return layer;
+    (target ? target : content)->setFocus(Qt::PopupFocusReason);
+}
+
+void OverlayHost::addCover(QObject *holder) {
+    if (!holder || m_covers.contains(holder)) return;
+    const bool first = m_covers.isEmpty();
+    m_covers << holder;
+    connect(holder, &QObject::destroyed, this, [this, holder] { releaseCover(holder); });
+    if (!first) return;
+    QWidget *focused = QApplication::focusWidget();
+    for (const auto &l : m_layers) {
+        if (!l) continue;
+        m_coveredFocus.insert(l, focused && l->isAncestorOf(focused) ? focused : nullptr);
+        l->hide();
+    }
+}
+
+void OverlayHost::releaseCover(QObject *holder) {
+    if (!m_covers.removeAll(holder) || !m_covers.isEmpty()) return;
+    for (const auto &l : m_layers)
+        if (l && !l->isClosing()) {
+            l->show();
+            l->raise();
+        }
+    focusTop();
+    m_coveredFocus.clear();
 }
 
 void OverlayHost::layerGone(OverlayLayer *layer) {
     m_layers.removeAll(layer);
+    m_coveredFocus.remove(layer);
     m_layers.removeAll(nullptr);
     if (m_layers.isEmpty()) qApp->removeEventFilter(this);
+    // The focus it came from is gone (a page that closed meanwhile): the layer below takes it.
+    QWidget *f = QApplication::focusWidget();
+    if (!isCovered() && (!f || f->window() != m_window || !f->isVisible())) focusTop();
 }
 
 OverlayLayer *OverlayHost::topLayer() const {
@@ -212,22 +262,15 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
     }
     if (event->type() == QEvent::FocusIn) {
         // Keep the keyboard inside the top layer: focus that lands below it is taken back.
-        OverlayLayer *top = topLayer();
+        OverlayLayer *top = isCovered() ? nullptr : topLayer();
         auto *w = qobject_cast<QWidget *>(watched);
         if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
-            QTimer::singleShot(0, top, [top] {
-                if (top->isClosing()) return;
+            QPointer<OverlayHost> self(this);
+            QTimer::singleShot(0, top, [self, top] {
+                if (!self || top->isClosing() || self->isCovered()) return;
                 QWidget *f = QApplication::focusWidget();
                 if (f && (f == top || top->isAncestorOf(f))) return;
-                QWidget *target = top->content()->focusProxy() ? top->content()->focusProxy() : top;
-                for (QWidget *c = top->content()->nextInFocusChain(); target == top && c && top->isAncestorOf(c);
-                     c = c->nextInFocusChain()) {
-                    if (c->focusPolicy() & Qt::TabFocus && c->isEnabled() && c->isVisible()) {
-                        target = c;
-                        break;
-                    }
-                }
-                target->setFocus(Qt::OtherFocusReason);
+                self->focusTop();
             });
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -83,6 +84,14 @@ public:
     QList<OverlayLayer *> layers() const;
     QWidget *window() const { return m_window; }
 
+    // While a cover is held (a full-window page that must stay on top, such as the unlock page),
+    // the layers are hidden and take no keyboard focus, layers presented meanwhile included.
+    // When the last cover is released (or its holder destroyed) they show again and the top one
+    // gets its focus back.
+    void addCover(QObject *holder);
+    void releaseCover(QObject *holder);
+    bool isCovered() const { return !m_covers.isEmpty(); }
+
     // Minimal toast used when the app's toast layer has not been installed.
     void showToast(const QString &text, int msecs = 2000);
 
@@ -93,7 +102,11 @@ private:
     explicit OverlayHost(QWidget *window);
     OverlayLayer *present(QWidget *content, OverlayLayer::Kind kind, bool dismissible);
     void layerGone(OverlayLayer *layer);
+    void focusTop();
 
     QWidget *m_window;
     QList<QPointer<OverlayLayer>> m_layers;
+    QList<QObject *> m_covers;
+    // The focus each layer had when it was covered, given back when the cover goes.
+    QHash<OverlayLayer *, QPointer<QWidget>> m_coveredFocus;
 };

@@ -1,10 +1,41 @@
 #include "widgets/tap_area.h"
 
+#include <QPainter>
+
+#include "widgets/focus_ring.h"
+#include "widgets/kit_theme.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+bool TapArea::event(QEvent *e) {
+    const bool handled = QWidget::event(e);
+    // Over whatever the subclass painted.
+    if (e->type() == QEvent::Paint && FocusRing::shown(this)) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(KitTheme::current().primary, 1.5));
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring = focusRingRect().adjusted(1, 1, -1, -1);
+        const qreal r = qMin<qreal>(12, qMin(ring.width(), ring.height()) / 2.0);
+        p.drawRoundedRect(ring, r, r);
+    }
+    return handled;
+}
+
+void TapArea::focusInEvent(QFocusEvent *e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void TapArea::focusOutEvent(QFocusEvent *e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void TapArea::tapped() {
@@ -15,6 +46,7 @@ void TapArea::tapped() {
 void TapArea::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return;
+    FocusRing::pointerPressed(this);
     m_down = true;
     update();
     e->accept();

@@ -5,7 +5,8 @@
 #include <functional>
 
 // A painted widget that acts on a click (press and release inside) or on Enter / Space while it
-// has the focus, and knows whether it is held down for its press feedback.
+// has the focus, and knows whether it is held down for its press feedback. Tab stops on it, and
+// a ring is drawn over it while the keyboard focus is there.
 class TapArea : public QWidget {
 public:
     explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
@@ -16,10 +17,15 @@ public:
 protected:
     // The tap; by default the callback.
     virtual void tapped();
+    // Where the focus ring goes: round what the subclass paints; the whole area by default.
+    virtual QRectF focusRingRect() const { return QRectF(rect()); }
 
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    bool event(QEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     std::function<void()> m_onTap;

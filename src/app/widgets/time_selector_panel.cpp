@@ -20,6 +20,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
+#include "widgets/focus_ring.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ QColor mix(const QColor &a, const QColor &b, qreal t) {
 
 // Focus is only marked when it came from the keyboard.
 bool keyboardFocus(const QWidget *w) {
-    return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    return FocusRing::shown(w);
 }
 
 QColor outlineColor(const QWidget *w) { return KitTheme::current().outline.value_or(entityPalette(w).outline); }

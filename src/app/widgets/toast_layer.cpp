@@ -13,6 +13,8 @@ constexpr int kPadH = 16;
 constexpr int kPadV = 16;
 constexpr int kRadius = 20;
 constexpr int kMaxLines = 4;
+// The layer the toast seams point at; another window's layer may have replaced it.
+ToastLayer *g_installed = nullptr;
 }  // namespace
 
 ToastLayer *ToastLayer::install(QWidget *anyWidget) {
@@ -21,6 +23,7 @@ ToastLayer *ToastLayer::install(QWidget *anyWidget) {
     if (!layer)
         layer = new ToastLayer(window);
     Toast::setPresenter(layer);
+    g_installed = layer;
     return layer;
 }
 
@@ -35,7 +38,10 @@ ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window), m_t
 }
 
 ToastLayer::~ToastLayer() {
-    // Whoever shows toasts next must not reach a deleted layer.
+    // Whoever shows toasts next must not reach a deleted layer; a layer installed later stays.
+    if (g_installed != this)
+        return;
+    g_installed = nullptr;
     Toast::setPresenter(nullptr);
 }
 

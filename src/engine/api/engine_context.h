@@ -14,6 +14,8 @@ namespace engine {
 // What the engine hands the app's entry. The engine owns it for the life of the view.
 struct EngineContext {
     QStringList arguments;
+    // The asset folder of the data folder (data/assets).
+    QString assetsPath;
     PluginRegistry *registry = nullptr;
     MessageChannels *channels = nullptr;
     // Set by the app: asked when the window is about to close; false holds the close back

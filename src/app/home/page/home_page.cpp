@@ -78,8 +78,8 @@ QColor primaryColor() {
     return KitTheme::current().primary;
 }
 
-// A PNG asset drawn in one colour.
-QImage tintedAsset(const QString &name, const QColor &color, int size) {
+// A PNG asset drawn in one colour, `size` logical pixels at the screen's pixel ratio.
+QImage tintedAsset(const QString &name, const QColor &color, int size, qreal dpr) {
     static QHash<QString, QImage> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
@@ -88,10 +88,14 @@ QImage tintedAsset(const QString &name, const QColor &color, int size) {
     }
     if (it->isNull())
         return {};
-    QImage out = it->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
+    const int device = qMax(1, qRound(size * dpr));
+    QImage out = it->scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    {
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(out.rect(), color);
+    }
+    out.setDevicePixelRatio(dpr);
     return out;
 }
 
@@ -162,8 +166,9 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(withAlpha(primary, (entityIsDark(this) ? 0.22 : 0.12) * m_t));
             p.drawRoundedRect(tile, 12, 12);
-            const QImage icon = tintedAsset(entry.icon, fg, 24);
-            p.drawImage(QPointF(tile.center().x() - icon.width() / 2.0, tile.center().y() - icon.height() / 2.0), icon);
+            const QImage icon = tintedAsset(entry.icon, fg, 24, devicePixelRatioF());
+            const QSizeF iconSize = icon.deviceIndependentSize();
+            p.drawImage(QPointF(tile.center().x() - iconSize.width() / 2.0, tile.center().y() - iconSize.height() / 2.0), icon);
             QFont f = KitMetrics::font(14 * scale, m_t > 0.5 ? 700 : 500);
             p.setFont(f);
             p.setPen(fg);
@@ -178,8 +183,9 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(withAlpha(primary, (entityIsDark(this) ? 0.22 : 0.12) * m_t));
             p.drawRoundedRect(tile, 11, 11);
-            const QImage icon = tintedAsset(entry.icon, fg, 22);
-            p.drawImage(QPointF(tile.center().x() - icon.width() / 2.0, tile.center().y() - icon.height() / 2.0), icon);
+            const QImage icon = tintedAsset(entry.icon, fg, 22, devicePixelRatioF());
+            const QSizeF iconSize = icon.deviceIndependentSize();
+            p.drawImage(QPointF(tile.center().x() - iconSize.width() / 2.0, tile.center().y() - iconSize.height() / 2.0), icon);
             // The label shrinks to fit a narrow slot.
             qreal px = 11 * scale;
             QFont f = KitMetrics::font(px, m_t > 0.5 ? 700 : 500);
@@ -240,6 +246,7 @@ public:
         outer->setContentsMargins(0, 0, 1, 0);
         outer->setSpacing(0);
         auto *scroll = new QScrollArea(this);
+        scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -297,6 +304,7 @@ protected:
         QWidget::resizeEvent(e);
         placeSlogan(e->size().height() >= 220);
     }
+
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), KitTheme::current().surface);
@@ -400,7 +408,8 @@ void HomePage::setUnlockPresenter(UnlockPresenter presenter) {
 
 HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("HomePage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the keys (back) after a click on its background; Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -53,7 +53,7 @@ public:
         col->setSpacing(12);
         col->addWidget(new RoundedLogo(this), 0, Qt::AlignHCenter);
         auto *text = new KitText(QStringLiteral("正在进入账本"), 16, 700,
-                                 [](const QWidget *) { return QColor::fromRgba(0xFF20352B); }, this);
+                                 [](const QWidget *w) { return entityPalette(w).strongText; }, this);
         text->setObjectName(QStringLiteral("loadingText"));
         text->setAlignment(Qt::AlignCenter);
         col->addWidget(text);

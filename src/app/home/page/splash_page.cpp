@@ -151,12 +151,26 @@ void SplashPage::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void SplashPage::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Right)
+    switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
         settleTo(m_page + 1);
-    else if (e->key() == Qt::Key_Left)
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
         settleTo(m_page - 1);
-    else
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter on the last page enters, as a tap there does.
+        if (m_page == kPages - 1)
+            finish();
+        break;
+    default:
         QWidget::keyPressEvent(e);
+    }
 }
 
 void SplashPage::settleTo(int page) {

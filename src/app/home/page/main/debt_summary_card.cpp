@@ -106,6 +106,7 @@ DebtSummaryCard::Metrics DebtSummaryCard::metricsFor(int w) {
 DebtSummaryCard::DebtSummaryCard(std::function<void()> onTap, QWidget *parent)
     : TapArea(std::move(onTap), parent) {
     setObjectName(QStringLiteral("DebtSummaryCard"));
+    setAccessibleName(QStringLiteral("累计欠款金额"));
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -172,6 +173,7 @@ QString DebtSummaryCard::eyeImagePath() const {
 }
 
 void DebtSummaryCard::rebuildEye() {
+    m_eye->setAccessibleName(_hideAmount ? QStringLiteral("显示金额") : QStringLiteral("隐藏金额"));
     const Metrics m = metrics();
     const int size = m.tablet ? 26 : (m.compact ? 22 : 24);
     delete m_eyeImage;

@@ -30,7 +30,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override { return m_child->hasHeightForWidth(); }
     int heightForWidth(int w) const override;
 
 protected:

@@ -4,18 +4,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
+#include <qcoro/qcorotimer.h>
+
 #include "common/clock.h"
+#include "common/mo_storage.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/common/entity_manage_widgets.h"
@@ -29,6 +35,8 @@
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/app_refresh_indicator.h"
+#include "widgets/feature_guide_overlay.h"
+#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "common/time_filter_type.h"
@@ -213,14 +221,36 @@ private:
             paintWide(p, cell, scale, true);
             return;
         }
-        const qreal boxW = qMax(cell.width(), minFullWidth());
-        const qreal naturalH = (isToday() ? 134 : 96) * qMax(1.0, scale);
-        const qreal k = qMin(cell.width() / boxW, cell.height() / naturalH);
+        const Fit fit = compactFit(scale);
         p.save();
-        p.translate(cell.center().x() - boxW * k / 2, cell.center().y() - naturalH * k / 2);
-        p.scale(k, k);
-        paintWide(p, QRectF(0, 0, boxW, naturalH), scale, false);
+        p.translate(fit.shown.topLeft());
+        p.scale(fit.k, fit.k);
+        paintWide(p, QRectF(QPointF(), fit.box), scale, false);
         p.restore();
+    }
+
+    // The compact form: a box at its natural height, as wide as the larger of the cell and the
+    // minimum width, scaled down (never up) and centred in the cell.
+    struct Fit {
+        QSizeF box;
+        qreal k = 1;
+        QRectF shown;
+    };
+    Fit compactFit(double scale) const {
+        const QRectF cell(rect());
+        Fit fit;
+        fit.box = QSizeF(qMax(cell.width(), minFullWidth()), (isToday() ? 134 : 96) * qMax(1.0, scale));
+        fit.k = qMin(cell.width() / fit.box.width(), cell.height() / fit.box.height());
+        const QSizeF shown = fit.box * fit.k;
+        fit.shown = QRectF(cell.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+        return fit;
+    }
+
+    QRectF focusRingRect() const override {
+        const bool wide = m_mode == Mode::wideToday || m_mode == Mode::wideAction;
+        if (!wide || height() >= minFullHeight())
+            return QRectF(rect());
+        return compactFit(TextScaleScope::of(this)).shown;
     }
 
     void paintWide(QPainter &p, const QRectF &r, double scale, bool full) {
@@ -397,6 +427,7 @@ QWidget *fillPanel(const QString &title, const QString &subtitle, LineIcon::Kind
 MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainPage"));
     m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // frames, not controls: Tab passes them by
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -406,12 +437,12 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     m_content->setAutoFillBackground(false);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setSpacing(0);
-    m_layouts = new QStackedWidget(m_content);
-    m_contentLayout->addWidget(m_layouts);
     m_scroll->setWidget(m_content);
 
     buildStacked();
     buildTablet();
+    m_contentLayout->addWidget(m_stacked);
+    m_contentLayout->addWidget(m_tablet);
 
     QPointer<MainPage> self(this);
     m_refresh = new AppRefreshIndicator(
@@ -550,6 +581,7 @@ void MainPage::render() {
                 tile->setAction(actions.at(i - 4));
         }
     }
+    _scheduleQuickActionsGuide(!m_wide);
 }
 
 void MainPage::buildStacked() {
@@ -584,22 +616,27 @@ void MainPage::buildStacked() {
     auto *quick = new MainDashboardSection(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), actionGrid,
                                            QMargins(14, 14, 14, 14), column);
     quick->setObjectName(QStringLiteral("quickActionsSection"));
+    m_stackedActions = quick;
     col->addWidget(quick);
     m_stackedBody = new MainAdaptiveBody(column, std::nullopt, m_stacked);
     auto *lay = new QVBoxLayout(m_stacked);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_stackedBody);
     lay->addStretch(1);
-    m_layouts->addWidget(m_stacked);
 }
 
 void MainPage::buildTablet() {
-    m_tablet = new QWidget;
-    m_tabletScroll = new QScrollArea(m_tablet);
+    m_tabletScroll = new QScrollArea;
+    m_tabletScroll->setFocusPolicy(Qt::NoFocus);
     m_tabletScroll->setFrameShape(QFrame::NoFrame);
+    m_tabletScroll->setWidgetResizable(true);
     m_tabletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabletScroll->viewport()->setAutoFillBackground(false);
     TextScaleScope::makeTransparent(m_tabletScroll);
+    m_tablet = new MainAdaptiveBody(m_tabletScroll, std::nullopt);
+    // The wide layout takes the viewport's height, whatever its column needs: that column
+    // scrolls by itself.
+    m_tablet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_tabletColumn = new QWidget;
     m_tabletColumn->setAutoFillBackground(false);
     m_tabletCard = new DebtSummaryCard([] { setTabToRepay(); }, m_tabletColumn);
@@ -615,8 +652,19 @@ void MainPage::buildTablet() {
     m_actionsPanel = fillPanel(QStringLiteral("快捷操作"), QStringLiteral("常用经营功能，一步直达"), LineIcon::Kind::grid,
                                kSteel, new TileGrid(actions, {}, nullptr), m_band);
     m_actionsPanel->setObjectName(QStringLiteral("quickActionsSection"));
+    m_bandLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_band);
+    m_bandLayout->setContentsMargins(0, 0, 0, 0);
+    m_bandLayout->addWidget(m_todayPanel);
+    m_bandLayout->addWidget(m_actionsPanel);
+    m_columnLayout = new QVBoxLayout(m_tabletColumn);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+    m_columnLayout->addWidget(m_tabletCard);
+    m_columnLayout->addSpacing(m_gap);
+    // The band takes the height under the card, never less than its minimum: then the column
+    // scrolls by itself.
+    m_columnLayout->addWidget(m_band, 1);
     m_tabletScroll->setWidget(m_tabletColumn);
-    m_layouts->addWidget(m_tablet);
 }
 
 QMargins MainPage::contentMargins() const {
@@ -635,54 +683,111 @@ void MainPage::applyWidth() {
     m_sideBySide = tabW >= kSideBySide;
     m_gap = MainAdaptiveLayout::sectionGap(m_effectiveWidth);
     m_contentLayout->setContentsMargins(contentMargins());
-    m_layouts->setCurrentWidget(m_wide ? m_tablet : m_stacked);
-    static_cast<MainAdaptiveBody *>(m_stackedBody)->setMaxWidth(MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth));
-    if (m_wide)
-        layoutTablet();
-    else
-        m_content->setMinimumHeight(0);
+    const std::optional<int> bound = MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth);
+    static_cast<MainAdaptiveBody *>(m_stackedBody)->setMaxWidth(bound);
+    static_cast<MainAdaptiveBody *>(m_tablet)->setMaxWidth(bound);
+    // Only the layout in use takes part in the content's size: a hidden one holds no height.
+    m_stacked->setVisible(!m_wide);
+    m_tablet->setVisible(m_wide);
+    // Wide: the content is exactly the viewport (the outer scroll moves only under a pull).
+    m_content->setSizePolicy(QSizePolicy::Preferred, m_wide ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_bandLayout->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_bandLayout->setSpacing(m_gap);
+    m_bandLayout->setStretch(0, m_sideBySide ? 7 : 3);
+    m_bandLayout->setStretch(1, m_sideBySide ? 5 : 2);
+    m_band->setMinimumHeight(m_sideBySide ? 360 : 560);
+    if (QSpacerItem *gap = m_columnLayout->itemAt(1)->spacerItem())
+        gap->changeSize(0, m_gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_columnLayout->invalidate();
+    m_guideKey.attach(quickActionsSection());
+    _scheduleQuickActionsGuide(!m_wide);
 }
 
-// The wide dashboard is exactly as tall as the viewport inside the margins; its column scrolls
-// by itself when the band does not fit.
-void MainPage::layoutTablet() {
-    const QMargins m = contentMargins();
-    const QSize viewport = m_scroll->viewport()->size();
-    const int innerH = qMax(0, viewport.height() - m.top() - m.bottom());
-    const int availableW = qMax(0, viewport.width() - m.left() - m.right());
-    const std::optional<int> bound = MainAdaptiveLayout::contentMaxWidth(m_effectiveWidth);
-    const int innerW = bound ? qMin(availableW, *bound) : availableW;
-    m_content->setFixedHeight(viewport.height());
-    m_tablet->setFixedHeight(innerH);
-    m_tabletScroll->setGeometry((m_tablet->width() - innerW) / 2, 0, innerW, innerH);
-    const int cardH = m_tabletCard->heightForWidth(innerW);
-    const int bandH = qMax(innerH - 280 - m_gap, m_sideBySide ? 360 : 560);
-    const int columnH = cardH + m_gap + bandH;
-    const bool scrolls = columnH > innerH;
-    const int columnW = innerW - (scrolls ? m_tabletScroll->verticalScrollBar()->sizeHint().width() : 0);
-    m_tabletColumn->setFixedSize(columnW, columnH);
-    m_tabletCard->setGeometry(0, 0, columnW, m_tabletCard->heightForWidth(columnW));
-    m_band->setGeometry(0, cardH + m_gap, columnW, bandH);
-    if (m_sideBySide) {
-        const int w1 = (columnW - m_gap) * 7 / 12;
-        m_todayPanel->setGeometry(0, 0, w1, bandH);
-        m_actionsPanel->setGeometry(w1 + m_gap, 0, columnW - w1 - m_gap, bandH);
-    } else {
-        const int h1 = (bandH - m_gap) * 3 / 5;
-        m_todayPanel->setGeometry(0, 0, columnW, h1);
-        m_actionsPanel->setGeometry(0, h1 + m_gap, columnW, bandH - h1 - m_gap);
+QWidget *MainPage::quickActionsSection() const {
+    return m_wide ? m_actionsPanel : m_stackedActions;
+}
+
+void MainPage::_scheduleQuickActionsGuide(bool narrow) {
+    if (!narrow || m_guidePending || m_guideShown || m_guide || MoStorage::hasShownMainScrollHint())
+        return;
+    m_guidePending = true;
+    FrameCallback::afterPaint(this, [this] { (void)_performQuickActionsGuide(); });
+}
+
+QCoro::Task<> MainPage::_performQuickActionsGuide() {
+    QPointer<MainPage> self(this);
+    const auto stop = [self] {
+        return !self || self->m_wide || self->m_guideShown || self->m_guide || MoStorage::hasShownMainScrollHint();
+    };
+    const auto clearPending = qScopeGuard([self] {
+        if (self)
+            self->m_guidePending = false;
+    });
+    if (stop())
+        co_return;
+    auto settle = QCoro::sleepFor(std::chrono::milliseconds(500));
+    co_await std::move(settle);
+    bool ready = false;
+    for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
+        if (attempt > 0) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(120));
+            co_await std::move(pause);
+        }
+        if (stop())
+            co_return;
+        const QWidget *section = quickActionsSection();
+        ready = section && section->isVisible() && section->height() > 0 && m_content->height() > 0;
     }
+    if (!ready)
+        co_return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() > 8) {
+        QWidget *section = quickActionsSection();
+        if (!section)
+            co_return;
+        // The section's top at 0.92 of the free height of the viewport (0: top, 1: bottom).
+        const int top = section->mapTo(m_content, QPoint()).y();
+        const int free = m_scroll->viewport()->height() - section->height();
+        const int target = qBound(bar->minimum(), top - int(std::lround(0.92 * free)), bar->maximum());
+        auto *scroll = new QPropertyAnimation(bar, "value", this);
+        scroll->setDuration(750);
+        scroll->setEasingCurve(QEasingCurve::OutCubic);
+        scroll->setEndValue(target);
+        scroll->start(QAbstractAnimation::DeleteWhenStopped);
+        auto scrolled = QCoro::sleepFor(std::chrono::milliseconds(750 + 280));
+        co_await std::move(scrolled);
+    }
+    if (stop() || !quickActionsSection())
+        co_return;
+    m_guideShown = true;
+    FeatureGuideOverlay::Params params;
+    params.targetKey = m_guideKey;
+    params.hintTitle = QStringLiteral("快捷操作");
+    params.hintMessage = QStringLiteral("从这里可以快速进入买家管理、货品管理，或录入预存款和借款。");
+    params.onDismiss = [self] {
+        if (self)
+            self->_dismissQuickActionsGuide();
+    };
+    params.targetInsets = QMarginsF(-4, -2, -4, -2);
+    params.holeRadius = 20;
+    params.accentColor = kBrand;
+    m_guide = new FeatureGuideOverlay(std::move(params), this);
+    m_guide->show();
+    m_guide->raise();
+}
+
+void MainPage::_dismissQuickActionsGuide() {
+    if (!m_guide)
+        return;
+    m_guide->hide();
+    m_guide->deleteLater();
+    m_guide = nullptr;
+    MoStorage::setHasShownMainScrollHint();
 }
 
 void MainPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     applyWidth();
-    // The viewport takes its size from the layout after this event.
-    if (m_wide)
-        QTimer::singleShot(0, this, [this] {
-            if (m_wide)
-                layoutTablet();
-        });
 }
 
 void MainPage::paintEvent(QPaintEvent *) {

@@ -9,13 +9,15 @@
 
 #include <functional>
 
+#include "widgets/global_element_key.h"
 #include "widgets/line_icon.h"
 #include "state/state_holder.h"
 
 class AppRefreshIndicator;
 class DebtSummaryCard;
+class FeatureGuideOverlay;
 class QScrollArea;
-class QStackedWidget;
+class QBoxLayout;
 class QVBoxLayout;
 
 // _TodayEntry: one tile of today's figures.
@@ -66,6 +68,9 @@ public:
     int boundWidth() const;
     int sectionGapInUse() const { return m_gap; }
     int effectiveWidth() const { return m_effectiveWidth; }
+    // The quick-actions spotlight while it is on screen.
+    FeatureGuideOverlay *quickActionsGuide() const { return m_guide; }
+    QWidget *quickActionsSection() const;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -77,14 +82,15 @@ private:
     void applyWidth();
     void render();
     void onResumed();
-    void layoutTablet();
+    void _scheduleQuickActionsGuide(bool narrow);
+    QCoro::Task<> _performQuickActionsGuide();
+    void _dismissQuickActionsGuide();
 
     QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
-    QStackedWidget *m_layouts = nullptr;
     // Narrow
     QWidget *m_stacked = nullptr;
     QWidget *m_stackedBody = nullptr;
@@ -96,9 +102,17 @@ private:
     QWidget *m_tabletColumn = nullptr;
     DebtSummaryCard *m_tabletCard = nullptr;
     QWidget *m_band = nullptr;
+    QBoxLayout *m_bandLayout = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_todayPanel = nullptr;
     QWidget *m_actionsPanel = nullptr;
     QList<QWidget *> m_tabletTiles;
+
+    GlobalElementKey m_guideKey;
+    QWidget *m_stackedActions = nullptr;
+    FeatureGuideOverlay *m_guide = nullptr;
+    bool m_guidePending = false;
+    bool m_guideShown = false;  // put up during this page's life; never reset
 
     bool m_wide = false;
     bool m_sideBySide = false;
