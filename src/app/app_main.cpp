@@ -1,10 +1,18 @@
 #include "app_main.h"
 
+#include <QApplication>
+#include <QFont>
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/app_plugins.h"
 #include "common/mo_storage.h"
@@ -12,6 +20,7 @@
 #include "common/session_manager.h"
 #include "common/user_providers.h"
 #include "engine/api/engine_context.h"
+#include "engine/api/startup_trace.h"
 #include "mo_account_app.h"
 #include "net/intercept.h"
 #include "net/net_utils.h"
@@ -61,22 +70,73 @@ void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
 QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *context) {
     bindEngine(root, context);
     MoStorage::init();
+    startup_trace::mark("app-storage");
     auto logInit = OperationLog::init();
     co_await std::move(logInit);
     OperationLog::appStart();
+    startup_trace::mark("app-operation-log");
     AppMain::initNet();
     AliOss::init();
     auto wechat = WeChatUtils::init();
     co_await std::move(wechat);
+    startup_trace::mark("app-services");
 
     auto *container = new StateContainer(QCoreApplication::instance());
     container->installAsInstance();
     AppMain::wireServices(*container);
+    startup_trace::mark("app-theme");
     CrashReportService::syncUser(container->read(UserProviders::userInfo));
     MoRoutes::initRoutes();
+    startup_trace::mark("app-routes");
     if (root)
         root->start(*container);
     configLoading();
+    startup_trace::mark("app-sequence-done");
+}
+
+// Calls `then` once, after the first paint of `painted` has been drawn, or after `latestMs` when
+// no paint comes (a window that starts minimised). Dies with `painted`.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *painted, int latestMs, std::function<void()> then)
+        : QObject(painted), m_then(std::move(then)) {
+        painted->installEventFilter(this);
+        QTimer::singleShot(latestMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        // The rest of the window's paint and its flush come first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire() {
+        if (auto then = std::exchange(m_then, {}))
+            then();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
+
+}  // namespace
+
+namespace {
+
+// Chinese and Japanese share the Han code points; without a Chinese system locale the font
+// fallback can pick Japanese glyph forms. The app's text is simplified Chinese, so its CJK fonts
+// come first after the system's own family (which keeps Latin text as it was).
+void preferSimplifiedChineseGlyphs() {
+    QFont f = QApplication::font();
+    QStringList families = f.families();
+    if (families.isEmpty()) families << f.family();
+    for (const QString &cjk : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")})
+        if (!families.contains(cjk)) families << cjk;
+    f.setFamilies(families);
+    QApplication::setFont(f);
 }
 
 }  // namespace
@@ -84,8 +144,18 @@ QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *conte
 namespace AppMain {
 
 MoAccountApp *start(engine::EngineContext *context) {
+    startup_trace::mark("app-start");
+    preferSimplifiedChineseGlyphs();
     auto *root = new MoAccountApp;
-    (void)run(root, context);
+    startup_trace::mark("app-root-view");
+    // The loading screen is the first frame; the steps behind it start once it is on screen, so
+    // that none of their work (the theme's style sheet, the first screen) can hold the frame up.
+    QWidget *loading = root->findChild<QWidget *>(QStringLiteral("LoadingPage"));
+    QPointer<MoAccountApp> guarded(root);
+    new AfterFirstPaint(loading ? loading : root, 1000, [guarded, context] {
+        if (guarded)
+            (void)run(guarded, context);
+    });
     return root;
 }
 

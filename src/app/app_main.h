@@ -13,7 +13,8 @@ struct EngineContext;
 // The start-up sequence: store, operation log, network, object storage, WeChat, the state
 // container, the routes, then the root view.
 namespace AppMain {
-// Builds the root view (showing the loading screen) and runs the sequence behind it.
+// Builds the root view (showing the loading screen) and runs the sequence behind it once that
+// screen has been painted.
 MoAccountApp *start(engine::EngineContext *context);
 // The sequence itself, under the crash-report client; awaited by tests.
 QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/user_providers.h"
+#include "engine/api/startup_trace.h"
 #include "first_screens.h"
 #include "home/page/home_page.h"
 #include "provider/config_providers.h"
@@ -122,7 +123,9 @@ MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {
 
     // The bare frame: the loading screen only, no theme, navigator or overlay of its own.
     m_loadingFrame = FirstScreens::loadingPage(this);
-    m_stack->addWidget(m_loadingFrame);
+    startup_trace::mark("app-loading-page");
+    m_stack->addWidget(m_loadingFrame);  // shows it: polished, with its fonts resolved
+    startup_trace::mark("app-fonts-styles");
     trackAfterFirstFrame(QStringLiteral("LoadingPage"), m_loadingFrame);
 
     // The close confirmation asks over the app's navigator; before it exists a close goes ahead.
@@ -206,6 +209,7 @@ void MoAccountApp::showMainApp() {
     m_subscriptions.append(c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); }));
     applyFrameSettings();
     buildHome();
+    startup_trace::mark("app-main-frame");
 }
 
 void MoAccountApp::applyFrameSettings() {
@@ -249,6 +253,9 @@ void MoAccountApp::buildHome() {
     m_homeScreen = screen;
     m_homeHost->layout()->addWidget(screen);
     screen->show();
+    // A screen that takes keys itself (the guide's arrows and Enter) has them from the start.
+    if (screen->focusPolicy() != Qt::NoFocus)
+        screen->setFocus(Qt::OtherFocusReason);
 
     trackAfterFirstFrame(name, screen);
 }

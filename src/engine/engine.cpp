@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QImage>
-#include <QPainter>
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
+
+#include "engine/api/startup_trace.h"
 
 namespace engine {
 
@@ -123,12 +124,13 @@ void Engine::renderFrame() {
     m_frameScheduled = false;
     if (!m_view)
         return;
-    // The window is still hidden, so the frame is drawn off screen: layout, polish and one full
-    // paint of the view, the same work its first on-screen paint would do.
-    QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    frame.fill(Qt::transparent);
-    m_view->render(&frame);
-    ++m_framesRendered;
+    // The window is still hidden: the frame polishes and lays out the view, so that the window
+    // shows complete at its first paint. Painting it here as well would only draw it twice.
+    m_view->ensurePolished();  // with its children
+    if (QLayout *layout = m_view->layout())
+        layout->activate();
+    if (m_framesRendered++ == 0)
+        startup_trace::mark("first-frame");
     if (auto callback = std::exchange(m_nextFrame, {}))
         callback();
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include "engine/api/startup_trace.h"
+
 namespace engine {
 
 EngineProject EngineProject::fromDataFolder(const QString &dataFolder) {
@@ -28,6 +30,7 @@ ViewController::ViewController(int width, int height, const EngineProject &proje
             qWarning().noquote() << "Cannot load the app library:" << m_error;
             return;
         }
+        startup_trace::mark("app-library");
         entry = reinterpret_cast<AppEntry>(m_library->resolve(kAppEntrySymbol));
         if (!entry) {
             m_error = QStringLiteral("The app library has no entry %1").arg(QLatin1String(kAppEntrySymbol));
@@ -39,6 +42,7 @@ ViewController::ViewController(int width, int height, const EngineProject &proje
     m_engine->context()->arguments = project.entryArguments;
     m_engine->context()->assetsPath = project.assetsPath;
     QWidget *root = entry(&m_engine->context()->arguments, m_engine->context());
+    startup_trace::mark("app-entry");
     if (!root) {
         m_error = QStringLiteral("The app made no view");
         qWarning().noquote() << m_error;

@@ -171,20 +171,10 @@ public:
     const T &state() const override { return *m_value; }
 
 private:
-    struct Dependency {
-        HolderBase *holder;
-        Subscription subscription;
-    };
-
     void start() override { recompute(false); }
     void reset() override { recompute(true); }
 
-    void disposeHook() override {
-        const auto dependencies = std::move(m_dependencies);
-        m_dependencies.clear();
-        for (const auto &dependency : dependencies)
-            Subscription(dependency.subscription).unsubscribe();  // may dispose an auto-dispose one
-    }
+    void disposeHook() override { m_dependencies.release(); }
 
     void recompute(bool notify) {
         if (m_computing)
@@ -201,7 +191,7 @@ private:
         m_computing = false;
         if (this->isDisposed())
             return;
-        watchOnly(reader.m_dependencies);
+        m_dependencies.watchOnly(reader.m_dependencies, [this] { recompute(true); });
         if (m_value && *m_value == *next)
             return;
         m_value = std::move(next);
@@ -209,34 +199,9 @@ private:
             this->notifyChanged();
     }
 
-    // Subscribes to new dependencies before dropping old ones, so a dependency kept across the
-    // recomputation never loses its last subscriber on the way.
-    void watchOnly(const std::vector<HolderBase *> &now) {
-        std::vector<Dependency> kept;
-        for (HolderBase *holder : now) {
-            const auto same = [holder](const Dependency &d) { return d.holder == holder; };
-            if (std::any_of(kept.begin(), kept.end(), same))
-                continue;
-            const auto old = std::find_if(m_dependencies.begin(), m_dependencies.end(), [&](const Dependency &d) {
-                return d.holder == holder && d.subscription.isActive();
-            });
-            if (old != m_dependencies.end()) {
-                kept.push_back(*old);
-                continue;
-            }
-            kept.push_back({holder, holder->addSubscriber(nullptr, [this](const void *) { recompute(true); })});
-        }
-        const auto previous = std::exchange(m_dependencies, kept);
-        for (const auto &dependency : previous) {
-            const auto same = [&](const Dependency &d) { return d.holder == dependency.holder; };
-            if (std::none_of(kept.begin(), kept.end(), same))
-                Subscription(dependency.subscription).unsubscribe();
-        }
-    }
-
     const DerivedHolder<T> &m_decl;
     std::optional<T> m_value;
-    std::vector<Dependency> m_dependencies;
+    DerivedDependencies m_dependencies;
     bool m_computing = false;
 };
 
@@ -261,6 +226,16 @@ private:
 
     Compute m_compute;
 };
+
+// One field of another holder's value, e.g.
+//   const DerivedHolder<bool> SaleProvider::isLoading =
+//       select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading, {.name = "..."});
+// Subscribers hear of it only when that field changes. `decl` must be a static declaration.
+template <class D, class S, class F>
+DerivedHolder<F> select(const D &decl, F S::*field, HolderOptions options = {}) {
+    static_assert(std::is_base_of_v<S, typename D::Value>, "the field must belong to the holder's value");
+    return DerivedHolder<F>([&decl, field](DerivedReader &r) { return r.watch(decl).*field; }, std::move(options));
+}
 
 // ---- families --------------------------------------------------------------------------------
 

@@ -32,6 +32,12 @@ StateContainer *StateContainer::instance() {
     return s_instance;
 }
 
+StateContainer &StateContainer::required() {
+    if (!s_instance)
+        qFatal("No state container is installed");
+    return *s_instance;
+}
+
 void StateContainer::installAsInstance() {
     s_instance = this;
 }

@@ -22,6 +22,13 @@ struct HolderOptions {
     bool autoDispose = false;
 };
 
+// The options of a holder of the signed-in account's data: reset with the account (logout,
+// another account, session expiry).
+inline constexpr const char *kPerAccountGroup = "per-account";
+inline HolderOptions perAccount(QString name) {
+    return HolderOptions{.name = std::move(name), .group = QString::fromLatin1(kPerAccountGroup), .autoDispose = false};
+}
+
 // The declaration of a holder: how to build it and its options. Declarations are static members
 // of the ...Provider classes; their address is the holder's key in every container.
 class HolderDecl {
@@ -49,6 +56,9 @@ public:
 
     // The application-wide container, or null when none is installed (or it is gone).
     static StateContainer *instance();
+    // The installed container for a page that cannot work without one; stops the program with
+    // a clear message when none is installed (a page would otherwise render nothing).
+    static StateContainer &required();
     void installAsInstance();
 
     // The live holder of `decl`, created on first use.

@@ -3,6 +3,7 @@
 #include "state/state_container.h"
 
 #include <algorithm>
+#include <utility>
 
 bool Subscription::isActive() const {
     const auto record = m_record.lock();
@@ -71,4 +72,34 @@ void HolderBase::endAllSubscriptions() {
         record->holder = nullptr;
         QObject::disconnect(record->contextConnection);
     }
+}
+
+void DerivedDependencies::watchOnly(const std::vector<HolderBase *> &now, const std::function<void()> &onChange) {
+    std::vector<Dependency> kept;
+    for (HolderBase *holder : now) {
+        const auto same = [holder](const Dependency &d) { return d.holder == holder; };
+        if (std::any_of(kept.begin(), kept.end(), same))
+            continue;
+        const auto old = std::find_if(m_dependencies.begin(), m_dependencies.end(), [&](const Dependency &d) {
+            return d.holder == holder && d.subscription.isActive();
+        });
+        if (old != m_dependencies.end()) {
+            kept.push_back(*old);
+            continue;
+        }
+        kept.push_back({holder, holder->addSubscriber(nullptr, [onChange](const void *) { onChange(); })});
+    }
+    const auto previous = std::exchange(m_dependencies, kept);
+    for (const auto &dependency : previous) {
+        const auto same = [&](const Dependency &d) { return d.holder == dependency.holder; };
+        if (std::none_of(kept.begin(), kept.end(), same))
+            Subscription(dependency.subscription).unsubscribe();
+    }
+}
+
+void DerivedDependencies::release() {
+    const auto dependencies = std::move(m_dependencies);
+    m_dependencies.clear();
+    for (const auto &dependency : dependencies)
+        Subscription(dependency.subscription).unsubscribe();
 }

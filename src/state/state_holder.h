@@ -68,6 +68,7 @@ private:
     friend class StateContainer;
     friend class Subscription;
     template <class T> friend class DerivedStateHolder;
+    friend class DerivedDependencies;
 
     // Runs once the container has registered the holder.
     virtual void start() {}
@@ -85,6 +86,24 @@ private:
     quint64 m_changeSeq = 0;
     quint64 m_createdSeq = 0;
     bool m_disposed = false;
+};
+
+// The holders a derived holder read last time, each with its subscription; the same for every
+// value type, so it is compiled once.
+class DerivedDependencies {
+public:
+    // Subscribes to holders new in `now` before dropping those no longer read, so a holder kept
+    // across the recomputation never loses its last subscriber on the way.
+    void watchOnly(const std::vector<HolderBase *> &now, const std::function<void()> &onChange);
+    // Ends every subscription (may dispose an auto-dispose dependency).
+    void release();
+
+private:
+    struct Dependency {
+        HolderBase *holder;
+        Subscription subscription;
+    };
+    std::vector<Dependency> m_dependencies;
 };
 
 // A live holder of a value of type T (T needs operator==).

@@ -101,12 +101,12 @@ private Q_SLOTS:
         QTRY_VERIFY(read(PrepayProvider::prepayListState).isLoaded);
 
         m_bed->api.on("prepay_list", FakeApi::error(1002, "网络异常").withDelay(20));
-        n.reqMoreData(params, false);
+        n.reqMoreData(params);
         QTRY_COMPARE(m_bed->toasts.shown, QStringList{"网络异常"});
         QCOMPARE(read(PrepayProvider::prepayInfo).cur_page, 1);
 
         m_bed->api.on("prepay_list", FakeApi::ok(page(0, 0, {3}, "9")).withDelay(20));
-        n.reqMoreData(params, false);
+        n.reqMoreData(params);
         QTRY_COMPARE(read(PrepayProvider::prepayInfo).data.size(), 3);
         const PrepayInfo info = read(PrepayProvider::prepayInfo);
         QCOMPARE(info.total_amount, QStringLiteral("500"));

@@ -200,6 +200,27 @@ private Q_SLOTS:
         QCOMPARE(m_toast.shown, toasts);
     }
 
+    // A repayment not seen yet whose first page fails keeps its loading view (isLoaded stays
+    // false); one shown before stays shown.
+    void failedFirstPageKeepsLoadingView() {
+        m_api->on("sale_repay_detail", FakeApi::error(50001, QStringLiteral("记录不存在")).withDelay(20));
+        JsonValue params = repayQuery(6);
+        notifier().fetchDetail(params);
+        QVERIFY(m_api->waitForRequests(1));
+        QTRY_VERIFY(!state().isLoading);
+        QVERIFY(!state().isLoaded);
+        QCOMPARE(m_toast.shown, QStringList{"记录不存在"});
+
+        m_api->on("sale_repay_detail", FakeApi::ok(detailPage(6, {1}, 1, 1)).withDelay(20));
+        notifier().fetchDetail(params);
+        QTRY_VERIFY(state().isLoaded);
+        m_api->on("sale_repay_detail", FakeApi::error(50001, QStringLiteral("记录不存在")).withDelay(20));
+        notifier().fetchDetail(params);
+        QTRY_COMPARE(m_toast.shown.size(), 2);
+        QVERIFY(state().isLoaded);
+        QCOMPARE(saleIds(state().info), QList<qint64>{601});
+    }
+
     // Signed out while the detail loads: the reply changes nothing.
     void replyAfterLogoutChangesNothing() {
         m_api->on("sale_repay_detail", FakeApi::ok(detailPage(5, {1}, 1, 1)).withDelay(150));

@@ -1,10 +1,11 @@
 // Renders the root view (loading frame, main frame, its toast and loading overlay, and the
-// signed-in home at several widths), light and dark, to PNG files for review:
-// render_root <out dir>.
+// signed-in home at several widths), light and dark, and the first-start guide, to PNG files for
+// review: render_root <out dir>.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QKeyEvent>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -115,6 +116,27 @@ int main(int argc, char **argv) {
             pump(300);
             save(&root, out, QStringLiteral("home_1280_again_") + theme);
             container.installAsInstance();
+        }
+        MoStorage::closeForTesting();
+    }
+
+    // A first start: the guide, its first and second picture.
+    {
+        TestStore store;
+        MoStorage::init();
+        StateContainer container;
+        container.installAsInstance();
+        MoAccountApp root;
+        root.resize(1280, 720);
+        root.show();
+        root.start(container);
+        pump(600);
+        save(&root, out, QStringLiteral("root_splash_1"));
+        if (QWidget *splash = root.findChild<QWidget *>(QStringLiteral("SplashPage"))) {
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(splash, &right);
+            pump(600);
+            save(&root, out, QStringLiteral("root_splash_2"));
         }
         MoStorage::closeForTesting();
     }

@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ const Family<int, DerivedHolder<bool>> isSelectedAt{[](const int &row) {
         return row >= 0 && row < flags.size() && flags.at(row);
     });
 }};
+const DerivedHolder<QString> tallyLabel = select(tally, &TallyNotifier::State::label, {.name = "tallyLabel"});
+const ValueHolder<int> accountCounter{7, perAccount("accountCounter")};
+
 const Family<QString, ValueHolder<int>> counterOf{[](const QString &) { return ValueHolder<int>(-1); }};
 
 }  // namespace
@@ -231,6 +235,57 @@ private Q_SLOTS:
         container.holder(number).setState(9);
         QCOMPARE(container.read(picked), 9);
         QCOMPARE(pickComputations, computations + 1);
+    }
+
+    // A projection follows its one field and stays quiet when another field changes.
+    void selectFollowsOneField() {
+        StateContainer container;
+        QObject context;
+        QStringList heard;
+        container.subscribe(tallyLabel, &context, [&](const QString &v) { heard << v; });
+        QCOMPARE(container.read(tallyLabel), QStringLiteral("start"));
+        container.notifier(tally).increment();
+        container.notifier(tally).setLabel(QStringLiteral("next"));
+        container.notifier(tally).increment();
+        QCOMPARE(heard, QStringList{"next"});
+    }
+
+    // A scope ends its subscriptions when it goes, also those made without a context; clearing
+    // it from inside a delivery is safe.
+    void subscriptionScopeEndsWithItsOwner() {
+        StateContainer container;
+        int heard = 0;
+        {
+            SubscriptionScope scope;
+            scope << container.subscribe(number, nullptr, [&] { ++heard; })
+                  << container.subscribe(tally, nullptr, [&] { ++heard; });
+            QCOMPARE(scope.activeCount(), 2);
+            container.holder(number).setState(1);
+            QCOMPARE(heard, 1);
+        }
+        container.holder(number).setState(2);
+        container.notifier(tally).increment();
+        QCOMPARE(heard, 1);
+
+        SubscriptionScope scope;
+        scope << container.subscribe(number, nullptr, [&] {
+            ++heard;
+            scope.clear();
+        });
+        container.holder(number).setState(3);
+        container.holder(number).setState(4);
+        QCOMPARE(heard, 2);
+        QCOMPARE(scope.activeCount(), 0);
+    }
+
+    // perAccount declares a holder of the group that the account reset invalidates.
+    void perAccountHoldersResetWithTheGroup() {
+        StateContainer container;
+        QCOMPARE(accountCounter.options().group, QString::fromLatin1(kPerAccountGroup));
+        QVERIFY(!accountCounter.options().autoDispose);
+        container.holder(accountCounter).setState(9);
+        QCOMPARE(container.invalidateGroup(QString::fromLatin1(kPerAccountGroup)), 1);
+        QCOMPARE(container.read(accountCounter), 7);
     }
 
     void familyGivesOneHolderPerParameter() {

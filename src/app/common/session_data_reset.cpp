@@ -4,6 +4,10 @@
 #include "common/user_providers.h"
 #include "state/state_container.h"
 
+#include <string_view>
+
+static_assert(std::string_view(SessionDataReset::kGroup) == kPerAccountGroup);
+
 int SessionDataReset::clear(StateContainer &container) {
     const int count = container.invalidateGroup(QString::fromLatin1(kGroup));
     // The account holder outlives the group, but its account must not outlive the session.

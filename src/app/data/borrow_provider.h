@@ -36,14 +36,10 @@ struct BorrowListTraits {
 
 class BorrowListStateNotifier : public PagedListNotifier<BorrowListState, BorrowListTraits> {
 public:
-    // `applyTimeFilter` false (a buyer's own tab) sends no time keys whatever range the state holds.
-    void fetchBorrowList(JsonValue &params, bool applyTimeFilter = true) {
-        setAppliesTimeRange(applyTimeFilter);
-        fetchData(params);
-    }
-    void fetchMoreData(JsonValue &params, bool applyTimeFilter = true) {
-        setAppliesTimeRange(applyTimeFilter);
-        reqMoreData(params);
+    // `applyTimeFilter` false (a buyer's own tab) sends no time keys whatever range the state
+    // holds; the next pages and refresh of this query keep the choice.
+    QCoro::Task<bool> fetchBorrowList(JsonValue &params, bool applyTimeFilter = true) {
+        return fetchFirstPage(params, applyTimeFilter);
     }
 
     // Body: buyer_id, amount, note, date. Logged as "b".

@@ -8,17 +8,17 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 const NotifierHolder<BorrowRepayNotifier> BorrowRepayProvider::borrowRepayState{
     {.name = QStringLiteral("borrowRepayState"), .group = kGroup}};
-const DerivedHolder<BorrowRepayInfo> BorrowRepayProvider::borrowRepayInfo{
-    [](DerivedReader &r) { return r.watch(BorrowRepayProvider::borrowRepayState).info; }};
-const DerivedHolder<TimeFilterType> BorrowRepayProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(BorrowRepayProvider::borrowRepayState).timeFilterType; }};
-const DerivedHolder<qint64> BorrowRepayProvider::startDate{
-    [](DerivedReader &r) { return r.watch(BorrowRepayProvider::borrowRepayState).startDate; }};
-const DerivedHolder<qint64> BorrowRepayProvider::endDate{
-    [](DerivedReader &r) { return r.watch(BorrowRepayProvider::borrowRepayState).endDate; }};
+const DerivedHolder<BorrowRepayInfo> BorrowRepayProvider::borrowRepayInfo =
+    select(BorrowRepayProvider::borrowRepayState, &BorrowRepayNotifier::State::info);
+const DerivedHolder<TimeFilterType> BorrowRepayProvider::timeFilterType =
+    select(BorrowRepayProvider::borrowRepayState, &BorrowRepayNotifier::State::timeFilterType);
+const DerivedHolder<qint64> BorrowRepayProvider::startDate =
+    select(BorrowRepayProvider::borrowRepayState, &BorrowRepayNotifier::State::startDate);
+const DerivedHolder<qint64> BorrowRepayProvider::endDate =
+    select(BorrowRepayProvider::borrowRepayState, &BorrowRepayNotifier::State::endDate);
 
 const NotifierHolder<BorrowRepayDetailNotifier> BorrowRepayDetailProvider::borrowRepayDetailState{
     {.name = QStringLiteral("borrowRepayDetailState"), .group = kGroup}};
-const DerivedHolder<BorrowRepayDetailInfo> BorrowRepayDetailProvider::borrowRepayDetailInfo{
-    [](DerivedReader &r) { return r.watch(BorrowRepayDetailProvider::borrowRepayDetailState).info; },
-    {.autoDispose = true}};
+const DerivedHolder<BorrowRepayDetailInfo> BorrowRepayDetailProvider::borrowRepayDetailInfo =
+    select(BorrowRepayDetailProvider::borrowRepayDetailState, &BorrowRepayDetailNotifier::State::info,
+           {.autoDispose = true});

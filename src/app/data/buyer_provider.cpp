@@ -88,11 +88,12 @@ const ValueHolder<QString> BuyerProvider::searchKeyword{QString(),
 const DerivedHolder<QList<BuyerItem>> BuyerProvider::buyerList{
     [](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).datas; },
     {.name = QStringLiteral("buyerList"), .group = kGroup}};
-const DerivedHolder<bool> BuyerProvider::isLoaded{[](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).isLoaded; },
-                                                  {.name = QStringLiteral("buyerIsLoaded"), .group = kGroup}};
-const DerivedHolder<bool> BuyerProvider::isLoading{
-    [](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).isLoading; },
-    {.name = QStringLiteral("buyerIsLoading"), .group = kGroup}};
+const DerivedHolder<bool> BuyerProvider::isLoaded =
+    select(BuyerProvider::buyerState, &BuyerStateNotifier::State::isLoaded,
+           {.name = QStringLiteral("buyerIsLoaded"), .group = kGroup});
+const DerivedHolder<bool> BuyerProvider::isLoading =
+    select(BuyerProvider::buyerState, &BuyerStateNotifier::State::isLoading,
+           {.name = QStringLiteral("buyerIsLoading"), .group = kGroup});
 const DerivedHolder<QList<BuyerItem>> BuyerProvider::filterBuyerList{
     [](DerivedReader &r) {
         return filterByKeyword(r.watch(BuyerProvider::buyerList), r.watch(BuyerProvider::searchKeyword));

@@ -101,17 +101,17 @@ const DerivedHolder<QList<CarGoodsProjectItem>> CarGoodsLedgerProvider::projects
     [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).projects; },
     {.name = QStringLiteral("carGoodsLedgerProjects"), .autoDispose = true}};
 
-const DerivedHolder<TimeFilterType> CarGoodsLedgerProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).timeFilterType; },
-    {.name = QStringLiteral("carGoodsLedgerTimeFilterType"), .autoDispose = true}};
+const DerivedHolder<TimeFilterType> CarGoodsLedgerProvider::timeFilterType =
+    select(CarGoodsLedgerProvider::state, &CarGoodsLedgerNotifier::State::timeFilterType,
+           {.name = QStringLiteral("carGoodsLedgerTimeFilterType"), .autoDispose = true});
 
-const DerivedHolder<qint64> CarGoodsLedgerProvider::startDate{
-    [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).startDate; },
-    {.name = QStringLiteral("carGoodsLedgerStartDate"), .autoDispose = true}};
+const DerivedHolder<qint64> CarGoodsLedgerProvider::startDate =
+    select(CarGoodsLedgerProvider::state, &CarGoodsLedgerNotifier::State::startDate,
+           {.name = QStringLiteral("carGoodsLedgerStartDate"), .autoDispose = true});
 
-const DerivedHolder<qint64> CarGoodsLedgerProvider::endDate{
-    [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).endDate; },
-    {.name = QStringLiteral("carGoodsLedgerEndDate"), .autoDispose = true}};
+const DerivedHolder<qint64> CarGoodsLedgerProvider::endDate =
+    select(CarGoodsLedgerProvider::state, &CarGoodsLedgerNotifier::State::endDate,
+           {.name = QStringLiteral("carGoodsLedgerEndDate"), .autoDispose = true});
 
 const DerivedHolder<QList<CarGoodsLedgerRecord>> CarGoodsLedgerProvider::filteredRecords{
     [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).filteredRecords(); },

@@ -107,41 +107,41 @@ void CarGoodsDetailNotifier::onDispose() {
 const NotifierHolder<CarGoodsListNotifier> CarGoodsListProvider::listState{
     {.name = QStringLiteral("carGoodsListState"), .group = kGroup}};
 
-const DerivedHolder<CarGoodsListInfo> CarGoodsListProvider::listInfo{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).listInfo; },
-    {.name = QStringLiteral("carGoodsListInfo"), .autoDispose = true}};
+const DerivedHolder<CarGoodsListInfo> CarGoodsListProvider::listInfo =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::listInfo,
+           {.name = QStringLiteral("carGoodsListInfo"), .autoDispose = true});
 
-const DerivedHolder<bool> CarGoodsListProvider::isLoading{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).isLoading; },
-    {.name = QStringLiteral("carGoodsListIsLoading"), .autoDispose = true}};
+const DerivedHolder<bool> CarGoodsListProvider::isLoading =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::isLoading,
+           {.name = QStringLiteral("carGoodsListIsLoading"), .autoDispose = true});
 
-const DerivedHolder<bool> CarGoodsListProvider::isLoaded{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).isLoaded; },
-    {.name = QStringLiteral("carGoodsListIsLoaded"), .autoDispose = true}};
+const DerivedHolder<bool> CarGoodsListProvider::isLoaded =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::isLoaded,
+           {.name = QStringLiteral("carGoodsListIsLoaded"), .autoDispose = true});
 
-const DerivedHolder<TimeFilterType> CarGoodsListProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).timeFilterType; },
-    {.name = QStringLiteral("carGoodsListTimeFilterType"), .autoDispose = true}};
+const DerivedHolder<TimeFilterType> CarGoodsListProvider::timeFilterType =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::timeFilterType,
+           {.name = QStringLiteral("carGoodsListTimeFilterType"), .autoDispose = true});
 
-const DerivedHolder<qint64> CarGoodsListProvider::startDate{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).startDate; },
-    {.name = QStringLiteral("carGoodsListStartDate"), .autoDispose = true}};
+const DerivedHolder<qint64> CarGoodsListProvider::startDate =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::startDate,
+           {.name = QStringLiteral("carGoodsListStartDate"), .autoDispose = true});
 
-const DerivedHolder<qint64> CarGoodsListProvider::endDate{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::listState).endDate; },
-    {.name = QStringLiteral("carGoodsListEndDate"), .autoDispose = true}};
+const DerivedHolder<qint64> CarGoodsListProvider::endDate =
+    select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::endDate,
+           {.name = QStringLiteral("carGoodsListEndDate"), .autoDispose = true});
 
 const NotifierHolder<CarGoodsDetailNotifier> CarGoodsListProvider::detailState{
     {.name = QStringLiteral("carGoodsDetailState"), .group = kGroup}};
 
-const DerivedHolder<CarGoodsDetailInfo> CarGoodsListProvider::detailInfo{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).detail; },
-    {.name = QStringLiteral("carGoodsDetailInfo"), .autoDispose = true}};
+const DerivedHolder<CarGoodsDetailInfo> CarGoodsListProvider::detailInfo =
+    select(CarGoodsListProvider::detailState, &CarGoodsDetailNotifier::State::detail,
+           {.name = QStringLiteral("carGoodsDetailInfo"), .autoDispose = true});
 
-const DerivedHolder<bool> CarGoodsListProvider::isDetailLoading{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).isLoading; },
-    {.name = QStringLiteral("carGoodsDetailIsLoading"), .autoDispose = true}};
+const DerivedHolder<bool> CarGoodsListProvider::isDetailLoading =
+    select(CarGoodsListProvider::detailState, &CarGoodsDetailNotifier::State::isLoading,
+           {.name = QStringLiteral("carGoodsDetailIsLoading"), .autoDispose = true});
 
-const DerivedHolder<bool> CarGoodsListProvider::isDetailLoaded{
-    [](DerivedReader &r) { return r.watch(CarGoodsListProvider::detailState).isLoaded; },
-    {.name = QStringLiteral("carGoodsDetailIsLoaded"), .autoDispose = true}};
+const DerivedHolder<bool> CarGoodsListProvider::isDetailLoaded =
+    select(CarGoodsListProvider::detailState, &CarGoodsDetailNotifier::State::isLoaded,
+           {.name = QStringLiteral("carGoodsDetailIsLoaded"), .autoDispose = true});

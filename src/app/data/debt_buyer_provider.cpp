@@ -84,15 +84,15 @@ const ValueHolder<int> DebtBuyerProvider::sortType{0, {.name = QStringLiteral("d
 const ValueHolder<bool> DebtBuyerProvider::isShowToday{false, {.name = QStringLiteral("isShowToday"), .group = kGroup}};
 const ValueHolder<bool> DebtBuyerProvider::shouldRefreshSaleRepayProvider{
     false, {.name = QStringLiteral("shouldRefreshSaleRepayProvider"), .group = kGroup}};
-const DerivedHolder<DebtBuyerInfo> DebtBuyerProvider::debtBuyerInfo{
-    [](DerivedReader &r) { return r.watch(DebtBuyerProvider::debtBuyerListState).debtBuyerInfo; },
-    {.name = QStringLiteral("debtBuyerInfo"), .group = kGroup}};
-const DerivedHolder<bool> DebtBuyerProvider::isLoading{
-    [](DerivedReader &r) { return r.watch(DebtBuyerProvider::debtBuyerListState).isLoading; },
-    {.name = QStringLiteral("debtBuyerIsLoading"), .group = kGroup}};
-const DerivedHolder<bool> DebtBuyerProvider::isLoaded{
-    [](DerivedReader &r) { return r.watch(DebtBuyerProvider::debtBuyerListState).isLoaded; },
-    {.name = QStringLiteral("debtBuyerIsLoaded"), .group = kGroup}};
+const DerivedHolder<DebtBuyerInfo> DebtBuyerProvider::debtBuyerInfo =
+    select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::debtBuyerInfo,
+           {.name = QStringLiteral("debtBuyerInfo"), .group = kGroup});
+const DerivedHolder<bool> DebtBuyerProvider::isLoading =
+    select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::isLoading,
+           {.name = QStringLiteral("debtBuyerIsLoading"), .group = kGroup});
+const DerivedHolder<bool> DebtBuyerProvider::isLoaded =
+    select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::isLoaded,
+           {.name = QStringLiteral("debtBuyerIsLoaded"), .group = kGroup});
 const DerivedHolder<QList<DebtBuyerItem>> DebtBuyerProvider::filterDebtBuyerList{
     [](DerivedReader &r) {
         return filterRows(r.watch(DebtBuyerProvider::debtBuyerInfo).data, r.watch(DebtBuyerProvider::searchBuyerName),

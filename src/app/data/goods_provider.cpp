@@ -137,8 +137,9 @@ const DerivedHolder<QList<GoodsItem>> GoodsProvider::filterGoodsList{
         return filterByKeyword(r.watch(GoodsProvider::sortGoodsList), r.watch(GoodsProvider::searchKeyword));
     },
     {.name = QStringLiteral("filterGoodsList"), .group = kGroup}};
-const DerivedHolder<bool> GoodsProvider::isLoaded{[](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).isLoaded; },
-                                                  {.name = QStringLiteral("goodsIsLoaded"), .group = kGroup}};
-const DerivedHolder<bool> GoodsProvider::isLoading{
-    [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).isLoading; },
-    {.name = QStringLiteral("goodsIsLoading"), .group = kGroup}};
+const DerivedHolder<bool> GoodsProvider::isLoaded =
+    select(GoodsProvider::goodsState, &GoodsStateNotifier::State::isLoaded,
+           {.name = QStringLiteral("goodsIsLoaded"), .group = kGroup});
+const DerivedHolder<bool> GoodsProvider::isLoading =
+    select(GoodsProvider::goodsState, &GoodsStateNotifier::State::isLoading,
+           {.name = QStringLiteral("goodsIsLoading"), .group = kGroup});

@@ -198,12 +198,12 @@ const NotifierHolder<BorrowLogsDetailStateNotifier> OperationLogsDetailProvider:
 const NotifierHolder<PrepayLogsDetailStateNotifier> OperationLogsDetailProvider::prepayLogsDetailState{
     {.name = QStringLiteral("prepayLogsDetailState"), .group = kGroup}};
 
-const DerivedHolder<SaleLogsDetailInfo> OperationLogsDetailProvider::saleLogsDetail{
-    [](DerivedReader &r) { return r.watch(OperationLogsDetailProvider::saleLogsDetailState).info; },
-    {.name = QStringLiteral("saleLogsDetail"), .autoDispose = true}};
-const DerivedHolder<BorrowLogsDetailInfo> OperationLogsDetailProvider::borrowLogsDetail{
-    [](DerivedReader &r) { return r.watch(OperationLogsDetailProvider::borrowLogsDetailState).info; },
-    {.name = QStringLiteral("borrowLogsDetail"), .autoDispose = true}};
-const DerivedHolder<PrepayLogsDetailInfo> OperationLogsDetailProvider::prepayLogsDetail{
-    [](DerivedReader &r) { return r.watch(OperationLogsDetailProvider::prepayLogsDetailState).info; },
-    {.name = QStringLiteral("prepayLogsDetail"), .autoDispose = true}};
+const DerivedHolder<SaleLogsDetailInfo> OperationLogsDetailProvider::saleLogsDetail =
+    select(OperationLogsDetailProvider::saleLogsDetailState, &SaleLogsDetailStateNotifier::State::info,
+           {.name = QStringLiteral("saleLogsDetail"), .autoDispose = true});
+const DerivedHolder<BorrowLogsDetailInfo> OperationLogsDetailProvider::borrowLogsDetail =
+    select(OperationLogsDetailProvider::borrowLogsDetailState, &BorrowLogsDetailStateNotifier::State::info,
+           {.name = QStringLiteral("borrowLogsDetail"), .autoDispose = true});
+const DerivedHolder<PrepayLogsDetailInfo> OperationLogsDetailProvider::prepayLogsDetail =
+    select(OperationLogsDetailProvider::prepayLogsDetailState, &PrepayLogsDetailStateNotifier::State::info,
+           {.name = QStringLiteral("prepayLogsDetail"), .autoDispose = true});

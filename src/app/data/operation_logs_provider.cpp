@@ -19,6 +19,6 @@ OperationLogsInfo OperationLogsInfo::copyWith(qint64 curPage, const QList<Operat
 const NotifierHolder<OperationLogsNotifier> OperationLogsProvider::operationLogsState{
     {.name = QStringLiteral("operationLogsState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
 
-const DerivedHolder<OperationLogsInfo> OperationLogsProvider::operationLogsInfo{
-    [](DerivedReader &r) { return r.watch(OperationLogsProvider::operationLogsState).info; },
-    {.name = QStringLiteral("operationLogsInfo"), .autoDispose = true}};
+const DerivedHolder<OperationLogsInfo> OperationLogsProvider::operationLogsInfo =
+    select(OperationLogsProvider::operationLogsState, &OperationLogsNotifier::State::info,
+           {.name = QStringLiteral("operationLogsInfo"), .autoDispose = true});

@@ -25,6 +25,7 @@
 //       //   static constexpr bool kDetail = true;        // one record's rows: a query for another
 //       //                                                // record clears them (isLoaded false)
 //       //   static constexpr bool kEmptyOnFailure = true;  // a failed first page clears the rows
+//       //   static constexpr bool kLoadedOnlyBySuccess = true;  // a failed load leaves isLoaded
 //       //   static void writeParams(const SaleListState &, JsonValue &params);  // own keys
 //       //   static Page prepare(Page reply);              // e.g. sort rows before storing
 //       //   static Page merge(const Page &current, const Page &next);  // default: see mergePages
@@ -43,17 +44,21 @@
 //  - unguarded: every call sends at once, no loading test; only the newest call's reply counts.
 // In every variant a reply that arrives after the holder was reset or disposed (logout, another
 // account) changes nothing, and a next page waits one event-loop turn and re-checks the flags.
+//
+// The paging itself (guard, sequence, pending query, saved query, "another record", failure
+// rules) is PagedListCore, compiled once; the template only reads and writes its state record.
 
-#include <QCoreApplication>
 #include <QString>
-#include <QTimer>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "common/json_value.h"
-#include "net/net_utils.h"
+#include "net/base_entity.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
 #include "common/time_filter_type.h"
@@ -77,10 +82,111 @@ std::remove_cvref_t<T> defaultOf() {
         return std::remove_cvref_t<T>{};
 }
 
+// The outcome of one first-page load, handed to whoever awaits it.
+struct LoadOutcome;
+using LoadOutcomePtr = std::shared_ptr<LoadOutcome>;
+
 }  // namespace paged_list_detail
 
+// What a list holder lets the paging core read and change. Each write is one state change.
+class PagedListAccess {
+public:
+    virtual ~PagedListAccess() = default;
+
+    virtual bool isLoading() const = 0;
+    virtual bool isLoaded() const = 0;
+    // The shown page's numbers (an unpaged holder: 1 and 1).
+    virtual qint64 curPage() const = 0;
+    virtual qint64 lastPage() const = 0;
+    // The holder's own query keys, from its state.
+    virtual void writeOwnParams(JsonValue &) const {}
+    // The state's range; none when the holder keeps no range.
+    virtual std::optional<std::pair<qint64, qint64>> timeRange() const { return std::nullopt; }
+
+    virtual void setLoading(bool loading) = 0;
+    // Another record's query: the rows go and isLoaded turns false.
+    virtual void forgetRows() = 0;
+    // The page reader: `data` as a page, null when it reads as no page; throws FormatError when
+    // it does not fit (the request layer then reports a parse error).
+    virtual std::shared_ptr<const void> readPage(const JsonValue &data) const = 0;
+    // Stores a page readPage gave: the rows of a first page, or merged after the shown ones.
+    virtual void storePage(const void *page, bool firstPage, bool markLoaded) = 0;
+    // The end of a failed load: not loading, isLoaded set when asked, rows cleared when asked.
+    virtual void applyFailure(bool markLoaded, bool clearRows) = 0;
+};
+
+// The paging logic every list holder shares, compiled once. It owns the request guard or
+// sequence, the saved query with its time-range switch, the first page waiting for a running one
+// and the query whose rows are shown.
+class PagedListCore {
+public:
+    struct Config {
+        const char *path = "";
+        int count = 0;  // 0: unpaged
+        ListVariant variant = ListVariant::guarded;
+        bool detail = false;
+        bool emptyOnFailure = false;
+        bool loadedOnlyBySuccess = false;
+        bool hasTimeRange = false;
+        const char *fallbackError = "获取数据失败";
+        const char *moreFallbackError = "获取数据失败";
+    };
+
+    PagedListCore(const Config &config, PagedListAccess &access, const NotifierBase &owner);
+    ~PagedListCore();
+    PagedListCore(const PagedListCore &) = delete;
+    PagedListCore &operator=(const PagedListCore &) = delete;
+
+    // First page. Writes `page`, `count` and the time keys into the caller's map. The task gives
+    // true once this query's first page was stored; false when it failed, was superseded or
+    // the holder was reset first.
+    QCoro::Task<bool> fetchFirst(JsonValue &params, bool appliesTimeRange);
+    // Next page, one event-loop turn later; nothing while a load runs or on the last page. The
+    // range switch is the one of the first page shown.
+    void requestMore(JsonValue &params);
+    // The saved query again, with its own range switch, once a first page has answered; false
+    // at once before that.
+    QCoro::Task<bool> refresh();
+    // Cancels what is in flight and ends every waiting outcome with false.
+    void dispose();
+
+    bool canLoadMore() const;
+
+private:
+    enum class Kind { first, more };
+    struct Query {
+        JsonValue params;
+        bool appliesTimeRange = true;
+        paged_list_detail::LoadOutcomePtr outcome;
+    };
+
+    void writePage(JsonValue &params, qint64 pageNo) const;
+    void writeCommonParams(JsonValue &params, bool appliesTimeRange) const;
+    void forgetOtherRecord(const JsonValue &params);
+    void sendFirst(Query query);
+    void sendMore(JsonValue params);
+    void send(JsonValue params, Kind kind, bool appliesTimeRange, paged_list_detail::LoadOutcomePtr outcome);
+    bool isCurrent(quint64 sequence) const;
+    bool runPending();
+    void onSuccess(Kind kind, const void *page, const JsonValue &key, bool appliesTimeRange,
+                   const paged_list_detail::LoadOutcomePtr &outcome);
+    void onFailure(Kind kind, const QString &msg, const paged_list_detail::LoadOutcomePtr &outcome);
+
+    Config m_config;
+    PagedListAccess &m_access;
+    const NotifierBase &m_owner;
+    RequestGuard m_guard;
+    quint64 m_sequence = 0;  // the variants without a guard
+    JsonValue m_savedQuery = JsonValue::makeObject();
+    bool m_savedAppliesTimeRange = true;
+    std::optional<Query> m_pending;         // a first page waiting for the running load
+    paged_list_detail::LoadOutcomePtr m_firstInFlight;  // the outcome of the first page sent last
+    std::optional<JsonValue> m_shownQuery;  // the query whose rows the state holds
+    bool m_shownAppliesTimeRange = true;
+};
+
 template <class S, class Traits>
-class PagedListNotifier : public Notifier<S> {
+class PagedListNotifier : public Notifier<S>, private PagedListAccess {
 public:
     using Page = typename Traits::Page;
     static constexpr bool kPaged = Traits::kCount > 0;
@@ -91,40 +197,21 @@ public:
         s.timeFilterType = TimeFilterType::all;
     };
 
-    PagedListNotifier() : Notifier<S>(paged_list_detail::defaultOf<S>()) {}
+    PagedListNotifier() : Notifier<S>(paged_list_detail::defaultOf<S>()), m_core(config(), *this, *this) {}
 
-    // First page. Writes `page`, `count` and the time keys into the caller's map.
-    void fetchData(JsonValue &params) {
-        paged_list_detail::ensureObject(params);
-        m_savedQuery = params;
-        writeFirstPageParams(params);
-        forgetOtherRecord(params);
-        if constexpr (kVariant == ListVariant::ignoreWhileLoading) {
-            if (this->state().isLoading) {
-                m_pending = params;
-                return;
-            }
-        }
-        sendFirst(params);
-    }
-    void fetchData(JsonValue &&params = JsonValue::makeObject()) {
+    // First page. Writes `page`, `count` and the time keys into the caller's map. The task gives
+    // true only when this load succeeded (false: failed, superseded, or the holder was reset).
+    QCoro::Task<bool> fetchData(JsonValue &params) { return m_core.fetchFirst(params, true); }
+    QCoro::Task<bool> fetchData(JsonValue &&params = JsonValue::makeObject()) {
         JsonValue own = std::move(params);
-        fetchData(own);
+        return fetchData(own);
     }
 
     // Next page, one event-loop turn later; nothing while a load runs or on the last page.
     void reqMoreData(JsonValue &params)
         requires kPaged
     {
-        paged_list_detail::ensureObject(params);
-        if (!canLoadMore())
-            return;
-        writePage(params, page().cur_page + 1);
-        QObject *context = this->container() ? static_cast<QObject *>(this->container()) : QCoreApplication::instance();
-        QTimer::singleShot(0, context, [this, alive = this->livenessToken(), query = params]() mutable {
-            if (alive && canLoadMore())
-                sendMore(std::move(query));
-        });
+        m_core.requestMore(params);
     }
     void reqMoreData(JsonValue &&params = JsonValue::makeObject())
         requires kPaged
@@ -143,6 +230,9 @@ public:
     {
         reqMoreData(std::move(params));
     }
+    bool hasMore() const { return curPage() < lastPage(); }
+    // Where a state record keeps its page (or rows).
+    static const Page &pageOf(const S &state) { return state.*Traits::kPage; }
 
     // Stores the range for the next loads; loads nothing.
     void changeTime(TimeFilterType type, qint64 startDate, qint64 endDate)
@@ -155,13 +245,9 @@ public:
         this->setState(std::move(next));
     }
 
-    // The first page again with the last query and the current range, once a load has answered.
-    void refresh() {
-        if (!this->state().isLoaded)
-            return;
-        JsonValue query = m_savedQuery;
-        fetchData(query);
-    }
+    // The first page again with the last query, its range switch and the current range, once a
+    // load has answered. True only when that reload succeeded.
+    QCoro::Task<bool> refresh() { return m_core.refresh(); }
 
     // The default rule: rows appended, the reply's page numbers when above 0.
     static Page mergePages(const Page &current, const Page &next)
@@ -179,48 +265,40 @@ public:
     }
 
 protected:
-    void onDispose() override {
-        m_guard.cancel();
-        m_pending.reset();
-    }
+    void onDispose() override { m_core.dispose(); }
 
     const Page &page() const { return this->state().*Traits::kPage; }
 
-    // Off: the next loads send no time keys, whatever range the state holds (a buyer's own tab
-    // lists all of that buyer's records).
-    void setAppliesTimeRange(bool on)
+    // A first page whose time keys follow `appliesTimeRange`: off, it sends none whatever range
+    // the state holds (a buyer's own tab lists all of that buyer's records). Its next pages and
+    // refresh keep the switch.
+    QCoro::Task<bool> fetchFirstPage(JsonValue &params, bool appliesTimeRange)
         requires kHasTimeRange
     {
-        m_appliesTimeRange = on;
+        return m_core.fetchFirst(params, appliesTimeRange);
     }
 
 private:
-    enum class Kind { first, more };
-
-    static const char *fallbackError() {
-        if constexpr (requires { Traits::kFallbackError; })
-            return Traits::kFallbackError;
-        else
-            return "获取数据失败";
-    }
-    static const char *moreFallbackError() {
-        if constexpr (requires { Traits::kMoreFallbackError; })
-            return Traits::kMoreFallbackError;
-        else
-            return fallbackError();
-    }
-    static constexpr bool isDetail() {
+    static PagedListCore::Config config() {
+        PagedListCore::Config c;
+        c.path = Traits::kPath;
+        c.count = Traits::kCount;
+        c.variant = Traits::kVariant;
         if constexpr (requires { Traits::kDetail; })
-            return Traits::kDetail;
-        else
-            return false;
-    }
-    static constexpr bool emptiesOnFailure() {
+            c.detail = Traits::kDetail;
         if constexpr (requires { Traits::kEmptyOnFailure; })
-            return Traits::kEmptyOnFailure;
-        else
-            return false;
+            c.emptyOnFailure = Traits::kEmptyOnFailure;
+        if constexpr (requires { Traits::kLoadedOnlyBySuccess; })
+            c.loadedOnlyBySuccess = Traits::kLoadedOnlyBySuccess;
+        c.hasTimeRange = kHasTimeRange;
+        if constexpr (requires { Traits::kFallbackError; })
+            c.fallbackError = Traits::kFallbackError;
+        c.moreFallbackError = c.fallbackError;
+        if constexpr (requires { Traits::kMoreFallbackError; })
+            c.moreFallbackError = Traits::kMoreFallbackError;
+        return c;
     }
+
     static Page prepared(Page reply) {
         if constexpr (requires { Traits::prepare(std::move(reply)); })
             return Traits::prepare(std::move(reply));
@@ -229,167 +307,85 @@ private:
     }
     static Page defaultPage() { return paged_list_detail::defaultOf<S>().*Traits::kPage; }
 
-    static void setLoading(S &s, bool loading) {
+    static void setLoadingOf(S &s, bool loading) {
         if constexpr (requires { s.isLoading = true; })
             s.isLoading = loading;
     }
-    static void setLoaded(S &s, bool loaded) {
+    static void setLoadedOf(S &s, bool loaded) {
         if constexpr (requires { s.isLoaded = true; })
             s.isLoaded = loaded;
     }
-    bool isLoading() const {
+
+    // ---- PagedListAccess -----------------------------------------------------------------------
+    bool isLoading() const override {
         if constexpr (requires { this->state().isLoading; })
             return this->state().isLoading;
         else
             return false;
     }
-
-    bool canLoadMore() const {
-        if constexpr (kPaged)
-            return !isLoading() && page().cur_page < page().last_page;
-        return false;
+    bool isLoaded() const override {
+        if constexpr (requires { this->state().isLoaded; })
+            return this->state().isLoaded;
+        else
+            return false;
     }
-
-    static void writePage(JsonValue &params, qint64 pageNo) {
-        if constexpr (kPaged) {
-            params.insert(QStringLiteral("page"), JsonValue(pageNo));
-            params.insert(QStringLiteral("count"), JsonValue(Traits::kCount));
-        }
+    // A page without page numbers (one that always comes whole) has no next page.
+    qint64 curPage() const override {
+        if constexpr (kPaged && requires { page().cur_page; })
+            return page().cur_page;
+        return 1;
     }
-
-    // Own keys and the time range: written on every page, so the state's current values apply.
-    void writeCommonParams(JsonValue &params) const {
+    qint64 lastPage() const override {
+        if constexpr (kPaged && requires { page().last_page; })
+            return page().last_page;
+        return 1;
+    }
+    void writeOwnParams(JsonValue &params) const override {
         if constexpr (requires { Traits::writeParams(this->state(), params); })
             Traits::writeParams(this->state(), params);
-        if constexpr (kHasTimeRange) {
-            if (m_appliesTimeRange) {
-                applyTimeFilterParams(params, this->state().startDate, this->state().endDate);
-            } else {
-                params.remove(QStringLiteral("start_date"));
-                params.remove(QStringLiteral("end_date"));
-            }
-        }
     }
-
-    void writeFirstPageParams(JsonValue &params) const {
-        writePage(params, 1);
-        writeCommonParams(params);
+    std::optional<std::pair<qint64, qint64>> timeRange() const override {
+        if constexpr (kHasTimeRange)
+            return std::pair<qint64, qint64>(this->state().startDate, this->state().endDate);
+        return std::nullopt;
     }
-
-    // A detail holder never shows one record's rows while another record's are asked for.
-    void forgetOtherRecord(const JsonValue &params) {
-        if constexpr (isDetail()) {
-            const JsonValue key = paged_list_detail::queryKey(params);
-            if (m_shownQuery && *m_shownQuery == key)
-                return;
-            m_shownQuery.reset();
-            S next = this->state();
-            next.*Traits::kPage = defaultPage();
-            setLoaded(next, false);
-            this->setState(std::move(next));
-        }
-    }
-
-    void sendFirst(JsonValue query) {
+    void setLoading(bool loading) override {
         S next = this->state();
-        setLoading(next, true);
-        if constexpr (kVariant == ListVariant::guarded) {
-            const RequestToken token = m_guard.start();
-            this->setState(std::move(next));
-            send(std::move(query), Kind::first, token.sequence, token.cancelToken);
-        } else {
-            this->setState(std::move(next));
-            send(std::move(query), Kind::first, ++m_sequence, nullptr);
-        }
+        setLoadingOf(next, loading);
+        this->setState(std::move(next));
     }
-
-    void sendMore(JsonValue query)
-        requires kPaged
-    {
-        writePage(query, page().cur_page + 1);
-        writeCommonParams(query);
+    void forgetRows() override {
         S next = this->state();
-        setLoading(next, true);
-        if constexpr (kVariant == ListVariant::guarded) {
-            const RequestToken token = m_guard.start();
-            this->setState(std::move(next));
-            send(std::move(query), Kind::more, token.sequence, token.cancelToken);
-        } else {
-            this->setState(std::move(next));
-            send(std::move(query), Kind::more, ++m_sequence, nullptr);
-        }
+        next.*Traits::kPage = defaultPage();
+        setLoadedOf(next, false);
+        this->setState(std::move(next));
     }
-
-    void send(JsonValue query, Kind kind, quint64 sequence, CancelTokenPtr cancelToken) {
-        const LivenessToken alive = this->livenessToken();
-        RequestArgs args;
-        args.queryParameters = query;
-        args.cancelToken = std::move(cancelToken);
-        NetUtils::asyncRequestNetwork<Page>(
-            Method::Get, QString::fromLatin1(Traits::kPath),
-            [this, alive, kind, sequence](int, const QString &msg) {
-                if (alive && isCurrent(sequence))
-                    onFailure(kind, msg);
-            },
-            [this, alive, kind, sequence, key = paged_list_detail::queryKey(query)](const Page &reply) {
-                if (alive && isCurrent(sequence))
-                    onSuccess(kind, reply, key);
-            },
-            std::move(args));
+    std::shared_ptr<const void> readPage(const JsonValue &data) const override {
+        std::optional<Page> reply = base_entity_detail::convert<Page>(data);
+        return reply ? std::make_shared<const Page>(std::move(*reply)) : nullptr;
     }
-
-    bool isCurrent(quint64 sequence) const {
-        if constexpr (kVariant == ListVariant::guarded)
-            return sequence == m_guard.sequence();
-        else
-            return sequence == m_sequence;
-    }
-
-    // A first page asked for during the load replaces it: the reply in hand is dropped.
-    bool runPending() {
-        if (!m_pending)
-            return false;
-        JsonValue query = std::move(*m_pending);
-        m_pending.reset();
-        writeCommonParams(query);
-        sendFirst(std::move(query));
-        return true;
-    }
-
-    void onSuccess(Kind kind, const Page &reply, const JsonValue &key) {
-        if (runPending())
-            return;
+    void storePage(const void *stored, bool firstPage, bool markLoaded) override {
+        const Page &reply = *static_cast<const Page *>(stored);
         S next = this->state();
-        if (kind == Kind::first) {
+        if (firstPage) {
             next.*Traits::kPage = prepared(reply);
-            setLoaded(next, true);
-            m_shownQuery = key;
         } else if constexpr (kPaged) {
             next.*Traits::kPage = mergePages(page(), prepared(reply));
-            if constexpr (kVariant != ListVariant::guarded)
-                setLoaded(next, true);
         }
-        setLoading(next, false);
+        if (markLoaded)
+            setLoadedOf(next, true);
+        setLoadingOf(next, false);
         this->setState(std::move(next));
     }
-
-    void onFailure(Kind kind, const QString &msg) {
-        if (runPending())
-            return;
+    void applyFailure(bool markLoaded, bool clearRows) override {
         S next = this->state();
-        setLoading(next, false);
-        if (kind == Kind::first || kVariant != ListVariant::guarded)
-            setLoaded(next, true);
-        if (kind == Kind::first && emptiesOnFailure())
+        setLoadingOf(next, false);
+        if (markLoaded)
+            setLoadedOf(next, true);
+        if (clearRows)
             next.*Traits::kPage = defaultPage();
         this->setState(std::move(next));
-        paged_list_detail::showFailure(msg, kind == Kind::more ? moreFallbackError() : fallbackError());
     }
 
-    RequestGuard m_guard;
-    quint64 m_sequence = 0;               // the variants without a guard
-    JsonValue m_savedQuery = JsonValue::makeObject();
-    std::optional<JsonValue> m_pending;   // a first page waiting for the running load
-    std::optional<JsonValue> m_shownQuery;  // the query whose rows the state holds
-    bool m_appliesTimeRange = true;
+    PagedListCore m_core;
 };

@@ -8,18 +8,17 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 const NotifierHolder<PrepayDrawNotifier> PrepayDrawProvider::prepayDrawState{
     {.name = QStringLiteral("prepayDrawState"), .group = kGroup}};
-const DerivedHolder<PrepayDrawInfo> PrepayDrawProvider::prepayDrawInfo{
-    [](DerivedReader &r) { return r.watch(PrepayDrawProvider::prepayDrawState).info; }, {.autoDispose = true}};
-const DerivedHolder<TimeFilterType> PrepayDrawProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(PrepayDrawProvider::prepayDrawState).timeFilterType; },
-    {.autoDispose = true}};
-const DerivedHolder<qint64> PrepayDrawProvider::startDate{
-    [](DerivedReader &r) { return r.watch(PrepayDrawProvider::prepayDrawState).startDate; }, {.autoDispose = true}};
-const DerivedHolder<qint64> PrepayDrawProvider::endDate{
-    [](DerivedReader &r) { return r.watch(PrepayDrawProvider::prepayDrawState).endDate; }, {.autoDispose = true}};
+const DerivedHolder<PrepayDrawInfo> PrepayDrawProvider::prepayDrawInfo =
+    select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::info, {.autoDispose = true});
+const DerivedHolder<TimeFilterType> PrepayDrawProvider::timeFilterType =
+    select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::timeFilterType, {.autoDispose = true});
+const DerivedHolder<qint64> PrepayDrawProvider::startDate =
+    select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::startDate, {.autoDispose = true});
+const DerivedHolder<qint64> PrepayDrawProvider::endDate =
+    select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::endDate, {.autoDispose = true});
 
 const NotifierHolder<PrepayDrawDetailNotifier> PrepayDrawDetailProvider::prepayDrawDetailState{
     {.name = QStringLiteral("prepayDrawDetailState"), .group = kGroup}};
-const DerivedHolder<PrepayDrawDetailInfo> PrepayDrawDetailProvider::prepayDrawDetailInfo{
-    [](DerivedReader &r) { return r.watch(PrepayDrawDetailProvider::prepayDrawDetailState).info; },
-    {.autoDispose = true}};
+const DerivedHolder<PrepayDrawDetailInfo> PrepayDrawDetailProvider::prepayDrawDetailInfo =
+    select(PrepayDrawDetailProvider::prepayDrawDetailState, &PrepayDrawDetailNotifier::State::info,
+           {.autoDispose = true});

@@ -5,6 +5,6 @@
 const NotifierHolder<PrepayListStateNotifier> PrepayProvider::prepayListState{
     {.name = QStringLiteral("prepayListState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
 
-const DerivedHolder<PrepayInfo> PrepayProvider::prepayInfo{
-    [](DerivedReader &r) { return r.watch(PrepayProvider::prepayListState).prepayInfo; },
-    {.name = QStringLiteral("prepayInfo")}};
+const DerivedHolder<PrepayInfo> PrepayProvider::prepayInfo =
+    select(PrepayProvider::prepayListState, &PrepayListStateNotifier::State::prepayInfo,
+           {.name = QStringLiteral("prepayInfo")});

@@ -36,14 +36,10 @@ struct PrepayListTraits {
 
 class PrepayListStateNotifier : public PagedListNotifier<PrepayListState, PrepayListTraits> {
 public:
-    // `applyTimeFilter` false sends no time keys whatever range the state holds.
-    void reqPrepayList(JsonValue &params, bool applyTimeFilter = true) {
-        setAppliesTimeRange(applyTimeFilter);
-        fetchData(params);
-    }
-    void reqMoreData(JsonValue &params, bool applyTimeFilter = true) {
-        setAppliesTimeRange(applyTimeFilter);
-        PagedListNotifier::reqMoreData(params);
+    // `applyTimeFilter` false sends no time keys whatever range the state holds; the next pages
+    // and refresh of this query keep the choice.
+    QCoro::Task<bool> reqPrepayList(JsonValue &params, bool applyTimeFilter = true) {
+        return fetchFirstPage(params, applyTimeFilter);
     }
 
     // Body: buyer_id, amount, note, date. Logged as "p".

@@ -37,6 +37,6 @@ QCoro::Task<RepayDetailInfo> RepayDetailProvider::requestDetailById(qint64 repay
 const NotifierHolder<RepayDetailStateNotifier> RepayDetailProvider::repayDetailState{
     {.name = QStringLiteral("repayDetailState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
 
-const DerivedHolder<RepayDetailInfo> RepayDetailProvider::repayDetailInfo{
-    [](DerivedReader &r) { return r.watch(RepayDetailProvider::repayDetailState).info; },
-    {.name = QStringLiteral("repayDetailInfo"), .autoDispose = true}};
+const DerivedHolder<RepayDetailInfo> RepayDetailProvider::repayDetailInfo =
+    select(RepayDetailProvider::repayDetailState, &RepayDetailStateNotifier::State::info,
+           {.name = QStringLiteral("repayDetailInfo"), .autoDispose = true});

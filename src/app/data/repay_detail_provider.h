@@ -22,6 +22,8 @@ struct RepayDetailTraits {
     static constexpr ListVariant kVariant = ListVariant::unguarded;
     static constexpr auto kPage = &RepayDetailState::info;
     static constexpr bool kDetail = true;
+    // A failed first page keeps the loading view of a repayment not yet seen.
+    static constexpr bool kLoadedOnlyBySuccess = true;
     // The repayment's own fields stay those of the first page.
     static RepayDetailInfo merge(const RepayDetailInfo &current, const RepayDetailInfo &next);
 };
@@ -29,7 +31,7 @@ struct RepayDetailTraits {
 class RepayDetailStateNotifier : public PagedListNotifier<RepayDetailState, RepayDetailTraits> {
 public:
     // The detail page's map holds `repay_id`; `page` and `count` are written into it.
-    void fetchDetail(JsonValue &params) { fetchData(params); }
+    QCoro::Task<bool> fetchDetail(JsonValue &params) { return fetchData(params); }
 };
 
 class RepayDetailProvider {

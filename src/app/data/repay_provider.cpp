@@ -5,13 +5,13 @@
 const NotifierHolder<RepayListStateNotifier> RepayProvider::repayState{
     {.name = QStringLiteral("repayState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
 
-const DerivedHolder<RepayInfo> RepayProvider::repayInfo{
-    [](DerivedReader &r) { return r.watch(RepayProvider::repayState).info; }};
-const DerivedHolder<bool> RepayProvider::isLoaded{
-    [](DerivedReader &r) { return r.watch(RepayProvider::repayState).isLoaded; }};
-const DerivedHolder<TimeFilterType> RepayProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(RepayProvider::repayState).timeFilterType; }};
-const DerivedHolder<qint64> RepayProvider::startDate{
-    [](DerivedReader &r) { return r.watch(RepayProvider::repayState).startDate; }};
-const DerivedHolder<qint64> RepayProvider::endDate{
-    [](DerivedReader &r) { return r.watch(RepayProvider::repayState).endDate; }};
+const DerivedHolder<RepayInfo> RepayProvider::repayInfo =
+    select(RepayProvider::repayState, &RepayListStateNotifier::State::info);
+const DerivedHolder<bool> RepayProvider::isLoaded =
+    select(RepayProvider::repayState, &RepayListStateNotifier::State::isLoaded);
+const DerivedHolder<TimeFilterType> RepayProvider::timeFilterType =
+    select(RepayProvider::repayState, &RepayListStateNotifier::State::timeFilterType);
+const DerivedHolder<qint64> RepayProvider::startDate =
+    select(RepayProvider::repayState, &RepayListStateNotifier::State::startDate);
+const DerivedHolder<qint64> RepayProvider::endDate =
+    select(RepayProvider::repayState, &RepayListStateNotifier::State::endDate);

@@ -31,12 +31,12 @@ SaleGoodsSummary SaleGoodsSummary::fromList(const QList<SaleGoodsInfo> &rows) {
 const NotifierHolder<SaleGoodsNotifier> SaleGoodsProvider::saleGoodsState{
     {.name = QStringLiteral("saleGoodsState"), .group = kGroup}};
 
-const DerivedHolder<qint64> SaleGoodsProvider::startDate{
-    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).startDate; }};
-const DerivedHolder<qint64> SaleGoodsProvider::endDate{
-    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).endDate; }};
-const DerivedHolder<TimeFilterType> SaleGoodsProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).timeFilterType; }};
+const DerivedHolder<qint64> SaleGoodsProvider::startDate =
+    select(SaleGoodsProvider::saleGoodsState, &SaleGoodsNotifier::State::startDate);
+const DerivedHolder<qint64> SaleGoodsProvider::endDate =
+    select(SaleGoodsProvider::saleGoodsState, &SaleGoodsNotifier::State::endDate);
+const DerivedHolder<TimeFilterType> SaleGoodsProvider::timeFilterType =
+    select(SaleGoodsProvider::saleGoodsState, &SaleGoodsNotifier::State::timeFilterType);
 const DerivedHolder<QList<SaleGoodsInfo>> SaleGoodsProvider::saleGoodsInfo{
     [](DerivedReader &r) { return r.watch(SaleGoodsProvider::saleGoodsState).data; }};
 const DerivedHolder<SaleGoodsSummary> SaleGoodsProvider::saleGoodsSummary{
@@ -45,6 +45,6 @@ const DerivedHolder<SaleGoodsSummary> SaleGoodsProvider::saleGoodsSummary{
 const NotifierHolder<SaleGoodsDetailNotifier> SaleGoodsDetailProvider::saleGoodsDetailState{
     {.name = QStringLiteral("saleGoodsDetailState"), .group = kGroup}};
 
-const DerivedHolder<SaleInfo> SaleGoodsDetailProvider::saleGoodsDetailInfo{
-    [](DerivedReader &r) { return r.watch(SaleGoodsDetailProvider::saleGoodsDetailState).info; },
-    {.name = QStringLiteral("saleGoodsDetailInfo"), .autoDispose = true}};
+const DerivedHolder<SaleInfo> SaleGoodsDetailProvider::saleGoodsDetailInfo =
+    select(SaleGoodsDetailProvider::saleGoodsDetailState, &SaleGoodsDetailNotifier::State::info,
+           {.name = QStringLiteral("saleGoodsDetailInfo"), .autoDispose = true});

@@ -5,15 +5,15 @@
 const NotifierHolder<SaleListStateNotifier> SaleProvider::saleState{
     {.name = QStringLiteral("saleState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
 
-const DerivedHolder<SaleInfo> SaleProvider::saleInfo{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).saleInfo; }};
-const DerivedHolder<bool> SaleProvider::isLoading{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).isLoading; }};
-const DerivedHolder<bool> SaleProvider::isLoaded{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).isLoaded; }};
-const DerivedHolder<TimeFilterType> SaleProvider::timeFilterType{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).timeFilterType; }};
-const DerivedHolder<qint64> SaleProvider::startDate{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).startDate; }};
-const DerivedHolder<qint64> SaleProvider::endDate{
-    [](DerivedReader &r) { return r.watch(SaleProvider::saleState).endDate; }};
+const DerivedHolder<SaleInfo> SaleProvider::saleInfo =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::saleInfo);
+const DerivedHolder<bool> SaleProvider::isLoading =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading);
+const DerivedHolder<bool> SaleProvider::isLoaded =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoaded);
+const DerivedHolder<TimeFilterType> SaleProvider::timeFilterType =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::timeFilterType);
+const DerivedHolder<qint64> SaleProvider::startDate =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::startDate);
+const DerivedHolder<qint64> SaleProvider::endDate =
+    select(SaleProvider::saleState, &SaleListStateNotifier::State::endDate);

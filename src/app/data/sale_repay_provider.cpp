@@ -67,9 +67,9 @@ const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 const NotifierHolder<SaleRepayNotifier> SaleRepayProvider::saleRepayState{
     {.name = QStringLiteral("saleRepayState"), .group = kGroup}};
 
-const DerivedHolder<qint64> SaleRepayProvider::payType{
-    [](DerivedReader &r) { return r.watch(SaleRepayProvider::saleRepayState).payType; },
-    {.name = QStringLiteral("saleRepayPayType"), .autoDispose = true}};
+const DerivedHolder<qint64> SaleRepayProvider::payType =
+    select(SaleRepayProvider::saleRepayState, &SaleRepayNotifier::State::payType,
+           {.name = QStringLiteral("saleRepayPayType"), .autoDispose = true});
 const DerivedHolder<bool> SaleRepayProvider::isMljq{
     [](DerivedReader &r) { return r.watch(SaleRepayProvider::saleRepayState).isMljq == 1; },
     {.name = QStringLiteral("saleRepayIsMljq"), .autoDispose = true}};

@@ -56,17 +56,17 @@ void AppConfigStateNotifier::changeDarkMode(ThemeMode mode) {
 
 const NotifierHolder<AppConfigStateNotifier> ConfigProviders::config{{.name = "config"}};
 
-const DerivedHolder<bool> ConfigProviders::hadShowGuide{
-    [](DerivedReader &r) { return r.watch(ConfigProviders::config).hadShowGuide; }, {.name = "hadShowGuide"}};
+const DerivedHolder<bool> ConfigProviders::hadShowGuide =
+    select(ConfigProviders::config, &AppConfigStateNotifier::State::hadShowGuide, {.name = "hadShowGuide"});
 
-const DerivedHolder<ThemeMode> ConfigProviders::themeMode{
-    [](DerivedReader &r) { return r.watch(ConfigProviders::config).themeMode; }, {.name = "themeMode"}};
+const DerivedHolder<ThemeMode> ConfigProviders::themeMode =
+    select(ConfigProviders::config, &AppConfigStateNotifier::State::themeMode, {.name = "themeMode"});
 
 const DerivedHolder<std::optional<QLocale>> ConfigProviders::locale{
     [](DerivedReader &r) { return r.watch(ConfigProviders::config).locale; }, {.name = "locale"}};
 
-const DerivedHolder<double> ConfigProviders::fontScale{
-    [](DerivedReader &r) { return r.watch(ConfigProviders::config).fontScale; }, {.name = "fontScale"}};
+const DerivedHolder<double> ConfigProviders::fontScale =
+    select(ConfigProviders::config, &AppConfigStateNotifier::State::fontScale, {.name = "fontScale"});
 
 namespace ThemeModeExtension {
 

@@ -61,6 +61,8 @@ void Navigator::addRoute(QWidget *page, const RouteOptions &options, Completion 
     page->setParent(this);
     page->setGeometry(rect());
     page->setAutoFillBackground(options.opaque);
+    // For tools that see the route stack from outside the app's code (the end-to-end driver).
+    page->setProperty("routeName", options.name);
     m_routes.append(Route{page, options, std::move(onComplete), {}});
     page->show();
     page->raise();

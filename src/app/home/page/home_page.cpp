@@ -62,7 +62,7 @@ HomePage::UnlockPresenter &unlockPresenter() {
 bool g_shellShownBefore = false;
 
 StateContainer *container() {
-    return StateContainer::instance();
+    return &StateContainer::required();
 }
 
 void openRecordTab(QWidget *context) {

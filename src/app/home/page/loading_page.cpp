@@ -1,6 +1,7 @@
 #include "home/page/loading_page.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -17,12 +18,20 @@ namespace {
 
 constexpr int kShadowMargin = 8;  // room around the card for its shadow
 
+// Read as PNG without sniffing: sniffing loads every image-format plugin, and this screen is
+// the program's first frame.
+QImage readPng(const QString &path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 // The logo fitted in 150 × 150 with corners of 32.
 class RoundedLogo : public QWidget {
 public:
     explicit RoundedLogo(QWidget *parent)
         : QWidget(parent),
-          m_image(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("logo"), LoadAssetImage::Format::png))) {
+          m_image(readPng(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("logo"), LoadAssetImage::Format::png)))) {
         setFixedSize(150, 150);
     }
 

@@ -54,10 +54,21 @@ void SplashPage::choosePictures() {
     if (paths == m_paths)
         return;
     m_paths = paths;
-    m_images.clear();
-    for (const QString &p : paths)
-        m_images << QImage(AssetLocator::resolve(p));
+    m_images = QList<QImage>(paths.size());
     update();
+}
+
+const QImage &SplashPage::pageImage(int index) {
+    // Decoded when a page first shows, and let go once it is two pages away: each picture holds
+    // several megabytes, and the guide shows at most two at a time.
+    for (int i = 0; i < m_images.size(); ++i) {
+        if (qAbs(i - m_page) > 1)
+            m_images[i] = QImage();
+    }
+    QImage &image = m_images[index];
+    if (image.isNull())
+        image = QImage(AssetLocator::resolve(m_paths.at(index)));
+    return image;
 }
 
 void SplashPage::setCurrentPage(int page) {
@@ -82,7 +93,7 @@ void SplashPage::paintEvent(QPaintEvent *) {
         if (x >= w || x <= -w)
             continue;
         const QRectF page(x, 0, w, height());
-        const QImage &img = m_images.at(i);
+        const QImage &img = pageImage(i);
         if (img.isNull())
             continue;
         // Cover: fill the page, crop the overflow.

@@ -32,6 +32,7 @@ protected:
 
 private:
     void choosePictures();
+    const QImage &pageImage(int index);
     void settleTo(int page);
     void finish();
 

@@ -1,6 +1,5 @@
 #include "home/provider/home_provider.h"
 
-#include <QDebug>
 #include <QPromise>
 
 #include "common/clock.h"
@@ -57,7 +56,21 @@ bool HomeState::needsRefreshOnResume() const {
     return lastUpdatedAt->secsTo(now) >= 300;
 }
 
-HomeNotifier::HomeNotifier() = default;
+namespace {
+
+PagedListCore::Config todayListConfig() {
+    PagedListCore::Config c;
+    c.path = "today_sale_list";
+    c.count = 40;
+    c.variant = ListVariant::guarded;
+    c.fallbackError = "";  // only the error's own message is shown
+    c.moreFallbackError = "";
+    return c;
+}
+
+}  // namespace
+
+HomeNotifier::HomeNotifier() : m_todayList(todayListConfig(), m_todayAccess, *this) {}
 
 QFuture<bool> HomeNotifier::fetchData() {
     if (m_totalsInFlight)
@@ -105,68 +118,41 @@ QCoro::Task<> HomeNotifier::runTotals(HomeNotifier *self, LivenessToken alive, s
     promise->finish();
 }
 
-void HomeNotifier::fetchTodaySaleList(JsonValue &params) {
-    if (!params.isObject())
-        params = JsonValue::makeObject();
-    const RequestToken token = m_guard.start();
-    params.insert(QStringLiteral("page"), JsonValue(1));
-    params.insert(QStringLiteral("count"), JsonValue(40));
-    m_firstPageInFlight = true;
-    (void)runTodayList(this, livenessToken(), token, params, std::nullopt);
+QCoro::Task<bool> HomeNotifier::fetchTodaySaleList(JsonValue &params) { return m_todayList.fetchFirst(params, true); }
+
+void HomeNotifier::fetchMoreTodaySaleList(JsonValue &params) { m_todayList.requestMore(params); }
+
+qint64 HomeNotifier::TodayList::curPage() const {
+    const std::optional<TodaySaleInfo> &info = m_home.state().todaySaleInfo;
+    return info ? info->cur_page : 1;
 }
 
-void HomeNotifier::fetchMoreTodaySaleList(JsonValue &params) {
-    const std::optional<TodaySaleInfo> &info = state().todaySaleInfo;
-    // A next page of the old query must not replace a first page asked for since.
-    if (!info || info->cur_page >= info->last_page || m_firstPageInFlight)
-        return;
-    if (!params.isObject())
-        params = JsonValue::makeObject();
-    const RequestToken token = m_guard.start();
-    params.insert(QStringLiteral("page"), JsonValue(info->cur_page + 1));
-    params.insert(QStringLiteral("count"), JsonValue(40));
-    (void)runTodayList(this, livenessToken(), token, params, *info);
+qint64 HomeNotifier::TodayList::lastPage() const {
+    const std::optional<TodaySaleInfo> &info = m_home.state().todaySaleInfo;
+    return info ? info->last_page : 1;
 }
 
-QCoro::Task<> HomeNotifier::runTodayList(HomeNotifier *self, LivenessToken alive, RequestToken token, JsonValue query,
-                                         std::optional<TodaySaleInfo> previous) {
-    std::optional<TodaySaleInfo> page;
-    std::optional<MoException> failure;
-    try {
-        RequestArgs args;
-        args.queryParameters = query;
-        args.cancelToken = token.cancelToken;
-        auto request = NetUtils::requestData<TodaySaleInfo>(Method::Get, QStringLiteral("today_sale_list"), args);
-        page = co_await std::move(request);
-    } catch (const MoException &e) {
-        failure = e;
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("today sale list: ") + failureText(std::current_exception());
-        co_return;
-    }
-    if (!alive || !self->m_guard.isCurrent(token))
-        co_return;
-    if (!previous)
-        self->m_firstPageInFlight = false;
-    if (failure) {
-        if (failure->code() != 1007)
-            other_utils::showToast(failure->msg());
-        co_return;
-    }
-    HomeState next = self->state();
-    if (previous) {
-        // Totals and last_page stay the first page's; a missing page number still moves on.
-        const qint64 cur = page->cur_page > 0 ? page->cur_page : previous->cur_page + 1;
-        next.todaySaleInfo = previous->copyWith(cur, previous->data + page->data);
+std::shared_ptr<const void> HomeNotifier::TodayList::readPage(const JsonValue &data) const {
+    std::optional<TodaySaleInfo> page = base_entity_detail::convert<TodaySaleInfo>(data);
+    return page ? std::make_shared<const TodaySaleInfo>(std::move(*page)) : nullptr;
+}
+
+void HomeNotifier::TodayList::storePage(const void *stored, bool firstPage, bool) {
+    const TodaySaleInfo &page = *static_cast<const TodaySaleInfo *>(stored);
+    m_loading = false;
+    HomeState next = m_home.state();
+    if (firstPage || !next.todaySaleInfo) {
+        next.todaySaleInfo = page;
     } else {
-        next.todaySaleInfo = *page;
+        // Totals and last_page stay the first page's; a missing page number still moves on.
+        const TodaySaleInfo &previous = *next.todaySaleInfo;
+        const qint64 cur = page.cur_page > 0 ? page.cur_page : previous.cur_page + 1;
+        next.todaySaleInfo = previous.copyWith(cur, previous.data + page.data);
     }
-    self->setState(std::move(next));
+    m_home.setState(std::move(next));
 }
 
-void HomeNotifier::onDispose() {
-    m_guard.cancel();
-}
+void HomeNotifier::onDispose() { m_todayList.dispose(); }
 
 const NotifierHolder<HomeNotifier> HomeProvider::homeDataProvider{
     {.name = QStringLiteral("homeDataProvider"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};

@@ -12,8 +12,8 @@
 
 #include "common/json_value.h"
 #include "data/balance_totals.h"
+#include "data/paged_list_state.h"
 #include "data/sale_item.h"
-#include "net/request_guard.h"
 #include "state/holders.h"
 
 template <class T> class QPromise;
@@ -81,23 +81,39 @@ public:
     // One totals load at a time: callers during a load share its result. True when the totals
     // were loaded, false when the load failed with a MoException; other errors are rethrown.
     QFuture<bool> fetchData();
-    // The day's credit sales: first page, and the next one appended. Writes page and count into
-    // the caller's map.
-    void fetchTodaySaleList(JsonValue &params);
+    // The day's credit sales, on the shared paging core: first page (true once it is shown), and
+    // the next one appended with the first page's totals and last_page. Writes page and count
+    // into the caller's map.
+    QCoro::Task<bool> fetchTodaySaleList(JsonValue &params);
     void fetchMoreTodaySaleList(JsonValue &params);
 
 protected:
     void onDispose() override;
 
 private:
-    static QCoro::Task<> runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<QPromise<bool>> promise);
-    static QCoro::Task<> runTodayList(HomeNotifier *self, LivenessToken alive, RequestToken token, JsonValue query,
-                                      std::optional<TodaySaleInfo> previous);
+    class TodayList final : public PagedListAccess {
+    public:
+        explicit TodayList(HomeNotifier &home) : m_home(home) {}
+        bool isLoading() const override { return m_loading; }
+        bool isLoaded() const override { return m_home.state().todaySaleInfo.has_value(); }
+        qint64 curPage() const override;
+        qint64 lastPage() const override;
+        void setLoading(bool loading) override { m_loading = loading; }
+        void forgetRows() override {}
+        std::shared_ptr<const void> readPage(const JsonValue &data) const override;
+        void storePage(const void *page, bool firstPage, bool markLoaded) override;
+        void applyFailure(bool, bool) override { m_loading = false; }
 
-    RequestGuard m_guard;  // the day list
+    private:
+        HomeNotifier &m_home;
+        bool m_loading = false;
+    };
+
+    static QCoro::Task<> runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<QPromise<bool>> promise);
+
     std::optional<QFuture<bool>> m_totalsInFlight;
-    quint64 m_totalsSeq = 0;
-    bool m_firstPageInFlight = false;
+    TodayList m_todayAccess{*this};
+    PagedListCore m_todayList;
 };
 
 class HomeProvider {

@@ -56,7 +56,7 @@ const QColor kBrand = QColor::fromRgba(0xFF2E7D57);
 const QColor kSteel = QColor::fromRgba(0xFF275D89);
 
 StateContainer *container() {
-    return StateContainer::instance();
+    return &StateContainer::required();
 }
 
 // The card's tap: the repayment tab of the shell.

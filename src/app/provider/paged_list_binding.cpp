@@ -1,0 +1,199 @@
+#include "provider/paged_list_binding.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "widgets/app_list_view.h"
+#include "widgets/app_refresh_indicator.h"
+#include "widgets/empty_view.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_spinner.h"
+#include "widgets/kit_theme.h"
+#include "widgets/statistic_spreadsheet_list.h"
+
+namespace {
+
+// A reload that did not succeed: the refresh indicator then shows no success toast and the
+// throttle does not count it.
+struct ReloadFailed : std::exception {
+    const char *what() const noexcept override { return "reload failed"; }
+};
+
+}  // namespace
+
+PagedListView PagedListView::of(AppListView *list) {
+    PagedListView view;
+    view.widget = list;
+    QPointer<AppListView> guard(list);
+    view.setItemCount = [guard](int count) {
+        if (guard)
+            guard->setItemCount(count);
+    };
+    view.setPaging = [guard](bool paging, bool hasMore, std::function<void()> loadMore) {
+        if (guard)
+            guard->setPaging(paging, hasMore, std::move(loadMore));
+    };
+    return view;
+}
+
+PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<void(StatisticTableArgs &)> fill) {
+    struct Shown {
+        int count = 0;
+        int measured = 0;  // rows the table holds already: an appended page keeps their widths
+        bool hasMore = false;
+        std::function<void()> loadMore;
+    };
+    auto shown = std::make_shared<Shown>();
+    QPointer<StatisticSpreadsheetView> guard(table);
+    auto apply = [guard, shown, fill = std::move(fill)] {
+        if (!guard)
+            return;
+        StatisticTableArgs args;
+        if (fill)
+            fill(args);
+        args.itemCount = shown->count;
+        args.hasMore = shown->hasMore;
+        args.onLoadMore = shown->loadMore;
+        // More rows than before: a further page after the same records. Anything else may be
+        // other records (a reload), so every row is built and measured again.
+        const int kept = shown->count > shown->measured ? shown->measured : 0;
+        guard->setArguments(std::move(args), kept);
+        shown->measured = shown->count;
+    };
+    PagedListView view;
+    view.widget = table;
+    view.setItemCount = [shown, apply](int count) {
+        shown->count = count;
+        apply();
+    };
+    view.setPaging = [shown, apply](bool paging, bool hasMore, std::function<void()> loadMore) {
+        shown->hasMore = paging && hasMore;
+        shown->loadMore = paging ? std::move(loadMore) : std::function<void()>();
+        apply();
+    };
+    return view;
+}
+
+PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)) {
+    Q_ASSERT(m_view.widget && m_source.subscribe);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    if (options.pullToRefresh) {
+        QPointer<PagedListBinding> self(this);
+        m_refresh = new AppRefreshIndicator([self] { return refreshOrFail(self); }, m_view.widget);
+        m_listPage = m_refresh;
+    } else {
+        m_listPage = m_view.widget;
+    }
+    // The first load's stand-in: the kit's spinner in the middle.
+    m_loadingView = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(m_loadingView);
+    loadingLayout->addWidget(new KitSpinner(24, 2.5, m_loadingView), 0, Qt::AlignCenter);
+    m_emptyView = new EmptyView(EmptyType::data, options.emptyText, false, this);
+
+    m_errorView = new QWidget(this);
+    auto *errorLayout = new QVBoxLayout(m_errorView);
+    errorLayout->addStretch();
+    auto *errorText = new QLabel(QStringLiteral("加载失败"), m_errorView);
+    errorText->setObjectName(QStringLiteral("errorText"));
+    errorText->setAlignment(Qt::AlignCenter);
+    errorLayout->addWidget(errorText);
+    auto *retry = new StyledButton(
+        QStringLiteral("重新加载"), [](const QWidget *w) { return EntityControlStyles::secondaryOutlined(w, 36); },
+        [this] { (void)load(); }, m_errorView);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch();
+
+    for (QWidget *page : {m_listPage, m_loadingView, static_cast<QWidget *>(m_emptyView), m_errorView})
+        m_stack->addWidget(page);
+
+    m_subscriptions << m_source.subscribe(this, [this] { render(); });
+    render();
+}
+
+PagedListBinding::~PagedListBinding() = default;
+
+QCoro::Task<bool> PagedListBinding::load() {
+    m_lastLoadFailed = false;
+    QCoro::Task<bool> running = m_source.load(m_params);
+    render();
+    return track(QPointer<PagedListBinding>(this), std::move(running));
+}
+
+QCoro::Task<bool> PagedListBinding::refresh() {
+    QCoro::Task<bool> running = m_source.refresh();
+    return track(QPointer<PagedListBinding>(this), std::move(running));
+}
+
+QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, QCoro::Task<bool> running) {
+    const bool ok = co_await std::move(running);
+    if (self) {
+        self->m_lastLoadFailed = !ok && self->m_source.itemCount() == 0;
+        self->render();
+    }
+    co_return ok;
+}
+
+QCoro::Task<void> PagedListBinding::refreshOrFail(QPointer<PagedListBinding> self) {
+    if (!self)
+        co_return;
+    QCoro::Task<bool> reloading = self->refresh();
+    const bool ok = co_await std::move(reloading);
+    if (!ok)
+        throw ReloadFailed();
+}
+
+void PagedListBinding::render() {
+    const int count = m_source.itemCount();
+    if (count != m_itemCount) {
+        m_itemCount = count;
+        m_view.setItemCount(count);
+    }
+    if (m_source.loadMore) {
+        m_view.setPaging(true, m_source.hasMore(), [this] { m_source.loadMore(m_params); });
+    } else {
+        m_view.setPaging(false, false, {});
+    }
+    if (count > 0)
+        m_lastLoadFailed = false;
+    if (count > 0)
+        showView(Shown::list);
+    else if (m_lastLoadFailed)
+        showView(Shown::error);
+    else if (m_source.isLoaded())
+        showView(Shown::empty);
+    else
+        showView(Shown::loading);
+}
+
+void PagedListBinding::showView(Shown shown) {
+    m_shown = shown;
+    QWidget *page = m_listPage;
+    switch (shown) {
+    case Shown::list:
+        page = m_listPage;
+        break;
+    case Shown::loading:
+        page = m_loadingView;
+        break;
+    case Shown::empty:
+        page = m_emptyView;
+        break;
+    case Shown::error:
+        page = m_errorView;
+        break;
+    }
+    if (shown == Shown::error) {
+        // The theme may have changed since the view was built.
+        if (auto *text = m_errorView->findChild<QLabel *>(QStringLiteral("errorText")))
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(KitTheme::current().onBackground.name(QColor::HexArgb)));
+    }
+    if (m_stack->currentWidget() != page)
+        m_stack->setCurrentWidget(page);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+#include "common/json_value.h"
+#include "data/paged_list_state.h"
+#include "state/holders.h"
+#include "state/subscription_scope.h"
+
+class AppListView;
+class AppRefreshIndicator;
+class EmptyView;
+class QAbstractScrollArea;
+class QStackedLayout;
+class StatisticSpreadsheetView;
+struct StatisticTableArgs;
+
+// What the binding reads of a list holder and asks of it; PagedListBinding::sourceOf builds it
+// from a holder declaration.
+struct PagedListSource {
+    std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+    std::function<int()> itemCount;
+    std::function<bool()> hasMore;
+    std::function<bool()> isLoaded;
+    std::function<QCoro::Task<bool>(JsonValue &params)> load;
+    std::function<void(JsonValue &params)> loadMore;  // null: the list comes whole
+    std::function<QCoro::Task<bool>()> refresh;
+};
+
+// The scrolling view that shows the rows: AppListView, or a painted table offering the same.
+struct PagedListView {
+    QAbstractScrollArea *widget = nullptr;
+    std::function<void(int count)> setItemCount;
+    std::function<void(bool paging, bool hasMore, std::function<void()> loadMore)> setPaging;
+
+    static PagedListView of(AppListView *list);
+    // The report table: `fill` gives the page's columns and row builders; the binding sets the
+    // row count, the footer and its load-more.
+    static PagedListView of(StatisticSpreadsheetView *table, std::function<void(StatisticTableArgs &)> fill);
+};
+
+// The one way a list page shows a list holder: the row count and the load-more footer follow
+// the holder, the footer asks for the next page, a pull reloads page 1 ("刷新成功" only when that
+// reload succeeded), and the loading, empty and error views stand in for the list when it has
+// no rows. The page keeps its query keys in params() and paints the rows itself.
+class PagedListBinding : public QWidget {
+public:
+    enum class Shown { loading, list, empty, error };
+
+    struct Options {
+        QString emptyText;  // the empty view's line; blank: its standard text
+        bool pullToRefresh = true;
+    };
+
+    PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
+    ~PagedListBinding() override;
+
+    // The source of a PagedListNotifier holder; `rowCount` defaults to the page's `data`.
+    template <class N>
+    static PagedListSource sourceOf(StateContainer &container, const NotifierHolder<N> &decl,
+                                    std::function<int(const typename N::State &)> rowCount = {});
+
+    // The page's query keys, passed to every load of the holder.
+    JsonValue &params() { return m_params; }
+    // Page 1 with params(); true once it is shown.
+    QCoro::Task<bool> load();
+    // The saved query again (a pull does this); true only when the reload succeeded.
+    QCoro::Task<bool> refresh();
+
+    Shown shown() const { return m_shown; }
+    AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
+    QWidget *errorView() const { return m_errorView; }
+    EmptyView *emptyView() const { return m_emptyView; }
+
+private:
+    static QCoro::Task<bool> track(QPointer<PagedListBinding> self, QCoro::Task<bool> running);
+    static QCoro::Task<void> refreshOrFail(QPointer<PagedListBinding> self);
+    void render();
+    void showView(Shown shown);
+
+    PagedListSource m_source;
+    PagedListView m_view;
+    JsonValue m_params = JsonValue::makeObject();
+    QStackedLayout *m_stack = nullptr;
+    AppRefreshIndicator *m_refresh = nullptr;
+    QWidget *m_listPage = nullptr;
+    QWidget *m_loadingView = nullptr;
+    EmptyView *m_emptyView = nullptr;
+    QWidget *m_errorView = nullptr;
+    SubscriptionScope m_subscriptions;
+    Shown m_shown = Shown::loading;
+    int m_itemCount = -1;
+    bool m_lastLoadFailed = false;
+};
+
+template <class N>
+PagedListSource PagedListBinding::sourceOf(StateContainer &container, const NotifierHolder<N> &decl,
+                                           std::function<int(const typename N::State &)> rowCount) {
+    using S = typename N::State;
+    if (!rowCount) {
+        rowCount = [](const S &s) {
+            const auto &page = N::pageOf(s);
+            if constexpr (requires { page.data.size(); })
+                return int(page.data.size());
+            else
+                return int(page.size());
+        };
+    }
+    StateContainer *c = &container;
+    const NotifierHolder<N> *d = &decl;
+    PagedListSource source;
+    source.subscribe = [c, d](QObject *context, std::function<void()> changed) {
+        return c->subscribe(*d, context, std::move(changed));
+    };
+    source.itemCount = [c, d, rowCount] { return rowCount(c->notifier(*d).state()); };
+    source.hasMore = [c, d] { return c->notifier(*d).hasMore(); };
+    source.isLoaded = [c, d] { return c->notifier(*d).state().isLoaded; };
+    source.load = [c, d](JsonValue &params) { return c->notifier(*d).fetchData(params); };
+    if constexpr (N::kPaged)
+        source.loadMore = [c, d](JsonValue &params) { c->notifier(*d).reqMoreData(params); };
+    source.refresh = [c, d] { return c->notifier(*d).refresh(); };
+    return source;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <memory>
+
+#include "common/book_info.h"
+#include "common/user_info.h"
+#include "support/fake_api.h"
+
+// One trader's account and ledger as the server holds it: FakeApi answers sign-in for this phone
+// and password only, and answers the ledger's reads only to requests that carry the token it
+// handed out. Steps for later screens add their endpoints here.
+struct SeededLedger {
+    QString phone = QStringLiteral("13912345678");
+    QString password = QStringLiteral("stall-88");
+    QString token = QStringLiteral("tok-e2e-1");
+
+    // The ledger-wide totals the dashboard's summary card shows.
+    QString debtAmount = QStringLiteral("12345.67");
+    QString debtCount = QStringLiteral("7");
+    QString borrowAmount = QStringLiteral("1500.5");
+    QString borrowCount = QStringLiteral("3");
+    QString prepayAmount = QStringLiteral("300");
+    QString prepayCount = QStringLiteral("2");
+
+    UserInfo user() const {
+        UserInfo u;
+        u.id = 501;
+        u.name = QStringLiteral("陈老板");
+        u.mobile = phone;
+        u.user_type = 1;
+        u.book_id = 77;
+        u.token = token;
+        return u;
+    }
+    BookInfo book() const {
+        BookInfo b;
+        b.id = 77;
+        b.book_name = QStringLiteral("七号档口");
+        return b;
+    }
+    JsonValue totals() const {
+        JsonValue today = JsonValue::makeObject();
+        for (const char *key : {"debt_count", "debt_amount", "prepay_count", "prepay_amount", "borrow_count",
+                                "borrow_amount", "repay_count", "repay_amount"})
+            today.insert(QString::fromLatin1(key), JsonValue(QStringLiteral("0")));
+        JsonValue t = JsonValue::makeObject();
+        t.insert(QStringLiteral("debt_count"), debtCount);
+        t.insert(QStringLiteral("debt_amount"), debtAmount);
+        t.insert(QStringLiteral("prepay_count"), prepayCount);
+        t.insert(QStringLiteral("prepay_amount"), prepayAmount);
+        t.insert(QStringLiteral("borrow_count"), borrowCount);
+        t.insert(QStringLiteral("borrow_amount"), borrowAmount);
+        t.insert(QStringLiteral("today"), today);
+        return t;
+    }
+
+    // Paths that no step answers; they get an empty success and are listed here.
+    QStringList unanswered() const {
+        QMutexLocker lock(&m_shared->mutex);
+        return m_shared->unanswered;
+    }
+
+    void install(FakeApi &api) const {
+        const SeededLedger seed = *this;
+        const QByteArray tokenBytes = token.toUtf8();
+        auto signedIn = [tokenBytes](const FakeApiRequest &r) { return r.header("token") == tokenBytes; };
+        auto expired = [] { return FakeApi::error(100097, QStringLiteral("登录已过期，请重新登录")); };
+
+        api.on(QStringLiteral("sign_in"), [seed](const FakeApiRequest &r) {
+            const JsonValue body = r.json();
+            if (body.value(QStringLiteral("mobile")).toText() != seed.phone ||
+                body.value(QStringLiteral("password")).toText() != QString::fromLatin1(FakeApi::md5Hex(seed.password)))
+                return FakeApi::error(10001, QStringLiteral("账号或密码错误"));
+            return FakeApi::ok(seed.user().toJson());
+        });
+        api.on(QStringLiteral("user_info"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(seed.user().toJson()) : expired();
+        });
+        api.on(QStringLiteral("book_info"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(seed.book().toJson()) : expired();
+        });
+        api.on(QStringLiteral("total_statistics"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(seed.totals()) : expired();
+        });
+        api.on(QStringLiteral("today_sale_list"), [signedIn, expired](const FakeApiRequest &r) {
+            JsonValue page = JsonValue::makeObject();
+            page.insert(QStringLiteral("cur_page"), JsonValue(1));
+            page.insert(QStringLiteral("last_page"), JsonValue(1));
+            page.insert(QStringLiteral("data"), JsonValue::makeArray());
+            return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        auto shared = m_shared;
+        api.setDefaultHandler([shared](const FakeApiRequest &r) {
+            QMutexLocker lock(&shared->mutex);
+            if (!shared->unanswered.contains(r.relativePath))
+                shared->unanswered << r.relativePath;
+            return FakeApi::ok();
+        });
+    }
+
+private:
+    struct Shared {
+        QMutex mutex;
+        QStringList unanswered;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};

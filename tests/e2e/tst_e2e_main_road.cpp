@@ -1,0 +1,168 @@
+// The shipped program, in this process: the runner's window code on the Qt platform and the engine
+// loading the app library that this build folder made, against FakeApi with a seeded ledger.
+// Keys are pressed as a user presses them (they cannot reach another process offscreen); each
+// screen that lands adds its step to the road.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "e2e/e2e_driver.h"
+#include "e2e/seeded_ledger.h"
+#include "run_program.h"
+#include "runner/runner_test_platform.h"
+#include "support/test_env.h"
+
+namespace {
+
+const QString kDataDir = QStringLiteral(MIROLTA_APP_DATA_DIR);
+
+// The program's own engine set-up, with the data folder of this build instead of one beside the
+// test binary.
+runner::EngineWindow::ControllerFactory buildFolderEngine() {
+    return [](int width, int height, const engine::EngineProject &project) {
+        engine::EngineProject built = engine::EngineProject::fromDataFolder(kDataDir);
+        built.entryArguments = project.entryArguments;
+        return std::make_unique<engine::ViewController>(width, height, built);
+    };
+}
+
+}  // namespace
+
+class TestE2eMainRoad : public QObject {
+    Q_OBJECT
+
+    std::optional<TestStore> m_store;
+    std::unique_ptr<FakeApi> m_api;
+    SeededLedger m_ledger;
+    e2e::Driver m_driver;
+
+    QWidget *programWindow() const {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() == QStringLiteral("岚舟记账") && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+
+    // ---- the road, one step per screen ----
+
+    // A first start shows the guide; its pages turn with the keys and Enter on the last one enters.
+    void passesGuide() {
+        QWidget *window = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (window = programWindow()) != nullptr; }, 15000),
+                 "the program window never showed");
+        m_driver.setWindow(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("SplashPage"), 15000), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/"));
+        m_driver.shot(QStringLiteral("01_guide"));
+        QVERIFY2(m_driver.focused() && m_driver.focused()->objectName() == QStringLiteral("SplashPage"),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Right);
+        m_driver.press(Qt::Key_PageDown);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("LoginPage")), qPrintable(m_driver.currentPage()));
+        m_driver.shot(QStringLiteral("02_login"));
+    }
+
+    void signsInByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("请输入 11 位手机号")), qPrintable(m_driver.describeFocus()));
+        m_driver.type(m_ledger.phone);
+        m_driver.press(Qt::Key_Tab);
+        QVERIFY2(e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("请输入登录密码")),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(m_ledger.password);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        m_driver.shot(QStringLiteral("03_home"));
+
+        const QList<FakeApiRequest> signIns = m_api->requestsTo(QStringLiteral("sign_in"));
+        QCOMPARE(signIns.size(), 1);
+        QVERIFY(signIns.first().signatureOk);
+    }
+
+    // The summary card shows the ledger's totals as the server sent them.
+    void dashboardShowsTotals() {
+        QWidget *card = nullptr;
+        QVERIFY(m_driver.waitFor([&] { return (card = m_driver.visibleNamed(QStringLiteral("DebtSummaryCard"))); }));
+        const QStringList expected = {
+            QStringLiteral("陈老板，您好"),
+            QStringLiteral("7笔"),
+            QStringLiteral("3笔"),
+            QStringLiteral("￥1500.5"),
+            QStringLiteral("2笔"),
+            QStringLiteral("￥300"),
+        };
+        auto shown = [&] { return e2e::drawnStrings(card); };
+        const bool all = m_driver.waitFor([&] {
+            const QStringList texts = shown();
+            return std::all_of(expected.cbegin(), expected.cend(), [&](const QString &t) { return texts.contains(t); });
+        });
+        QVERIFY2(all, qPrintable(shown().join(QLatin1String(" | "))));
+
+        // The open debt rolls up to its figure.
+        QWidget *counter = card->findChild<QWidget *>(QStringLiteral("debtCounter"));
+        QVERIFY(counter);
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(counter).join(QString()) == QStringLiteral("¥12345.67"); }),
+                 qPrintable(e2e::drawnStrings(counter).join(QLatin1String(" | "))));
+        QVERIFY(m_driver.find(QStringLiteral("¥12345.67")));
+        m_driver.shot(QStringLiteral("04_dashboard_totals"));
+
+        const QList<FakeApiRequest> totals = m_api->requestsTo(QStringLiteral("total_statistics"));
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE(totals.last().header("token"), m_ledger.token.toUtf8());
+    }
+
+    // The road in order; a step that fails ends it. A new screen adds its step here.
+    void walk() {
+        using Step = void (TestE2eMainRoad::*)();
+        for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                          &TestE2eMainRoad::dashboardShowsTotals}) {
+            (this->*step)();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(kDataDir + QStringLiteral("/libapp.so")),
+                 qPrintable(QStringLiteral("no app library in %1: build the `app` target of this folder").arg(kDataDir)));
+        qputenv("MIROLTA_AUTOMATED_RUN", "1");  // no key sounds
+        m_store.emplace();
+        m_api = std::make_unique<FakeApi>();
+        m_ledger.install(*m_api);
+        qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
+    }
+    void cleanupTestCase() {
+        m_api.reset();
+        m_store.reset();
+    }
+
+    // From a first start to the dashboard's figures, with the keyboard alone.
+    void mainRoad() {
+        QTemporaryDir registry;
+        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
+        platform.lineSet = true;
+        platform.line = u"mirolta";
+        bool walked = false;
+        platform.loop = [&] {
+            walked = true;
+            walk();
+            return 0;
+        };
+        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 0);
+        QVERIFY(walked);
+        if (!m_ledger.unanswered().isEmpty())
+            qInfo() << "paths without a seeded answer:" << m_ledger.unanswered();
+    }
+};
+
+QTEST_MAIN(TestE2eMainRoad)
+#include "tst_e2e_main_road.moc"
