@@ -378,8 +378,11 @@ private Q_SLOTS:
         m_env.api->on("modify_goods", [&calls](const FakeApiRequest &) {
             return ++calls == 1 ? laterError(500, "网络繁忙", 200) : later(goodsRow(2, "桃", "t", "件", "1"));
         });
+        // Each switch reaches the server before the next, so the first one is the one that fails.
         goods.toggleGoodsOften(*goods.getGoodsItemById(2));
+        QTRY_COMPARE(m_env.api->requestsTo("modify_goods").size(), 2);
         goods.toggleGoodsOften(*goods.getGoodsItemById(2));
+        QTRY_COMPARE(m_env.api->requestsTo("modify_goods").size(), 3);
         goods.toggleGoodsOften(*goods.getGoodsItemById(2));
         QTRY_COMPARE(m_env.api->requestsTo("modify_goods").size(), 4);
         QTest::qWait(400);

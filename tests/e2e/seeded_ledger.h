@@ -93,6 +93,11 @@ struct SeededLedger {
             page.insert(QStringLiteral("data"), JsonValue::makeArray());
             return signedIn(r) ? FakeApi::ok(page) : expired();
         });
+        // The record tab loads the goods and buyers once; the seeded ledger has none yet.
+        for (const QString &list : {QStringLiteral("goods_list"), QStringLiteral("buyer_list")})
+            api.on(list, [signedIn, expired](const FakeApiRequest &r) {
+                return signedIn(r) ? FakeApi::ok(JsonValue::makeArray()) : expired();
+            });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);

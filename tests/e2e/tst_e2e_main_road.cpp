@@ -120,11 +120,44 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(totals.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    // The shell's add button opens the record tab by keyboard; the first-use guide takes the
+    // focus on its default button, Enter closes it, Ctrl+1..3 switch the modes and Esc goes back.
+    void opensRecordTabByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("AddSalePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/add_sale_page"));
+        const auto guideFocused = [&] {
+            return m_driver.focused() &&
+                   e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("知道了，开始记账"));
+        };
+        QVERIFY2(m_driver.waitFor(guideFocused), qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.find(QStringLiteral("新手引导")));
+        m_driver.shot(QStringLiteral("05_record_guide"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("新手引导")); }));
+
+        for (const QString &mode : {QStringLiteral("明细记账"), QStringLiteral("快速记账"), QStringLiteral("批量记账")})
+            QVERIFY2(m_driver.find(mode), qPrintable(mode));
+        QVERIFY(m_driver.find(QStringLiteral("所有货品")));
+        m_driver.press(Qt::Key_2, Qt::ControlModifier);
+        m_driver.press(Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] {
+            return !m_api->requestsTo(QStringLiteral("goods_list")).isEmpty() &&
+                   !m_api->requestsTo(QStringLiteral("buyer_list")).isEmpty();
+        }));
+        QTest::qWait(300);  // the fade-in has ended for the picture
+        m_driver.shot(QStringLiteral("06_record_tab"));
+        const QString focusBeforeEsc = m_driver.describeFocus();
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(focusBeforeEsc));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     void walk() {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                          &TestE2eMainRoad::dashboardShowsTotals}) {
+                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;

@@ -14,16 +14,6 @@
 #include "widgets/kit_theme.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
-namespace {
-
-// A reload that did not succeed: the refresh indicator then shows no success toast and the
-// throttle does not count it.
-struct ReloadFailed : std::exception {
-    const char *what() const noexcept override { return "reload failed"; }
-};
-
-}  // namespace
-
 PagedListView PagedListView::of(AppListView *list) {
     PagedListView view;
     view.widget = list;
@@ -85,7 +75,8 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
 
     if (options.pullToRefresh) {
         QPointer<PagedListBinding> self(this);
-        m_refresh = new AppRefreshIndicator([self] { return refreshOrFail(self); }, m_view.widget);
+        m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([self] { return refreshOutcome(self); }),
+                                            m_view.widget);
         m_listPage = m_refresh;
     } else {
         m_listPage = m_view.widget;
@@ -140,13 +131,12 @@ QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, QCoro
     co_return ok;
 }
 
-QCoro::Task<void> PagedListBinding::refreshOrFail(QPointer<PagedListBinding> self) {
+QCoro::Task<bool> PagedListBinding::refreshOutcome(QPointer<PagedListBinding> self) {
+    // A binding that is gone has nothing to report as failed.
     if (!self)
-        co_return;
+        co_return true;
     QCoro::Task<bool> reloading = self->refresh();
-    const bool ok = co_await std::move(reloading);
-    if (!ok)
-        throw ReloadFailed();
+    co_return co_await std::move(reloading);
 }
 
 void PagedListBinding::render() {

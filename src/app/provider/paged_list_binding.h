@@ -80,7 +80,7 @@ public:
 
 private:
     static QCoro::Task<bool> track(QPointer<PagedListBinding> self, QCoro::Task<bool> running);
-    static QCoro::Task<void> refreshOrFail(QPointer<PagedListBinding> self);
+    static QCoro::Task<bool> refreshOutcome(QPointer<PagedListBinding> self);
     void render();
     void showView(Shown shown);
 

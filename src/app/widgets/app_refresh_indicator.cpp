@@ -48,6 +48,26 @@ private:
     AppRefreshIndicator *m_owner;
 };
 
+namespace {
+
+struct ReloadFailed : std::exception {
+    const char *what() const noexcept override { return "reload failed"; }
+};
+
+// The outcome is a parameter, so it lives in the coroutine's own frame.
+QCoro::Task<void> runOutcome(AppRefreshIndicator::OutcomeAction outcome) {
+    if (!outcome) co_return;
+    QCoro::Task<bool> running = outcome();
+    const bool ok = co_await std::move(running);
+    if (!ok) throw ReloadFailed();
+}
+
+}  // namespace
+
+AppRefreshIndicator::Action AppRefreshIndicator::fromOutcome(OutcomeAction outcome) {
+    return [outcome = std::move(outcome)]() { return runOutcome(outcome); };
+}
+
 AppRefreshIndicator::AppRefreshIndicator(Action onRefresh, QAbstractScrollArea *child,
                                          std::optional<QString> successMessage, std::optional<QColor> color,
                                          int displacement, QWidget *parent)

@@ -21,6 +21,10 @@ class AppRefreshIndicator : public QWidget {
 public:
     enum class Result { Ran, Throttled, InFlight, Failed };
     using Action = std::function<QCoro::Task<void>()>;
+    // A reload that tells whether it succeeded: false counts as a failed refresh (no success
+    // toast, and the throttle does not start).
+    using OutcomeAction = std::function<QCoro::Task<bool>()>;
+    static Action fromOutcome(OutcomeAction outcome);
 
     static constexpr qint64 kMinIntervalMs = RefreshThrottle::kMinIntervalMs;
     static constexpr int kPullThreshold = 64;

@@ -105,7 +105,7 @@ void OverlayLayer::layoutContent() {
 void OverlayLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const bool dark = entityIsDark(this);
-    const qreal a = (dark ? 0.62 : 0.42) * std::clamp(m_progress, 0.0, 1.0);
+    const qreal a = m_barrierOpacity.value_or(dark ? 0.62 : 0.42) * std::clamp(m_progress, 0.0, 1.0);
     p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, a));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -30,6 +31,13 @@ public:
     // layer swallows input meanwhile and hands over its result only after `done`.
     using ExitAnimation = std::function<void(std::function<void()> done)>;
     void setExitAnimation(ExitAnimation animation) { m_exitAnimation = std::move(animation); }
+
+    // Opacity of the barrier's shadow tint when fully shown; none keeps the default (0.42, 0.62
+    // in a dark theme).
+    void setBarrierOpacity(std::optional<qreal> opacity) {
+        m_barrierOpacity = opacity;
+        update();
+    }
 
     // The layer that holds `w`, or none.
     static OverlayLayer *containing(const QWidget *w);
@@ -65,6 +73,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     QList<std::function<void(const QVariant &)>> m_callbacks;
     ExitAnimation m_exitAnimation;
+    std::optional<qreal> m_barrierOpacity;
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as

@@ -85,10 +85,6 @@ QRegion roundedRegion(const QSize &size, int r) {
     return region;
 }
 
-struct RefreshFailed : std::runtime_error {
-    RefreshFailed() : std::runtime_error("refresh failed") {}
-};
-
 // One entry of the row action sheet: icon and label, a tab stop that Enter and Space press.
 class ActionSheetEntry : public QAbstractButton {
 public:
@@ -1130,13 +1126,10 @@ StatisticSpreadsheetListBase::StatisticSpreadsheetListBase(QWidget *parent)
     m_view = new StatisticSpreadsheetView;
     auto holder = m_onRefresh;
     m_refresh = new AppRefreshIndicator(
-        [holder]() -> QCoro::Task<void> {
-            const std::function<QCoro::Task<bool>()> fn = *holder;
-            if (!fn) co_return;
-            auto running = fn();
-            const bool ok = co_await std::move(running);
-            if (!ok) throw RefreshFailed();
-        },
+        AppRefreshIndicator::fromOutcome([holder]() -> QCoro::Task<bool> {
+            if (!*holder) return []() -> QCoro::Task<bool> { co_return true; }();
+            return (*holder)();
+        }),
         m_view, QStringLiteral("刷新成功"), std::nullopt, 40, this);
     auto *lay = new QVBoxLayout(this);
     lay->setSpacing(0);

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "common/decimal.h"
+
+class AppListView;
+class KitText;
+class StyledButton;
+
+// The calculator's own evaluator over Decimal: numbers, + - × ÷ (also * /), postfix %,
+// parentheses and signs. Never a script engine.
+namespace CalcEvaluator {
+struct Result {
+    std::optional<Decimal> value;
+    QString error;  // "不能除以0", "算式不完整", "结果超出范围"
+};
+Result evaluate(const QString &expression);
+}  // namespace CalcEvaluator
+
+// "12" for whole numbers, else six decimals with trailing zeros (and point) dropped.
+QString _formatCalcNumber(Decimal x);
+
+struct _CalcHistoryItem {
+    QString expression;
+    QString result;
+    friend bool operator==(const _CalcHistoryItem &, const _CalcHistoryItem &) = default;
+};
+
+// The short history of the record tab's calculator: newest first, at most 10.
+class CalcHistory {
+public:
+    static constexpr int kMax = 10;
+    const QList<_CalcHistoryItem> &items() const { return m_items; }
+    void add(const QString &expression, std::optional<Decimal> value);
+    void clear() { m_items.clear(); }
+
+private:
+    QList<_CalcHistoryItem> m_items;
+};
+
+struct _CalcDialogLayout {
+    bool wide = false;
+    bool sideBySide = false;
+    int width = 0;
+    int height = 0;
+    int headerHeight = 44;
+    int bodyHeight = 0;
+    int calculatorHeight = 0;
+    int historyHeight = 0;
+    double textScale = 1.0;
+    int radius = 18;
+    static _CalcDialogLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
+};
+
+// The keypad calculator: an expression line over the value, keys below. Keyboard: digits,
+// + - * / % ( ) . , Enter or = to evaluate, Backspace, Delete clears.
+class _FloatingCalculator : public QWidget {
+    Q_OBJECT
+public:
+    // Every key: its label, the value now (none after an error) and the expression text.
+    using OnKey = std::function<void(const QString &key, std::optional<Decimal> value, const QString &expression)>;
+    explicit _FloatingCalculator(OnKey onKey, QWidget *parent = nullptr);
+
+    void press(const QString &key);
+    QString expression() const { return m_expr; }
+    QString displayText() const;
+    QString errorText() const { return m_error; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void relayout();
+    OnKey m_onKey;
+    QString m_expr;
+    Decimal m_value;
+    bool m_evaluated = false;
+    QString m_error;
+    QList<StyledButton *> m_keys;
+    QRect m_display;
+};
+
+// The calculator dialog of the record tab: header, calculator and the page's history.
+class AddSaleCalculatorDialog : public QWidget {
+    Q_OBJECT
+public:
+    AddSaleCalculatorDialog(CalcHistory *history, std::function<void()> onClose, QWidget *parent = nullptr);
+    _FloatingCalculator *calculator() const { return m_calc; }
+    const _CalcDialogLayout &layoutInUse() const { return m_layout; }
+    QWidget *clearButton() const;
+    QString emptyHistoryText() const;
+    void applyWindow(const QSize &window);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void relayout();
+    void refreshHistory();
+    CalcHistory *m_history;
+    _CalcDialogLayout m_layout;
+    _FloatingCalculator *m_calc;
+    AppListView *m_list;
+    StyledButton *m_clear;
+    StyledButton *m_close;
+    KitText *m_title;
+    KitText *m_historyTitle;
+    KitText *m_empty;
+    QRect m_historyRect;
+};

@@ -1,0 +1,592 @@
+#include "home/page/add_sale/sale_save_success_overlay.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <cmath>
+
+#include "common/decimal.h"
+#include "util/toast.h"
+#include "util/utils.h"
+#include "widgets/animated_counter_text.h"
+#include "widgets/entity_palette.h"
+#include "widgets/frame_callback.h"
+#include "widgets/kit_metrics.h"
+
+using KitMetrics::withAlpha;
+
+// ---- info ----
+
+QString SaleSaveSuccessInfo::subtitle() const {
+    QStringList parts;
+    if (!buyerName.trimmed().isEmpty())
+        parts << buyerName.trimmed();
+    if (!goodsName.trimmed().isEmpty())
+        parts << goodsName.trimmed();
+    if (count > 1)
+        parts << QStringLiteral("共%1笔").arg(count);
+    return parts.join(QStringLiteral(" · "));
+}
+
+double SaleSaveSuccessInfo::amountOf(const AddSaleItem &item) {
+    const auto read = [](const std::optional<QString> &t) {
+        const auto d = t ? Decimal::parse(*t) : std::nullopt;
+        return d ? *d : Decimal();
+    };
+    Decimal v = read(item.should_amount);
+    if (v.isZero())
+        v = read(item.total_amount);
+    if (v.isZero())
+        v = read(item.debt);
+    return v.toDouble();
+}
+
+SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItem(const QString &buyerName, const AddSaleItem &item) {
+    return {QStringLiteral("记账成功"), amountOf(item), buyerName, item.goods_name, 1, QStringLiteral("已入账"),
+            SaleSuccessScene::book};
+}
+
+SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItems(const QList<AddSaleItem> &items, std::optional<double> amount,
+                                                   const QString &buyerName, const QString &title) {
+    double sum = 0;
+    if (!amount) {
+        Decimal total;
+        for (const AddSaleItem &item : items)
+            total += Decimal::fromDouble(amountOf(item));
+        sum = total.toDouble();
+    }
+    return {title, amount.value_or(sum), buyerName, items.size() == 1 ? items.first().goods_name : QString(),
+            int(items.size()), QStringLiteral("已入账"), SaleSuccessScene::book};
+}
+
+// ---- particles and presets ----
+
+namespace {
+
+struct SceneLook {
+    QColor main, accent, seal, flash, deep;
+};
+
+SceneLook lookOf(SaleSuccessScene s) {
+    if (s == SaleSuccessScene::repay)
+        return {QColor(0xC99212), QColor(0xFFE08A), QColor(0xB45309), QColor(0xFFE7A3), QColor(0x8B6914)};
+    return {QColor(0x2E7D57), QColor(0xFFD76A), QColor(0xC44536), QColor(0xFFF6D8), QColor(0x1F5E40)};
+}
+
+// The eased value of `v` over [begin, end].
+double interval(double v, double begin, double end, QEasingCurve::Type type) {
+    const double t = std::clamp((v - begin) / (end - begin), 0.0, 1.0);
+    if (type == QEasingCurve::OutElastic) {
+        QEasingCurve c(type);
+        c.setAmplitude(1.0);
+        c.setPeriod(0.4);
+        return c.valueForProgress(t);
+    }
+    return QEasingCurve(type).valueForProgress(t);
+}
+
+QPointer<SaleSaveSuccessOverlay> g_active;
+bool g_manual = false;
+
+}  // namespace
+
+QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
+    QList<_BurstParticle> out;
+    const SceneLook look = lookOf(scene);
+    if (scene == SaleSuccessScene::book) {
+        QRandomGenerator rng(21);
+        const QColor palette[] = {look.accent, look.main, QColor(0xF4B942), QColor(0x6FCF97), look.seal};
+        for (int i = 0; i < 46; ++i) {
+            _BurstParticle p;
+            p.kind = i % 5 == 0 ? Kind::coin : (i % 2 ? Kind::spark : Kind::ribbon);
+            p.angle = (2 * M_PI * i) / 46 + rng.bounded(0.35);
+            p.distance = 110 + rng.bounded(120.0);
+            p.size = p.kind == Kind::coin ? 9 + rng.bounded(4.0) : 5 + rng.bounded(5.0);
+            p.color = i == 7 ? look.seal : palette[rng.bounded(4)];
+            p.delay = rng.bounded(0.25);
+            p.spin = rng.bounded(6.0) - 3.0;
+            p.drop = 20 + rng.bounded(50.0);
+            out << p;
+        }
+    } else {
+        QRandomGenerator rng(33);
+        const QColor golds[] = {look.accent, look.main, QColor(0xF5C542), look.flash};
+        for (int i = 0; i < 32; ++i) {
+            _BurstParticle p;
+            p.kind = i % 4 == 0 ? Kind::spark : Kind::coin;
+            p.falls = true;
+            p.startX = rng.bounded(320.0) - 160;
+            p.startY = -180 - rng.bounded(80.0);
+            p.distance = 260 + rng.bounded(120.0);
+            p.size = 7 + rng.bounded(6.0);
+            p.color = golds[rng.bounded(4)];
+            p.delay = rng.bounded(0.4);
+            p.spin = rng.bounded(1.0) - 0.5;
+            p.drop = 10 + rng.bounded(30.0);
+            out << p;
+        }
+    }
+    return out;
+}
+
+_SuccessLayout _SuccessLayout::of(const QSize &window) {
+    const int shortest = std::min(window.width(), window.height());
+    if (shortest >= 600 && window.width() >= 1180)
+        return {true, 1.78, 1.28, 540, 24, 50, 92};
+    if (shortest >= 600)
+        return {true, 1.48, 1.18, 460, 22, 44, 82};
+    return {false, 1.0, 1.0, 320, 18, 34, 64};
+}
+
+// ---- showing ----
+
+void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info) {
+    QWidget *window = overlay ? overlay->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        Toast::show(info.title);
+        return;
+    }
+    if (g_active) {
+        SaleSaveSuccessOverlay *old = g_active;
+        g_active = nullptr;
+        old->m_removed = true;
+        old->hide();
+        old->deleteLater();
+    }
+    auto *entry = new SaleSaveSuccessOverlay(window, info);
+    g_active = entry;
+    QPointer<SaleSaveSuccessOverlay> guard(entry);
+    // Inserted once the current frame's work is done; a window covered by opaque pages gets no
+    // paint of its own to wait for, so this is a queued call rather than a paint callback.
+    QMetaObject::invokeMethod(
+        entry,
+        [guard] {
+            if (guard && g_active == guard && !guard->m_removed && guard->m_window)
+                guard->insert();
+        },
+        Qt::QueuedConnection);
+}
+
+SaleSaveSuccessOverlay *SaleSaveSuccessOverlay::active() { return g_active; }
+
+void SaleSaveSuccessOverlay::setManualClock(bool manual) { g_manual = manual; }
+
+SaleSaveSuccessOverlay::SaleSaveSuccessOverlay(QWidget *window, const SaleSaveSuccessInfo &info)
+    : QWidget(window), m_info(info), m_window(window) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QStringList label{m_info.title, Utils::formatCurrency(m_info.amount)};
+    if (!m_info.subtitle().isEmpty())
+        label << m_info.subtitle();
+    label << m_info.sealText;
+    setAccessibleName(label.join(QStringLiteral("，")));
+    hide();
+}
+
+SaleSaveSuccessOverlay::~SaleSaveSuccessOverlay() {
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void SaleSaveSuccessOverlay::insert() {
+    m_inserted = true;
+    setGeometry(m_window->rect());
+    m_window->installEventFilter(this);
+    show();
+    raise();
+    start();
+}
+
+void SaleSaveSuccessOverlay::start() {
+    m_particles = _BurstParticle::generate(m_info.scene);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(16);
+    connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
+    runTo(1.0, kDurationMs, 0);
+    applyReducedMotion();
+    if (!g_manual) {
+        m_clock.start();
+        m_timer->start();
+    }
+}
+
+void SaleSaveSuccessOverlay::applyReducedMotion() {
+    if (!AnimatedCounterText::reducedMotion() || m_reducedApplied || m_dismissed)
+        return;
+    // Animations off: the card is in place at once and only the rest of a short run plays.
+    m_reducedApplied = true;
+    m_value = kReducedStart;
+    runTo(1.0, (1.0 - kReducedStart) * kReducedDurationMs, 0);
+}
+
+void SaleSaveSuccessOverlay::runTo(double target, double ms, int curve) {
+    m_from = m_value;
+    m_to = target;
+    m_runMs = ms;
+    m_elapsed = 0;
+    m_curve = curve;
+}
+
+double SaleSaveSuccessOverlay::remainingMs() const { return std::max(0.0, m_runMs - m_elapsed); }
+
+void SaleSaveSuccessOverlay::tick() {
+    const double ms = double(m_clock.restart());
+    advance(ms);
+}
+
+void SaleSaveSuccessOverlay::advance(double ms) {
+    if (m_dismissed || !m_inserted)
+        return;
+    applyReducedMotion();  // the setting may change while the show runs
+    m_elapsed += ms;
+    m_totalElapsed += ms;
+    const double t = m_runMs <= 0 ? 1.0 : std::clamp(m_elapsed / m_runMs, 0.0, 1.0);
+    const double eased = m_curve == 1 ? QEasingCurve(QEasingCurve::InQuad).valueForProgress(t) : t;
+    m_value = m_from + (m_to - m_from) * eased;
+    if (m_amountStartMs < 0 && m_value >= 0.18)
+        m_amountStartMs = m_totalElapsed;
+    if (!m_sealFeedback && interval(m_value, 0.38, 0.58, QEasingCurve::OutBack) >= 0.92)
+        m_sealFeedback = true;  // the desktop has no haptics to give
+    update();
+    if (t >= 1.0)
+        dismiss();
+}
+
+void SaleSaveSuccessOverlay::dismissNow() {
+    if (m_dismissed)
+        return;
+    const bool running = m_inserted && m_elapsed < m_runMs;
+    if (running && m_value < kFadeStart) {
+        runTo(1.0, kTapFinishMs, 1);
+        return;
+    }
+    dismiss();
+}
+
+void SaleSaveSuccessOverlay::dismiss() {
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    if (m_timer)
+        m_timer->stop();
+    QPointer<SaleSaveSuccessOverlay> self(this);
+    FrameCallback::afterPaint(this, [self] {
+        if (self)
+            self->done();
+    });
+}
+
+void SaleSaveSuccessOverlay::done() {
+    if (m_removed)
+        return;
+    m_removed = true;
+    if (g_active == this)
+        g_active = nullptr;
+    hide();
+    deleteLater();
+}
+
+bool SaleSaveSuccessOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize)
+        setGeometry(m_window->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SaleSaveSuccessOverlay::mousePressEvent(QMouseEvent *e) {
+    e->accept();
+    dismissNow();
+}
+
+double SaleSaveSuccessOverlay::overlayOpacity(double v) {
+    return std::clamp(1.0 - (v - kFadeStart) / (1.0 - kFadeStart), 0.0, 1.0);
+}
+
+void SaleSaveSuccessOverlay::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintFrame(p);
+}
+
+void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
+    const double v = m_value;
+    const SceneLook look = lookOf(m_info.scene);
+    const _SuccessLayout lay = _SuccessLayout::of(size());
+    const auto pal = entityPalette(this);
+    const bool book = m_info.scene == SaleSuccessScene::book;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(overlayOpacity(v));
+
+    const double backdrop = interval(v, 0, 0.14, QEasingCurve::OutQuad);
+    const double flash = std::pow(1 - interval(v, 0, 0.16, QEasingCurve::OutQuad), 2);
+    const double cardOpacity = interval(v, 0.02, 0.18, QEasingCurve::OutQuad);
+    const double cardScale = 0.62 + 0.38 * interval(v, 0.02, 0.28, QEasingCurve::OutElastic);
+    const double cardRotate = -0.08 * (1 - interval(v, 0.02, 0.24, QEasingCurve::OutBack));
+    const double checkCircle = interval(v, 0.06, 0.26, QEasingCurve::OutElastic);
+    const double glow = interval(v, 0.08, 0.70, QEasingCurve::OutQuad);
+    const double burst = interval(v, 0.10, 0.78, QEasingCurve::OutCubic);
+    const double ripple = interval(v, 0.12, 0.62, QEasingCurve::OutQuad);
+    const double checkStroke = interval(v, 0.16, 0.34, QEasingCurve::OutCubic);
+    const double amountU = interval(v, 0.18, 0.34, QEasingCurve::OutCubic);
+    const double seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
+    const double shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
+
+    // Backdrop and flash in one pass over the window: the flash wash laid over the tint.
+    {
+        const double a1 = 0.42 * backdrop, a2 = flash > 0.001 ? 0.5 * flash : 0.0;
+        const double a = a1 + a2 * (1 - a1);
+        if (a > 0) {
+            const QColor s1 = pal.shadow, s2 = look.flash;
+            const auto mix = [&](double c1, double c2) { return (c1 * a1 * (1 - a2) + c2 * a2) / a; };
+            p.fillRect(rect(), QColor::fromRgbF(mix(s1.redF(), s2.redF()), mix(s1.greenF(), s2.greenF()),
+                                                mix(s1.blueF(), s2.blueF()), a));
+        }
+    }
+
+    // Stage.
+    const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
+    const double s = lay.stageScale;
+    if (glow > 0) {
+        // The glow at full strength is drawn once per scene and size; each frame only fades and
+        // scales the picture, which costs far less than a radial gradient over the area.
+        const int full = int(std::ceil(220 * s));
+        if (m_glowImage.isNull() || m_glowImage.width() != 2 * full) {
+            m_glowImage = QImage(2 * full, 2 * full, QImage::Format_ARGB32_Premultiplied);
+            m_glowImage.fill(Qt::transparent);
+            QPainter gp(&m_glowImage);
+            QRadialGradient g(QPointF(full, full), full);
+            g.setColorAt(0, withAlpha(look.accent, 0.45));
+            g.setColorAt(0.5, withAlpha(look.main, 0.22));
+            g.setColorAt(1, withAlpha(look.main, 0));
+            gp.fillRect(m_glowImage.rect(), g);
+        }
+        const double radius = full * (0.6 + 0.4 * glow);
+        p.save();
+        p.setOpacity(p.opacity() * glow);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), m_glowImage);
+        p.restore();
+    }
+    if (book && ripple > 0 && ripple < 1) {
+        for (int i = 0; i < 3; ++i) {
+            const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
+            if (r <= 0)
+                continue;
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withAlpha(look.main, 0.5 * (1 - r)), 3 * (1 - r) + 1));
+            p.drawEllipse(c, (90 + 180 * r) * s, (90 + 180 * r) * s);
+        }
+    }
+    for (const _BurstParticle &part : m_particles) {
+        const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
+        if (t <= 0 || t >= 1)
+            continue;
+        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
+        QPointF pos;
+        if (part.falls)
+            pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);
+        else
+            pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
+                              std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
+        const double size = part.size * lay.particleScale;
+        p.save();
+        p.translate(pos);
+        p.rotate(part.spin * t * 57.3);
+        p.setOpacity(overlayOpacity(v) * (1 - t * t));
+        p.setPen(Qt::NoPen);
+        p.setBrush(part.color);
+        switch (part.kind) {
+        case _BurstParticle::Kind::coin:
+            p.drawEllipse(QPointF(0, 0), size, size);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(look.deep, 1.2));
+            p.drawEllipse(QPointF(0, 0), size * 0.6, size * 0.6);
+            break;
+        case _BurstParticle::Kind::ribbon:
+            p.drawRoundedRect(QRectF(-size, -size * 0.3, size * 2, size * 0.6), size * 0.3, size * 0.3);
+            break;
+        case _BurstParticle::Kind::spark: {
+            QPainterPath star;
+            star.moveTo(0, -size);
+            star.quadTo(0, 0, size, 0);
+            star.quadTo(0, 0, 0, size);
+            star.quadTo(0, 0, -size, 0);
+            star.quadTo(0, 0, 0, -size);
+            p.drawPath(star);
+            break;
+        }
+        }
+        p.restore();
+    }
+
+    // Card.
+    if (cardOpacity <= 0)
+        return;
+    const double cardW = std::min(lay.cardMaxWidth, width() - 32.0);
+    const double markSize = lay.tablet ? 88 : 68;
+    const double cardH = 28 + markSize + 14 + lay.titleSize * 1.4 + 8 + lay.amountSize * 1.25 + 8 + 22 + 28;
+    p.save();
+    p.translate(width() / 2.0, height() / 2.0);
+    p.setOpacity(overlayOpacity(v) * cardOpacity);
+    if (book)
+        p.rotate(cardRotate * 57.2958);
+    else
+        p.translate(0, 40 * (1 - cardOpacity));
+    p.scale(cardScale, cardScale);
+    const QRectF card(-cardW / 2, -cardH / 2, cardW, cardH);
+    if (glow > 0.01) {  // glow shadows: an accent halo and a tighter main one
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(look.accent, 0.10 * glow));
+        p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
+        p.setBrush(withAlpha(look.main, 0.10 * glow));
+        p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
+    }
+    QColor face = pal.surface;
+    face = QColor::fromRgbF(face.redF() * 0.94 + look.main.redF() * 0.06, face.greenF() * 0.94 + look.main.greenF() * 0.06,
+                            face.blueF() * 0.94 + look.main.blueF() * 0.06);
+    p.setBrush(face);
+    p.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
+    p.drawRoundedRect(card, 24, 24);
+
+    // Mark.
+    const QPointF mc(0, card.top() + 28 + markSize / 2);
+    for (int i = 0; i < 2; ++i) {
+        const double r = std::clamp(ripple * 1.2 - i * 0.2, 0.0, 1.0);
+        if (r > 0 && r < 1) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withAlpha(look.main, 0.4 * (1 - r)), 2));
+            p.drawEllipse(mc, markSize / 2 + 22 * r, markSize / 2 + 22 * r);
+        }
+    }
+    const double disc = markSize / 2 * checkCircle;
+    if (disc > 0) {
+        QRadialGradient dg(mc - QPointF(disc * 0.3, disc * 0.3), disc * 1.4);
+        dg.setColorAt(0, look.main.lighter(130));
+        dg.setColorAt(1, look.deep);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(look.main, 0.18));
+        p.drawEllipse(mc, disc * 1.18, disc * 1.18);
+        p.setBrush(dg);
+        p.drawEllipse(mc, disc, disc);
+    }
+    if (checkStroke > 0) {
+        if (book) {
+            QPainterPath check;
+            const double k = markSize / 2;
+            check.moveTo(mc + QPointF(-0.42 * k, 0.02 * k));
+            check.lineTo(mc + QPointF(-0.1 * k, 0.32 * k));
+            check.lineTo(mc + QPointF(0.45 * k, -0.3 * k));
+            const double len = check.length() * checkStroke;
+            QPainterPath partial;
+            const int steps = 24;
+            for (int i = 0; i <= steps; ++i) {
+                const double at = check.percentAtLength(len * i / steps);
+                const QPointF pt = check.pointAtPercent(at);
+                if (i == 0)
+                    partial.moveTo(pt);
+                else
+                    partial.lineTo(pt);
+            }
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::white, std::max(3.0, markSize / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(partial);
+        } else {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(look.accent, 3, Qt::SolidLine, Qt::RoundCap));
+            const QRectF arc(mc.x() - markSize / 2 - 4, mc.y() - markSize / 2 - 4, markSize + 8, markSize + 8);
+            p.drawArc(arc, 90 * 16, int(-360 * 16 * checkStroke));
+            p.setPen(withAlpha(Qt::white, checkStroke));
+            p.setFont(KitMetrics::font(markSize * 0.45, 800));
+            p.drawText(QRectF(mc.x() - markSize / 2, mc.y() - markSize / 2, markSize, markSize), Qt::AlignCenter,
+                       QStringLiteral("¥"));
+        }
+    }
+    // Title, amount, subtitle.
+    double y = mc.y() + markSize / 2 + 14;
+    p.setPen(pal.strongText);
+    p.setFont(KitMetrics::font(lay.titleSize, 800));
+    p.drawText(QRectF(card.left() + 16, y, cardW - 32, lay.titleSize * 1.4), Qt::AlignCenter, m_info.title);
+    y += lay.titleSize * 1.4 + 8;
+    const QRectF amountRect(card.left() + 16, y, cardW - 32, lay.amountSize * 1.25);
+    if (amountU > 0) {
+        double shown = m_info.amount;
+        if (!AnimatedCounterText::reducedMotion() && m_amountStartMs >= 0) {
+            const double t = std::clamp((m_totalElapsed - m_amountStartMs) / 1080.0, 0.0, 1.0);
+            shown = m_info.amount * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+        }
+        const QString text = QStringLiteral("¥") + AnimatedCounterText::formatAmount(shown);
+        QFont af = KitMetrics::font(lay.amountSize * (0.9 + 0.1 * amountU), 800);
+        const double aw = QFontMetricsF(af).horizontalAdvance(text);
+        if (aw > amountRect.width() && aw > 0)
+            af.setPixelSize(std::max(1, int(af.pixelSize() * amountRect.width() / aw)));
+        p.save();
+        p.setOpacity(p.opacity() * amountU);
+        p.setFont(af);
+        p.setPen(look.deep);
+        if (entityIsDark(this))
+            p.setPen(look.accent);
+        p.drawText(amountRect, Qt::AlignCenter, text);
+        if (shimmer > 0 && shimmer < 1) {
+            const double bx = amountRect.left() + amountRect.width() * (shimmer * 1.4 - 0.2);
+            QLinearGradient band(bx - 30, 0, bx + 30, 0);
+            band.setColorAt(0, withAlpha(Qt::white, 0));
+            band.setColorAt(0.5, withAlpha(Qt::white, 0.45));
+            band.setColorAt(1, withAlpha(Qt::white, 0));
+            p.setPen(QPen(QBrush(band), 0));
+            p.setClipRect(QRectF(bx - 30, amountRect.top(), 60, amountRect.height()), Qt::IntersectClip);
+            p.drawText(amountRect, Qt::AlignCenter, text);
+        }
+        p.restore();
+    }
+    y += lay.amountSize * 1.25 + 8;
+    const QString sub = m_info.subtitle();
+    if (!sub.isEmpty()) {
+        p.setPen(pal.mutedText);
+        p.setFont(KitMetrics::font(lay.tablet ? 15 : 13, 500));
+        p.drawText(QRectF(card.left() + 20, y, cardW - 40, 22), Qt::AlignCenter,
+                   QFontMetricsF(p.font()).elidedText(sub, Qt::ElideRight, cardW - 40));
+    }
+    // Seal, stamped into the lower right corner.
+    if (seal > 0) {
+        const double ss = lay.sealSize;
+        const double grow = 1.55 - 0.55 * seal;
+        p.save();
+        p.translate(card.right() - ss * 0.55 - 8, card.bottom() - ss * 0.55 - 8);
+        p.rotate((-0.55 * (1 - seal) - 0.2) * 57.3);
+        p.scale(grow, grow);
+        p.setOpacity(p.opacity() * std::clamp(seal, 0.0, 1.0) * 0.9);
+        const QRectF sr(-ss / 2, -ss / 2, ss, ss);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(look.seal, 3));
+        if (book) {
+            p.drawEllipse(sr);
+            p.setPen(QPen(look.seal, 1.2));
+            p.drawEllipse(sr.adjusted(6, 6, -6, -6));
+        } else {
+            p.drawRoundedRect(sr, 10, 10);
+            p.setPen(QPen(look.seal, 1.2));
+            p.drawRoundedRect(sr.adjusted(6, 6, -6, -6), 7, 7);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.seal);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawEllipse(QPointF(std::cos(a) * (ss / 2 - 10), std::sin(a) * (ss / 2 - 10)), 1.3, 1.3);
+        }
+        QFont sf = KitMetrics::font(ss * 0.24, 900);
+        const double sw = QFontMetricsF(sf).horizontalAdvance(m_info.sealText);
+        if (sw > ss - 22 && sw > 0)
+            sf.setPixelSize(std::max(1, int(sf.pixelSize() * (ss - 22) / sw)));
+        p.setFont(sf);
+        p.setPen(look.seal);
+        p.drawText(sr, Qt::AlignCenter, m_info.sealText);
+        p.restore();
+    }
+    p.restore();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "data/add_sale_item.h"
+
+class QTimer;
+
+enum class SaleSuccessScene { book, repay };
+
+// What the save-success celebration shows.
+struct SaleSaveSuccessInfo {
+    QString title;
+    double amount = 0;
+    QString buyerName;
+    QString goodsName;
+    int count = 1;
+    QString sealText;
+    SaleSuccessScene scene = SaleSuccessScene::book;
+
+    // Buyer, goods and "共N笔" (N above 1), the blank ones left out, joined with " · ".
+    QString subtitle() const;
+
+    static SaleSaveSuccessInfo fromItem(const QString &buyerName, const AddSaleItem &item);
+    static SaleSaveSuccessInfo fromItems(const QList<AddSaleItem> &items, std::optional<double> amount = std::nullopt,
+                                         const QString &buyerName = {},
+                                         const QString &title = QStringLiteral("记账成功"));
+    // should_amount, else total_amount, else debt; unreadable counts 0.
+    static double amountOf(const AddSaleItem &item);
+
+    friend bool operator==(const SaleSaveSuccessInfo &, const SaleSaveSuccessInfo &) = default;
+};
+
+// Shows the celebration over the window of `overlay` (any widget of that window); without a
+// shown window the title goes to a toast. A newer call replaces a shown one at once.
+void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info);
+
+struct _BurstParticle {
+    enum class Kind { coin, ribbon, spark };
+    Kind kind = Kind::spark;
+    double angle = 0;
+    double distance = 0;
+    double size = 0;
+    QColor color;
+    double delay = 0;
+    double spin = 0;
+    double drop = 0;
+    bool falls = false;
+    double startX = 0;
+    double startY = 0;
+
+    // The same pattern every time for a scene (fixed seeds).
+    static QList<_BurstParticle> generate(SaleSuccessScene scene);
+};
+
+struct _SuccessLayout {
+    bool tablet = false;
+    double stageScale = 1.0;
+    double particleScale = 1.0;
+    double cardMaxWidth = 320;
+    double titleSize = 18;
+    double amountSize = 34;
+    double sealSize = 64;
+    static _SuccessLayout of(const QSize &window);
+};
+
+// The full-window celebration. It takes every tap but never the keyboard focus, so keys typed
+// while it plays still reach the form below.
+class SaleSaveSuccessOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kDurationMs = 1960;
+    static constexpr double kReducedDurationMs = 720;
+    static constexpr double kReducedStart = 0.42;
+    static constexpr double kTapFinishMs = 160;
+    static constexpr double kFadeStart = 0.82;
+
+    ~SaleSaveSuccessOverlay() override;
+
+    // The entry most recently asked for, shown or still waiting for the frame; null when none.
+    static SaleSaveSuccessOverlay *active();
+    // Tests step the animation by hand (advance) instead of a timer.
+    static void setManualClock(bool manual);
+
+    const SaleSaveSuccessInfo &info() const { return m_info; }
+    bool isInserted() const { return m_inserted; }
+    bool isDismissed() const { return m_dismissed; }
+    double value() const { return m_value; }
+    // Milliseconds until the run ends at the present pace.
+    double remainingMs() const;
+    void advance(double ms);
+    // A tap anywhere: finishes the show quickly, or ends it at once during the fade.
+    void dismissNow();
+    // Paints one frame into `p` at the overlay's size (benchmarks, screenshots).
+    void paintFrame(QPainter &p);
+
+    static double overlayOpacity(double v);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend void showSaleSaveSuccessOn(QWidget *, const SaleSaveSuccessInfo &);
+    SaleSaveSuccessOverlay(QWidget *window, const SaleSaveSuccessInfo &info);
+    void insert();
+    void start();
+    void dismiss();
+    void done();
+    void tick();
+    void runTo(double target, double ms, int curve);
+    void applyReducedMotion();
+
+    SaleSaveSuccessInfo m_info;
+    QList<_BurstParticle> m_particles;
+    QImage m_glowImage;
+    QPointer<QWidget> m_window;
+    QTimer *m_timer = nullptr;
+    QElapsedTimer m_clock;
+    double m_value = 0;
+    double m_from = 0;
+    double m_to = 1;
+    double m_runMs = kDurationMs;
+    double m_elapsed = 0;
+    int m_curve = 0;  // 0 linear, 1 ease-in
+    double m_amountStartMs = -1;
+    double m_totalElapsed = 0;
+    bool m_inserted = false;
+    bool m_dismissed = false;
+    bool m_removed = false;
+    bool m_reducedApplied = false;
+    bool m_sealFeedback = false;
+};

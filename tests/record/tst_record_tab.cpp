@@ -1,0 +1,461 @@
+#include <QtTest/QTest>
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/book_providers.h"
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/buyer_provider.h"
+#include "data/goods_provider.h"
+#include "data/sale_input_manager.h"
+#include "home/page/add_sale/add_sale_calculator.h"
+#include "home/page/add_sale/add_sale_entry_slots.h"
+#include "home/page/add_sale/add_sale_guide_dialog.h"
+#include "home/page/add_sale/add_sale_page.h"
+#include "login/auth_test_fixture.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "routers/route_table.h"
+#include "widgets/app_list_view.h"
+#include "widgets/custom_numeric_keyboard.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+void settle(int ms = 40) { QTest::qWait(ms); }
+
+GoodsItem goods(qint64 id, const QString &name) {
+    GoodsItem g;
+    g.id = id;
+    g.name = name;
+    g.unit = QStringLiteral("件");
+    g.is_often = QStringLiteral("1");
+    return g;
+}
+}  // namespace
+
+// The record tab: modes per account and book, the goods rail, the panel slots, the calculator
+// and the first-use guide, driven through the page as a user would.
+class TestRecordTab : public QObject {
+    Q_OBJECT
+
+    AuthFixture f;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+
+    void signIn(qint64 userType = 1, qint64 bookId = 8, qint64 admin = 1) {
+        UserInfo u = authSampleUser(userType);
+        u.is_admin = admin;
+        f.container->notifier(UserProviders::userInfo).loginSuccess(u);
+        BookInfo b = authSampleBook();
+        b.id = bookId;
+        f.container->notifier(BookProviders::bookInfo).onSuccess(b);
+    }
+    AddSaleNotifier &draft() { return f.container->notifier(AddSaleProvider::addSaleState); }
+    int storedMode() { return f.container->read(AddSaleProvider::saleType); }
+    void guidesSeen() {
+        MoStorage::setHasShownSellerAddSaleGuide();
+        MoStorage::setHasShownBuyerAddSaleGuide();
+    }
+    AddSalePage *open(QSize size = QSize(1280, 720)) {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        auto *lay = new QVBoxLayout(m_window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        lay->addWidget(m_nav);
+        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        auto *page = new AddSalePage;
+        m_nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return page;
+    }
+    void clickRail(AddSalePage *page, int item) {
+        AppListView *list = page->rail()->list();
+        const QRect r = list->visualRect(list->model()->index(item, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void init() {
+        f.setUp();
+        f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+        f.api->on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_nav = nullptr;
+        for (int i = 0; i < 4; ++i)
+            AddSaleEntrySlots::setPanelFactory(i, {});
+        AddSaleEntrySlots::setBatchLineFormOpener({});
+        AddSaleEntrySlots::setDetailOverlayOpener({});
+        f.tearDown();
+    }
+
+    void restoreCases_data() {
+        QTest::addColumn<qint64>("userType");
+        QTest::addColumn<int>("draftMode");
+        QTest::addColumn<int>("remembered");  // -1: nothing stored
+        QTest::addColumn<int>("shownAtOnce");
+        QTest::addColumn<int>("afterFrame");
+        QTest::newRow("seller, draft 3, nothing remembered") << qint64(1) << 3 << -1 << 0 << 0;
+        QTest::newRow("buyer just signed in") << qint64(2) << 0 << -1 << 3 << 3;
+        QTest::newRow("buyer, remembered 1") << qint64(2) << 0 << 1 << 3 << 1;
+        QTest::newRow("buyer, draft 2") << qint64(2) << 2 << -1 << 3 << 3;
+        QTest::newRow("buyer, draft 1") << qint64(2) << 1 << -1 << 1 << 1;
+        QTest::newRow("book remembers 2, draft 1") << qint64(1) << 1 << 2 << 1 << 2;
+        QTest::newRow("seller, remembered buyer mode") << qint64(1) << 1 << 3 << 1 << 0;
+    }
+    void restoreCases() {
+        QFETCH(qint64, userType);
+        QFETCH(int, draftMode);
+        QFETCH(int, remembered);
+        QFETCH(int, shownAtOnce);
+        QFETCH(int, afterFrame);
+        signIn(userType);
+        guidesSeen();
+        if (remembered >= 0)
+            MoStorage::setLastAddSaleType(8, remembered, 21);
+        draft().setSaleType(draftMode);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->modeBar()->selectedMode(), shownAtOnce);
+        QCOMPARE(storedMode(), draftMode);
+        settle();
+        QCOMPARE(storedMode(), afterFrame);
+        QCOMPARE(page->modeBar()->selectedMode(), afterFrame);
+        QCOMPARE(page->panel()->currentIndex(), afterFrame);
+        QCOMPARE(f.container->read(SaleInputProviders::keyboardTypeProvider), afterFrame);
+        // A restore never writes.
+        QCOMPARE(MoStorage::lastAddSaleType(8, 21), remembered >= 0 ? std::optional<int>(remembered) : std::nullopt);
+        const QStringList labels = [&] {
+            QStringList out;
+            for (const auto &m : page->modeBar()->modes())
+                out << m.label;
+            return out;
+        }();
+        QCOMPARE(labels, userType == 1 ? QStringList({"明细记账", "快速记账", "批量记账"})
+                                       : QStringList({"记账", "快速记账"}));
+    }
+
+    void tapRemembersPerAccountAndBook() {
+        signIn();
+        guidesSeen();
+        MoStorage::setLastAddSaleType(8, 2, 21);
+        draft().setSaleType(1);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        QCOMPARE(page->panel()->currentIndex(), 2);
+        QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(1).center());
+        QCOMPARE(storedMode(), 1);
+        QCOMPARE(MoStorage::_addSaleLastSaleTypeKey(21, 8), QStringLiteral("addSaleLastSaleType_21_8"));
+        QCOMPARE(MoStorage::lastAddSaleType(8, 21), 1);
+        QCOMPARE(MoStorage::lastAddSaleType(8, 22), std::nullopt);  // another account on this computer
+        QCOMPARE(MoStorage::lastAddSaleType(9, 21), std::nullopt);
+        // Ctrl+1..3 tap the segments in order; neither bar nor rail takes the focus.
+        QTest::keyClick(m_window.get(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(storedMode(), 2);
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(storedMode(), 0);
+        QCOMPARE(MoStorage::lastAddSaleType(8, 21), 0);
+        QCOMPARE(page->modeBar()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(page->rail()->list()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(page->rail()->allGoodsButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void noBookIdNeverReadsOrWrites() {
+        signIn(1, 0);
+        guidesSeen();
+        MoStorage::setLastAddSaleType(1, 2, 21);
+        draft().setSaleType(3);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        QCOMPARE(storedMode(), 0);  // made valid for a seller, nothing read
+        QVERIFY(!page->restoredBookId());
+        QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(1).center());
+        QCOMPARE(storedMode(), 1);
+        QCOMPARE(MoStorage::lastAddSaleType(0, 21), std::nullopt);
+    }
+
+    void batchRailTaps_data() {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("sheet on") << true;
+        QTest::newRow("sheet off") << false;
+    }
+    void batchRailTaps() {
+        QFETCH(bool, sheet);
+        signIn();
+        guidesSeen();
+        MoStorage::setBatchExcelSheet(sheet);
+        int opened = 0;
+        AddSaleEntrySlots::setBatchLineFormOpener([&](QWidget *, std::optional<int> index) {
+            QVERIFY(!index);
+            ++opened;
+        });
+        f.container->notifier(GoodsProvider::goodsState)._setData({goods(1, QStringLiteral("白菜")), goods(2, QString())}, false, true);
+        draft().setSaleType(2);
+        draft().setWeightByKg(true);
+        MoStorage::setLastAddSaleType(8, 2, 21);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        QCOMPARE(page->rail()->goods().size(), 2);
+        QCOMPARE(_AddSaleLeftRail::entryLabel(page->rail()->goods().at(1)), QStringLiteral("未命名货品"));
+        clickRail(page, 0);
+        clickRail(page, 0);
+        const AddSaleState s = f.container->read(AddSaleProvider::addSaleState);
+        QCOMPARE(s.selectGoodsItem->id, 1);
+        QCOMPARE(page->rail()->selectedId(), 1);
+        if (sheet) {
+            QCOMPARE(s.saleData.size(), 2);
+            QCOMPARE(s.saleData.at(1).goods_name, QStringLiteral("白菜"));
+            QCOMPARE(s.saleData.at(1).weight_unit, 2);
+            QCOMPARE(opened, 0);
+        } else {
+            QCOMPARE(s.saleData.size(), 0);
+            QCOMPARE(opened, 2);
+        }
+    }
+
+    void railTapOtherModes() {
+        signIn();
+        guidesSeen();
+        f.container->notifier(GoodsProvider::goodsState)._setData({goods(5, QStringLiteral("土豆"))}, false, true);
+        int overlays = 0;
+        AddSaleEntrySlots::setDetailOverlayOpener([&](QWidget *, std::optional<int>) { ++overlays; });
+        draft().setSaleType(1);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        clickRail(page, 0);
+        QCOMPARE(f.container->read(AddSaleProvider::goodsItem).id, 5);
+        QVERIFY(f.container->read(AddSaleProvider::addSaleState).saleData.isEmpty());
+        QCOMPARE(overlays, 0);
+        // A buyer's buying list opens the detail form over it for a new line.
+        m_window.reset();
+        signIn(2);  // a new account starts a fresh draft and goods list
+        f.container->notifier(GoodsProvider::goodsState)._setData({goods(5, QStringLiteral("土豆"))}, false, true);
+        page = open();
+        settle();
+        QCOMPARE(storedMode(), 3);
+        QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(1).center());
+        QCOMPARE(storedMode(), 1);
+        QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(0).center());
+        QCOMPARE(storedMode(), 3);
+        clickRail(page, 0);
+        QCOMPARE(overlays, 1);
+    }
+
+    void firstOpenLoadsListsOnce() {
+        signIn();
+        guidesSeen();
+        AddSalePage *page = open();
+        QVERIFY(page);
+        QVERIFY(!page->rail()->showsEmptyText());  // not loaded yet: an empty list, no text
+        QTRY_VERIFY(f.container->read(GoodsProvider::isLoaded));
+        QTRY_VERIFY(f.container->read(BuyerProvider::isLoaded));
+        settle();
+        QCOMPARE(f.api->requestsTo("goods_list").size(), 1);
+        QCOMPARE(f.api->requestsTo("buyer_list").size(), 1);
+        QVERIFY(page->rail()->showsEmptyText());
+        // A second visit finds the lists loaded and asks for nothing.
+        m_window.reset();
+        open();
+        settle();
+        QCOMPARE(f.api->requestsTo("goods_list").size(), 1);
+        QCOMPARE(f.api->requestsTo("buyer_list").size(), 1);
+    }
+
+    void panelsAreKeptAndTypedCountSurvives() {
+        signIn();
+        guidesSeen();
+        int built = 0;
+        AddSaleEntrySlots::setPanelFactory(0, [&] {
+            ++built;
+            auto *form = new QLabel(QStringLiteral("detail form"));
+            form->setObjectName(QStringLiteral("detailForm"));
+            return form;
+        });
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        QCOMPARE(page->panel()->slotWidget(0)->objectName(), QStringLiteral("detailForm"));
+        QVERIFY(!page->panel()->slotWidget(1));
+        page->tapMode(1);
+        QCOMPARE(page->panel()->slotWidget(1)->objectName(), QStringLiteral("emptyPanel_1"));
+        page->tapMode(0);
+        QCOMPARE(built, 1);
+        QCOMPARE(page->panel()->visitedIndexes(), (QSet<int>{0, 1}));
+        // A count typed on the detailed form is there after going back and reopening.
+        f.container->notifier(SaleInputProviders::saleInputManagerProvider(0)).field(2)->setText(QStringLiteral("7"));
+        m_nav->pop();
+        settle(400);
+        QCOMPARE(m_nav->depth(), 1);
+        page = new AddSalePage;
+        m_nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
+        settle();
+        QCOMPARE(f.container->notifier(SaleInputProviders::saleInputManagerProvider(0)).field(2)->text(),
+                 QStringLiteral("7"));
+    }
+
+    void noBookShowsBarAndCalculator() {
+        f.container->notifier(UserProviders::userInfo).loginSuccess(authSampleUser());
+        guidesSeen();
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        QVERIFY(!page->hasBookBody());
+        QVERIFY(page->appBar()->isVisible());
+        QCOMPARE(page->appBar()->title(), QStringLiteral("记账"));
+        QTest::mouseClick(page->appBar()->actionButtons().first(), Qt::LeftButton);
+        OverlayLayer *layer = OverlayHost::of(page)->topLayer();
+        QVERIFY(layer);
+        auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(layer->content());
+        QVERIFY(dialog);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), dialog->calculator());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6*7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(page->calcHistory().items().size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        // The history outlives the dialog.
+        QTest::mouseClick(page->appBar()->actionButtons().first(), Qt::LeftButton);
+        QCOMPARE(page->calcHistory().items().first().result, QStringLiteral("42"));
+    }
+
+    void layoutFollowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rail");
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("1180") << 1180 << 108 << true;
+        QTest::newRow("980") << 980 << 96 << true;
+        QTest::newRow("720") << 720 << 84 << true;
+        QTest::newRow("719") << 719 << 74 << false;
+        QTest::newRow("350") << 350 << 68 << false;
+    }
+    void layoutFollowsWidth() {
+        QFETCH(int, width);
+        QFETCH(int, rail);
+        QFETCH(bool, framed);
+        signIn();
+        guidesSeen();
+        AddSalePage *page = open(QSize(1400, 800));
+        QVERIFY(page);
+        settle();
+        QCOMPARE(page->rail()->width(), 108);
+        m_window->resize(width, 800);
+        settle();
+        QCOMPARE(page->rail()->width(), rail);
+        QCOMPARE(page->panel()->isFramed(), framed);
+        m_window->resize(1400, 800);
+        settle();
+        QCOMPARE(page->rail()->width(), 108);
+        QVERIFY(page->panel()->isFramed());
+        // The keypad is there for the key routing but never shown on this page.
+        auto *keypad = page->findChild<CustomNumericKeyboard *>();
+        QVERIFY(keypad && !keypad->isVisible());
+    }
+
+    void guideFollowsWindow() {
+        signIn(1, 8, 1);
+        AddSalePage *page = open(QSize(1280, 720));
+        QVERIFY(page);
+        settle();
+        auto *guide = qobject_cast<AddSaleGuideDialog *>(OverlayHost::of(page)->topLayer()->content());
+        QVERIFY(guide);
+        QVERIFY(guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 640);
+        m_window->resize(420, 800);
+        settle();
+        QVERIFY(!guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 340);
+        QVERIFY(guide->height() <= 800 - 48);
+        m_window->resize(1280, 720);
+        settle();
+        QVERIFY(guide->layoutInUse().split);
+        QCOMPARE(guide->width(), 640);
+    }
+
+    void guideOncePerAccountKind() {
+        signIn(1, 8, 0);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        OverlayLayer *layer = OverlayHost::of(page)->topLayer();
+        QVERIFY(layer);
+        auto *guide = qobject_cast<AddSaleGuideDialog *>(layer->content());
+        QVERIFY(guide);
+        QVERIFY(!guide->formulaButton());  // an operator gets no formula card
+        QCOMPARE(QApplication::focusWidget(), guide->startButton());
+        QCOMPARE(guide->startButton()->text(), QStringLiteral("知道了，开始记账"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        QVERIFY(MoStorage::hasShownSellerAddSaleGuide());
+        QVERIFY(!MoStorage::hasShownBuyerAddSaleGuide());
+        m_window.reset();
+        page = open();
+        settle();
+        QVERIFY(!OverlayHost::of(page)->topLayer());
+        // The buyer account on the same computer gets its own guide once; Enter closes it.
+        m_window.reset();
+        signIn(2, 8, 0);
+        page = open();
+        settle();
+        layer = OverlayHost::of(page)->topLayer();
+        QVERIFY(layer && qobject_cast<AddSaleGuideDialog *>(layer->content()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        QVERIFY(MoStorage::hasShownBuyerAddSaleGuide());
+    }
+
+    // The home shell's "记一笔" and "+" push this route; it now opens the record tab.
+    void routeOpensRecordTab() {
+        signIn();
+        guidesSeen();
+        MoRoutes::initRoutes();
+        AddSalePage *first = open();
+        QVERIFY(first);
+        m_nav->pop();
+        QTRY_COMPARE(m_nav->depth(), 1);
+        NavigatorUtils::push(m_nav, QStringLiteral("/add_sale_page"));
+        QTRY_VERIFY(qobject_cast<AddSalePage *>(m_nav->topPage()));
+        QVERIFY(!f.toast.shown.contains(QStringLiteral("未找到目标页")));
+        // The keys go to the new page, not to what had the focus below it.
+        QTRY_VERIFY(QApplication::focusWidget() && m_nav->topPage()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == m_nav->topPage());
+        // Esc goes back to the dashboard.
+        QTest::keyClick(m_nav, Qt::Key_Escape);
+        QTRY_COMPARE(m_nav->depth(), 1);
+    }
+
+    void guideFormulaStoresFlagFirst() {
+        bool flagAtPush = false;
+        int pushed = 0;
+        RouteTable::define(MoRoutes::router(), QStringLiteral("/custom_add_sale_item"), [&](const RouteArgs &) {
+            flagAtPush = MoStorage::hasShownSellerAddSaleGuide();
+            ++pushed;
+            return new QLabel(QStringLiteral("formula"));
+        });
+        signIn(1, 8, 1);
+        AddSalePage *page = open();
+        QVERIFY(page);
+        settle();
+        auto *guide = qobject_cast<AddSaleGuideDialog *>(OverlayHost::of(page)->topLayer()->content());
+        QVERIFY(guide && guide->formulaButton());
+        QTest::mouseClick(guide->formulaButton(), Qt::LeftButton);
+        QTRY_COMPARE(pushed, 1);
+        QVERIFY(flagAtPush);
+    }
+};
+
+QTEST_MAIN(TestRecordTab)
+#include "tst_record_tab.moc"

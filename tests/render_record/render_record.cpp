@@ -1,0 +1,293 @@
+// Renders the record tab and its parts (mode bar and rail, calculator, guide, draft cards, form
+// rows, save-success overlay), light and dark, to PNG files for review: render_record <out dir>.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "common/book_providers.h"
+#include "common/mo_storage.h"
+#include "common/user_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/buyer_provider.h"
+#include "data/goods_provider.h"
+#include "data/sale_input_manager.h"
+#include "home/page/add_sale/add_sale_calculator.h"
+#include "home/page/add_sale/add_sale_draft_card_list.h"
+#include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/add_sale_guide_dialog.h"
+#include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "provider/theme_provider.h"
+#include "routers/navigator.h"
+#include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "widgets/entity_palette.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void save(QWidget *w, const QString &dir, const QString &name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void signIn(StateContainer &c, qint64 type, qint64 admin) {
+    UserInfo u;
+    u.id = 21;
+    u.name = QStringLiteral("王五");
+    u.user_type = type;
+    u.is_admin = admin;
+    u.token = QStringLiteral("tok");
+    c.notifier(UserProviders::userInfo).loginSuccess(u);
+    BookInfo b;
+    b.id = 8;
+    c.notifier(BookProviders::bookInfo).onSuccess(b);
+}
+
+struct Shell {
+    QWidget window;
+    Navigator *nav;
+    AddSalePage *page;
+    explicit Shell(QSize size) {
+        window.resize(size);
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        lay->addWidget(nav);
+        nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        page = new AddSalePage;
+        nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
+        window.show();
+        pump(150);
+    }
+};
+
+AddSaleItem item(const QString &name, const QString &count, const QString &unit, const QString &total,
+                 const QString &real) {
+    AddSaleItem i;
+    i.goods_name = name;
+    if (!count.isEmpty())
+        i.count = count;
+    if (!unit.isEmpty())
+        i.unit = unit;
+    if (!total.isEmpty())
+        i.total_amount = total;
+    if (!real.isEmpty())
+        i.real_amount = real;
+    i.is_calculate_by_count = 1;
+    return i;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_record_out");
+    QDir().mkpath(out);
+    FakeApi api;
+    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    configureNetFor(api);
+
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        TestStore store;
+        MoStorage::init();
+        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        StateContainer c;
+        c.installAsInstance();
+        ThemeProvider::install(c);
+        QList<GoodsItem> often;
+        const QStringList names{QStringLiteral("大白菜"), QStringLiteral("红富士苹果（精选一级）"), QString(),
+                                QStringLiteral("土豆"), QStringLiteral("西红柿"), QStringLiteral("黄瓜")};
+        for (int i = 0; i < names.size(); ++i) {
+            GoodsItem g;
+            g.id = i + 1;
+            g.name = names[i];
+            g.is_often = QStringLiteral("1");
+            often << g;
+        }
+        // Seller tab, wide and narrow.
+        signIn(c, 1, 1);
+        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        MoStorage::setHasShownSellerAddSaleGuide();
+        MoStorage::setHasShownBuyerAddSaleGuide();
+        c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[1]);
+        for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
+            Shell s(size);
+            save(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            s.page->showFloatingCalculator();
+            pump(300);
+            auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
+            for (const QString &e : {QStringLiteral("12*3.5"), QStringLiteral("1/3"), QStringLiteral("(100-35)*8%")}) {
+                for (QChar ch : e)
+                    dialog->calculator()->press(ch == QLatin1Char('*') ? QStringLiteral("×")
+                                                : ch == QLatin1Char('/') ? QStringLiteral("÷")
+                                                                          : QString(ch));
+                dialog->calculator()->press(QStringLiteral("="));
+            }
+            pump(100);
+            save(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            OverlayHost::of(s.page)->topLayer()->close();
+            pump(300);
+            showAddSaleGuideDialog(s.page, true, false, [](bool) {});
+            pump(300);
+            save(&s.window, out, QStringLiteral("guide_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+        {
+            Shell s(QSize(420, 800));
+            showAddSaleGuideDialog(s.page, true, true, [](bool) {});
+            pump(300);
+            save(&s.window, out, QStringLiteral("guide_buyer_420x800") + theme);
+            OverlayHost::of(s.page)->topLayer()->close();
+            pump(300);
+            s.page->showFloatingCalculator();
+            pump(300);
+            save(&s.window, out, QStringLiteral("calculator_420x800") + theme);
+        }
+        // Buyer tab.
+        signIn(c, 2, 0);
+        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[3]);
+        for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
+            Shell s(size);
+            save(&s.window, out, QStringLiteral("tab_buyer_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+        // Draft cards.
+        {
+            AddSaleDraftCardList::Config cfg;
+            AddSaleItem adj = item(QStringLiteral("土豆"), QString(), QStringLiteral("4"), QString(), QString());
+            adj.is_calculate_by_count = 0;
+            adj.add_amount_1 = QStringLiteral("5");
+            adj.add_name_1 = QStringLiteral("运费");
+            adj.sub_amount_2 = QStringLiteral("1.50");
+            adj.note = QStringLiteral("明早送货");
+            cfg.items = {item(QStringLiteral("大白菜"), QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("36"),
+                              QStringLiteral("36")),
+                         item(QStringLiteral("红富士苹果"), QStringLiteral("10"), QStringLiteral("8.5"),
+                              QStringLiteral("85"), QStringLiteral("50")),
+                         adj, AddSaleItem()};
+            cfg.shouldLabel = QStringLiteral("应收");
+            cfg.realLabel = QStringLiteral("已收");
+            cfg.statusLabel = QStringLiteral("状态");
+            cfg.statusOf = [](const AddSaleItem &i) {
+                if (!i.total_amount)
+                    return AddSaleDraftListStatus{QStringLiteral("未完成"), QColor(0x8E24AA)};
+                if (i.real_amount == i.total_amount)
+                    return AddSaleDraftListStatus{QStringLiteral("已结清"), QColor(0x43A047)};
+                return AddSaleDraftListStatus{QStringLiteral("欠 ¥35"), QColor(0xE53935)};
+            };
+            cfg.shouldAmountOf = [](const AddSaleItem &i) { return i.total_amount.value_or(QStringLiteral("0")); };
+            QWidget host;
+            host.resize(900, 600);
+            host.setAutoFillBackground(true);
+            QPalette pal = host.palette();
+            pal.setColor(QPalette::Window, entityPageBackgroundColor(&host));
+            host.setPalette(pal);
+            auto *list = new AddSaleDraftCardList(cfg, &host);
+            list->setGeometry(16, 16, 868, 568);
+            host.show();
+            pump(100);
+            save(&host, out, QStringLiteral("draft_cards") + theme);
+        }
+        // Form rows.
+        {
+            QWidget host;
+            host.resize(620, 360);
+            auto *col = new QVBoxLayout(&host);
+            SaleInputManager &m = c.notifier(SaleInputProviders::saleInputManagerProvider(0));
+            m.field(2)->setText(QStringLiteral("12"));
+            m.field(15)->setText(QStringLiteral("-1.5"));
+            const auto metrics = AddSaleFormLayoutMetrics::fromMaxWidth({}, true, 1.0, 580);
+            AddSaleFormField::Params picker;
+            picker.metrics = metrics;
+            picker.label = QStringLiteral("货品名称");
+            picker.hintText = QStringLiteral("点击选择");
+            picker.controller = m.field(0);
+            picker.showPickerArrow = true;
+            picker.onTap = [] {};
+            AddSaleFormField::Params count;
+            count.metrics = metrics;
+            count.label = QStringLiteral("货品数量");
+            count.controller = m.field(2);
+            count.onTap = [] {};
+            count.suffixUnit = QStringLiteral("件");
+            count.isFocus = true;
+            count.helperText = QStringLiteral("回车跳到下一项，Ctrl+S 保存");
+            count.options = {new AddSaleInlineOption(QStringLiteral("按件计价"), true, {}, metrics.optionFontSize, true)};
+            AddSaleFormField::Params tare = count;
+            tare.label = QStringLiteral("皮重");
+            tare.controller = m.field(15);
+            tare.isFocus = false;
+            tare.suffixUnit = QStringLiteral("斤");
+            tare.options = {new AddSaleInlineOption(QStringLiteral("公斤"), false, {}, metrics.optionFontSize, true)};
+            AddSaleFormField::Params due;
+            due.metrics = metrics;
+            due.label = QStringLiteral("应收金额");
+            due.controller = m.field(11);
+            due.showInputBorder = false;
+            due.textColor = QColor(0xE53935);
+            due.fontSize = 18;
+            due.suffixUnit = QStringLiteral("元");
+            m.field(11)->setText(QStringLiteral("36"));
+            for (const auto &p : {picker, count, tare, due})
+                col->addWidget(new AddSaleFormField(p, &host));
+            host.show();
+            pump(100);
+            save(&host, out, QStringLiteral("form_rows") + theme);
+        }
+        // Save-success overlay at about 800 ms.
+        SaleSaveSuccessOverlay::setManualClock(true);
+        for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+            Shell s(size);
+            SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
+                                     QStringLiteral("已入账"), SaleSuccessScene::book};
+            showSaleSaveSuccessOn(s.page, info);
+            pump(60);
+            SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
+            for (int i = 0; i < 50 && o; ++i)
+                o->advance(16);
+            pump(20);
+            save(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            if (o)
+                o->advance(3000);
+            pump(60);
+        }
+        {
+            Shell s(QSize(1280, 720));
+            SaleSaveSuccessInfo info{QStringLiteral("还款成功"), 800, QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
+                                     2, QStringLiteral("已收款"), SaleSuccessScene::repay};
+            showSaleSaveSuccessOn(s.page, info);
+            pump(60);
+            SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
+            for (int i = 0; i < 50 && o; ++i)
+                o->advance(16);
+            pump(20);
+            save(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
+            if (o)
+                o->advance(3000);
+            pump(60);
+        }
+        SaleSaveSuccessOverlay::setManualClock(false);
+    }
+    return 0;
+}
