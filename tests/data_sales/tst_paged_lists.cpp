@@ -279,9 +279,11 @@ private Q_SLOTS:
         QList<int> asked;
         for (const FakeApiRequest &r : f->api->requestsTo(m_case.path))
             asked << r.queryValue(m_case.queryKey).toInt();
-        // A cancelled request may never reach the server; the newest is always the last one.
+        // A cancelled request may never reach the server, or reach it after the newest one (each
+        // goes over its own connection); the newest is always sent.
         QCOMPARE(asked.value(0), 1);
-        QCOMPARE(asked.last(), 3);
+        QVERIFY(asked.contains(3));
+        QVERIFY(asked.size() <= 3);
         if (oneAtATime)
             QCOMPARE(asked, (QList<int>{1, 3}));
     }

@@ -49,11 +49,10 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/buyer_list_page", "/add_buyer_page", "/goods_list_page",
-    "/add_goods_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
+    "/buyer_list_page", "/goods_list_page", "/add_prepay_or_borrow_page", "/buyer_choice_list_page", "/prepay_list",
     "/detail_record_page", "/goods_choice_list_page", "/sale_repay_page",
     "/buyer_debt_detail_page", "/borrow_list", "/buyer_sale_repay_page", "/batch_add_record_page",
-    "/borrow_or_prepay_repay_page", "/modify_detail_record_page", "/modify_simple_record_page",
+    "/borrow_or_prepay_repay_page", "/modify_detail_record_page",
     "/modify_debt_log_page", "/today_debt_list_page", "/debt_share_view", "/car_settle_save_page",
     "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",
     "/sale_goods_detail_page", "/borrow_repay_list_page", "/borrow_repay_detail_page", "/prepay_draw_list_page",

@@ -82,6 +82,18 @@ private Q_SLOTS:
         QVERIFY(field.findChild<KitText *>(QStringLiteral("requiredMark")));
     }
 
+    // The limit counts characters as seen: a character outside the basic plane counts once.
+    void lengthLimitCountsCharacters() {
+        TextFieldItem field(QStringLiteral("姓名"), true, {}, TextFieldItem::KeyboardType::Text, 3);
+        field.show();
+        const QString apple = QString::fromUtf8("\xF0\x9F\x8D\x8E");
+        field.lineEdit()->insert(QStringLiteral("ab") + apple);
+        QCOMPARE(field.lineEdit()->text(), QStringLiteral("ab") + apple);
+        QCOMPARE(field.counter()->text(), QStringLiteral("3/3"));
+        field.lineEdit()->insert(QStringLiteral("c"));
+        QCOMPARE(field.lineEdit()->text(), QStringLiteral("ab") + apple);
+    }
+
     void readOnlyFieldRunsTap() {
         int taps = 0;
         TextFieldItem field(QStringLiteral("单位"), false, QStringLiteral("点击选择常用单位"),

@@ -36,17 +36,21 @@ QString BuyerState::getBuyerNameById(const QString &id) const {
 
 BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::_buildSortedList(reply); }
 
-void BuyerStateNotifier::addBuyerItem(const JsonValue &body, std::function<void()> onDone) {
-    saveBuyer(QStringLiteral("add_buyer"), body, std::move(onDone));
+void BuyerStateNotifier::addBuyerItem(const JsonValue &body, std::function<void()> onDone,
+                                      std::function<void()> onFailed) {
+    saveBuyer(QStringLiteral("add_buyer"), body, std::move(onDone), std::move(onFailed));
 }
 
-void BuyerStateNotifier::modBuyerItem(const JsonValue &body, std::function<void()> onDone) {
-    saveBuyer(QStringLiteral("modify_buyer"), body, std::move(onDone));
+void BuyerStateNotifier::modBuyerItem(const JsonValue &body, std::function<void()> onDone,
+                                      std::function<void()> onFailed) {
+    saveBuyer(QStringLiteral("modify_buyer"), body, std::move(onDone), std::move(onFailed));
 }
 
-void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone) {
-    MasterListWrite::apply<BuyerItem>(path, body, livenessToken(), std::move(onDone),
-                                      [this](const BuyerItem &row) { _upsertBuyer(row); });
+void BuyerStateNotifier::saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone,
+                                   std::function<void()> onFailed) {
+    MasterListWrite::apply<BuyerItem>(
+        path, body, livenessToken(), std::move(onDone), [this](const BuyerItem &row) { _upsertBuyer(row); },
+        std::move(onFailed));
 }
 
 void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, std::function<void()> onDone) {

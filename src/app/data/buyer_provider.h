@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "common/json_value.h"
@@ -41,9 +42,10 @@ struct BuyerListTraits {
 class BuyerStateNotifier : public PagedListNotifier<BuyerState, BuyerListTraits> {
 public:
     void fetchBuyerList() { fetchData(); }
-    // `onDone` runs after a success was applied (the page closes its dialog or route there).
-    void addBuyerItem(const JsonValue &body, std::function<void()> onDone);
-    void modBuyerItem(const JsonValue &body, std::function<void()> onDone);
+    // `onDone` runs after a success was applied (the page closes its dialog or route there);
+    // `onFailed` after a failure was shown.
+    void addBuyerItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
+    void modBuyerItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
     void delBuyerItem(const BuyerItem &item, std::function<void()> onDone);
 
     void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
@@ -53,7 +55,8 @@ public:
     void _removeBuyer(qint64 id);
 
 private:
-    void saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone);
+    void saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone,
+                   std::function<void()> onFailed);
 };
 
 class BuyerProvider {

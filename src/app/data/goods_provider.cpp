@@ -38,17 +38,21 @@ std::optional<GoodsItem> GoodsStateNotifier::getGoodsItemById(qint64 id) const {
     return std::nullopt;
 }
 
-void GoodsStateNotifier::addGoodsItem(const JsonValue &body, std::function<void()> onDone) {
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("add_goods"), body, livenessToken(), std::move(onDone),
-                                      [this](const GoodsItem &row) { _upsertGoods(row); });
+void GoodsStateNotifier::addGoodsItem(const JsonValue &body, std::function<void()> onDone,
+                                      std::function<void()> onFailed) {
+    MasterListWrite::apply<GoodsItem>(
+        QStringLiteral("add_goods"), body, livenessToken(), std::move(onDone),
+        [this](const GoodsItem &row) { _upsertGoods(row); }, std::move(onFailed));
 }
 
-void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone) {
+void GoodsStateNotifier::modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone,
+                                      std::function<void()> onFailed) {
     JsonValue withId = body.isObject() ? body : JsonValue::makeObject();
     if (!withId.contains(QStringLiteral("id")))
         withId.insert(QStringLiteral("id"), QString::number(id));
-    MasterListWrite::apply<GoodsItem>(QStringLiteral("modify_goods"), withId, livenessToken(), std::move(onDone),
-                                      [this](const GoodsItem &row) { _upsertGoods(row); });
+    MasterListWrite::apply<GoodsItem>(
+        QStringLiteral("modify_goods"), withId, livenessToken(), std::move(onDone),
+        [this](const GoodsItem &row) { _upsertGoods(row); }, std::move(onFailed));
 }
 
 void GoodsStateNotifier::delGoodsItem(const GoodsItem &item, std::function<void()> onDone) {

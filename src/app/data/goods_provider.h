@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "common/json_value.h"
@@ -32,9 +33,11 @@ class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
     void fetchGoodsList();
     std::optional<GoodsItem> getGoodsItemById(qint64 id) const;
-    void addGoodsItem(const JsonValue &body, std::function<void()> onDone);
+    // `onFailed` runs after a failure was shown.
+    void addGoodsItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
     // "id" is added to a copy of the body unless it has one.
-    void modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone);
+    void modGoodsItem(qint64 id, const JsonValue &body, std::function<void()> onDone,
+                      std::function<void()> onFailed = {});
     void delGoodsItem(const GoodsItem &item, std::function<void()> onDone);
     void toggleGoodsOften(const GoodsItem &item);
 

@@ -37,10 +37,10 @@ public:
     }
 
     // The usual write: loading overlay, the answer applied, then `onDone` (may be empty); a
-    // failure is a toast and changes nothing.
+    // failure is a toast, changes nothing and then runs `onFailed` (the page may take input again).
     template <class T>
     static void apply(const QString &path, const JsonValue &body, LivenessToken alive, std::function<void()> onDone,
-                      NetUtils::SuccessCallback<T> applyReply) {
+                      NetUtils::SuccessCallback<T> applyReply, std::function<void()> onFailed = {}) {
         post<T>(
             path, body, true, alive,
             [applyReply = std::move(applyReply), onDone = std::move(onDone)](const auto &data) {
@@ -48,7 +48,11 @@ public:
                 if (onDone)
                     onDone();
             },
-            [](int, const QString &msg) { Toast::show(msg); });
+            [onFailed = std::move(onFailed)](int, const QString &msg) {
+                Toast::show(msg);
+                if (onFailed)
+                    onFailed();
+            });
     }
 
     // "id" and "is_delete" = 1: the body of a delete.

@@ -1,6 +1,11 @@
 #include "home/home_router.h"
 
+#include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/modify_simple_record_page.h"
+#include "home/page/add_sale/simple_record_page.h"
+#include "home/page/buyer/add_buyer_page.h"
+#include "home/page/goods/add_goods_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/splash_page.h"
@@ -15,5 +20,15 @@ void HomeRouter::initRouter(PathRouter &router) {
     // The entry forms and lists register their record-tab panels and line-form openers next to
     // this route, through AddSaleEntrySlots.
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
+    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    // The route table has checked that "detailItem" holds a SaleItem.
+    RouteTable::define(router, QStringLiteral("/modify_simple_record_page"), [](const RouteArgs &args) {
+        return new ModifySimpleRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
+    });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
+    // An integer argument edits that record; any other argument adds one.
+    RouteTable::define(router, QStringLiteral("/add_buyer_page"),
+                       [](const RouteArgs &args) { return new AddBuyerPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/add_goods_page"),
+                       [](const RouteArgs &args) { return new AddGoodsPage(args.arguments); });
 }

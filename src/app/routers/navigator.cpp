@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 
 #include "routers/route_navigator.h"
+#include "widgets/overlay_host.h"
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Navigator"));
@@ -71,6 +72,11 @@ void Navigator::addRoute(QWidget *page, const RouteOptions &options, Completion 
 void Navigator::push(QWidget *page, const RouteOptions &options, Completion onComplete) {
     finishAnimations();
     addRoute(page, options, std::move(onComplete));
+    // Dialogs and sheets sit above the routes: a page pushed while one is up hides it until the
+    // page is popped, so the page shows on top and takes the keyboard.
+    if (m_routes.size() > 1)
+        if (OverlayHost *host = OverlayHost::existing(this); host && host->coverLayers(page))
+            page->setFocus(Qt::OtherFocusReason);
     const Route *prev = m_routes.size() > 1 ? &m_routes[m_routes.size() - 2] : nullptr;
     notify(&Observers::didPush, &m_routes.last(), prev);
     // Start the transition first so the page below stays painted while it runs.
@@ -87,6 +93,7 @@ void Navigator::pushReplacement(QWidget *page, const RouteOptions &options, Comp
     finishAnimations();
     Route old = m_routes.takeLast();
     addRoute(page, options, std::move(onComplete));
+    if (OverlayHost *host = OverlayHost::existing(this)) host->replaceCover(old.page, page);
     notify(&Observers::didReplace, &m_routes.last(), &old);
     // The replaced page stays painted under the new one until its transition ends.
     QPointer<QWidget> oldPage = old.page;
@@ -115,6 +122,7 @@ bool Navigator::pop(const QVariant &result) {
         gone.page->raise();
         updateVisibility();
         animateOut(gone.page, gone.options.transition);
+        if (OverlayHost *host = OverlayHost::existing(this)) host->uncoverLayers(gone.page);
     }
     updateVisibility();
     if (gone.onComplete) gone.onComplete(result);

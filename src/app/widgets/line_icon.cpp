@@ -151,6 +151,31 @@ void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &co
         p->drawLine(QPointF(12, 4), QPointF(12, 20));
         p->drawLine(QPointF(4, 12), QPointF(20, 12));
         break;
+    case Kind::search:
+    case Kind::searchOff:
+        p->drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        p->drawLine(QPointF(15.2, 15.2), QPointF(20.5, 20.5));
+        if (kind == Kind::searchOff) p->drawLine(QPointF(3, 3), QPointF(21, 21));
+        break;
+    case Kind::personAdd:
+        p->drawEllipse(QPointF(10, 7.5), 4, 4);
+        p->drawArc(QRectF(2, 13, 16, 14), 0, 180 * 16);
+        p->drawLine(QPointF(19, 8), QPointF(19, 14));
+        p->drawLine(QPointF(16, 11), QPointF(22, 11));
+        break;
+    case Kind::ruler:
+        p->drawRoundedRect(QRectF(2.5, 7.5, 19, 9), 1.5, 1.5);
+        for (qreal x : {6.5, 10.5, 14.5, 18.5}) p->drawLine(QPointF(x, 7.5), QPointF(x, x == 10.5 || x == 18.5 ? 12.5 : 11));
+        break;
+    case Kind::close:
+        p->drawLine(QPointF(6, 6), QPointF(18, 18));
+        p->drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case Kind::arrowDown:
+        p->setPen(Qt::NoPen);
+        p->setBrush(color);
+        p->drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
+        break;
     }
     p->restore();
 }

@@ -12,7 +12,8 @@ class LineIcon : public QWidget {
 public:
     enum class Kind {
         phone, lock, mail, eye, eyeOff, person, personLock, shop, bag, forward, outward,
-        trendUp, check, piggyBank, bill, people, box, calendar, grid, editNote, plus
+        trendUp, check, piggyBank, bill, people, box, calendar, grid, editNote, plus, search, searchOff, personAdd,
+        ruler, close, arrowDown
     };
     using ColorFn = std::function<QColor(const QWidget *)>;
 

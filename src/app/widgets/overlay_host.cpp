@@ -88,10 +88,27 @@ QRect OverlayLayer::contentGeometryFor(const QSize &area) const {
         h = std::min(h, area.height() - 48);
         return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, std::max(0, h));
     }
-    const int w = std::min(area.width(), 640);
+    const int w = std::min(area.width(), m_sheetMaxWidth ? m_sheetMaxWidth(area.width()) : 640);
     int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
     h = std::min(h, int(area.height() * 0.9));
     return QRect((area.width() - w) / 2, area.height() - h, w, h);
+}
+
+void OverlayLayer::setSheetMaxWidth(WidthRule rule) {
+    m_sheetMaxWidth = std::move(rule);
+    layoutContent();
+}
+
+void OverlayLayer::setKind(Kind kind) {
+    if (m_kind == kind) return;
+    m_kind = kind;
+    layoutContent();
+    update();
+}
+
+void OverlayLayer::setBarrierColor(std::optional<QColor> color) {
+    m_barrierColor = color;
+    update();
 }
 
 void OverlayLayer::layoutContent() {
@@ -104,9 +121,13 @@ void OverlayLayer::layoutContent() {
 
 void OverlayLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    const qreal shown = std::clamp(m_progress, 0.0, 1.0);
+    if (m_barrierColor) {
+        p.fillRect(rect(), KitMetrics::withAlpha(*m_barrierColor, m_barrierColor->alphaF() * shown));
+        return;
+    }
     const bool dark = entityIsDark(this);
-    const qreal a = m_barrierOpacity.value_or(dark ? 0.62 : 0.42) * std::clamp(m_progress, 0.0, 1.0);
-    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, a));
+    p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).shadow, m_barrierOpacity.value_or(dark ? 0.62 : 0.42) * shown));
 }
 
 void OverlayLayer::mousePressEvent(QMouseEvent *e) {
@@ -153,6 +174,71 @@ OverlayHost *OverlayHost::of(QWidget *anyWidget) {
     return new OverlayHost(win);
 }
 
+OverlayHost *OverlayHost::existing(const QWidget *anyWidget) {
+    if (!anyWidget) return nullptr;
+    return anyWidget->window()->findChild<OverlayHost *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+OverlayLayer *OverlayHost::showBottomSheet(QWidget *content, const SheetOptions &options) {
+    OverlayLayer *layer = present(content, OverlayLayer::Kind::BottomSheet, options.barrierDismissible);
+    layer->setBarrierColor(options.barrierColor);
+    if (options.maxWidth) layer->setSheetMaxWidth(options.maxWidth);
+    return layer;
+}
+
+bool OverlayHost::coverLayers(QObject *cover) {
+    if (!cover) return false;
+    bool any = false;
+    QWidget *focused = QApplication::focusWidget();
+    for (const auto &l : m_layers) {
+        if (!l || l->isClosing() || l->m_coveredBy.contains(cover)) continue;
+        if (!l->isUnderPage()) l->m_pageFocus = focused && l->isAncestorOf(focused) ? focused : nullptr;
+        l->m_coveredBy << cover;
+        l->hide();
+        any = true;
+    }
+    if (any) connect(cover, &QObject::destroyed, this, [this, cover] { uncoverLayers(cover); });
+    return any;
+}
+
+void OverlayHost::uncoverLayers(QObject *cover) {
+    bool shown = false;
+    for (const auto &l : m_layers) {
+        if (!l || !l->m_coveredBy.removeAll(cover)) continue;
+        if (l->isUnderPage() || l->isClosing() || isCovered()) continue;  // the lock shows it later
+        l->setGeometry(m_window->rect());
+        l->show();
+        l->raise();
+        shown = true;
+    }
+    if (!shown) return;
+    // Raise the layers presented above the page again, then give the top one its focus back.
+    for (const auto &l : m_layers)
+        if (l && !l->isUnderPage() && !l->isClosing()) l->raise();
+    OverlayLayer *top = topShownLayer();
+    if (top && top->m_pageFocus && top->isAncestorOf(top->m_pageFocus)) top->m_pageFocus->setFocus(Qt::OtherFocusReason);
+    else focusTop();
+}
+
+void OverlayHost::replaceCover(QObject *from, QObject *to) {
+    if (!from || !to) return;
+    bool any = false;
+    for (const auto &l : m_layers) {
+        if (!l || !l->m_coveredBy.contains(from)) continue;
+        if (!l->m_coveredBy.contains(to)) l->m_coveredBy << to;
+        any = true;
+    }
+    if (!any) return;
+    connect(to, &QObject::destroyed, this, [this, to] { uncoverLayers(to); });
+    uncoverLayers(from);
+}
+
+OverlayLayer *OverlayHost::topShownLayer() const {
+    for (int i = m_layers.size() - 1; i >= 0; --i)
+        if (m_layers[i] && !m_layers[i]->isClosing() && !m_layers[i]->isUnderPage()) return m_layers[i];
+    return nullptr;
+}
+
 OverlayLayer *OverlayHost::showDialog(QWidget *content, bool barrierDismissible) {
     return present(content, OverlayLayer::Kind::Dialog, barrierDismissible);
 }
@@ -188,7 +274,7 @@ OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bo
 }
 
 void OverlayHost::focusTop() {
-    OverlayLayer *top = topLayer();
+    OverlayLayer *top = topShownLayer();
     if (!top) return;
     QWidget *target = m_coveredFocus.value(top);
     if (target && !top->isAncestorOf(target)) target = nullptr;
@@ -223,7 +309,7 @@ void OverlayHost::addCover(QObject *holder) {
 void OverlayHost::releaseCover(QObject *holder) {
     if (!m_covers.removeAll(holder) || !m_covers.isEmpty()) return;
     for (const auto &l : m_layers)
-        if (l && !l->isClosing()) {
+        if (l && !l->isClosing() && !l->isUnderPage()) {
             l->show();
             l->raise();
         }
@@ -262,12 +348,12 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
     }
     if (event->type() == QEvent::FocusIn) {
         // Keep the keyboard inside the top layer: focus that lands below it is taken back.
-        OverlayLayer *top = isCovered() ? nullptr : topLayer();
+        OverlayLayer *top = isCovered() ? nullptr : topShownLayer();
         auto *w = qobject_cast<QWidget *>(watched);
         if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
             QPointer<OverlayHost> self(this);
             QTimer::singleShot(0, top, [self, top] {
-                if (!self || top->isClosing() || self->isCovered()) return;
+                if (!self || top->isClosing() || top->isUnderPage() || self->isCovered()) return;
                 QWidget *f = QApplication::focusWidget();
                 if (f && (f == top || top->isAncestorOf(f))) return;
                 self->focusTop();

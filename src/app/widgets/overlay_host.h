@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,16 @@ public:
     QRect contentGeometryFor(const QSize &area) const;
     qreal progress() const { return m_progress; }
 
+    // The widest a sheet may be in a window `width` wide; the default caps it at 640.
+    using WidthRule = std::function<int(int width)>;
+    void setSheetMaxWidth(WidthRule rule);
+    // A content that follows the window may switch between a centred card and a bottom sheet.
+    void setKind(Kind kind);
+    // A colour of its own (alpha included) in place of the tinted shadow; none: the tint.
+    void setBarrierColor(std::optional<QColor> color);
+    // Hidden while a page pushed above it is shown.
+    bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
+
 Q_SIGNALS:
     void closed(const QVariant &result);
 
@@ -73,6 +84,10 @@ private:
     QPointer<QWidget> m_previousFocus;
     QList<std::function<void(const QVariant &)>> m_callbacks;
     ExitAnimation m_exitAnimation;
+    WidthRule m_sheetMaxWidth;
+    std::optional<QColor> m_barrierColor;
+    QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
+    QPointer<QWidget> m_pageFocus;  // the focus it had when a page covered it
     std::optional<qreal> m_barrierOpacity;
 };
 
@@ -88,7 +103,24 @@ public:
     OverlayLayer *showDialog(QWidget *content, bool barrierDismissible = false);
     // A sheet along the bottom edge, at most as wide as 640 and as high as 90 % of the window.
     OverlayLayer *showBottomSheet(QWidget *content, bool barrierDismissible = true);
+    struct SheetOptions {
+        bool barrierDismissible = true;
+        OverlayLayer::WidthRule maxWidth;  // none: 640
+        std::optional<QColor> barrierColor;
+    };
+    OverlayLayer *showBottomSheet(QWidget *content, const SheetOptions &options);
 
+    // A page shown above the layers (a route pushed while a dialog is up): the layers presented
+    // so far hide and take no keyboard focus until `cover` is uncovered or destroyed; layers
+    // presented later show above it as usual. True when some layer was covered.
+    bool coverLayers(QObject *cover);
+    void uncoverLayers(QObject *cover);
+    // The layers covered by `from` stay covered, now by `to` (a replaced route).
+    void replaceCover(QObject *from, QObject *to);
+    // The host of `anyWidget`'s window when one exists; never creates one.
+    static OverlayHost *existing(const QWidget *anyWidget);
+
+    // The top layer that is not closing (those under a page included).
     OverlayLayer *topLayer() const;
     QList<OverlayLayer *> layers() const;
     QWidget *window() const { return m_window; }
@@ -111,6 +143,7 @@ private:
     explicit OverlayHost(QWidget *window);
     OverlayLayer *present(QWidget *content, OverlayLayer::Kind kind, bool dismissible);
     void layerGone(OverlayLayer *layer);
+    OverlayLayer *topShownLayer() const;
     void focusTop();
 
     QWidget *m_window;

@@ -5,12 +5,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+
+int KitInputValidator::characterCount(const QString &text) {
+    // Characters as the user sees them: an emoji or a letter with its accents counts once.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0) ++count;
+    return count;
+}
 
 KitInputValidator::KitInputValidator(Mode mode, int maxLength, QObject *parent)
     : QValidator(parent), m_mode(mode), m_maxLength(maxLength) {}
@@ -48,7 +57,7 @@ QValidator::State KitInputValidator::validate(QString &input, int &pos) const {
             if (!ok || v > 1000000.0) return Invalid;
         }
     }
-    if (m_maxLength > 0 && input.size() > m_maxLength) return Invalid;
+    if (m_maxLength > 0 && characterCount(input) > m_maxLength) return Invalid;
     return Acceptable;
 }
 
@@ -140,7 +149,7 @@ QString TextFieldItem::counterText() const {
 bool TextFieldItem::counterOverLimit() const { return m_maxLength > 0 && m_length > m_maxLength; }
 
 void TextFieldItem::updateLength() {
-    m_length = int(m_edit->text().size());
+    m_length = KitInputValidator::characterCount(m_edit->text());
     if (m_counter) {
         m_counter->setText(counterText());
         m_counter->update();

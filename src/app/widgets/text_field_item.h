@@ -7,12 +7,15 @@
 class KitText;
 
 // Input filter of the form fields: money keeps two decimals and at most 1000000, whole numbers and
-// phone numbers keep digits only; an optional length limit refuses typing beyond it.
+// phone numbers keep digits only; an optional length limit (in characters, not UTF-16 units)
+// refuses typing beyond it.
 class KitInputValidator : public QValidator {
 public:
     enum class Mode { Text, Decimal, Digits };
     KitInputValidator(Mode mode, int maxLength, QObject *parent = nullptr);
     State validate(QString &input, int &pos) const override;
+    // The number of user-visible characters (grapheme clusters) of `text`.
+    static int characterCount(const QString &text);
 
 private:
     Mode m_mode;

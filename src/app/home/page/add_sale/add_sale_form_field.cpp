@@ -332,7 +332,9 @@ void AddSaleFormField::setFocusRow(bool isFocus) {
     if (rising && isSystemNumericInput() && m_line) {
         QPointer<AddSaleFormField> self(this);
         FrameCallback::afterPaint(this, [self] {
-            if (self && self->isVisible() && self->m_line->isVisible() && !self->m_line->hasFocus())
+            // Only while still the focused row: a stale call would take the keyboard back.
+            if (self && self->m_p.isFocus && self->isVisible() && self->m_line->isVisible() &&
+                !self->m_line->hasFocus())
                 self->m_line->setFocus(Qt::OtherFocusReason);
         });
     }

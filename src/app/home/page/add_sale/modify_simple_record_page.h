@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "data/add_sale_item.h"
+#include "data/buyer_item.h"
+#include "data/goods_item.h"
+#include "data/sale_item.h"
+#include "state/liveness_token.h"
+#include "state/state_holder.h"
+
+class AddSaleFormField;
+class AddSaleNotifier;
+class EntityPrimaryButton;
+class MyAppBar;
+class QScrollArea;
+class QuickSaleColumn;
+class SaleInputManager;
+class StyledButton;
+
+// Edits a stored quick sale (type 2): goods, counterparty, the amount owed, date and note. It
+// borrows the shared sale draft for its buyer and goods and gives the draft back as it found it
+// when it closes.
+class ModifySimpleRecordPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kKind = 5;
+
+    explicit ModifySimpleRecordPage(SaleItem detailItem, QWidget *parent = nullptr);
+    ~ModifySimpleRecordPage() override;
+
+    const SaleItem &detailItem() const { return m_detailItem; }
+    AddSaleFormField *field(int index) const;
+    StyledButton *saveButton() const;
+    MyAppBar *appBar() const { return m_appBar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    qint64 saleTime() const { return m_saleTime; }
+
+    // The line a save sends: the stored sale with the shown buyer, goods, amount, date and note.
+    // `amount` is the checked text of the amount input.
+    static AddSaleItem lineFor(const SaleItem &stored, qint64 buyerId, const QString &goodsName, const QString &amount,
+                               qint64 saleTime, const QString &note, qint64 operId);
+    // The debt as the amount input opens with it ("1200.50" -> "1200.5"; "" stays "").
+    static QString shownDebt(const QString &storedDebt);
+
+    void _onSave();
+    void _pickGoods();
+    void _pickBuyer();
+    QCoro::Task<> _pickDate();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    struct DraftBefore {
+        AddSaleNotifier *draft = nullptr;
+        LivenessToken alive;
+        int saleType = 0;
+        std::optional<BuyerItem> buyer;
+        std::optional<GoodsItem> goods;
+    };
+
+    SaleInputManager *inputs() const;
+    void bindInputs();
+    void onFirstFrame();
+    void onDraftChanged();
+    void applyLayout();
+    bool isShownRoute() const;
+    void settleWrite();
+    void popTwice();
+    void _logValidationFailed(const QString &reason);
+
+    SaleItem m_detailItem;
+    MyAppBar *m_appBar;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QuickSaleColumn *m_column;
+    QWidget *m_bar;
+    EntityPrimaryButton *m_save;
+    qint64 m_saleTime = 0;
+    quint64 m_generation = 0;
+    bool m_started = false;
+    bool m_writing = false;
+    std::optional<DraftBefore> m_before;
+    Subscription _inputManagerSubscription;
+    Subscription _goodsSubscription;
+    QList<Subscription> m_subscriptions;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "common/mo_storage.h"
+#include "data/buyer_provider.h"
+#include "data/goods_provider.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
+#include "support/test_env.h"
+#include "util/toast.h"
+#include "widgets/overlay_host.h"
+
+inline JsonValue buyerJson(qint64 id, const QString &name, const QString &initials, const QString &mobile = {}) {
+    JsonValue row{{"id", id}, {"name", name}, {"initials", initials}};
+    if (!mobile.isEmpty()) row.insert(QStringLiteral("mobile"), mobile);
+    return row;
+}
+
+inline JsonValue goodsJson(qint64 id, const QString &name, const QString &initials, const QString &unit = "件",
+                           const QString &often = "0", const QString &price = "0") {
+    return JsonValue{{"id", id},          {"name", name},         {"unit", unit},
+                     {"unit_price", price}, {"is_often", often}, {"initials", initials}};
+}
+
+// A window with a navigator attached as the app's, a FakeApi behind the request layer, a fresh
+// state container, an open store and recorded toasts.
+struct PickerEnv {
+    std::unique_ptr<TestStore> store;
+    std::unique_ptr<FakeApi> api;
+    std::unique_ptr<StateContainer> container;
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    RecordingToast toast;
+
+    void setUp(QSize size = QSize(1280, 720), bool openStore = true) {
+        toast.shown.clear();
+        store = std::make_unique<TestStore>();
+        if (openStore) MoStorage::init();
+        api = std::make_unique<FakeApi>();
+        configureNetFor(*api);
+        container = std::make_unique<StateContainer>();
+        container->installAsInstance();
+        Toast::setPresenter(&toast);
+        MoRoutes::initRoutes();
+        window = std::make_unique<QWidget>();
+        auto *lay = new QVBoxLayout(window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(window.get());
+        lay->addWidget(nav);
+        auto *home = new QWidget;
+        home->setObjectName(QStringLiteral("home"));
+        home->setFocusPolicy(Qt::StrongFocus);
+        nav->push(home, {.name = QStringLiteral("/"), .transition = RouteTransition::None});
+        NavigatorProvider::instance().navigatorKey().attach(nav);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        home->setFocus();
+    }
+    void tearDown() {
+        window.reset();
+        Toast::setPresenter(nullptr);
+        container.reset();
+        api.reset();
+        MoStorage::closeForTesting();
+        store.reset();
+    }
+
+    BuyerStateNotifier &buyers() { return container->notifier(BuyerProvider::buyerState); }
+    GoodsStateNotifier &goods() { return container->notifier(GoodsProvider::goodsState); }
+    // A list as if loaded from the server.
+    void setBuyers(const QList<BuyerItem> &rows) { buyers()._setData(rows, false, true); }
+    void setGoods(const QList<GoodsItem> &rows) { goods()._setData(rows, false, true); }
+    OverlayLayer *topLayer() { return OverlayHost::of(window.get())->topLayer(); }
+};
