@@ -46,6 +46,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("nested") << QByteArray("{\"b\":[1,2.5,\"x\",null,true],\"a\":{\"k\":\"\\u4e2d\\n\"}}");
         QTest::newRow("surrogates") << QByteArray("[\"\\ud83d\\ude00\"]");
+        QTest::newRow("lone surrogates") << QByteArray("[\"\\ude00x\\ud83d\"]");
         QTest::newRow("big int becomes real") << QByteArray("[1.8446744073709552e+19]");
         QTest::newRow("int64 max") << QByteArray("[9223372036854775807]");
     }

@@ -4,33 +4,14 @@
 
 #include <memory>
 
-#include "state/state_container.h"
-#include "support/fake_api.h"
 #include "support/net_fixture.h"
+#include "support/test_fixture.h"
 #include "util/other_utils.h"
-#include "util/toast.h"
-#include "support/test_env.h"
 
-// Records every toast, from either toast service.
-// A FakeApi the request layer talks to, a fresh state container and recorded toasts.
-struct MasterTestEnv {
-    std::unique_ptr<FakeApi> api;
-    std::unique_ptr<StateContainer> container;
-    RecordingToast toast;
-
-    void setUp() {
-        toast.shown.clear();
-        api = std::make_unique<FakeApi>();
-        configureNetFor(*api);
-        container = std::make_unique<StateContainer>();
-        container->installAsInstance();
-        Toast::setPresenter(&toast);
-    }
-    void tearDown() {
-        Toast::setPresenter(nullptr);
-        container.reset();
-        api.reset();
-    }
+// A FakeApi the request layer talks to, a fresh state container and recorded toasts; set up per
+// test function.
+struct MasterTestEnv : TestEnv {
+    MasterTestEnv() : TestEnv(Options{}, Deferred{}) {}
 };
 
 // Every reply of these tests comes a little later, as a real server's would.

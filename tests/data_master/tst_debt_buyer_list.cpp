@@ -116,16 +116,17 @@ private Q_SLOTS:
     void newestReloadWins() {
         std::atomic<int> calls{0};
         m_env.api->on("debt_buyer_list", [&calls](const FakeApiRequest &) {
-            return ++calls == 1 ? later(replyWith({debtor(1, "旧", "j", "1")}), 300)
+            return ++calls == 1 ? FakeApi::ok(replyWith({debtor(1, "旧", "j", "1")})).heldAt("first")
                                 : later(replyWith({debtor(2, "新", "x", "2")}, "2"));
         });
         auto &list = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState);
         QCoro::Task<> first = list.fetchData(JsonValue{{"type", 1}});
-        QVERIFY(m_env.api->waitForRequests(1));
+        QVERIFY(m_env.api->waitForHeld("first"));
         QVERIFY(m_env.container->read(DebtBuyerProvider::isLoading));
         waitTask(list.fetchData());
+        m_env.api->release("first");
         waitTask(std::move(first));
-        QTest::qWait(400);
+        settleReplies();
         QCOMPARE(idsOf(m_env.container->read(DebtBuyerProvider::debtBuyerInfo).data), QList<qint64>{2});
         QVERIFY(!m_env.container->read(DebtBuyerProvider::isLoading));
         QCOMPARE(m_env.toast.shown.join("|"), QString());
@@ -149,14 +150,16 @@ private Q_SLOTS:
     // Signed out while the list loads: the late reply changes nothing, the load still completes,
     // and the settable holders are back at their first values.
     void replyAfterLogoutIsDropped() {
-        m_env.api->on("debt_buyer_list", later(replyWith({debtor(1, "李", "l", "5")}), 200));
+        m_env.api->on("debt_buyer_list", FakeApi::ok(replyWith({debtor(1, "李", "l", "5")})));
+        m_env.api->hold("debt_buyer_list");
         m_env.container->holder(DebtBuyerProvider::sortType).setState(1);
         m_env.container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
         QCoro::Task<> load = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState).fetchData();
-        QVERIFY(m_env.api->waitForRequests(1));
+        QVERIFY(m_env.api->waitForHeld("debt_buyer_list"));
         SessionDataReset::clear(*m_env.container);
+        m_env.api->release("debt_buyer_list");
         waitTask(std::move(load));
-        QTest::qWait(300);
+        settleReplies();
         QCOMPARE(m_env.container->read(DebtBuyerProvider::debtBuyerListState), DebtBuyerListState());
         QCOMPARE(m_env.container->read(DebtBuyerProvider::sortType), 0);
         QCOMPARE(m_env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider), false);

@@ -166,27 +166,30 @@ private Q_SLOTS:
     void newerLoadSupersedes() {
         std::atomic<int> calls{0};
         m_env.api->on("buyer_list", [&calls](const FakeApiRequest &) {
-            return ++calls == 1 ? later(list({buyerRow(1, "旧", "j")}), 300) : later(list({buyerRow(2, "新", "x")}));
+            return ++calls == 1 ? FakeApi::ok(list({buyerRow(1, "旧", "j")})).heldAt("first")
+                                : later(list({buyerRow(2, "新", "x")}));
         });
         auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
         buyers.fetchBuyerList();
-        QVERIFY(m_env.api->waitForRequests(1));
+        QVERIFY(m_env.api->waitForHeld("first"));
         buyers.fetchBuyerList();
         QTRY_VERIFY(m_env.container->read(BuyerProvider::isLoaded));
-        QTest::qWait(400);
+        m_env.api->release("first");
+        settleReplies();
         QCOMPARE(idsOf(m_env.container->read(BuyerProvider::buyerList)), QList<qint64>{2});
         QCOMPARE(m_env.toast.shown.join("|"), QString());
     }
 
     // A reply for the account that was signed out changes nothing and shows nothing.
     void replyAfterResetIsDropped() {
-        m_env.api->on("buyer_list", later(list({buyerRow(1, "赵", "z")}), 200));
-        m_env.api->on("goods_list", later(list({goodsRow(1, "苹果", "pg")}), 200));
+        m_env.api->on("buyer_list", FakeApi::ok(list({buyerRow(1, "赵", "z")})).heldAt("lists"));
+        m_env.api->on("goods_list", FakeApi::ok(list({goodsRow(1, "苹果", "pg")})).heldAt("lists"));
         m_env.container->notifier(BuyerProvider::buyerState).fetchBuyerList();
         m_env.container->notifier(GoodsProvider::goodsState).fetchGoodsList();
-        QVERIFY(m_env.api->waitForRequests(2));
+        QVERIFY(m_env.api->waitForHeld("lists", 2));
         QVERIFY(SessionDataReset::clear(*m_env.container) >= 2);
-        QTest::qWait(400);
+        m_env.api->release("lists");
+        settleReplies();
         QCOMPARE(m_env.container->read(BuyerProvider::buyerState), BuyerState());
         QCOMPARE(m_env.container->read(GoodsProvider::goodsState), GoodsState());
         QCOMPARE(m_env.toast.shown.join("|"), QString());

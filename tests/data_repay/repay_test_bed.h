@@ -5,57 +5,24 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
-#include <QStandardPaths>
 #include <QStringList>
-
-#include <memory>
-#include <optional>
 
 #include "common/clock.h"
 #include "common/session_data_reset.h"
-#include "state/state_container.h"
-#include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/operation_log/operation_log_service.h"
 #include "util/other_utils.h"
-#include "util/toast.h"
 
-class CapturedToasts : public ToastPresenter {
+class RepayTestBed : public TestEnv {
 public:
-    void show(const QString &text) override { shown << text; }
-    QStringList shown;
-};
-
-class RepayTestBed {
-public:
-    RepayTestBed() {
-        QStandardPaths::setTestModeEnabled(true);
-        configureNetFor(api);
-        container.installAsInstance();
-        Toast::setPresenter(&toasts);
-        m_logSeen = logText().size();
-    }
-    ~RepayTestBed() {
-        Toast::setPresenter(nullptr);
-    }
+    RepayTestBed() : TestEnv({.operationLog = true}) {}
 
     // The whole log of the current day, after every queued line was written.
-    static QString logText() {
-        waitTask(OperationLogService::instance().flush());
-        return waitTask(OperationLogService::instance().readPlaintextForDate(Clock::now().date()));
-    }
+    static QString logText() { return OperationLogReader::logText(); }
 
     // Lines written since the bed was made or last asked, without their time ("r|s=0|...").
-    QStringList newLogLines() {
-        const QString text = logText();
-        const QString fresh = text.mid(m_logSeen);
-        m_logSeen = text.size();
-        QStringList lines;
-        for (const QString &line : fresh.split(u'\n', Qt::SkipEmptyParts))
-            lines.append(line.mid(7));  // "HHmmss|"
-        return lines;
-    }
+    QStringList newLogLines() { return log->newLines(); }
 
     // Logs the account out: every holder of the per-account group starts over.
     void resetAccount() { SessionDataReset::clear(container); }
@@ -66,10 +33,7 @@ public:
             reply->abort();
     }
 
-    FakeApi api;
-    StateContainer container;
-    CapturedToasts toasts;
-
-private:
-    qsizetype m_logSeen = 0;
+    FakeApi &api = *TestEnv::api;
+    StateContainer &container = *TestEnv::container;
+    RecordingToast &toasts = toast;
 };

@@ -11,31 +11,11 @@
 #include <memory>
 
 #include "common/json_value.h"
-#include "state/state_container.h"
-#include "support/fake_api.h"
 #include "support/net_fixture.h"
+#include "support/test_fixture.h"
 #include "util/other_utils.h"
-#include "util/toast.h"
-#include "support/test_env.h"
 
-struct ListFixture {
-    ListFixture() {
-        api = std::make_unique<FakeApi>();
-        configureNetFor(*api);
-        container = std::make_unique<StateContainer>();
-        container->installAsInstance();
-        Toast::setPresenter(&toast);
-    }
-    ~ListFixture() {
-        Toast::setPresenter(nullptr);
-        container.reset();
-        api.reset();
-    }
-
-    std::unique_ptr<FakeApi> api;
-    std::unique_ptr<StateContainer> container;
-    RecordingToast toast;
-};
+struct ListFixture : TestEnv {};
 
 // {"id": id, "goods_name": name} rows.
 inline JsonValue rowsOf(const QList<int> &ids, const QString &name = QStringLiteral("g")) {

@@ -12,6 +12,7 @@
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/operation_log/operation_log_service.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
@@ -75,17 +76,10 @@ private Q_SLOTS:
     void init() {
         m_store.emplace();
         m_clock = std::make_unique<FixedClock>(localTime(2026, 5, 20, 10));
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
-        m_container = std::make_unique<StateContainer>();
-        m_container->installAsInstance();
-        Toast::setPresenter(&m_toast);
-        m_toast.shown.clear();
+        m_env.setUp();
     }
     void cleanup() {
-        Toast::setPresenter(nullptr);
-        m_container.reset();
-        m_api.reset();
+        m_env.tearDown();
         m_clock.reset();
         m_store.reset();
     }
@@ -325,9 +319,10 @@ private:
 
     std::optional<TestStore> m_store;
     std::unique_ptr<FixedClock> m_clock;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
-    RecordingToast m_toast;
+    TestEnv m_env{{}, TestEnv::Deferred{}};
+    std::unique_ptr<FakeApi> &m_api = m_env.api;
+    std::unique_ptr<StateContainer> &m_container = m_env.container;
+    RecordingToast &m_toast = m_env.toast;
 };
 
 QTEST_MAIN(TestCarGoodsList)

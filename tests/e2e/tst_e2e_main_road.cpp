@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/build_settings.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
@@ -240,6 +241,9 @@ private Q_SLOTS:
         m_api = std::make_unique<FakeApi>();
         m_ledger.install(*m_api);
         qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
+        // Where the test and the app share one app library (the test build), FakeApi has read
+        // the settings already.
+        BuildSettings::reload();
     }
     void cleanupTestCase() {
         m_api.reset();

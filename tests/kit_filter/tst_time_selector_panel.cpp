@@ -8,6 +8,7 @@
 
 #include "common/json_value.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -59,13 +60,6 @@ struct Fixture {
     }
     void click(TimeFilterType t) { QTest::mouseClick(panel->kindButton(t), Qt::LeftButton); }
 };
-
-void saveShot(QWidget *w, const QString &name) {
-    const QString dir = qEnvironmentVariable("MIROLTA_SHOTS_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Light and dark, once the sheet or dialog has finished coming in.
 void saveLayerShots(QWidget *w, const QString &name) {

@@ -5,19 +5,13 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/feature_guide_overlay.h"
 #include "widgets/global_element_key.h"
 #include "widgets/kit_theme.h"
 
 namespace {
-
-void saveShot(QWidget *w, const QString &name) {
-    const QString dir = qEnvironmentVariable("MIROLTA_SHOTS_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // A window with a page of buttons and a guide laid over it.
 struct Fixture {

@@ -142,7 +142,7 @@ private Q_SLOTS:
     // A file that is there but cannot be decoded fails the load; the keys stay silent.
     void undecodableSoundFailsSoftly() {
         QTemporaryDir dir;
-        for (const QString &name : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point"}) {
+        for (const char *name : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point"}) {
             QFile f(dir.filePath(name + QStringLiteral(".wav")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a wave file");

@@ -8,8 +8,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "common/json_value.h"
 #include "support/fake_api.h"
@@ -399,6 +401,46 @@ private Q_SLOTS:
         QCOMPARE(envelopeCode(reply->readAll()), 0);
     }
 
+    void gateHoldsRepliesUntilReleased() {
+        FakeApi api(kKey);
+        api.setSignatureCheck(false);
+        api.on("g", FakeApi::ok());
+        api.on("free", FakeApi::ok());
+        api.hold("g");
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        for (int i = 0; i < 3; ++i)
+            replies.emplace_back(send("GET", QUrl(api.baseUrl() + "g"), {}));
+        QVERIFY(api.waitForHeld("g", 3));
+        std::unique_ptr<QNetworkReply> other(send("GET", QUrl(api.baseUrl() + "free"), {}));
+        QVERIFY(waitFinished(other.get()));
+        const auto finished = [&] {
+            return std::count_if(replies.begin(), replies.end(), [](const auto &r) { return r->isFinished(); });
+        };
+        QCOMPARE(finished(), 0);
+
+        api.releaseOne("g");
+        QTRY_COMPARE(finished(), 1);
+        QCOMPARE(api.heldCount("g"), 2);
+
+        api.release("g");
+        QTRY_COMPARE(finished(), 3);
+        for (const auto &r : replies)
+            QCOMPARE(envelopeCode(r->readAll()), 0);
+        // An open gate holds nothing more until closed again.
+        std::unique_ptr<QNetworkReply> later(send("GET", QUrl(api.baseUrl() + "g"), {}));
+        QVERIFY(waitFinished(later.get()));
+
+        // A reply held at a named gate: closed from the start, the path's own gate plays no part.
+        api.on("named", FakeApi::ok().heldAt("first"));
+        std::unique_ptr<QNetworkReply> named(send("GET", QUrl(api.baseUrl() + "named"), {}));
+        QVERIFY(api.waitForHeld("first"));
+        QCOMPARE(api.heldCount("named"), 0);
+        QVERIFY(!named->isFinished());
+        api.release("first");
+        QVERIFY(waitFinished(named.get()));
+        QCOMPARE(named->error(), QNetworkReply::NoError);
+    }
+
     void droppedConnectionIsAnError() {
         FakeApi api(kKey);
         api.setSignatureCheck(false);
@@ -416,6 +458,7 @@ private Q_SLOTS:
         QTest::newRow("never answer") << "never";
         QTest::newRow("long delay") << "delay";
         QTest::newRow("idle keep-alive connection") << "idle";
+        QTest::newRow("held at a gate") << "gated";
     }
     void stopDoesNotWaitForHeldRequests() {
         QFETCH(QString, kind);
@@ -424,6 +467,8 @@ private Q_SLOTS:
         api->on("never", FakeApi::never());
         api->on("delay", FakeApi::ok().withDelay(60000));
         api->on("idle", FakeApi::ok());
+        api->on("gated", FakeApi::ok());
+        api->hold("gated");
 
         std::unique_ptr<QNetworkReply> reply(send("GET", QUrl(api->baseUrl() + kind), {}));
         QVERIFY(api->waitForRequests(1));

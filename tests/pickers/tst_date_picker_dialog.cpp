@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
@@ -32,13 +33,6 @@ void clickDay(CalendarMonthView *view, QDate day) {
     const QRect cell = view->cellRect(day);
     QVERIFY(!cell.isEmpty());
     QTest::mouseClick(view, Qt::LeftButton, {}, cell.center());
-}
-
-void saveShot(QWidget *win, const QString &name) {
-    const QString dir = qEnvironmentVariable("MIROLTA_SHOTS_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    win->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_theme.h"
@@ -28,14 +29,6 @@ DateTimePickerSheet *sheetOf(OverlayLayer *layer) {
 
 void turn(WheelPicker *w, Qt::Key key, int times = 1) {
     for (int i = 0; i < times; ++i) QTest::keyClick(w, key);
-}
-
-// Saved only when asked for (MIROLTA_SHOTS_DIR), for looking at the sheet.
-void saveShot(QWidget *win, const QString &name) {
-    const QString dir = qEnvironmentVariable("MIROLTA_SHOTS_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    win->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ struct Harness {
         table->view()->setTextMeasurer(fakeMeasure);
         lay->addWidget(table);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the test window was not exposed");
     }
     StatisticSpreadsheetView *view() { return table->view(); }
 

@@ -28,7 +28,8 @@ struct Window {
         lay->setContentsMargins(0, 0, 0, 0);
         if (child) lay->addWidget(child);
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        if (!QTest::qWaitForWindowExposed(&w))
+            qWarning("the test window was not exposed");
     }
 };
 

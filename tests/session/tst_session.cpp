@@ -12,7 +12,9 @@
 #include "common/user_providers.h"
 #include "state/state_container.h"
 #include "support/net_fixture.h"
+#include "support/samples.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
 
@@ -25,24 +27,8 @@ const ValueHolder<bool> kRefreshFlag{false, {.name = "refreshFlag", .group = kGr
 const ValueHolder<int> kSortType{0, {.name = "sortType", .group = kGroup}};
 const ValueHolder<QString> kOutside{QString(), {.name = "outside"}};
 
-UserInfo sampleUser(qint64 id = 12) {
-    UserInfo u;
-    u.id = id;
-    u.name = QStringLiteral("李四");
-    u.mobile = QStringLiteral("13800001111");
-    u.user_type = 1;
-    u.book_id = 34;
-    u.token = QStringLiteral("tok-abc");
-    return u;
-}
-
-BookInfo sampleBook() {
-    BookInfo b;
-    b.id = 34;
-    b.twz_name = QStringLiteral("三号摊位");
-    b.is_penny = 1;
-    return b;
-}
+UserInfo sampleUser(qint64 id = 12) { return samples::user(id); }
+BookInfo sampleBook() { return samples::book(); }
 
 }  // namespace
 
@@ -50,29 +36,17 @@ class TestSession : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        MoStorage::closeForTesting();
-        m_store.emplace();
-        MoStorage::init();
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
+        m_env.setUp();
         SessionManager::install();
-        m_container = std::make_unique<StateContainer>();
-        m_container->installAsInstance();
         m_crashUsers.clear();
         SessionHooks::setCrashReportUserHandler(
             [this](const std::optional<SessionHooks::CrashReportUser> &u) { m_crashUsers.append(u); });
-        Toast::setPresenter(&m_toast);
-        m_toast.shown.clear();
     }
     void cleanup() {
-        Toast::setPresenter(nullptr);
         SessionHooks::setCrashReportUserHandler({});
         SessionHooks::setAfterLoginHandler({});
         net_utils::setSessionExpiredHandler({});
-        m_container.reset();
-        m_api.reset();
-        MoStorage::closeForTesting();
-        m_store.reset();
+        m_env.tearDown();
     }
 
     void roleLabels_data() {
@@ -286,12 +260,14 @@ private Q_SLOTS:
     // A reply that arrives after the account signed out must not bring the book back.
     void modifyBookReplyAfterLogoutIsDropped() {
         signIn();
-        m_api->on("modify_book", FakeApi::ok(sampleBook().toJson()).withDelay(200));
+        m_api->on("modify_book", FakeApi::ok(sampleBook().toJson()));
+        m_api->hold("modify_book");
         int done = 0;
         m_container->notifier(BookProviders::bookInfo).modifyBookInfo(JsonValue::makeObject(), [&] { ++done; });
-        QVERIFY(m_api->waitForRequests(1));
+        QVERIFY(m_api->waitForHeld("modify_book"));
         m_container->notifier(UserProviders::userInfo).logOut();
-        QTest::qWait(400);
+        m_api->release("modify_book");
+        settleReplies();
         QCOMPARE(done, 0);
         QVERIFY(!m_container->read(BookProviders::bookInfo));
         QVERIFY(!MoStorage::bookInfo());
@@ -370,11 +346,11 @@ private:
         return MoException(0, QStringLiteral("no failure"));
     }
 
-    std::optional<TestStore> m_store;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
+    TestEnv m_env{{.store = true}, TestEnv::Deferred{}};
+    std::unique_ptr<FakeApi> &m_api = m_env.api;
+    std::unique_ptr<StateContainer> &m_container = m_env.container;
     QList<std::optional<SessionHooks::CrashReportUser>> m_crashUsers;
-    RecordingToast m_toast;
+    RecordingToast &m_toast = m_env.toast;
 };
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -378,8 +378,15 @@ struct FakeApi::Impl {
     Handler defaultHandler;
     QList<FakeApiRequest> log;
 
-    std::mutex waitMutex;       // held replies wait on waitCv until their time or stop
+    std::mutex waitMutex;       // held replies wait on waitCv until their time, gate or stop
     std::condition_variable waitCv;
+    struct Gate {
+        bool closed = false;
+        int held = 0;
+        qint64 nextTicket = 0;   // arrival order at the gate
+        qint64 passUpTo = 0;     // tickets below this may pass
+    };
+    QHash<QString, Gate> gates;  // guarded by waitMutex
 
     FakeApiRequest record(const httplib::Request &req) const;
     void serve(const httplib::Request &req, httplib::Response &res);
@@ -482,6 +489,25 @@ void FakeApi::Impl::serve(const httplib::Request &req, httplib::Response &res) {
             reply = FakeApi::text(500, QByteArray("handler threw: ") + e.what());
         } catch (...) {
             reply = FakeApi::text(500, "handler threw");
+        }
+    }
+
+    {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        const QString name = reply.gate.isEmpty() ? request.relativePath : reply.gate;
+        if (!reply.gate.isEmpty() && !gates.contains(name))
+            gates[name].closed = true;
+        auto gate = gates.find(name);
+        if (gate != gates.end() && gate->closed) {
+            const qint64 ticket = gate->nextTicket++;
+            ++gate->held;
+            waitCv.wait(lock, [&] {
+                const Gate &g = gates[name];
+                return stopping.load() || !g.closed || ticket < g.passUpTo;
+            });
+            --gates[name].held;
+            if (stopping.load())
+                reply.drop = true;
         }
     }
 
@@ -607,6 +633,47 @@ int FakeApi::requestCount() const {
 void FakeApi::clearRequests() {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->log.clear();
+}
+
+void FakeApi::hold(const QString &path) {
+    std::lock_guard<std::mutex> lock(d->waitMutex);
+    Impl::Gate &gate = d->gates[path];
+    if (!gate.closed) {
+        gate.closed = true;
+        gate.passUpTo = gate.nextTicket;
+    }
+}
+
+void FakeApi::releaseOne(const QString &path) {
+    {
+        std::lock_guard<std::mutex> lock(d->waitMutex);
+        ++d->gates[path].passUpTo;
+    }
+    d->waitCv.notify_all();
+}
+
+void FakeApi::release(const QString &path) {
+    {
+        std::lock_guard<std::mutex> lock(d->waitMutex);
+        d->gates[path].closed = false;
+    }
+    d->waitCv.notify_all();
+}
+
+int FakeApi::heldCount(const QString &path) const {
+    std::lock_guard<std::mutex> lock(d->waitMutex);
+    return d->gates.value(path).held;
+}
+
+bool FakeApi::waitForHeld(const QString &path, int n, int timeoutMs) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (heldCount(path) < n) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
 }
 
 bool FakeApi::waitForRequests(int n, int timeoutMs) const {

@@ -53,9 +53,12 @@ struct FakeApiReply {
     int delayMs = 0;          // wait this long before answering (ends early when the server stops)
     bool neverAnswer = false; // hold the request until the server stops
     bool drop = false;        // send headers, then close before the body is complete
+    QString gate;             // wait at this gate instead of the path's (see FakeApi::hold)
     bool hangUp = false;      // read the request, then close without a reply byte
 
     FakeApiReply &withDelay(int ms) { delayMs = ms; return *this; }
+    // Held at the named gate, closed until the test releases it; for holding one reply of a path.
+    FakeApiReply &heldAt(const QString &name) { gate = name; return *this; }
     FakeApiReply &withHeader(const QByteArray &name, const QByteArray &value) {
         headers.append({name, value});
         return *this;
@@ -98,6 +101,17 @@ public:
     void clearRequests();
     // Keeps the caller's event loop running until `n` requests have arrived or the time is up.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
+
+    // Gates: while the gate of a path is closed, replies to it (handler already run) wait at the
+    // gate until the test lets them through, so "nothing arrived yet" needs no guessed wait.
+    // A reply with heldAt(name) waits at that gate instead, which is closed until released.
+    // The functions take a path or a gate name. stop() releases held replies as dropped connections.
+    void hold(const QString &path);
+    void releaseOne(const QString &path);   // lets the longest-waiting reply through
+    void release(const QString &path);      // opens the gate: held and later replies pass
+    int heldCount(const QString &path) const;
+    // Keeps the caller's event loop running until `n` replies wait at the gate of `path`.
+    bool waitForHeld(const QString &path, int n = 1, int timeoutMs = 5000) const;
 
     // Envelope replies: {"code": code, "msg": msg, "data": data}.
     static FakeApiReply json(int code, const QString &msg, const JsonValue &data = JsonValue());

@@ -6,23 +6,13 @@
 #include <QtTest/QTest>
 
 #include "home/page/common/entity_manage_widgets.h"
+#include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
-
-// Puts `w` into a window of the given logical size.
-static QWidget *windowOf(const QSize &size, QWidget *w) {
-    auto *win = new QWidget;
-    auto *lay = new QVBoxLayout(win);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(w);
-    lay->addStretch(1);
-    win->resize(size);
-    return win;
-}
 
 class TstKitControls : public QObject {
     Q_OBJECT

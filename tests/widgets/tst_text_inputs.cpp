@@ -5,20 +5,11 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include "support/widget_helpers.h"
 #include "widgets/focus_border_text_field.h"
 #include "widgets/kit_text.h"
 #include "widgets/search_text_field.h"
 #include "widgets/text_field_item.h"
-
-static QWidget *windowOf(const QSize &size, QWidget *w) {
-    auto *win = new QWidget;
-    auto *lay = new QVBoxLayout(win);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(w);
-    lay->addStretch(1);
-    win->resize(size);
-    return win;
-}
 
 class TstTextInputs : public QObject {
     Q_OBJECT

@@ -160,9 +160,33 @@ QString JsonValue::numberText(double d) {
 
 namespace {
 
+void writeUtf8Run(QByteArray &out, QStringView run);
+
+// A lone surrogate (legal in a JSON escape) has no UTF-8 form; it is written as \uXXXX so the
+// text reads back to the same string.
 void writeJsonString(QByteArray &out, const QString &s) {
     out += '"';
-    const QByteArray utf8 = s.toUtf8();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (!QChar::isSurrogate(c))
+            continue;
+        writeUtf8Run(out, QStringView(s).mid(runStart, i - runStart));
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(c));
+        out += esc;
+        runStart = i + 1;
+    }
+    writeUtf8Run(out, QStringView(s).mid(runStart));
+    out += '"';
+}
+
+void writeUtf8Run(QByteArray &out, QStringView run) {
+    const QByteArray utf8 = run.toUtf8();
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -183,7 +207,6 @@ void writeJsonString(QByteArray &out, const QString &s) {
             }
         }
     }
-    out += '"';
 }
 
 void writeJson(QByteArray &out, const JsonValue &v) {

@@ -251,9 +251,14 @@ OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bo
     auto *layer = new OverlayLayer(m_window, content, kind, dismissible);
     m_layers << layer;
     connect(layer, &OverlayLayer::closed, this, [this, layer] { layerGone(layer); });
+    // `destroyed` comes from ~QWidget, while the guard still points at the half-destroyed layer:
+    // reading it then is undefined, so the list is cleaned once the guard has gone null.
     connect(layer, &QObject::destroyed, this, [this, layer] {
         m_coveredFocus.remove(layer);
-        m_layers.removeAll(nullptr);
+        QMetaObject::invokeMethod(this, [this] {
+            m_layers.removeIf([](const QPointer<OverlayLayer> &l) { return l.isNull(); });
+            if (m_layers.isEmpty()) qApp->removeEventFilter(this);
+        }, Qt::QueuedConnection);
     });
     if (m_layers.size() == 1) qApp->installEventFilter(this);
     layer->raise();

@@ -10,6 +10,7 @@
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "data/data_refresh_utils.h"
 
 namespace {
@@ -29,21 +30,11 @@ class TestDataRefresh : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        MoStorage::closeForTesting();
-        m_store.emplace();
-        MoStorage::init();
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
-        m_container = std::make_unique<StateContainer>();
+        m_env.setUp();
         for (const char *path : {"today_sale_list", "buyer_debt_detail", "sale_list"})
             m_api->on(QString::fromLatin1(path), FakeApi::ok(page(1, 1)).withDelay(20));
     }
-    void cleanup() {
-        m_container.reset();
-        m_api.reset();
-        MoStorage::closeForTesting();
-        m_store.reset();
-    }
+    void cleanup() { m_env.tearDown(); }
 
     void refreshAfterModifyReloadsAllThree() {
         // The sale list screen's query, saved by its first load.
@@ -75,9 +66,9 @@ private Q_SLOTS:
     }
 
 private:
-    std::optional<TestStore> m_store;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
+    TestEnv m_env{{.store = true, .installContainer = false, .toasts = false}, TestEnv::Deferred{}};
+    std::unique_ptr<FakeApi> &m_api = m_env.api;
+    std::unique_ptr<StateContainer> &m_container = m_env.container;
 };
 
 QTEST_MAIN(TestDataRefresh)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+// Puts `w` at the top of a new window of the given logical size (the caller owns the window).
+QWidget *windowOf(const QSize &size, QWidget *w);
+
+// Saves a grab of `w` as <name>.png into $MIROLTA_SHOTS_DIR; does nothing when it is not set.
+void saveShot(QWidget *w, const QString &name);
