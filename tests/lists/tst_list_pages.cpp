@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(rows[2].indexTag(), QStringLiteral("#"));
         QCOMPARE(MasterListRows::buyerTile(rows[0], "未命名买家", false).subtitle, QStringLiteral("13800000000"));
         QCOMPARE(MasterListRows::buyerTile(rows[1], "未命名买家", false).subtitle, QStringLiteral("未填写手机号"));
-        const EntityTileSpec blank = MasterListRows::buyerTile(rows[3], "未命名买家", false);
+        const EntityTileLook blank = MasterListRows::buyerTile(rows[3], "未命名买家", false);
         QCOMPARE(blank.title, QStringLiteral("未命名买家"));
         QCOMPARE(blank.avatarText, QStringLiteral("未"));
         QCOMPARE(blank.trailing->label, QStringLiteral("#"));
@@ -404,11 +404,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
         QFETCH(QString, chip);
-        const EntityTileSpec spec = GoodsListPage::tileFor(goods(1, name, "箱", often, price));
-        QCOMPARE(spec.title, title);
-        QCOMPARE(spec.avatarText, title.left(1));
-        QCOMPARE(spec.subtitle, subtitle);
-        QCOMPARE(spec.trailing->label, chip);
+        const EntityTileLook look = GoodsListPage::tileFor(goods(1, name, "箱", often, price));
+        QCOMPARE(look.title, title);
+        QCOMPARE(look.avatarText, title.left(1));
+        QCOMPARE(look.subtitle, subtitle);
+        QCOMPARE(look.trailing->label, chip);
     }
 
     // The server's order; the star flips at once with the count; a failure restores and toasts;

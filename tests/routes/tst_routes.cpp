@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(entry);
         QString thrown;
         try {
-            PathRouter::checkArguments(PathRouter::pathOf(path), entry->argSpec, args, PathRouter::queryOf(path));
+            PathRouter::checkArguments(PathRouter::pathOf(path), entry->argRule, args, PathRouter::queryOf(path));
         } catch (const RouteArgumentError &e) {
             thrown = e.message();
         }

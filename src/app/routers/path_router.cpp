@@ -67,9 +67,9 @@ std::optional<double> RouteArgs::real(const QString &key) const {
     return v.toDouble();
 }
 
-void PathRouter::define(const QString &path, PageBuilder builder, RouteArgSpec argSpec) {
+void PathRouter::define(const QString &path, PageBuilder builder, RouteArgRule argRule) {
     if (!m_routes.contains(path)) m_order << path;
-    m_routes.insert(path, Handler{std::move(builder), {}, std::move(argSpec)});
+    m_routes.insert(path, Handler{std::move(builder), {}, std::move(argRule)});
 }
 
 void PathRouter::defineFunction(const QString &path, FunctionHandler handler) {
@@ -102,12 +102,12 @@ QMap<QString, QStringList> PathRouter::queryOf(const QString &pathWithQuery) {
     return out;
 }
 
-void PathRouter::checkArguments(const QString &path, const RouteArgSpec &argSpec, const QVariant &arguments,
+void PathRouter::checkArguments(const QString &path, const RouteArgRule &argRule, const QVariant &arguments,
                                 const QMap<QString, QStringList> &query) {
     auto fail = [&path](const QString &what) {
         throw RouteArgumentError(QStringLiteral("Route %1: %2").arg(path, what));
     };
-    switch (argSpec.form) {
+    switch (argRule.form) {
     case RouteArgForm::None: return;  // any arguments given are ignored
     case RouteArgForm::BareInteger:
         if (!isIntegerType(arguments))
@@ -116,7 +116,7 @@ void PathRouter::checkArguments(const QString &path, const RouteArgSpec &argSpec
                                            .arg(QString::fromLatin1(arguments.typeName())));
         return;
     case RouteArgForm::Query:
-        for (const auto &f : argSpec.fields)
+        for (const auto &f : argRule.fields)
             if (f.required && query.value(f.key).isEmpty())
                 fail(QStringLiteral("required query parameter \"%1\" is missing").arg(f.key));
         return;
@@ -133,7 +133,7 @@ void PathRouter::checkArguments(const QString &path, const RouteArgSpec &argSpec
                                           return m;
                                       }()
                                     : arguments.toMap();
-        for (const auto &f : argSpec.fields) {
+        for (const auto &f : argRule.fields) {
             const QVariant v = map.value(f.key);
             if (isAbsent(v)) {
                 if (f.required)
@@ -161,7 +161,7 @@ QWidget *PathRouter::build(const QString &pathWithQuery, const QVariant &argumen
         it->function(args);
         return nullptr;
     }
-    checkArguments(path, it->argSpec, arguments, args.query);
+    checkArguments(path, it->argRule, arguments, args.query);
     return it->page ? it->page(args) : nullptr;
 }
 

@@ -36,7 +36,7 @@ struct RouteArgField {
     QByteArray typeName = {};
 };
 
-struct RouteArgSpec {
+struct RouteArgRule {
     RouteArgForm form = RouteArgForm::None;
     QList<RouteArgField> fields;  // keys of a map or names of query parameters
 };
@@ -68,7 +68,7 @@ public:
         RouteTransition transition = RouteTransition::Slide;
     };
 
-    void define(const QString &path, PageBuilder builder, RouteArgSpec argSpec = {});
+    void define(const QString &path, PageBuilder builder, RouteArgRule argRule = {});
     void defineFunction(const QString &path, FunctionHandler handler);
     void setNotFoundHandler(FunctionHandler handler) { m_notFound = std::move(handler); }
     void clear();
@@ -86,7 +86,7 @@ public:
     void navigateTo(Navigator *navigator, const QString &pathWithQuery, const NavigateOptions &options,
                     Navigator::Completion onComplete = {}) const;
 
-    static void checkArguments(const QString &path, const RouteArgSpec &argSpec, const QVariant &arguments,
+    static void checkArguments(const QString &path, const RouteArgRule &argRule, const QVariant &arguments,
                                const QMap<QString, QStringList> &query);
     static QString pathOf(const QString &pathWithQuery);
     static QMap<QString, QStringList> queryOf(const QString &pathWithQuery);
@@ -95,7 +95,7 @@ private:
     struct Handler {
         PageBuilder page;
         FunctionHandler function;
-        RouteArgSpec argSpec;
+        RouteArgRule argRule;
     };
     QMap<QString, Handler> m_routes;
     QStringList m_order;

@@ -5,7 +5,7 @@ namespace {
 using A = RouteTable::Area;
 using T = RouteArgType;
 
-RouteArgSpec map(QList<RouteArgField> fields) { return {RouteArgForm::Map, std::move(fields)}; }
+RouteArgRule map(QList<RouteArgField> fields) { return {RouteArgForm::Map, std::move(fields)}; }
 
 RouteArgField req(const char *key, T type, const char *typeName = "") {
     return {QString::fromLatin1(key), type, true, QByteArray(typeName)};
@@ -13,19 +13,19 @@ RouteArgField req(const char *key, T type, const char *typeName = "") {
 
 RouteArgField opt(const char *key, T type) { return {QString::fromLatin1(key), type, false, {}}; }
 
-RouteArgSpec titleAndUrl() { return map({req("title", T::Text), req("url", T::Text)}); }
+RouteArgRule titleAndUrl() { return map({req("title", T::Text), req("url", T::Text)}); }
 
 QList<RouteTable::Entry> buildEntries() {
-    auto e = [](A area, const char *path, RouteArgSpec argSpec = {}) {
-        return RouteTable::Entry{area, QString::fromLatin1(path), std::move(argSpec)};
+    auto e = [](A area, const char *path, RouteArgRule argRule = {}) {
+        return RouteTable::Entry{area, QString::fromLatin1(path), std::move(argRule)};
     };
     return {
         e(A::Core, "/home"),
-        e(A::Core, "/webView", RouteArgSpec{RouteArgForm::Query, {req("title", T::Text), req("url", T::Text)}}),
+        e(A::Core, "/webView", RouteArgRule{RouteArgForm::Query, {req("title", T::Text), req("url", T::Text)}}),
 
         e(A::Login, "/choice_identity"),
         e(A::Login, "/login"),
-        e(A::Login, "/register", RouteArgSpec{RouteArgForm::BareInteger, {}}),
+        e(A::Login, "/register", RouteArgRule{RouteArgForm::BareInteger, {}}),
 
         e(A::Home, "/loading_page"),
         e(A::Home, "/home_page"),
@@ -123,5 +123,5 @@ const RouteTable::Entry *RouteTable::find(const QString &path) {
 void RouteTable::define(PathRouter &router, const QString &path, PathRouter::PageBuilder builder) {
     const Entry *entry = find(path);
     Q_ASSERT_X(entry, "RouteTable::define", qPrintable(path));
-    router.define(path, std::move(builder), entry ? entry->argSpec : RouteArgSpec{});
+    router.define(path, std::move(builder), entry ? entry->argRule : RouteArgRule{});
 }

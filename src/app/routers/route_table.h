@@ -14,7 +14,7 @@ public:
     struct Entry {
         Area area;
         QString path;
-        RouteArgSpec argSpec;
+        RouteArgRule argRule;
     };
 
     // The app's one path router, kept for the process; the app root fills it.

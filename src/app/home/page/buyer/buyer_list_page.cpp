@@ -73,7 +73,7 @@ BuyerListPage::BuyerListPage(QWidget *parent)
 
     m_guide = std::make_unique<ListSwipeGuide>(
         this, m_list, m_firstRowKey,
-        ListGuideSpec{.title = QStringLiteral("左滑管理买家"),
+        ListGuidePlan{.title = QStringLiteral("左滑管理买家"),
                       .message = QStringLiteral("在买家卡片上向左滑动，可快速编辑或删除买家信息。"),
                       .accent = kBuyerGreen,
                       .insets = QMarginsF(-6, -4, -6, -4),

@@ -240,13 +240,13 @@ int EntityListTile::tileHeight(double scale) {
     return int(std::ceil(2 * kTilePad + std::max(kAvatar, text)));
 }
 
-QRectF EntityListTile::secondTrailingRect(const QRectF &box, const EntityTileSpec &spec, double) {
-    if (!spec.paintSecondTrailing || spec.secondTrailingSize.isEmpty()) return {};
-    const QSizeF sz = spec.secondTrailingSize;
+QRectF EntityListTile::secondTrailingRect(const QRectF &box, const EntityTileLook &look, double) {
+    if (!look.paintSecondTrailing || look.secondTrailingSize.isEmpty()) return {};
+    const QSizeF sz = look.secondTrailingSize;
     return QRectF(box.right() - kTilePad - sz.width(), box.center().y() - sz.height() / 2, sz.width(), sz.height());
 }
 
-QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTileSpec &spec, const QWidget *context,
+QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTileLook &look, const QWidget *context,
                                  double scale, bool pressed) {
     const EntityThemePalette pal = entityPalette(context);
     const bool dark = entityIsDark(context);
@@ -256,29 +256,29 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
     if (pressed) {
         QPainterPath path;
         path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-        p->fillPath(path, withAlpha(spec.accentColor, 0.08));
+        p->fillPath(path, withAlpha(look.accentColor, 0.08));
     }
 
     const QRectF inner = box.adjusted(kTilePad, kTilePad, -kTilePad, -kTilePad);
     const QRectF avatar(inner.left(), box.center().y() - kAvatar / 2, kAvatar, kAvatar);
     QPainterPath ap;
     ap.addRoundedRect(avatar, 14, 14);
-    p->fillPath(ap, withAlpha(spec.accentColor, 0.12));
-    p->setPen(spec.accentColor);
+    p->fillPath(ap, withAlpha(look.accentColor, 0.12));
+    p->setPen(look.accentColor);
     p->setFont(KitMetrics::font(15, 700));
-    p->drawText(avatar, Qt::AlignCenter, spec.avatarText);
+    p->drawText(avatar, Qt::AlignCenter, look.avatarText);
 
     qreal right = inner.right();
     QRectF second;
-    if (spec.paintSecondTrailing && !spec.secondTrailingSize.isEmpty()) {
-        second = secondTrailingRect(box, spec, scale);
-        spec.paintSecondTrailing(p, second);
+    if (look.paintSecondTrailing && !look.secondTrailingSize.isEmpty()) {
+        second = secondTrailingRect(box, look, scale);
+        look.paintSecondTrailing(p, second);
         right = second.left() - 8;
     }
-    if (spec.trailing) {
-        const QSizeF cs = EntityMetaChip::chipSize(spec.trailing->label, scale);
+    if (look.trailing) {
+        const QSizeF cs = EntityMetaChip::chipSize(look.trailing->label, scale);
         const QPointF at(right - cs.width(), box.center().y() - cs.height() / 2);
-        EntityMetaChip::paintChip(p, at, *spec.trailing, context, scale);
+        EntityMetaChip::paintChip(p, at, *look.trailing, context, scale);
         right = at.x() - 8;
     }
     const qreal textX = avatar.right() + 12;
@@ -289,13 +289,13 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
     p->setFont(tf);
     p->setPen(pal.strongText);
     p->drawText(QRectF(textX, y, textW, tH), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(tf).elidedText(spec.title, Qt::ElideRight, textW));
+                QFontMetricsF(tf).elidedText(look.title, Qt::ElideRight, textW));
     y += tH + 4;
     const QFont sf = KitMetrics::font(12 * scale);
     p->setFont(sf);
     p->setPen(pal.mutedText);
     p->drawText(QRectF(textX, y, textW, sH), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(sf).elidedText(spec.subtitle, Qt::ElideRight, textW));
+                QFontMetricsF(sf).elidedText(look.subtitle, Qt::ElideRight, textW));
     p->restore();
     return second;
 }
@@ -332,7 +332,7 @@ QSizeF EntityMetaChip::chipSize(const QString &label, double scale) {
     return QSizeF(std::ceil(fm.horizontalAdvance(label)) + 16, std::ceil(fm.height()) + 8);
 }
 
-void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipSpec &chip, const QWidget *context,
+void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
                                double scale) {
     const QColor fg = chip.foreground.value_or(defaultForeground(context));
     const QColor bg = chip.background.value_or(defaultBackground(context, fg));

@@ -69,7 +69,7 @@ private:
 };
 
 // What a painted chip shows; unset colours take the chip's defaults.
-struct EntityChipSpec {
+struct EntityChipLook {
     QString label;
     std::optional<QColor> foreground;
     std::optional<QColor> background;
@@ -77,12 +77,12 @@ struct EntityChipSpec {
 
 // What a painted list tile shows. The trailing parts are painted too: a chip, then a box of
 // `secondTrailingSize` drawn by `paintSecondTrailing` (a star, an arrow).
-struct EntityTileSpec {
+struct EntityTileLook {
     QString avatarText;
     QColor accentColor;
     QString title;
     QString subtitle;
-    std::optional<EntityChipSpec> trailing;
+    std::optional<EntityChipLook> trailing;
     QSizeF secondTrailingSize;
     std::function<void(QPainter *p, const QRectF &box)> paintSecondTrailing;
 };
@@ -94,10 +94,10 @@ public:
     static int tileHeight(double scale = 1.0);
     // The painter form for list delegates: the card and its row inside `box` (the whole tile).
     // Gives the second trailing part's box, for hit tests.
-    static QRectF paintTile(QPainter *p, const QRectF &box, const EntityTileSpec &spec, const QWidget *context,
+    static QRectF paintTile(QPainter *p, const QRectF &box, const EntityTileLook &look, const QWidget *context,
                             double scale = 1.0, bool pressed = false);
     // Where the second trailing part lands in a tile `box` (empty when there is none).
-    static QRectF secondTrailingRect(const QRectF &box, const EntityTileSpec &spec, double scale = 1.0);
+    static QRectF secondTrailingRect(const QRectF &box, const EntityTileLook &look, double scale = 1.0);
 
     EntityListTile(const QString &avatarText, const QColor &accentColor, const QString &title,
                    const QString &subtitle, QWidget *trailing = nullptr, QWidget *secondTrailing = nullptr,
@@ -124,7 +124,7 @@ public:
     static QColor defaultBackground(const QWidget *context, const QColor &foreground);
     static QSizeF chipSize(const QString &label, double scale = 1.0);
     // The painter form: the pill at `topLeft`.
-    static void paintChip(QPainter *p, const QPointF &topLeft, const EntityChipSpec &chip, const QWidget *context,
+    static void paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
                           double scale = 1.0);
 
 protected:

@@ -7,15 +7,15 @@
 
 namespace {
 
-FeatureGuideOverlay *showOverlay(QWidget *page, const GlobalElementKey &target, const ListGuideSpec &spec,
+FeatureGuideOverlay *showOverlay(QWidget *page, const GlobalElementKey &target, const ListGuidePlan &plan,
                                  std::function<void()> onDismiss) {
     FeatureGuideOverlay::Params p;
     p.targetKey = target;
-    p.hintTitle = spec.title;
-    p.hintMessage = spec.message;
-    p.targetInsets = spec.insets;
-    p.holeRadius = spec.holeRadius;
-    p.accentColor = spec.accent;
+    p.hintTitle = plan.title;
+    p.hintMessage = plan.message;
+    p.targetInsets = plan.insets;
+    p.holeRadius = plan.holeRadius;
+    p.accentColor = plan.accent;
     p.onDismiss = std::move(onDismiss);
     // Over the whole page, app bar included.
     auto *overlay = new FeatureGuideOverlay(std::move(p), page);
@@ -36,8 +36,8 @@ void takeDown(QPointer<FeatureGuideOverlay> &overlay) {
 
 // ---- ListSwipeGuide
 
-ListSwipeGuide::ListSwipeGuide(QWidget *page, AppListView *list, GlobalElementKey target, ListGuideSpec spec)
-    : m_page(page), m_list(list), m_target(std::move(target)), m_spec(std::move(spec)) {}
+ListSwipeGuide::ListSwipeGuide(QWidget *page, AppListView *list, GlobalElementKey target, ListGuidePlan plan)
+    : m_page(page), m_list(list), m_target(std::move(target)), m_plan(std::move(plan)) {}
 
 ListSwipeGuide::~ListSwipeGuide() {
     *m_alive = false;
@@ -45,7 +45,7 @@ ListSwipeGuide::~ListSwipeGuide() {
 }
 
 void ListSwipeGuide::schedule() {
-    if (m_scheduled || m_handled || m_spec.stored()) return;
+    if (m_scheduled || m_handled || m_plan.stored()) return;
     m_scheduled = true;
     FrameCallback::afterPaint(m_page, [this, alive = m_alive] {
         if (*alive) (void)run();
@@ -55,13 +55,13 @@ void ListSwipeGuide::schedule() {
 QCoro::Task<void> ListSwipeGuide::run() {
     const std::shared_ptr<bool> alive = m_alive;
     const auto gone = [this, alive] { return !*alive || !m_page || !m_list; };
-    if (m_handled || m_spec.stored() || gone() || !m_spec.listReady()) {
+    if (m_handled || m_plan.stored() || gone() || !m_plan.listReady()) {
         m_scheduled = false;
         co_return;
     }
     QCoro::Task<void> settle = Clock::sleep(kSettleMs);
     co_await std::move(settle);
-    if (gone() || m_handled || m_spec.stored()) {
+    if (gone() || m_handled || m_plan.stored()) {
         if (*alive) m_scheduled = false;
         co_return;
     }
@@ -80,22 +80,22 @@ QCoro::Task<void> ListSwipeGuide::run() {
 }
 
 void ListSwipeGuide::show() {
-    m_overlay = showOverlay(m_page, m_target, m_spec, [this] { dismiss(); });
+    m_overlay = showOverlay(m_page, m_target, m_plan, [this] { dismiss(); });
 }
 
 void ListSwipeGuide::dismiss() {
     if (!m_overlay) return;
     takeDown(m_overlay);
     if (m_list) m_list->closeAllSwipes();
-    m_spec.store();
+    m_plan.store();
     if (onDismissed) onDismissed();
 }
 
 // ---- ListFollowUpGuide
 
-ListFollowUpGuide::ListFollowUpGuide(QWidget *page, GlobalElementKey target, ListGuideSpec spec,
+ListFollowUpGuide::ListFollowUpGuide(QWidget *page, GlobalElementKey target, ListGuidePlan plan,
                                      std::function<bool()> blocked, std::function<bool()> targetShown)
-    : m_page(page), m_target(std::move(target)), m_spec(std::move(spec)), m_blocked(std::move(blocked)),
+    : m_page(page), m_target(std::move(target)), m_plan(std::move(plan)), m_blocked(std::move(blocked)),
       m_targetShown(std::move(targetShown)) {}
 
 ListFollowUpGuide::~ListFollowUpGuide() {
@@ -104,7 +104,7 @@ ListFollowUpGuide::~ListFollowUpGuide() {
 }
 
 void ListFollowUpGuide::schedule() {
-    if (m_scheduled || m_started || m_blocked() || m_spec.stored()) return;
+    if (m_scheduled || m_started || m_blocked() || m_plan.stored()) return;
     m_scheduled = true;
     FrameCallback::afterPaint(m_page, [this, alive = m_alive] {
         if (*alive) (void)run();
@@ -113,20 +113,20 @@ void ListFollowUpGuide::schedule() {
 
 QCoro::Task<void> ListFollowUpGuide::run() {
     const std::shared_ptr<bool> alive = m_alive;
-    if (m_started || m_spec.stored() || m_blocked() || !m_page || !m_spec.listReady()) {
+    if (m_started || m_plan.stored() || m_blocked() || !m_page || !m_plan.listReady()) {
         m_scheduled = false;
         co_return;
     }
     QCoro::Task<void> settle = Clock::sleep(kSettleMs);
     co_await std::move(settle);
     if (!*alive) co_return;
-    if (!m_page || m_started || m_blocked() || m_spec.stored()) {
+    if (!m_page || m_started || m_blocked() || m_plan.stored()) {
         m_scheduled = false;
         co_return;
     }
     if (m_targetShown()) {
         m_started = true;
-        m_overlay = showOverlay(m_page, m_target, m_spec, [this] { dismiss(); });
+        m_overlay = showOverlay(m_page, m_target, m_plan, [this] { dismiss(); });
     }
     m_scheduled = false;
 }
@@ -134,5 +134,5 @@ QCoro::Task<void> ListFollowUpGuide::run() {
 void ListFollowUpGuide::dismiss() {
     if (!m_overlay) return;
     takeDown(m_overlay);
-    m_spec.store();
+    m_plan.store();
 }

@@ -18,7 +18,7 @@ class QWidget;
 
 // One first-use spotlight of a list page, shown once per page instance until the user presses
 // "知道了", which alone stores its flag. Its waits go through Clock::sleep.
-struct ListGuideSpec {
+struct ListGuidePlan {
     QString title;
     QString message;
     QColor accent;
@@ -39,7 +39,7 @@ public:
     static constexpr int kOpenPauseMs = 120;
     static constexpr int kOpenTries = 8;
 
-    ListSwipeGuide(QWidget *page, AppListView *list, GlobalElementKey target, ListGuideSpec spec);
+    ListSwipeGuide(QWidget *page, AppListView *list, GlobalElementKey target, ListGuidePlan plan);
     ~ListSwipeGuide();
 
     // On every showing of the list's rows.
@@ -60,7 +60,7 @@ private:
     QPointer<QWidget> m_page;
     QPointer<AppListView> m_list;
     GlobalElementKey m_target;
-    ListGuideSpec m_spec;
+    ListGuidePlan m_plan;
     QPointer<FeatureGuideOverlay> m_overlay;
     bool m_scheduled = false;
     bool m_handled = false;
@@ -74,7 +74,7 @@ class ListFollowUpGuide {
 public:
     static constexpr int kSettleMs = 400;
 
-    ListFollowUpGuide(QWidget *page, GlobalElementKey target, ListGuideSpec spec, std::function<bool()> blocked,
+    ListFollowUpGuide(QWidget *page, GlobalElementKey target, ListGuidePlan plan, std::function<bool()> blocked,
                       std::function<bool()> targetShown);
     ~ListFollowUpGuide();
 
@@ -90,7 +90,7 @@ private:
 
     QPointer<QWidget> m_page;
     GlobalElementKey m_target;
-    ListGuideSpec m_spec;
+    ListGuidePlan m_plan;
     std::function<bool()> m_blocked;      // the guide before it still stands or is not done
     std::function<bool()> m_targetShown;
     QPointer<FeatureGuideOverlay> m_overlay;

@@ -34,29 +34,29 @@ QString goodsSubtitle(const GoodsItem &goods) {
     return s;
 }
 
-EntityTileSpec buyerTile(const BuyerItem &buyer, const QString &unnamed, bool arrow) {
-    EntityTileSpec spec;
+EntityTileLook buyerTile(const BuyerItem &buyer, const QString &unnamed, bool arrow) {
+    EntityTileLook look;
     const QString name = displayName(buyer.name, unnamed);
-    spec.avatarText = avatarText(name);
-    spec.accentColor = kBuyerGreen;
-    spec.title = name;
-    spec.subtitle = buyerSubtitle(buyer);
-    spec.trailing = EntityChipSpec{buyer.indexTag(), std::nullopt, std::nullopt};
+    look.avatarText = avatarText(name);
+    look.accentColor = kBuyerGreen;
+    look.title = name;
+    look.subtitle = buyerSubtitle(buyer);
+    look.trailing = EntityChipLook{buyer.indexTag(), std::nullopt, std::nullopt};
     if (arrow) {
-        spec.secondTrailingSize = QSizeF(14, 14);
-        spec.paintSecondTrailing = [](QPainter *p, const QRectF &box) { paintArrow(p, box, QColor::fromRgba(0xFFB1BDB7)); };
+        look.secondTrailingSize = QSizeF(14, 14);
+        look.paintSecondTrailing = [](QPainter *p, const QRectF &box) { paintArrow(p, box, QColor::fromRgba(0xFFB1BDB7)); };
     }
-    return spec;
+    return look;
 }
 
-EntityTileSpec goodsTile(const GoodsItem &goods) {
-    EntityTileSpec spec;
+EntityTileLook goodsTile(const GoodsItem &goods) {
+    EntityTileLook look;
     const QString name = displayName(goods.name, QStringLiteral("未命名货品"));
-    spec.avatarText = avatarText(name);
-    spec.accentColor = kGoodsAmber;
-    spec.title = name;
-    spec.subtitle = goodsSubtitle(goods);
-    return spec;
+    look.avatarText = avatarText(name);
+    look.accentColor = kGoodsAmber;
+    look.title = name;
+    look.subtitle = goodsSubtitle(goods);
+    return look;
 }
 
 void paintStar(QPainter *p, const QRectF &box, bool filled, const QColor &outlineColor) {

@@ -33,10 +33,10 @@ bool hasMobile(const BuyerItem &buyer);
 QString goodsSubtitle(const GoodsItem &goods);
 
 // A buyer's tile: tag chip, and with `arrow` a forward arrow after it.
-EntityTileSpec buyerTile(const BuyerItem &buyer, const QString &unnamed, bool arrow);
+EntityTileLook buyerTile(const BuyerItem &buyer, const QString &unnamed, bool arrow);
 
 // A goods item's tile without its trailing parts (each page has its own).
-EntityTileSpec goodsTile(const GoodsItem &goods);
+EntityTileLook goodsTile(const GoodsItem &goods);
 
 // The tags of the groups in list order, each once.
 template <class T>

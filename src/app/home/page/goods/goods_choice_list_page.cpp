@@ -73,16 +73,16 @@ void paintGroupHeader(QPainter *p, const QRectF &box, const QString &label, cons
 
 }  // namespace
 
-EntityTileSpec GoodsChoiceListPage::tileFor(const GoodsItem &goods, bool dark) {
-    EntityTileSpec spec = goodsTile(goods);
+EntityTileLook GoodsChoiceListPage::tileFor(const GoodsItem &goods, bool dark) {
+    EntityTileLook look = goodsTile(goods);
     if (goods.isFavourite())
-        spec.trailing = EntityChipSpec{QStringLiteral("常用"),
+        look.trailing = EntityChipLook{QStringLiteral("常用"),
                                        dark ? QColor::fromRgba(0xFFF0D4B0) : QColor::fromRgba(0xFF9A5A26),
                                        withAlpha(kGoodsAmber, dark ? 0.28 : 0.22)};
     else
-        spec.trailing = EntityChipSpec{goods.unit, std::nullopt, std::nullopt};
-    spec.secondTrailingSize = QSizeF(14, 14);
-    return spec;
+        look.trailing = EntityChipLook{goods.unit, std::nullopt, std::nullopt};
+    look.secondTrailingSize = QSizeF(14, 14);
+    return look;
 }
 
 QList<QRect> GoodsChoiceListPage::buttonRects(const QList<GoodsItem> &favourites, int width, double scale, int *height) {
@@ -132,10 +132,10 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
-        EntityTileSpec spec = tileFor(m_rows[item], entityIsDark(m_list));
+        EntityTileLook look = tileFor(m_rows[item], entityIsDark(m_list));
         const QColor muted = entityPalette(m_list).mutedText;
-        spec.paintSecondTrailing = [muted](QPainter *pp, const QRectF &box) { paintArrow(pp, box, muted); };
-        EntityListTile::paintTile(p, tile, spec, m_list, textScale(), st.pressed || st.hovered);
+        look.paintSecondTrailing = [muted](QPainter *pp, const QRectF &box) { paintArrow(pp, box, muted); };
+        EntityListTile::paintTile(p, tile, look, m_list, textScale(), st.pressed || st.hovered);
     });
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
         if (item >= 0 && item < m_rows.size()) _choose(m_rows[item]);

@@ -11,7 +11,7 @@
 class AzIndexListView;
 class MasterListSearchPanel;
 class PagedListBinding;
-struct EntityTileSpec;
+struct EntityTileLook;
 
 // A full page to choose one goods item: the favourites as buttons in a block reached by "★",
 // every goods item A-Z below, or the matches of a search as plain rows. A row or a button closes
@@ -38,7 +38,7 @@ public:
     // The favourites' buttons laid out in a block `width` wide (from its top left); the height
     // of the whole block (0 without favourites).
     static QList<QRect> buttonRects(const QList<GoodsItem> &favourites, int width, double scale, int *height = nullptr);
-    static EntityTileSpec tileFor(const GoodsItem &goods, bool dark);
+    static EntityTileLook tileFor(const GoodsItem &goods, bool dark);
 
     void _choose(const GoodsItem &goods);
 

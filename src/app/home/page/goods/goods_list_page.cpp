@@ -28,18 +28,18 @@ const DerivedHolder<QPair<int, bool>> kShown{
     {.name = QStringLiteral("goodsListShown")}};
 }  // namespace
 
-EntityTileSpec GoodsListPage::tileFor(const GoodsItem &goods) {
-    EntityTileSpec spec = goodsTile(goods);
+EntityTileLook GoodsListPage::tileFor(const GoodsItem &goods) {
+    EntityTileLook look = goodsTile(goods);
     if (goods.isFavourite())
-        spec.trailing = EntityChipSpec{QStringLiteral("常用"), QColor::fromRgba(0xFF9A5A26), QColor::fromRgba(0xFFFFF1E4)};
+        look.trailing = EntityChipLook{QStringLiteral("常用"), QColor::fromRgba(0xFF9A5A26), QColor::fromRgba(0xFFFFF1E4)};
     else
-        spec.trailing = EntityChipSpec{goods.unit, QColor::fromRgba(0xFF315242), QColor::fromRgba(0xFFEAF2EC)};
-    spec.secondTrailingSize = QSizeF(kStarBox, kStarBox);
+        look.trailing = EntityChipLook{goods.unit, QColor::fromRgba(0xFF315242), QColor::fromRgba(0xFFEAF2EC)};
+    look.secondTrailingSize = QSizeF(kStarBox, kStarBox);
     const bool favourite = goods.isFavourite();
-    spec.paintSecondTrailing = [favourite](QPainter *p, const QRectF &box) {
+    look.paintSecondTrailing = [favourite](QPainter *p, const QRectF &box) {
         paintStar(p, box.adjusted(3, 3, -3, -3), favourite, QColor(0x9E, 0x9E, 0x9E));
     };
-    return spec;
+    return look;
 }
 
 GoodsListPage::GoodsListPage(QWidget *parent)
@@ -109,7 +109,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     };
     m_swipeGuide = std::make_unique<ListSwipeGuide>(
         this, m_list, m_firstRowKey,
-        ListGuideSpec{.title = QStringLiteral("左滑管理货品"),
+        ListGuidePlan{.title = QStringLiteral("左滑管理货品"),
                       .message = QStringLiteral("在货品卡片上向左滑动，可快速编辑或删除货品信息。"),
                       .accent = kGoodsAmber,
                       .insets = QMarginsF(-6, -4, -6, -4),
@@ -119,7 +119,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
                       .listReady = listReady});
     m_favouriteGuide = std::make_unique<ListFollowUpGuide>(
         this, m_firstStarKey,
-        ListGuideSpec{.title = QStringLiteral("设置常用货品"),
+        ListGuidePlan{.title = QStringLiteral("设置常用货品"),
                       .message = QStringLiteral("点击右侧星星，即可把货品设为常用。记账时能更快从「常用货品」里选择。"),
                       .accent = kGoodsAmber,
                       .insets = QMarginsF(-6, -6, -6, -6),

@@ -15,7 +15,7 @@ class AppListView;
 class ListFollowUpGuide;
 class ListSwipeGuide;
 class PagedListBinding;
-struct EntityTileSpec;
+struct EntityTileLook;
 
 // The goods master list in the server's order: an overview, a star per row that marks a
 // favourite at once, swipe (or the context menu) to edit or delete, pull to reload, and two
@@ -33,7 +33,7 @@ public:
     ListFollowUpGuide *favouriteGuide() const { return m_favouriteGuide.get(); }
     const QList<GoodsItem> &rows() const { return m_rows; }
 
-    static EntityTileSpec tileFor(const GoodsItem &goods);
+    static EntityTileLook tileFor(const GoodsItem &goods);
     // The star's box of `item` in the list's viewport; empty when the row is not laid out.
     QRect starRect(int item) const;
 
