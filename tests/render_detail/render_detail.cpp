@@ -23,24 +23,14 @@
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 struct Shell {
     QWidget window;
@@ -54,7 +44,7 @@ struct Shell {
         nav->push(below ? below : new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
         nav->push(page, {"/page", {}, RouteTransition::None, opaque});
         window.show();
-        pump(250);
+        pumpEvents(250);
     }
 };
 
@@ -118,8 +108,8 @@ int main(int argc, char **argv) {
             fields.field(ControllerType::tareWeight)->setText(QStringLiteral("-5"));
             fields.field(ControllerType::goodsPrice)->setText(QStringLiteral("2.5"));
             c.holder(SaleInputProviders::focusIndexProvider(0)).setState(int(ControllerType::tareWeight));
-            pump(400);
-            save(&s.window, out, QStringLiteral("inline_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            pumpEvents(400);
+            renderShot(&s.window, out, QStringLiteral("inline_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         for (QSize size : {QSize(1280, 720), QSize(600, 900)}) {
             AddSaleItem line;
@@ -131,8 +121,8 @@ int main(int argc, char **argv) {
             draft.replaceBatchSaleData({line, line});
             auto *below = new QLabel(QStringLiteral("采购清单"));
             Shell s(size, new DetailRecordPage(true, 1), false, below);
-            pump(300);
-            save(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            pumpEvents(300);
+            renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             SaleItem sale;
@@ -149,7 +139,7 @@ int main(int argc, char **argv) {
             sale.is_calculate_by_count = 1;
             sale.sale_date = 1700000000;
             Shell s(size, new ModifyDetailRecordPage(sale));
-            save(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
     }
     return 0;

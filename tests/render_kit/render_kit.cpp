@@ -36,13 +36,10 @@
 #include "widgets/text_field_item.h"
 #include "widgets/windows_close_confirm.h"
 
+#include "support/widget_helpers.h"
+
 namespace {
 
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Page : public QWidget {
 protected:
@@ -57,11 +54,6 @@ QWidget *caption(const QString &t) {
     return k;
 }
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 void paintBuyerRow(QPainter *p, const QRect &r, int item, const AppListView::RowState &st, const QWidget *ctx) {
     const EntityThemePalette pal = entityPalette(ctx);
@@ -238,7 +230,7 @@ QWidget *listsPage(const QSize &size) {
     row->addWidget(az, 1);
     col->addLayout(row, 1);
     page->show();
-    pump(50);
+    pumpEvents(50);
     // Open the second row's actions and scroll the A-Z list into its second group.
     QMetaObject::invokeMethod(list, [list] { Q_UNUSED(list); });
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
@@ -263,12 +255,12 @@ int main(int argc, char **argv) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             QWidget *page = controlsPage(s);
             page->show();
-            pump(1400);  // the empty-state animation plays to its end
-            save(page, out, QStringLiteral("controls_") + tag);
+            pumpEvents(1400);  // the empty-state animation plays to its end
+            renderShot(page, out, QStringLiteral("controls_") + tag);
 
             QWidget *lists = listsPage(s);
-            pump(100);
-            save(lists, out, QStringLiteral("lists_") + tag);
+            pumpEvents(100);
+            renderShot(lists, out, QStringLiteral("lists_") + tag);
             delete lists;
 
             auto *text = new KitText(QStringLiteral("确定删除这条记录吗？"), 15, 400,
@@ -276,33 +268,33 @@ int main(int argc, char **argv) {
             text->setAlignment(Qt::AlignCenter);
             auto *confirm = new BaseDialog(text, {}, QStringLiteral("确定"), [] {}, true, false);
             confirm->showOn(page);
-            pump(400);
-            save(page, out, QStringLiteral("dialog_confirm_") + tag);
+            pumpEvents(400);
+            renderShot(page, out, QStringLiteral("dialog_confirm_") + tag);
             confirm->close();
             auto *input = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false,
                                                  [](const QString &) {});
             input->showOn(page);
-            pump(400);
-            save(page, out, QStringLiteral("dialog_input_") + tag);
+            pumpEvents(400);
+            renderShot(page, out, QStringLiteral("dialog_input_") + tag);
             input->close();
             auto *notice = new BaseDialog(new KitText(QStringLiteral("所选日期不是今天"), 15, 400,
                                                       [](const QWidget *w) { return entityPalette(w).bodyText; }),
                                           QStringLiteral("提示"), QStringLiteral("确定"), [] {}, false, true);
             notice->showOn(page);
-            pump(400);
-            save(page, out, QStringLiteral("dialog_notice_") + tag);
+            pumpEvents(400);
+            renderShot(page, out, QStringLiteral("dialog_notice_") + tag);
             notice->close();
             WindowsCloseConfirm exitConfirm([page] { return page; });
             exitConfirm.requestExit([](WindowsCloseConfirm::Answer) {});
-            pump(400);
-            save(page, out, QStringLiteral("dialog_exit_") + tag);
+            pumpEvents(400);
+            renderShot(page, out, QStringLiteral("dialog_exit_") + tag);
             if (exitConfirm.dialog()) exitConfirm.dialog()->close();
             auto *sheet = new EntityFormSection(QStringLiteral("选择单位"), {}, {new EntitySecondaryButton(QStringLiteral("取消"), [] {})});
             OverlayHost::of(page)->showBottomSheet(sheet);
-            pump(400);
-            save(page, out, QStringLiteral("sheet_") + tag);
+            pumpEvents(400);
+            renderShot(page, out, QStringLiteral("sheet_") + tag);
             delete page;
-            pump(10);
+            pumpEvents(10);
         }
         // App bar classes.
         for (const QSize &s : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
@@ -315,7 +307,7 @@ int main(int argc, char **argv) {
             v->addWidget(new MyAppBar(QStringLiteral("货品管理"), {}, {{QStringLiteral("保存"), [] {}}}, QColor(0x1F, 0x4D, 0x38)));
             v->addStretch(1);
             win->show();
-            pump(30);
+            pumpEvents(30);
             QWidget *top = win;
             QPixmap pm = top->grab(QRect(0, 0, s.width(), 200));
             const QString path = QDir(out).filePath(QStringLiteral("appbar_%1_%2x%3.png").arg(theme).arg(s.width()).arg(s.height()));

@@ -24,6 +24,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
@@ -37,17 +38,7 @@
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 class Backdrop : public QWidget {
 protected:
@@ -69,12 +60,12 @@ struct Window {
         NavigatorProvider::instance().navigatorKey().attach(nav);
         win.resize(size);
         win.show();
-        pump(50);
+        pumpEvents(50);
     }
     template <class Page>
     Page *open(const QString &path) {
         NavigatorUtils::push(nav, path);
-        pump(450);
+        pumpEvents(450);
         return qobject_cast<Page *>(nav->topPage());
     }
 };
@@ -143,65 +134,65 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                save(&w.win, out, "buyer_list_" + tag);
+                renderShot(&w.win, out, "buyer_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                save(&w.win, out, "goods_list_" + tag);
+                renderShot(&w.win, out, "goods_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<BuyerChoiceListPage>("/buyer_choice_list_page");
-                save(&w.win, out, "buyer_choice_" + tag);
+                renderShot(&w.win, out, "buyer_choice_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                save(&w.win, out, "goods_choice_" + tag);
+                renderShot(&w.win, out, "goods_choice_" + tag);
                 page->searchPanel()->field()->lineEdit()->setText(QStringLiteral("箱"));
-                pump(400);
-                save(&w.win, out, "goods_choice_search_" + tag);
+                pumpEvents(400);
+                renderShot(&w.win, out, "goods_choice_search_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<BuyerListPage>("/buyer_list_page");
                 page->list()->openSwipe(1, false);
-                pump(50);
-                save(&w.win, out, "buyer_list_swiped_" + tag);
+                pumpEvents(50);
+                renderShot(&w.win, out, "buyer_list_swiped_" + tag);
             }
             setFlags(false, false, false);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                pump(300);
-                save(&w.win, out, "buyer_list_guide_" + tag);
+                pumpEvents(300);
+                renderShot(&w.win, out, "buyer_list_guide_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
-                pump(300);
-                save(&w.win, out, "goods_list_swipe_guide_" + tag);
+                pumpEvents(300);
+                renderShot(&w.win, out, "goods_list_swipe_guide_" + tag);
                 if (page->swipeGuide()->overlay()) page->swipeGuide()->dismiss();
-                pump(400);
-                save(&w.win, out, "goods_list_often_guide_" + tag);
+                pumpEvents(400);
+                renderShot(&w.win, out, "goods_list_often_guide_" + tag);
             }
             setFlags(true, true, true);
             fillLists(container, true);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                save(&w.win, out, "buyer_list_empty_" + tag);
+                renderShot(&w.win, out, "buyer_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                save(&w.win, out, "goods_list_empty_" + tag);
+                renderShot(&w.win, out, "goods_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                save(&w.win, out, "goods_choice_empty_" + tag);
+                renderShot(&w.win, out, "goods_choice_empty_" + tag);
             }
         }
     }

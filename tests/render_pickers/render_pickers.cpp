@@ -22,23 +22,14 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 // A page that paints the app's page background.
 class Backdrop : public QWidget {
@@ -61,11 +52,11 @@ struct Window {
         NavigatorProvider::instance().navigatorKey().attach(nav);
         win.resize(size);
         win.show();
-        pump(50);
+        pumpEvents(50);
     }
     void closeLayers() {
         for (OverlayLayer *l : OverlayHost::of(&win)->layers()) l->close();
-        pump(50);
+        pumpEvents(50);
     }
 };
 
@@ -117,55 +108,55 @@ int main(int argc, char **argv) {
         {
             Window w(QSize(1280, 720));
             showBuyerPicker(w.nav->topPage(), 3, {});
-            pump(400);
-            save(&w.win, out, QStringLiteral("buyer_picker_dialog_") + theme);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("buyer_picker_dialog_") + theme);
             w.closeLayers();
             auto *goods = showGoodsPicker(w.nav->topPage(), 7, {});
-            pump(400);
-            save(&w.win, out, QStringLiteral("goods_picker_dialog_") + theme);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("goods_picker_dialog_") + theme);
             goods->searchEdit()->setText(QStringLiteral("箱"));
-            pump(100);
-            save(&w.win, out, QStringLiteral("goods_picker_search_") + theme);
+            pumpEvents(100);
+            renderShot(&w.win, out, QStringLiteral("goods_picker_search_") + theme);
             goods->searchEdit()->setText(QStringLiteral("没有"));
-            pump(100);
-            save(&w.win, out, QStringLiteral("goods_picker_nomatch_") + theme);
+            pumpEvents(100);
+            renderShot(&w.win, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
             const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
             container.notifier(GoodsProvider::goodsState)._setData({}, false, true);
             showGoodsPicker(w.nav->topPage(), std::nullopt, {});
-            pump(400);
-            save(&w.win, out, QStringLiteral("goods_picker_empty_") + theme);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("goods_picker_empty_") + theme);
             w.closeLayers();
             container.notifier(GoodsProvider::goodsState)._setData(kept, false, true);
         }
         {
             Window w(QSize(390, 844));
             auto *picker = showBuyerPicker(w.nav->topPage(), 3, {});
-            pump(400);
+            pumpEvents(400);
             picker->grid()->setFocus(Qt::TabFocusReason);
             picker->grid()->setRingIndex(5);
-            pump(50);
-            save(&w.win, out, QStringLiteral("buyer_picker_sheet_") + theme);
+            pumpEvents(50);
+            renderShot(&w.win, out, QStringLiteral("buyer_picker_sheet_") + theme);
             w.closeLayers();
         }
         for (const QSize &s : {QSize(1280, 720), QSize(500, 900)}) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             Window w(s);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_buyer_page"));
-            pump(400);
-            save(&w.win, out, QStringLiteral("add_buyer_") + tag);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("add_buyer_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"), {.arguments = 2});
-            pump(400);
-            save(&w.win, out, QStringLiteral("edit_goods_") + tag);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("edit_goods_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"));
-            pump(400);
-            save(&w.win, out, QStringLiteral("add_goods_") + tag);
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("add_goods_") + tag);
         }
         for (const QSize &s : {QSize(1280, 720), QSize(700, 900)}) {
             Window w(s);
             GoodsUnitChoiceSheet::present(w.nav, {});
-            pump(400);
-            save(&w.win, out, QStringLiteral("unit_sheet_") + theme + QLatin1Char('_') + QString::number(s.width()));
+            pumpEvents(400);
+            renderShot(&w.win, out, QStringLiteral("unit_sheet_") + theme + QLatin1Char('_') + QString::number(s.width()));
             w.closeLayers();
         }
         {
@@ -177,8 +168,8 @@ int main(int argc, char **argv) {
             col->addWidget(new BuyerFilterField(&filled, {}, {}, QMargins(12, 6, 12, 6)));
             col->addWidget(new BuyerFilterField(&filled, {}, {}, QMargins(12, 0, 12, 0), 36));
             host.show();
-            pump(50);
-            save(&host, out, QStringLiteral("filter_field_") + theme);
+            pumpEvents(50);
+            renderShot(&host, out, QStringLiteral("filter_field_") + theme);
         }
     }
     MoStorage::closeForTesting();

@@ -27,6 +27,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
@@ -35,18 +36,7 @@
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 void signIn(StateContainer &c, qint64 type) {
     UserInfo u;
@@ -81,7 +71,7 @@ struct Shell {
         nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
         window.show();
         ToastLayer::install(&window);
-        pump(100);
+        pumpEvents(100);
     }
 };
 
@@ -140,37 +130,37 @@ int main(int argc, char **argv) {
                 Shell s(size);
                 auto *tab = new AddSalePage;
                 s.nav->push(tab, {"/add_sale_page", {}, RouteTransition::None});
-                pump(250);
+                pumpEvents(250);
                 SimpleRecordPage *page = quickPage(tab);
                 if (!page)
                     return 1;
                 const QString sz = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-                save(&s.window, out, QStringLiteral("quick_%1_empty_%2").arg(who, sz) + theme);
+                renderShot(&s.window, out, QStringLiteral("quick_%1_empty_%2").arg(who, sz) + theme);
                 BuyerItem buyer;
                 buyer.id = 12;
                 buyer.name = QStringLiteral("张三");
                 c.notifier(AddSaleProvider::addSaleState).setBuyerItem(buyer);
                 GoodsItem goods = c.read(GoodsProvider::goodsState).data.first();
                 c.notifier(AddSaleProvider::addSaleState).setGoodsItem(goods);
-                pump(100);
+                pumpEvents(100);
                 page->field(2)->lineEdit()->setText(QStringLiteral("1280.50"));
                 auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
                 inputs.field(2)->setText(QStringLiteral("1280.50"));
                 inputs.field(4)->setText(QStringLiteral("周五结清，带筐两个"));
                 page->photoSlot()->updateParams(PickedFile::fromPath(photoPath), false);
-                pump(150);
-                save(&s.window, out, QStringLiteral("quick_%1_photo_%2").arg(who, sz) + theme);
+                pumpEvents(150);
+                renderShot(&s.window, out, QStringLiteral("quick_%1_photo_%2").arg(who, sz) + theme);
                 if (type == 1 && size == QSize(1280, 720)) {
                     page->_onSave();
-                    pump(900);
-                    save(&s.window, out, QStringLiteral("quick_upload_failed_%1").arg(sz) + theme);
-                    pump(2200);
+                    pumpEvents(900);
+                    renderShot(&s.window, out, QStringLiteral("quick_upload_failed_%1").arg(sz) + theme);
+                    pumpEvents(2200);
                 }
                 page->photoSlot()->deleteImage();
                 inputs.field(2)->clear();
                 inputs.field(4)->clear();
                 c.notifier(AddSaleProvider::addSaleState).clearDraft();
-                pump(50);
+                pumpEvents(50);
             }
         }
         // A form column below 360 wide.
@@ -182,8 +172,8 @@ int main(int argc, char **argv) {
             auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
             inputs.field(2)->setText(QStringLiteral("88"));
             page->photoSlot()->updateParams(PickedFile::fromPath(photoPath), false);
-            pump(200);
-            save(&s.window, out, QStringLiteral("quick_column_340x700") + theme);
+            pumpEvents(200);
+            renderShot(&s.window, out, QStringLiteral("quick_column_340x700") + theme);
         }
         // The edit page.
         {
@@ -200,8 +190,8 @@ int main(int argc, char **argv) {
             for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
                 Shell s(size);
                 s.nav->push(new ModifySimpleRecordPage(sale), {"/modify_simple_record_page", {}, RouteTransition::None});
-                pump(250);
-                save(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
+                pumpEvents(250);
+                renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
             }
         }
     }

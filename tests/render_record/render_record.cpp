@@ -25,6 +25,7 @@
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
@@ -33,18 +34,7 @@
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 void signIn(StateContainer &c, qint64 type, qint64 admin) {
     UserInfo u;
@@ -73,7 +63,7 @@ struct Shell {
         page = new AddSalePage;
         nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
         window.show();
-        pump(150);
+        pumpEvents(150);
     }
 };
 
@@ -134,9 +124,9 @@ int main(int argc, char **argv) {
         c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[1]);
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);
-            save(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            renderShot(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
             s.page->showFloatingCalculator();
-            pump(300);
+            pumpEvents(300);
             auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
             for (const QString &e : {QStringLiteral("12*3.5"), QStringLiteral("1/3"), QStringLiteral("(100-35)*8%")}) {
                 for (QChar ch : e)
@@ -145,24 +135,24 @@ int main(int argc, char **argv) {
                                                                           : QString(ch));
                 dialog->calculator()->press(QStringLiteral("="));
             }
-            pump(100);
-            save(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            pumpEvents(100);
+            renderShot(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
             OverlayHost::of(s.page)->topLayer()->close();
-            pump(300);
+            pumpEvents(300);
             showAddSaleGuideDialog(s.page, true, false, [](bool) {});
-            pump(300);
-            save(&s.window, out, QStringLiteral("guide_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            pumpEvents(300);
+            renderShot(&s.window, out, QStringLiteral("guide_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         {
             Shell s(QSize(420, 800));
             showAddSaleGuideDialog(s.page, true, true, [](bool) {});
-            pump(300);
-            save(&s.window, out, QStringLiteral("guide_buyer_420x800") + theme);
+            pumpEvents(300);
+            renderShot(&s.window, out, QStringLiteral("guide_buyer_420x800") + theme);
             OverlayHost::of(s.page)->topLayer()->close();
-            pump(300);
+            pumpEvents(300);
             s.page->showFloatingCalculator();
-            pump(300);
-            save(&s.window, out, QStringLiteral("calculator_420x800") + theme);
+            pumpEvents(300);
+            renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
         // Buyer tab.
         signIn(c, 2, 0);
@@ -170,7 +160,7 @@ int main(int argc, char **argv) {
         c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[3]);
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);
-            save(&s.window, out, QStringLiteral("tab_buyer_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            renderShot(&s.window, out, QStringLiteral("tab_buyer_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         // Draft cards.
         {
@@ -206,8 +196,8 @@ int main(int argc, char **argv) {
             auto *list = new AddSaleDraftCardList(cfg, &host);
             list->setGeometry(16, 16, 868, 568);
             host.show();
-            pump(100);
-            save(&host, out, QStringLiteral("draft_cards") + theme);
+            pumpEvents(100);
+            renderShot(&host, out, QStringLiteral("draft_cards") + theme);
         }
         // Form rows.
         {
@@ -252,8 +242,8 @@ int main(int argc, char **argv) {
             for (const auto &p : {picker, count, tare, due})
                 col->addWidget(new AddSaleFormField(p, &host));
             host.show();
-            pump(100);
-            save(&host, out, QStringLiteral("form_rows") + theme);
+            pumpEvents(100);
+            renderShot(&host, out, QStringLiteral("form_rows") + theme);
         }
         // Save-success overlay at about 800 ms.
         SaleSaveSuccessOverlay::setManualClock(true);
@@ -262,30 +252,30 @@ int main(int argc, char **argv) {
             SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                                      QStringLiteral("已入账"), SaleSuccessScene::book};
             showSaleSaveSuccessOn(s.page, info);
-            pump(60);
+            pumpEvents(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
             for (int i = 0; i < 50 && o; ++i)
                 o->advance(16);
-            pump(20);
-            save(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            pumpEvents(20);
+            renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
             if (o)
                 o->advance(3000);
-            pump(60);
+            pumpEvents(60);
         }
         {
             Shell s(QSize(1280, 720));
             SaleSaveSuccessInfo info{QStringLiteral("还款成功"), 800, QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
                                      2, QStringLiteral("已收款"), SaleSuccessScene::repay};
             showSaleSaveSuccessOn(s.page, info);
-            pump(60);
+            pumpEvents(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
             for (int i = 0; i < 50 && o; ++i)
                 o->advance(16);
-            pump(20);
-            save(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
+            pumpEvents(20);
+            renderShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
             if (o)
                 o->advance(3000);
-            pump(60);
+            pumpEvents(60);
         }
         SaleSaveSuccessOverlay::setManualClock(false);
     }

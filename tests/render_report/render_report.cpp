@@ -19,6 +19,8 @@
 #include "widgets/kit_theme.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
+#include "support/widget_helpers.h"
+
 namespace {
 
 class Page : public QWidget {
@@ -89,11 +91,6 @@ StatisticSpreadsheetList<SaleItem> *saleTable(bool longTexts) {
     return t;
 }
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 void shoot(QWidget *content, QSize size, const QString &dir, const QString &name,
            const std::function<void()> &prepare = {}) {
@@ -103,7 +100,7 @@ void shoot(QWidget *content, QSize size, const QString &dir, const QString &name
     QApplication::processEvents();
     if (prepare) prepare();
     QApplication::processEvents();
-    save(&page, dir, name);
+    renderShot(&page, dir, name);
 }
 
 QWidget *summaryPanel() {

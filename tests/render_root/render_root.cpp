@@ -17,24 +17,14 @@
 #include "mo_account_app.h"
 #include "provider/theme_provider.h"
 #include "state/state_container.h"
+#include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
 
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
-void save(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-}
 
 }  // namespace
 
@@ -59,19 +49,19 @@ int main(int argc, char **argv) {
             MoAccountApp root;
             root.resize(1280, 720);
             root.show();
-            pump(100);
-            save(&root, out, QStringLiteral("root_loading_") + theme);
+            pumpEvents(100);
+            renderShot(&root, out, QStringLiteral("root_loading_") + theme);
             root.start(container);
-            pump(600);
-            save(&root, out, QStringLiteral("root_main_") + theme);
+            pumpEvents(600);
+            renderShot(&root, out, QStringLiteral("root_main_") + theme);
             other_utils::showLoading();
-            pump(300);
-            save(&root, out, QStringLiteral("root_loading_overlay_") + theme);
+            pumpEvents(300);
+            renderShot(&root, out, QStringLiteral("root_loading_overlay_") + theme);
             other_utils::hideLoading();
             Toast::show(QStringLiteral("保存成功"));
-            pump(400);
-            save(&root, out, QStringLiteral("root_toast_") + theme);
-            pump(2500);
+            pumpEvents(400);
+            renderShot(&root, out, QStringLiteral("root_toast_") + theme);
+            pumpEvents(2500);
         }
         {
             // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again.
@@ -92,8 +82,8 @@ int main(int argc, char **argv) {
             root.resize(1280, 800);
             root.show();
             root.start(signedIn);
-            pump(800);
-            save(&root, out, QStringLiteral("home_1280_") + theme);
+            pumpEvents(800);
+            renderShot(&root, out, QStringLiteral("home_1280_") + theme);
             // Keyboard focus on the second today tile: its ring shows.
             root.activateWindow();
             for (int i = 0; i < 8; ++i) {
@@ -102,19 +92,19 @@ int main(int argc, char **argv) {
                 if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("todayTile_今日还款"))
                     break;
             }
-            pump(100);
-            save(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
+            pumpEvents(100);
+            renderShot(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
             if (QWidget *f = QApplication::focusWidget())
                 f->clearFocus();
             root.resize(760, 800);
-            pump(300);
-            save(&root, out, QStringLiteral("home_760_") + theme);
+            pumpEvents(300);
+            renderShot(&root, out, QStringLiteral("home_760_") + theme);
             root.resize(420, 800);
-            pump(2500);
-            save(&root, out, QStringLiteral("home_420_guide_") + theme);
+            pumpEvents(2500);
+            renderShot(&root, out, QStringLiteral("home_420_guide_") + theme);
             root.resize(1280, 800);
-            pump(300);
-            save(&root, out, QStringLiteral("home_1280_again_") + theme);
+            pumpEvents(300);
+            renderShot(&root, out, QStringLiteral("home_1280_again_") + theme);
             container.installAsInstance();
         }
         MoStorage::closeForTesting();
@@ -130,13 +120,13 @@ int main(int argc, char **argv) {
         root.resize(1280, 720);
         root.show();
         root.start(container);
-        pump(600);
-        save(&root, out, QStringLiteral("root_splash_1"));
+        pumpEvents(600);
+        renderShot(&root, out, QStringLiteral("root_splash_1"));
         if (QWidget *splash = root.findChild<QWidget *>(QStringLiteral("SplashPage"))) {
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(splash, &right);
-            pump(600);
-            save(&root, out, QStringLiteral("root_splash_2"));
+            pumpEvents(600);
+            renderShot(&root, out, QStringLiteral("root_splash_2"));
         }
         MoStorage::closeForTesting();
     }

@@ -1,9 +1,13 @@
 #include "support/widget_helpers.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstdio>
 
 QWidget *windowOf(const QSize &size, QWidget *w) {
     auto *win = new QWidget;
@@ -21,4 +25,17 @@ void saveShot(QWidget *w, const QString &name) {
         return;
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void renderShot(QWidget *w, const QString &dir, const QString &name) {
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void pumpEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }

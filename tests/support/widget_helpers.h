@@ -10,3 +10,9 @@ QWidget *windowOf(const QSize &size, QWidget *w);
 
 // Saves a grab of `w` as <name>.png into $MIROLTA_SHOTS_DIR; does nothing when it is not set.
 void saveShot(QWidget *w, const QString &name);
+
+// Saves a grab of `w` as <dir>/<name>.png and prints the path (the render programs).
+void renderShot(QWidget *w, const QString &dir, const QString &name);
+
+// Runs the event loop for `ms` milliseconds (animations, queued layouts, post-paint steps).
+void pumpEvents(int ms);
