@@ -32,24 +32,22 @@ template <class T> class DerivedHolder;
 
 // ---- plain value holders ---------------------------------------------------------------------
 
+// Member bodies of the holder templates stand outside their classes (not inline): the value types
+// most holders share are then compiled once (see the end of this file) instead of in every file
+// that declares such a holder.
 template <class T>
 class ValueStateHolder final : public StateHolder<T> {
 public:
-    ValueStateHolder(StateContainer &container, const ValueHolder<T> &decl)
-        : StateHolder<T>(container, decl), m_decl(decl), m_value(decl.initial()) {}
+    ValueStateHolder(StateContainer &container, const ValueHolder<T> &decl);
+    ~ValueStateHolder() override;
 
-    const T &state() const override { return m_value; }
+    const T &state() const override;
 
     // Notifies only when the value differs; ignored once disposed.
-    void setState(T next) {
-        if (this->isDisposed() || m_value == next)
-            return;
-        m_value = std::move(next);
-        this->notifyChanged();
-    }
+    void setState(T next);
 
 private:
-    void reset() override { setState(m_decl.initial()); }
+    void reset() override;
 
     const ValueHolder<T> &m_decl;
     T m_value;
@@ -64,16 +62,48 @@ public:
 
     explicit ValueHolder(T initial, HolderOptions options = {})
         : HolderDecl(std::move(options)), m_initial(std::move(initial)) {}
+    ~ValueHolder() override;
 
     const T &initial() const { return m_initial; }
 
 private:
-    std::unique_ptr<HolderBase> createHolder(StateContainer &container) const override {
-        return std::make_unique<Holder>(container, *this);
-    }
+    std::unique_ptr<HolderBase> createHolder(StateContainer &container) const override;
 
     T m_initial;
 };
+
+template <class T>
+ValueStateHolder<T>::ValueStateHolder(StateContainer &container, const ValueHolder<T> &decl)
+    : StateHolder<T>(container, decl), m_decl(decl), m_value(decl.initial()) {}
+
+template <class T>
+ValueStateHolder<T>::~ValueStateHolder() = default;
+
+template <class T>
+ValueHolder<T>::~ValueHolder() = default;
+
+template <class T>
+const T &ValueStateHolder<T>::state() const {
+    return m_value;
+}
+
+template <class T>
+void ValueStateHolder<T>::setState(T next) {
+    if (this->isDisposed() || m_value == next)
+        return;
+    m_value = std::move(next);
+    this->notifyChanged();
+}
+
+template <class T>
+void ValueStateHolder<T>::reset() {
+    setState(m_decl.initial());
+}
+
+template <class T>
+std::unique_ptr<HolderBase> ValueHolder<T>::createHolder(StateContainer &container) const {
+    return std::make_unique<Holder>(container, *this);
+}
 
 // ---- notifier holders ------------------------------------------------------------------------
 
@@ -149,14 +179,23 @@ class DerivedReader {
 public:
     template <class D>
     typename D::Value watch(const D &decl) {
-        auto &holder = m_container.holder(decl);
+        return watchValue<typename D::Value>(decl);
+    }
+
+    // The same without a copy: the holder's own value, valid while the computation runs. `decl`
+    // is any declaration whose value type is V.
+    template <class V>
+    const V &watchValue(const HolderDecl &decl) {
+        auto &holder = static_cast<StateHolder<V> &>(holderOf(decl));
         m_dependencies.push_back(&holder);
         return holder.state();
     }
 
 private:
     template <class T> friend class DerivedStateHolder;
+    friend class DerivedDependencies;
     explicit DerivedReader(StateContainer &container) : m_container(container) {}
+    HolderBase &holderOf(const HolderDecl &decl);
 
     StateContainer &m_container;
     std::vector<HolderBase *> m_dependencies;
@@ -165,39 +204,18 @@ private:
 template <class T>
 class DerivedStateHolder final : public StateHolder<T> {
 public:
-    DerivedStateHolder(StateContainer &container, const DerivedHolder<T> &decl)
-        : StateHolder<T>(container, decl), m_decl(decl) {}
+    DerivedStateHolder(StateContainer &container, const DerivedHolder<T> &decl);
+    ~DerivedStateHolder() override;
 
-    const T &state() const override { return *m_value; }
+    const T &state() const override;
 
 private:
-    void start() override { recompute(false); }
-    void reset() override { recompute(true); }
-
-    void disposeHook() override { m_dependencies.release(); }
-
-    void recompute(bool notify) {
-        if (m_computing)
-            qFatal("Derived holder '%s' depends on itself", qPrintable(this->decl().options().name));
-        DerivedReader reader(this->container());
-        m_computing = true;
-        std::optional<T> next;
-        try {
-            next.emplace(m_decl.compute(reader));
-        } catch (...) {
-            m_computing = false;
-            throw;
-        }
-        m_computing = false;
-        if (this->isDisposed())
-            return;
-        m_dependencies.watchOnly(reader.m_dependencies, [this] { recompute(true); });
-        if (m_value && *m_value == *next)
-            return;
-        m_value = std::move(next);
-        if (notify)
-            this->notifyChanged();
-    }
+    void start() override;
+    void reset() override;
+    void disposeHook() override;
+    void recompute(bool notify);
+    // Runs the declaration's function into the optional<T> that `next` points to.
+    static void computeInto(void *job, DerivedReader &reader);
 
     const DerivedHolder<T> &m_decl;
     std::optional<T> m_value;
@@ -216,25 +234,96 @@ public:
 
     explicit DerivedHolder(Compute compute, HolderOptions options = {})
         : HolderDecl(std::move(options)), m_compute(std::move(compute)) {}
+    ~DerivedHolder() override;
 
-    T compute(DerivedReader &reader) const { return m_compute(reader); }
+    T compute(DerivedReader &reader) const;
 
 private:
-    std::unique_ptr<HolderBase> createHolder(StateContainer &container) const override {
-        return std::make_unique<Holder>(container, *this);
-    }
+    std::unique_ptr<HolderBase> createHolder(StateContainer &container) const override;
 
     Compute m_compute;
 };
+
+template <class T>
+DerivedStateHolder<T>::DerivedStateHolder(StateContainer &container, const DerivedHolder<T> &decl)
+    : StateHolder<T>(container, decl), m_decl(decl) {}
+
+template <class T>
+DerivedStateHolder<T>::~DerivedStateHolder() = default;
+
+template <class T>
+DerivedHolder<T>::~DerivedHolder() = default;
+
+template <class T>
+const T &DerivedStateHolder<T>::state() const {
+    return *m_value;
+}
+
+template <class T>
+void DerivedStateHolder<T>::start() {
+    recompute(false);
+}
+
+template <class T>
+void DerivedStateHolder<T>::reset() {
+    recompute(true);
+}
+
+template <class T>
+void DerivedStateHolder<T>::disposeHook() {
+    m_dependencies.release();
+}
+
+template <class T>
+void DerivedStateHolder<T>::recompute(bool notify) {
+    std::optional<T> next;
+    std::pair<const DerivedStateHolder *, std::optional<T> *> job{this, &next};
+    if (!DerivedDependencies::recompute(*this, m_dependencies, m_computing, &DerivedStateHolder::computeInto, &job))
+        return;
+    if (m_value && *m_value == *next)
+        return;
+    m_value = std::move(next);
+    if (notify)
+        this->notifyChanged();
+}
+
+template <class T>
+void DerivedStateHolder<T>::computeInto(void *job, DerivedReader &reader) {
+    auto &[self, next] = *static_cast<std::pair<const DerivedStateHolder *, std::optional<T> *> *>(job);
+    next->emplace(self->m_decl.compute(reader));
+}
+
+template <class T>
+T DerivedHolder<T>::compute(DerivedReader &reader) const {
+    return m_compute(reader);
+}
+
+template <class T>
+std::unique_ptr<HolderBase> DerivedHolder<T>::createHolder(StateContainer &container) const {
+    return std::make_unique<Holder>(container, *this);
+}
 
 // One field of another holder's value, e.g.
 //   const DerivedHolder<bool> SaleProvider::isLoading =
 //       select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading, {.name = "..."});
 // Subscribers hear of it only when that field changes. `decl` must be a static declaration.
+namespace state_detail {
+
+// The computation of a select: one type per value and field type, whichever holder it reads.
+template <class V, class F>
+struct SelectField {
+    const HolderDecl *decl;
+    F V::*field;
+    F operator()(DerivedReader &r) const { return r.watchValue<V>(*decl).*field; }
+};
+
+}  // namespace state_detail
+
 template <class D, class S, class F>
 DerivedHolder<F> select(const D &decl, F S::*field, HolderOptions options = {}) {
-    static_assert(std::is_base_of_v<S, typename D::Value>, "the field must belong to the holder's value");
-    return DerivedHolder<F>([&decl, field](DerivedReader &r) { return r.watch(decl).*field; }, std::move(options));
+    using V = typename D::Value;
+    static_assert(std::is_base_of_v<S, V>, "the field must belong to the holder's value");
+    return DerivedHolder<F>(state_detail::SelectField<V, F>{&decl, static_cast<F V::*>(field)}, std::move(options));
 }
 
 // ---- families --------------------------------------------------------------------------------
@@ -265,3 +354,23 @@ private:
     // Declarations are never removed: containers key their holders by their address.
     mutable std::map<Param, std::unique_ptr<D>> m_members;
 };
+
+// The value types most holders share, compiled once (holders.cpp).
+extern template class StateHolder<bool>;
+extern template class StateHolder<int>;
+extern template class StateHolder<qint64>;
+extern template class StateHolder<QString>;
+extern template class ValueStateHolder<bool>;
+extern template class ValueStateHolder<int>;
+extern template class ValueStateHolder<QString>;
+extern template class ValueHolder<bool>;
+extern template class ValueHolder<int>;
+extern template class ValueHolder<QString>;
+extern template class DerivedStateHolder<bool>;
+extern template class DerivedStateHolder<int>;
+extern template class DerivedStateHolder<qint64>;
+extern template class DerivedStateHolder<QString>;
+extern template class DerivedHolder<bool>;
+extern template class DerivedHolder<int>;
+extern template class DerivedHolder<qint64>;
+extern template class DerivedHolder<QString>;

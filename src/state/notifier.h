@@ -10,7 +10,7 @@ class StateContainer;
 // The untyped part of a notifier: disposal and liveness.
 class NotifierBase {
 public:
-    virtual ~NotifierBase() = default;
+    virtual ~NotifierBase();
     NotifierBase(const NotifierBase &) = delete;
     NotifierBase &operator=(const NotifierBase &) = delete;
 
@@ -23,7 +23,7 @@ public:
     StateContainer *container() const { return m_container; }
 
 protected:
-    NotifierBase() = default;
+    NotifierBase();
     // Runs once, when the holder is disposed or reset: cancel requests in flight here.
     virtual void onDispose() {}
 
@@ -31,7 +31,7 @@ private:
     template <class N> friend class NotifierStateHolder;
     void dispose();
 
-    std::shared_ptr<LivenessEpoch> m_epoch = std::make_shared<LivenessEpoch>();
+    std::shared_ptr<LivenessEpoch> m_epoch;
     StateContainer *m_container = nullptr;
     bool m_disposed = false;
 };

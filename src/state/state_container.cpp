@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+HolderDecl::~HolderDecl() = default;
+
 namespace {
 StateContainer *s_instance = nullptr;
 }

@@ -34,7 +34,7 @@ inline HolderOptions perAccount(QString name) {
 class HolderDecl {
 public:
     explicit HolderDecl(HolderOptions options) : m_options(std::move(options)) {}
-    virtual ~HolderDecl() = default;
+    virtual ~HolderDecl();
 
     const HolderOptions &options() const { return m_options; }
 
@@ -96,6 +96,7 @@ public:
 
 private:
     friend class HolderBase;
+    friend class DerivedReader;
 
     HolderBase &holderFor(const HolderDecl &decl);
     void resetOrDispose(HolderBase *holder);

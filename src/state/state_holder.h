@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+class DerivedReader;
 class HolderBase;
 class HolderDecl;
 class StateContainer;
@@ -92,6 +93,13 @@ private:
 // value type, so it is compiled once.
 class DerivedDependencies {
 public:
+    // One recomputation of the derived holder `holder`, the same for every value type: stops the
+    // program on a holder that depends on itself, runs `compute(job, reader)`, then watches what
+    // it read (a change there resets `holder`, which recomputes it). False when the holder was
+    // disposed meanwhile: the result is then dropped.
+    static bool recompute(HolderBase &holder, DerivedDependencies &dependencies, bool &computing,
+                          void (*compute)(void *job, DerivedReader &reader), void *job);
+
     // Subscribes to holders new in `now` before dropping those no longer read, so a holder kept
     // across the recomputation never loses its last subscriber on the way.
     void watchOnly(const std::vector<HolderBase *> &now, const std::function<void()> &onChange);

@@ -58,37 +58,34 @@ struct IsList<QList<E>> : std::true_type {
 // The keys are string literals: the text is used in place, never copied.
 inline QString keyText(QStringView key) { return QString::fromRawData(key.data(), key.size()); }
 
-inline const JsonValue &at(const JsonValue &object, QStringView key) {
-    static const JsonValue absent;
-    const JsonValue *value = object.find(keyText(key));
-    return value ? *value : absent;
-}
+// The member of `object` under `key`; a null value when absent. Compiled once (json_fields.cpp),
+// as are the readers and writers of the two scalar kinds below.
+const JsonValue &at(const JsonValue &object, QStringView key);
+
+void readField(QString &target, const JsonValue &object, QStringView key);
+void readField(qint64 &target, const JsonValue &object, QStringView key);
+void writeField(JsonValue &out, QStringView key, const QString &source);
+void writeField(JsonValue &out, QStringView key, qint64 source);
 
 template <class V>
-void read(V &target, const JsonValue &value) {
-    if constexpr (std::is_same_v<V, QString>)
-        target = JsonUtils::asString(value, target);
-    else if constexpr (std::is_same_v<V, qint64>)
-        target = JsonUtils::asInt(value, target);
-    else if constexpr (IsList<V>::value)
-        target = readList<typename IsList<V>::Element>(value);
-    else {
+void readField(V &target, const JsonValue &object, QStringView key) {
+    if constexpr (IsList<V>::value) {
+        target = readList<typename IsList<V>::Element>(at(object, key));
+    } else {
         static_assert(std::is_class_v<V>, "a field is a QString, a qint64, a QList of models or a model");
-        target = V::fromJson(value);
+        target = V::fromJson(at(object, key));
     }
 }
 
 template <class V>
-JsonValue write(const V &source) {
-    if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, qint64>) {
-        return JsonValue(source);
-    } else if constexpr (IsList<V>::value) {
+void writeField(JsonValue &out, QStringView key, const V &source) {
+    if constexpr (IsList<V>::value) {
         JsonValue rows = JsonValue::makeArray();
         for (const auto &row : source)
             rows.append(row.toJson());
-        return rows;
+        out.insert(keyText(key), rows);
     } else {
-        return source.toJson();
+        out.insert(keyText(key), source.toJson());
     }
 }
 
@@ -109,15 +106,13 @@ struct Table {
     // Reads the fields into `model` (any type with these members); keys not in the list are ignored.
     template <class Target>
     void readInto(Target &model, const JsonValue &json) const {
-        std::apply([&](const auto &...f) { (detail::read(model.*(f.member), detail::at(json, f.key)), ...); },
-                   fields);
+        std::apply([&](const auto &...f) { (detail::readField(model.*(f.member), json, f.key), ...); }, fields);
     }
 
     template <class Source>
     JsonValue write(const Source &model) const {
         JsonValue out = JsonValue::makeObject();
-        std::apply([&](const auto &...f) { (out.insert(detail::keyText(f.key), detail::write(model.*(f.member))), ...); },
-                   fields);
+        std::apply([&](const auto &...f) { (detail::writeField(out, f.key, model.*(f.member)), ...); }, fields);
         return out;
     }
 };

@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+JsonValue::JsonValue(const JsonValue &other) = default;
+JsonValue::JsonValue(JsonValue &&other) noexcept = default;
+JsonValue &JsonValue::operator=(const JsonValue &other) = default;
+JsonValue &JsonValue::operator=(JsonValue &&other) noexcept = default;
+JsonValue::~JsonValue() = default;
+
 JsonValue::JsonValue(const Object &o) : m_type(Type::Object) {
     // Later duplicates replace earlier ones, keeping the first position.
     for (const auto &m : o)

@@ -29,6 +29,12 @@ public:
     JsonValue(const Array &a) : m_type(Type::Array), m_array(a) {}
     JsonValue(const Object &o);
     JsonValue(std::initializer_list<Member> members) : JsonValue(Object(members)) {}
+    // Out of line: copying and destroying the nested lists is much code, needed in almost every file.
+    JsonValue(const JsonValue &other);
+    JsonValue(JsonValue &&other) noexcept;
+    JsonValue &operator=(const JsonValue &other);
+    JsonValue &operator=(JsonValue &&other) noexcept;
+    ~JsonValue();
 
     static JsonValue makeObject() { return JsonValue(Object{}); }
     static JsonValue makeArray() { return JsonValue(Array{}); }

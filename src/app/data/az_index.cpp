@@ -1,5 +1,8 @@
 #include "data/az_index.h"
 
+#include <algorithm>
+#include <numeric>
+
 QString AzIndex::tagFor(const QString &initials) {
     const QString text = initials.trimmed().toUpper();
     if (text.isEmpty())
@@ -14,4 +17,11 @@ int AzIndex::rankOf(const QString &tag) {
     if (tag.size() == 1 && tag.at(0) >= u'A' && tag.at(0) <= u'Z')
         return tag.at(0).unicode() - u'A';
     return 26;
+}
+
+QList<qsizetype> AzIndex::stableOrder(const QList<int> &ranks) {
+    QList<qsizetype> order(ranks.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&ranks](qsizetype a, qsizetype b) { return ranks[a] < ranks[b]; });
+    return order;
 }

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QString>
 
-#include <algorithm>
 #include <utility>
 
 // The index of the A-Z lists of buyers and goods: one tag per row from its initials, rows grouped
@@ -17,24 +16,28 @@ public:
     static QString tagFor(const QString &initials);
     // Sort key of a tag: A..Z first, everything else after.
     static int rankOf(const QString &tag);
+    // The positions 0..n-1 ordered by rank, equal ranks in their given order.
+    static QList<qsizetype> stableOrder(const QList<int> &ranks);
 
     // Tags every row (through `withTag`, which gives the tagged copy), sorts by tag keeping the
     // server's order inside a group, and marks the first row of each group.
     template <class T, class WithTag>
     static QList<T> buildSortedList(const QList<T> &rows, WithTag withTag) {
-        QList<std::pair<int, T>> ranked;
-        ranked.reserve(rows.size());
+        QList<T> tagged;
+        tagged.reserve(rows.size());
+        QList<int> ranks;
+        ranks.reserve(rows.size());
         for (const T &row : rows) {
-            T tagged = withTag(row, tagFor(row.initials));
-            ranked.append({rankOf(tagged.indexTag()), std::move(tagged)});
+            tagged.append(withTag(row, tagFor(row.initials)));
+            ranks.append(rankOf(tagged.constLast().indexTag()));
         }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // Only the positions are sorted (compiled once), the rows are then moved into place.
+        const QList<qsizetype> order = stableOrder(ranks);
         QList<T> out;
-        out.reserve(ranked.size());
-        for (qsizetype i = 0; i < ranked.size(); ++i) {
-            T row = std::move(ranked[i].second);
-            row.sectionStart = i == 0 || ranked[i].first != ranked[i - 1].first;
+        out.reserve(order.size());
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            T row = std::move(tagged[order[i]]);
+            row.sectionStart = i == 0 || ranks[order[i]] != ranks[order[i - 1]];
             out.append(std::move(row));
         }
         return out;

@@ -23,6 +23,9 @@ struct BorrowItem {
 
     friend bool operator==(const BorrowItem &, const BorrowItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(BorrowItem, Q_RELOCATABLE_TYPE);
 
 // One page of loans with the server's totals of the whole query: `total_count`
 // (loans not settled) and `total_amount` (total lent).

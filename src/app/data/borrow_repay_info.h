@@ -18,6 +18,9 @@ struct BorrowRepayItem {
 
     friend bool operator==(const BorrowRepayItem &, const BorrowRepayItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(BorrowRepayItem, Q_RELOCATABLE_TYPE);
 
 struct BorrowRepayInfo : RecordPage<BorrowRepayInfo, BorrowRepayItem> {};
 
@@ -36,5 +39,6 @@ struct BorrowRepayDetailItem {
 
     friend bool operator==(const BorrowRepayDetailItem &, const BorrowRepayDetailItem &) = default;
 };
+Q_DECLARE_TYPEINFO(BorrowRepayDetailItem, Q_RELOCATABLE_TYPE);
 
 struct BorrowRepayDetailInfo : RecordPage<BorrowRepayDetailInfo, BorrowRepayDetailItem> {};

@@ -25,3 +25,6 @@ struct BuyerItem {
 
     friend bool operator==(const BuyerItem &, const BuyerItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(BuyerItem, Q_RELOCATABLE_TYPE);

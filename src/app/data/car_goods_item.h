@@ -14,6 +14,7 @@ struct CarGoodsNamedAmount {
 
     friend bool operator==(const CarGoodsNamedAmount &, const CarGoodsNamedAmount &) = default;
 };
+Q_DECLARE_TYPEINFO(CarGoodsNamedAmount, Q_RELOCATABLE_TYPE);
 
 // One truck-load settlement. Amounts, counts and weights stay texts exactly as read; they are
 // parsed only for the display texts.
@@ -74,3 +75,6 @@ struct CarGoodsItem {
 
     friend bool operator==(const CarGoodsItem &, const CarGoodsItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(CarGoodsItem, Q_RELOCATABLE_TYPE);

@@ -12,6 +12,7 @@ struct CarGoodsProjectItem {
 
     friend bool operator==(const CarGoodsProjectItem &, const CarGoodsProjectItem &) = default;
 };
+Q_DECLARE_TYPEINFO(CarGoodsProjectItem, Q_RELOCATABLE_TYPE);
 
 // One registration of an amount to pay out for a truck.
 struct CarGoodsLedgerRecord {
@@ -31,6 +32,9 @@ struct CarGoodsLedgerRecord {
 
     friend bool operator==(const CarGoodsLedgerRecord &, const CarGoodsLedgerRecord &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(CarGoodsLedgerRecord, Q_RELOCATABLE_TYPE);
 
 // Totals over the filtered records, exact.
 struct CarGoodsLedgerSummary {

@@ -25,6 +25,9 @@ struct DebtBuyerItem {
 
     friend bool operator==(const DebtBuyerItem &, const DebtBuyerItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(DebtBuyerItem, Q_RELOCATABLE_TYPE);
 
 // The debtor list with its totals over all buyers.
 struct DebtBuyerInfo : BalanceTotals {

@@ -30,3 +30,6 @@ struct GoodsItem {
 
     friend bool operator==(const GoodsItem &, const GoodsItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(GoodsItem, Q_RELOCATABLE_TYPE);

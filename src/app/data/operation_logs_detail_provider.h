@@ -27,6 +27,7 @@ struct SaleDetailItem : SaleValues {
 
     friend bool operator==(const SaleDetailItem &, const SaleDetailItem &) = default;
 };
+Q_DECLARE_TYPEINFO(SaleDetailItem, Q_RELOCATABLE_TYPE);
 
 struct SaleModifyData {
     QString type;  // "删除" marks a deletion
@@ -41,6 +42,9 @@ struct SaleModifyData {
 
     friend bool operator==(const SaleModifyData &, const SaleModifyData &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(SaleModifyData, Q_RELOCATABLE_TYPE);
 
 struct SaleLogsDetailInfo {
     SaleDetailItem cur_data;
@@ -73,6 +77,7 @@ struct BorrowModifyData {
 
     friend bool operator==(const BorrowModifyData &, const BorrowModifyData &) = default;
 };
+Q_DECLARE_TYPEINFO(BorrowModifyData, Q_RELOCATABLE_TYPE);
 
 struct BorrowLogsDetailInfo {
     BorrowDetailItem cur_data;
@@ -105,6 +110,7 @@ struct PrepayModifyData {
 
     friend bool operator==(const PrepayModifyData &, const PrepayModifyData &) = default;
 };
+Q_DECLARE_TYPEINFO(PrepayModifyData, Q_RELOCATABLE_TYPE);
 
 struct PrepayLogsDetailInfo {
     PrepayDetailItem cur_data;

@@ -19,6 +19,9 @@ struct OperationLogsItem {
 
     friend bool operator==(const OperationLogsItem &, const OperationLogsItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(OperationLogsItem, Q_RELOCATABLE_TYPE);
 
 struct OperationLogsInfo {
     QList<OperationLogsItem> data;

@@ -266,3 +266,7 @@ void PagedListCore::onFailure(Kind kind, const QString &msg, const LoadOutcomePt
     paged_list_detail::settle(outcome, false);
     paged_list_detail::showFailure(msg, first ? m_config.fallbackError : m_config.moreFallbackError);
 }
+
+template class StateHolder<TimeFilterType>;
+template class DerivedStateHolder<TimeFilterType>;
+template class DerivedHolder<TimeFilterType>;

@@ -349,43 +349,49 @@ private:
             return std::pair<qint64, qint64>(this->state().startDate, this->state().endDate);
         return std::nullopt;
     }
-    void setLoading(bool loading) override {
-        S next = this->state();
-        setLoadingOf(next, loading);
-        this->setState(std::move(next));
-    }
-    void forgetRows() override {
-        S next = this->state();
-        next.*Traits::kPage = defaultPage();
-        setLoadedOf(next, false);
-        this->setState(std::move(next));
-    }
+    void setLoading(bool loading) override { update(RowChange::keep, nullptr, -1, loading ? 1 : 0); }
+    void forgetRows() override { update(RowChange::reset, nullptr, 0, -1); }
     std::shared_ptr<const void> readPage(const JsonValue &data) const override {
         std::optional<Page> reply = base_entity_detail::convert<Page>(data);
         return reply ? std::make_shared<const Page>(std::move(*reply)) : nullptr;
     }
     void storePage(const void *stored, bool firstPage, bool markLoaded) override {
-        const Page &reply = *static_cast<const Page *>(stored);
-        S next = this->state();
-        if (firstPage) {
-            next.*Traits::kPage = prepared(reply);
-        } else if constexpr (kPaged) {
-            next.*Traits::kPage = mergePages(page(), prepared(reply));
-        }
-        if (markLoaded)
-            setLoadedOf(next, true);
-        setLoadingOf(next, false);
-        this->setState(std::move(next));
+        update(firstPage ? RowChange::first : RowChange::more, static_cast<const Page *>(stored), markLoaded ? 1 : -1, 0);
     }
     void applyFailure(bool markLoaded, bool clearRows) override {
+        update(clearRows ? RowChange::reset : RowChange::keep, nullptr, markLoaded ? 1 : -1, 0);
+    }
+
+    // Every change of the state record in one place, so its copy, comparison and replacement are
+    // generated once per holder. `loaded` and `loading`: 1 set, 0 clear, -1 keep.
+    enum class RowChange { keep, reset, first, more };
+    Q_NEVER_INLINE void update(RowChange rows, const Page *reply, int loaded, int loading) {
         S next = this->state();
-        setLoadingOf(next, false);
-        if (markLoaded)
-            setLoadedOf(next, true);
-        if (clearRows)
+        switch (rows) {
+        case RowChange::keep:
+            break;
+        case RowChange::reset:
             next.*Traits::kPage = defaultPage();
+            break;
+        case RowChange::first:
+            next.*Traits::kPage = prepared(*reply);
+            break;
+        case RowChange::more:
+            if constexpr (kPaged)
+                next.*Traits::kPage = mergePages(page(), prepared(*reply));
+            break;
+        }
+        if (loaded >= 0)
+            setLoadedOf(next, loaded == 1);
+        if (loading >= 0)
+            setLoadingOf(next, loading == 1);
         this->setState(std::move(next));
     }
 
     PagedListCore m_core;
 };
+
+// The range type of the list holders' derived holders, compiled once (paged_list_state.cpp).
+extern template class StateHolder<TimeFilterType>;
+extern template class DerivedStateHolder<TimeFilterType>;
+extern template class DerivedHolder<TimeFilterType>;

@@ -20,6 +20,9 @@ struct PrepayDrawItem {
 
     friend bool operator==(const PrepayDrawItem &, const PrepayDrawItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(PrepayDrawItem, Q_RELOCATABLE_TYPE);
 
 struct PrepayDrawInfo : RecordPage<PrepayDrawInfo, PrepayDrawItem> {};
 
@@ -37,5 +40,6 @@ struct PrepayDrawDetailItem {
 
     friend bool operator==(const PrepayDrawDetailItem &, const PrepayDrawDetailItem &) = default;
 };
+Q_DECLARE_TYPEINFO(PrepayDrawDetailItem, Q_RELOCATABLE_TYPE);
 
 struct PrepayDrawDetailInfo : RecordPage<PrepayDrawDetailInfo, PrepayDrawDetailItem> {};

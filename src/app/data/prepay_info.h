@@ -22,6 +22,9 @@ struct PrepayItem {
 
     friend bool operator==(const PrepayItem &, const PrepayItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(PrepayItem, Q_RELOCATABLE_TYPE);
 
 // One page of prepayments with the server's totals of the whole query: `total_count`
 // (records not used up) and `total_amount` (total prepaid).

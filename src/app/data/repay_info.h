@@ -28,6 +28,9 @@ struct RepayItem {
 
     friend bool operator==(const RepayItem &, const RepayItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(RepayItem, Q_RELOCATABLE_TYPE);
 
 // One page of the repayment list with the server's totals for the whole query.
 struct RepayInfo {

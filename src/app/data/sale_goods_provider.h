@@ -22,6 +22,9 @@ struct SaleGoodsInfo {
 
     friend bool operator==(const SaleGoodsInfo &, const SaleGoodsInfo &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(SaleGoodsInfo, Q_RELOCATABLE_TYPE);
 
 // Sums over all rows, exact; a text that is not a number adds 0.
 struct SaleGoodsSummary {

@@ -44,6 +44,9 @@ struct SaleValues {
 protected:
     void readValues(const JsonValue &json);
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(SaleValues, Q_RELOCATABLE_TYPE);
 
 // One stored sale as every sale list returns it.
 struct SaleItem : SaleValues {
@@ -71,6 +74,7 @@ struct SaleItem : SaleValues {
 protected:
     void readFrom(const JsonValue &json);
 };
+Q_DECLARE_TYPEINFO(SaleItem, Q_RELOCATABLE_TYPE);
 
 // A sale as one repayment lists it.
 struct RepayDetailItem : SaleItem {
@@ -81,6 +85,7 @@ struct RepayDetailItem : SaleItem {
 
     friend bool operator==(const RepayDetailItem &, const RepayDetailItem &) = default;
 };
+Q_DECLARE_TYPEINFO(RepayDetailItem, Q_RELOCATABLE_TYPE);
 
 // One page of sales.
 struct SaleInfo {

@@ -20,6 +20,9 @@ struct SaleRepayItem {
 
     friend bool operator==(const SaleRepayItem &, const SaleRepayItem &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(SaleRepayItem, Q_RELOCATABLE_TYPE);
 
 // The pending repayment that the repayment form fills in.
 struct SaleRepayState {

@@ -29,6 +29,9 @@ struct VipTrendPoint {
     static VipTrendPoint fromJson(const JsonValue &json);
     friend bool operator==(const VipTrendPoint &, const VipTrendPoint &) = default;
 };
+// The models of this file hold only Qt strings and lists, numbers, colours and optionals of
+// these, which may be moved in memory as they are: their lists grow and shift by memmove.
+Q_DECLARE_TYPEINFO(VipTrendPoint, Q_RELOCATABLE_TYPE);
 
 // One ranking row; the key of its value depends on the ranking (`amount` or `debt`).
 struct VipRankItem {
@@ -38,6 +41,7 @@ struct VipRankItem {
     static VipRankItem fromJson(const JsonValue &json, const QString &valueKey);
     friend bool operator==(const VipRankItem &, const VipRankItem &) = default;
 };
+Q_DECLARE_TYPEINFO(VipRankItem, Q_RELOCATABLE_TYPE);
 
 struct VipStructureSlice {
     QString label;
@@ -46,6 +50,7 @@ struct VipStructureSlice {
 
     friend bool operator==(const VipStructureSlice &, const VipStructureSlice &) = default;
 };
+Q_DECLARE_TYPEINFO(VipStructureSlice, Q_RELOCATABLE_TYPE);
 
 struct VipStructure {
     QString received_amount = QStringLiteral("0");
@@ -70,6 +75,7 @@ struct VipCalendarDay {
     bool hasRepay() const;
     friend bool operator==(const VipCalendarDay &, const VipCalendarDay &) = default;
 };
+Q_DECLARE_TYPEINFO(VipCalendarDay, Q_RELOCATABLE_TYPE);
 
 // One month of the calendar, always with one day per day of the month, in order.
 struct VipCalendarMonth {

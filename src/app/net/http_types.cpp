@@ -28,3 +28,14 @@ void setHeader(HeaderList &headers, const QString &name, const QString &value) {
     }
     headers.append({name, value});
 }
+
+MultipartForm &MultipartForm::addText(const QString &name, const QString &value) {
+    fields.append(FormField{name, value, std::nullopt, {}, {}});
+    return *this;
+}
+
+MultipartForm &MultipartForm::addFile(const QString &name, const QByteArray &bytes, const QString &fileName,
+                                      const QString &contentType) {
+    fields.append(FormField{name, {}, bytes, fileName, contentType});
+    return *this;
+}

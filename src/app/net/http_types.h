@@ -28,15 +28,9 @@ struct FormField {
 
 struct MultipartForm {
     QList<FormField> fields;
-    MultipartForm &addText(const QString &name, const QString &value) {
-        fields.append(FormField{name, value, std::nullopt, {}, {}});
-        return *this;
-    }
+    MultipartForm &addText(const QString &name, const QString &value);
     MultipartForm &addFile(const QString &name, const QByteArray &bytes, const QString &fileName,
-                           const QString &contentType = QString()) {
-        fields.append(FormField{name, {}, bytes, fileName, contentType});
-        return *this;
-    }
+                           const QString &contentType = QString());
 };
 
 // A request body: none, a map (sent as JSON), or a multipart form.
