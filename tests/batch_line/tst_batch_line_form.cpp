@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
@@ -21,6 +20,8 @@
 #include "home/page/add_sale/detail_record_form.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "support/samples.h"
+#include "support/widget_helpers.h"
 
 using CT = ControllerType;
 
@@ -28,28 +29,9 @@ namespace {
 
 void settle(int ms = 60) { QTest::qWait(ms); }
 
-GoodsItem cabbage() {
-    GoodsItem g;
-    g.id = 7;
-    g.name = QStringLiteral("白菜");
-    g.unit = QStringLiteral("件");
-    g.unit_price = QStringLiteral("2.5");
-    return g;
-}
-GoodsItem radish() {
-    GoodsItem g;
-    g.id = 9;
-    g.name = QStringLiteral("萝卜");
-    g.unit = QStringLiteral("箱");
-    g.unit_price = QStringLiteral("9");
-    return g;
-}
-BuyerItem zhang() {
-    BuyerItem b;
-    b.id = 12;
-    b.name = QStringLiteral("张三");
-    return b;
-}
+GoodsItem cabbage() { return samples::goods(7, QStringLiteral("白菜"), QStringLiteral("件"), QStringLiteral("2.5")); }
+GoodsItem radish() { return samples::goods(9, QStringLiteral("萝卜"), QStringLiteral("箱"), QStringLiteral("9")); }
+BuyerItem zhang() { return samples::buyer(); }
 AddSaleItem line(const QString &name, const QString &count, const QString &price, const QString &total) {
     AddSaleItem l;
     l.buyer_id = 12;
@@ -94,13 +76,8 @@ class TestBatchLineForm : public QObject {
     }
     void shell(QSize size = QSize(1280, 720)) {
         m_window = std::make_unique<QWidget>();
-        m_window->resize(size);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
         m_home = new QLabel(QStringLiteral("批量记账"));
-        m_nav->push(m_home, {"/home_page", {}, RouteTransition::None});
+        m_nav = navigatorIn(m_window.get(), size, m_home);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_window->activateWindow();
@@ -440,10 +417,14 @@ private Q_SLOTS:
         auto *page = open();
         QVERIFY(page);
         QVERIFY(!page->form()->row(int(CT::goodsWeight)));
+        auto *overlay = page->findChild<AddSaleLineOverlay *>();
+        QVERIFY(overlay);
+        const int shortCard = overlay->cardRect().height();
         QTest::mouseClick(chip(page, CT::goodsCount), Qt::LeftButton);
         settle();
         QVERIFY(!f.container->read(AddSaleProvider::isPriceByCount));
         QVERIFY(page->form()->row(int(CT::goodsWeight)));
+        QCOMPARE(overlay->cardRect().height(), shortCard + page->form()->row(int(CT::goodsWeight))->height() + 7);
         QTest::mouseClick(chip(page, CT::goodsWeight), Qt::LeftButton);
         settle();
         QVERIFY(f.container->read(AddSaleProvider::isGrossTareMode));

@@ -1,5 +1,6 @@
 #include "home/page/add_sale/add_sale_line_overlay.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -44,6 +45,19 @@ QSize AddSaleFormColumn::sizeHint() const { return {375, heightForWidth(width() 
 
 void AddSaleFormColumn::resizeEvent(QResizeEvent *) { relayout(); }
 
+bool AddSaleFormColumn::event(QEvent *e) {
+    // The form asked for another height (rows came or went): take it and tell the holder.
+    if (e->type() == QEvent::LayoutRequest) {
+        const int h = m_child->heightForWidth(m_child->width());
+        if (h != m_child->height())
+            m_child->resize(m_child->width(), h);
+        if (minimumHeight() != heightForWidth(width()))
+            setMinimumHeight(heightForWidth(width()));
+        updateGeometry();
+    }
+    return QWidget::event(e);
+}
+
 int AddSaleFormColumn::innerWidth(int w) const {
     const int inner = std::max(1, w - m_pad.left() - m_pad.right());
     return m_max > 0 ? std::min(inner, m_max) : inner;
@@ -71,9 +85,17 @@ AddSaleLineOverlay::AddSaleLineOverlay(QWidget *form, std::function<void()> onCa
     m_confirm = new StyledButton(
         QStringLiteral("确定"), [](const QWidget *w) { return EntityControlStyles::primaryElevated(w); },
         std::move(onConfirm), m_footer);
+    m_column->installEventFilter(this);
     if (parent)
         setGeometry(parent->rect());
     relayout();
+}
+
+bool AddSaleLineOverlay::eventFilter(QObject *watched, QEvent *e) {
+    // The card is as high as the form, up to the stage's limit, also when rows come or go.
+    if (watched == m_column && e->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, e);
 }
 
 QAbstractButton *AddSaleLineOverlay::cancelButton() const { return m_cancel; }

@@ -23,6 +23,7 @@ public:
     static QScrollArea *scrollOf(QWidget *content, QWidget *parent);
 
 protected:
+    bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *) override;
 
 private:
@@ -49,6 +50,7 @@ public:
     void relayout();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
