@@ -16,6 +16,7 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_line_overlay.h"
+#include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/detail_record_form.h"
 #include "login/auth_test_fixture.h"
@@ -73,6 +74,8 @@ class TestBatchLineForm : public QObject {
         b.add_name_1 = add1;
         b.ml_amount = ml;
         f.container->notifier(BookProviders::bookInfo).onSuccess(b);
+        // After the sign-in, which resets the account's lists.
+        f.container->notifier(GoodsProvider::goodsState)._setData({cabbage(), radish()}, false, true);
     }
     void shell(QSize size = QSize(1280, 720)) {
         m_window = std::make_unique<QWidget>();
@@ -119,7 +122,6 @@ private Q_SLOTS:
     void init() {
         f.setUp();
         f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-        f.container->notifier(GoodsProvider::goodsState)._setData({cabbage(), radish()}, false, true);
     }
     void cleanup() {
         m_window.reset();
@@ -213,15 +215,18 @@ private Q_SLOTS:
         }
     }
 
-    // A reverse-priced line opens with the total editable and the price derived; another goods
-    // picked while editing keeps the price and the focus.
+    // A reverse-priced line opens with the total editable and the price derived; its goods, not in
+    // the list, must be picked again; another goods picked while editing keeps price and focus.
     void editReverseLineKeepsPriceOnGoodsChange() {
         signIn(true);
         AddSaleItem l = line(QStringLiteral("土豆"), "4", QString(), "120");
         l.unit.reset();
         draft().replaceBatchSaleData({l});
+        f.container->notifier(GoodsProvider::goodsState)._setData({}, false, false);
         auto *page = open(0);
         QVERIFY(page);
+        QVERIFY(f.api->waitForRequests(1));  // the goods list was never loaded: it is asked for
+        QCOMPARE(f.api->requestsTo("goods_list").size(), 1);
         QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
         QVERIFY(f.container->read(AddSaleProvider::isPriceByCount));
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("120"));
@@ -368,10 +373,19 @@ private Q_SLOTS:
     void keyboardOnly() {
         signIn(true, QStringLiteral("运费"));
         draft().setPriceByCount(false);
-        draft().setGoodsItem(cabbage());
         auto *page = open();
         QVERIFY(page);
+        // The goods by F2: the picker's search, Enter picks; the preset price comes, the count is next.
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
+                    !page->isAncestorOf(QApplication::focusWidget()));
+        for (QChar ch : QStringLiteral("白菜"))
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        settle(300);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), input(page, CT::goodsCount));
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
         const auto at = [&](CT index) { return QApplication::focusWidget() == input(page, index); };
         QTest::keyClicks(QApplication::focusWidget(), "2");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -406,6 +420,28 @@ private Q_SLOTS:
         settle(300);
         QCOMPARE(m_nav->depth(), 1);
         QCOMPARE(lines().first().count.value_or(QString()), QStringLiteral("2"));
+    }
+
+    // A goods tap in the rail of the batch mode, in the list layout, opens the form for a new line
+    // with that goods.
+    void railTapOpensTheForm() {
+        signIn(true);
+        MoStorage::setBatchExcelSheet(false);
+        draft().setSaleType(2);
+        draft().setPriceByCount(true);
+        shell();
+        auto *tab = new AddSalePage;
+        m_nav->push(tab, {"/add_sale_page", {}, RouteTransition::None});
+        settle(200);
+        tab->selectGoods(radish());
+        settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
+        auto *page = dynamic_cast<BatchAddRecordPage *>(m_nav->topPage());
+        QVERIFY(page);
+        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
+        QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("9"));
+        QCOMPARE(page->engine()->focusIndex(), int(CT::goodsCount));
+        QCOMPARE(f.container->read(DetailFormProviders::batchAddGoodsUnitState), QStringLiteral("箱"));
+        QVERIFY(lines().isEmpty());
     }
 
     // The switches are the draft's: flipped in the form, they change its rows and stay flipped
