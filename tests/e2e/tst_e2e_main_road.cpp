@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -42,6 +43,7 @@ class TestE2eMainRoad : public QObject {
     std::unique_ptr<FakeApi> m_api;
     SeededLedger m_ledger;
     e2e::Driver m_driver;
+    static inline bool s_programRan = false;
 
     QWidget *programWindow() const {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -289,6 +291,8 @@ class TestE2eMainRoad : public QObject {
                  qPrintable(shown().join(QLatin1String(" | "))));
         QVERIFY(m_driver.find(QStringLiteral("合计 1 笔")));
         QVERIFY(m_driver.find(QStringLiteral("扎帐保存")));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QTest::qWait(300);  // the form has faded out for the picture
         m_driver.shot(QStringLiteral("21_buying_list"));
         QVERIFY(m_api->requestsTo(QStringLiteral("add_sale")).isEmpty());
     }
@@ -305,6 +309,7 @@ class TestE2eMainRoad : public QObject {
 
     // Starts the program on a fresh store against `ledger` and walks `steps` in it.
     void runProgram(const SeededLedger &ledger, const QList<Step> &steps) {
+        s_programRan = true;
         m_store.reset();
         m_store.emplace();
         m_ledger = ledger;
@@ -352,6 +357,19 @@ private Q_SLOTS:
 
     // A buyer account from a first start to a line in its buying list.
     void buyingListRoad() {
+        if (s_programRan) {
+            // The program starts once per process (its services are process-wide), so a second
+            // road runs in a process of its own: this test with only this function.
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("buyingListRoad")});
+            QVERIFY(child.waitForStarted());
+            const bool finished = child.waitForFinished(240000);
+            const QByteArray output = child.readAll();
+            QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     output.right(6000).constData());
+            return;
+        }
         SeededLedger buyer;
         buyer.userType = 2;
         runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,

@@ -500,6 +500,41 @@ private Q_SLOTS:
         QCOMPARE(draft().state().saleData.size(), 1);
     }
 
+    // Without a mouse: Tab goes 添加 → the cards → 扎帐保存; Enter on a card opens it, the menu
+    // key offers "删除".
+    void keyboardAlone_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("compact") << 719;
+        QTest::newRow("wide") << 1280;
+    }
+    void keyboardAlone() {
+        QFETCH(int, width);
+        signInBuyer();
+        draft().replaceBatchSaleData({line(), line("土豆")});
+        BuyerRecordPage *page = open(width);
+        QVERIFY(page);
+        AppListView *list = page->isCompact() ? page->compactList() : page->cardList();
+        page->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->settleButton());
+        QTest::keyClick(page->settleButton(), Qt::Key_Backtab);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = list->findChild<QMenu *>()));
+        QCOMPARE(menu->actions().size(), 1);
+        menu->actions().first()->trigger();
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“土豆”这条记录吗？"));
+        QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog());
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(topRoute(), QStringLiteral("/detail_record_overlay"));
+    }
+
     // The compact cards open "删除" whichever way they are swiped; a tap opens the line.
     void compactCardsSwipeBothWays() {
         signInBuyer();

@@ -42,16 +42,6 @@ constexpr int kTileHeight = 122;
 constexpr int kDeleteWidth = 80;
 const QColor kDeleteRed(0xE5, 0x39, 0x35);
 
-// One line of text, shrunk to fit `r` and never grown.
-void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = KitMetrics::font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, align | Qt::AlignVCenter, text);
-}
-
 // A filled button in the theme's primary colour with a plus before its text.
 StyledButton *plusButton(const QString &text, std::function<int(const QWidget *)> height, std::function<void()> onPressed,
                          QWidget *parent) {
@@ -396,8 +386,7 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
     const QFont dateFont = KitMetrics::font(12, 500);
     const qreal dateW = QFontMetricsF(dateFont).horizontalAdvance(dateText);
     const QString badge = mljq ? QStringLiteral("抹零结清") : QStringLiteral("已结清");
-    const QFont badgeFont = KitMetrics::font(11, 700);
-    const qreal badgeW = settled ? QFontMetricsF(badgeFont).horizontalAdvance(badge) + 12 : 0;
+    const qreal badgeW = settled ? AddSaleDraftCardList::settledBadgeWidth(badge) : 0;
     const qreal nameMax = std::max<qreal>(0, inner.width() - dateW - (settled ? badgeW + 6 : 0) - 8);
     const QString name = nfm.elidedText(line.goods_name.isEmpty() ? QStringLiteral("未命名货品") : line.goods_name,
                                         Qt::ElideRight, nameMax);
@@ -406,15 +395,8 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
     p->setPen(primary);
     p->drawText(QRectF(header.left(), header.top(), nameMax, header.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     qreal x = header.left() + nfm.horizontalAdvance(name) + 6;
-    if (settled) {
-        const QRectF br(x, header.center().y() - 9, badgeW, 18);
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(Line::kSettledGreen, 0.14));
-        p->drawRoundedRect(br, 9, 9);
-        p->setFont(badgeFont);
-        p->setPen(Line::kSettledGreen);
-        p->drawText(br, Qt::AlignCenter, badge);
-    }
+    if (settled)
+        AddSaleDraftCardList::paintSettledBadge(p, x, header.center().y(), badge);
     p->setFont(dateFont);
     p->setPen(pal.mutedText);
     p->drawText(header, Qt::AlignRight | Qt::AlignVCenter, dateText);
@@ -427,11 +409,7 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
                 QFontMetricsF(p->font()).elidedText(Line::detailText(line), Qt::ElideRight, detail.width()));
 
     // Figures: 欠 (unless settled), the amount due, the amount paid.
-    struct Figure {
-        QString label, value;
-        QColor color;
-        Qt::Alignment align;
-    };
+    using Figure = AddSaleDraftCardList::Figure;
     QList<Figure> figures;
     if (!settled)
         figures << Figure{QStringLiteral("欠"), Line::amountText(debt), Line::kOwedRed, Qt::AlignLeft};
@@ -441,16 +419,8 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
     figures << Figure{m_realLabel, Line::amountText(real), real.isEmpty() ? pal.mutedText : Line::kSettledGreen,
                       Qt::AlignRight};
     const qreal top = detail.bottom() + 8;
-    const qreal colW = inner.width() / figures.size();
-    for (qsizetype i = 0; i < figures.size(); ++i) {
-        const Figure &f = figures[i];
-        const QRectF colRect(inner.left() + i * colW, top, colW, inner.bottom() - top);
-        p->setPen(pal.mutedText);
-        drawFitted(p, QRectF(colRect.left(), colRect.top(), colRect.width(), 16), f.label, 12, 500, f.align);
-        p->setPen(f.color);
-        drawFitted(p, QRectF(colRect.left(), colRect.top() + 18, colRect.width() - 4, colRect.height() - 18), f.value, 20,
-                   800, f.align);
-    }
+    AddSaleDraftCardList::paintFigures(p, QRectF(inner.left(), top, inner.width(), inner.bottom() - top), figures,
+                                       pal.mutedText);
     p->restore();
 }
 
