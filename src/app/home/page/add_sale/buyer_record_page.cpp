@@ -226,7 +226,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     };
     m_compactList = list;
     m_compactList->setItemExtent(kTileHeight + kCardGap);
-    m_compactList->setRowInsets(0, kCardGap);
+    m_compactList->setRowInsets(2, kCardGap - 2);
     m_compactList->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &state) {
         paintEntryTile(p, rect, item, state.pressed);
     });
@@ -369,10 +369,9 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
     const QColor primary = KitTheme::current().primary;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rowRect.adjusted(0, 0, 0, -kCardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p->setPen(QPen(withAlpha(pal.outline, 0.7), 1));
-    p->setBrush(pressed ? pal.softBackground : pal.surface);
-    p->drawRoundedRect(card, 14, 14);
+    // The entity card look, with room for its shadow inside the row.
+    const QRectF card = QRectF(rowRect.adjusted(2, 1, -2, -kCardGap + 2));
+    EntitySurfaceCard::paintCard(p, card, pressed ? pal.softBackground : pal.surface, this);
     const QRectF inner = card.adjusted(12, 12, -12, -12);
 
     const QString debt = Line::debtText(line);
