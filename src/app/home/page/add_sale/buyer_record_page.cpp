@@ -43,42 +43,38 @@ constexpr int kDeleteWidth = 80;
 const QColor kDeleteRed(0xE5, 0x39, 0x35);
 
 // A filled button in the theme's primary colour with a plus before its text.
-StyledButton *plusButton(const QString &text, std::function<int(const QWidget *)> height, std::function<void()> onPressed,
-                         QWidget *parent) {
-    auto *button = new StyledButton(
-        text,
-        [height](const QWidget *self) {
-            ButtonStyle s;
-            s.background = KitTheme::current().primary;
-            s.foreground = Qt::white;
-            s.disabledForeground = Qt::white;
-            s.minHeight = height(self);
-            s.radius = 10;
-            s.padding = QMargins(34, 0, 14, 0);  // room for the icon
-            s.fontPx = 15;
-            s.fontWeight = 600;
-            return s;
-        },
-        std::move(onPressed), parent);
-    auto *icon = new LineIcon(LineIcon::Kind::plus, 18, [](const QWidget *) { return QColor(Qt::white); }, button);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->move(12, 0);
-    // Keeps the icon centred on the button's height.
-    class Centre : public QObject {
-    public:
-        Centre(QWidget *icon, QObject *parent) : QObject(parent), m_icon(icon) {}
-        bool eventFilter(QObject *watched, QEvent *e) override {
-            if (e->type() == QEvent::Resize)
-                m_icon->move(12, (static_cast<QWidget *>(watched)->height() - m_icon->height()) / 2);
-            return false;
-        }
+class PlusButton : public StyledButton {
+public:
+    PlusButton(const QString &text, std::function<int(const QWidget *)> height, std::function<void()> onPressed,
+               QWidget *parent)
+        : StyledButton(
+              text,
+              [height](const QWidget *self) {
+                  ButtonStyle s;
+                  s.background = KitTheme::current().primary;
+                  s.foreground = Qt::white;
+                  s.disabledForeground = Qt::white;
+                  s.minHeight = height(self);
+                  s.radius = 10;
+                  s.padding = QMargins(34, 0, 14, 0);  // room for the icon
+                  s.fontPx = 15;
+                  s.fontWeight = 600;
+                  return s;
+              },
+              std::move(onPressed), parent) {
+        m_icon = new LineIcon(LineIcon::Kind::plus, 18, [](const QWidget *) { return QColor(Qt::white); }, this);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
-    private:
-        QWidget *m_icon;
-    };
-    button->installEventFilter(new Centre(icon, button));
-    return button;
-}
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        StyledButton::resizeEvent(e);
+        m_icon->move(12, (height() - m_icon->height()) / 2);
+    }
+
+private:
+    LineIcon *m_icon;
+};
 
 // The compact cards: Enter opens a line, Delete (or the menu key) offers to remove it.
 class EntryList : public AppListView {
@@ -191,7 +187,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     col->setSpacing(8);
 
     m_summary = new _BuyerRecordSummary(this);
-    m_add = plusButton(
+    m_add = new PlusButton(
         QStringLiteral("添加"), [this](const QWidget *) { return m_compact ? 34 : 42; },
         [this] { _openDetailOverlay(); }, m_summary);
     m_add->setObjectName(QStringLiteral("buyerRecordAdd"));
@@ -211,7 +207,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     m_emptyHint->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(m_emptyHint);
     emptyCol->addSpacing(16);
-    m_emptyAdd = plusButton(QStringLiteral("添加货品"), [](const QWidget *) { return 42; },
+    m_emptyAdd = new PlusButton(QStringLiteral("添加货品"), [](const QWidget *) { return 42; },
                             [this] { _openDetailOverlay(); }, m_empty);
     m_emptyAdd->setObjectName(QStringLiteral("buyerRecordEmptyAdd"));
     emptyCol->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
