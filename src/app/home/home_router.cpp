@@ -3,6 +3,7 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
+#include "home/page/add_sale/buyer_record_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
@@ -41,6 +42,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
                        [](const RouteArgs &) { return new BatchAddRecordPage; });
     BatchAddRecordPage::registerEntrySlots();
+    BuyerRecordPage::registerEntrySlots();
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),
