@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
         draft.setSaleType(2);
         draft.setBuyerItem(samples::buyer());
 
-        for (QSize size : {QSize(1280, 800), QSize(700, 900)}) {
+        for (QSize size : {QSize(1280, 800), QSize(1280, 720), QSize(700, 900), QSize(500, 900)}) {
             const QString at = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
             {  // a rail tap: the goods is chosen, then the form opens for a new line
                 draft.setPriceByCount(false);
