@@ -160,6 +160,7 @@ BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent) {
         }
     });
 
+    styleScrollBars();
     readContext();
     if (StateContainer *c = container()) {
         m_model.load(c->read(AddSaleProvider::addSaleState).saleData);
@@ -626,7 +627,31 @@ QPainterPath BatchExcelSheet::framePath(const QWidget *in) const {
     return path;
 }
 
+void BatchExcelSheet::styleScrollBars() {
+    // Thin bars clear of the rounded corners, in the palette of the current theme.
+    const QColor handle = withAlpha(entityPalette(this).mutedText, 0.5);
+    const QString key = handle.name(QColor::HexArgb);
+    if (key == m_barStyleKey)
+        return;
+    m_barStyleKey = key;
+    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)")
+                             .arg(handle.red())
+                             .arg(handle.green())
+                             .arg(handle.blue())
+                             .arg(handle.alphaF(), 0, 'f', 2);
+    m_area->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal{height:12px;background:transparent;margin:0 %2px 2px %2px;}"
+                       "QScrollBar::handle:horizontal{background:%1;border-radius:4px;min-width:40px;margin:2px 0;}"
+                       "QScrollBar:vertical{width:12px;background:transparent;margin:2px 2px %2px 0;}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:40px;margin:0 2px;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+            .arg(rgba)
+            .arg(kRadius));
+}
+
 void BatchExcelSheet::paintEvent(QPaintEvent *) {
+    styleScrollBars();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);

@@ -91,6 +91,7 @@ private:
     void paintHeader(QPainter &p, const QRect &rect);
     void paintRows(QPainter &p, const QRect &rect);
     QPainterPath framePath(const QWidget *in) const;
+    void styleScrollBars();
 
     BatchSheetModel m_model;
     BatchSheetLayout m_layout;
@@ -104,4 +105,5 @@ private:
     bool m_mergeQueued = false;
     bool m_republishQueued = false;
     bool m_inRelayout = false;
+    QString m_barStyleKey;
 };
