@@ -259,8 +259,14 @@ private Q_SLOTS:
         l.weight_unit = 1;
         open({l});
         QVERIFY(m_sheet->cellRect(0, Col::gross).isValid());
+        m_sheet->focusCell(0, Col::tare);
         draft().setGrossTareMode(false);
         QVERIFY(!m_sheet->cellRect(0, Col::gross).isValid());
+        // The editor leaves the column that went, and takes the count's filter.
+        QCOMPARE(m_sheet->currentColumn(), Col::count);
+        QVERIFY(editor()->hasFocus());
+        QTest::keyClick(editor(), Qt::Key_Minus);
+        QCOMPARE(editor()->text(), QString());
         settle();
         QCOMPARE(lines()[0].gross_weight, QStringLiteral("0"));
         QCOMPARE(lines()[0].tare_weight, QStringLiteral("0"));

@@ -164,29 +164,36 @@ bool BatchSheetModel::acceptsInput(const QString &text, bool negative) {
     return (negative ? signedRe : plain).match(text).hasMatch();
 }
 
+namespace {
+
+QString lineSignature(const AddSaleItem &l) {
+    const auto flag = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QString(); };
+    const QStringList parts = {l.goods_name,
+                               l.count.value_or(QString()),
+                               l.weight.value_or(QString()),
+                               l.unit.value_or(QString()),
+                               l.total_amount.value_or(QString()),
+                               l.real_amount.value_or(QString()),
+                               l.add_amount_1.value_or(QString()),
+                               l.add_amount_2.value_or(QString()),
+                               l.sub_amount_1.value_or(QString()),
+                               l.sub_amount_2.value_or(QString()),
+                               l.note.value_or(QString()),
+                               flag(l.is_calculate_by_count),
+                               flag(l.is_mljq),
+                               l.gross_weight.value_or(QString()),
+                               l.tare_weight.value_or(QString()),
+                               l.unit_name.value_or(QString())};
+    return parts.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
 QString BatchSheetModel::signature(const QList<AddSaleItem> &lines) {
     QStringList out;
     out.reserve(lines.size());
-    const auto flag = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QString(); };
-    for (const AddSaleItem &l : lines) {
-        const QStringList parts = {l.goods_name,
-                                   l.count.value_or(QString()),
-                                   l.weight.value_or(QString()),
-                                   l.unit.value_or(QString()),
-                                   l.total_amount.value_or(QString()),
-                                   l.real_amount.value_or(QString()),
-                                   l.add_amount_1.value_or(QString()),
-                                   l.add_amount_2.value_or(QString()),
-                                   l.sub_amount_1.value_or(QString()),
-                                   l.sub_amount_2.value_or(QString()),
-                                   l.note.value_or(QString()),
-                                   flag(l.is_calculate_by_count),
-                                   flag(l.is_mljq),
-                                   l.gross_weight.value_or(QString()),
-                                   l.tare_weight.value_or(QString()),
-                                   l.unit_name.value_or(QString())};
-        out << parts.join(QLatin1Char('|'));
-    }
+    for (const AddSaleItem &l : lines)
+        out << lineSignature(l);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -458,18 +465,32 @@ AddSaleItem BatchSheetModel::toItem(const BatchSheetRow &row) const {
 QList<AddSaleItem> BatchSheetModel::lines() const {
     QList<AddSaleItem> out;
     out.reserve(m_rows.size());
-    for (const BatchSheetRow &r : m_rows) {
-        auto it = m_lineCache.constFind(r.id);
-        if (it == m_lineCache.constEnd())
-            it = m_lineCache.insert(r.id, toItem(r));
-        out << *it;
-    }
+    for (const BatchSheetRow &r : m_rows)
+        out << cached(r).line;
     return out;
 }
 
+const BatchSheetModel::CachedLine &BatchSheetModel::cached(const BatchSheetRow &row) const {
+    auto it = m_lineCache.find(row.id);
+    if (it == m_lineCache.end()) {
+        AddSaleItem line = toItem(row);
+        QString sig = lineSignature(line);
+        it = m_lineCache.insert(row.id, CachedLine{std::move(line), std::move(sig)});
+    }
+    return *it;
+}
+
 QList<AddSaleItem> BatchSheetModel::publish() {
-    QList<AddSaleItem> out = lines();
-    m_published = signature(out);
+    QList<AddSaleItem> out;
+    out.reserve(m_rows.size());
+    QStringList sig;
+    sig.reserve(m_rows.size());
+    for (const BatchSheetRow &r : m_rows) {
+        const CachedLine &c = cached(r);
+        out << c.line;
+        sig << c.signature;
+    }
+    m_published = sig.join(QLatin1Char('\n'));
     return out;
 }
 

@@ -148,5 +148,10 @@ private:
     QString m_published;
     quint64 m_nextId = 1;
     // The line of each row as last built; a row's entry goes when the row changes.
-    mutable QHash<quint64, AddSaleItem> m_lineCache;
+    struct CachedLine {
+        AddSaleItem line;
+        QString signature;
+    };
+    mutable QHash<quint64, CachedLine> m_lineCache;
+    const CachedLine &cached(const BatchSheetRow &row) const;
 };

@@ -89,8 +89,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override {
+        // Only the bottom band can reach the rounded corners; a path clip costs, so the rest
+        // is clipped to its rectangle.
         QPainter p(viewport());
-        m_sheet->paintRows(p, e->rect());
+        const QRect dirty = e->rect();
+        const int w = viewport()->width();
+        const int band = viewport()->height() - BatchExcelSheet::kRadius;
+        const QRect plain = dirty.intersected(QRect(0, 0, w, band));
+        if (!plain.isEmpty()) {
+            p.save();
+            p.setClipRect(plain);
+            m_sheet->paintRows(p, plain);
+            p.restore();
+        }
+        const QRect corner = dirty.intersected(QRect(0, band, w, BatchExcelSheet::kRadius));
+        if (!corner.isEmpty()) {
+            QPainterPath clip;
+            clip.addRect(corner);
+            p.setClipPath(m_sheet->framePath(viewport()).intersected(clip));
+            m_sheet->paintRows(p, corner);
+        }
     }
     void scrollContentsBy(int, int) override {
         m_sheet->placeEditor();
@@ -264,11 +282,13 @@ void BatchExcelSheet::relayout() {
     // The column under the editor may have gone (gross and tare switched off).
     if (m_currentId) {
         const QList<Col> typed = BatchSheetModel::typedColumns(m_layout.columns);
-        if (!typed.contains(m_currentCol) && !typed.isEmpty())
-            m_currentCol = typed.first();
         if (m_model.indexOfId(m_currentId) < 0) {
             m_currentId = 0;
             m_editor->hide();
+        } else if (!typed.contains(m_currentCol) && !typed.isEmpty()) {
+            m_currentCol = typed.first();
+            if (m_editor->isVisible())
+                focusCell(currentRow(), m_currentCol);
         }
     }
     placeEditor();
@@ -358,9 +378,9 @@ void BatchExcelSheet::syncEditorText() {
 
 void BatchExcelSheet::publish() {
     readContext();
-    const QList<AddSaleItem> lines = m_model.publish();
+    m_lastPublished = m_model.publish();
     if (StateContainer *c = container())
-        c->notifier(AddSaleProvider::addSaleState).replaceBatchSaleData(lines);
+        c->notifier(AddSaleProvider::addSaleState).replaceBatchSaleData(m_lastPublished);
 }
 
 void BatchExcelSheet::afterRowsChanged(bool rowsAddedOrRemoved) {
@@ -429,6 +449,10 @@ void BatchExcelSheet::scheduleMerge() {
     StateContainer *c = container();
     if (!c || m_mergeQueued)
         return;
+    const QList<AddSaleItem> &now = c->read(AddSaleProvider::addSaleState).saleData;
+    if (!m_lastPublished.isEmpty() && now.constData() == m_lastPublished.constData() &&
+        now.size() == m_lastPublished.size())
+        return;  // the list this grid just wrote
     if (BatchSheetModel::signature(c->read(AddSaleProvider::addSaleState).saleData) == m_model.publishedSignature())
         return;
     m_mergeQueued = true;
@@ -743,7 +767,6 @@ void BatchExcelSheet::paintRows(QPainter &p, const QRect &dirty) {
     const QColor primary = KitTheme::current().primary;
     QWidget *vp = m_area->viewport();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(framePath(vp));
     const int dx = m_area->horizontalScrollBar()->value();
     const int dy = m_area->verticalScrollBar()->value();
     const int viewW = vp->width();

@@ -106,4 +106,5 @@ private:
     bool m_republishQueued = false;
     bool m_inRelayout = false;
     QString m_barStyleKey;
+    QList<AddSaleItem> m_lastPublished;
 };
