@@ -189,6 +189,41 @@ private Q_SLOTS:
         QCOMPARE(lines()[0].goods_name, QStringLiteral("土豆"));
     }
 
+    // Two rows from the keyboard alone: F2 and the picker's search, then Tab and Enter.
+    void twoRowsByKeyboardOnly() {
+        open();
+        m_after->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);  // into the draft row's last cell
+        QVERIFY(editor()->hasFocus());
+        for (int row = 0; row < 2; ++row) {
+            key(Qt::Key_F2);
+            QTRY_VERIFY(env.topLayer());
+            auto *picker = env.topLayer()->findChild<GoodsPickerSheet *>();
+            QTRY_VERIFY(picker && picker->searchEdit()->hasFocus());
+            QTest::keyClicks(picker->searchEdit(), "td");
+            QTest::keyClick(picker->searchEdit(), Qt::Key_Return);
+            QTRY_VERIFY(!env.topLayer());
+            QTRY_VERIFY(editor()->hasFocus());
+            QCOMPARE(m_sheet->currentColumn(), Col::count);
+            QTest::keyClicks(editor(), "3");
+            key(Qt::Key_Tab);
+            QTest::keyClicks(editor(), "10");  // weight
+            key(Qt::Key_Tab);
+            QCOMPARE(m_sheet->currentColumn(), Col::price);
+            QCOMPARE(editor()->text(), QStringLiteral("2.5"));  // the goods' preset price
+            key(Qt::Key_Tab);
+            QTest::keyClicks(editor(), "20");  // received
+            key(Qt::Key_Return);
+            QCOMPARE(m_sheet->currentRow(), row + 1);
+        }
+        QCOMPARE(lines().size(), 2);
+        for (const AddSaleItem &l : lines()) {
+            QCOMPARE(l.goods_name, QStringLiteral("土豆"));
+            QCOMPARE(l.total_amount, QStringLiteral("25"));
+            QCOMPARE(l.debt, QStringLiteral("5"));
+        }
+    }
+
     void deleteAndCheckBoxes() {
         open({countLine("白菜", "1"), countLine("土豆", "2"), countLine("萝卜", "3")});
         clickCell(1, Col::remove);
