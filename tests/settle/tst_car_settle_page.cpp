@@ -477,8 +477,15 @@ private Q_SLOTS:
         waitTask(std::move(other));
     }
 
-    // A success that comes after the page has gone still clears the draft and raises the flags.
-    void lateSuccessStillClears() {
+    // A success that comes after the page has gone still clears the draft's lines and raises the
+    // flags, but never in the draft of an account that signed in meanwhile.
+    void lateSuccess_data() {
+        QTest::addColumn<bool>("accountChanged");
+        QTest::newRow("same account") << false;
+        QTest::newRow("another account signed in") << true;
+    }
+    void lateSuccess() {
+        QFETCH(bool, accountChanged);
         setLines({line("白菜", "100")});
         env.api->hold("add_car_goods");
         env.api->on("add_car_goods", FakeApi::ok());
@@ -488,31 +495,18 @@ private Q_SLOTS:
         QVERIFY(env.api->waitForHeld("add_car_goods"));
         m_nav->pop();
         QTRY_VERIFY(!page);
+        Lines theirs;
+        if (accountChanged) {
+            SessionDataReset::clear(*env.container);
+            signIn();
+            theirs = {line("菠菜", "20")};
+            setLines(theirs);
+        }
         env.api->release("add_car_goods");
         settleReplies();
-        QTRY_VERIFY(draft().state().saleData.isEmpty());
-        QVERIFY(flagsRaised());
+        QTRY_COMPARE(draft().state().saleData, theirs);
+        QCOMPARE(flagsRaised(), !accountChanged);
         QCOMPARE(m_nav->topPage()->objectName(), QStringLiteral("buyingList"));
-    }
-
-    // ... but not into the draft of the account that signed in meanwhile.
-    void lateSuccessSkipsAnotherAccount() {
-        setLines({line("白菜", "100")});
-        env.api->hold("add_car_goods");
-        env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
-        QVERIFY(page);
-        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QVERIFY(env.api->waitForHeld("add_car_goods"));
-        SessionDataReset::clear(*env.container);
-        signIn();
-        const Lines theirs{line("菠菜", "20")};
-        setLines(theirs);
-        env.api->release("add_car_goods");
-        settleReplies();
-        QTRY_VERIFY(!page || !page->isSaving());
-        QCOMPARE(draft().state().saleData, theirs);
-        QVERIFY(!flagsRaised());
     }
 
     // After a time-out an unchanged resave is the same request again; a changed one is new.

@@ -358,8 +358,10 @@ void CarSettleSavePage::showEvent(QShowEvent *e) {
     // The first number field takes the keyboard when the page opens.
     QTimer::singleShot(0, this, [this] {
         QWidget *f = QApplication::focusWidget();
-        if (isVisible() && (!f || !isAncestorOf(f)))
+        if (isVisible() && (!f || !isAncestorOf(f))) {
             m_countField->editor()->setFocus(Qt::OtherFocusReason);
+            m_countField->lineEdit()->selectAll();  // typing replaces the prefilled total
+        }
     });
 }
 
