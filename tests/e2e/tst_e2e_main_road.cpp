@@ -222,6 +222,56 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
+    // The record tab's quick form by keyboard: Ctrl+2, the goods by F2, the buyer by F3, the amount
+    // owed typed, saved by Ctrl+S: one add_sale of a quick line and the success overlay.
+    void recordsQuickSaleByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("记账成功")); }));
+        m_driver.press(Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("欠账")));
+        const auto inOverlay = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+        };
+        const auto inForm = [&] {
+            QWidget *f = m_driver.focused();
+            return f && m_driver.topRoute()->isAncestorOf(f);
+        };
+        m_driver.press(Qt::Key_F2);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("bc"));
+        QTest::qWait(400);  // the search settles on its one match
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_F3);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("zs"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("张三")));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->accessibleName() == QStringLiteral("欠账"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("30"));
+        m_driver.shot(QStringLiteral("09_quick_sale"));
+        const qsizetype before = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == before + 1; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(sent.signatureOk);
+        const QString content = sent.json().value(QStringLiteral("content")).toString();
+        for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("should_amount":"30")",
+                                 R"("debt":"30")", R"("type":2)"})
+            QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
+        QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
+        QTest::qWait(400);  // the overlay has faded in for the picture
+        m_driver.shot(QStringLiteral("09_quick_saved"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
+    }
+
     // A buyer account's record tab shows the buying list; a goods tap in the rail opens the
     // detailed form over it, and the line it adds is listed there, not sent.
     void recordsBuyingLine() {
@@ -394,7 +444,8 @@ private Q_SLOTS:
     void mainRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
-                                    &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::opensBuyerList});
+                                    &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
+                                    &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::opensBuyerList});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
