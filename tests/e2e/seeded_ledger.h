@@ -17,6 +17,8 @@ struct SeededLedger {
     QString phone = QStringLiteral("13912345678");
     QString password = QStringLiteral("stall-88");
     QString token = QStringLiteral("tok-e2e-1");
+    // 1 a seller's ledger; any other value a buyer's, whose sale screens speak of 卖家 and 应付.
+    qint64 userType = 1;
 
     // The ledger-wide totals the dashboard's summary card shows.
     QString debtAmount = QStringLiteral("12345.67");
@@ -35,7 +37,7 @@ struct SeededLedger {
         u.id = 501;
         u.name = QStringLiteral("陈老板");
         u.mobile = phone;
-        u.user_type = 1;
+        u.user_type = userType;
         u.book_id = 77;
         u.token = token;
         return u;
@@ -44,6 +46,7 @@ struct SeededLedger {
         BookInfo b;
         b.id = 77;
         b.book_name = QStringLiteral("七号档口");
+        b.cg_name_1 = QStringLiteral("运费");  // a truck-load cost of the buyer's settlement
         return b;
     }
     JsonValue totals() const {
@@ -117,6 +120,9 @@ struct SeededLedger {
             return signedIn(r) ? FakeApi::ok(rows) : expired();
         });
         api.on(QStringLiteral("add_sale"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok() : expired();
+        });
+        api.on(QStringLiteral("add_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
         });
         auto shared = m_shared;
