@@ -1,5 +1,12 @@
 #include "net/http_types.h"
 
+RequestArgs::RequestArgs() = default;
+RequestArgs::RequestArgs(const RequestArgs &other) = default;
+RequestArgs::RequestArgs(RequestArgs &&other) noexcept = default;
+RequestArgs &RequestArgs::operator=(const RequestArgs &other) = default;
+RequestArgs &RequestArgs::operator=(RequestArgs &&other) noexcept = default;
+RequestArgs::~RequestArgs() = default;
+
 QString methodText(Method m) {
     switch (m) {
     case Method::Get: return QStringLiteral("GET");

@@ -76,8 +76,16 @@ public:
 
 using InterceptorList = QList<std::shared_ptr<RequestInterceptor>>;
 
-// Named arguments of a request.
+// Named arguments of a request. Its special members are out of line: it is built, moved and
+// destroyed in every file that sends a request.
 struct RequestArgs {
+    RequestArgs();
+    RequestArgs(const RequestArgs &other);
+    RequestArgs(RequestArgs &&other) noexcept;
+    RequestArgs &operator=(const RequestArgs &other);
+    RequestArgs &operator=(RequestArgs &&other) noexcept;
+    ~RequestArgs();
+
     JsonValue params;            // body map (null: no body)
     std::optional<MultipartForm> form;  // multipart body, instead of params
     JsonValue queryParameters;   // null or an object

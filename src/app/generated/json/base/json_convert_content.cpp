@@ -135,6 +135,27 @@ bool isListElement(std::type_index type) {
     return false;
 }
 
+const Reader *readerForModel(std::type_index type, const JsonValue &value) {
+    if (value.isArray())
+        return nullptr;  // a list given where one model is wanted: no list type fits
+    if (!value.isObject())
+        throw FormatError("an object was wanted");
+    return findModel(type);
+}
+
+const Reader *readerForList(std::type_index element, const JsonValue &value) {
+    if (!value.isArray())
+        throw FormatError("a list was wanted");
+    if (!isListElement(element))
+        return nullptr;
+    return findModel(element);
+}
+
+void checkListElement(const JsonValue &element) {
+    if (!element.isObject())
+        throw FormatError("a list element is not an object");
+}
+
 bool noteWanted(std::type_index type, const char *typeName, bool listElement) {
     for (const Noted &w : wanted())
         if (w.type == type && w.listElement == listElement)

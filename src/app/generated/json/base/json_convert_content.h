@@ -79,6 +79,15 @@ inline const bool kWantedElement = noteWanted(std::type_index(typeid(E)), typeid
 template <class T> struct IsQList : std::false_type {};
 template <class E> struct IsQList<QList<E>> : std::true_type { using Element = E; };
 
+// The checks of fromJsonAsT, the same for every type (json_convert_content.cpp): the registered
+// reader of `type` for `value`, null when the conversion yields none; throws FormatError when the
+// shape does not fit (a list wanted but something else given, or an object wanted and neither an
+// object nor a list given).
+const Reader *readerForModel(std::type_index type, const JsonValue &value);
+const Reader *readerForList(std::type_index element, const JsonValue &value);
+// A list element that is not an object: FormatError.
+void checkListElement(const JsonValue &element);
+
 // Builds T (a registered model, or QList of a registered list element) from `value`.
 // Throws FormatError when the shape does not fit (an object wanted but something else given).
 template <class T>
@@ -86,28 +95,19 @@ std::optional<T> fromJsonAsT(const JsonValue &value) {
     if constexpr (IsQList<T>::value) {
         using E = typename IsQList<T>::Element;
         (void)kWantedElement<E>;
-        if (!value.isArray())
-            throw FormatError("a list was wanted");
-        if (!isListElement(std::type_index(typeid(E))))
-            return std::nullopt;
-        const Reader *reader = findModel(std::type_index(typeid(E)));
+        const Reader *reader = readerForList(std::type_index(typeid(E)), value);
         if (!reader)
             return std::nullopt;
         T out;
         out.reserve(value.size());
         for (const JsonValue &element : value.toArray()) {
-            if (!element.isObject())
-                throw FormatError("a list element is not an object");
+            checkListElement(element);
             out.append(std::any_cast<E>((*reader)(element)));
         }
         return out;
     } else {
         (void)kWanted<T>;
-        if (value.isArray())
-            return std::nullopt;  // a list given where one model is wanted: no list type fits
-        if (!value.isObject())
-            throw FormatError("an object was wanted");
-        const Reader *reader = findModel(std::type_index(typeid(T)));
+        const Reader *reader = readerForModel(std::type_index(typeid(T)), value);
         if (!reader)
             return std::nullopt;
         return std::any_cast<T>((*reader)(value));
