@@ -15,3 +15,6 @@ BorrowItem BorrowItem::fromJson(const JsonValue &json) { return kFields.read(jso
 JsonValue BorrowItem::toJson() const { return kFields.write(*this); }
 
 QString BorrowItem::alreadyRepay() const { return ledger_amount::difference(amount, debt_amount); }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const BorrowItem &, const BorrowItem &) = default;

@@ -21,7 +21,7 @@ struct BorrowItem {
     // amount minus debt_amount ("0.##"); a text that is not a number counts as 0.
     QString alreadyRepay() const;
 
-    friend bool operator==(const BorrowItem &, const BorrowItem &) = default;
+    friend bool operator==(const BorrowItem &, const BorrowItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

@@ -12,3 +12,7 @@ BorrowRepayDetailItem BorrowRepayDetailItem::fromJson(const JsonValue &json) {
                                                note, debt_amount, buyer_name, oper_name);
     return fields.read(json);
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const BorrowRepayItem &, const BorrowRepayItem &) = default;
+bool operator==(const BorrowRepayDetailItem &, const BorrowRepayDetailItem &) = default;

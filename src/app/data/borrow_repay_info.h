@@ -16,7 +16,7 @@ struct BorrowRepayItem {
 
     static BorrowRepayItem fromJson(const JsonValue &json);
 
-    friend bool operator==(const BorrowRepayItem &, const BorrowRepayItem &) = default;
+    friend bool operator==(const BorrowRepayItem &, const BorrowRepayItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.
@@ -37,7 +37,7 @@ struct BorrowRepayDetailItem {
 
     static BorrowRepayDetailItem fromJson(const JsonValue &json);
 
-    friend bool operator==(const BorrowRepayDetailItem &, const BorrowRepayDetailItem &) = default;
+    friend bool operator==(const BorrowRepayDetailItem &, const BorrowRepayDetailItem &);
 };
 Q_DECLARE_TYPEINFO(BorrowRepayDetailItem, Q_RELOCATABLE_TYPE);
 

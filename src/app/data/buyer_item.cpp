@@ -55,3 +55,6 @@ BuyerItem BuyerItem::copyWith(const std::optional<QString> &newTag) const {
     copy.sectionStart = false;
     return copy;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const BuyerItem &, const BuyerItem &) = default;

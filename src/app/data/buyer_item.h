@@ -23,7 +23,7 @@ struct BuyerItem {
     // The server fields with a new tag; the copy starts no section.
     BuyerItem copyWith(const std::optional<QString> &tagIndex) const;
 
-    friend bool operator==(const BuyerItem &, const BuyerItem &) = default;
+    friend bool operator==(const BuyerItem &, const BuyerItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

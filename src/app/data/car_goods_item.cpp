@@ -92,3 +92,7 @@ QString CarGoodsItem::displayShouldAmount() const {
 QString CarGoodsItem::displayRealAmount() const { return StringExtension::formatDouble(real_amount); }
 
 QString CarGoodsItem::displayDebtAmount() const { return StringExtension::formatDouble(debt); }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const CarGoodsItem &, const CarGoodsItem &) = default;
+bool operator==(const CarGoodsNamedAmount &, const CarGoodsNamedAmount &) = default;

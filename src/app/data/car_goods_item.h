@@ -12,7 +12,7 @@ struct CarGoodsNamedAmount {
     QString name;
     QString amount;
 
-    friend bool operator==(const CarGoodsNamedAmount &, const CarGoodsNamedAmount &) = default;
+    friend bool operator==(const CarGoodsNamedAmount &, const CarGoodsNamedAmount &);
 };
 Q_DECLARE_TYPEINFO(CarGoodsNamedAmount, Q_RELOCATABLE_TYPE);
 
@@ -73,7 +73,7 @@ struct CarGoodsItem {
     QString displayRealAmount() const;
     QString displayDebtAmount() const;
 
-    friend bool operator==(const CarGoodsItem &, const CarGoodsItem &) = default;
+    friend bool operator==(const CarGoodsItem &, const CarGoodsItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

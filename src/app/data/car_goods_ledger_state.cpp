@@ -59,3 +59,7 @@ QList<CarGoodsLedgerRecord> CarGoodsLedgerState::filteredRecords() const {
     }
     return out;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const CarGoodsLedgerRecord &, const CarGoodsLedgerRecord &) = default;
+bool operator==(const CarGoodsProjectItem &, const CarGoodsProjectItem &) = default;

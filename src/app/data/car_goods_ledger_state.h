@@ -10,7 +10,7 @@ struct CarGoodsProjectItem {
     qint64 id = 0;
     QString name;
 
-    friend bool operator==(const CarGoodsProjectItem &, const CarGoodsProjectItem &) = default;
+    friend bool operator==(const CarGoodsProjectItem &, const CarGoodsProjectItem &);
 };
 Q_DECLARE_TYPEINFO(CarGoodsProjectItem, Q_RELOCATABLE_TYPE);
 
@@ -30,7 +30,7 @@ struct CarGoodsLedgerRecord {
     // Paid at least the total, and the total is above 0; unreadable texts count as 0.
     bool isSettled() const;
 
-    friend bool operator==(const CarGoodsLedgerRecord &, const CarGoodsLedgerRecord &) = default;
+    friend bool operator==(const CarGoodsLedgerRecord &, const CarGoodsLedgerRecord &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

@@ -18,3 +18,6 @@ JsonValue DebtBuyerItem::toJson() const { return kItemFields.write(*this); }
 DebtBuyerInfo DebtBuyerInfo::fromJson(const JsonValue &json) { return kInfoFields.read(json); }
 
 JsonValue DebtBuyerInfo::toJson() const { return kInfoFields.write(*this); }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const DebtBuyerItem &, const DebtBuyerItem &) = default;

@@ -23,7 +23,7 @@ struct DebtBuyerItem {
     JsonValue toJson() const;
     DebtBuyerItem copyWith() const { return *this; }
 
-    friend bool operator==(const DebtBuyerItem &, const DebtBuyerItem &) = default;
+    friend bool operator==(const DebtBuyerItem &, const DebtBuyerItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

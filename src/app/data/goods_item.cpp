@@ -26,3 +26,6 @@ GoodsItem GoodsItem::copyWith(const std::optional<QString> &isOften, const std::
     copy.sectionStart = false;
     return copy;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const GoodsItem &, const GoodsItem &) = default;

@@ -28,7 +28,7 @@ struct GoodsItem {
     GoodsItem copyWith(const std::optional<QString> &isOften = std::nullopt,
                        const std::optional<QString> &tagIndex = std::nullopt) const;
 
-    friend bool operator==(const GoodsItem &, const GoodsItem &) = default;
+    friend bool operator==(const GoodsItem &, const GoodsItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

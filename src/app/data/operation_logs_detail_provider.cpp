@@ -207,3 +207,9 @@ const DerivedHolder<BorrowLogsDetailInfo> OperationLogsDetailProvider::borrowLog
 const DerivedHolder<PrepayLogsDetailInfo> OperationLogsDetailProvider::prepayLogsDetail =
     select(OperationLogsDetailProvider::prepayLogsDetailState, &PrepayLogsDetailStateNotifier::State::info,
            {.name = QStringLiteral("prepayLogsDetail"), .autoDispose = true});
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const SaleModifyData &, const SaleModifyData &) = default;
+bool operator==(const SaleDetailItem &, const SaleDetailItem &) = default;
+bool operator==(const PrepayModifyData &, const PrepayModifyData &) = default;
+bool operator==(const BorrowModifyData &, const BorrowModifyData &) = default;

@@ -25,7 +25,7 @@ struct SaleDetailItem : SaleValues {
     QString totalAmountStr() const;
     QString shouldAmountStr() const;
 
-    friend bool operator==(const SaleDetailItem &, const SaleDetailItem &) = default;
+    friend bool operator==(const SaleDetailItem &, const SaleDetailItem &);
 };
 Q_DECLARE_TYPEINFO(SaleDetailItem, Q_RELOCATABLE_TYPE);
 
@@ -40,7 +40,7 @@ struct SaleModifyData {
 
     static SaleModifyData fromJson(const JsonValue &json);
 
-    friend bool operator==(const SaleModifyData &, const SaleModifyData &) = default;
+    friend bool operator==(const SaleModifyData &, const SaleModifyData &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.
@@ -75,7 +75,7 @@ struct BorrowModifyData {
 
     static BorrowModifyData fromJson(const JsonValue &json);
 
-    friend bool operator==(const BorrowModifyData &, const BorrowModifyData &) = default;
+    friend bool operator==(const BorrowModifyData &, const BorrowModifyData &);
 };
 Q_DECLARE_TYPEINFO(BorrowModifyData, Q_RELOCATABLE_TYPE);
 
@@ -108,7 +108,7 @@ struct PrepayModifyData {
 
     static PrepayModifyData fromJson(const JsonValue &json);
 
-    friend bool operator==(const PrepayModifyData &, const PrepayModifyData &) = default;
+    friend bool operator==(const PrepayModifyData &, const PrepayModifyData &);
 };
 Q_DECLARE_TYPEINFO(PrepayModifyData, Q_RELOCATABLE_TYPE);
 

@@ -22,3 +22,6 @@ const NotifierHolder<OperationLogsNotifier> OperationLogsProvider::operationLogs
 const DerivedHolder<OperationLogsInfo> OperationLogsProvider::operationLogsInfo =
     select(OperationLogsProvider::operationLogsState, &OperationLogsNotifier::State::info,
            {.name = QStringLiteral("operationLogsInfo"), .autoDispose = true});
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const OperationLogsItem &, const OperationLogsItem &) = default;

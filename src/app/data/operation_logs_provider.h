@@ -17,7 +17,7 @@ struct OperationLogsItem {
 
     static OperationLogsItem fromJson(const JsonValue &json);
 
-    friend bool operator==(const OperationLogsItem &, const OperationLogsItem &) = default;
+    friend bool operator==(const OperationLogsItem &, const OperationLogsItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

@@ -16,3 +16,7 @@ PrepayDrawDetailItem PrepayDrawDetailItem::fromJson(const JsonValue &json) {
                                                operator_name, amount, remain_amount);
     return fields.read(json);
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const PrepayDrawItem &, const PrepayDrawItem &) = default;
+bool operator==(const PrepayDrawDetailItem &, const PrepayDrawDetailItem &) = default;

@@ -18,7 +18,7 @@ struct PrepayDrawItem {
     // `date` as local "yy-MM-dd HH:mm"; empty for a date out of range.
     QString getDateFromTimestamp() const;
 
-    friend bool operator==(const PrepayDrawItem &, const PrepayDrawItem &) = default;
+    friend bool operator==(const PrepayDrawItem &, const PrepayDrawItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.
@@ -38,7 +38,7 @@ struct PrepayDrawDetailItem {
 
     static PrepayDrawDetailItem fromJson(const JsonValue &json);
 
-    friend bool operator==(const PrepayDrawDetailItem &, const PrepayDrawDetailItem &) = default;
+    friend bool operator==(const PrepayDrawDetailItem &, const PrepayDrawDetailItem &);
 };
 Q_DECLARE_TYPEINFO(PrepayDrawDetailItem, Q_RELOCATABLE_TYPE);
 

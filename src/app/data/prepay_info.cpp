@@ -24,3 +24,6 @@ PrepayItem PrepayItem::fromJson(const JsonValue &json) { return kFields.read(jso
 JsonValue PrepayItem::toJson() const { return kFields.write(*this); }
 
 QString PrepayItem::getWithDrawAmount() const { return ledger_amount::difference(amount, remain_amount); }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const PrepayItem &, const PrepayItem &) = default;

@@ -20,7 +20,7 @@ struct PrepayItem {
     // amount minus remain_amount ("0.##"); a text that is not a number counts as 0.
     QString getWithDrawAmount() const;
 
-    friend bool operator==(const PrepayItem &, const PrepayItem &) = default;
+    friend bool operator==(const PrepayItem &, const PrepayItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

@@ -71,3 +71,6 @@ RepayInfo RepayInfo::defaultInfo() {
     info.last_page = 1;
     return info;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const RepayItem &, const RepayItem &) = default;

@@ -26,7 +26,7 @@ struct RepayItem {
     // `pay_method` when the key is present (null reads 0), else `pay_type`.
     static qint64 readPayMethod(const JsonValue &json);
 
-    friend bool operator==(const RepayItem &, const RepayItem &) = default;
+    friend bool operator==(const RepayItem &, const RepayItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

@@ -48,3 +48,6 @@ const NotifierHolder<SaleGoodsDetailNotifier> SaleGoodsDetailProvider::saleGoods
 const DerivedHolder<SaleInfo> SaleGoodsDetailProvider::saleGoodsDetailInfo =
     select(SaleGoodsDetailProvider::saleGoodsDetailState, &SaleGoodsDetailNotifier::State::info,
            {.name = QStringLiteral("saleGoodsDetailInfo"), .autoDispose = true});
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const SaleGoodsInfo &, const SaleGoodsInfo &) = default;

@@ -20,7 +20,7 @@ struct SaleGoodsInfo {
 
     static SaleGoodsInfo fromJson(const JsonValue &json);
 
-    friend bool operator==(const SaleGoodsInfo &, const SaleGoodsInfo &) = default;
+    friend bool operator==(const SaleGoodsInfo &, const SaleGoodsInfo &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

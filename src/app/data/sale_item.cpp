@@ -136,3 +136,8 @@ SaleInfo SaleInfo::copyWith(qint64 curPage, const QList<SaleItem> &records, qint
     next.last_page = lastPage;
     return next;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const SaleValues &, const SaleValues &) = default;
+bool operator==(const SaleItem &, const SaleItem &) = default;
+bool operator==(const RepayDetailItem &, const RepayDetailItem &) = default;

@@ -39,7 +39,7 @@ struct SaleValues {
     QString gross_weight = QStringLiteral("0");
     QString tare_weight = QStringLiteral("0");
 
-    friend bool operator==(const SaleValues &, const SaleValues &) = default;
+    friend bool operator==(const SaleValues &, const SaleValues &);
 
 protected:
     void readValues(const JsonValue &json);
@@ -69,7 +69,7 @@ struct SaleItem : SaleValues {
     QString totalAmountStr() const;  // e.g. "3件/50斤 x 2.5元/斤 = 125元"
     QString shouldAmountStr() const; // e.g. "+ 5(装卸费) + 2(运费)"
 
-    friend bool operator==(const SaleItem &, const SaleItem &) = default;
+    friend bool operator==(const SaleItem &, const SaleItem &);
 
 protected:
     void readFrom(const JsonValue &json);
@@ -83,7 +83,7 @@ struct RepayDetailItem : SaleItem {
 
     static RepayDetailItem fromJson(const JsonValue &json);
 
-    friend bool operator==(const RepayDetailItem &, const RepayDetailItem &) = default;
+    friend bool operator==(const RepayDetailItem &, const RepayDetailItem &);
 };
 Q_DECLARE_TYPEINFO(RepayDetailItem, Q_RELOCATABLE_TYPE);
 

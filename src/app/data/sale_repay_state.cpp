@@ -56,3 +56,6 @@ constexpr auto kShareFields = JSON_FIELDS(WxMinProgramShareItem, path, appid, us
 WxMinProgramShareItem WxMinProgramShareItem::fromJson(const JsonValue &json) { return kShareFields.read(json); }
 
 JsonValue WxMinProgramShareItem::toJson() const { return kShareFields.write(*this); }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const SaleRepayItem &, const SaleRepayItem &) = default;

@@ -18,7 +18,7 @@ struct SaleRepayItem {
     static SaleRepayItem fromSale(const SaleItem &sale);
     JsonValue toJson() const;
 
-    friend bool operator==(const SaleRepayItem &, const SaleRepayItem &) = default;
+    friend bool operator==(const SaleRepayItem &, const SaleRepayItem &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.

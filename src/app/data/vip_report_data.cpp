@@ -177,3 +177,9 @@ VipReportData VipReportData::fromJson(const JsonValue &json) {
                                       [](const JsonValue &j) { return VipRankItem::fromJson(j, QStringLiteral("debt")); });
     return r;
 }
+
+// Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
+bool operator==(const VipTrendPoint &, const VipTrendPoint &) = default;
+bool operator==(const VipStructureSlice &, const VipStructureSlice &) = default;
+bool operator==(const VipRankItem &, const VipRankItem &) = default;
+bool operator==(const VipCalendarDay &, const VipCalendarDay &) = default;

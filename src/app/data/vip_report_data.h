@@ -27,7 +27,7 @@ struct VipTrendPoint {
     QString repay_amount = QStringLiteral("0");
 
     static VipTrendPoint fromJson(const JsonValue &json);
-    friend bool operator==(const VipTrendPoint &, const VipTrendPoint &) = default;
+    friend bool operator==(const VipTrendPoint &, const VipTrendPoint &);
 };
 // The models of this file hold only Qt strings and lists, numbers, colours and optionals of
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.
@@ -39,7 +39,7 @@ struct VipRankItem {
     QString value = QStringLiteral("0");
 
     static VipRankItem fromJson(const JsonValue &json, const QString &valueKey);
-    friend bool operator==(const VipRankItem &, const VipRankItem &) = default;
+    friend bool operator==(const VipRankItem &, const VipRankItem &);
 };
 Q_DECLARE_TYPEINFO(VipRankItem, Q_RELOCATABLE_TYPE);
 
@@ -48,7 +48,7 @@ struct VipStructureSlice {
     double value = 0;
     QColor color;
 
-    friend bool operator==(const VipStructureSlice &, const VipStructureSlice &) = default;
+    friend bool operator==(const VipStructureSlice &, const VipStructureSlice &);
 };
 Q_DECLARE_TYPEINFO(VipStructureSlice, Q_RELOCATABLE_TYPE);
 
@@ -73,7 +73,7 @@ struct VipCalendarDay {
     static VipCalendarDay fromJson(const JsonValue &json);
     bool hasDebt() const;
     bool hasRepay() const;
-    friend bool operator==(const VipCalendarDay &, const VipCalendarDay &) = default;
+    friend bool operator==(const VipCalendarDay &, const VipCalendarDay &);
 };
 Q_DECLARE_TYPEINFO(VipCalendarDay, Q_RELOCATABLE_TYPE);
 
