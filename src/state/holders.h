@@ -214,7 +214,7 @@ private:
     void reset() override;
     void disposeHook() override;
     void recompute(bool notify);
-    // Runs the declaration's function into the optional<T> that `next` points to.
+    // Runs the declaration's function for recompute(); `job` is its (this, result) pair.
     static void computeInto(void *job, DerivedReader &reader);
 
     const DerivedHolder<T> &m_decl;
@@ -303,10 +303,6 @@ std::unique_ptr<HolderBase> DerivedHolder<T>::createHolder(StateContainer &conta
     return std::make_unique<Holder>(container, *this);
 }
 
-// One field of another holder's value, e.g.
-//   const DerivedHolder<bool> SaleProvider::isLoading =
-//       select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading, {.name = "..."});
-// Subscribers hear of it only when that field changes. `decl` must be a static declaration.
 namespace state_detail {
 
 // The computation of a select: one type per value and field type, whichever holder it reads.
@@ -319,6 +315,10 @@ struct SelectField {
 
 }  // namespace state_detail
 
+// One field of another holder's value, e.g.
+//   const DerivedHolder<bool> SaleProvider::isLoading =
+//       select(SaleProvider::saleState, &SaleListStateNotifier::State::isLoading, {.name = "..."});
+// Subscribers hear of it only when that field changes. `decl` must be a static declaration.
 template <class D, class S, class F>
 DerivedHolder<F> select(const D &decl, F S::*field, HolderOptions options = {}) {
     using V = typename D::Value;
