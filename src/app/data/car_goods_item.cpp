@@ -96,3 +96,10 @@ QString CarGoodsItem::displayDebtAmount() const { return StringExtension::format
 // Field-by-field comparisons, here rather than inline in every file that compares lists of rows.
 bool operator==(const CarGoodsItem &, const CarGoodsItem &) = default;
 bool operator==(const CarGoodsNamedAmount &, const CarGoodsNamedAmount &) = default;
+
+CarGoodsItem::CarGoodsItem() = default;
+CarGoodsItem::CarGoodsItem(const CarGoodsItem &other) = default;
+CarGoodsItem::CarGoodsItem(CarGoodsItem &&other) noexcept = default;
+CarGoodsItem &CarGoodsItem::operator=(const CarGoodsItem &other) = default;
+CarGoodsItem &CarGoodsItem::operator=(CarGoodsItem &&other) noexcept = default;
+CarGoodsItem::~CarGoodsItem() = default;

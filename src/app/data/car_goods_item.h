@@ -19,6 +19,15 @@ Q_DECLARE_TYPEINFO(CarGoodsNamedAmount, Q_RELOCATABLE_TYPE);
 // One truck-load settlement. Amounts, counts and weights stay texts exactly as read; they are
 // parsed only for the display texts.
 struct CarGoodsItem {
+    // Out of line: its many strings make the copy and move long, and they are needed wherever
+    // rows are kept.
+    CarGoodsItem();
+    CarGoodsItem(const CarGoodsItem &other);
+    CarGoodsItem(CarGoodsItem &&other) noexcept;
+    CarGoodsItem &operator=(const CarGoodsItem &other);
+    CarGoodsItem &operator=(CarGoodsItem &&other) noexcept;
+    ~CarGoodsItem();
+
     static constexpr int kCostItems = 6;
     using CostTexts = std::array<QString, kCostItems>;  // index 0 is cost item 1
 

@@ -141,3 +141,10 @@ SaleInfo SaleInfo::copyWith(qint64 curPage, const QList<SaleItem> &records, qint
 bool operator==(const SaleValues &, const SaleValues &) = default;
 bool operator==(const SaleItem &, const SaleItem &) = default;
 bool operator==(const RepayDetailItem &, const RepayDetailItem &) = default;
+
+SaleValues::SaleValues() = default;
+SaleValues::SaleValues(const SaleValues &other) = default;
+SaleValues::SaleValues(SaleValues &&other) noexcept = default;
+SaleValues &SaleValues::operator=(const SaleValues &other) = default;
+SaleValues &SaleValues::operator=(SaleValues &&other) noexcept = default;
+SaleValues::~SaleValues() = default;

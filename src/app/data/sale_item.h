@@ -9,6 +9,15 @@
 // The values a sale and a change-log snapshot of a sale have in common. Amounts, counts and
 // weights stay the server's decimal texts; dates are Unix seconds.
 struct SaleValues {
+    // Out of line: its many strings make the copy and move long, and they are needed wherever
+    // rows are kept.
+    SaleValues();
+    SaleValues(const SaleValues &other);
+    SaleValues(SaleValues &&other) noexcept;
+    SaleValues &operator=(const SaleValues &other);
+    SaleValues &operator=(SaleValues &&other) noexcept;
+    ~SaleValues();
+
     qint64 buyer_id = 0;
     QString goods_name;
     QString count;
