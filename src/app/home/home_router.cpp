@@ -2,6 +2,7 @@
 
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
@@ -36,6 +37,7 @@ void HomeRouter::initRouter(PathRouter &router) {
         return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
     DetailRecordPage::registerEntrySlots();
+    BatchRecordPage::registerEntrySlots();
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),
