@@ -220,12 +220,45 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
+    // The batch mode, typed without the mouse: Ctrl+3 shows it, the buyer comes by Enter on its
+    // field, and a submit by Ctrl+S without lines is refused before anything is sent.
+    void recordsBatchByKeyboard() {
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("记账成功")); }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        m_driver.press(Qt::Key_3, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("提交批量记录")));
+        const qsizetype salesBefore = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
+        QWidget *buyerField = m_driver.focused();
+        m_driver.press(Qt::Key_Return);
+        const auto inOverlay = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+        };
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
+                 qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() == buyerField; }), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("请先添加批量记录")));
+        m_driver.shot(QStringLiteral("09_batch"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), salesBefore);
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     void walk() {
         using Step = void (TestE2eMainRoad::*)();
         for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                           &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
-                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::opensBuyerList}) {
+                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
+                          &TestE2eMainRoad::opensBuyerList}) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;
