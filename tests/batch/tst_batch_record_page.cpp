@@ -19,6 +19,7 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "widgets/base_dialog.h"
+#include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/focus_border_text_field.h"
 #include "widgets/kit_text.h"
@@ -448,6 +449,33 @@ private Q_SLOTS:
         press(page);
         QCOMPARE(f.toast.shown, QStringList{QStringLiteral("请选择买家")});
         QCOMPARE(f.api->requestCount(), 0);
+    }
+
+    // A picked day and time is what every line carries; another day is pointed out first.
+    void pickedDateIsSent() {
+        signIn();
+        draft().replaceBatchSaleData(threeLines());
+        draft().setBuyerItem(wang());
+        auto *page = open();
+        QVERIFY(page);
+        OverlayHost *host = OverlayHost::of(m_window.get());
+        page->dateField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->dateField(), Qt::Key_Return);
+        QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<DateTimePickerSheet *>());
+        QCOMPARE(host->topLayer()->findChild<DateTimePickerSheet *>()->selectedDateTime(),
+                 localTime(2026, 3, 5, 23, 50));
+        const QDateTime picked = localTime(2026, 3, 3, 7, 15);
+        host->topLayer()->close(picked);
+        QTRY_VERIFY(host->topLayer() && !host->topLayer()->findChild<DateTimePickerSheet *>());
+        QVERIFY(e2eTexts(host->topLayer()).join(u'|').contains(QStringLiteral("不是今天。")));
+        host->topLayer()->close();
+        QTRY_VERIFY(!host->topLayer());
+        QCOMPARE(page->dateText(), QStringLiteral("2026-03-03"));
+        press(page);
+        QTRY_COMPARE(sales().size(), 1);
+        const JsonValue content = contentOf(sales().first());
+        for (qsizetype i = 0; i < content.size(); ++i)
+            QCOMPARE(content.at(i).value(QStringLiteral("sale_date")).toInt(), picked.toSecsSinceEpoch());
     }
 
     // ---- layouts ----
