@@ -637,6 +637,9 @@ private Q_SLOTS:
         const QList<QWidget *> expected{page->buyerField(), page->dateField(), page->modeSwitch(),
                                         page->addButton(),  page->wideList(),  page->submitButton()};
         QCOMPARE(seen, expected);
+        // Enter on the submit button sends; on a field it opens the picker.
+        QTest::keyClick(page->submitButton(), Qt::Key_Return);
+        QCOMPARE(f.toast.shown, QStringList{QStringLiteral("请选择买家")});
         page->buyerField()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page->buyerField(), Qt::Key_Return);
         settle();

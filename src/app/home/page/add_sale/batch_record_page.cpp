@@ -1,5 +1,6 @@
 #include "home/page/add_sale/batch_record_page.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -97,6 +98,25 @@ protected:
 };
 
 QWidget *makeSheet(QWidget *parent) { return new SheetPlaceholder(parent); }
+
+// Enter on a focused button presses it, as Space does.
+class EnterPresses : public QObject {
+public:
+    explicit EnterPresses(QAbstractButton *button) : QObject(button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = static_cast<QAbstractButton *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+};
 
 // One line of text shrunk to fit its box, never grown.
 void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
@@ -258,6 +278,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
 
     m_submit = new EntityPrimaryButton(QStringLiteral("提交批量记录"), [this] { _onSave(); }, this);
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
+    new EnterPresses(m_submit->button());
     AddSaleFormShortcuts::install(this, 2);
 
     if (StateContainer *c = container()) {
@@ -701,6 +722,8 @@ void _BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
         choose(true);
         return;
     case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         choose(!m_sheet);
         return;
     default:
@@ -810,6 +833,7 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
                 onAdd();
         },
         this);
+    new EnterPresses(m_add);
     auto *plus = new LineIcon(LineIcon::Kind::plus, 16, [](const QWidget *) { return QColor(Qt::white); }, m_add);
     plus->setAttribute(Qt::WA_TransparentForMouseEvents);
     plus->setObjectName(QStringLiteral("plusIcon"));
@@ -905,8 +929,9 @@ void _BatchSummaryRow::paintEvent(QPaintEvent *) {
     x += gap;
     run(debt, plain, kRed500);
     p.restore();
-    if (m_sheet && !m_compact) {
-        const QRectF middle(width() / 3.0, 0, width() / 3.0, height());
+    const qreal middleRight = std::min(2 * width() / 3.0, m_grossTare->geometry().left() - 8.0);
+    if (m_sheet && middleRight - width() / 3.0 > 60) {
+        const QRectF middle(width() / 3.0, 0, middleRight - width() / 3.0, height());
         p.setFont(KitMetrics::font(12, 400));
         p.setPen(pal.mutedText);
         p.drawText(middle, Qt::AlignCenter | Qt::TextSingleLine,
