@@ -284,7 +284,10 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     if (StateContainer *c = container()) {
         m_buyerAccount = SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
         m_subscriptions << c->subscribe(AddSaleProvider::addSaleState, this, [this] { refresh(); });
-        m_subscriptions << c->subscribe(BookProviders::bookInfo, this, [this] { refresh(); });
+        m_subscriptions << c->subscribe(BookProviders::bookInfo, this, [this] {
+            refresh();
+            m_wideList->viewport()->update();
+        });
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] {
             StateContainer *sc = container();
             const bool buyer = sc && SaleRoleLabels(sc->read(UserProviders::userInfo)).isBuyerAccount();
@@ -355,9 +358,20 @@ void BatchRecordPage::refresh() {
         // The buyer shown is the buyer that will be sent.
         m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());
     }
-    m_compactList->setLines(m_lines, b);
-    m_wideList->setItems(m_lines);
-    applyMode();
+    // Only what is shown follows each change: in the grid every keystroke lands here.
+    if (m_lines.isEmpty() != m_shownEmpty)
+        applyMode();
+    else
+        syncList();
+}
+
+void BatchRecordPage::syncList() {
+    if (m_sheet || m_lines.isEmpty())
+        return;
+    if (m_compact)
+        m_compactList->setLines(m_lines, book());
+    else
+        m_wideList->setItems(m_lines);
 }
 
 void BatchRecordPage::setSheetMode(bool sheet) {
@@ -380,11 +394,13 @@ void BatchRecordPage::applyMode() {
         m_sheetWidget = nullptr;
     }
     const bool hasLines = !m_lines.isEmpty();
+    m_shownEmpty = !hasLines;
     m_empty->setVisible(!m_sheet && !hasLines);
     m_compactList->setVisible(!m_sheet && hasLines && m_compact);
     m_wideList->setVisible(!m_sheet && hasLines && !m_compact);
     m_hint->setVisible(!m_sheet && hasLines);
     relayout();
+    syncList();
 }
 
 void BatchRecordPage::rebuildFields() {
@@ -455,6 +471,7 @@ void BatchRecordPage::relayout() {
         const bool hasLines = !m_lines.isEmpty();
         m_compactList->setVisible(!m_sheet && hasLines && m_compact);
         m_wideList->setVisible(!m_sheet && hasLines && !m_compact);
+        syncList();
     }
 
     int y = body.top();
@@ -627,7 +644,7 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
     if (self) {
         self->setSaving(false);
         if (draftAlive)
-            self->_initSaleData();
+            self->_clearAll();
     }
     showSaleSaveSuccessOn(overlay, info);
 }

@@ -108,6 +108,7 @@ protected:
 private:
     void _initSaleData();
     void refresh();
+    void syncList();
     void rebuildFields();
     void applyMode();
     void relayout();
@@ -132,6 +133,7 @@ private:
     bool m_sheet = true;
     bool m_compact = false;
     bool m_buyerAccount = false;
+    bool m_shownEmpty = true;
     std::optional<bool> m_fieldsCompact;  // how the two fields were last built
     QList<AddSaleItem> m_lines;
     QList<Subscription> m_subscriptions;
