@@ -17,6 +17,8 @@ struct SeededLedger {
     QString phone = QStringLiteral("13912345678");
     QString password = QStringLiteral("stall-88");
     QString token = QStringLiteral("tok-e2e-1");
+    // 1 a seller's ledger; any other value a buyer's, whose sale screens speak of 卖家 and 应付.
+    qint64 userType = 1;
 
     // The ledger-wide totals the dashboard's summary card shows.
     QString debtAmount = QStringLiteral("12345.67");
@@ -35,7 +37,7 @@ struct SeededLedger {
         u.id = 501;
         u.name = QStringLiteral("陈老板");
         u.mobile = phone;
-        u.user_type = 1;
+        u.user_type = userType;
         u.book_id = 77;
         u.token = token;
         return u;

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -42,6 +43,7 @@ class TestE2eMainRoad : public QObject {
     std::unique_ptr<FakeApi> m_api;
     SeededLedger m_ledger;
     e2e::Driver m_driver;
+    static inline bool s_programRan = false;
 
     QWidget *programWindow() const {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -252,17 +254,113 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
+    // A buyer account's record tab shows the buying list; a goods tap in the rail opens the
+    // detailed form over it, and the line it adds is listed there, not sent.
+    void recordsBuyingLine() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        const auto guideFocused = [&] {
+            return m_driver.focused() &&
+                   e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("知道了，开始记账"));
+        };
+        QVERIFY2(m_driver.waitFor(guideFocused), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("新手引导")); }));
+        QVERIFY(m_driver.find(QStringLiteral("记账")));
+        QVERIFY(m_driver.waitForText(QStringLiteral("暂无记账")));
+        QVERIFY(!m_driver.find(QStringLiteral("扎帐保存")));
+
+        // The rail paints its goods; a tap on "白菜" opens the form over the list.
+        QWidget *rail = nullptr;
+        QPointF at;
+        QVERIFY(m_driver.waitFor([&] {
+            for (QWidget *w : m_driver.visibleWidgets()) {
+                for (const e2e::DrawnText &t : e2e::drawnTexts(w)) {
+                    if (t.text == QStringLiteral("白菜") && w->inherits("QAbstractScrollArea") == false &&
+                        w->parentWidget() && w->parentWidget()->inherits("QAbstractScrollArea")) {
+                        rail = w;
+                        at = t.at;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }));
+        QTest::mouseClick(rail, Qt::LeftButton, {}, (at + QPointF(6, -6)).toPoint());
+        const auto focusedOn = [&](const QString &name) {
+            return m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == name; });
+        };
+        QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
+        const auto inPicker = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && f->accessibleName() != QStringLiteral("货品数量");
+        };
+        m_driver.press(Qt::Key_F3);  // the seller
+        QVERIFY2(m_driver.waitFor(inPicker), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("zs"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Backspace);
+        m_driver.type(QStringLiteral("4"));
+        m_driver.press(Qt::Key_Tab);
+        m_driver.type(QStringLiteral("10"));  // 货品重量; 单价 is the goods' 2.5
+        QVERIFY(m_driver.waitForText(QStringLiteral("25")));
+        m_driver.shot(QStringLiteral("20_buying_line_form"));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+
+        QAbstractScrollArea *cards = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (cards = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("buyerRecordCards")))); }));
+        auto shown = [&] { return e2e::drawnStrings(cards->viewport()); };
+        const QStringList expected{QStringLiteral("白菜"), QStringLiteral("4件/10斤 x 2.5元/斤 = 25元"),
+                                   QStringLiteral("应付"), QStringLiteral("25")};
+        QVERIFY2(m_driver.waitFor([&] {
+                     const QStringList texts = shown();
+                     return std::all_of(expected.cbegin(), expected.cend(), [&](const QString &t) { return texts.contains(t); });
+                 }),
+                 qPrintable(shown().join(QLatin1String(" | "))));
+        QVERIFY(m_driver.find(QStringLiteral("合计 1 笔")));
+        QVERIFY(m_driver.find(QStringLiteral("扎帐保存")));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QTest::qWait(300);  // the form has faded out for the picture
+        m_driver.shot(QStringLiteral("21_buying_list"));
+        QVERIFY(m_api->requestsTo(QStringLiteral("add_sale")).isEmpty());
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
-    void walk() {
-        using Step = void (TestE2eMainRoad::*)();
-        for (Step step : {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                          &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
-                          &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
-                          &TestE2eMainRoad::opensBuyerList}) {
+    using Step = void (TestE2eMainRoad::*)();
+    void walk(const QList<Step> &steps) {
+        for (Step step : steps) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    // Starts the program on a fresh store against `ledger` and walks `steps` in it.
+    void runProgram(const SeededLedger &ledger, const QList<Step> &steps) {
+        s_programRan = true;
+        m_store.reset();
+        m_store.emplace();
+        m_ledger = ledger;
+        m_ledger.install(*m_api);
+        m_api->clearRequests();
+        QTemporaryDir registry;
+        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
+        platform.lineSet = true;
+        platform.line = u"mirolta";
+        bool walked = false;
+        platform.loop = [&] {
+            walked = true;
+            walk(steps);
+            return 0;
+        };
+        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 0);
+        QVERIFY(walked);
+        if (!m_ledger.unanswered().isEmpty())
+            qInfo() << "paths without a seeded answer:" << m_ledger.unanswered();
     }
 
 private Q_SLOTS:
@@ -272,7 +370,6 @@ private Q_SLOTS:
         qputenv("MIROLTA_AUTOMATED_RUN", "1");  // no key sounds
         m_store.emplace();
         m_api = std::make_unique<FakeApi>();
-        m_ledger.install(*m_api);
         qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
         // Where the test and the app share one app library (the test build), FakeApi has read
         // the settings already.
@@ -285,20 +382,31 @@ private Q_SLOTS:
 
     // From a first start to the dashboard's figures, with the keyboard alone.
     void mainRoad() {
-        QTemporaryDir registry;
-        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
-        platform.lineSet = true;
-        platform.line = u"mirolta";
-        bool walked = false;
-        platform.loop = [&] {
-            walked = true;
-            walk();
-            return 0;
-        };
-        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 0);
-        QVERIFY(walked);
-        if (!m_ledger.unanswered().isEmpty())
-            qInfo() << "paths without a seeded answer:" << m_ledger.unanswered();
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
+                                    &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
+                                    &TestE2eMainRoad::opensBuyerList});
+    }
+
+    // A buyer account from a first start to a line in its buying list.
+    void buyingListRoad() {
+        if (s_programRan) {
+            // The program starts once per process (its services are process-wide), so a second
+            // road runs in a process of its own: this test with only this function.
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("buyingListRoad")});
+            QVERIFY(child.waitForStarted());
+            const bool finished = child.waitForFinished(240000);
+            const QByteArray output = child.readAll();
+            QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     output.right(6000).constData());
+            return;
+        }
+        SeededLedger buyer;
+        buyer.userType = 2;
+        runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                           &TestE2eMainRoad::recordsBuyingLine});
     }
 };
 

@@ -264,6 +264,80 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // The leading side: a drag to the right opens it, its actions lie at the left edge in order,
+    // the trailing side still opens to the left, and the menu key lists a shared action once.
+    void leadingSwipeSide() {
+        AppListView list;
+        list.setItemExtent(60);
+        list.setItemCount(6);
+        QList<QPair<QString, int>> ran;
+        const auto action = [&](const QString &text, QColor color) {
+            return SwipeAction{text, color, [&ran, text](int i) { ran << qMakePair(text, i); }, 70};
+        };
+        list.setSwipeActions([&](int) { return QList<SwipeAction>{action(QStringLiteral("删除"), Qt::red)}; });
+        list.setLeadingSwipeActions([&](int item) {
+            if (item == 5) return QList<SwipeAction>{};
+            return QList<SwipeAction>{action(QStringLiteral("置顶"), Qt::blue), action(QStringLiteral("删除"), Qt::red)};
+        });
+        list.resize(400, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWidget *vp = list.viewport();
+        const auto drag = [&](int y, int dx) {
+            QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, y));
+            QTest::mouseMove(vp, QPoint(200 + dx / 4, y));
+            QTest::mouseMove(vp, QPoint(200 + dx, y));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200 + dx, y));
+        };
+        // Less than half of the leading width snaps back; more opens it fully.
+        drag(90, 60);
+        QCOMPARE(list.openSwipeItem(), -1);
+        drag(90, 100);
+        QVERIFY(list.isSwipeOpen(1, AppListView::SwipeSide::Leading));
+        QVERIFY(!list.isSwipeOpen(1, AppListView::SwipeSide::Trailing));
+        QCOMPARE(list.swipeOffset(), 140.0);
+        // The first action is at the far left, the second after it.
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(100, 90));
+        QCOMPARE(ran, (QList<QPair<QString, int>>{qMakePair(QStringLiteral("删除"), 1)}));
+        QCOMPARE(list.openSwipeItem(), -1);
+        drag(150, 160);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(20, 150));
+        QCOMPARE(ran.last(), qMakePair(QStringLiteral("置顶"), 2));
+        // A press on the row beside the open actions only closes it.
+        drag(30, 160);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(300, 30));
+        QCOMPARE(list.openSwipeItem(), -1);
+        QCOMPARE(ran.size(), 2);
+        // The other way still opens the trailing side, and only as far as its own actions.
+        drag(90, -200);
+        QVERIFY(list.isSwipeOpen(1, AppListView::SwipeSide::Trailing));
+        QCOMPARE(list.swipeOffset(), -70.0);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(vp->width() - 10, 90));
+        QCOMPARE(ran.last(), qMakePair(QStringLiteral("删除"), 1));
+        // A row without leading actions does not open to the right.
+        drag(330, 160);
+        QCOMPARE(list.openSwipeItem(), -1);
+        // From code: one side at a time; Esc closes.
+        list.openSwipe(3, false, AppListView::SwipeSide::Leading);
+        QCOMPARE(list.swipeOffset(), 140.0);
+        list.openSwipe(3, false);
+        QVERIFY(list.isSwipeOpen(3, AppListView::SwipeSide::Trailing));
+        QCOMPARE(list.swipeOffset(), -70.0);
+        list.openSwipe(3, true, AppListView::SwipeSide::Leading);
+        QTRY_COMPARE(list.swipeOffset(), 140.0);
+        list.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&list, Qt::Key_Escape);
+        QCOMPARE(list.openSwipeItem(), -1);
+        // The keyboard's menu: the trailing actions, then the leading ones not already there.
+        QScopedPointer<QMenu> menu(list.buildContextMenu(4));
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction *a : menu->actions()) texts << a->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("删除"), QStringLiteral("置顶")}));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(ran.last(), qMakePair(QStringLiteral("置顶"), 4));
+    }
+
     // A block before the first group: its own entry on the bar, its own height, its buttons.
     void azLeadingBlock() {
         AzIndexListView list;

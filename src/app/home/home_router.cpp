@@ -3,6 +3,7 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_record_page.h"
+#include "home/page/add_sale/buyer_record_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
@@ -38,6 +39,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     });
     DetailRecordPage::registerEntrySlots();
     BatchRecordPage::registerEntrySlots();
+    BuyerRecordPage::registerEntrySlots();
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),

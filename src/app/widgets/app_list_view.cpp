@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
@@ -55,25 +57,31 @@ public:
         st.hovered = row == m_view->m_hoverRow;
         st.pressed = row == m_view->m_pressRow;
         const int item = m_view->itemForRow(row);
-        if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset < 0) {
-            // Actions sit under the row at its right edge; the row slides left over them.
-            const QList<SwipeAction> actions = m_view->m_swipeActions ? m_view->m_swipeActions(item) : QList<SwipeAction>();
+        if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset != 0) {
+            // Actions sit under the row at the side it was dragged away from; the row slides over them.
+            const bool leading = m_view->m_swipeOffset > 0;
+            const QList<SwipeAction> actions =
+                m_view->swipeActions(item, leading ? AppListView::SwipeSide::Leading : AppListView::SwipeSide::Trailing);
             const QRect area = opt.rect.adjusted(0, 0, 0, -(m_view->focusBottomGap() - 1));
-            int x = area.right() + 1;
             p->save();
             p->setClipRect(area);
-            for (int i = int(actions.size()) - 1; i >= 0; --i) {
-                const QRect r(x - actions[i].width, area.top(), actions[i].width, area.height());
-                p->fillRect(r, actions[i].color);
+            int x = leading ? area.left() : area.right() + 1;
+            for (int k = 0; k < actions.size(); ++k) {
+                // Trailing actions are laid from the right end inwards, leading ones from the left end.
+                const SwipeAction &a = leading ? actions[k] : actions[actions.size() - 1 - k];
+                const QRect r = leading ? QRect(x, area.top(), a.width, area.height())
+                                        : QRect(x - a.width, area.top(), a.width, area.height());
+                p->fillRect(r, a.color);
                 p->setPen(Qt::white);
-                p->setFont(KitMetrics::font(actions[i].fontPx, 600));
-                p->drawText(r, Qt::AlignCenter, actions[i].text);
-                x -= actions[i].width;
+                p->setFont(KitMetrics::font(a.fontPx, 600));
+                p->drawText(r, Qt::AlignCenter, a.text);
+                x += leading ? a.width : -a.width;
             }
             p->restore();
             p->save();
-            p->setClipRect(opt.rect.adjusted(0, 0, int(m_view->m_swipeOffset), 0));
-            m_view->paintRow(p, opt.rect.translated(int(m_view->m_swipeOffset), 0), row, st);
+            const int offset = int(m_view->m_swipeOffset);
+            p->setClipRect(leading ? opt.rect.adjusted(offset, 0, 0, 0) : opt.rect.adjusted(0, 0, offset, 0));
+            m_view->paintRow(p, opt.rect.translated(offset, 0), row, st);
             p->restore();
             return;
         }
@@ -198,11 +206,41 @@ void AppListView::setSwipeActions(std::function<QList<SwipeAction>(int)> actions
     closeSwipe();
 }
 
-int AppListView::swipeWidth(int item) const {
-    if (!m_swipeActions || item < 0) return 0;
+void AppListView::setLeadingSwipeActions(std::function<QList<SwipeAction>(int)> actions) {
+    m_leadingSwipeActions = std::move(actions);
+    closeSwipe();
+}
+
+QList<SwipeAction> AppListView::swipeActions(int item, SwipeSide side) const {
+    const auto &source = side == SwipeSide::Leading ? m_leadingSwipeActions : m_swipeActions;
+    if (!source || item < 0) return {};
+    return source(item);
+}
+
+int AppListView::swipeWidth(int item, SwipeSide side) const {
     int w = 0;
-    for (const SwipeAction &a : m_swipeActions(item)) w += a.width;
+    for (const SwipeAction &a : swipeActions(item, side)) w += a.width;
     return w;
+}
+
+int AppListView::swipeActionAt(const QRect &r, int x) const {
+    if (m_swipeItem < 0 || m_swipeOffset == 0) return -1;
+    if (m_swipeOffset > 0) {
+        const QList<SwipeAction> actions = swipeActions(m_swipeItem, SwipeSide::Leading);
+        int left = r.left();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (x >= left && x < left + actions[i].width && x < r.left() + int(m_swipeOffset)) return i;
+            left += actions[i].width;
+        }
+        return -1;
+    }
+    const QList<SwipeAction> actions = swipeActions(m_swipeItem, SwipeSide::Trailing);
+    int right = r.right() + 1;
+    for (int i = int(actions.size()) - 1; i >= 0; --i) {
+        if (x >= right - actions[i].width && x < right && x >= r.right() + 1 + int(m_swipeOffset)) return i;
+        right -= actions[i].width;
+    }
+    return -1;
 }
 
 QRect AppListView::rowRect(int row) const { return visualRect(m_model->index(row, 0)); }
@@ -217,19 +255,27 @@ void AppListView::closeSwipe() {
 }
 
 bool AppListView::isSwipeOpen(int item) const {
-    return item >= 0 && item == m_swipeItem && m_swipeOffset < 0;
+    return item >= 0 && item == m_swipeItem && m_swipeOffset != 0;
 }
 
-void AppListView::openSwipe(int item, bool animated) {
-    const int w = swipeWidth(item);
+bool AppListView::isSwipeOpen(int item, SwipeSide side) const {
+    return isSwipeOpen(item) && (side == SwipeSide::Leading) == (m_swipeOffset > 0);
+}
+
+void AppListView::openSwipe(int item, bool animated, SwipeSide side) {
+    const int w = swipeWidth(item, side);
     if (w <= 0 || item >= m_itemCount) return;
-    if (item == m_swipeItem && (m_swipeOffset <= -w || (m_swipeAnim && m_swipeAnim->state() == QAbstractAnimation::Running)))
+    const qreal target = side == SwipeSide::Leading ? qreal(w) : qreal(-w);
+    if (item == m_swipeItem &&
+        (m_swipeOffset == target || (m_swipeAnim && m_swipeAnim->state() == QAbstractAnimation::Running &&
+                                     m_swipeAnim->endValue().toReal() == target)))
         return;
-    if (m_swipeItem >= 0 && m_swipeItem != item) closeSwipe();
+    if (m_swipeItem >= 0 && (m_swipeItem != item || (m_swipeOffset > 0) != (target > 0))) closeSwipe();
     m_swipeItem = item;
     const int row = rowForItem(item);
     if (!animated) {
-        m_swipeOffset = -w;
+        if (m_swipeAnim) m_swipeAnim->stop();
+        m_swipeOffset = target;
         if (row >= 0) viewport()->update(rowRect(row));
         return;
     }
@@ -245,7 +291,7 @@ void AppListView::openSwipe(int item, bool animated) {
     }
     m_swipeAnim->stop();
     m_swipeAnim->setStartValue(m_swipeOffset);
-    m_swipeAnim->setEndValue(qreal(-w));
+    m_swipeAnim->setEndValue(target);
     m_swipeAnim->start();
 }
 
@@ -274,8 +320,13 @@ void AppListView::keyPressEvent(QKeyEvent *e) {
 }
 
 QMenu *AppListView::buildContextMenu(int item) {
-    if (!m_swipeActions || item < 0) return nullptr;
-    const QList<SwipeAction> actions = m_swipeActions(item);
+    if (item < 0) return nullptr;
+    QList<SwipeAction> actions = swipeActions(item, SwipeSide::Trailing);
+    for (const SwipeAction &a : swipeActions(item, SwipeSide::Leading)) {
+        // The same action on both sides is offered once.
+        if (std::none_of(actions.cbegin(), actions.cend(), [&](const SwipeAction &b) { return b.text == a.text; }))
+            actions << a;
+    }
     if (actions.isEmpty()) return nullptr;
     auto *menu = new QMenu(this);
     for (const SwipeAction &a : actions) {
@@ -312,22 +363,15 @@ void AppListView::mousePressEvent(QMouseEvent *e) {
     if (m_swipeItem >= 0) {
         // An open row: a press on one of its actions runs it; any other press only closes the row.
         const QRect r = rowRect(rowForItem(m_swipeItem));
-        if (item == m_swipeItem && m_pressPos.x() >= r.right() + 1 + int(m_swipeOffset)) {
-            int x = r.right() + 1;
-            const QList<SwipeAction> actions = m_swipeActions(item);
-            for (int i = int(actions.size()) - 1; i >= 0; --i) {
-                if (m_pressPos.x() >= x - actions[i].width) {
-                    auto cb = actions[i].onTap;
-                    closeSwipe();
-                    if (cb) cb(item);
-                    break;
-                }
-                x -= actions[i].width;
-            }
-            m_pressConsumed = true;
-            return;
+        const int action = item == m_swipeItem ? swipeActionAt(r, m_pressPos.x()) : -1;
+        if (action >= 0) {
+            const SwipeSide side = m_swipeOffset > 0 ? SwipeSide::Leading : SwipeSide::Trailing;
+            auto cb = swipeActions(item, side).at(action).onTap;
+            closeSwipe();
+            if (cb) cb(item);
+        } else {
+            closeSwipe();
         }
-        closeSwipe();
         m_pressConsumed = true;
         return;
     }
@@ -353,7 +397,9 @@ void AppListView::mouseMoveEvent(QMouseEvent *e) {
     }
     if (m_pressConsumed) return;
     const QPoint d = pos - m_pressPos;
-    if (!m_swiping && m_dragItem >= 0 && swipeWidth(m_dragItem) > 0 && std::abs(d.x()) > 8 &&
+    if (!m_swiping && m_dragItem >= 0 &&
+        swipeWidth(m_dragItem, SwipeSide::Trailing) + swipeWidth(m_dragItem, SwipeSide::Leading) > 0 &&
+        std::abs(d.x()) > 8 &&
         std::abs(d.x()) > std::abs(d.y()) * 1.5) {
         m_swiping = true;
         m_swipeItem = m_dragItem;
@@ -361,8 +407,9 @@ void AppListView::mouseMoveEvent(QMouseEvent *e) {
         m_pressRow = -1;
     }
     if (m_swiping) {
-        const int w = swipeWidth(m_swipeItem);
-        m_swipeOffset = std::clamp<qreal>(m_dragBase + d.x(), -w, 0);
+        const int trailing = swipeWidth(m_swipeItem, SwipeSide::Trailing);
+        const int leading = swipeWidth(m_swipeItem, SwipeSide::Leading);
+        m_swipeOffset = std::clamp<qreal>(m_dragBase + d.x(), -trailing, leading);
         viewport()->update(rowRect(rowForItem(m_swipeItem)));
         return;
     }
@@ -383,9 +430,13 @@ void AppListView::mouseReleaseEvent(QMouseEvent *e) {
     }
     if (m_swiping) {
         m_swiping = false;
-        const int w = swipeWidth(m_swipeItem);
-        if (m_swipeOffset <= -w / 2.0) {
-            m_swipeOffset = -w;
+        const int trailing = swipeWidth(m_swipeItem, SwipeSide::Trailing);
+        const int leading = swipeWidth(m_swipeItem, SwipeSide::Leading);
+        // Past half of a side's actions the row snaps open on that side, else it closes.
+        if (trailing > 0 && m_swipeOffset <= -trailing / 2.0) {
+            m_swipeOffset = -trailing;
+        } else if (leading > 0 && m_swipeOffset >= leading / 2.0) {
+            m_swipeOffset = leading;
         } else {
             closeSwipe();
             return;

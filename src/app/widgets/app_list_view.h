@@ -8,7 +8,7 @@
 
 class QAbstractListModel;
 
-// One action revealed by dragging a row to the left (also offered on the row's context menu).
+// One action revealed by dragging a row sideways (also offered on the row's context menu).
 struct SwipeAction {
     QString text;
     QColor color;
@@ -46,18 +46,25 @@ public:
     bool pagingEnabled() const { return m_paging; }
     bool isFooterRow(int row) const { return m_paging && row == m_itemCount; }
 
-    // Rows that can be swiped open; an empty list means the row has no actions.
+    // The trailing side: actions at the row's right end, revealed by a drag to the left. The
+    // leading side: actions at its left end, revealed by a drag to the right. An empty list means
+    // the row has no actions on that side.
+    enum class SwipeSide { Trailing, Leading };
     void setSwipeActions(std::function<QList<SwipeAction>(int item)> actions);
+    void setLeadingSwipeActions(std::function<QList<SwipeAction>(int item)> actions);
     int openSwipeItem() const { return m_swipeItem; }
+    // Negative while the trailing side is open, positive while the leading side is.
     qreal swipeOffset() const { return m_swipeOffset; }
     void closeSwipe();
-    // Opens `item`'s actions from code (a guide shows the swipe); a row already open stays as it
-    // is. Another open row closes first.
-    void openSwipe(int item, bool animated = true);
+    // Opens `item`'s actions of `side` from code (a guide shows the swipe); a row already open on
+    // that side stays as it is. Another open row (or side) closes first.
+    void openSwipe(int item, bool animated = true, SwipeSide side = SwipeSide::Trailing);
     // Closes every open row (there is at most one).
     void closeAllSwipes() { closeSwipe(); }
     bool isSwipeOpen(int item) const;
-    // The menu offered instead of a swipe (right click, menu key); owned by the caller.
+    bool isSwipeOpen(int item, SwipeSide side) const;
+    // The menu offered instead of a swipe (right click, menu key): the trailing actions, then the
+    // leading ones not already listed under the same text; owned by the caller.
     class QMenu *buildContextMenu(int item);
 
     // Where a row's card sits: `inset` from the sides, `bottomGap` above the row's bottom (the gap
@@ -96,7 +103,10 @@ protected:
 private:
     friend class AppListDelegate;
     void paintFooter(QPainter *p, const QRect &rect);
-    int swipeWidth(int item) const;
+    int swipeWidth(int item, SwipeSide side = SwipeSide::Trailing) const;
+    QList<SwipeAction> swipeActions(int item, SwipeSide side) const;
+    // The action under `x` of the open row whose rect is `r`; -1 when none.
+    int swipeActionAt(const QRect &r, int x) const;
     QRect rowRect(int row) const;
 
     QAbstractListModel *m_model;
@@ -111,6 +121,7 @@ private:
     int m_footerPhase = 0;
     bool m_footerTick = false;
     std::function<QList<SwipeAction>(int)> m_swipeActions;
+    std::function<QList<SwipeAction>(int)> m_leadingSwipeActions;
     int m_swipeItem = -1;
     qreal m_swipeOffset = 0;
     int m_dragItem = -1;

@@ -190,19 +190,8 @@ void AddSaleDraftCardList::paintCard(QPainter *p, const QRect &rowRect, int inde
     p->drawText(QRectF(x, header.top(), inner.width() * 0.6, header.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 shownName);
     x += nfm.horizontalAdvance(shownName) + 8;
-    if (settled) {
-        const QString badge = settledBadge(status.text);
-        const QFont bf = KitMetrics::font(11, 700);
-        const qreal bw = QFontMetricsF(bf).horizontalAdvance(badge) + 12;
-        const QRectF br(x, header.center().y() - 9, bw, 18);
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(kGreen600, 0.14));
-        p->drawRoundedRect(br, 9, 9);
-        p->setFont(bf);
-        p->setPen(kGreen600);
-        p->drawText(br, Qt::AlignCenter, badge);
-        x += bw + 6;
-    }
+    if (settled)
+        x += paintSettledBadge(p, x, header.center().y(), settledBadge(status.text)) + 6;
     if (m_config.showSubtitle && m_config.subtitleOf) {
         const QString sub = m_config.subtitleOf(item).value_or(QString());
         if (!sub.isEmpty()) {
@@ -225,11 +214,6 @@ void AddSaleDraftCardList::paintCard(QPainter *p, const QRect &rowRect, int inde
     p->drawText(detail, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(p->font()).elidedText(pieces.join(QStringLiteral("  ·  ")), Qt::ElideRight, detail.width()));
     // Figures.
-    struct Figure {
-        QString label, value;
-        QColor color;
-        Qt::Alignment align;
-    };
     QList<Figure> figures;
     if (!settled)
         figures << Figure{m_config.statusLabel, status.text, status.color, Qt::AlignLeft};
@@ -239,15 +223,40 @@ void AddSaleDraftCardList::paintCard(QPainter *p, const QRect &rowRect, int inde
     figures << Figure{m_config.realLabel, amountText(item.real_amount),
                       filled(item.real_amount) ? kGreen700 : pal.mutedText, Qt::AlignRight};
     const qreal top = detail.bottom() + 10;
-    const qreal colW = inner.width() / figures.size();
+    paintFigures(p, QRectF(inner.left(), top, inner.width(), inner.bottom() - top), figures, pal.mutedText);
+    p->restore();
+}
+
+void AddSaleDraftCardList::paintFigures(QPainter *p, const QRectF &area, const QList<Figure> &figures,
+                                        const QColor &labelColor) {
+    if (figures.isEmpty())
+        return;
+    const qreal colW = area.width() / figures.size();
     for (qsizetype i = 0; i < figures.size(); ++i) {
         const Figure &f = figures[i];
-        const QRectF col(inner.left() + i * colW, top, colW, inner.bottom() - top);
-        p->setPen(pal.mutedText);
+        const QRectF col(area.left() + i * colW, area.top(), colW, area.height());
+        p->setPen(labelColor);
         drawFitted(p, QRectF(col.left(), col.top(), col.width(), 16), f.label, 12, 500, f.align);
         p->setPen(f.color);
         drawFitted(p, QRectF(col.left(), col.top() + 18, col.width() - 4, col.height() - 18), f.value, 20, 800,
                    f.align);
     }
+}
+
+qreal AddSaleDraftCardList::settledBadgeWidth(const QString &text) {
+    return QFontMetricsF(KitMetrics::font(11, 700)).horizontalAdvance(text) + 12;
+}
+
+qreal AddSaleDraftCardList::paintSettledBadge(QPainter *p, qreal x, qreal centerY, const QString &text) {
+    const qreal bw = settledBadgeWidth(text);
+    const QRectF br(x, centerY - 9, bw, 18);
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(withAlpha(kGreen600, 0.14));
+    p->drawRoundedRect(br, 9, 9);
+    p->setFont(KitMetrics::font(11, 700));
+    p->setPen(kGreen600);
+    p->drawText(br, Qt::AlignCenter, text);
     p->restore();
+    return bw;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,19 @@ public:
     // The identity of a card: goods name, "-", index.
     static QString cardKey(const AddSaleItem &item, int index);
     static int cardHeight();
+
+    // One figure of a card: a small label over a large value, both shrunk to fit their column.
+    struct Figure {
+        QString label;
+        QString value;
+        QColor color;
+        Qt::Alignment align;
+    };
+    // The figures side by side in equal columns from the top of `area`.
+    static void paintFigures(QPainter *p, const QRectF &area, const QList<Figure> &figures, const QColor &labelColor);
+    // The green settled badge with its left end at `x`, centred on `centerY`; gives its width.
+    static qreal paintSettledBadge(QPainter *p, qreal x, qreal centerY, const QString &text);
+    static qreal settledBadgeWidth(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -962,7 +962,7 @@ namespace {
 constexpr int kNameH = 20;
 constexpr int kDetailH = 18;
 constexpr int kSmallH = 16;
-constexpr int kFiguresH = 42;
+constexpr int kFiguresH = 44;
 constexpr int kLineGap = 4;
 
 bool hasNote(const AddSaleItem &line) { return line.note && !line.note->trimmed().isEmpty(); }
@@ -1078,26 +1078,16 @@ void _BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, con
     qreal y = inner.top();
 
     // Goods name and the settled badge.
-    qreal badgeW = 0;
-    const QFont badgeFont = KitMetrics::font(11, 700);
-    if (settled)
-        badgeW = QFontMetricsF(badgeFont).horizontalAdvance(kSettled) + 12;
+    const qreal badgeW = settled ? AddSaleDraftCardList::settledBadgeWidth(kSettled) : 0;
     const QFont nameFont = KitMetrics::font(15, 700);
     const QFontMetricsF nfm(nameFont);
     const QString name = nfm.elidedText(line.goods_name, Qt::ElideRight, std::max<qreal>(0, inner.width() - badgeW - 8));
     p->setFont(nameFont);
     p->setPen(pal.strongText);
     p->drawText(QRectF(inner.left(), y, inner.width(), kNameH), Qt::AlignLeft | Qt::AlignVCenter, name);
-    if (settled) {
-        const qreal x = inner.left() + (name.isEmpty() ? 0 : nfm.horizontalAdvance(name) + 8);
-        const QRectF badge(x, y + kNameH / 2.0 - 9, badgeW, 18);
-        p->setPen(Qt::NoPen);
-        p->setBrush(withAlpha(kGreen600, 0.14));
-        p->drawRoundedRect(badge, 9, 9);
-        p->setFont(badgeFont);
-        p->setPen(kGreen600);
-        p->drawText(badge, Qt::AlignCenter, kSettled);
-    }
+    if (settled)
+        AddSaleDraftCardList::paintSettledBadge(p, inner.left() + (name.isEmpty() ? 0 : nfm.horizontalAdvance(name) + 8),
+                                                y + kNameH / 2.0, kSettled);
     y += kNameH + kLineGap;
 
     const auto textLine = [&](const QString &text, qreal px, const QColor &color, int h) {
@@ -1114,11 +1104,7 @@ void _BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, con
         textLine(QStringLiteral("备注：") + line.note->trimmed(), 12, pal.mutedText, kSmallH);
     y += 8 - kLineGap;
 
-    struct Figure {
-        QString label, value;
-        QColor color;
-        Qt::Alignment align;
-    };
+    using Figure = AddSaleDraftCardList::Figure;
     QList<Figure> figures;
     if (!settled)
         figures << Figure{QStringLiteral("欠"), BatchRecordPage::_debtMetricValue(status, line), status.color,
@@ -1127,14 +1113,6 @@ void _BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, con
                       pal.strongText, settled ? Qt::AlignLeft : Qt::AlignHCenter};
     figures << Figure{m_realLabel, BatchRecordPage::_formatListAmount(line.real_amount),
                       filled(line.real_amount) ? kGreen600 : pal.mutedText, Qt::AlignRight};
-    const qreal colW = inner.width() / figures.size();
-    for (qsizetype i = 0; i < figures.size(); ++i) {
-        const Figure &f = figures.at(i);
-        const QRectF col(inner.left() + i * colW, y, colW, kFiguresH);
-        p->setPen(pal.mutedText);
-        drawFitted(p, QRectF(col.left(), col.top(), col.width(), 16), f.label, 11, 500, f.align);
-        p->setPen(f.color);
-        drawFitted(p, QRectF(col.left(), col.top() + 17, col.width() - 4, kFiguresH - 17), f.value, 18, 800, f.align);
-    }
+    AddSaleDraftCardList::paintFigures(p, QRectF(inner.left(), y, inner.width(), kFiguresH), figures, pal.mutedText);
     p->restore();
 }
