@@ -501,7 +501,8 @@ void BatchRecordPage::relayout() {
     }
     if (m_sheetWidget)
         m_sheetWidget->setGeometry(content);
-    m_empty->setGeometry(content);
+    const int emptyH = std::min(content.height(), m_empty->heightForWidth(content.width()));
+    m_empty->setGeometry(content.left(), content.top() + (content.height() - emptyH) / 2, content.width(), emptyH);
     m_compactList->setGeometry(content);
     m_wideList->setGeometry(content);
 
