@@ -643,7 +643,16 @@ private Q_SLOTS:
         page->buyerField()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page->buyerField(), Qt::Key_Return);
         settle();
-        QVERIFY(OverlayHost::of(m_window.get())->topLayer());
+        OverlayHost *host = OverlayHost::of(m_window.get());
+        QTRY_VERIFY(host->topLayer());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!host->topLayer());
+        // F4 the date, from anywhere on the page; F3 waits while a layer is up.
+        QTest::keyClick(page->submitButton(), Qt::Key_F4);
+        QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<DateTimePickerSheet *>());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        settle();
+        QVERIFY(host->topLayer()->findChild<DateTimePickerSheet *>());
     }
 
 private:

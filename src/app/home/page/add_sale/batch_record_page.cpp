@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -280,6 +281,13 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
     new EnterPresses(m_submit->button());
     AddSaleFormShortcuts::install(this, 2);
+    // The same keys as the other entry forms: F3 the buyer, F4 the date.
+    for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F3, [this] { _pickBuyer(); }},
+                                    {Qt::Key_F4, [this] { _pickDate(); }}}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, pick);
+    }
 
     if (StateContainer *c = container()) {
         m_buyerAccount = SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
