@@ -478,6 +478,25 @@ private Q_SLOTS:
             QCOMPARE(content.at(i).value(QStringLiteral("sale_date")).toInt(), picked.toSecsSinceEpoch());
     }
 
+    // An account reset empties the page; it follows the new account's draft.
+    void accountResetEmptiesThePage() {
+        signIn();
+        draft().replaceBatchSaleData(threeLines());
+        draft().setBuyerItem(wang());
+        auto *page = open(QSize(600, 800));
+        QVERIFY(page);
+        QCOMPARE(page->countText(), QStringLiteral("共 3 条"));
+        SessionDataReset::clear(*f.container);
+        signIn();
+        settle();
+        QCOMPARE(page->countText(), QStringLiteral("共 0 条"));
+        QCOMPARE(page->buyerText(), QString());
+        QVERIFY(page->emptyView()->isVisible());
+        draft().replaceBatchSaleData(threeLines().mid(2));
+        QCOMPARE(page->countText(), QStringLiteral("共 1 条"));
+        QCOMPARE(page->compactList()->cardTexts(0).first(), QStringLiteral("土豆"));
+    }
+
     // ---- layouts ----
 
     void modeSwitchIsStored() {
