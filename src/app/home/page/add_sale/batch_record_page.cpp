@@ -26,6 +26,7 @@
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/common/entity_manage_widgets.h"
@@ -79,26 +80,6 @@ bool layerShown(QWidget *context) {
     return top && !top->isUnderPage();
 }
 
-// What stands in the grid's place while the grid is not part of the build.
-class SheetPlaceholder : public QWidget {
-public:
-    explicit SheetPlaceholder(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto pal = entityPalette(this);
-        p.setPen(QPen(pal.outline, 1));
-        p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.setPen(pal.mutedText);
-        p.setFont(KitMetrics::font(14, 500));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("表格"));
-    }
-};
-
-QWidget *makeSheet(QWidget *parent) { return new SheetPlaceholder(parent); }
 
 // Enter on a focused button presses it, as Space does.
 class EnterPresses : public QObject {
@@ -395,7 +376,7 @@ void BatchRecordPage::setSheetMode(bool sheet) {
 void BatchRecordPage::applyMode() {
     m_summary->setSheet(m_sheet);
     if (m_sheet && !m_sheetWidget) {
-        m_sheetWidget = makeSheet(this);
+        m_sheetWidget = new BatchExcelSheet(this);
         m_sheetWidget->show();
     } else if (!m_sheet && m_sheetWidget) {
         delete m_sheetWidget;
