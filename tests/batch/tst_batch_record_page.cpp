@@ -13,6 +13,7 @@
 #include "data/debt_buyer_provider.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
+#include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "home/provider/home_provider.h"
@@ -495,6 +496,31 @@ private Q_SLOTS:
         draft().replaceBatchSaleData(threeLines().mid(2));
         QCOMPARE(page->countText(), QStringLiteral("共 1 条"));
         QCOMPARE(page->compactList()->cardTexts(0).first(), QStringLiteral("土豆"));
+    }
+
+    // In the grid layout Tab runs from the page's controls into the grid's cells and out of
+    // the grid on to the submit button; what is typed is what the page counts.
+    void keyboardThroughTheGrid() {
+        signIn();
+        MoStorage::setBatchExcelSheet(true);
+        auto *page = open(QSize(1280, 800));
+        QVERIFY(page);
+        auto *sheet = qobject_cast<BatchExcelSheet *>(page->sheet());
+        QVERIFY(sheet);
+        page->modeSwitch()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->modeSwitch(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet->editor()));
+        QTest::keyClicks(sheet->editor(), QStringLiteral("5"));
+        QCOMPARE(page->countText(), QStringLiteral("共 1 条"));
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData.first().count, QStringLiteral("5"));
+        int tabs = 0;
+        while (sheet->isAncestorOf(QApplication::focusWidget()) && tabs < 60) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++tabs;
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->submitButton()));
+        QTest::keyClick(page->submitButton(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
     }
 
     // ---- layouts ----

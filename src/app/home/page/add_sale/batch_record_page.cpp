@@ -502,8 +502,10 @@ void BatchRecordPage::relayout() {
     order << m_summary->modeSwitch();
     if (!m_sheet)
         order << m_summary->addButton();
-    if (m_sheetWidget)
-        order << m_sheetWidget;
+    // The grid, then its own stop: the keys go on into its cells from there and leave it from
+    // the grid's place in the chain.
+    if (auto *sheet = qobject_cast<BatchExcelSheet *>(m_sheetWidget))
+        order << sheet << sheet->scrollArea();
     order << (m_compact ? static_cast<QWidget *>(m_compactList) : m_wideList) << m_submit->button();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
