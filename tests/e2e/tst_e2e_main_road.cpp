@@ -222,8 +222,9 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
-    // The batch mode, typed without the mouse: Ctrl+3 shows it, the buyer comes by Enter on its
-    // field, and a submit by Ctrl+S without lines is refused before anything is sent.
+    // The batch mode, typed without the mouse: Ctrl+3 shows it, a submit without lines is refused,
+    // the buyer comes by Enter on its field, two lines are typed into the grid (goods by F2, the
+    // numbers by Tab and Enter) and Ctrl+S sends them as one sale.
     void recordsBatchByKeyboard() {
         QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("记账成功")); }));
         QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
@@ -234,11 +235,15 @@ class TestE2eMainRoad : public QObject {
         const qsizetype salesBefore = m_api->requestsTo(QStringLiteral("add_sale")).size();
         QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
         QWidget *buyerField = m_driver.focused();
-        m_driver.press(Qt::Key_Return);
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("请先添加批量记录")));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), salesBefore);
+
         const auto inOverlay = [&] {
             QWidget *f = m_driver.focused();
             return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
         };
+        m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
         QTest::qWait(400);
@@ -246,10 +251,48 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
                  qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() == buyerField; }), qPrintable(m_driver.describeFocus()));
+
+        // Into the grid's draft row; each line: goods by F2, then count, Tab, weight.
+        const auto inGrid = [&](QWidget *w) { return w->inherits("QLineEdit") && m_driver.topRoute()->isAncestorOf(w); };
+        QVERIFY2(m_driver.tabTo(inGrid), qPrintable(m_driver.describeFocus()));
+        const auto typeLine = [&](const QString &count, const QString &weight) {
+            m_driver.press(Qt::Key_F2);
+            QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+            m_driver.type(QStringLiteral("bc"));
+            QTest::qWait(400);
+            m_driver.press(Qt::Key_Return);
+            QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && inGrid(m_driver.focused()); }),
+                     qPrintable(m_driver.describeFocus()));
+            m_driver.type(count);
+            m_driver.press(Qt::Key_Tab);
+            m_driver.type(weight);
+            m_driver.press(Qt::Key_Return);  // down to the draft row
+        };
+        typeLine(QStringLiteral("4"), QStringLiteral("10"));
+        typeLine(QStringLiteral("2"), QStringLiteral("4"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 2 条")));
+        m_driver.shot(QStringLiteral("09_batch_grid"));
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(m_driver.waitForText(QStringLiteral("请先添加批量记录")));
-        m_driver.shot(QStringLiteral("09_batch"));
-        QCOMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), salesBefore);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() > salesBefore; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(sent.signatureOk);
+        const JsonValue lines = JsonValue::parse(sent.json().value(QStringLiteral("content")).toString());
+        QCOMPARE(lines.size(), 2);
+        const QStringList weights{QStringLiteral("10"), QStringLiteral("4")};
+        const QStringList totals{QStringLiteral("25"), QStringLiteral("10")};
+        for (int i = 0; i < 2; ++i) {
+            const JsonValue &line = lines.at(i);
+            QCOMPARE(line.value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+            QCOMPARE(line.value(QStringLiteral("goods_name")).toString(), QStringLiteral("白菜"));
+            QCOMPARE(line.value(QStringLiteral("weight")).toString(), weights[i]);
+            QCOMPARE(line.value(QStringLiteral("total_amount")).toString(), totals[i]);
+            QVERIFY(line.value(QStringLiteral("sale_date")).toInt() > 0);
+        }
+        QCOMPARE(lines.at(0).value(QStringLiteral("sale_date")).toInt(), lines.at(1).value(QStringLiteral("sale_date")).toInt());
+        QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
+        QVERIFY(m_driver.waitForText(m_ledger.buyerName + QStringLiteral(" · 共2笔")));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
+        m_driver.shot(QStringLiteral("09_batch_saved"));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
