@@ -23,25 +23,15 @@
 #include "common/mo_storage.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "support/samples.h"
 
 using CT = ControllerType;
 
 namespace {
 void settle(int ms = 60) { QTest::qWait(ms); }
 
-GoodsItem cabbage() {
-    GoodsItem g;
-    g.id = 7;
-    g.name = QStringLiteral("白菜");
-    g.unit = QStringLiteral("件");
-    return g;
-}
-BuyerItem zhang() {
-    BuyerItem b;
-    b.id = 12;
-    b.name = QStringLiteral("张三");
-    return b;
-}
+GoodsItem cabbage() { return samples::goods(); }
+BuyerItem zhang() { return samples::buyer(); }
 // Typed text, also outside ASCII, as key events.
 void typeText(QWidget *w, const QString &text) {
     for (QChar ch : text)

@@ -46,6 +46,7 @@ struct SeededLedger {
         BookInfo b;
         b.id = 77;
         b.book_name = QStringLiteral("七号档口");
+        b.cg_name_1 = QStringLiteral("运费");  // a truck-load cost of the buyer's settlement
         return b;
     }
     JsonValue totals() const {
@@ -119,6 +120,9 @@ struct SeededLedger {
             return signedIn(r) ? FakeApi::ok(rows) : expired();
         });
         api.on(QStringLiteral("add_sale"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok() : expired();
+        });
+        api.on(QStringLiteral("add_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
         });
         auto shared = m_shared;

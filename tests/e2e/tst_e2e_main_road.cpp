@@ -297,6 +297,56 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
 
+    // The record tab's quick form by keyboard: Ctrl+2, the goods by F2, the buyer by F3, the amount
+    // owed typed, saved by Ctrl+S: one add_sale of a quick line and the success overlay.
+    void recordsQuickSaleByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("记账成功")); }));
+        m_driver.press(Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("欠账")));
+        const auto inOverlay = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+        };
+        const auto inForm = [&] {
+            QWidget *f = m_driver.focused();
+            return f && m_driver.topRoute()->isAncestorOf(f);
+        };
+        m_driver.press(Qt::Key_F2);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("bc"));
+        QTest::qWait(400);  // the search settles on its one match
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_F3);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("zs"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("张三")));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->accessibleName() == QStringLiteral("欠账"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("30"));
+        m_driver.shot(QStringLiteral("09_quick_sale"));
+        const qsizetype before = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == before + 1; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(sent.signatureOk);
+        const QString content = sent.json().value(QStringLiteral("content")).toString();
+        for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("should_amount":"30")",
+                                 R"("debt":"30")", R"("type":2)"})
+            QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
+        QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
+        QTest::qWait(400);  // the overlay has faded in for the picture
+        m_driver.shot(QStringLiteral("09_quick_saved"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
+    }
+
     // A buyer account's record tab shows the buying list; a goods tap in the rail opens the
     // detailed form over it, and the line it adds is listed there, not sent.
     void recordsBuyingLine() {
@@ -372,6 +422,48 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_api->requestsTo(QStringLiteral("add_sale")).isEmpty());
     }
 
+    // "扎帐保存" opens the settlement with the load summed up; the book's cost is typed after the
+    // totals, Enter settles the load, and the buying list is empty again.
+    void settlesTruckLoadByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("扎帐保存")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Space);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/car_settle_save_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarSettleSavePage")), qPrintable(m_driver.currentPage()));
+        const auto focusedOn = [&](const QString &name) {
+            return m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == name; });
+        };
+        const auto focusedText = [&] { return m_driver.focused()->property("text").toString(); };
+        QVERIFY2(focusedOn(QStringLiteral("总件数")), qPrintable(m_driver.describeFocus()));
+        QCOMPARE(focusedText(), QStringLiteral("4"));
+        m_driver.press(Qt::Key_Tab);
+        QVERIFY2(focusedOn(QStringLiteral("总重量")), qPrintable(m_driver.describeFocus()));
+        QCOMPARE(focusedText(), QStringLiteral("10"));
+        m_driver.press(Qt::Key_Tab);
+        QVERIFY2(focusedOn(QStringLiteral("总样数")), qPrintable(m_driver.describeFocus()));
+        QCOMPARE(focusedText(), QStringLiteral("1"));
+        m_driver.press(Qt::Key_Tab);
+        QVERIFY2(focusedOn(m_ledger.book().cg_name_1), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("30"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("应付 25")));
+        QTest::qWait(300);  // the page has slid in for the picture
+        m_driver.shot(QStringLiteral("22_truck_settlement"));
+        m_driver.press(Qt::Key_Return);
+
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_car_goods")).isEmpty(); }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_car_goods")).last();
+        QVERIFY(sent.signatureOk);
+        const JsonValue body = sent.json();
+        QCOMPARE(body.keys(), (QStringList{"content", "count", "weight", "category", "date", "note", "should_pay",
+                                           "cg_name_1", "cg_amount_1"}));
+        QCOMPARE(body.value(QStringLiteral("should_pay")).toText(), QStringLiteral("25"));
+        QCOMPARE(body.value(QStringLiteral("cg_amount_1")).toText(), QStringLiteral("30"));
+        QVERIFY(body.value(QStringLiteral("content")).toString().contains(QStringLiteral(R"("goods_name":"白菜")")));
+        QVERIFY(m_driver.waitForText(QStringLiteral("扎帐成功")));
+        m_driver.shot(QStringLiteral("23_truck_settled"));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("暂无记账")));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -427,11 +519,12 @@ private Q_SLOTS:
     void mainRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
-                                    &TestE2eMainRoad::recordsDetailedSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
+                                    &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
+                                    &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
                                     &TestE2eMainRoad::opensBuyerList});
     }
 
-    // A buyer account from a first start to a line in its buying list.
+    // A buyer account from a first start to a line in its buying list, settled as a truck load.
     void buyingListRoad() {
         if (s_programRan) {
             // The program starts once per process (its services are process-wide), so a second
@@ -449,7 +542,7 @@ private Q_SLOTS:
         SeededLedger buyer;
         buyer.userType = 2;
         runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                           &TestE2eMainRoad::recordsBuyingLine});
+                           &TestE2eMainRoad::recordsBuyingLine, &TestE2eMainRoad::settlesTruckLoadByKeyboard});
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include "common/book_info.h"
 #include "common/user_info.h"
+#include "data/buyer_item.h"
+#include "data/goods_item.h"
 
 // The sample account and book most tests sign in with.
 namespace samples {
@@ -24,6 +26,24 @@ inline BookInfo book() {
     b.id = 34;
     b.twz_name = QStringLiteral("三号摊位");
     b.is_penny = 1;
+    return b;
+}
+
+// The goods and buyer the sale forms are filled with.
+inline GoodsItem goods(qint64 id = 7, const QString &name = QStringLiteral("白菜"),
+                       const QString &unit = QStringLiteral("件"), const QString &unitPrice = {}) {
+    GoodsItem g;
+    g.id = id;
+    g.name = name;
+    g.unit = unit;
+    g.unit_price = unitPrice;
+    return g;
+}
+
+inline BuyerItem buyer(qint64 id = 12, const QString &name = QStringLiteral("张三")) {
+    BuyerItem b;
+    b.id = id;
+    b.name = name;
     return b;
 }
 

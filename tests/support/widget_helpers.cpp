@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "routers/navigator.h"
+
 QWidget *windowOf(const QSize &size, QWidget *w) {
     auto *win = new QWidget;
     auto *lay = new QVBoxLayout(win);
@@ -38,4 +40,14 @@ void pumpEvents(int ms) {
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home) {
+    window->resize(size);
+    auto *lay = new QVBoxLayout(window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *nav = new Navigator(window);
+    lay->addWidget(nav);
+    nav->push(home, {QStringLiteral("/home_page"), {}, RouteTransition::None});
+    return nav;
 }

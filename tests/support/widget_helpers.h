@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+class Navigator;
 class QWidget;
 
 // Puts `w` at the top of a new window of the given logical size (the caller owns the window).
@@ -16,3 +17,7 @@ void renderShot(QWidget *w, const QString &dir, const QString &name);
 
 // Runs the event loop for `ms` milliseconds (animations, queued layouts, post-paint steps).
 void pumpEvents(int ms);
+
+// Fills `window` (resized to `size`) with a navigator whose first route shows `home`; pages under
+// test are pushed on it.
+Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home);

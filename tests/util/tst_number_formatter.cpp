@@ -70,6 +70,51 @@ private Q_SLOTS:
         QVERIFY(!field.hasSelectedText());
     }
 
+    // The filter of fields that take plain decimals only: what a paste into an empty field or an
+    // edit from "1" leaves, and whether the text may be kept once finished.
+    void plainDecimal_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("whole") << "12" << "12";
+        QTest::newRow("two decimals") << "12.34" << "12.34";
+        QTest::newRow("trailing point") << "12." << "12.";
+        QTest::newRow("leading point") << ".5" << ".5";
+        QTest::newRow("lone point") << "." << "0.";
+        QTest::newRow("limit") << "1000000" << "1000000";
+        QTest::newRow("limit with zero cents") << "1000000.00" << "1000000.00";
+        QTest::newRow("a cent over the limit") << "1000000.01" << "1";
+        QTest::newRow("three decimals") << "1.234" << "1";
+        QTest::newRow("exponent") << "1e3" << "1";
+        QTest::newRow("capital exponent") << "1E3" << "1";
+        QTest::newRow("negative") << "-5" << "1";
+        QTest::newRow("plus sign") << "+5" << "1";
+        QTest::newRow("lone minus") << "-" << "1";
+        QTest::newRow("NaN") << "NaN" << "1";
+        QTest::newRow("inf") << "inf" << "1";
+        QTest::newRow("blank inside") << "1 2" << "1";
+        QTest::newRow("grouping") << "1,000" << "1";
+        QTest::newRow("full-width digits") << "１２" << "1";
+        QTest::newRow("second point") << "1.2.3" << "1";
+        QTest::newRow("hex") << "0x10" << "1";
+    }
+    void plainDecimal() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        using F = UsNumberTextInputFormatter;
+        const Value result = F::formatEditUpdate({QStringLiteral("1"), 1}, {typed, int(typed.size())},
+                                                 F::Spelling::plainDecimal);
+        QCOMPARE(result.text, kept);
+        // The same through a real field: a paste into an empty field.
+        QLineEdit field;
+        F formatter(F::Spelling::plainDecimal);
+        field.setValidator(&formatter);
+        QApplication::clipboard()->setText(typed);
+        field.paste();
+        QCOMPARE(field.text(), kept == QLatin1String("1") ? QString() : kept);
+        if (typed != QLatin1String("."))
+            QCOMPARE(F::isPlainDecimal(typed), kept == typed);
+    }
+
     void pastedText_data() {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");

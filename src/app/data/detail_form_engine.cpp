@@ -45,6 +45,8 @@ const ValueHolder<QString> DetailFormProviders::detailGoodsUnitState{QStringLite
                                                                      {.name = QStringLiteral("detailGoodsUnitState")}};
 const ValueHolder<QString> DetailFormProviders::modifyGoodsUnitState{QStringLiteral("件"),
                                                                      {.name = QStringLiteral("modifyGoodsUnitState")}};
+const ValueHolder<QString> DetailFormProviders::batchAddGoodsUnitState{QStringLiteral("件"),
+                                                                       {.name = QStringLiteral("batchAddGoodsUnitState")}};
 
 const DetailFormEngine::Rules &DetailFormEngine::detailRules() {
     static const Rules rules{.unitState = &DetailFormProviders::detailGoodsUnitState};
@@ -56,6 +58,23 @@ DetailFormEngine::Rules DetailFormEngine::modifyRules(const SaleItem &stored) {
                  .holdRulesWhileLoading = false,
                  .stored = stored,
                  .unitState = &DetailFormProviders::modifyGoodsUnitState};
+}
+
+const DetailFormEngine::Rules &DetailFormEngine::batchLineRules() {
+    // A new line starts with the goods of the last one (or the one tapped in the rail), nothing
+    // typed and the count focused; the recalculation runs on while a line is loaded.
+    static const Rules rules{.holdRulesWhileLoading = false,
+                             .unitState = &DetailFormProviders::batchAddGoodsUnitState,
+                             .ownBuyerAndDate = false,
+                             .requiresQuantityAndPrice = false,
+                             .logsRefusals = false,
+                             .lineType = 3,
+                             .presetOnlyForNewGoodsOfNewLine = true,
+                             .resetKeepsGoods = true,
+                             .resetEmptiesGrossTare = true,
+                             .resetFocus = int(CT::goodsCount),
+                             .resetDraft = ClearDraftOptions{.keepBuyerSelection = true, .keepGoodsSelection = true}};
+    return rules;
 }
 
 DetailFormEngine::DetailFormEngine(StateContainer &container, int kind, Rules rules, QObject *parent)
@@ -242,8 +261,14 @@ void DetailFormEngine::onGoodsChanged(const GoodsItem &goods) {
         }
         return;
     }
-    const bool moveOn = !m_loading && goods.id != oldId;
-    applyGoodsToForm(goods, moveOn, !m_loading);
+    bool moveOn = !m_loading && goods.id != oldId;
+    bool preset = !m_loading;
+    if (m_rules.presetOnlyForNewGoodsOfNewLine) {
+        // An edited line keeps its price and focus; the same goods again changes nothing.
+        moveOn = moveOn && !m_editIndex;
+        preset = moveOn;
+    }
+    applyGoodsToForm(goods, moveOn, preset);
 }
 
 void DetailFormEngine::onBuyerChanged(const BuyerItem &buyer) {
@@ -294,6 +319,7 @@ bool DetailFormEngine::loadForEdit(int index) {
     if (index < 0 || index >= lines.size())
         return false;
     const AddSaleItem line = lines[index];
+    m_editIndex = index;
     GoodsItem goods;
     bool found = false;
     for (const GoodsItem &g : m_container.read(GoodsProvider::goodsState).data)
@@ -307,12 +333,13 @@ bool DetailFormEngine::loadForEdit(int index) {
         goods.unit = line.unit_name.value_or(QString()).isEmpty() ? QStringLiteral("件") : *line.unit_name;
     }
     draft.setGoodsItem(goods);
-    for (const BuyerItem &b : m_container.read(BuyerProvider::buyerList))
-        if (b.id == line.buyer_id) {
-            draft.setBuyerItem(b);
-            setText(CT::buyerName, b.name);
-            break;
-        }
+    if (m_rules.ownBuyerAndDate)
+        for (const BuyerItem &b : m_container.read(BuyerProvider::buyerList))
+            if (b.id == line.buyer_id) {
+                draft.setBuyerItem(b);
+                setText(CT::buyerName, b.name);
+                break;
+            }
     draft.setPriceByCount(line.is_calculate_by_count == 1);
     draft.setMljq(line.is_mljq == 1);
     draft.setCalcPriceConverse(textOr(line.unit).isEmpty() && !textOr(line.total_amount).isEmpty());
@@ -339,7 +366,7 @@ void DetailFormEngine::applySaleItemToControllers(const AddSaleItem &line) {
     setText(CT::subAmount2, textOr(line.sub_amount_2));
     setText(CT::shouldAmount, textOr(line.should_amount));
     setText(CT::note, textOr(line.note));
-    if (line.sale_date.value_or(0) > 0)
+    if (m_rules.ownBuyerAndDate && line.sale_date.value_or(0) > 0)
         setSaleDate(*line.sale_date);
 }
 
@@ -407,7 +434,8 @@ DetailFormEngine::Checked DetailFormEngine::checkAndBuild() {
     const auto &stored = m_rules.stored;
 
     const auto fail = [this](const QString &toast, const QString &reason) {
-        AddSaleOperationLog::validationFailed(reason, m_kind);
+        if (m_rules.logsRefusals)
+            AddSaleOperationLog::validationFailed(reason, m_kind);
         return Checked{std::nullopt, Failure{toast, reason}};
     };
     if (!book)
@@ -426,15 +454,20 @@ DetailFormEngine::Checked DetailFormEngine::checkAndBuild() {
         }
         identityOk = buyerId != 0 && !goodsName.isEmpty();
     }
-    if (!identityOk)
+    if (!m_rules.ownBuyerAndDate) {
+        if (goods.id == 0)
+            return fail(QStringLiteral("请选择货品"), QStringLiteral("未选择货品"));
+    } else if (!identityOk) {
         return fail(labels.selectCounterpartyAndGoodsHint(), labels.missingCounterpartyOrGoodsLog());
-    if (byCount && text(CT::goodsCount).isEmpty())
+    }
+    const bool full = m_rules.requiresQuantityAndPrice;
+    if (full && byCount && text(CT::goodsCount).isEmpty())
         return fail(QStringLiteral("请输入数量"), QStringLiteral("未输入数量"));
     if (auto m = validateSaleWeightInput(text(CT::grossWeight), grossTare, byCount, text(CT::goodsWeight)))
         return fail(*m, *m);
-    if (!converse && text(CT::goodsPrice).isEmpty())
+    if (full && !converse && text(CT::goodsPrice).isEmpty())
         return fail(QStringLiteral("请输入单价"), QStringLiteral("未输入单价"));
-    if (converse && text(CT::goodsTotal).isEmpty())
+    if (full && converse && text(CT::goodsTotal).isEmpty())
         return fail(QStringLiteral("请输入总金额"), QStringLiteral("未输入总金额"));
     const QString real = text(CT::realAmount);
     if (auto m = BookAmountRules::decimalAmountMessage({real}, book))
@@ -455,7 +488,7 @@ DetailFormEngine::Checked DetailFormEngine::checkAndBuild() {
     if (auto m = AddSaleNotifier::mljqOverLimitMessage(real, mljq, limit, should))
         return fail(*m, *m);
 
-    if (m_saleDate == 0)
+    if (m_rules.ownBuyerAndDate && m_saleDate == 0)
         m_saleDate = stored ? stored->sale_date : QDateTime::currentMSecsSinceEpoch() / 1000;
     AddSaleItem line;
     line.buyer_id = buyerId;
@@ -477,8 +510,8 @@ DetailFormEngine::Checked DetailFormEngine::checkAndBuild() {
     line.is_mljq = mljq ? 1 : 0;
     line.is_calculate_by_count = byCount ? 1 : 0;
     line.state = AddSaleNotifier::isSettle(should, real, limit, mljq);
-    line.sale_date = m_saleDate;
-    line.type = stored ? (stored->type == 0 ? 1 : stored->type) : 1;
+    line.sale_date = m_rules.ownBuyerAndDate ? m_saleDate : 0;
+    line.type = stored ? (stored->type == 0 ? 1 : stored->type) : m_rules.lineType;
     line.modify_date = 0;
     line.operate_date = 0;
     line = applySaleWeightFields(text(CT::grossWeight), grossTare, byKg, line, text(CT::tareWeight));
@@ -506,22 +539,27 @@ DetailFormEngine::Checked DetailFormEngine::checkAndBuild() {
 }
 
 void DetailFormEngine::clearAll() {
-    const bool keep = keepsGoods(m_container);
-    if (!keep)
-        setText(CT::goodsName, QString());
-    for (int i = int(CT::buyerName); i <= int(CT::note); ++i) {
-        if (i == int(CT::saleDate)) {
+    m_editIndex.reset();
+    const bool keep = m_rules.resetKeepsGoods.value_or(keepsGoods(m_container));
+    setText(CT::goodsName, keep ? m_container.read(AddSaleProvider::goodsItem).name : QString());
+    const int last = m_rules.resetEmptiesGrossTare ? int(CT::tareWeight) : int(CT::note);
+    for (int i = int(CT::buyerName); i <= last; ++i) {
+        if (i == int(CT::saleDate) && m_rules.ownBuyerAndDate) {
             initSaleDate();
             continue;
         }
         if (SaleTextField *f = field(i))
             f->setValue(QString(), 0, 0);
     }
+    if (m_rules.resetDraft)
+        m_container.notifier(AddSaleProvider::addSaleState).clearDraft(*m_rules.resetDraft);
     const GoodsItem goods = m_container.read(AddSaleProvider::goodsItem);
+    if (keep)
+        setUnitWord(goods.unit);
     if (keep && goods.id != 0)
         applyGoodsPresetUnitPrice([this] { calcTotalPrice(); }, [this] { calcUnitPrice(); }, *m_fields, goods,
                                   [this] { priceChanged(); }, m_container);
-    focus(-1);
+    focus(m_rules.resetFocus);
 }
 
 void DetailFormEngine::resetAfterSave(StateContainer &container, int kind) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/add_sale_item.h"
+#include "data/add_sale_provider.h"
 #include "data/buyer_item.h"
 #include "data/goods_item.h"
 #include "data/sale_item.h"
@@ -17,8 +18,8 @@
 class StateContainer;
 
 // The rows and recalculations of the detailed sale line, without widgets. The detailed form of
-// the record tab (kind 0), its overlay line editor (kind 6) and the edit page of a stored sale
-// (kind 4) drive one engine each; a later form passes its own table of differences.
+// the record tab (kind 0), its overlay line editor (kind 6), the edit page of a stored sale
+// (kind 4) and the batch line form (kind 3) drive one engine each, told apart by their Rules.
 class DetailFormEngine : public QObject {
 public:
     // What differs between the forms that share the engine.
@@ -35,6 +36,26 @@ public:
         std::optional<SaleItem> stored;
         // The unit word of the goods, shown after the count.
         const ValueHolder<QString> *unitState = nullptr;
+
+        // The line has a buyer and a date of its own (inputs 1 and 12, both required to save).
+        // Without them it is a line of a batch: it carries the draft's buyer (0 when none) and the
+        // date 0, the batch stamps both when it is sent, and only the goods is asked for.
+        bool ownBuyerAndDate = true;
+        // The count (by pieces), the unit price (or, reverse priced, the total) must be filled.
+        bool requiresQuantityAndPrice = true;
+        // A refused save writes the validation event.
+        bool logsRefusals = true;
+        // The type of a new line (a stored sale keeps its own).
+        int lineType = 1;
+        // A goods change applies the preset price and moves the focus on only for another goods
+        // id, and never while a line of the list is edited.
+        bool presetOnlyForNewGoodsOfNewLine = false;
+        // The reset: whether the goods stays (none: as the book says), whether gross and tare are
+        // emptied too, the focus afterwards, and the draft's own clearing (none: the save did it).
+        std::optional<bool> resetKeepsGoods;
+        bool resetEmptiesGrossTare = false;
+        int resetFocus = -1;
+        std::optional<ClearDraftOptions> resetDraft;
     };
 
     struct Failure {
@@ -54,6 +75,7 @@ public:
     static DetailFormEngine *live(int kind);
     static const Rules &detailRules();
     static Rules modifyRules(const SaleItem &stored);
+    static const Rules &batchLineRules();
 
     int kind() const { return m_kind; }
     const Rules &rules() const { return m_rules; }
@@ -86,15 +108,17 @@ public:
     int focusIndex() const;
 
     // ---- lines ----
-    // Loads a line of the draft's line list (the overlay's edit); false when out of range.
+    // Loads a line of the draft's line list to edit it; false when out of range.
     bool loadForEdit(int index);
+    // The line of the list being edited: set by loadForEdit, dropped by clearAll.
+    std::optional<int> editIndex() const { return m_editIndex; }
     void applySaleItemToControllers(const AddSaleItem &line);
     // Loads the stored sale of the edit page into the draft and the inputs.
     void loadStored();
     // Runs the checks in order; a failure is logged ("v") and returned, nothing else changes.
     Checked checkAndBuild();
-    // The reset after a saved sale: inputs, draft selection (already cleared by the save),
-    // the kept goods' preset price, no focus.
+    // The reset after a saved sale (and, for a batch line, the start of a new one): inputs, the
+    // draft by the rules, the kept goods and its preset price, the focus by the rules.
     void clearAll();
     // The reset of `kind` after a save that succeeded, also when its form is gone.
     static void resetAfterSave(StateContainer &container, int kind);
@@ -119,6 +143,7 @@ private:
     std::array<QString, 16> m_last;
     qint64 m_saleDate = 0;
     bool m_loading = false;
+    std::optional<int> m_editIndex;
     qint64 m_lastGoodsId = 0;
     bool m_wasActive = true;
 };
@@ -128,4 +153,5 @@ class DetailFormProviders {
 public:
     static const ValueHolder<QString> detailGoodsUnitState;
     static const ValueHolder<QString> modifyGoodsUnitState;
+    static const ValueHolder<QString> batchAddGoodsUnitState;
 };

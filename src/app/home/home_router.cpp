@@ -3,7 +3,9 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_record_page.h"
+#include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/buyer_record_page.h"
+#include "home/page/add_sale/car_settle_save_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
@@ -39,7 +41,14 @@ void HomeRouter::initRouter(PathRouter &router) {
     });
     DetailRecordPage::registerEntrySlots();
     BatchRecordPage::registerEntrySlots();
+    // The batch line form as a page of its own adds a new line.
+    RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
+                       [](const RouteArgs &) { return new BatchAddRecordPage; });
+    BatchAddRecordPage::registerEntrySlots();
     BuyerRecordPage::registerEntrySlots();
+    // The buying list settles its lines here; the page reads them from the draft.
+    RouteTable::define(router, QStringLiteral("/car_settle_save_page"),
+                       [](const RouteArgs &) { return new CarSettleSavePage; });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),

@@ -179,17 +179,19 @@ void DetailRecordForm::rebuild() {
         p.shortcut = QKeySequence(Qt::Key_F2);
         p.fontSize = metrics.fieldFontSize;
         add(int(CT::goodsName), p);
-        p.label = role.counterpartyLabel();
-        p.onTap = [this] { pickBuyer(); };
-        p.shortcut = QKeySequence(Qt::Key_F3);
-        add(int(CT::buyerName), p);
-        p.label = role.saleDateLabel();
-        p.hintText.clear();
-        p.onTap = [this] { pickDate(); };
-        p.shortcut = QKeySequence(Qt::Key_F4);
-        p.fontSize = metrics.compact ? 12 : 13;
-        p.fontWeight = 400;
-        add(int(CT::saleDate), p);
+        if (m_engine->rules().ownBuyerAndDate) {  // a batch line takes the batch's
+            p.label = role.counterpartyLabel();
+            p.onTap = [this] { pickBuyer(); };
+            p.shortcut = QKeySequence(Qt::Key_F3);
+            add(int(CT::buyerName), p);
+            p.label = role.saleDateLabel();
+            p.hintText.clear();
+            p.onTap = [this] { pickDate(); };
+            p.shortcut = QKeySequence(Qt::Key_F4);
+            p.fontSize = metrics.compact ? 12 : 13;
+            p.fontWeight = 400;
+            add(int(CT::saleDate), p);
+        }
     }
     add(int(CT::goodsCount), typed(QStringLiteral("货品数量"), goodsUnit,
                                    {option(QStringLiteral("按件计价"), byCount,

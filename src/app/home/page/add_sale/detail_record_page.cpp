@@ -1,8 +1,5 @@
 #include "home/page/add_sale/detail_record_page.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -15,73 +12,21 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/add_sale_line_overlay.h"
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
+#include "widgets/entity_control_styles.h"
 #include "home/page/common/entity_manage_widgets.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
-#include "widgets/entity_control_styles.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
-#include "widgets/text_scale_scope.h"
 
 namespace {
 
 StateContainer &container() { return *StateContainer::instance(); }
-
-QScrollArea *makeScroll(QWidget *content, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextScaleScope::makeTransparent(scroll);
-    scroll->setWidget(content);
-    return scroll;
-}
-
-// Holds the form with padding, so the scroll area sizes it by height-for-width.
-class PaddedColumn : public QWidget {
-public:
-    PaddedColumn(QWidget *child, QWidget *parent = nullptr) : QWidget(parent), m_child(child) {
-        child->setParent(this);
-        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        sp.setHeightForWidth(true);
-        setSizePolicy(sp);
-    }
-    void setPadding(QMargins m, int maxWidth = 0) {
-        m_pad = m;
-        m_max = maxWidth;
-        updateGeometry();
-        relayout();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        return m_pad.top() + m_pad.bottom() + m_child->heightForWidth(innerWidth(w));
-    }
-    QSize sizeHint() const override { return {375, heightForWidth(width() > 0 ? width() : 375)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { relayout(); }
-
-private:
-    int innerWidth(int w) const {
-        int inner = std::max(1, w - m_pad.left() - m_pad.right());
-        return m_max > 0 ? std::min(inner, m_max) : inner;
-    }
-    void relayout() {
-        const int inner = innerWidth(width());
-        const int x = m_pad.left() + (width() - m_pad.left() - m_pad.right() - inner) / 2;
-        m_child->setGeometry(x, m_pad.top(), inner, m_child->heightForWidth(inner));
-        if (minimumHeight() != heightForWidth(width()))
-            setMinimumHeight(heightForWidth(width()));
-    }
-    QWidget *m_child;
-    QMargins m_pad;
-    int m_max = 0;
-};
 
 QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root, SaleSaveSuccessInfo info,
                          bool keepGoods) {
@@ -129,26 +74,19 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
     m_engine = new DetailFormEngine(container(), kind, rules, this);
     m_engine->initSaleDate();
     m_form = new DetailRecordForm(m_engine, {}, nullptr);
-    auto *column = new PaddedColumn(m_form);
-    m_scroll = makeScroll(column, nullptr);
-    m_form->setScrollArea(m_scroll);
     AddSaleFormShortcuts::install(this, kind);
     container().subscribe(SaleInputProviders::savableProvider(kind), this, [this] { onSave(); });
 
     if (!isOverlay) {
-        m_scroll->setParent(this);
+        m_column = new AddSaleFormColumn(m_form);
+        m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
         m_save = new EntityPrimaryButton(QStringLiteral("保存"), [this] { onSave(); }, this);
         m_save->setFocusPolicy(Qt::NoFocus);
         m_save->button()->setFocusPolicy(Qt::NoFocus);
     } else {
         setAttribute(Qt::WA_NoSystemBackground);
-        m_card = new QWidget(this);
-        m_scroll->setParent(m_card);
-        m_footer = new QWidget(m_card);
-        m_cancel = new EntitySecondaryButton(QStringLiteral("取消"), [this] { close(); }, std::nullopt, m_footer);
-        m_confirm = new StyledButton(
-            QStringLiteral("确定"), [](const QWidget *w) { return EntityControlStyles::primaryElevated(w); },
-            [this] { onSave(); }, m_footer);
+        m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);
+        m_scroll = m_overlay->scrollArea();
         QPointer<DetailRecordPage> self(this);
         const std::optional<int> index = m_editIndex;
         FrameCallback::afterPaint(this, [self, index] {
@@ -170,6 +108,7 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
             });
         });
     }
+    m_form->setScrollArea(m_scroll);
     relayout();
 }
 
@@ -180,10 +119,10 @@ DetailRecordPage::~DetailRecordPage() {
 }
 
 QAbstractButton *DetailRecordPage::saveButton() const {
-    return m_save ? static_cast<QAbstractButton *>(m_save->button()) : m_confirm;
+    return m_save ? static_cast<QAbstractButton *>(m_save->button()) : m_overlay->confirmButton();
 }
 
-QAbstractButton *DetailRecordPage::cancelButton() const { return m_cancel; }
+QAbstractButton *DetailRecordPage::cancelButton() const { return m_overlay ? m_overlay->cancelButton() : nullptr; }
 
 void DetailRecordPage::setSaving(bool saving) {
     m_saving = saving;
@@ -223,65 +162,17 @@ void DetailRecordPage::onSave() {
 void DetailRecordPage::resizeEvent(QResizeEvent *) { relayout(); }
 
 void DetailRecordPage::relayout() {
+    if (m_overlay) {
+        m_overlay->setGeometry(rect());
+        return;
+    }
     const double winW = KitMetrics::windowSize(this).isEmpty() ? width() : KitMetrics::windowSize(this).width();
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
-    auto *column = static_cast<PaddedColumn *>(m_scroll->widget());
-    if (!m_isOverlay) {
-        column->setPadding(QMargins(0, 4, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
-        const int padX = wide ? 4 : 2, padY = wide ? 8 : 6;
-        const int btnH = m_save->sizeHint().height();
-        m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
-        m_scroll->setGeometry(0, 0, width(), std::max(0, height() - btnH - 2 * padY));
-        return;
-    }
-    const auto pl = AddSaleOverlayStage::placementFor(size());
-    const bool narrow = winW < AddSaleAdaptiveLayout::kWide;
-    const QRect area = rect().marginsRemoved(pl.margins);
-    const int cardW = std::min(area.width(), int(narrow ? pl.panelWidth : std::min(pl.panelWidth, 680.0)));
-    const int p = narrow ? 10 : 14;
-    const QMargins pad = narrow ? QMargins(p, 12, p, 4) : QMargins(p, 16, p, 8);
-    column->setPadding(pad);
-    const QMargins fpad = narrow ? QMargins(10, 8, 10, 10) : QMargins(14, 10, 14, 12);
-    const int btnH = narrow ? 42 : 44;
-    const int footerH = fpad.top() + btnH + fpad.bottom();
-    const int contentH = column->heightForWidth(cardW);
-    const int cardH = std::min({area.height(), int(pl.panelMaxHeight), contentH + footerH + 1});
-    const int x = area.x() + (area.width() - cardW) / 2;
-    const int y = pl.top ? area.y() : area.bottom() + 1 - cardH;
-    m_card->setGeometry(x, y, cardW, std::max(1, cardH));
-    m_scroll->setGeometry(0, 0, cardW, std::max(0, cardH - footerH - 1));
-    m_footer->setGeometry(0, cardH - footerH, cardW, footerH);
-    const int half = (cardW - fpad.left() - fpad.right() - 10) / 2;
-    m_cancel->setGeometry(fpad.left(), fpad.top(), half, btnH);
-    m_confirm->setGeometry(fpad.left() + half + 10, fpad.top(), half, btnH);
-    update();
-}
-
-void DetailRecordPage::paintEvent(QPaintEvent *) {
-    if (!m_isOverlay)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, AddSaleOverlayStage::placementFor(size()).backdropAlpha));
-    const auto pal = entityPalette(this);
-    const QRectF card = m_card->geometry();
-    for (int i = 1; i <= 6; ++i) {  // a soft shadow
-        QColor s = pal.shadow;
-        s.setAlphaF(0.18 / i);
-        p.setPen(Qt::NoPen);
-        p.setBrush(s);
-        p.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), 16 + i, 16 + i);
-    }
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(card, 16, 16);
-    p.setPen(QPen(pal.outline, 1));
-    const int dividerY = m_card->y() + m_footer->y();
-    p.drawLine(QPointF(card.left() + 1, dividerY), QPointF(card.right() - 1, dividerY));
-}
-
-void DetailRecordPage::mousePressEvent(QMouseEvent *e) {
-    // A tap on the dimmed area changes nothing: the line editor stays open.
-    e->accept();
+    m_column->setPadding(QMargins(0, 4, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
+    const int padX = wide ? 4 : 2, padY = wide ? 8 : 6;
+    const int btnH = m_save->sizeHint().height();
+    m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
+    m_scroll->setGeometry(0, 0, width(), std::max(0, height() - btnH - 2 * padY));
 }
 
 void DetailRecordPage::showOverlay(QWidget *context, std::optional<int> editIndex) {
@@ -318,8 +209,8 @@ ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *
     lay->addWidget(new MyAppBar(QStringLiteral("修改明细记账"), {}, {}, std::nullopt, this));
     m_engine = new DetailFormEngine(c, 4, DetailFormEngine::modifyRules(stored), this);
     m_form = new DetailRecordForm(m_engine, {.allowTwoColumns = false, .capInputs = false}, nullptr);
-    m_column = new PaddedColumn(m_form);
-    m_scroll = makeScroll(m_column, this);
+    m_column = new AddSaleFormColumn(m_form);
+    m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
     m_form->setScrollArea(m_scroll);
     lay->addWidget(m_scroll, 1);
     auto *bar = new QWidget(this);
@@ -362,7 +253,7 @@ QAbstractButton *ModifyDetailRecordPage::saveButton() const { return m_save->but
 void ModifyDetailRecordPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     const int w = e->size().width();
-    static_cast<PaddedColumn *>(m_column)->setPadding(AddSaleAdaptiveLayout::pagePadding(w), 960);
+    m_column->setPadding(AddSaleAdaptiveLayout::pagePadding(w), 960);
     const double winW = KitMetrics::windowSize(this).isEmpty() ? w : KitMetrics::windowSize(this).width();
     m_save->setMaximumWidth(winW >= AddSaleAdaptiveLayout::kWide ? 920 : QWIDGETSIZE_MAX);
 }

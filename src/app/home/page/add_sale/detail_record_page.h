@@ -8,12 +8,13 @@
 
 #include "data/sale_item.h"
 
+class AddSaleFormColumn;
+class AddSaleLineOverlay;
 class DetailFormEngine;
 class DetailRecordForm;
 class EntityPrimaryButton;
 class QAbstractButton;
 class QScrollArea;
-class StyledButton;
 
 // The detailed sale form: inline in the record tab (kind 0, saved at once) or as a line editor
 // over a list of lines (kind 6, changes the draft's lines and closes).
@@ -41,9 +42,7 @@ public:
     void setSaving(bool saving);
 
 protected:
-    void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
 
 private:
     void relayout();
@@ -53,12 +52,10 @@ private:
     std::optional<int> m_editIndex;
     DetailFormEngine *m_engine;
     DetailRecordForm *m_form;
-    QScrollArea *m_scroll;
-    QWidget *m_card = nullptr;
-    QWidget *m_footer = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    AddSaleFormColumn *m_column = nullptr;    // inline
+    AddSaleLineOverlay *m_overlay = nullptr;  // over a list
     EntityPrimaryButton *m_save = nullptr;
-    StyledButton *m_cancel = nullptr;
-    StyledButton *m_confirm = nullptr;
     bool m_saving = false;
 };
 
@@ -83,7 +80,7 @@ private:
     DetailFormEngine *m_engine;
     DetailRecordForm *m_form;
     QScrollArea *m_scroll;
-    QWidget *m_column;
+    AddSaleFormColumn *m_column;
     EntityPrimaryButton *m_save;
     bool m_saving = false;
 };
