@@ -11,8 +11,12 @@
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/debt_buyer_provider.h"
+#include "data/detail_form_engine.h"
+#include "data/goods_provider.h"
+#include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
+#include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
@@ -109,6 +113,13 @@ class TestBatchRecordPage : public QObject {
         return page;
     }
     void press(BatchRecordPage *page) { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
+    // The line form shown over the page (the class has no meta-object of its own).
+    BatchAddRecordPage *lineForm() {
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if (auto *form = dynamic_cast<BatchAddRecordPage *>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
     BaseDialog *dialog() {
         OverlayLayer *top = OverlayHost::of(m_window.get())->topLayer();
         return top ? top->findChild<BaseDialog *>() : nullptr;
@@ -521,6 +532,49 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->submitButton()));
         QTest::keyClick(page->submitButton(), Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // With the line form registered: a tap on a card opens it on that line, "取消" changes no
+    // line, "确定" replaces the line and the card shows the change.
+    void lineFormEditsACard() {
+        signIn();
+        QList<GoodsItem> goods;
+        for (const AddSaleItem &l : threeLines()) {
+            GoodsItem g;
+            g.id = goods.size() + 5;
+            g.name = l.goods_name;
+            g.unit = QStringLiteral("件");
+            goods << g;
+        }
+        f.container->notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+        draft().replaceBatchSaleData(threeLines());
+        BatchAddRecordPage::registerEntrySlots();
+        auto *page = open(QSize(600, 800));
+        QVERIFY(page);
+        const auto openCard = [&](int index) -> QPointer<BatchAddRecordPage> {
+            AppListView *list = page->compactList();
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentIndex(list->model()->index(index, 0));
+            QTest::keyClick(list, Qt::Key_Return);
+            settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
+            return lineForm();
+        };
+        QPointer<BatchAddRecordPage> form = openCard(1);
+        QVERIFY(form);
+        QTRY_COMPARE(form->engine()->text(ControllerType::goodsName), QStringLiteral("萝卜"));
+        QCOMPARE(form->engine()->text(ControllerType::goodsCount), QStringLiteral("3"));
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!lineForm());
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData, threeLines());
+        form = openCard(1);
+        QVERIFY(form);
+        QTRY_COMPARE(form->engine()->text(ControllerType::goodsCount), QStringLiteral("3"));
+        form->engine()->setText(ControllerType::goodsCount, QStringLiteral("7"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!lineForm());
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData.at(1).count, QStringLiteral("7"));
+        QVERIFY(page->compactList()->cardTexts(1).contains(QStringLiteral("7件 x ¥2/件 = ¥14")));
+        QCOMPARE(page->countText(), QStringLiteral("共 3 条"));
     }
 
     // ---- layouts ----
