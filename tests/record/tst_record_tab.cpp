@@ -430,7 +430,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<AddSalePage *>(m_nav->topPage()));
         QVERIFY(!f.toast.shown.contains(QStringLiteral("未找到目标页")));
         // The keys go to the new page, not to what had the focus below it.
-        QTRY_VERIFY(QApplication::focusWidget() && m_nav->topPage()->isAncestorOf(QApplication::focusWidget()) ||
+        QTRY_VERIFY((QApplication::focusWidget() && m_nav->topPage()->isAncestorOf(QApplication::focusWidget())) ||
                     QApplication::focusWidget() == m_nav->topPage());
         // Esc goes back to the dashboard.
         QTest::keyClick(m_nav, Qt::Key_Escape);
