@@ -154,6 +154,12 @@ int main(int argc, char **argv) {
                 draft.replaceBatchSaleData(sampleLines());
                 pumpEvents(120);
                 renderShot(&s.window, out, QStringLiteral("batch_%1_lines_%2").arg(layout, sz) + theme);
+                if (sheet) {
+                    draft.setGrossTareMode(true);
+                    pumpEvents(120);
+                    renderShot(&s.window, out, QStringLiteral("batch_grid_gross_tare_%1").arg(sz) + theme);
+                    draft.setGrossTareMode(false);
+                }
             }
         }
         // The page alone in a narrow window.
