@@ -646,6 +646,11 @@ private Q_SLOTS:
             QVERIFY(page->submitButton()->geometry().bottom() < page->height());
         }
         QCOMPARE(page->compactList()->itemCount(), 3);
+        // A field with the focus keeps it when the layout changes under it.
+        page->dateField()->setFocus(Qt::TabFocusReason);
+        m_window->resize(1280, 800);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->dateField()));
         // The grid has no width cap.
         page->setSheetMode(true);
         m_window->resize(1800, 800);

@@ -410,6 +410,9 @@ void BatchRecordPage::rebuildFields() {
         return o;
     };
     const QString buyer = buyerText();
+    // A field with the keyboard focus keeps it across the rebuild.
+    const bool buyerFocused = m_buyerField && m_buyerField->hasFocus();
+    const bool dateFocused = m_dateField && m_dateField->hasFocus();
     delete m_buyerField;
     delete m_dateField;
     m_buyerField = new FocusBorderTextField(options(labels.counterpartyLabel(), labels.selectCounterpartyHint()),
@@ -425,6 +428,10 @@ void BatchRecordPage::rebuildFields() {
     m_dateField->setValue(m_dateText);
     m_buyerField->show();
     m_dateField->show();
+    if (buyerFocused)
+        m_buyerField->setFocus(Qt::OtherFocusReason);
+    else if (dateFocused)
+        m_dateField->setFocus(Qt::OtherFocusReason);
     m_fieldsCompact = m_compact;
 }
 
