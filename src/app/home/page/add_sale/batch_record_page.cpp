@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShortcut>
 
 #include <algorithm>
@@ -46,8 +45,6 @@
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
 
-using KitMetrics::withAlpha;
-
 namespace {
 
 const QColor kPurple(0x7B, 0x5E, 0xA7);
@@ -79,7 +76,6 @@ bool layerShown(QWidget *context) {
     OverlayLayer *top = host ? host->topLayer() : nullptr;
     return top && !top->isUnderPage();
 }
-
 
 // Enter on a focused button presses it, as Space does.
 class EnterPresses : public QObject {
