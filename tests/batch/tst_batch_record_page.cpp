@@ -603,8 +603,12 @@ private Q_SLOTS:
         // A tap on the chosen segment changes nothing.
         QTest::mouseClick(mode, Qt::LeftButton, {}, mode->segmentRect(false).center());
         QVERIFY(!page->isSheet());
-        // A new page (as after a restart) takes the stored choice; the keys move it too.
+        // After a restart (the store closed and opened again) a new page takes the stored
+        // choice; the keys move it too.
         m_window.reset();
+        MoStorage::closeForTesting();
+        QVERIFY(batchUsesExcelSheet());  // not open: the grid
+        MoStorage::init();
         page = open();
         QVERIFY(page);
         QVERIFY(!page->isSheet());
@@ -618,6 +622,12 @@ private Q_SLOTS:
         QTest::mouseClick(page->grossTareSwitch(), Qt::LeftButton);
         QVERIFY(f.container->read(AddSaleProvider::isGrossTareMode));
         QVERIFY(page->grossTareSwitch()->value());
+        // With the store not open nothing is written, and the page stays on what it reads: the grid.
+        MoStorage::closeForTesting();
+        QTest::mouseClick(page->modeSwitch(), Qt::LeftButton, {}, page->modeSwitch()->segmentRect(false).center());
+        QVERIFY(page->isSheet());
+        QVERIFY(page->modeSwitch()->isSheet());
+        MoStorage::init();
     }
 
     void listFollowsWidth() {
