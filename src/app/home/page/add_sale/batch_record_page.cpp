@@ -219,6 +219,11 @@ std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &
 
 BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BatchRecordPage"));
+    m_buyerField = new FocusBorderTextField({}, [this] { _pickBuyer(); }, this);
+    m_buyerField->setObjectName(QStringLiteral("batchBuyerField"));
+    m_dateField = new FocusBorderTextField({}, [this] { _pickDate(); }, this);
+    m_dateField->setObjectName(QStringLiteral("batchDateField"));
+    m_dateField->setAccessibleName(QStringLiteral("日期"));
     m_summary = new _BatchSummaryRow(this);
     m_summary->onModeChanged = [this](bool sheet) { setSheetMode(sheet); };
     m_summary->onGrossTareChanged = [](bool on) {
@@ -314,7 +319,7 @@ StyledButton *BatchRecordPage::addButton() const { return m_summary->addButton()
 _BatchEntryModeSwitch *BatchRecordPage::modeSwitch() const { return m_summary->modeSwitch(); }
 _BatchGrossTareSwitch *BatchRecordPage::grossTareSwitch() const { return m_summary->grossTare(); }
 
-QString BatchRecordPage::buyerText() const { return m_buyerField ? m_buyerField->value() : QString(); }
+QString BatchRecordPage::buyerText() const { return m_buyerField->value(); }
 
 QString BatchRecordPage::countText() const { return QStringLiteral("共 %1 条").arg(m_summary->count()); }
 
@@ -324,8 +329,7 @@ void BatchRecordPage::_initSaleData() {
     const QDateTime now = Clock::now();
     m_saleDate = now.toSecsSinceEpoch();
     m_dateText = MoDateUtils::formatDate(now);
-    if (m_dateField)
-        m_dateField->setValue(m_dateText);
+    m_dateField->setValue(m_dateText);
 }
 
 // The draft, the book or the account changed: figures, cards and the buyer follow.
@@ -339,10 +343,8 @@ void BatchRecordPage::refresh() {
     const Decimal debt = c->notifier(AddSaleProvider::addSaleState).getDebtAmount(roundOffLimit(b));
     m_summary->setFigures(int(m_lines.size()), debt.toString());
     m_summary->grossTare()->setValue(draft.isGrossTareMode.value_or(false));
-    if (m_buyerField) {
-        // The buyer shown is the buyer that will be sent.
-        m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());
-    }
+    // The buyer shown is the buyer that will be sent.
+    m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());
     // Only what is shown follows each change: in the grid every keystroke lands here.
     if (m_lines.isEmpty() != m_shownEmpty)
         applyMode();
@@ -388,7 +390,8 @@ void BatchRecordPage::applyMode() {
     syncList();
 }
 
-void BatchRecordPage::rebuildFields() {
+// The two fields follow the layout and the account's wording: label column and alignment.
+void BatchRecordPage::applyFieldOptions() {
     StateContainer *c = container();
     const SaleRoleLabels labels(c ? c->read(UserProviders::userInfo) : std::nullopt);
     const double scale = TextScaleScope::of(this);
@@ -405,29 +408,10 @@ void BatchRecordPage::rebuildFields() {
         }
         return o;
     };
-    const QString buyer = buyerText();
-    // A field with the keyboard focus keeps it across the rebuild.
-    const bool buyerFocused = m_buyerField && m_buyerField->hasFocus();
-    const bool dateFocused = m_dateField && m_dateField->hasFocus();
-    delete m_buyerField;
-    delete m_dateField;
-    m_buyerField = new FocusBorderTextField(options(labels.counterpartyLabel(), labels.selectCounterpartyHint()),
-                                            [this] { _pickBuyer(); }, this);
-    m_buyerField->setObjectName(QStringLiteral("batchBuyerField"));
+    m_buyerField->setOptions(options(labels.counterpartyLabel(), labels.selectCounterpartyHint()));
     m_buyerField->setAccessibleName(labels.counterpartyLabel());
-    m_dateField = new FocusBorderTextField(
-        options(labels.isBuyerAccount() ? labels.saleDateLabel() : QStringLiteral("日期"), QString()),
-        [this] { _pickDate(); }, this);
-    m_dateField->setObjectName(QStringLiteral("batchDateField"));
-    m_dateField->setAccessibleName(QStringLiteral("日期"));
-    m_buyerField->setValue(buyer);
-    m_dateField->setValue(m_dateText);
-    m_buyerField->show();
-    m_dateField->show();
-    if (buyerFocused)
-        m_buyerField->setFocus(Qt::OtherFocusReason);
-    else if (dateFocused)
-        m_dateField->setFocus(Qt::OtherFocusReason);
+    m_dateField->setOptions(
+        options(labels.isBuyerAccount() ? labels.saleDateLabel() : QStringLiteral("日期"), QString()));
     m_fieldsCompact = m_compact;
 }
 
@@ -451,14 +435,8 @@ void BatchRecordPage::relayout() {
     const bool compact = body.width() < kCompactWidth;
     const bool compactChanged = compact != m_compact;
     m_compact = compact;
-    if (!m_fieldsCompact || *m_fieldsCompact != m_compact) {
-        rebuildFields();
-        StateContainer *c = container();
-        if (c) {
-            const AddSaleState &draft = c->read(AddSaleProvider::addSaleState);
-            m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());
-        }
-    }
+    if (!m_fieldsCompact || *m_fieldsCompact != m_compact)
+        applyFieldOptions();
     if (compactChanged) {
         const bool hasLines = !m_lines.isEmpty();
         m_compactList->setVisible(!m_sheet && hasLines && m_compact);
@@ -552,8 +530,7 @@ QCoro::Task<> BatchRecordPage::_pickDate() {
             co_return;
         self->m_dateText = MoDateUtils::formatDate(*picked);
         self->m_saleDate = picked->toSecsSinceEpoch();
-        if (self->m_dateField)
-            self->m_dateField->setValue(self->m_dateText);
+        self->m_dateField->setValue(self->m_dateText);
         auto confirming = KitDialogs::confirmSaleDateIfNotToday(self, label, self->m_saleDate);
         co_await std::move(confirming);
     } catch (const std::exception &e) {

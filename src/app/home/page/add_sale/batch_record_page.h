@@ -109,7 +109,7 @@ private:
     void _initSaleData();
     void refresh();
     void syncList();
-    void rebuildFields();
+    void applyFieldOptions();
     void applyMode();
     void relayout();
     void setSaving(bool saving);
@@ -117,8 +117,8 @@ private:
     static QCoro::Task<> submit(QPointer<BatchRecordPage> self, QPointer<QWidget> overlay, QList<AddSaleItem> lines,
                                 QString buyerName);
 
-    FocusBorderTextField *m_buyerField = nullptr;
-    FocusBorderTextField *m_dateField = nullptr;
+    FocusBorderTextField *m_buyerField;
+    FocusBorderTextField *m_dateField;
     _BatchSummaryRow *m_summary;
     QWidget *m_sheetWidget = nullptr;
     _BatchLineList *m_compactList;
@@ -134,7 +134,7 @@ private:
     bool m_compact = false;
     bool m_buyerAccount = false;
     bool m_shownEmpty = true;
-    std::optional<bool> m_fieldsCompact;  // how the two fields were last built
+    std::optional<bool> m_fieldsCompact;  // the layout the two fields were last set up for
     QList<AddSaleItem> m_lines;
     QList<Subscription> m_subscriptions;
 };
