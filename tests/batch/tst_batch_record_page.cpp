@@ -113,10 +113,10 @@ class TestBatchRecordPage : public QObject {
         return page;
     }
     void press(BatchRecordPage *page) { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
-    // The line form shown over the page (the class has no meta-object of its own).
+    // The line form shown over the page.
     BatchAddRecordPage *lineForm() {
-        for (QWidget *w : m_window->findChildren<QWidget *>())
-            if (auto *form = dynamic_cast<BatchAddRecordPage *>(w); form && form->isVisible())
+        for (BatchAddRecordPage *form : m_window->findChildren<BatchAddRecordPage *>())
+            if (form->isVisible())
                 return form;
         return nullptr;
     }
