@@ -138,8 +138,9 @@ QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context) {
 
 // The engine's registry and channels are this start's: the process-wide holders forget them when
 // the root goes (the engine deletes the root before its services), so a later start in the same
-// process never reaches into a torn-down engine. Then the engine's close request goes through the
-// root's confirmation.
+// process never reaches into a torn-down engine, and the store is flushed and closed so that
+// start reads the file afresh. Then the engine's close request goes through the root's
+// confirmation.
 void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
     if (!context || !root)
         return;
@@ -149,6 +150,7 @@ void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
         if (AppPlugins::registry() == registry)
             AppPlugins::setRegistry(nullptr);
         PrinterService::instance().detachChannels(channels);
+        MoStorage::close();
     });
     root->setCloseWindow([context] {
         if (context->closeWindow)

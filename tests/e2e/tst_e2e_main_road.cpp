@@ -5,7 +5,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -43,7 +42,6 @@ class TestE2eMainRoad : public QObject {
     std::unique_ptr<FakeApi> m_api;
     SeededLedger m_ledger;
     e2e::Driver m_driver;
-    static inline bool s_programRan = false;
 
     QWidget *programWindow() const {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -476,7 +474,6 @@ class TestE2eMainRoad : public QObject {
 
     // Starts the program on a fresh store against `ledger` and walks `steps` in it.
     void runProgram(const SeededLedger &ledger, const QList<Step> &steps) {
-        s_programRan = true;
         m_store.reset();
         m_store.emplace();
         m_ledger = ledger;
@@ -526,19 +523,6 @@ private Q_SLOTS:
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
     void buyingListRoad() {
-        if (s_programRan) {
-            // The program starts once per process (its services are process-wide), so a second
-            // road runs in a process of its own: this test with only this function.
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("buyingListRoad")});
-            QVERIFY(child.waitForStarted());
-            const bool finished = child.waitForFinished(240000);
-            const QByteArray output = child.readAll();
-            QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     output.right(6000).constData());
-            return;
-        }
         SeededLedger buyer;
         buyer.userType = 2;
         runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,

@@ -265,8 +265,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::font().pixelSize(), standard);
     }
 
-    // The app holds the engine's registry and channels only while the root that got them lives:
-    // a second start in the same process (a new engine) never reaches the first one's.
+    // The app holds the engine's registry and channels, and its store open, only while the root
+    // that got them lives: a second start in the same process (a new engine) never reaches the
+    // first one's.
     void engineForgottenWithRoot() {
         const QString printer = QString::fromLatin1(PrinterService::kChannelName);
         auto first = std::make_unique<FakeEngine>();
@@ -280,7 +281,9 @@ private Q_SLOTS:
         QCOMPARE(AppPlugins::registry(), nullptr);
         QCOMPARE(PrinterService::instance().attachedChannels(), nullptr);
         QVERIFY(!first->channels.hasHandler(printer));
+        QVERIFY(!MoStorage::isInitialized());  // flushed; the next start reads the file again
         first.reset();
+        MoStorage::init();
 
         FakeEngine second;
         startRoot();
@@ -293,6 +296,7 @@ private Q_SLOTS:
         AppMain::bindEngine(stale.get(), &other.context);
         AppMain::bindEngine(m_root.get(), &second.context);
         stale.reset();
+        MoStorage::init();
         QCOMPARE(AppPlugins::registry(), &second.registry);
         QVERIFY(second.channels.hasHandler(printer));
         m_root.reset();
