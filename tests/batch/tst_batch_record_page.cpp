@@ -20,6 +20,8 @@
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/goods/goods_picker_sheet.h"
 #include "home/provider/home_provider.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
@@ -734,6 +736,39 @@ private Q_SLOTS:
         list->setCurrentIndex(list->model()->index(2, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(opened, (QList<std::optional<int>>{std::nullopt, 1, 2}));
+    }
+
+    // With the line form over the page its keys win: F2 picks the form's goods, and the page's
+    // F3 and F4 wait until the form has closed.
+    void lineFormKeysWinOverThePage() {
+        signIn();
+        draft().replaceBatchSaleData(threeLines());
+        BatchAddRecordPage::registerEntrySlots();
+        auto *page = open(QSize(1280, 800));
+        QVERIFY(page);
+        const auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(); };
+        page->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->addButton(), Qt::Key_Return);
+        QTRY_VERIFY(lineForm());
+        QPointer<BatchAddRecordPage> form = lineForm();
+        settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
+        QTRY_VERIFY(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+        OverlayHost *host = OverlayHost::of(m_window.get());
+        for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4}) {
+            QTest::keyClick(focused(), key);
+            settle();
+            QVERIFY2(!host->topLayer(), qPrintable(QKeySequence(key).toString()));
+        }
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
+        QCOMPARE(form->engine()->focusIndex(), int(ControllerType::goodsName));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!host->topLayer());
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!lineForm());
+        settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
+        QTest::keyClick(focused(), Qt::Key_F3);
+        QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<BuyerPickerSheet *>());
     }
 
     // Tab runs in reading order; Enter on a field opens its picker; Ctrl+S submits.
