@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "common/decimal.h"
+#include "home/page/common/entity_picker_frame.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -43,6 +44,7 @@ void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int
 AddSaleDraftCardList::AddSaleDraftCardList(Config config, QWidget *parent)
     : AppListView(parent), m_config(std::move(config)) {
     setItemExtent(cardHeight() + kCardGap);
+    useThinScrollBar(this);
     setRowPainter([this](QPainter *p, const QRect &rect, int item, const RowState &state) {
         paintCard(p, rect, item, state);
     });
@@ -183,7 +185,7 @@ void AddSaleDraftCardList::paintCard(QPainter *p, const QRect &rowRect, int inde
     const QRectF header(inner.left(), inner.top(), inner.width(), 22);
     QFont nameFont = KitMetrics::font(16, 700);
     p->setFont(nameFont);
-    p->setPen(primary);
+    p->setPen(goodsNameColor(this));
     const QString name = item.goods_name.isEmpty() ? QStringLiteral("未命名货品") : item.goods_name;
     const QFontMetricsF nfm(nameFont);
     const QString shownName = nfm.elidedText(name, Qt::ElideRight, inner.width() * 0.6);
@@ -242,6 +244,12 @@ void AddSaleDraftCardList::paintFigures(QPainter *p, const QRectF &area, const Q
                    f.align);
     }
 }
+
+QColor AddSaleDraftCardList::goodsNameColor(const QWidget *context) {
+    return entityIsDark(context) ? entityPalette(context).strongText : KitTheme::current().primary;
+}
+
+void AddSaleDraftCardList::useThinScrollBar(QAbstractScrollArea *list) { PickerChipGrid::useThinScrollBar(list); }
 
 qreal AddSaleDraftCardList::settledBadgeWidth(const QString &text) {
     return QFontMetricsF(KitMetrics::font(11, 700)).horizontalAdvance(text) + 12;

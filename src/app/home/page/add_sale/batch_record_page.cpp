@@ -942,6 +942,7 @@ bool hasNote(const AddSaleItem &line) { return line.note && !line.note->trimmed(
 
 _BatchLineList::_BatchLineList(QWidget *parent) : AppListView(parent) {
     setRowInsets(0, kGap);
+    AddSaleDraftCardList::useThinScrollBar(this);
     setItemExtentBuilder([this](int item) {
         return item >= 0 && item < m_lines.size() ? cardHeight(m_lines.at(item)) : cardHeight(AddSaleItem());
     });

@@ -215,6 +215,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_empty, 1);
 
     auto *list = new EntryList(this);
+    AddSaleDraftCardList::useThinScrollBar(list);
     list->setObjectName(QStringLiteral("buyerRecordTiles"));
     list->onDelete = [this](int index) {
         if (index >= 0 && index < m_lines.size())
@@ -362,7 +363,6 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
         return;
     const AddSaleItem &line = m_lines.at(index);
     const auto pal = entityPalette(this);
-    const QColor primary = KitTheme::current().primary;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // The entity card look, with room for its shadow inside the row.
@@ -387,7 +387,7 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
                                         Qt::ElideRight, nameMax);
     const QRectF header(inner.left(), inner.top(), inner.width(), 22);
     p->setFont(nameFont);
-    p->setPen(primary);
+    p->setPen(AddSaleDraftCardList::goodsNameColor(this));
     p->drawText(QRectF(header.left(), header.top(), nameMax, header.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     qreal x = header.left() + nfm.horizontalAdvance(name) + 6;
     if (settled)
