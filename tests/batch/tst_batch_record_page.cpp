@@ -19,6 +19,8 @@
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
+#include "home/page/add_sale/detail_record_form.h"
+#include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
@@ -113,6 +115,18 @@ class TestBatchRecordPage : public QObject {
         QApplication::setActiveWindow(m_window.get());
         settle();
         return page;
+    }
+    // The goods of threeLines() in the goods holder, as the pickers list them.
+    void seedGoods() {
+        QList<GoodsItem> goods;
+        for (const AddSaleItem &l : threeLines()) {
+            GoodsItem g;
+            g.id = goods.size() + 5;
+            g.name = l.goods_name;
+            g.unit = QStringLiteral("件");
+            goods << g;
+        }
+        f.container->notifier(GoodsProvider::goodsState)._setData(goods, false, true);
     }
     void press(BatchRecordPage *page) { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
     // The line form shown over the page.
@@ -540,15 +554,7 @@ private Q_SLOTS:
     // line, "确定" replaces the line and the card shows the change.
     void lineFormEditsACard() {
         signIn();
-        QList<GoodsItem> goods;
-        for (const AddSaleItem &l : threeLines()) {
-            GoodsItem g;
-            g.id = goods.size() + 5;
-            g.name = l.goods_name;
-            g.unit = QStringLiteral("件");
-            goods << g;
-        }
-        f.container->notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+        seedGoods();
         draft().replaceBatchSaleData(threeLines());
         BatchAddRecordPage::registerEntrySlots();
         auto *page = open(QSize(600, 800));
@@ -738,10 +744,11 @@ private Q_SLOTS:
         QCOMPARE(opened, (QList<std::optional<int>>{std::nullopt, 1, 2}));
     }
 
-    // With the line form over the page its keys win: F2 picks the form's goods, and the page's
-    // F3 and F4 wait until the form has closed.
+    // With the line form over the page its keys win: F2 picks the form's goods, the page's F3
+    // and F4 wait until the form has closed, and Tab goes round the form alone.
     void lineFormKeysWinOverThePage() {
         signIn();
+        seedGoods();
         draft().replaceBatchSaleData(threeLines());
         BatchAddRecordPage::registerEntrySlots();
         auto *page = open(QSize(1280, 800));
@@ -762,10 +769,27 @@ private Q_SLOTS:
         QTest::keyClick(focused(), Qt::Key_F2);
         QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
         QCOMPARE(form->engine()->focusIndex(), int(ControllerType::goodsName));
-        QTest::keyClick(focused(), Qt::Key_Escape);
+        for (QChar ch : QStringLiteral("白菜"))
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        settle(400);
+        QTest::keyClick(focused(), Qt::Key_Return);
         QTRY_VERIFY(!host->topLayer());
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!lineForm());
+        QTRY_COMPARE(focused()->accessibleName(), QStringLiteral("货品数量"));
+        QTest::keyClicks(focused(), "2");
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), "10");  // 货品重量
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), "2");  // 单价
+        // Tab stays in the form (the page under it is covered) and reaches "确定"; Enter presses it.
+        for (int i = 0; i < 20 && focused() != form->saveButton(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QVERIFY2(form->isAncestorOf(focused()), qPrintable(focused()->accessibleName()));
+        }
+        QCOMPARE(focused(), form->saveButton());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY2(!lineForm(), qPrintable(f.toast.shown.join(QLatin1Char(' '))));
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData.size(), 4);
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData.last().goods_name, QStringLiteral("白菜"));
         settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
         QTest::keyClick(focused(), Qt::Key_F3);
         QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<BuyerPickerSheet *>());

@@ -393,6 +393,29 @@ private Q_SLOTS:
         QCOMPARE(fired, (QStringList{"below F2", "below F3"}));
     }
 
+    // Tab and Shift+Tab go round a see-through route; the page it covers is out of reach.
+    void tabStaysInSeeThroughRoute() {
+        auto *below = new QLineEdit(m_nav->pageAt(0));
+        below->show();
+        auto *form = new QWidget;
+        auto *first = new QLineEdit(form);
+        auto *second = new QLineEdit(form);
+        second->move(0, 40);
+        m_nav->push(form, {"/form", {}, RouteTransition::None, false});
+        settle();
+        QVERIFY(below->isVisible());
+        second->setFocus();
+        QTRY_VERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(second->hasFocus());
+        m_nav->pop();
+        settle();
+        below->setFocus();
+        QTRY_VERIFY(below->hasFocus());
+    }
+
     void webPageClosesItselfAfterOneFrame_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariant>("args");

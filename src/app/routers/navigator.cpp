@@ -266,6 +266,23 @@ void Navigator::addPopGuard(QWidget *page, std::function<bool()> guard) {
         if (r.page == page) r.guards.append(std::move(guard));
 }
 
+bool Navigator::focusNextPrevChild(bool next) {
+    QWidget *top = topPage();
+    QWidget *from = QApplication::focusWidget();
+    if (m_routes.size() < 2 || m_routes.last().options.opaque || !top || !from || !top->isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            break;
+        if (top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;  // nothing else to reach in the route: the focus stays
+}
+
 QWidget *Navigator::topPage() const { return m_routes.isEmpty() ? nullptr : m_routes.last().page.data(); }
 
 QWidget *Navigator::pageAt(int index) const {
