@@ -290,7 +290,72 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
         QVERIFY(m_driver.waitForText(m_ledger.buyerName + QStringLiteral(" · 共2笔")));
         QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));  // the overlay has run its course
         m_driver.shot(QStringLiteral("09_batch_saved"));
+    }
+
+    // The batch page's list layout ("逐条"): "添加" opens the line form over the page, the line is
+    // typed (goods by F2, count, Tab, weight), "确定" lists its card, and Ctrl+S sends it.
+    void recordsBatchLineFormByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
+        QWidget *buyerField = m_driver.focused();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("录入方式")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Left);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("添加")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/batch_add_record_page")), qPrintable(m_driver.currentRoute()));
+        QWidget *form = m_driver.topRoute();
+        const auto inForm = [&] { return m_driver.focused() && form->isAncestorOf(m_driver.focused()); };
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        // The form places the keyboard in its count once it has been painted.
+        QVERIFY2(m_driver.waitFor([&] { return inForm() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_F2);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit") && !inForm(); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("bc"));
+        QTest::qWait(400);  // the search settles on its one match
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("3"));
+        m_driver.press(Qt::Key_Tab);
+        m_driver.type(QStringLiteral("6"));  // 货品重量; 单价 is the goods' 2.5
+        QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
+        QVERIFY(inForm());  // Tab stays in the form over the page
+        m_driver.shot(QStringLiteral("09_batch_line_form"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QAbstractScrollArea *cards = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (cards = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("batchDraftCardList")))); }));
+        const auto shown = [&] { return e2e::drawnStrings(cards->viewport()); };
+        QVERIFY2(m_driver.waitFor([&] { return shown().contains(QStringLiteral("3件/6斤 x 2.5元/斤 = 15元")); }),
+                 qPrintable(shown().join(QLatin1String(" | "))));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 1 条")));
+        QTest::qWait(300);  // the form has faded out for the picture
+        m_driver.shot(QStringLiteral("09_batch_line_listed"));
+
+        const qsizetype before = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == before + 1; }));
+        const JsonValue lines =
+            JsonValue::parse(m_api->requestsTo(QStringLiteral("add_sale")).last().json().value(QStringLiteral("content")).toString());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+        QCOMPARE(lines.at(0).value(QStringLiteral("goods_name")).toString(), QStringLiteral("白菜"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("weight")).toString(), QStringLiteral("6"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("total_amount")).toString(), QStringLiteral("15"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
@@ -518,6 +583,7 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
                                     &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
                                     &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
+                                    &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
                                     &TestE2eMainRoad::opensBuyerList});
     }
 
