@@ -795,6 +795,34 @@ private Q_SLOTS:
         QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<BuyerPickerSheet *>());
     }
 
+    // F2 pressed as soon as the line form shows, before it has placed the keyboard: the picked
+    // goods still move the keyboard on to the count, where the typing goes.
+    void goodsPickedAtOnceMovesToCount() {
+        signIn();
+        seedGoods();
+        BatchAddRecordPage::registerEntrySlots();
+        auto *page = open(QSize(1280, 800));
+        QVERIFY(page);
+        const auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(); };
+        page->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->addButton(), Qt::Key_Return);
+        QTRY_VERIFY(lineForm());
+        QPointer<BatchAddRecordPage> form = lineForm();
+        QTRY_VERIFY(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(focused(), Qt::Key_F2);
+        OverlayHost *host = OverlayHost::of(m_window.get());
+        QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
+        for (QChar ch : QStringLiteral("萝卜"))
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        settle(400);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(!host->topLayer());
+        QCOMPARE(form->engine()->text(ControllerType::goodsName), QStringLiteral("萝卜"));
+        QTRY_COMPARE(focused()->accessibleName(), QStringLiteral("货品数量"));
+        QTest::keyClicks(focused(), "5");
+        QCOMPARE(form->engine()->text(ControllerType::goodsCount), QStringLiteral("5"));
+    }
+
     // Tab runs in reading order; Enter on a field opens its picker; Ctrl+S submits.
     void keyboardOnly() {
         signIn();
