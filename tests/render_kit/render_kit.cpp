@@ -36,6 +36,7 @@
 #include "widgets/text_field_item.h"
 #include "widgets/windows_close_confirm.h"
 
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 
 namespace {
@@ -242,11 +243,7 @@ QWidget *listsPage(const QSize &size) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_kit_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_kit_out"));
     const QList<QSize> sizes = {QSize(1280, 720), QSize(500, 900)};
     for (bool dark : {false, true}) {
         KitTheme::setDark(dark);

@@ -1,14 +1,11 @@
 // Renders the buyer and goods list and choice pages, light and dark, at 1280x720 and 500x900, with
 // a row swiped open, with each guide and empty, to PNG files for review: render_lists <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "common/clock.h"
 #include "common/mo_storage.h"
@@ -24,6 +21,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
@@ -105,11 +103,7 @@ void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_lists_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_lists_out"));
     TestStore store;
     MoStorage::init();
     RecordingToast toasts;

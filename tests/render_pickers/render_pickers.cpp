@@ -1,14 +1,11 @@
 // Renders the buyer and goods pickers, the add pages, the unit sheet and the buyer filter field,
 // light and dark, to PNG files for review: render_pickers <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "common/mo_storage.h"
 #include "data/buyer_provider.h"
@@ -22,6 +19,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "widgets/kit_theme.h"
@@ -89,11 +87,7 @@ void fillLists(StateContainer &c) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_pickers_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_pickers_out"));
     TestStore store;
     MoStorage::init();
     MoStorage::sp().setValue(QStringLiteral("recent_buyer_ids_0"), QStringLiteral("5,9"));
