@@ -594,21 +594,14 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
         draft.setSaleTypeWithoutLog(2);
     draft.updateSaleData(self ? self->m_saleDate : Clock::now().toSecsSinceEpoch(),
                          c->read(AddSaleProvider::buyerItem));
-    std::optional<MoException> failure;
-    try {
-        // The data part of a success (lines, buyer and goods cleared, both refresh flags) runs in
-        // the notifier, also when the page has gone meanwhile, and only for the same account.
-        auto saving = draft.saveSale(ClearDraftOptions{.clearBatchData = true});
-        co_await std::move(saving);
-    } catch (const MoException &e) {
-        failure = e;
-    } catch (const std::exception &e) {
-        failure = MoException(-1, QString::fromUtf8(e.what()));
-    }
+    // The data part of a success (lines, buyer and goods cleared, both refresh flags) runs in the
+    // notifier, also when the page has gone meanwhile, and only for the same account.
+    auto saving = draft.trySaveSale(ClearDraftOptions{.clearBatchData = true});
+    const std::optional<MoException> failure = co_await std::move(saving);
     if (failure) {
         if (self) {
             self->setSaving(false);
-            if (failure->code() != AddSaleNotifier::kBusyCode && failure->code() != 1007)
+            if (!AddSaleNotifier::isQuietSaveFailure(*failure))
                 Toast::show(failure->msg());
         }
         co_return;
