@@ -41,8 +41,8 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
-#include "widgets/line_icon.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plus_button.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -802,7 +802,7 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
         if (onGrossTareChanged)
             onGrossTareChanged(on);
     }, this);
-    m_add = new StyledButton(
+    m_add = new PlusButton(
         QStringLiteral("添加"),
         [this](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::primaryElevated(w, m_compact ? 30 : 34, m_compact ? 15 : 17);
@@ -810,15 +810,13 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
             s.fontPx = m_compact ? 13 : 14;
             return s;
         },
+        16, [this] { return m_compact ? 8 : 10; },
         [this] {
             if (onAdd)
                 onAdd();
         },
         this);
     new EnterPresses(m_add);
-    auto *plus = new LineIcon(LineIcon::Kind::plus, 16, [](const QWidget *) { return QColor(Qt::white); }, m_add);
-    plus->setAttribute(Qt::WA_TransparentForMouseEvents);
-    plus->setObjectName(QStringLiteral("plusIcon"));
 }
 
 void _BatchSummaryRow::setFigures(int count, const QString &debt) {
@@ -867,8 +865,6 @@ void _BatchSummaryRow::relayout() {
         add.setHeight(m_compact ? 30 : 34);
         place(m_add, add);
         place(m_mode, mode);
-        if (QWidget *plus = m_add->findChild<QWidget *>(QStringLiteral("plusIcon")))
-            plus->setGeometry(m_compact ? 8 : 10, (add.height() - 16) / 2, 16, 16);
     }
 }
 
