@@ -620,14 +620,29 @@ void BatchRecordPage::_clearAll() {
         c->notifier(AddSaleProvider::addSaleState).clearDraft({.clearBatchData = true});
 }
 
+// ---- switches -------------------------------------------------------------------------------
+
+_BatchSwitch::_BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent)
+    : QWidget(parent), m_onChanged(std::move(onChanged)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(accessibleName);
+}
+
+void _BatchSwitch::focusInEvent(QFocusEvent *e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void _BatchSwitch::focusOutEvent(QFocusEvent *e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
+
 // ---- mode switch ----------------------------------------------------------------------------
 
 _BatchEntryModeSwitch::_BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_sheet(isSheet), m_onChanged(std::move(onChanged)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("录入方式"));
-}
+    : _BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {}
 
 void _BatchEntryModeSwitch::setSheet(bool isSheet) {
     if (m_sheet != isSheet) {
@@ -713,24 +728,10 @@ void _BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
     }
 }
 
-void _BatchEntryModeSwitch::focusInEvent(QFocusEvent *e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void _BatchEntryModeSwitch::focusOutEvent(QFocusEvent *e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
 // ---- gross/tare switch ----------------------------------------------------------------------
 
 _BatchGrossTareSwitch::_BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_onChanged(std::move(onChanged)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("毛重皮重"));
-}
+    : _BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {}
 
 void _BatchGrossTareSwitch::setValue(bool on) {
     if (m_on != on) {
@@ -779,16 +780,6 @@ void _BatchGrossTareSwitch::keyPressEvent(QKeyEvent *e) {
         return;
     }
     QWidget::keyPressEvent(e);
-}
-
-void _BatchGrossTareSwitch::focusInEvent(QFocusEvent *e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void _BatchGrossTareSwitch::focusOutEvent(QFocusEvent *e) {
-    QWidget::focusOutEvent(e);
-    update();
 }
 
 // ---- summary row ----------------------------------------------------------------------------
