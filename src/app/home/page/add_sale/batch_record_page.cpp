@@ -45,6 +45,8 @@
 #include "widgets/plus_button.h"
 #include "widgets/text_scale_scope.h"
 
+using KitMetrics::drawFitted;
+
 namespace {
 
 const QColor kPurple(0x7B, 0x5E, 0xA7);
@@ -95,16 +97,6 @@ protected:
         return false;
     }
 };
-
-// One line of text shrunk to fit its box, never grown.
-void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = KitMetrics::font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-}
 
 }  // namespace
 
