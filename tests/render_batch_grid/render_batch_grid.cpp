@@ -3,7 +3,6 @@
 // dark, to PNG files for review: render_batch_grid <out dir>.
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -14,17 +13,8 @@
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
 #include "support/widget_helpers.h"
-#include "widgets/entity_palette.h"
 
 namespace {
-
-class Page : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
 AddSaleItem line(const QString &goods, const QString &count, const QString &weight, const QString &price,
                  const QString &total, bool byCount, const QString &real = {}, const QString &note = {}) {
@@ -98,7 +88,7 @@ int main(int argc, char **argv) {
             lines[3].is_mljq = 1;
             draft.replaceBatchSaleData(lines);
 
-            auto *page = new Page;
+            auto *page = new RenderBackdrop;
             auto *pageLay = new QVBoxLayout(page);
             pageLay->setContentsMargins(24, 18, 24, 24);
             auto *sheet = new BatchExcelSheet;

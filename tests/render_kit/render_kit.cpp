@@ -41,15 +41,6 @@
 
 namespace {
 
-
-class Page : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
-
 QWidget *caption(const QString &t) {
     auto *k = new KitText(t, 11, 600, [](const QWidget *w) { return entityPalette(w).mutedText; });
     return k;
@@ -76,7 +67,7 @@ void paintBuyerRow(QPainter *p, const QRect &r, int item, const AppListView::Row
 }
 
 QWidget *controlsPage(const QSize &size) {
-    auto *page = new Page;
+    auto *page = new RenderBackdrop;
     page->resize(size);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 12);
@@ -199,7 +190,7 @@ QWidget *controlsPage(const QSize &size) {
 }
 
 QWidget *listsPage(const QSize &size) {
-    auto *page = new Page;
+    auto *page = new RenderBackdrop;
     page->resize(size);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
@@ -295,7 +286,7 @@ int main(int argc, char **argv) {
         }
         // App bar classes.
         for (const QSize &s : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
-            auto *win = new Page;
+            auto *win = new RenderBackdrop;
             win->resize(s);
             auto *v = new QVBoxLayout(win);
             v->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,6 @@
 // a row swiped open, with each guide and empty, to PNG files for review: render_lists <out dir>.
 #include <QApplication>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -29,7 +28,6 @@
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/az_index_list_view.h"
-#include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_text_field.h"
@@ -38,27 +36,12 @@ namespace {
 
 
 
-class Backdrop : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
-struct Window {
-    QWidget win;
-    Navigator *nav;
-    explicit Window(QSize size) {
-        auto *lay = new QVBoxLayout(&win);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&win);
-        lay->addWidget(nav);
-        nav->push(new Backdrop, {.name = QStringLiteral("/"), .transition = RouteTransition::None});
+// The app's navigator over a bare backdrop, at `size`.
+struct Window : RenderWindow {
+    explicit Window(QSize size) : RenderWindow(size, new RenderBackdrop, QStringLiteral("/")) {
         NavigatorProvider::instance().navigatorKey().attach(nav);
-        win.resize(size);
-        win.show();
-        pumpEvents(50);
+        show(50);
     }
     template <class Page>
     Page *open(const QString &path) {
@@ -128,65 +111,65 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                renderShot(&w.win, out, "buyer_list_" + tag);
+                renderShot(&w.window, out, "buyer_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                renderShot(&w.win, out, "goods_list_" + tag);
+                renderShot(&w.window, out, "goods_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<BuyerChoiceListPage>("/buyer_choice_list_page");
-                renderShot(&w.win, out, "buyer_choice_" + tag);
+                renderShot(&w.window, out, "buyer_choice_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                renderShot(&w.win, out, "goods_choice_" + tag);
+                renderShot(&w.window, out, "goods_choice_" + tag);
                 page->searchPanel()->field()->lineEdit()->setText(QStringLiteral("箱"));
                 pumpEvents(400);
-                renderShot(&w.win, out, "goods_choice_search_" + tag);
+                renderShot(&w.window, out, "goods_choice_search_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<BuyerListPage>("/buyer_list_page");
                 page->list()->openSwipe(1, false);
                 pumpEvents(50);
-                renderShot(&w.win, out, "buyer_list_swiped_" + tag);
+                renderShot(&w.window, out, "buyer_list_swiped_" + tag);
             }
             setFlags(false, false, false);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
                 pumpEvents(300);
-                renderShot(&w.win, out, "buyer_list_guide_" + tag);
+                renderShot(&w.window, out, "buyer_list_guide_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
                 pumpEvents(300);
-                renderShot(&w.win, out, "goods_list_swipe_guide_" + tag);
+                renderShot(&w.window, out, "goods_list_swipe_guide_" + tag);
                 if (page->swipeGuide()->overlay()) page->swipeGuide()->dismiss();
                 pumpEvents(400);
-                renderShot(&w.win, out, "goods_list_often_guide_" + tag);
+                renderShot(&w.window, out, "goods_list_often_guide_" + tag);
             }
             setFlags(true, true, true);
             fillLists(container, true);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                renderShot(&w.win, out, "buyer_list_empty_" + tag);
+                renderShot(&w.window, out, "buyer_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                renderShot(&w.win, out, "goods_list_empty_" + tag);
+                renderShot(&w.window, out, "goods_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                renderShot(&w.win, out, "goods_choice_empty_" + tag);
+                renderShot(&w.window, out, "goods_choice_empty_" + tag);
             }
         }
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-class Page : public QWidget {
+class Page : public RenderBackdrop {
 public:
     explicit Page(QWidget *child) {
         auto *lay = new QVBoxLayout(this);
@@ -32,7 +32,6 @@ public:
         layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
         QWidget::resizeEvent(e);
     }
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), entityPageBackgroundColor(this)); }
 };
 
 QList<SaleItem> sales(int n, bool longTexts) {

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QPainter>
 
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "provider/theme_provider.h"
 #include "support/widget_helpers.h"
+#include "widgets/entity_palette.h"
 #include "widgets/toast_layer.h"
 
 QString startRender(int argc, char **argv, const QString &fallback) {
@@ -25,6 +27,11 @@ RenderThemePass::RenderThemePass(bool dark) : m_suffix(dark ? QStringLiteral("_d
     MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     m_container.installAsInstance();
     ThemeProvider::install(m_container);
+}
+
+void RenderBackdrop::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
 }
 
 RenderWindow::RenderWindow(QSize size, QWidget *home, const QString &homeRoute) {

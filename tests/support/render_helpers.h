@@ -28,6 +28,12 @@ private:
     QString m_suffix;
 };
 
+// A widget filled with the theme's page background: the backdrop of what is shot without a page.
+class RenderBackdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // The window of a render program's shots: a navigator whose first route shows a "home" label (or
 // `home` at `homeRoute`); the pages under review are pushed on it without a transition.
 class RenderWindow {
