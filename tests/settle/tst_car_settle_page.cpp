@@ -132,6 +132,13 @@ class TestCarSettlePage : public QObject {
         QTest::qWait(20);
         return page;
     }
+    // The page over one line, the answer to its save held back.
+    CarSettleSavePage *openWithHeldSave() {
+        setLines({line("白菜", "100")});
+        env.api->hold("add_car_goods");
+        env.api->on("add_car_goods", FakeApi::ok());
+        return open();
+    }
     static QLineEdit *edit(SettingsInlineField *f) { return f->lineEdit(); }
     void pressEnterIn(QWidget *w) {
         w->setFocus();
@@ -432,10 +439,7 @@ private Q_SLOTS:
 
     // Two presses send once; the button waits from the press to the outcome.
     void twoPressesSendOnce() {
-        setLines({line("白菜", "100")});
-        env.api->hold("add_car_goods");
-        env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<CarSettleSavePage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(!page->saveButton()->isEnabled());
@@ -477,10 +481,7 @@ private Q_SLOTS:
     }
     void lateSuccess() {
         QFETCH(bool, accountChanged);
-        setLines({line("白菜", "100")});
-        env.api->hold("add_car_goods");
-        env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<CarSettleSavePage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(env.api->waitForHeld("add_car_goods"));
