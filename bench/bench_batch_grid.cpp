@@ -22,9 +22,7 @@ int main(int argc, char **argv) {
     bench::quietDebugMessages();
     TestEnv env({.store = true, .api = false, .toasts = false});
     StateContainer &container = *env.container;
-    BookInfo book;
-    book.id = 8;
-    book.is_penny = 1;
+    BookInfo book = bench::book();
     book.add_name_1 = QStringLiteral("运费");
     bench::signInSeller(container, book);
     auto &draft = container.notifier(AddSaleProvider::addSaleState);

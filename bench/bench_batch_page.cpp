@@ -27,10 +27,7 @@ int main(int argc, char **argv) {
     bench::quietDebugMessages();
     TestEnv env({.store = true, .api = false, .toasts = false});
     StateContainer &container = *env.container;
-    BookInfo book;
-    book.id = 8;
-    book.is_penny = 1;
-    bench::signInSeller(container, book);
+    bench::signInSeller(container, bench::book());
     auto &draft = container.notifier(AddSaleProvider::addSaleState);
     draft.setSaleType(2);
     QList<AddSaleItem> lines;

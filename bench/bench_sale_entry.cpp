@@ -43,9 +43,7 @@ int main(int argc, char **argv) {
     TestEnv env({.store = true, .toasts = false});
     answerListsEmpty(*env.api);
     StateContainer &container = *env.container;
-    BookInfo book;
-    book.id = 8;
-    bench::signInSeller(container, book);
+    bench::signInSeller(container, bench::book(false));
     MoStorage::setHasShownSellerAddSaleGuide();
     QList<GoodsItem> often;
     for (int i = 0; i < 40; ++i) {

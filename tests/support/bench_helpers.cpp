@@ -26,6 +26,13 @@ void quietDebugMessages() {
     });
 }
 
+BookInfo book(bool penny) {
+    BookInfo b;
+    b.id = 8;
+    b.is_penny = penny ? 1 : 0;
+    return b;
+}
+
 void signInSeller(StateContainer &c, const BookInfo &book) {
     UserInfo user;
     user.id = 21;

@@ -24,6 +24,8 @@ double worst(const std::vector<double> &v);
 // Qt's debug chatter stays out of the printed figures; warnings still go to stderr.
 void quietDebugMessages();
 
+// The benchmarks' book: id 8, amounts to the cent when `penny`.
+BookInfo book(bool penny = true);
 // Signs the benchmarks' seller (id 21) in, with `book` as the book.
 void signInSeller(StateContainer &c, const BookInfo &book);
 
