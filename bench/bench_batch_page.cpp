@@ -4,66 +4,30 @@
 // its figure is one line changed elsewhere until the cards have repainted. Prints numbers; no
 // pass/fail.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "state/state_container.h"
-#include "support/test_env.h"
+#include "support/bench_helpers.h"
+#include "support/test_fixture.h"
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double worst(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-// Counts paints of the widgets it watches.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-}  // namespace
+using bench::median;
+using bench::PaintCounter;
+using bench::worst;
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    TestStore store;
-    MoStorage::init();
-    StateContainer container;
-    container.installAsInstance();
-    UserInfo user;
-    user.id = 21;
-    user.user_type = 1;
-    user.token = QStringLiteral("tok");
-    container.notifier(UserProviders::userInfo).loginSuccess(user);
-    BookInfo book;
-    book.id = 8;
-    book.is_penny = 1;
-    container.notifier(BookProviders::bookInfo).onSuccess(book);
+    bench::quietDebugMessages();
+    TestEnv env({.store = true, .api = false, .toasts = false});
+    StateContainer &container = *env.container;
+    bench::signInSeller(container, bench::book());
     auto &draft = container.notifier(AddSaleProvider::addSaleState);
     draft.setSaleType(2);
     QList<AddSaleItem> lines;
@@ -83,25 +47,11 @@ int main(int argc, char **argv) {
     draft.replaceBatchSaleData(lines);
 
     QWidget window;
-    window.resize(1280, 720);
-    auto *lay = new QVBoxLayout(&window);
-    window.show();
-    QApplication::processEvents();
+    bench::showColumnWindow(window);
 
     MoStorage::setBatchExcelSheet(true);
-    std::vector<double> opens;
     BatchRecordPage *page = nullptr;
-    for (int run = 0; run < 10; ++run) {
-        delete page;
-        QElapsedTimer t;
-        t.start();
-        page = new BatchRecordPage;
-        lay->addWidget(page);
-        page->show();
-        window.repaint();
-        opens.push_back(t.nsecsElapsed() / 1e6);
-        QApplication::processEvents();
-    }
+    const std::vector<double> opens = bench::timeOpens(window, 10, page);
     std::printf("batch page (grid) open over 500 lines until first paint: median %.2f ms, max %.2f ms\n",
                 median(opens), worst(opens));
 
@@ -113,24 +63,11 @@ int main(int argc, char **argv) {
     PaintCounter rows, summary;
     sheet->rowsViewport()->installEventFilter(&rows);
     page->summaryRow()->installEventFilter(&summary);
-    std::vector<double> keys;
-    int unpainted = 0;
-    for (int i = 0; i < 300; ++i) {
-        const bool digit = i % 2 == 0;
-        const int before = rows.paints + summary.paints;
-        QElapsedTimer t;
-        t.start();
-        QKeyEvent press(QEvent::KeyPress, digit ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier,
-                        digit ? QStringLiteral("7") : QString());
-        QApplication::sendEvent(editor, &press);
-        QApplication::processEvents();
-        keys.push_back(t.nsecsElapsed() / 1e6);
-        if (rows.paints + summary.paints == before)
-            ++unpainted;
-    }
+    const bench::KeyFigures keys =
+        bench::typeSevensAndBackspaces(editor, 300, [&] { return rows.paints + summary.paints; });
     std::printf("keystroke in a middle row's price until grid and page have repainted (500 lines): "
                 "median %.3f ms, max %.3f ms over %zu keys, %d without a paint (debt %s)\n",
-                median(keys), worst(keys), keys.size(), unpainted, qPrintable(page->debtText()));
+                median(keys.ms), worst(keys.ms), keys.ms.size(), keys.unpainted, qPrintable(page->debtText()));
 
     // The list layout: a line changed elsewhere until the cards have repainted.
     page->setSheetMode(false);

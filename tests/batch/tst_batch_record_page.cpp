@@ -1,8 +1,6 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/clock.h"
@@ -27,6 +25,7 @@
 #include "home/provider/home_provider.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
@@ -100,17 +99,8 @@ class TestBatchRecordPage : public QObject {
         draft().setSaleType(2);
     }
     BatchRecordPage *open(QSize size = QSize(1280, 800)) {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(size);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
-        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
         auto *page = new BatchRecordPage;
-        m_nav->push(page, {"/batch", {}, RouteTransition::None});
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!showOnNavigator(m_window, m_nav, size, page, QStringLiteral("/batch")))
             return nullptr;
         QApplication::setActiveWindow(m_window.get());
         settle();
@@ -127,6 +117,13 @@ class TestBatchRecordPage : public QObject {
             goods << g;
         }
         f.container->notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+    }
+    // The page over three lines for 王五, signed in.
+    BatchRecordPage *openWithLines(QSize size = QSize(1280, 800)) {
+        signIn();
+        draft().replaceBatchSaleData(threeLines());
+        draft().setBuyerItem(wang());
+        return open(size);
     }
     void press(BatchRecordPage *page) { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
     // The line form shown over the page.
@@ -151,8 +148,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FixedClock>(localTime(2026, 3, 5, 23, 50, 7));
         f.setUp();
         f.api->setSignatureCheck(false);
-        f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-        f.api->on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+        answerListsEmpty(*f.api);
         f.api->on("add_sale", FakeApi::ok());
         MoStorage::setBatchExcelSheet(false);
     }
@@ -380,11 +376,8 @@ private Q_SLOTS:
     // A failure keeps the lines, stamped; an unchanged retry after a transport failure reuses
     // the session, an edited one does not.
     void failureKeepsLinesAndRetries() {
-        signIn();
         f.api->on("add_sale", FakeApi::error(1004, QStringLiteral("连接超时，请稍后重试")));
-        draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
-        auto *page = open();
+        auto *page = openWithLines();
         QVERIFY(page);
         const auto send = [&](int n) {
             press(page);
@@ -416,10 +409,7 @@ private Q_SLOTS:
 
     // Another save in flight refuses this one silently; the button comes back.
     void busyNotifierIsSilent() {
-        signIn();
-        draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
-        auto *page = open();
+        auto *page = openWithLines();
         QVERIFY(page);
         f.api->hold(QStringLiteral("add_sale"));
         auto other = draft().saveSale();
@@ -441,10 +431,7 @@ private Q_SLOTS:
     }
     void lateSuccess() {
         QFETCH(bool, accountChanged);
-        signIn();
-        draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
-        auto *page = open();
+        auto *page = openWithLines();
         QVERIFY(page);
         f.api->hold(QStringLiteral("add_sale"));
         press(page);
@@ -481,10 +468,7 @@ private Q_SLOTS:
 
     // A picked day and time is what every line carries; another day is pointed out first.
     void pickedDateIsSent() {
-        signIn();
-        draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
-        auto *page = open();
+        auto *page = openWithLines();
         QVERIFY(page);
         OverlayHost *host = OverlayHost::of(m_window.get());
         page->dateField()->setFocus(Qt::TabFocusReason);
@@ -508,10 +492,7 @@ private Q_SLOTS:
 
     // An account reset empties the page; it follows the new account's draft.
     void accountResetEmptiesThePage() {
-        signIn();
-        draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
-        auto *page = open(QSize(600, 800));
+        auto *page = openWithLines(QSize(600, 800));
         QVERIFY(page);
         QCOMPARE(page->countText(), QStringLiteral("共 3 条"));
         SessionDataReset::clear(*f.container);

@@ -1,43 +1,25 @@
 // Renders the batch entry mode of the record tab (list and grid layouts, empty and with lines),
 // light and dark, to PNG files for review: render_batch <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QLabel>
-#include <QVBoxLayout>
 
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/goods_provider.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_record_page.h"
-#include "provider/theme_provider.h"
 #include "routers/mo_routes.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
-#include "widgets/toast_layer.h"
 
 namespace {
 
 void signIn(StateContainer &c) {
-    UserInfo u;
-    u.id = 21;
-    u.name = QStringLiteral("王五");
-    u.user_type = 1;
-    u.is_admin = 1;
-    u.token = QStringLiteral("tok");
-    c.notifier(UserProviders::userInfo).loginSuccess(u);
-    BookInfo b;
-    b.id = 8;
-    b.is_penny = 1;
+    BookInfo b = renderBook();
     b.add_name_1 = QStringLiteral("运费");
-    c.notifier(BookProviders::bookInfo).onSuccess(b);
+    signInAs(c, renderUser(1, 1), b);
     QList<GoodsItem> goods;
     for (const char *name : {"大白菜", "土豆", "胡萝卜"}) {
         GoodsItem g;
@@ -90,32 +72,12 @@ QList<AddSaleItem> sampleLines() {
     return {a, b, c};
 }
 
-struct Shell {
-    QWidget window;
-    Navigator *nav;
-    explicit Shell(QSize size) {
-        window.resize(size);
-        auto *lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        window.show();
-        ToastLayer::install(&window);
-        pumpEvents(100);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_batch_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_batch_out"));
 
     FakeApi api;
     api.setSignatureCheck(false);
@@ -124,13 +86,9 @@ int main(int argc, char **argv) {
     MoRoutes::initRoutes();
 
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        TestStore store;
-        MoStorage::init();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-        StateContainer c;
-        c.installAsInstance();
-        ThemeProvider::install(c);
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
         signIn(c);
         auto &draft = c.notifier(AddSaleProvider::addSaleState);
         draft.setSaleType(2);
@@ -139,9 +97,9 @@ int main(int argc, char **argv) {
             const QString layout = sheet ? QStringLiteral("grid") : QStringLiteral("list");
             for (QSize size : {QSize(1280, 800), QSize(700, 900)}) {
                 const QString sz = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-                Shell s(size);
-                auto *tab = new AddSalePage;
-                s.nav->push(tab, {"/add_sale_page", {}, RouteTransition::None});
+                RenderWindow s(size);
+                s.show(100, true);
+                s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
                 pumpEvents(300);
                 draft.replaceBatchSaleData({});
                 draft.setBuyerItem(std::nullopt);
@@ -165,8 +123,9 @@ int main(int argc, char **argv) {
         // The page alone in a narrow window.
         {
             MoStorage::setBatchExcelSheet(false);
-            Shell s(QSize(420, 820));
-            s.nav->push(new BatchRecordPage, {"/batch", {}, RouteTransition::None});
+            RenderWindow s(QSize(420, 820));
+            s.show(100, true);
+            s.push(new BatchRecordPage, QStringLiteral("/batch"));
             pumpEvents(200);
             renderShot(&s.window, out, QStringLiteral("batch_page_420x820") + theme);
         }

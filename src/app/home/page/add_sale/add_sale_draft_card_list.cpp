@@ -12,6 +12,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
+using KitMetrics::drawFitted;
 using KitMetrics::withAlpha;
 
 namespace {
@@ -28,16 +29,6 @@ QString unitNameOf(const AddSaleItem &item) {
 
 const QColor kGreen600(0x43, 0xA0, 0x47);
 const QColor kGreen700(0x38, 0x8E, 0x3C);
-
-// One line of text shrunk to fit `width`, never grown.
-void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = KitMetrics::font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, align | Qt::AlignVCenter, text);
-}
 
 }  // namespace
 

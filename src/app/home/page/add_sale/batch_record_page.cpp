@@ -41,9 +41,11 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
-#include "widgets/line_icon.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plus_button.h"
 #include "widgets/text_scale_scope.h"
+
+using KitMetrics::drawFitted;
 
 namespace {
 
@@ -95,16 +97,6 @@ protected:
         return false;
     }
 };
-
-// One line of text shrunk to fit its box, never grown.
-void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = KitMetrics::font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-}
 
 }  // namespace
 
@@ -594,21 +586,14 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
         draft.setSaleTypeWithoutLog(2);
     draft.updateSaleData(self ? self->m_saleDate : Clock::now().toSecsSinceEpoch(),
                          c->read(AddSaleProvider::buyerItem));
-    std::optional<MoException> failure;
-    try {
-        // The data part of a success (lines, buyer and goods cleared, both refresh flags) runs in
-        // the notifier, also when the page has gone meanwhile, and only for the same account.
-        auto saving = draft.saveSale(ClearDraftOptions{.clearBatchData = true});
-        co_await std::move(saving);
-    } catch (const MoException &e) {
-        failure = e;
-    } catch (const std::exception &e) {
-        failure = MoException(-1, QString::fromUtf8(e.what()));
-    }
+    // The data part of a success (lines, buyer and goods cleared, both refresh flags) runs in the
+    // notifier, also when the page has gone meanwhile, and only for the same account.
+    auto saving = draft.trySaveSale(ClearDraftOptions{.clearBatchData = true});
+    const std::optional<MoException> failure = co_await std::move(saving);
     if (failure) {
         if (self) {
             self->setSaving(false);
-            if (failure->code() != AddSaleNotifier::kBusyCode && failure->code() != 1007)
+            if (!AddSaleNotifier::isQuietSaveFailure(*failure))
                 Toast::show(failure->msg());
         }
         co_return;
@@ -627,14 +612,29 @@ void BatchRecordPage::_clearAll() {
         c->notifier(AddSaleProvider::addSaleState).clearDraft({.clearBatchData = true});
 }
 
+// ---- switches -------------------------------------------------------------------------------
+
+_BatchSwitch::_BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent)
+    : QWidget(parent), m_onChanged(std::move(onChanged)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(accessibleName);
+}
+
+void _BatchSwitch::focusInEvent(QFocusEvent *e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void _BatchSwitch::focusOutEvent(QFocusEvent *e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
+
 // ---- mode switch ----------------------------------------------------------------------------
 
 _BatchEntryModeSwitch::_BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_sheet(isSheet), m_onChanged(std::move(onChanged)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("录入方式"));
-}
+    : _BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {}
 
 void _BatchEntryModeSwitch::setSheet(bool isSheet) {
     if (m_sheet != isSheet) {
@@ -720,24 +720,10 @@ void _BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
     }
 }
 
-void _BatchEntryModeSwitch::focusInEvent(QFocusEvent *e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void _BatchEntryModeSwitch::focusOutEvent(QFocusEvent *e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
 // ---- gross/tare switch ----------------------------------------------------------------------
 
 _BatchGrossTareSwitch::_BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_onChanged(std::move(onChanged)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("毛重皮重"));
-}
+    : _BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {}
 
 void _BatchGrossTareSwitch::setValue(bool on) {
     if (m_on != on) {
@@ -788,16 +774,6 @@ void _BatchGrossTareSwitch::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-void _BatchGrossTareSwitch::focusInEvent(QFocusEvent *e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void _BatchGrossTareSwitch::focusOutEvent(QFocusEvent *e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
 // ---- summary row ----------------------------------------------------------------------------
 
 _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
@@ -809,7 +785,7 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
         if (onGrossTareChanged)
             onGrossTareChanged(on);
     }, this);
-    m_add = new StyledButton(
+    m_add = new PlusButton(
         QStringLiteral("添加"),
         [this](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::primaryElevated(w, m_compact ? 30 : 34, m_compact ? 15 : 17);
@@ -817,15 +793,13 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
             s.fontPx = m_compact ? 13 : 14;
             return s;
         },
+        16, [this] { return m_compact ? 8 : 10; },
         [this] {
             if (onAdd)
                 onAdd();
         },
         this);
     new EnterPresses(m_add);
-    auto *plus = new LineIcon(LineIcon::Kind::plus, 16, [](const QWidget *) { return QColor(Qt::white); }, m_add);
-    plus->setAttribute(Qt::WA_TransparentForMouseEvents);
-    plus->setObjectName(QStringLiteral("plusIcon"));
 }
 
 void _BatchSummaryRow::setFigures(int count, const QString &debt) {
@@ -874,8 +848,6 @@ void _BatchSummaryRow::relayout() {
         add.setHeight(m_compact ? 30 : 34);
         place(m_add, add);
         place(m_mode, mode);
-        if (QWidget *plus = m_add->findChild<QWidget *>(QStringLiteral("plusIcon")))
-            plus->setGeometry(m_compact ? 8 : 10, (add.height() - 16) / 2, 16, 16);
     }
 }
 

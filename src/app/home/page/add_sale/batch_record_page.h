@@ -139,9 +139,23 @@ private:
     QList<Subscription> m_subscriptions;
 };
 
+// A painted two-way choice of the summary row: a tab stop with a pointing cursor whose focus ring
+// is redrawn as the focus comes and goes; `m_onChanged` hears the user's choice.
+class _BatchSwitch : public QWidget {
+    Q_OBJECT
+public:
+    _BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent);
+
+protected:
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+
+    std::function<void(bool)> m_onChanged;
+};
+
 // "逐条" | "表格": the selected segment filled in the primary colour. Left/Right or Space move
 // the choice when it has the keyboard focus.
-class _BatchEntryModeSwitch : public QWidget {
+class _BatchEntryModeSwitch : public _BatchSwitch {
     Q_OBJECT
 public:
     _BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
@@ -155,19 +169,15 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void choose(bool sheet);
     bool m_sheet;
     bool m_compact = false;
-    bool m_keyboardFocus = false;
-    std::function<void(bool)> m_onChanged;
 };
 
 // "毛重皮重" and a switch showing the draft's gross/tare option.
-class _BatchGrossTareSwitch : public QWidget {
+class _BatchGrossTareSwitch : public _BatchSwitch {
     Q_OBJECT
 public:
     _BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent = nullptr);
@@ -179,13 +189,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
 
 private:
     bool m_on = false;
-    bool m_keyboardFocus = false;
-    std::function<void(bool)> m_onChanged;
 };
 
 // "共 n 条", "欠款 x 元" and the controls of the row: in the grid layout the hint, the
