@@ -12,13 +12,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/goods_provider.h"
 #include "data/add_sale_provider.h"
 #include "data/detail_form_engine.h"
@@ -31,35 +28,22 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
-#include "support/fake_api.h"
+#include "support/bench_helpers.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/test_fixture.h"
+#include "support/widget_helpers.h"
 #include "widgets/frame_callback.h"
 
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
+using bench::worst;
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TestStore store;
-    MoStorage::init();
-    FakeApi api;
-    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-    configureNetFor(api);
-    StateContainer container;
-    container.installAsInstance();
-    UserInfo user;
-    user.id = 21;
-    user.user_type = 1;
-    user.token = QStringLiteral("tok");
-    container.notifier(UserProviders::userInfo).loginSuccess(user);
-    BookInfo book;
-    book.id = 8;
-    container.notifier(BookProviders::bookInfo).onSuccess(book);
+    TestEnv env({.store = true, .toasts = false});
+    answerListsEmpty(*env.api);
+    StateContainer &container = *env.container;
+    bench::signInSeller(container, bench::book(false));
     MoStorage::setHasShownSellerAddSaleGuide();
     QList<GoodsItem> often;
     for (int i = 0; i < 40; ++i) {
@@ -73,12 +57,7 @@ int main(int argc, char **argv) {
     MoRoutes::initRoutes();
 
     QWidget window;
-    window.resize(1280, 720);
-    auto *lay = new QVBoxLayout(&window);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto *nav = new Navigator(&window);
-    lay->addWidget(nav);
-    nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+    Navigator *nav = navigatorIn(&window, QSize(1280, 720), new QLabel(QStringLiteral("home")));
     window.show();
     QApplication::processEvents();
 
@@ -107,7 +86,7 @@ int main(int argc, char **argv) {
     }
     if (!overlayOnly)
     std::printf("push /add_sale_page to first paint: median %.2f ms, first %.2f ms, max %.2f ms\n", median(pushes),
-                pushes.front(), *std::max_element(pushes.begin(), pushes.end()));
+                pushes.front(), worst(pushes));
 
     auto *page = new AddSalePage;
     nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
@@ -124,7 +103,7 @@ int main(int argc, char **argv) {
     }
     if (!overlayOnly)
     std::printf("switch between visited modes (tap + repaint 1280x720): median %.3f ms, max %.3f ms\n",
-                median(switches), *std::max_element(switches.begin(), switches.end()));
+                median(switches), worst(switches));
 
     SaleSaveSuccessOverlay::setManualClock(true);
     QWidget big;
@@ -149,7 +128,7 @@ int main(int argc, char **argv) {
         frames.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("save-success overlay frame 1920x1080: median %.3f ms, max %.3f ms over %zu frames\n", median(frames),
-                *std::max_element(frames.begin(), frames.end()), frames.size());
+                worst(frames), frames.size());
 
     // One keystroke in 货品数量 until 货品总价 and 应收 have repainted.
     container.notifier(AddSaleProvider::addSaleState).setPriceByCount(true);
@@ -183,7 +162,7 @@ int main(int argc, char **argv) {
         keys.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("keystroke in 货品数量 until 货品总价 and 应收 repaint: median %.3f ms, max %.3f ms (last total %s)\n",
-                median(keys), *std::max_element(keys.begin(), keys.end()),
+                median(keys), worst(keys),
                 qPrintable(detail->engine()->text(ControllerType::goodsTotal)));
     return 0;
 }

@@ -38,37 +38,8 @@
 
 namespace {
 
-// Step 1: the engine's close request goes through the root's confirmation.
-void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
-    if (!context)
-        return;
-    AppPlugins::setRegistry(context->registry);
-    PrinterService::instance().attachChannels(context->channels);
-    root->setCloseWindow([context] {
-        if (context->closeWindow)
-            context->closeWindow();
-    });
-    QPointer<MoAccountApp> guarded(root);
-    context->closeRequested = [guarded, context]() -> bool {
-        if (!guarded)
-            return true;
-        // An answer given at once decides this close; a later one closes the window itself.
-        auto state = std::make_shared<int>(0);  // 0 waiting, 1 exit now, 2 stay
-        auto inCall = std::make_shared<bool>(true);
-        guarded->closeConfirm()->requestExit([state, inCall, context](WindowsCloseConfirm::Answer answer) {
-            const bool exit = answer == WindowsCloseConfirm::Answer::Exit;
-            if (*inCall)
-                *state = exit ? 1 : 2;
-            else if (exit && context->closeWindow)
-                context->closeWindow();
-        });
-        *inCall = false;
-        return *state == 1;
-    };
-}
-
 QCoro::Task<> sequence(QPointer<MoAccountApp> root, engine::EngineContext *context) {
-    bindEngine(root, context);
+    AppMain::bindEngine(root, context);
     MoStorage::init();
     startup_trace::mark("app-storage");
     auto logInit = OperationLog::init();
@@ -163,6 +134,45 @@ QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context) {
     QPointer<MoAccountApp> guarded(root);
     auto body = CrashReportService::init([guarded, context]() { return sequence(guarded, context); });
     co_await std::move(body);
+}
+
+// The engine's registry and channels are this start's: the process-wide holders forget them when
+// the root goes (the engine deletes the root before its services), so a later start in the same
+// process never reaches into a torn-down engine, and the store is flushed and closed so that
+// start reads the file afresh. Then the engine's close request goes through the root's
+// confirmation.
+void bindEngine(MoAccountApp *root, engine::EngineContext *context) {
+    if (!context || !root)
+        return;
+    AppPlugins::setRegistry(context->registry);
+    PrinterService::instance().attachChannels(context->channels);
+    QObject::connect(root, &QObject::destroyed, [registry = context->registry, channels = context->channels] {
+        if (AppPlugins::registry() == registry)
+            AppPlugins::setRegistry(nullptr);
+        PrinterService::instance().detachChannels(channels);
+        MoStorage::close();
+    });
+    root->setCloseWindow([context] {
+        if (context->closeWindow)
+            context->closeWindow();
+    });
+    QPointer<MoAccountApp> guarded(root);
+    context->closeRequested = [guarded, context]() -> bool {
+        if (!guarded)
+            return true;
+        // An answer given at once decides this close; a later one closes the window itself.
+        auto state = std::make_shared<int>(0);  // 0 waiting, 1 exit now, 2 stay
+        auto inCall = std::make_shared<bool>(true);
+        guarded->closeConfirm()->requestExit([state, inCall, context](WindowsCloseConfirm::Answer answer) {
+            const bool exit = answer == WindowsCloseConfirm::Answer::Exit;
+            if (*inCall)
+                *state = exit ? 1 : 2;
+            else if (exit && context->closeWindow)
+                context->closeWindow();
+        });
+        *inCall = false;
+        return *state == 1;
+    };
 }
 
 void initNet() {

@@ -18,6 +18,9 @@ namespace AppMain {
 MoAccountApp *start(engine::EngineContext *context);
 // The sequence itself, under the crash-report client; awaited by tests.
 QCoro::Task<> run(MoAccountApp *root, engine::EngineContext *context);
+// Hands the engine's registry and channels to the app for as long as `root` lives, and routes the
+// engine's close request through the root's confirmation.
+void bindEngine(MoAccountApp *root, engine::EngineContext *context);
 // Installs the interceptors on the shared HTTP client.
 void initNet();
 // Connects the background services to the session and the UI kit to the root's layers.

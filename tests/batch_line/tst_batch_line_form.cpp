@@ -95,7 +95,7 @@ class TestBatchLineForm : public QObject {
             return nullptr;
         opener(m_home, editIndex);
         settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
-        return dynamic_cast<BatchAddRecordPage *>(m_nav->topPage());
+        return qobject_cast<BatchAddRecordPage *>(m_nav->topPage());
     }
     QLineEdit *input(BatchAddRecordPage *page, CT index) {
         AddSaleFormField *row = page->form()->row(int(index));
@@ -110,11 +110,7 @@ class TestBatchLineForm : public QObject {
     }
     AddSaleInlineOption *chip(BatchAddRecordPage *page, CT index) {
         AddSaleFormField *row = page->form()->row(int(index));
-        if (row)  // the chip has no meta-object of its own
-            for (QWidget *w : row->findChildren<QWidget *>())
-                if (auto *option = dynamic_cast<AddSaleInlineOption *>(w))
-                    return option;
-        return nullptr;
+        return row ? row->findChild<AddSaleInlineOption *>() : nullptr;
     }
 
 private Q_SLOTS:
@@ -435,7 +431,7 @@ private Q_SLOTS:
         settle(200);
         tab->selectGoods(radish());
         settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
-        auto *page = dynamic_cast<BatchAddRecordPage *>(m_nav->topPage());
+        auto *page = qobject_cast<BatchAddRecordPage *>(m_nav->topPage());
         QVERIFY(page);
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("9"));

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
@@ -24,6 +23,7 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "support/widget_helpers.h"
 
 using CT = ControllerType;
 
@@ -32,11 +32,6 @@ void settle(int ms = 60) { QTest::qWait(ms); }
 
 GoodsItem cabbage() { return samples::goods(); }
 BuyerItem zhang() { return samples::buyer(); }
-// Typed text, also outside ASCII, as key events.
-void typeText(QWidget *w, const QString &text) {
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
 QString withoutDate(QString content) {
     return content.replace(QRegularExpression(QStringLiteral("\"sale_date\":\\d+")), QStringLiteral("\"sale_date\":0"));
 }
@@ -66,16 +61,7 @@ class TestDetailForm : public QObject {
         f.container->notifier(BookProviders::bookInfo).onSuccess(b);
     }
     template <class P> P *open(P *page, QSize size = QSize(1280, 720), bool overlay = false) {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(size);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
-        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        m_nav->push(page, {"/page", {}, RouteTransition::None, !overlay});
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!showOnNavigator(m_window, m_nav, size, page, QStringLiteral("/page"), !overlay))
             return nullptr;
         settle();
         return page;
@@ -102,8 +88,7 @@ class TestDetailForm : public QObject {
 private Q_SLOTS:
     void init() {
         f.setUp();
-        f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-        f.api->on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+        answerListsEmpty(*f.api);
     }
     void cleanup() {
         m_window.reset();
@@ -564,12 +549,7 @@ private Q_SLOTS:
         s.type = 0;
         s.sale_date = 1700000000;
         m_window = std::make_unique<QWidget>();
-        m_window->resize(1280, 720);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
-        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
+        m_nav = navigatorIn(m_window.get(), QSize(1280, 720));
         m_nav->push(new QLabel(QStringLiteral("detail")), {"/detail", {}, RouteTransition::None});
         auto *page = new ModifyDetailRecordPage(s);
         m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});

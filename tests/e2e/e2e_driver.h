@@ -185,6 +185,11 @@ public:
         return found;
     }
 
+    // Until no visible widget shows `text` (an overlay that has run its course).
+    bool waitForNoText(const QString &text, int timeoutMs = 10000) const {
+        return waitFor([&] { return find(text) == nullptr; }, timeoutMs);
+    }
+
     QWidget *visibleNamed(const QString &objectName) const {
         for (QWidget *w : visibleWidgets()) {
             if (w->objectName() == objectName)

@@ -5,7 +5,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -43,7 +42,6 @@ class TestE2eMainRoad : public QObject {
     std::unique_ptr<FakeApi> m_api;
     SeededLedger m_ledger;
     e2e::Driver m_driver;
-    static inline bool s_programRan = false;
 
     QWidget *programWindow() const {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -218,6 +216,146 @@ class TestE2eMainRoad : public QObject {
             QVERIFY2(content.contains(QString::fromUtf8(part)), qPrintable(content));
         QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
         m_driver.shot(QStringLiteral("08_saved"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
+    }
+
+    // The batch mode, typed without the mouse: Ctrl+3 shows it, a submit without lines is refused,
+    // the buyer comes by Enter on its field, two lines are typed into the grid (goods by F2, the
+    // numbers by Tab and Enter) and Ctrl+S sends them as one sale.
+    void recordsBatchByKeyboard() {
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.find(QStringLiteral("记账成功")); }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增记账")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        m_driver.press(Qt::Key_3, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("提交批量记录")));
+        const qsizetype salesBefore = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
+        QWidget *buyerField = m_driver.focused();
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitForText(QStringLiteral("请先添加批量记录")));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), salesBefore);
+
+        const auto inOverlay = [&] {
+            QWidget *f = m_driver.focused();
+            return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+        };
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
+                 qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() == buyerField; }), qPrintable(m_driver.describeFocus()));
+
+        // Into the grid's draft row; each line: goods by F2, then count, Tab, weight.
+        const auto inGrid = [&](QWidget *w) { return w->inherits("QLineEdit") && m_driver.topRoute()->isAncestorOf(w); };
+        QVERIFY2(m_driver.tabTo(inGrid), qPrintable(m_driver.describeFocus()));
+        const auto typeLine = [&](const QString &count, const QString &weight) {
+            m_driver.press(Qt::Key_F2);
+            QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
+            m_driver.type(QStringLiteral("bc"));
+            QTest::qWait(400);
+            m_driver.press(Qt::Key_Return);
+            QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && inGrid(m_driver.focused()); }),
+                     qPrintable(m_driver.describeFocus()));
+            m_driver.type(count);
+            m_driver.press(Qt::Key_Tab);
+            m_driver.type(weight);
+            m_driver.press(Qt::Key_Return);  // down to the draft row
+        };
+        typeLine(QStringLiteral("4"), QStringLiteral("10"));
+        typeLine(QStringLiteral("2"), QStringLiteral("4"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 2 条")));
+        m_driver.shot(QStringLiteral("09_batch_grid"));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() > salesBefore; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(sent.signatureOk);
+        const JsonValue lines = JsonValue::parse(sent.json().value(QStringLiteral("content")).toString());
+        QCOMPARE(lines.size(), 2);
+        const QStringList weights{QStringLiteral("10"), QStringLiteral("4")};
+        const QStringList totals{QStringLiteral("25"), QStringLiteral("10")};
+        for (int i = 0; i < 2; ++i) {
+            const JsonValue &line = lines.at(i);
+            QCOMPARE(line.value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+            QCOMPARE(line.value(QStringLiteral("goods_name")).toString(), QStringLiteral("白菜"));
+            QCOMPARE(line.value(QStringLiteral("weight")).toString(), weights[i]);
+            QCOMPARE(line.value(QStringLiteral("total_amount")).toString(), totals[i]);
+            QVERIFY(line.value(QStringLiteral("sale_date")).toInt() > 0);
+        }
+        QCOMPARE(lines.at(0).value(QStringLiteral("sale_date")).toInt(), lines.at(1).value(QStringLiteral("sale_date")).toInt());
+        QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
+        QVERIFY(m_driver.waitForText(m_ledger.buyerName + QStringLiteral(" · 共2笔")));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));  // the overlay has run its course
+        m_driver.shot(QStringLiteral("09_batch_saved"));
+    }
+
+    // The batch page's list layout ("逐条"): "添加" opens the line form over the page, the line is
+    // typed (goods by F2, count, Tab, weight), "确定" lists its card, and Ctrl+S sends it.
+    void recordsBatchLineFormByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
+        QWidget *buyerField = m_driver.focused();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("录入方式")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Left);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("添加")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/batch_add_record_page")), qPrintable(m_driver.currentRoute()));
+        QWidget *form = m_driver.topRoute();
+        const auto inForm = [&] { return m_driver.focused() && form->isAncestorOf(m_driver.focused()); };
+        QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
+        // The form places the keyboard in its count once it has been painted.
+        QVERIFY2(m_driver.waitFor([&] { return inForm() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_F2);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit") && !inForm(); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("bc"));
+        QTest::qWait(400);  // the search settles on its one match
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("3"));
+        m_driver.press(Qt::Key_Tab);
+        m_driver.type(QStringLiteral("6"));  // 货品重量; 单价 is the goods' 2.5
+        QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
+        QVERIFY(inForm());  // Tab stays in the form over the page
+        m_driver.shot(QStringLiteral("09_batch_line_form"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_sale_page")), qPrintable(m_driver.currentRoute()));
+        QAbstractScrollArea *cards = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (cards = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("batchDraftCardList")))); }));
+        const auto shown = [&] { return e2e::drawnStrings(cards->viewport()); };
+        QVERIFY2(m_driver.waitFor([&] { return shown().contains(QStringLiteral("3件/6斤 x 2.5元/斤 = 15元")); }),
+                 qPrintable(shown().join(QLatin1String(" | "))));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 1 条")));
+        QTest::qWait(300);  // the form has faded out for the picture
+        m_driver.shot(QStringLiteral("09_batch_line_listed"));
+
+        const qsizetype before = m_api->requestsTo(QStringLiteral("add_sale")).size();
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == before + 1; }));
+        const JsonValue lines =
+            JsonValue::parse(m_api->requestsTo(QStringLiteral("add_sale")).last().json().value(QStringLiteral("content")).toString());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+        QCOMPARE(lines.at(0).value(QStringLiteral("goods_name")).toString(), QStringLiteral("白菜"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("weight")).toString(), QStringLiteral("6"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("total_amount")).toString(), QStringLiteral("15"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.describeFocus()));
     }
@@ -401,7 +539,6 @@ class TestE2eMainRoad : public QObject {
 
     // Starts the program on a fresh store against `ledger` and walks `steps` in it.
     void runProgram(const SeededLedger &ledger, const QList<Step> &steps) {
-        s_programRan = true;
         m_store.reset();
         m_store.emplace();
         m_ledger = ledger;
@@ -445,24 +582,13 @@ private Q_SLOTS:
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::dashboardShowsTotals, &TestE2eMainRoad::opensRecordTabByKeyboard,
                                     &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
-                                    &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::opensBuyerList});
+                                    &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
+                                    &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
+                                    &TestE2eMainRoad::opensBuyerList});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
     void buyingListRoad() {
-        if (s_programRan) {
-            // The program starts once per process (its services are process-wide), so a second
-            // road runs in a process of its own: this test with only this function.
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("buyingListRoad")});
-            QVERIFY(child.waitForStarted());
-            const bool finished = child.waitForFinished(240000);
-            const QByteArray output = child.readAll();
-            QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     output.right(6000).constData());
-            return;
-        }
         SeededLedger buyer;
         buyer.userType = 2;
         runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,

@@ -23,6 +23,7 @@
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/provider/home_provider.h"
 #include "pickers/picker_fixture.h"
+#include "support/widget_helpers.h"
 #include "util/ali_oss.h"
 #include "util/mo_date_utils.h"
 #include "util/operation_log/operation_log_service.h"
@@ -38,11 +39,6 @@ const QString kBucket = QStringLiteral("voucher-bucket");
 
 void settle(int ms = 40) { QTest::qWait(ms); }
 
-// Typed text, Chinese included (keyClicks takes ASCII only).
-void typeText(QWidget *w, const QString &text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
 
 GoodsItem cabbage() {
     GoodsItem g;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
@@ -15,6 +14,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_table.h"
+#include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -67,13 +67,8 @@ class TestBuyingList : public QObject {
     }
     BuyerRecordPage *open(int width, int height = 800) {
         m_window = std::make_unique<QWidget>();
-        m_window->resize(width, height);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
         auto *page = new BuyerRecordPage;
-        m_nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
+        m_nav = navigatorIn(m_window.get(), QSize(width, height), page, QStringLiteral("/add_sale_page"));
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return nullptr;

@@ -12,6 +12,9 @@
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
+#include "provider/theme_provider.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_theme.h"
 #include "support/test_env.h"
 
 namespace AL = AddSaleAdaptiveLayout;
@@ -414,6 +417,30 @@ private Q_SLOTS:
         AddSaleItem a;
         a.goods_name = QStringLiteral("白菜");
         QVERIFY(AddSaleDraftCardList::cardKey(a, 0) != AddSaleDraftCardList::cardKey(a, 1));
+    }
+
+    // The goods name stays readable on the card in either theme (at least 4.5:1 against the
+    // card), and keeps the theme's green where that reads.
+    void draftCardNameContrast_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void draftCardNameContrast() {
+        QFETCH(bool, dark);
+        ThemeProvider::apply(dark ? ThemeMode::dark : ThemeMode::light);
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const QColor name = AddSaleDraftCardList::goodsNameColor(nullptr);
+        const double a = luminance(name), b = luminance(entityPalette().surface);
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        const QColor primary = KitTheme::current().primary;
+        ThemeProvider::apply(ThemeMode::light);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        if (!dark)
+            QCOMPARE(name, primary);
     }
 
     void successInfo() {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
@@ -19,6 +18,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
+#include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/custom_numeric_keyboard.h"
 #include "widgets/entity_control_styles.h"
@@ -62,17 +62,8 @@ class TestRecordTab : public QObject {
         MoStorage::setHasShownBuyerAddSaleGuide();
     }
     AddSalePage *open(QSize size = QSize(1280, 720)) {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(size);
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
-        m_nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
         auto *page = new AddSalePage;
-        m_nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!showOnNavigator(m_window, m_nav, size, page, QStringLiteral("/add_sale_page")))
             return nullptr;
         return page;
     }
@@ -85,8 +76,7 @@ class TestRecordTab : public QObject {
 private Q_SLOTS:
     void init() {
         f.setUp();
-        f.api->on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-        f.api->on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+        answerListsEmpty(*f.api);
     }
     void cleanup() {
         m_window.reset();

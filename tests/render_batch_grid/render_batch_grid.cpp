@@ -3,36 +3,18 @@
 // dark, to PNG files for review: render_batch_grid <out dir>.
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "common/book_providers.h"
-#include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "home/page/add_sale/batch_excel_sheet.h"
-#include "provider/theme_provider.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
-#include "widgets/entity_palette.h"
 
 namespace {
-
-class Page : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
 AddSaleItem line(const QString &goods, const QString &count, const QString &weight, const QString &price,
                  const QString &total, bool byCount, const QString &real = {}, const QString &note = {}) {
@@ -58,11 +40,7 @@ AddSaleItem line(const QString &goods, const QString &count, const QString &weig
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_batch_grid_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_batch_grid_out"));
     FakeApi api;
     api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
     configureNetFor(api);
@@ -78,27 +56,16 @@ int main(int argc, char **argv) {
                                {QStringLiteral("gross_custom_1280x720"), QSize(1280, 720), true, true, true},
                                {QStringLiteral("plain_900x700"), QSize(900, 700), false, false, true}};
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         for (const Shot &shot : shots) {
-            TestStore store;
-            MoStorage::init();
-            MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-            StateContainer c;
-            c.installAsInstance();
-            ThemeProvider::install(c);
-            UserInfo u;
-            u.id = 21;
-            u.user_type = 1;
-            u.token = QStringLiteral("tok");
-            c.notifier(UserProviders::userInfo).loginSuccess(u);
-            BookInfo b;
-            b.id = 8;
-            b.is_penny = 1;
+            RenderThemePass pass(dark);
+            StateContainer &c = pass.container();
+            const QString theme = pass.suffix();
+            BookInfo b = renderBook();
             if (shot.customs) {
                 b.add_name_1 = QStringLiteral("运费");
                 b.sub_name_1 = QStringLiteral("-损耗");
             }
-            c.notifier(BookProviders::bookInfo).onSuccess(b);
+            signInAs(c, renderUser(1), b);
             auto &draft = c.notifier(AddSaleProvider::addSaleState);
             draft.setGrossTareMode(shot.grossTare);
             QList<AddSaleItem> lines = {
@@ -121,20 +88,14 @@ int main(int argc, char **argv) {
             lines[3].is_mljq = 1;
             draft.replaceBatchSaleData(lines);
 
-            QWidget window;
-            window.resize(shot.size);
-            auto *lay = new QVBoxLayout(&window);
-            lay->setContentsMargins(0, 0, 0, 0);
-            auto *nav = new Navigator(&window);
-            lay->addWidget(nav);
-            auto *page = new Page;
+            auto *page = new RenderBackdrop;
             auto *pageLay = new QVBoxLayout(page);
             pageLay->setContentsMargins(24, 18, 24, 24);
             auto *sheet = new BatchExcelSheet;
             pageLay->addWidget(sheet, 1);
-            nav->push(page, {"/batch", {}, RouteTransition::None});
-            window.show();
-            pumpEvents(200);
+            RenderWindow s(shot.size, page, QStringLiteral("/batch"));
+            QWidget &window = s.window;
+            s.show(200);
             window.setAttribute(Qt::WA_KeyboardFocusChange, true);
             sheet->focusCell(1, BatchSheetCol::price);
             if (shot.scrollToEnd) {

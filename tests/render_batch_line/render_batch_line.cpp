@@ -53,11 +53,9 @@ int main(int argc, char **argv) {
                 draft.setCalcPriceConverse(false);
                 draft.setGrossTareMode(true);
                 draft.setGoodsItem(g);
-                QWidget window;
-                Navigator *nav = navigatorIn(&window, size, new AddSalePage);
-                window.show();
-                pumpEvents(200);
-                BatchAddRecordPage::show(nav->topPage());
+                RenderWindow s(size, new AddSalePage);
+                s.show(200);
+                BatchAddRecordPage::show(s.nav->topPage());
                 pumpEvents(400);
                 auto &fields = c.notifier(SaleInputProviders::saleInputManagerProvider(3));
                 fields.field(ControllerType::grossWeight)->setText(QStringLiteral("100"));
@@ -65,7 +63,7 @@ int main(int argc, char **argv) {
                 fields.field(ControllerType::addAmount1)->setText(QStringLiteral("10"));
                 c.holder(SaleInputProviders::focusIndexProvider(3)).setState(int(ControllerType::tareWeight));
                 pumpEvents(500);
-                renderShot(&window, out, QStringLiteral("new") + at + theme);
+                renderShot(&s.window, out, QStringLiteral("new") + at + theme);
             }
             {  // a reverse-priced line of the list opened for editing
                 AddSaleItem line;
@@ -80,13 +78,11 @@ int main(int argc, char **argv) {
                 line.is_mljq = 1;
                 line.type = 3;
                 draft.replaceBatchSaleData({line});
-                QWidget window;
-                Navigator *nav = navigatorIn(&window, size, new AddSalePage);
-                window.show();
-                pumpEvents(200);
-                BatchAddRecordPage::show(nav->topPage(), 0);
+                RenderWindow s(size, new AddSalePage);
+                s.show(200);
+                BatchAddRecordPage::show(s.nav->topPage(), 0);
                 pumpEvents(700);
-                renderShot(&window, out, QStringLiteral("edit") + at + theme);
+                renderShot(&s.window, out, QStringLiteral("edit") + at + theme);
                 draft.replaceBatchSaleData({});
             }
         }

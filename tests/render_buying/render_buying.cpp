@@ -1,58 +1,28 @@
 // Renders the buying list of a buyer account inside the record tab (empty, with lines of every
 // state, compact with a card swiped open), light and dark: render_buying <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QLabel>
-#include <QVBoxLayout>
 
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/goods_provider.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/buyer_record_page.h"
 #include "home/page/add_sale/detail_record_page.h"
-#include "provider/theme_provider.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 
 namespace {
 
-void signInBuyer(StateContainer &c) {
-    UserInfo u;
-    u.id = 21;
-    u.name = QStringLiteral("王五");
-    u.user_type = 2;
-    u.token = QStringLiteral("tok");
-    c.notifier(UserProviders::userInfo).loginSuccess(u);
-    BookInfo b;
-    b.id = 8;
-    c.notifier(BookProviders::bookInfo).onSuccess(b);
-}
-
-struct Shell {
-    QWidget window;
-    Navigator *nav;
-    AddSalePage *page;
-    explicit Shell(QSize size) {
-        window.resize(size);
-        auto *lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        page = new AddSalePage;
-        nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
-        window.show();
-        pumpEvents(200);
+// The record tab, the buying list inside.
+struct Shell : RenderWindow {
+    explicit Shell(QSize size) : RenderWindow(size) {
+        push(new AddSalePage, QStringLiteral("/add_sale_page"));
+        show(200);
     }
     BuyerRecordPage *list() const { return window.findChild<BuyerRecordPage *>(); }
 };
@@ -99,28 +69,19 @@ QList<AddSaleItem> lines(qint64 today) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_buying_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_buying_out"));
     FakeApi api;
-    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    answerListsEmpty(api);
     configureNetFor(api);
     BuyerRecordPage::registerEntrySlots();
     DetailRecordPage::registerEntrySlots();
 
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        TestStore store;
-        MoStorage::init();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
         MoStorage::setHasShownBuyerAddSaleGuide();
-        StateContainer c;
-        c.installAsInstance();
-        ThemeProvider::install(c);
-        signInBuyer(c);
+        signInAs(c, renderUser(2), renderBook(false));
         QList<GoodsItem> often;
         for (const QString &name : {QStringLiteral("大白菜"), QStringLiteral("土豆"), QStringLiteral("西红柿")}) {
             GoodsItem g;

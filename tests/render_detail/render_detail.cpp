@@ -2,17 +2,9 @@
 // hint), as a line editor over a list, and the edit page of a stored sale, light and dark, to
 // PNG files for review: render_detail <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QLabel>
-#include <QVBoxLayout>
 
-#include <cstdio>
-
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/detail_form_engine.h"
 #include "data/goods_provider.h"
@@ -20,31 +12,19 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/detail_record_page.h"
-#include "provider/theme_provider.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
-#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
+#include "support/widget_helpers.h"
 
 namespace {
 
-
-
-struct Shell {
-    QWidget window;
-    Navigator *nav;
-    explicit Shell(QSize size, QWidget *page, bool opaque = true, QWidget *below = nullptr) {
-        window.resize(size);
-        auto *lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        nav->push(below ? below : new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        nav->push(page, {"/page", {}, RouteTransition::None, opaque});
-        window.show();
-        pumpEvents(250);
+// `page` over `below` (a "home" label by default).
+struct Shell : RenderWindow {
+    explicit Shell(QSize size, QWidget *page, bool opaque = true, QWidget *below = nullptr) : RenderWindow(size, below) {
+        push(page, QStringLiteral("/page"), opaque);
+        show(250);
     }
 };
 
@@ -53,38 +33,21 @@ struct Shell {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_detail_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_detail_out"));
     FakeApi api;
-    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    answerListsEmpty(api);
     configureNetFor(api);
     DetailRecordPage::registerEntrySlots();
 
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        TestStore store;
-        MoStorage::init();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
         MoStorage::setHasShownSellerAddSaleGuide();
-        StateContainer c;
-        c.installAsInstance();
-        ThemeProvider::install(c);
-        UserInfo u;
-        u.id = 21;
-        u.user_type = 1;
-        u.is_admin = 1;
-        u.token = QStringLiteral("tok");
-        c.notifier(UserProviders::userInfo).loginSuccess(u);
-        BookInfo b;
-        b.id = 8;
-        b.is_penny = 1;
+        BookInfo b = renderBook();
         b.add_name_1 = QStringLiteral("运费");
         b.sub_name_1 = QStringLiteral("-损耗");
-        c.notifier(BookProviders::bookInfo).onSuccess(b);
+        signInAs(c, renderUser(1, 1), b);
         GoodsItem g;
         g.id = 1;
         g.name = QStringLiteral("大白菜");

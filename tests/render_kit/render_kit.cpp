@@ -36,18 +36,10 @@
 #include "widgets/text_field_item.h"
 #include "widgets/windows_close_confirm.h"
 
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 
 namespace {
-
-
-class Page : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
 QWidget *caption(const QString &t) {
     auto *k = new KitText(t, 11, 600, [](const QWidget *w) { return entityPalette(w).mutedText; });
@@ -75,7 +67,7 @@ void paintBuyerRow(QPainter *p, const QRect &r, int item, const AppListView::Row
 }
 
 QWidget *controlsPage(const QSize &size) {
-    auto *page = new Page;
+    auto *page = new RenderBackdrop;
     page->resize(size);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 12);
@@ -198,7 +190,7 @@ QWidget *controlsPage(const QSize &size) {
 }
 
 QWidget *listsPage(const QSize &size) {
-    auto *page = new Page;
+    auto *page = new RenderBackdrop;
     page->resize(size);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
@@ -242,11 +234,7 @@ QWidget *listsPage(const QSize &size) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_kit_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_kit_out"));
     const QList<QSize> sizes = {QSize(1280, 720), QSize(500, 900)};
     for (bool dark : {false, true}) {
         KitTheme::setDark(dark);
@@ -298,7 +286,7 @@ int main(int argc, char **argv) {
         }
         // App bar classes.
         for (const QSize &s : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
-            auto *win = new Page;
+            auto *win = new RenderBackdrop;
             win->resize(s);
             auto *v = new QVBoxLayout(win);
             v->setContentsMargins(0, 0, 0, 0);

@@ -1,14 +1,10 @@
 // Renders the buyer and goods list and choice pages, light and dark, at 1280x720 and 500x900, with
 // a row swiped open, with each guide and empty, to PNG files for review: render_lists <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "common/clock.h"
 #include "common/mo_storage.h"
@@ -24,6 +20,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
@@ -31,7 +28,6 @@
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/az_index_list_view.h"
-#include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_text_field.h"
@@ -40,27 +36,12 @@ namespace {
 
 
 
-class Backdrop : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
-struct Window {
-    QWidget win;
-    Navigator *nav;
-    explicit Window(QSize size) {
-        auto *lay = new QVBoxLayout(&win);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&win);
-        lay->addWidget(nav);
-        nav->push(new Backdrop, {.name = QStringLiteral("/"), .transition = RouteTransition::None});
+// The app's navigator over a bare backdrop, at `size`.
+struct Window : RenderWindow {
+    explicit Window(QSize size) : RenderWindow(size, new RenderBackdrop, QStringLiteral("/")) {
         NavigatorProvider::instance().navigatorKey().attach(nav);
-        win.resize(size);
-        win.show();
-        pumpEvents(50);
+        show(50);
     }
     template <class Page>
     Page *open(const QString &path) {
@@ -105,11 +86,7 @@ void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_lists_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_lists_out"));
     TestStore store;
     MoStorage::init();
     RecordingToast toasts;
@@ -134,65 +111,65 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                renderShot(&w.win, out, "buyer_list_" + tag);
+                renderShot(&w.window, out, "buyer_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                renderShot(&w.win, out, "goods_list_" + tag);
+                renderShot(&w.window, out, "goods_list_" + tag);
             }
             {
                 Window w(size);
                 w.open<BuyerChoiceListPage>("/buyer_choice_list_page");
-                renderShot(&w.win, out, "buyer_choice_" + tag);
+                renderShot(&w.window, out, "buyer_choice_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                renderShot(&w.win, out, "goods_choice_" + tag);
+                renderShot(&w.window, out, "goods_choice_" + tag);
                 page->searchPanel()->field()->lineEdit()->setText(QStringLiteral("箱"));
                 pumpEvents(400);
-                renderShot(&w.win, out, "goods_choice_search_" + tag);
+                renderShot(&w.window, out, "goods_choice_search_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<BuyerListPage>("/buyer_list_page");
                 page->list()->openSwipe(1, false);
                 pumpEvents(50);
-                renderShot(&w.win, out, "buyer_list_swiped_" + tag);
+                renderShot(&w.window, out, "buyer_list_swiped_" + tag);
             }
             setFlags(false, false, false);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
                 pumpEvents(300);
-                renderShot(&w.win, out, "buyer_list_guide_" + tag);
+                renderShot(&w.window, out, "buyer_list_guide_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
                 pumpEvents(300);
-                renderShot(&w.win, out, "goods_list_swipe_guide_" + tag);
+                renderShot(&w.window, out, "goods_list_swipe_guide_" + tag);
                 if (page->swipeGuide()->overlay()) page->swipeGuide()->dismiss();
                 pumpEvents(400);
-                renderShot(&w.win, out, "goods_list_often_guide_" + tag);
+                renderShot(&w.window, out, "goods_list_often_guide_" + tag);
             }
             setFlags(true, true, true);
             fillLists(container, true);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                renderShot(&w.win, out, "buyer_list_empty_" + tag);
+                renderShot(&w.window, out, "buyer_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsListPage>("/goods_list_page");
-                renderShot(&w.win, out, "goods_list_empty_" + tag);
+                renderShot(&w.window, out, "goods_list_empty_" + tag);
             }
             {
                 Window w(size);
                 w.open<GoodsChoiceListPage>("/goods_choice_list_page");
-                renderShot(&w.win, out, "goods_choice_empty_" + tag);
+                renderShot(&w.window, out, "goods_choice_empty_" + tag);
             }
         }
     }

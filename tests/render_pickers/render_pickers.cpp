@@ -1,14 +1,10 @@
 // Renders the buyer and goods pickers, the add pages, the unit sheet and the buyer filter field,
 // light and dark, to PNG files for review: render_pickers <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "common/mo_storage.h"
 #include "data/buyer_provider.h"
@@ -22,6 +18,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "widgets/kit_theme.h"
@@ -31,31 +28,15 @@ namespace {
 
 
 
-// A page that paints the app's page background.
-class Backdrop : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), entityPageBackgroundColor(this));
-    }
-};
 
-struct Window {
-    QWidget win;
-    Navigator *nav;
-    explicit Window(QSize size) {
-        auto *lay = new QVBoxLayout(&win);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&win);
-        lay->addWidget(nav);
-        nav->push(new Backdrop, {.name = QStringLiteral("/"), .transition = RouteTransition::None});
+// The app's navigator over a bare backdrop, at `size`.
+struct Window : RenderWindow {
+    explicit Window(QSize size) : RenderWindow(size, new RenderBackdrop, QStringLiteral("/")) {
         NavigatorProvider::instance().navigatorKey().attach(nav);
-        win.resize(size);
-        win.show();
-        pumpEvents(50);
+        show(50);
     }
     void closeLayers() {
-        for (OverlayLayer *l : OverlayHost::of(&win)->layers()) l->close();
+        for (OverlayLayer *l : OverlayHost::of(&window)->layers()) l->close();
         pumpEvents(50);
     }
 };
@@ -89,11 +70,7 @@ void fillLists(StateContainer &c) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_pickers_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_pickers_out"));
     TestStore store;
     MoStorage::init();
     MoStorage::sp().setValue(QStringLiteral("recent_buyer_ids_0"), QStringLiteral("5,9"));
@@ -109,23 +86,23 @@ int main(int argc, char **argv) {
             Window w(QSize(1280, 720));
             showBuyerPicker(w.nav->topPage(), 3, {});
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("buyer_picker_dialog_") + theme);
+            renderShot(&w.window, out, QStringLiteral("buyer_picker_dialog_") + theme);
             w.closeLayers();
             auto *goods = showGoodsPicker(w.nav->topPage(), 7, {});
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("goods_picker_dialog_") + theme);
+            renderShot(&w.window, out, QStringLiteral("goods_picker_dialog_") + theme);
             goods->searchEdit()->setText(QStringLiteral("箱"));
             pumpEvents(100);
-            renderShot(&w.win, out, QStringLiteral("goods_picker_search_") + theme);
+            renderShot(&w.window, out, QStringLiteral("goods_picker_search_") + theme);
             goods->searchEdit()->setText(QStringLiteral("没有"));
             pumpEvents(100);
-            renderShot(&w.win, out, QStringLiteral("goods_picker_nomatch_") + theme);
+            renderShot(&w.window, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
             const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
             container.notifier(GoodsProvider::goodsState)._setData({}, false, true);
             showGoodsPicker(w.nav->topPage(), std::nullopt, {});
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("goods_picker_empty_") + theme);
+            renderShot(&w.window, out, QStringLiteral("goods_picker_empty_") + theme);
             w.closeLayers();
             container.notifier(GoodsProvider::goodsState)._setData(kept, false, true);
         }
@@ -136,7 +113,7 @@ int main(int argc, char **argv) {
             picker->grid()->setFocus(Qt::TabFocusReason);
             picker->grid()->setRingIndex(5);
             pumpEvents(50);
-            renderShot(&w.win, out, QStringLiteral("buyer_picker_sheet_") + theme);
+            renderShot(&w.window, out, QStringLiteral("buyer_picker_sheet_") + theme);
             w.closeLayers();
         }
         for (const QSize &s : {QSize(1280, 720), QSize(500, 900)}) {
@@ -144,23 +121,23 @@ int main(int argc, char **argv) {
             Window w(s);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_buyer_page"));
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("add_buyer_") + tag);
+            renderShot(&w.window, out, QStringLiteral("add_buyer_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"), {.arguments = 2});
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("edit_goods_") + tag);
+            renderShot(&w.window, out, QStringLiteral("edit_goods_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"));
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("add_goods_") + tag);
+            renderShot(&w.window, out, QStringLiteral("add_goods_") + tag);
         }
         for (const QSize &s : {QSize(1280, 720), QSize(700, 900)}) {
             Window w(s);
             GoodsUnitChoiceSheet::present(w.nav, {});
             pumpEvents(400);
-            renderShot(&w.win, out, QStringLiteral("unit_sheet_") + theme + QLatin1Char('_') + QString::number(s.width()));
+            renderShot(&w.window, out, QStringLiteral("unit_sheet_") + theme + QLatin1Char('_') + QString::number(s.width()));
             w.closeLayers();
         }
         {
-            Backdrop host;
+            RenderBackdrop host;
             host.resize(420, 150);
             auto *col = new QVBoxLayout(&host);
             TextController empty, filled(QStringLiteral("张三"));

@@ -1,21 +1,12 @@
 // Renders the quick sale form (record tab mode 1) and the page that edits a stored quick sale, light
 // and dark, to PNG files for review: render_quick <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
-#include <cstdio>
-
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/goods_provider.h"
 #include "data/sale_input_manager.h"
@@ -23,33 +14,18 @@
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
-#include "provider/theme_provider.h"
 #include "routers/mo_routes.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
-#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
+#include "support/widget_helpers.h"
 #include "util/ali_oss.h"
-#include "widgets/toast_layer.h"
 
 namespace {
 
-
-
 void signIn(StateContainer &c, qint64 type) {
-    UserInfo u;
-    u.id = 21;
-    u.name = QStringLiteral("王五");
-    u.user_type = type;
-    u.is_admin = 1;
-    u.token = QStringLiteral("tok");
-    c.notifier(UserProviders::userInfo).loginSuccess(u);
-    BookInfo b;
-    b.id = 8;
-    b.is_penny = 1;
-    c.notifier(BookProviders::bookInfo).onSuccess(b);
+    signInAs(c, renderUser(type, 1), renderBook());
     GoodsItem g;
     g.id = 5;
     g.name = QStringLiteral("大白菜");
@@ -59,22 +35,6 @@ void signIn(StateContainer &c, qint64 type) {
     MoStorage::setHasShownBuyerAddSaleGuide();
 }
 
-struct Shell {
-    QWidget window;
-    Navigator *nav;
-    explicit Shell(QSize size) {
-        window.resize(size);
-        auto *lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        window.show();
-        ToastLayer::install(&window);
-        pumpEvents(100);
-    }
-};
-
 SimpleRecordPage *quickPage(AddSalePage *tab) { return qobject_cast<SimpleRecordPage *>(tab->panel()->slotWidget(1)); }
 
 }  // namespace
@@ -82,11 +42,7 @@ SimpleRecordPage *quickPage(AddSalePage *tab) { return qobject_cast<SimpleRecord
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_quick_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_quick_out"));
     QTemporaryDir dir;
     QImage photo(320, 240, QImage::Format_RGB32);
     photo.fill(QColor(0xD9, 0xA4, 0x41));
@@ -113,13 +69,9 @@ int main(int argc, char **argv) {
     MoRoutes::initRoutes();
 
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        TestStore store;
-        MoStorage::init();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-        StateContainer c;
-        c.installAsInstance();
-        ThemeProvider::install(c);
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
         for (qint64 type : {qint64(1), qint64(2)}) {
             signIn(c, type);
             const QString who = type == 1 ? QStringLiteral("seller") : QStringLiteral("buyer");
@@ -127,9 +79,9 @@ int main(int argc, char **argv) {
             for (QSize size : {QSize(1280, 720), QSize(719, 900), QSize(420, 760)}) {
                 if (type == 2 && size.width() == 420)
                     continue;
-                Shell s(size);
-                auto *tab = new AddSalePage;
-                s.nav->push(tab, {"/add_sale_page", {}, RouteTransition::None});
+                RenderWindow s(size);
+                s.show(100, true);
+                auto *tab = s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
                 pumpEvents(250);
                 SimpleRecordPage *page = quickPage(tab);
                 if (!page)
@@ -166,9 +118,9 @@ int main(int argc, char **argv) {
         // A form column below 360 wide.
         {
             signIn(c, 1);
-            Shell s(QSize(340, 700));
-            auto *page = new SimpleRecordPage;
-            s.nav->push(page, {"/quick", {}, RouteTransition::None});
+            RenderWindow s(QSize(340, 700));
+            s.show(100, true);
+            auto *page = s.push(new SimpleRecordPage, QStringLiteral("/quick"));
             auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
             inputs.field(2)->setText(QStringLiteral("88"));
             page->photoSlot()->updateParams(PickedFile::fromPath(photoPath), false);
@@ -188,8 +140,9 @@ int main(int argc, char **argv) {
             sale.note = QStringLiteral("上周欠款");
             sale.sale_date = 1772668800;
             for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
-                Shell s(size);
-                s.nav->push(new ModifySimpleRecordPage(sale), {"/modify_simple_record_page", {}, RouteTransition::None});
+                RenderWindow s(size);
+                s.show(100, true);
+                s.push(new ModifySimpleRecordPage(sale), QStringLiteral("/modify_simple_record_page"));
                 pumpEvents(250);
                 renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
             }

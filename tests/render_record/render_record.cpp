@@ -1,17 +1,9 @@
 // Renders the record tab and its parts (mode bar and rail, calculator, guide, draft cards, form
 // rows, save-success overlay), light and dark, to PNG files for review: render_record <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
-#include <QLabel>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
-#include "common/book_providers.h"
 #include "common/mo_storage.h"
-#include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/buyer_provider.h"
 #include "data/goods_provider.h"
@@ -22,48 +14,24 @@
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
-#include "provider/theme_provider.h"
-#include "routers/navigator.h"
 #include "state/state_container.h"
-#include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
-#include "support/test_env.h"
+#include "support/render_helpers.h"
+#include "support/widget_helpers.h"
 #include "widgets/entity_palette.h"
 #include "widgets/overlay_host.h"
 
 namespace {
 
+void signIn(StateContainer &c, qint64 type, qint64 admin) { signInAs(c, renderUser(type, admin), renderBook(false)); }
 
-
-void signIn(StateContainer &c, qint64 type, qint64 admin) {
-    UserInfo u;
-    u.id = 21;
-    u.name = QStringLiteral("王五");
-    u.user_type = type;
-    u.is_admin = admin;
-    u.token = QStringLiteral("tok");
-    c.notifier(UserProviders::userInfo).loginSuccess(u);
-    BookInfo b;
-    b.id = 8;
-    c.notifier(BookProviders::bookInfo).onSuccess(b);
-}
-
-struct Shell {
-    QWidget window;
-    Navigator *nav;
+// The record tab.
+struct Shell : RenderWindow {
     AddSalePage *page;
-    explicit Shell(QSize size) {
-        window.resize(size);
-        auto *lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        nav->push(new QLabel(QStringLiteral("home")), {"/home_page", {}, RouteTransition::None});
-        page = new AddSalePage;
-        nav->push(page, {"/add_sale_page", {}, RouteTransition::None});
-        window.show();
-        pumpEvents(150);
+    explicit Shell(QSize size) : RenderWindow(size) {
+        page = push(new AddSalePage, QStringLiteral("/add_sale_page"));
+        show(150);
     }
 };
 
@@ -88,24 +56,15 @@ AddSaleItem item(const QString &name, const QString &count, const QString &unit,
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_record_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_record_out"));
     FakeApi api;
-    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
-    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    answerListsEmpty(api);
     configureNetFor(api);
 
     for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        TestStore store;
-        MoStorage::init();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-        StateContainer c;
-        c.installAsInstance();
-        ThemeProvider::install(c);
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
         QList<GoodsItem> often;
         const QStringList names{QStringLiteral("大白菜"), QStringLiteral("红富士苹果（精选一级）"), QString(),
                                 QStringLiteral("土豆"), QStringLiteral("西红柿"), QStringLiteral("黄瓜")};

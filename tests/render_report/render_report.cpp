@@ -1,13 +1,11 @@
 // Renders the report table and the report status views, light and dark, at the sizes a review
 // looks at, to PNG files. Not a test: run it and look at the pictures.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "common/user_info.h"
 #include "home/page/common/entity_manage_widgets.h"
@@ -19,11 +17,12 @@
 #include "widgets/kit_theme.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 
 namespace {
 
-class Page : public QWidget {
+class Page : public RenderBackdrop {
 public:
     explicit Page(QWidget *child) {
         auto *lay = new QVBoxLayout(this);
@@ -33,7 +32,6 @@ public:
         layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
         QWidget::resizeEvent(e);
     }
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), entityPageBackgroundColor(this)); }
 };
 
 QList<SaleItem> sales(int n, bool longTexts) {
@@ -121,11 +119,7 @@ QWidget *summaryPanel() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots/report");
-    QDir().mkpath(dir);
+    const QString dir = startRender(argc, argv, QStringLiteral("shots/report"));
     for (bool dark : {false, true}) {
         ThemeProvider::apply(dark ? ThemeMode::dark : ThemeMode::light);
         KitTheme::setDark(dark);

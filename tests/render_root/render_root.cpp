@@ -2,13 +2,9 @@
 // signed-in home at several widths), light and dark, and the first-start guide, to PNG files for
 // review: render_root <out dir>.
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QKeyEvent>
 #include <QtTest/QTest>
 
-#include <cstdio>
 #include <optional>
 
 #include "common/book_info.h"
@@ -17,24 +13,15 @@
 #include "mo_account_app.h"
 #include "provider/theme_provider.h"
 #include "state/state_container.h"
+#include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
 
-namespace {
-
-
-
-}  // namespace
-
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_root_out");
-    QDir().mkpath(out);
+    const QString out = startRender(argc, argv, QStringLiteral("render_root_out"));
 
     for (bool dark : {false, true}) {
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");

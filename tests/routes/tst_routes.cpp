@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -19,6 +20,7 @@
 #include "home/page/web_view_page.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/overlay_host.h"
 
 namespace {
 
@@ -348,6 +350,70 @@ private Q_SLOTS:
         settle();
         QVERIFY(m_nav->pageAt(0)->isVisible());
         QVERIFY(sheetLike->isVisible());
+    }
+
+    // A window-wide key bound on a page and on a see-through route above it goes to the top one
+    // (Qt alone finds it ambiguous and fires neither); a key only the covered page binds waits,
+    // and so do the route's own keys while a dialog is up.
+    void shortcutsFollowTheTopLayer() {
+        QStringList fired;
+        const auto bind = [&](QWidget *owner, Qt::Key key, const QString &name) {
+            auto *shortcut = new QShortcut(QKeySequence(key), owner);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, owner, [&fired, name] { fired << name; });
+        };
+        QWidget *below = m_nav->pageAt(0);
+        bind(below, Qt::Key_F2, "below F2");
+        bind(below, Qt::Key_F3, "below F3");
+        auto *form = new QWidget;
+        auto *field = new QLineEdit(form);
+        bind(form, Qt::Key_F2, "form F2");
+        m_nav->push(form, {"/form", {}, RouteTransition::Fade, false});
+        settle();
+        QVERIFY(below->isVisible());
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_F2);
+        QTest::keyClick(field, Qt::Key_F3);
+        QCOMPARE(fired, QStringList{"form F2"});
+
+        auto *card = new QLabel("dialog");
+        OverlayLayer *layer = OverlayHost::of(m_window.get())->showDialog(card);
+        QTRY_VERIFY(layer->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(fired, QStringList{"form F2"});
+        layer->close();
+        QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
+
+        m_nav->pop();
+        settle();
+        fired.clear();
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTest::keyClick(m_window.get(), Qt::Key_F3);
+        QCOMPARE(fired, (QStringList{"below F2", "below F3"}));
+    }
+
+    // Tab and Shift+Tab go round a see-through route; the page it covers is out of reach.
+    void tabStaysInSeeThroughRoute() {
+        auto *below = new QLineEdit(m_nav->pageAt(0));
+        below->show();
+        auto *form = new QWidget;
+        auto *first = new QLineEdit(form);
+        auto *second = new QLineEdit(form);
+        second->move(0, 40);
+        m_nav->push(form, {"/form", {}, RouteTransition::None, false});
+        settle();
+        QVERIFY(below->isVisible());
+        second->setFocus();
+        QTRY_VERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(second->hasFocus());
+        m_nav->pop();
+        settle();
+        below->setFocus();
+        QTRY_VERIFY(below->hasFocus());
     }
 
     void webPageClosesItselfAfterOneFrame_data() {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -26,6 +25,7 @@
 #include "settings/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/widget_helpers.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
@@ -132,11 +132,14 @@ class TestCarSettlePage : public QObject {
         QTest::qWait(20);
         return page;
     }
-    static QLineEdit *edit(SettingsInlineField *f) { return f->lineEdit(); }
-    static void typeInto(QWidget *w, const QString &text) {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    // The page over one line, the answer to its save held back.
+    CarSettleSavePage *openWithHeldSave() {
+        setLines({line("白菜", "100")});
+        env.api->hold("add_car_goods");
+        env.api->on("add_car_goods", FakeApi::ok());
+        return open();
     }
+    static QLineEdit *edit(SettingsInlineField *f) { return f->lineEdit(); }
     void pressEnterIn(QWidget *w) {
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
@@ -156,16 +159,11 @@ private Q_SLOTS:
         MoRoutes::router().clear();
         MoRoutes::initRoutes();
         m_window = std::make_unique<QWidget>();
-        auto *lay = new QVBoxLayout(m_window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        lay->addWidget(m_nav);
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("buyingList"));
         list->setFocusPolicy(Qt::StrongFocus);
-        m_nav->push(list, {.name = QStringLiteral("/add_sale_page"), .transition = RouteTransition::None});
+        m_nav = navigatorIn(m_window.get(), QSize(1280, 800), list, QStringLiteral("/add_sale_page"));
         NavigatorProvider::instance().navigatorKey().attach(m_nav);
-        m_window->resize(1280, 800);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::setActiveWindow(m_window.get());
@@ -295,9 +293,9 @@ private Q_SLOTS:
                 shown << page->costField(i)->label();
         QCOMPARE(shown, (QStringList{"运费", "装卸"}));
         edit(page->costField(2))->setFocus();
-        typeInto(edit(page->costField(2)), QStringLiteral("30"));
+        typeText(edit(page->costField(2)), QStringLiteral("30"));
         edit(page->costField(5))->setFocus();
-        typeInto(edit(page->costField(5)), QStringLiteral("12.5"));
+        typeText(edit(page->costField(5)), QStringLiteral("12.5"));
 
         setCostNames({"过磅", "路费", "", "", "", ""});
         QVERIFY(page->costField(1)->isVisible());
@@ -328,9 +326,9 @@ private Q_SLOTS:
         QPointer<CarSettleSavePage> page = open();
         QVERIFY(page);
         edit(page->costField(5))->setFocus();
-        typeInto(edit(page->costField(5)), QStringLiteral("12"));
+        typeText(edit(page->costField(5)), QStringLiteral("12"));
         page->noteField()->textEdit()->setFocus();
-        typeInto(page->noteField()->textEdit(), QStringLiteral(" 第3车 "));
+        typeText(page->noteField()->textEdit(), QStringLiteral(" 第3车 "));
         pressEnterIn(page->noteField()->textEdit());  // Enter saves; it starts no new line
         QVERIFY(env.api->waitForRequests(1));
         QTRY_VERIFY(!page);
@@ -418,8 +416,8 @@ private Q_SLOTS:
         QVERIFY(page);
         edit(page->countField())->setFocus();
         edit(page->countField())->selectAll();
-        typeInto(edit(page->countField()), QStringLiteral("7"));
-        typeInto(edit(page->costField(1)), QStringLiteral("5"));
+        typeText(edit(page->countField()), QStringLiteral("7"));
+        typeText(edit(page->costField(1)), QStringLiteral("5"));
         page->noteField()->textEdit()->setPlainText(QStringLiteral("夜班"));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(env.toast.shown, QStringList{toast});
@@ -441,10 +439,7 @@ private Q_SLOTS:
 
     // Two presses send once; the button waits from the press to the outcome.
     void twoPressesSendOnce() {
-        setLines({line("白菜", "100")});
-        env.api->hold("add_car_goods");
-        env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<CarSettleSavePage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(!page->saveButton()->isEnabled());
@@ -486,10 +481,7 @@ private Q_SLOTS:
     }
     void lateSuccess() {
         QFETCH(bool, accountChanged);
-        setLines({line("白菜", "100")});
-        env.api->hold("add_car_goods");
-        env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<CarSettleSavePage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(env.api->waitForHeld("add_car_goods"));

@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -9,13 +10,17 @@
 #include <memory>
 #include <optional>
 
+#include "app_main.h"
+#include "common/app_plugins.h"
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "common/session_hooks.h"
 #include "common/session_manager.h"
 #include "common/user_providers.h"
+#include "engine/api/engine_context.h"
 #include "mo_account_app.h"
+#include "printer/printer_service.h"
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"
@@ -50,6 +55,38 @@ BookInfo sampleBook() {
     b.twz_name = QStringLiteral("三号摊位");
     return b;
 }
+
+// One engine's channels and registry, as far as the app sees them.
+class FakeChannels : public engine::MessageChannels {
+public:
+    void setHandler(const QString &channel, Handler handler) override {
+        if (handler)
+            handlers.insert(channel, std::move(handler));
+        else
+            handlers.remove(channel);
+    }
+    bool hasHandler(const QString &channel) const override { return handlers.contains(channel); }
+    engine::ChannelReply invoke(const QString &channel, const QString &method, const QVariant &arguments) override {
+        return handlers.contains(channel) ? handlers.value(channel)(method, arguments) : engine::ChannelReply{};
+    }
+    QHash<QString, Handler> handlers;
+};
+
+class FakeRegistry : public engine::PluginRegistry {
+public:
+    engine::PluginRegistrar *registrarForPlugin(const QString &) override { return nullptr; }
+    QObject *service(const QString &) const override { return nullptr; }
+};
+
+struct FakeEngine {
+    FakeChannels channels;
+    FakeRegistry registry;
+    engine::EngineContext context;
+    FakeEngine() {
+        context.channels = &channels;
+        context.registry = &registry;
+    }
+};
 
 const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 const ValueHolder<int> kCounterA{0, {.name = "counterA", .group = kGroup}};
@@ -226,6 +263,45 @@ private Q_SLOTS:
         QCOMPARE(m_root->textScale(), TextScale::current());
         config.changeFontScale(1.0);
         QCOMPARE(QApplication::font().pixelSize(), standard);
+    }
+
+    // The app holds the engine's registry and channels, and its store open, only while the root
+    // that got them lives: a second start in the same process (a new engine) never reaches the
+    // first one's.
+    void engineForgottenWithRoot() {
+        const QString printer = QString::fromLatin1(PrinterService::kChannelName);
+        auto first = std::make_unique<FakeEngine>();
+        startRoot();
+        AppMain::bindEngine(m_root.get(), &first->context);
+        QCOMPARE(AppPlugins::registry(), &first->registry);
+        QVERIFY(first->channels.hasHandler(printer));
+        QCOMPARE(PrinterService::instance().attachedChannels(), &first->channels);
+
+        m_root.reset();
+        QCOMPARE(AppPlugins::registry(), nullptr);
+        QCOMPARE(PrinterService::instance().attachedChannels(), nullptr);
+        QVERIFY(!first->channels.hasHandler(printer));
+        QVERIFY(!MoStorage::isInitialized());  // flushed; the next start reads the file again
+        first.reset();
+        MoStorage::init();
+
+        FakeEngine second;
+        startRoot();
+        AppMain::bindEngine(m_root.get(), &second.context);
+        QCOMPARE(AppPlugins::registry(), &second.registry);
+        QVERIFY(second.channels.invoke(printer, QStringLiteral("onPrinterStatusChanged"), QVariantMap{}).ok());
+        // A root of an earlier start going late leaves the current start's engine alone.
+        auto stale = std::make_unique<MoAccountApp>();
+        FakeEngine other;
+        AppMain::bindEngine(stale.get(), &other.context);
+        AppMain::bindEngine(m_root.get(), &second.context);
+        stale.reset();
+        MoStorage::init();
+        QCOMPARE(AppPlugins::registry(), &second.registry);
+        QVERIFY(second.channels.hasHandler(printer));
+        m_root.reset();
+        QCOMPARE(AppPlugins::registry(), nullptr);
+        QVERIFY(!second.channels.hasHandler(printer));
     }
 
     // A press within 16 px of the focused field keeps its focus; one farther away drops it.

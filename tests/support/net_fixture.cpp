@@ -23,3 +23,8 @@ void configureNetFor(const FakeApi &api, const AuthInterceptor::Sources &sources
     net_utils::configNet({std::make_shared<AuthInterceptor>(sources), std::make_shared<OperationLogInterceptor>()});
     net_utils::setTimeouts(timeouts);
 }
+
+void answerListsEmpty(FakeApi &api) {
+    api.on("goods_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+    api.on("buyer_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
+}

@@ -20,6 +20,9 @@ AuthInterceptor::Sources fixedAuthSources(const QString &token = QStringLiteral(
 void configureNetFor(const FakeApi &api, const AuthInterceptor::Sources &sources = fixedAuthSources(),
                      net_utils::Timeouts timeouts = {2000, 2000, 2000});
 
+// The master lists a page loads on its own, goods and buyers, answered empty.
+void answerListsEmpty(FakeApi &api);
+
 namespace net_fixture_detail {
 template <class T, class Result>
 QCoro::Task<> capture(QCoro::Task<T> task, Result &result, std::exception_ptr &error, bool &done, QEventLoop &loop) {

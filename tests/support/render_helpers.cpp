@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QPainter>
 
+#include "common/book_providers.h"
 #include "common/mo_storage.h"
+#include "common/user_providers.h"
 #include "provider/theme_provider.h"
+#include "support/widget_helpers.h"
+#include "widgets/entity_palette.h"
+#include "widgets/toast_layer.h"
 
 QString startRender(int argc, char **argv, const QString &fallback) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -21,4 +27,42 @@ RenderThemePass::RenderThemePass(bool dark) : m_suffix(dark ? QStringLiteral("_d
     MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     m_container.installAsInstance();
     ThemeProvider::install(m_container);
+}
+
+void RenderBackdrop::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}
+
+RenderWindow::RenderWindow(QSize size, QWidget *home, const QString &homeRoute) {
+    nav = navigatorIn(&window, size, home, homeRoute);
+}
+
+void RenderWindow::show(int ms, bool toasts) {
+    window.show();
+    if (toasts)
+        ToastLayer::install(&window);
+    pumpEvents(ms);
+}
+
+UserInfo renderUser(qint64 type, qint64 admin) {
+    UserInfo u;
+    u.id = 21;
+    u.name = QStringLiteral("王五");
+    u.user_type = type;
+    u.is_admin = admin;
+    u.token = QStringLiteral("tok");
+    return u;
+}
+
+BookInfo renderBook(bool penny) {
+    BookInfo b;
+    b.id = 8;
+    b.is_penny = penny ? 1 : 0;
+    return b;
+}
+
+void signInAs(StateContainer &c, const UserInfo &user, const BookInfo &book) {
+    c.notifier(UserProviders::userInfo).loginSuccess(user);
+    c.notifier(BookProviders::bookInfo).onSuccess(book);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
+#include "common/book_info.h"
+#include "common/user_info.h"
+#include "routers/navigator.h"
 #include "state/state_container.h"
 #include "support/test_env.h"
 
@@ -22,3 +27,33 @@ private:
     StateContainer m_container;
     QString m_suffix;
 };
+
+// A widget filled with the theme's page background: the backdrop of what is shot without a page.
+class RenderBackdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The window of a render program's shots: a navigator whose first route shows a "home" label (or
+// `home` at `homeRoute`); the pages under review are pushed on it without a transition.
+class RenderWindow {
+public:
+    explicit RenderWindow(QSize size, QWidget *home = nullptr, const QString &homeRoute = QStringLiteral("/home_page"));
+
+    template <class P>
+    P *push(P *page, const QString &route, bool opaque = true) {
+        nav->push(page, {route, {}, RouteTransition::None, opaque});
+        return page;
+    }
+    // Shows the window, with a toast layer over it when asked, and lets it settle for `ms`.
+    void show(int ms, bool toasts = false);
+
+    QWidget window;
+    Navigator *nav = nullptr;
+};
+
+// The account the render programs sign in with: user 21 "王五" (token "tok") of `type` (1 seller,
+// 2 buyer), and book 8, amounts to the cent when `penny`.
+UserInfo renderUser(qint64 type, qint64 admin = 0);
+BookInfo renderBook(bool penny = true);
+void signInAs(StateContainer &c, const UserInfo &user, const BookInfo &book);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
@@ -35,6 +37,11 @@ void renderShot(QWidget *w, const QString &dir, const QString &name) {
     std::printf("%s\n", qPrintable(path));
 }
 
+void typeText(QWidget *w, const QString &text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 void pumpEvents(int ms) {
     QElapsedTimer t;
     t.start();
@@ -42,12 +49,21 @@ void pumpEvents(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home) {
+Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home, const QString &homeRoute) {
     window->resize(size);
     auto *lay = new QVBoxLayout(window);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *nav = new Navigator(window);
     lay->addWidget(nav);
-    nav->push(home, {QStringLiteral("/home_page"), {}, RouteTransition::None});
+    nav->push(home ? home : new QLabel(QStringLiteral("home")), {homeRoute, {}, RouteTransition::None});
     return nav;
+}
+
+bool showOnNavigator(std::unique_ptr<QWidget> &window, Navigator *&nav, const QSize &size, QWidget *page,
+                     const QString &route, bool opaque) {
+    window = std::make_unique<QWidget>();
+    nav = navigatorIn(window.get(), size);
+    nav->push(page, {route, {}, RouteTransition::None, opaque});
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
 }

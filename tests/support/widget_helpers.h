@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class Navigator;
 class QWidget;
 
@@ -15,9 +17,20 @@ void saveShot(QWidget *w, const QString &name);
 // Saves a grab of `w` as <dir>/<name>.png and prints the path (the render programs).
 void renderShot(QWidget *w, const QString &dir, const QString &name);
 
+// Types `text` into `w` a character at a time as key events, Chinese included (QTest::keyClicks
+// takes ASCII only).
+void typeText(QWidget *w, const QString &text);
+
 // Runs the event loop for `ms` milliseconds (animations, queued layouts, post-paint steps).
 void pumpEvents(int ms);
 
-// Fills `window` (resized to `size`) with a navigator whose first route shows `home`; pages under
-// test are pushed on it.
-Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home);
+// Fills `window` (resized to `size`) with a navigator whose first route, `homeRoute`, shows `home`
+// (a "home" label when none is given); pages under test are pushed on it.
+Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home = nullptr,
+                       const QString &homeRoute = QStringLiteral("/home_page"));
+
+// A new window of `size` in `window`, a navigator over a "home" label in it (`nav`), and `page`
+// pushed at `route` without a transition; shows the window and waits until it is exposed (false
+// when it never is).
+bool showOnNavigator(std::unique_ptr<QWidget> &window, Navigator *&nav, const QSize &size, QWidget *page,
+                     const QString &route, bool opaque = true);

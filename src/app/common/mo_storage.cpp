@@ -141,7 +141,7 @@ void MoStorage::init() {
 
 bool MoStorage::isInitialized() { return s_store != nullptr; }
 
-void MoStorage::closeForTesting() {
+void MoStorage::close() {
     s_store.reset();
     s_unsaved.clear();
 }

@@ -24,11 +24,14 @@ public:
 // UI thread only. Writes update the in-memory values at once; the file is written later.
 class MoStorage {
 public:
-    // Opens the store for the rest of the process; a second call keeps the open store.
+    // Opens the store until close(); a second call keeps the open store.
     static void init();
     static bool isInitialized();
-    // Closes the store (its pending writes are flushed) so tests can start from "not open".
-    static void closeForTesting();
+    // Flushes the pending writes and lets go of the file (a start of the app has ended); the next
+    // init() reads the file again. Secrets kept for this run only are dropped.
+    static void close();
+    // The same, for tests that start from "not open".
+    static void closeForTesting() { close(); }
     // The open store itself, for the screens that keep keys of their own.
     static QSettings &sp();
 

@@ -191,6 +191,18 @@ void AddSaleNotifier::refuseUnsendable(int st, const QList<AddSaleItem> &lines, 
     }
 }
 
+QCoro::Task<std::optional<MoException>> AddSaleNotifier::trySaveSale(std::optional<ClearDraftOptions> afterSuccess) {
+    try {
+        auto saving = saveSale(afterSuccess);
+        co_await std::move(saving);
+    } catch (const MoException &e) {
+        co_return e;
+    } catch (const std::exception &e) {
+        co_return MoException(-1, QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<> AddSaleNotifier::saveSale(std::optional<ClearDraftOptions> afterSuccess) {
     const AddSaleState draft = state();
     const int st = draft.saleType;

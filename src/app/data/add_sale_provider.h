@@ -12,6 +12,7 @@
 
 #include "common/decimal.h"
 #include "common/json_value.h"
+#include "common/mo_exception.h"
 #include "data/add_sale_state.h"
 #include "data/money_write.h"
 #include "data/sale_item.h"
@@ -76,6 +77,11 @@ public:
     // text. With `afterSuccess` the data part of a success (applySaveSuccess) runs here, also when
     // the page that asked is gone by then; not when the draft was reset meanwhile.
     QCoro::Task<> saveSale(std::optional<ClearDraftOptions> afterSuccess = std::nullopt);
+    // saveSale() with its failure as the result instead of thrown (any other exception becomes -1
+    // with its text); none on success.
+    QCoro::Task<std::optional<MoException>> trySaveSale(std::optional<ClearDraftOptions> afterSuccess = std::nullopt);
+    // A failed save the user is not told of: another save was running, or the transfer was cancelled.
+    static bool isQuietSaveFailure(const MoException &e) { return e.code() == kBusyCode || e.code() == 1007; }
     // POST add_car_goods: the buying list as one truck load. Names and amounts are keyed by cost
     // item 1..6; the other texts come trimmed.
     QCoro::Task<> saveCarGoods(const QString &category, const QString &count, const QMap<int, QString> &amounts,

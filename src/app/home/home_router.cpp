@@ -2,6 +2,7 @@
 
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/buyer_record_page.h"
 #include "home/page/add_sale/car_settle_save_page.h"
@@ -39,6 +40,7 @@ void HomeRouter::initRouter(PathRouter &router) {
         return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
     DetailRecordPage::registerEntrySlots();
+    BatchRecordPage::registerEntrySlots();
     // The batch line form as a page of its own adds a new line.
     RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
                        [](const RouteArgs &) { return new BatchAddRecordPage; });

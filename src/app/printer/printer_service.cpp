@@ -39,6 +39,11 @@ void PrinterService::attachChannels(engine::MessageChannels *channels) {
     });
 }
 
+void PrinterService::detachChannels(engine::MessageChannels *channels) {
+    if (channels && m_channels == channels)
+        attachChannels(nullptr);
+}
+
 engine::ChannelReply PrinterService::handleMethodCall(const QString &method, const QVariant &arguments) {
     engine::ChannelReply reply;
     reply.status = engine::ChannelReply::Status::Success;

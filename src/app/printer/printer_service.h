@@ -33,6 +33,9 @@ public:
 
     // Listens on the engine's channel; null detaches.
     void attachChannels(engine::MessageChannels *channels);
+    // Detaches when `channels` is the one listened on (an engine going away); else nothing.
+    void detachChannels(engine::MessageChannels *channels);
+    engine::MessageChannels *attachedChannels() const { return m_channels; }
 
     // A call from the native side.
     engine::ChannelReply handleMethodCall(const QString &method, const QVariant &arguments);

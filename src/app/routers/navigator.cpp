@@ -7,15 +7,94 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 #include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 
+namespace {
+
+// Window-wide shortcuts follow the layers: a page under a see-through route (or under a dialog)
+// stays visible, so Qt would still match its keys, and a key bound both there and in the form
+// on top would be ambiguous and fire neither. The top-most layer's shortcut takes the key; a
+// covered page's keys wait until it is uncovered.
+class LayeredShortcuts : public QObject {
+public:
+    static void ensureInstalled() {
+        static LayeredShortcuts *installed = nullptr;
+        if (installed || !qApp)
+            return;
+        installed = new LayeredShortcuts(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() != QEvent::Shortcut)
+            return false;
+        auto *shortcut = qobject_cast<QShortcut *>(watched);
+        QWidget *owner = shortcut ? qobject_cast<QWidget *>(shortcut->parent()) : nullptr;
+        if (!owner)
+            return false;
+        auto *event = static_cast<QShortcutEvent *>(e);
+        if (!event->isAmbiguous())
+            return Navigator::isCovered(owner);
+        QShortcut *open = nullptr;
+        for (QShortcut *other : owner->window()->findChildren<QShortcut *>()) {
+            auto *otherOwner = qobject_cast<QWidget *>(other->parent());
+            if (!other->isEnabled() || !other->keys().contains(event->key()) || !otherOwner ||
+                !otherOwner->isVisible() || !otherOwner->isEnabled() || !inContext(other, otherOwner) ||
+                Navigator::isCovered(otherOwner))
+                continue;
+            if (open)
+                return false;  // two in the same layer: a real clash, left as Qt has it
+            open = other;
+        }
+        if (!open)
+            return false;
+        Q_EMIT open->activated();
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool inContext(const QShortcut *shortcut, const QWidget *owner) {
+        QWidget *focus = QApplication::focusWidget();
+        switch (shortcut->context()) {
+        case Qt::WidgetShortcut: return focus == owner;
+        case Qt::WidgetWithChildrenShortcut: return focus && (focus == owner || owner->isAncestorOf(focus));
+        case Qt::WindowShortcut: return owner->window() == QApplication::activeWindow();
+        case Qt::ApplicationShortcut: return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Navigator"));
     setFocusPolicy(Qt::NoFocus);
     NavigatorUtils::installKitRoutes();
+    LayeredShortcuts::ensureInstalled();
+}
+
+bool Navigator::isCovered(const QWidget *w) {
+    if (!w)
+        return false;
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *nav = qobject_cast<const Navigator *>(p->parentWidget()); nav && nav->topPage() != p)
+            return true;
+    }
+    // A dialog or sheet on screen takes the keys from everything under it.
+    if (OverlayHost *host = OverlayHost::existing(w)) {
+        OverlayLayer *top = host->topLayer();
+        if (top && top->isVisible() && top != w && !top->isAncestorOf(w))
+            return true;
+    }
+    return false;
 }
 
 Navigator::~Navigator() {
@@ -185,6 +264,23 @@ void Navigator::popToFirst() {
 void Navigator::addPopGuard(QWidget *page, std::function<bool()> guard) {
     for (auto &r : m_routes)
         if (r.page == page) r.guards.append(std::move(guard));
+}
+
+bool Navigator::focusNextPrevChild(bool next) {
+    QWidget *top = topPage();
+    QWidget *from = QApplication::focusWidget();
+    if (m_routes.size() < 2 || m_routes.last().options.opaque || !top || !from || !top->isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            break;
+        if (top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;  // nothing else to reach in the route: the focus stays
 }
 
 QWidget *Navigator::topPage() const { return m_routes.isEmpty() ? nullptr : m_routes.last().page.data(); }

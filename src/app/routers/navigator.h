@@ -43,6 +43,9 @@ public:
 
     // The navigator that holds `w` (or is `w`), or none.
     static Navigator *of(const QWidget *w);
+    // `w` is under another layer: in a route that is not its navigator's top, or below a dialog
+    // or sheet on screen. Window-wide shortcuts of a covered widget do not fire.
+    static bool isCovered(const QWidget *w);
 
     // Takes ownership of `page`. `onComplete` runs with the result when the route is popped
     // (an invalid value: no result).
@@ -78,6 +81,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    // Tab stays inside a see-through route: the page under it is visible but covered.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Route {

@@ -1,5 +1,7 @@
 #include "widgets/entity_control_styles.h"
 
+#include <QKeyEvent>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -176,6 +178,15 @@ QColor StyledButton::paintedForeground() const {
 void StyledButton::mousePressEvent(QMouseEvent *e) {
     FocusRing::pointerPressed(this);
     QAbstractButton::mousePressEvent(e);
+}
+
+void StyledButton::keyPressEvent(QKeyEvent *e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && m_clickOnEnter && e->modifiers() == Qt::NoModifier && isEnabled()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 void StyledButton::enterEvent(QEnterEvent *e) {

@@ -61,6 +61,8 @@ public:
 
     void setOnPressed(std::function<void()> onPressed);
     void setStyleFn(StyleFn style);
+    // Enter on the focused button presses it, as Space does (off: Enter goes on to the form).
+    void setClickOnEnter(bool on) { m_clickOnEnter = on; }
     ButtonStyle currentStyle() const { return m_style(this); }
     // Fill and label colours actually painted in the current state.
     QColor paintedBackground() const;
@@ -73,12 +75,14 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
     void leaveEvent(QEvent *) override;
 
 private:
     StyleFn m_style;
     std::function<void()> m_onPressed;
     bool m_hover = false;
+    bool m_clickOnEnter = false;
 };
 
 // The filled button of dialogs and small forms.

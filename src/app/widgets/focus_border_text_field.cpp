@@ -27,6 +27,12 @@ void FocusBorderTextField::setValue(const QString &value) {
     update();
 }
 
+void FocusBorderTextField::setOptions(Options options) {
+    m_o = std::move(options);
+    updateGeometry();
+    update();
+}
+
 bool FocusBorderTextField::isNarrow() const { return KitMetrics::windowSize(this).width() < 430; }
 
 bool FocusBorderTextField::usesPlainDateText() const {

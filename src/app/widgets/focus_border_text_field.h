@@ -21,6 +21,9 @@ public:
     FocusBorderTextField(Options options, std::function<void()> onTap, QWidget *parent = nullptr);
 
     void setValue(const QString &value);
+    // Label, hint and label column change in place (a layout crossing a breakpoint).
+    void setOptions(Options options);
+    const Options &options() const { return m_o; }
     QString value() const { return m_value; }
 
     bool isNarrow() const;              // window narrower than 430

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,6 +24,15 @@ bool isLandscapePhone(const QSize &s) {
 bool isPhone(const QSize &s) {
     const bool zero = s.width() <= 0 && s.height() <= 0;
     return (zero || !isTabletSize(s)) && !isLandscapePhone(s);
+}
+
+void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
+    QFont f = font(px, weight);
+    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
+    if (w > r.width() && w > 0)
+        f.setPixelSize(std::max(1, int(px * r.width() / w)));
+    p->setFont(f);
+    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
 QFont font(qreal px, int weight) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 // Window-size classes and small drawing helpers shared by the kit's controls.
@@ -37,6 +39,8 @@ bool isPhone(const QSize &window);
 // are sized in pixels, so the user's text scale does not reach them unless a caller applies it.
 QFont font(qreal px, int weight = 400);
 QColor withAlpha(QColor c, qreal alpha);
+// One line of `text` in `r`, vertically centred, its font of `px` shrunk to fit (never grown).
+void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align);
 
 }  // namespace KitMetrics
 

@@ -36,6 +36,7 @@ double overlayPanelMaxHeight(double h);
 
 // Caps and centres page content on wide widths; below 720 the content takes the whole area.
 class AddSaleAdaptiveBody : public QWidget {
+    Q_OBJECT
 public:
     static constexpr double kUnlimited = std::numeric_limits<double>::infinity();
 
@@ -56,6 +57,7 @@ private:
 
 // A form with its on-screen keyboard under it, or beside it on very wide windows.
 class AddSaleKeyboardViewport : public QWidget {
+    Q_OBJECT
 public:
     struct Options {
         bool keyboardVisible = false;
@@ -97,6 +99,7 @@ public:
 
 // Two columns from 720 (12 apart, rows 10 apart), else one column with 4 between slots.
 class AddSaleFieldGrid : public QWidget {
+    Q_OBJECT
 public:
     explicit AddSaleFieldGrid(QList<AddSaleFieldSlot> slots, QWidget *parent = nullptr);
     static QList<QRect> slotRects(int width, const QList<int> &heights);
@@ -115,6 +118,7 @@ private:
 // The panel of an entry form opened over a list: a body and a footer of buttons. Above 184 px of
 // greatest height the footer stays fixed under a scrolling body; else everything scrolls.
 class AddSaleOverlaySheet : public QWidget {
+    Q_OBJECT
 public:
     AddSaleOverlaySheet(double width, double maxHeight, QMargins padding, QWidget *body, QWidget *footer,
                         QColor dividerColor, QWidget *parent = nullptr);
@@ -138,6 +142,7 @@ private:
 
 // The dimmed stage an overlaid entry panel stands on.
 class AddSaleOverlayStage : public QWidget {
+    Q_OBJECT
 public:
     using PanelBuilder = std::function<QWidget *(double width, double maxHeight)>;
     struct Placement {

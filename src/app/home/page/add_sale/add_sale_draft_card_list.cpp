@@ -6,11 +6,13 @@
 #include <QPainterPath>
 
 #include "common/decimal.h"
+#include "home/page/common/entity_picker_frame.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
+using KitMetrics::drawFitted;
 using KitMetrics::withAlpha;
 
 namespace {
@@ -28,21 +30,12 @@ QString unitNameOf(const AddSaleItem &item) {
 const QColor kGreen600(0x43, 0xA0, 0x47);
 const QColor kGreen700(0x38, 0x8E, 0x3C);
 
-// One line of text shrunk to fit `width`, never grown.
-void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = KitMetrics::font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, align | Qt::AlignVCenter, text);
-}
-
 }  // namespace
 
 AddSaleDraftCardList::AddSaleDraftCardList(Config config, QWidget *parent)
     : AppListView(parent), m_config(std::move(config)) {
     setItemExtent(cardHeight() + kCardGap);
+    useThinScrollBar(this);
     setRowPainter([this](QPainter *p, const QRect &rect, int item, const RowState &state) {
         paintCard(p, rect, item, state);
     });
@@ -183,7 +176,7 @@ void AddSaleDraftCardList::paintCard(QPainter *p, const QRect &rowRect, int inde
     const QRectF header(inner.left(), inner.top(), inner.width(), 22);
     QFont nameFont = KitMetrics::font(16, 700);
     p->setFont(nameFont);
-    p->setPen(primary);
+    p->setPen(goodsNameColor(this));
     const QString name = item.goods_name.isEmpty() ? QStringLiteral("未命名货品") : item.goods_name;
     const QFontMetricsF nfm(nameFont);
     const QString shownName = nfm.elidedText(name, Qt::ElideRight, inner.width() * 0.6);
@@ -242,6 +235,12 @@ void AddSaleDraftCardList::paintFigures(QPainter *p, const QRectF &area, const Q
                    f.align);
     }
 }
+
+QColor AddSaleDraftCardList::goodsNameColor(const QWidget *context) {
+    return entityIsDark(context) ? entityPalette(context).strongText : KitTheme::current().primary;
+}
+
+void AddSaleDraftCardList::useThinScrollBar(QAbstractScrollArea *list) { PickerChipGrid::useThinScrollBar(list); }
 
 qreal AddSaleDraftCardList::settledBadgeWidth(const QString &text) {
     return QFontMetricsF(KitMetrics::font(11, 700)).horizontalAdvance(text) + 12;

@@ -58,6 +58,7 @@ QString inlineOptionLabelMeasureText(const QString &label);
 
 // Numbers as they are typed: digits with at most one point; a leading minus only when allowed.
 class _SaleDecimalTextInputFormatter : public QValidator {
+    Q_OBJECT
 public:
     explicit _SaleDecimalTextInputFormatter(bool allowNegative, QObject *parent = nullptr)
         : QValidator(parent), m_allowNegative(allowNegative) {}
@@ -71,6 +72,7 @@ private:
 // The pill switch of a row's switch slot (按件计价, 毛重皮重, 公斤 ...). It keeps no state: a tap
 // hands the negated value to `onChanged`.
 class AddSaleInlineOption : public QWidget {
+    Q_OBJECT
 public:
     AddSaleInlineOption(const QString &label, bool value, std::function<void(bool)> onChanged, double fontSize,
                         bool singleLine, QWidget *parent = nullptr);
@@ -177,6 +179,7 @@ void install(QWidget *form, int kind);
 // Calls `onChange(isFocused)` whenever `fieldIndex` becomes or stops being the focused field of
 // `kind`, and once at once; a focus move elsewhere costs the row nothing.
 class DetailRecordFocusScope : public QObject {
+    Q_OBJECT
 public:
     DetailRecordFocusScope(int kind, int fieldIndex, std::function<void(bool)> onChange, QObject *parent);
     bool isFocused() const { return m_focused; }

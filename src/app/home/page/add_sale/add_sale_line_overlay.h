@@ -12,6 +12,7 @@ class StyledButton;
 // Holds a form with padding, so a scroll area sizes it by height-for-width; with a greatest
 // width the form is centred.
 class AddSaleFormColumn : public QWidget {
+    Q_OBJECT
 public:
     explicit AddSaleFormColumn(QWidget *child, QWidget *parent = nullptr);
     void setPadding(QMargins padding, int maxWidth = 0);
@@ -38,6 +39,7 @@ private:
 // scrolling above a divider and the "取消" / "确定" row under it. It fills its parent page; a tap
 // on the dimmed area changes nothing.
 class AddSaleLineOverlay : public QWidget {
+    Q_OBJECT
 public:
     AddSaleLineOverlay(QWidget *form, std::function<void()> onCancel, std::function<void()> onConfirm,
                        QWidget *parent);

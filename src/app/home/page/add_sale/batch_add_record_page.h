@@ -12,6 +12,7 @@ class QAbstractButton;
 // The line form of a batch (kind 3): one goods line added to the draft's batch list, or a line
 // of it replaced. The batch has the buyer and the date; the form sends nothing.
 class BatchAddRecordPage : public QWidget {
+    Q_OBJECT
 public:
     explicit BatchAddRecordPage(std::optional<int> editIndex = std::nullopt, QWidget *parent = nullptr);
     ~BatchAddRecordPage() override;

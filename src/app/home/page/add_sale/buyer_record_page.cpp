@@ -27,8 +27,8 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
-#include "widgets/line_icon.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plus_button.h"
 
 using KitMetrics::withAlpha;
 namespace Line = BuyerRecordLine;
@@ -42,39 +42,25 @@ constexpr int kTileHeight = 122;
 constexpr int kDeleteWidth = 80;
 const QColor kDeleteRed(0xE5, 0x39, 0x35);
 
-// A filled button in the theme's primary colour with a plus before its text.
-class PlusButton : public StyledButton {
-public:
-    PlusButton(const QString &text, std::function<int(const QWidget *)> height, std::function<void()> onPressed,
-               QWidget *parent)
-        : StyledButton(
-              text,
-              [height](const QWidget *self) {
-                  ButtonStyle s;
-                  s.background = KitTheme::current().primary;
-                  s.foreground = Qt::white;
-                  s.disabledForeground = Qt::white;
-                  s.minHeight = height(self);
-                  s.radius = 10;
-                  s.padding = QMargins(34, 0, 14, 0);  // room for the icon
-                  s.fontPx = 15;
-                  s.fontWeight = 600;
-                  return s;
-              },
-              std::move(onPressed), parent) {
-        m_icon = new LineIcon(LineIcon::Kind::plus, 18, [](const QWidget *) { return QColor(Qt::white); }, this);
-        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        StyledButton::resizeEvent(e);
-        m_icon->move(12, (height() - m_icon->height()) / 2);
-    }
-
-private:
-    LineIcon *m_icon;
-};
+// A filled "添加" button in the theme's primary colour, `height` tall.
+PlusButton *filledAddButton(const QString &text, std::function<int()> height, std::function<void()> onPressed,
+                      QWidget *parent) {
+    return new PlusButton(
+        text,
+        [height](const QWidget *) {
+            ButtonStyle s;
+            s.background = KitTheme::current().primary;
+            s.foreground = Qt::white;
+            s.disabledForeground = Qt::white;
+            s.minHeight = height();
+            s.radius = 10;
+            s.padding = QMargins(34, 0, 14, 0);  // room for the plus
+            s.fontPx = 15;
+            s.fontWeight = 600;
+            return s;
+        },
+        18, [] { return 12; }, std::move(onPressed), parent);
+}
 
 // The compact cards: Enter opens a line, Delete (or the menu key) offers to remove it.
 class EntryList : public AppListView {
@@ -187,9 +173,8 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     col->setSpacing(8);
 
     m_summary = new _BuyerRecordSummary(this);
-    m_add = new PlusButton(
-        QStringLiteral("添加"), [this](const QWidget *) { return m_compact ? 34 : 42; },
-        [this] { _openDetailOverlay(); }, m_summary);
+    m_add = filledAddButton(
+        QStringLiteral("添加"), [this] { return m_compact ? 34 : 42; }, [this] { _openDetailOverlay(); }, m_summary);
     m_add->setObjectName(QStringLiteral("buyerRecordAdd"));
     m_summary->setTrailing(m_add);
     col->addWidget(m_summary);
@@ -207,14 +192,14 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     m_emptyHint->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(m_emptyHint);
     emptyCol->addSpacing(16);
-    m_emptyAdd = new PlusButton(QStringLiteral("添加货品"), [](const QWidget *) { return 42; },
-                            [this] { _openDetailOverlay(); }, m_empty);
+    m_emptyAdd = filledAddButton(QStringLiteral("添加货品"), [] { return 42; }, [this] { _openDetailOverlay(); }, m_empty);
     m_emptyAdd->setObjectName(QStringLiteral("buyerRecordEmptyAdd"));
     emptyCol->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
     emptyCol->addStretch(2);
     col->addWidget(m_empty, 1);
 
     auto *list = new EntryList(this);
+    AddSaleDraftCardList::useThinScrollBar(list);
     list->setObjectName(QStringLiteral("buyerRecordTiles"));
     list->onDelete = [this](int index) {
         if (index >= 0 && index < m_lines.size())
@@ -362,7 +347,6 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
         return;
     const AddSaleItem &line = m_lines.at(index);
     const auto pal = entityPalette(this);
-    const QColor primary = KitTheme::current().primary;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // The entity card look, with room for its shadow inside the row.
@@ -387,7 +371,7 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
                                         Qt::ElideRight, nameMax);
     const QRectF header(inner.left(), inner.top(), inner.width(), 22);
     p->setFont(nameFont);
-    p->setPen(primary);
+    p->setPen(AddSaleDraftCardList::goodsNameColor(this));
     p->drawText(QRectF(header.left(), header.top(), nameMax, header.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     qreal x = header.left() + nfm.horizontalAdvance(name) + 6;
     if (settled)

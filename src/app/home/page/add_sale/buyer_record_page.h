@@ -77,6 +77,7 @@ private:
 
 // The row above the lines: "合计 n 笔" and "未结款 x 元", painted, with room for "添加" at the right.
 class _BuyerRecordSummary : public QWidget {
+    Q_OBJECT
 public:
     explicit _BuyerRecordSummary(QWidget *parent = nullptr);
     void setFigures(int count, const QString &debt, bool compact);

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@
 #include "widgets/elastic_dialog.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/overlay_host.h"
 
 using CT = ControllerType;
 
@@ -403,8 +405,22 @@ void DetailRecordForm::pickGoods() {
     const qint64 id = container().read(AddSaleProvider::goodsItem).id;
     QPointer<DetailRecordForm> self(this);
     showGoodsPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt, [self](const std::optional<GoodsItem> &g) {
-        if (self && g)
-            self->m_engine->pickGoods(*g);
+        if (!self || !g)
+            return;
+        self->m_engine->pickGoods(*g);
+        // The picker hands the keyboard back to where it was when it opened (which may be no
+        // input yet, when it opened before the form placed its focus); the row the pick moved
+        // to takes it, once the picker has gone.
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            AddSaleFormField *r = self->row(self->m_engine->focusIndex());
+            QLineEdit *input = r ? r->lineEdit() : nullptr;
+            OverlayHost *host = OverlayHost::existing(self);
+            const bool layerUp = host && host->topLayer() && host->topLayer()->isVisible();
+            if (input && input->isVisible() && !input->hasFocus() && !layerUp)
+                input->setFocus(Qt::OtherFocusReason);
+        });
     });
 }
 

@@ -17,6 +17,7 @@ class QVariantAnimation;
 // chips and taps, one or two columns, Tab order and scrolling the focused row into view. The
 // detailed form, its overlay and the edit page of a stored sale all show these rows.
 class DetailRecordForm : public QWidget {
+    Q_OBJECT
 public:
     struct Options {
         bool allowTwoColumns = true;  // from 560 of its own width; the edit page keeps one

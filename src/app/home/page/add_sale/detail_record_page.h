@@ -19,6 +19,7 @@ class QScrollArea;
 // The detailed sale form: inline in the record tab (kind 0, saved at once) or as a line editor
 // over a list of lines (kind 6, changes the draft's lines and closes).
 class DetailRecordPage : public QWidget {
+    Q_OBJECT
 public:
     explicit DetailRecordPage(bool isOverlay = false, std::optional<int> editIndex = std::nullopt,
                               QWidget *parent = nullptr);
@@ -61,6 +62,7 @@ private:
 
 // The edit page of a stored detailed sale ("修改明细记账", kind 4).
 class ModifyDetailRecordPage : public QWidget {
+    Q_OBJECT
 public:
     explicit ModifyDetailRecordPage(const SaleItem &stored, QWidget *parent = nullptr);
     ~ModifyDetailRecordPage() override;

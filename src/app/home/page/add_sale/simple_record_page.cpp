@@ -374,19 +374,12 @@ QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleIte
     QPointer<QWidget> overlay = self ? self->window() : nullptr;
     const SaleSaveSuccessInfo info = SaleSaveSuccessInfo::fromItem(buyerName, line);
     draft.addSaleItem(line);
-    std::optional<MoException> failure;
-    try {
-        auto saving = draft.saveSale();
-        co_await std::move(saving);
-    } catch (const MoException &e) {
-        failure = e;
-    } catch (const std::exception &e) {
-        failure = MoException(-1, QString::fromUtf8(e.what()));
-    }
+    auto saving = draft.trySaveSale();
+    const std::optional<MoException> failure = co_await std::move(saving);
     if (failure) {
         if (self) {
             self->setSaving(false);
-            if (failure->code() != AddSaleNotifier::kBusyCode && failure->code() != 1007)
+            if (!AddSaleNotifier::isQuietSaveFailure(*failure))
                 Toast::show(failure->msg());
         }
         co_return;

@@ -80,6 +80,7 @@ private:
 // The voucher-photo row: the label in the label column and the photo slot at the start of the
 // input column; it rings the slot while the keyboard has brought the focus there.
 class _QuickPhotoRow : public QWidget {
+    Q_OBJECT
 public:
     explicit _QuickPhotoRow(SelectedImage *slot, QWidget *parent = nullptr);
     void setMetrics(const AddSaleFormLayoutMetrics &metrics);
