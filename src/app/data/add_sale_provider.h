@@ -16,6 +16,7 @@
 #include "data/add_sale_state.h"
 #include "data/money_write.h"
 #include "data/sale_item.h"
+#include "net/error_handle.h"
 #include "state/holders.h"
 
 // What clearDraft keeps and drops; saleItem always goes, options and entry mode always stay.
@@ -81,7 +82,9 @@ public:
     // with its text); none on success.
     QCoro::Task<std::optional<MoException>> trySaveSale(std::optional<ClearDraftOptions> afterSuccess = std::nullopt);
     // A failed save the user is not told of: another save was running, or the transfer was cancelled.
-    static bool isQuietSaveFailure(const MoException &e) { return e.code() == kBusyCode || e.code() == 1007; }
+    static bool isQuietSaveFailure(const MoException &e) {
+        return e.code() == kBusyCode || e.code() == ExceptionHandle::Codes::kCancel;
+    }
     // POST add_car_goods: the buying list as one truck load. Names and amounts are keyed by cost
     // item 1..6; the other texts come trimmed.
     QCoro::Task<> saveCarGoods(const QString &category, const QString &count, const QMap<int, QString> &amounts,

@@ -44,7 +44,6 @@ namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFF44336);
 const QString kSaveFailed = QStringLiteral("保存失败");
-constexpr int kCancelledCode = 1007;
 
 StateContainer *container() { return StateContainer::instance(); }
 
@@ -462,21 +461,21 @@ QCoro::Task<> CarSettleSavePage::settle(QPointer<CarSettleSavePage> page, QList<
         co_return;
     page->setSaving(false);
     if (otherError) {
-        page->showFailure(-1, kSaveFailed);
+        page->showFailure(MoException(-1, QString()));
         co_return;
     }
     if (failure) {
-        page->showFailure(failure->code(), failure->msg());
+        page->showFailure(*failure);
         co_return;
     }
     page->finishSaved(root, lines, shouldPay);
 }
 
-void CarSettleSavePage::showFailure(int code, const QString &msg) {
+void CarSettleSavePage::showFailure(const MoException &failure) {
     // A save already running elsewhere, or one cancelled, says nothing.
-    if (code == AddSaleNotifier::kBusyCode || code == kCancelledCode)
+    if (AddSaleNotifier::isQuietSaveFailure(failure))
         return;
-    Toast::show(msg.isEmpty() ? kSaveFailed : msg);
+    Toast::show(failure.msg().isEmpty() ? kSaveFailed : failure.msg());
 }
 
 void CarSettleSavePage::finishSaved(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay) {

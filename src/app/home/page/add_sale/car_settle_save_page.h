@@ -18,6 +18,7 @@
 #include "state/state_holder.h"
 
 class EntityPrimaryButton;
+class MoException;
 class KitText;
 class MyAppBar;
 class QScrollArea;
@@ -104,7 +105,7 @@ private:
     void setSaving(bool saving);
     bool isShownRoute() const;
     void finishSaved(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay);
-    void showFailure(int code, const QString &msg);
+    void showFailure(const MoException &failure);
     static QCoro::Task<> settle(QPointer<CarSettleSavePage> page, QList<AddSaleItem> lines, QString category,
                                 QString count, QMap<int, QString> amounts, QMap<int, QString> names, qint64 date,
                                 QString note, QString shouldPay, QString weight);

@@ -23,6 +23,7 @@
 #include "home/page/add_sale/quick_sale_form.h"
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/provider/home_provider.h"
+#include "net/error_handle.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
@@ -393,7 +394,7 @@ void ModifySimpleRecordPage::_onSave() {
                 return;
             if (first || code != AddSaleNotifier::kBusyCode)
                 self->settleWrite();
-            if (self->isShownRoute() && code != 1007)
+            if (self->isShownRoute() && code != ExceptionHandle::Codes::kCancel)
                 Toast::show(msg);
         },
         kKind);
