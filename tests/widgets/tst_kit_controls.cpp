@@ -37,6 +37,32 @@ private Q_SLOTS:
         QVERIFY(entityIsDark());
     }
 
+    void enterPressesOptedInButton_data() {
+        QTest::addColumn<bool>("optedIn");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("ctrl+return goes on") << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("not opted in") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+    }
+    void enterPressesOptedInButton() {
+        QFETCH(bool, optedIn);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        int pressed = 0;
+        StyledButton button(
+            QStringLiteral("确定"), [](const QWidget *) { return EntityControlStyles::dialogConfirm(); },
+            [&pressed] { ++pressed; });
+        button.setClickOnEnter(optedIn);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pressed, presses);
+    }
+
     void outlineFallsBackToOnBackground() {
         KitColorScheme s = KitTheme::lightScheme();
         s.outline.reset();

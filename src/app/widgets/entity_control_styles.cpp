@@ -182,7 +182,8 @@ void StyledButton::mousePressEvent(QMouseEvent *e) {
 
 void StyledButton::keyPressEvent(QKeyEvent *e) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && m_clickOnEnter && e->modifiers() == Qt::NoModifier && isEnabled()) {
+    // The keypad's Enter carries the keypad modifier; it presses too.
+    if (enter && m_clickOnEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
         click();
         return;
     }

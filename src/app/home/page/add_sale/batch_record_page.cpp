@@ -79,25 +79,6 @@ bool layerShown(QWidget *context) {
     return top && !top->isUnderPage();
 }
 
-// Enter on a focused button presses it, as Space does.
-class EnterPresses : public QObject {
-public:
-    explicit EnterPresses(QAbstractButton *button) : QObject(button) { button->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        auto *button = static_cast<QAbstractButton *>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
-            button->click();
-            return true;
-        }
-        return false;
-    }
-};
-
 }  // namespace
 
 // ---- line rules -----------------------------------------------------------------------------
@@ -253,7 +234,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
 
     m_submit = new EntityPrimaryButton(QStringLiteral("提交批量记录"), [this] { _onSave(); }, this);
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
-    new EnterPresses(m_submit->button());
+    m_submit->button()->setClickOnEnter(true);
     AddSaleFormShortcuts::install(this, 2);
     // The same keys as the other entry forms: F3 the buyer, F4 the date.
     for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F3, [this] { _pickBuyer(); }},
@@ -799,7 +780,7 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
                 onAdd();
         },
         this);
-    new EnterPresses(m_add);
+    m_add->setClickOnEnter(true);
 }
 
 void _BatchSummaryRow::setFigures(int count, const QString &debt) {
