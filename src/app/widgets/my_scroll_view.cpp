@@ -1,5 +1,6 @@
 #include "widgets/my_scroll_view.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : QScrollArea(parent) {
@@ -16,4 +17,12 @@ MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : 
     col->addStretch(1);
     setWidget(body);
     viewport()->setAutoFillBackground(false);
+}
+
+void useThinScrollBar(QAbstractScrollArea *area) {
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{width:6px;background:transparent;margin:0px;}"
+        "QScrollBar::handle:vertical{background:rgba(128,140,134,0.55);border-radius:3px;min-height:28px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
 }

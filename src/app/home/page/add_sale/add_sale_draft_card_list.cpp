@@ -11,6 +11,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
 
 using KitMetrics::drawFitted;
 using KitMetrics::withAlpha;
@@ -240,7 +241,6 @@ QColor AddSaleDraftCardList::goodsNameColor(const QWidget *context) {
     return entityIsDark(context) ? entityPalette(context).strongText : KitTheme::current().primary;
 }
 
-void AddSaleDraftCardList::useThinScrollBar(QAbstractScrollArea *list) { PickerChipGrid::useThinScrollBar(list); }
 
 qreal AddSaleDraftCardList::settledBadgeWidth(const QString &text) {
     return QFontMetricsF(KitMetrics::font(11, 700)).horizontalAdvance(text) + 12;

@@ -66,8 +66,6 @@ public:
     // The goods name of a card: the theme's green on a light card, the strong text colour on a
     // dark one (the green is too dim there).
     static QColor goodsNameColor(const QWidget *context);
-    // Thin bars without arrow buttons, as the other lists have.
-    static void useThinScrollBar(QAbstractScrollArea *list);
     // The green settled badge with its left end at `x`, centred on `centerY`; gives its width.
     static qreal paintSettledBadge(QPainter *p, qreal x, qreal centerY, const QString &text);
     static qreal settledBadgeWidth(const QString &text);

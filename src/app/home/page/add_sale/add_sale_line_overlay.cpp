@@ -9,6 +9,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/text_scale_scope.h"
 
 // ---- AddSaleFormColumn ----
@@ -25,6 +26,7 @@ QScrollArea *AddSaleFormColumn::scrollOf(QWidget *content, QWidget *parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useThinScrollBar(scroll);
     TextScaleScope::makeTransparent(scroll);
     scroll->setWidget(content);
     return scroll;

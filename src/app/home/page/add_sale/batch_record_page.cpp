@@ -41,6 +41,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plus_button.h"
 #include "widgets/text_scale_scope.h"
@@ -895,7 +896,7 @@ bool hasNote(const AddSaleItem &line) { return line.note && !line.note->trimmed(
 
 _BatchLineList::_BatchLineList(QWidget *parent) : AppListView(parent) {
     setRowInsets(0, kGap);
-    AddSaleDraftCardList::useThinScrollBar(this);
+    useThinScrollBar(this);
     setItemExtentBuilder([this](int item) {
         return item >= 0 && item < m_lines.size() ? cardHeight(m_lines.at(item)) : cardHeight(AddSaleItem());
     });

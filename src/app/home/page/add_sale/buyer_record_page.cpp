@@ -27,6 +27,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plus_button.h"
 
@@ -199,7 +200,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_empty, 1);
 
     auto *list = new EntryList(this);
-    AddSaleDraftCardList::useThinScrollBar(list);
+    useThinScrollBar(list);
     list->setObjectName(QStringLiteral("buyerRecordTiles"));
     list->onDelete = [this](int index) {
         if (index >= 0 && index < m_lines.size())

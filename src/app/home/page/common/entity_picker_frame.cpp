@@ -20,6 +20,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 
 using KitMetrics::withAlpha;
@@ -89,14 +90,6 @@ PickerChipGrid::PickerChipGrid(Look look, QWidget *parent) : QAbstractScrollArea
     verticalScrollBar()->setSingleStep(kChipHeight / 2);
     useThinScrollBar(this);
     setAccessibleName(QStringLiteral("选择列表"));
-}
-
-void PickerChipGrid::useThinScrollBar(QAbstractScrollArea *area) {
-    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{width:6px;background:transparent;margin:0px;}"
-        "QScrollBar::handle:vertical{background:rgba(128,140,134,0.55);border-radius:3px;min-height:28px;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
 }
 
 int PickerChipGrid::columnsFor(int width) {

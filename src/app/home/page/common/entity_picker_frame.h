@@ -43,9 +43,6 @@ public:
 
     explicit PickerChipGrid(Look look, QWidget *parent = nullptr);
 
-    // A thin, theme-neutral vertical scroll bar for the painted grids.
-    static void useThinScrollBar(QAbstractScrollArea *area);
-
     // 6 columns from 840, 5 from 640, else 4.
     static int columnsFor(int width);
 

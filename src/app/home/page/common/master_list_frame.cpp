@@ -18,6 +18,7 @@
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 #include "home/page/common/entity_manage_widgets.h"
 #include "home/page/common/entity_picker_frame.h"
@@ -53,7 +54,7 @@ void MasterListFrame::setBody(MasterListPanel *panel, QWidget *content, Layout r
     m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sideScroll->setFocusPolicy(Qt::NoFocus);
     TextScaleScope::makeTransparent(m_sideScroll);
-    PickerChipGrid::useThinScrollBar(m_sideScroll);
+    useThinScrollBar(m_sideScroll);
     // The panel's card shadow needs a little room inside the scroll area.
     auto *holder = new QWidget;
     auto *hl = new QVBoxLayout(holder);

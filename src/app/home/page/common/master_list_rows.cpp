@@ -8,6 +8,7 @@
 #include "home/page/common/entity_picker_frame.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/line_icon.h"
+#include "widgets/my_scroll_view.h"
 
 namespace MasterListRows {
 
@@ -98,7 +99,7 @@ void paintArrow(QPainter *p, const QRectF &box, const QColor &color) {
 void styleTileList(AppListView *list, double scale) {
     list->setItemExtent(EntityListTile::tileHeight(scale) + kRowGap);
     list->setRowInsets(1, kRowGap);
-    PickerChipGrid::useThinScrollBar(list);
+    useThinScrollBar(list);
     if (auto *az = qobject_cast<AzIndexListView *>(list)) {
         // Headers as wide as the tiles, 8 above the first row of their group.
         az->setHeaderPainterIfUnset([az](QPainter *p, const QRect &rect, const QString &label) {

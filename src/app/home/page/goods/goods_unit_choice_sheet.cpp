@@ -17,6 +17,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -36,7 +37,7 @@ UnitTileGrid::UnitTileGrid(QStringList units, QWidget *parent) : QAbstractScroll
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("常用单位"));
-    PickerChipGrid::useThinScrollBar(this);
+    useThinScrollBar(this);
 }
 
 void UnitTileGrid::setGrid(int columns, qreal ratio) {
