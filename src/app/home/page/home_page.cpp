@@ -237,7 +237,7 @@ protected:
     }
 };
 
-// _HomeSideBar
+// HomeSideBar
 class HomeSideBar : public QWidget {
 public:
     explicit HomeSideBar(QWidget *parent) : QWidget(parent) {
@@ -356,7 +356,7 @@ protected:
     }
 };
 
-// _HomeBottomBar
+// HomeBottomBar
 class HomeBottomBar : public QWidget {
 public:
     explicit HomeBottomBar(QWidget *parent) : QWidget(parent) {
