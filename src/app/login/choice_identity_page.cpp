@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "login/auth_widgets.h"

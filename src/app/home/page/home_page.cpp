@@ -19,7 +19,7 @@
 
 #include "common/clock.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/line_icon.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
