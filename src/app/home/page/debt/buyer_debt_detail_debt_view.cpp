@@ -618,14 +618,16 @@ void BuyerDebtDetailDebtView::syncHeader() {
     const QString count = QStringLiteral("共 %1 笔").arg(total);
     m_count->setText(count);
     m_tabletCount->setText(count);
-    StateContainer *c = container();
-    const bool all = c->read(BuyerDetailProvider::isAllSelected);
+    // Worked out from the state itself: the derived holders may not have heard of it yet.
+    const QList<bool> &flags = s->selectedDebtList;
+    const bool all = !flags.isEmpty() && !flags.contains(false);
     static_cast<PillButton *>(m_selectAll)->setLabel(all ? QStringLiteral("取消全选") : QStringLiteral("全选"));
     static_cast<PillButton *>(m_selectAll)->setIcon([all](QPainter *p, const QRectF &r, const QColor &col) {
         paintDebtCheckCircle(p, r, col, all);
     });
-    m_tabletSelected->setText(QStringLiteral("已选 %1 笔").arg(c->read(BuyerDetailProvider::selectCount)));
-    m_tabletAmount->setText(StringExtension::formatCurrency(c->read(BuyerDetailProvider::selectAmount).toString()));
+    m_tabletSelected->setText(QStringLiteral("已选 %1 笔").arg(flags.count(true)));
+    m_tabletAmount->setText(StringExtension::formatCurrency(
+        BuyerDetailProvider::selectedAmountOf(s->buyerDebtDetail.data, flags).toString()));
 }
 
 void BuyerDebtDetailDebtView::updateTableArgs(bool appended) {

@@ -224,7 +224,9 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
 
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); })
-                    << c.subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [this] { sync(); })
+                    << c.subscribe(BuyerDetailProvider::buyerDebtDetail, this, [this] { sync(); })
+                    << c.subscribe(BuyerDetailProvider::selectDebtListData, this, [this] { sync(); })
+                    << c.subscribe(BuyerDetailProvider::selectAmount, this, [this] { sync(); })
                     << c.subscribe(UserProviders::userInfo, this, [this] { sync(); });
     sync();
 }
