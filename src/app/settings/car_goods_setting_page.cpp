@@ -12,6 +12,8 @@
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/entity_palette.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
@@ -98,6 +100,8 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
     });
     m_save->setObjectName(QStringLiteral("costSave"));
     col->insertWidget(at++, m_save);
+    // Enter in a field saves, as in every short form.
+    FormKeys::submitOnEnter(this, m_save->button());
 
     FrameCallback::afterPaint(this, [self] {
         if (self)

@@ -19,6 +19,8 @@
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
@@ -152,6 +154,8 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
             self->save();
     });
     m_save->setObjectName(QStringLiteral("formulaSave"));
+    // Enter in a field saves, as in every short form.
+    FormKeys::submitOnEnter(this, m_save->button());
 
     applyColumns(false);
 
