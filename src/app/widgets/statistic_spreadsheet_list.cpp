@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -637,6 +639,7 @@ const StatisticSpreadsheetView::BuiltRow &StatisticSpreadsheetView::builtRow(int
     if (m_args.rowBuilder) b.cells = m_args.rowBuilder(row);
     b.texts.reserve(b.cells.size());
     for (int c = 0; c < b.cells.size(); ++c) b.texts << cellText(c, &b.cells[c]);
+    b.laid.resize(b.cells.size());
     if (m_args.rowActions) b.actions = m_args.rowActions(row);
     if (m_args.rowTapBuilder) {
         b.ownTap = m_args.rowTapBuilder(row);
@@ -877,10 +880,25 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
                 p.setFont(f);
                 p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
                 const double avail = std::max<qreal>(0, inner.width());
-                // Most cells fit: only the others pay for an elided layout.
-                const bool fits = m_paintMeasurer(text, st) <= avail - 1;
-                p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
-                           fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+                // Laid out once and kept with the row until the width or the font changes.
+                BuiltRow::Laid &laid = built.laid[c];
+                const int fontKey = int(st.px * 100) * 1000 + st.weight;
+                if (laid.avail != avail || laid.fontKey != fontKey) {
+                    // Most cells fit: only the others pay for an elided layout.
+                    const bool fits = m_paintMeasurer(text, st) <= avail - 1;
+                    laid.text = QStaticText(fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+                    laid.text.setTextFormat(Qt::PlainText);
+                    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+                    laid.text.prepare(QTransform(), f);
+                    laid.avail = avail;
+                    laid.fontKey = fontKey;
+                }
+                // Placed as drawText places one line in the box.
+                const QSizeF size = laid.text.size();
+                const Qt::Alignment h = statisticTableTextAlign(align);
+                const double dx = h == Qt::AlignRight ? inner.width() - size.width()
+                                  : h == Qt::AlignHCenter ? (inner.width() - size.width()) / 2 : 0;
+                p.drawStaticText(QPointF(inner.left() + dx, inner.top() + (inner.height() - size.height()) / 2), laid.text);
             }
         }
         p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
@@ -1293,27 +1311,40 @@ void StatisticSpreadsheetListBase::resizeEvent(QResizeEvent *e) {
     updateMargins();
 }
 
-void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *e) {
     const StatisticTableMode mode = m_view->mode();
     const EntityThemePalette pal = entityPalette(this);
     const bool dark = entityIsDark(this);
-    const int radius = StatisticTableGeometry::of(mode).radius;
-    const QRectF box = QRectF(rect()).marginsRemoved(shellMargins(mode));
-    if (mode != StatisticTableMode::landscapePhone) {
-        // A few widening, fading outlines stand in for the blur.
-        const int blur = dark ? 16 : 14;
-        const qreal alpha = dark ? 0.1 : 0.05;
-        p.setPen(Qt::NoPen);
-        for (int i = 5; i >= 1; --i) {
-            const qreal grow = blur / 2.0 * i / 5.0;
-            p.setBrush(KitMetrics::withAlpha(pal.shadow, alpha * (6 - i) / 5.0));
-            p.drawRoundedRect(box.translated(0, 4).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2,
-                              radius + grow / 2);
+    // The frame is drawn once per size and look: the corners under the table's mask are
+    // painted again on every scroll step.
+    const qreal dpr = devicePixelRatioF();
+    const QList<QRgb> key{QRgb(width()), QRgb(height()), QRgb(mode), QRgb(dark), QRgb(dpr * 100), pal.shadow.rgba(),
+                          pal.outline.rgba(), pal.surface.rgba()};
+    if (key != m_frameKey) {
+        m_frameKey = key;
+        m_frame = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_frame.setDevicePixelRatio(dpr);
+        m_frame.fill(Qt::transparent);
+        QPainter p(&m_frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int radius = StatisticTableGeometry::of(mode).radius;
+        const QRectF box = QRectF(rect()).marginsRemoved(shellMargins(mode));
+        if (mode != StatisticTableMode::landscapePhone) {
+            // A few widening, fading outlines stand in for the blur.
+            const int blur = dark ? 16 : 14;
+            const qreal alpha = dark ? 0.1 : 0.05;
+            p.setPen(Qt::NoPen);
+            for (int i = 5; i >= 1; --i) {
+                const qreal grow = blur / 2.0 * i / 5.0;
+                p.setBrush(KitMetrics::withAlpha(pal.shadow, alpha * (6 - i) / 5.0));
+                p.drawRoundedRect(box.translated(0, 4).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2,
+                                  radius + grow / 2);
+            }
         }
+        p.setPen(QPen(pal.outline, 1));
+        p.setBrush(pal.surface);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    QPainter p(this);
+    for (const QRect &r : e->region()) p.drawPixmap(r, m_frame, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }

@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -197,6 +199,12 @@ private:
     struct BuiltRow {
         QList<StatisticTableCellData> cells;
         QList<QString> texts;  // as shown: dates cut to two-digit years on the tablet
+        struct Laid {
+            QStaticText text;
+            double avail = -1;
+            int fontKey = 0;
+        };
+        mutable QList<Laid> laid;  // per cell, laid out on its first paint
         std::optional<QList<StatisticTableRowAction>> actions;
         std::function<void()> ownTap;
     };
@@ -293,6 +301,8 @@ protected:
 private:
     void updateMargins();
     StatisticSpreadsheetView *m_view;
+    QPixmap m_frame;  // shadow and rounded box, drawn once per size and look
+    QList<QRgb> m_frameKey;
     AppRefreshIndicator *m_refresh;
     std::shared_ptr<std::function<QCoro::Task<bool>()>> m_onRefresh;
 };
