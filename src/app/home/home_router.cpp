@@ -25,6 +25,14 @@
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
 
+void HomeRouter::registerEntryPanels() {
+    DetailRecordPage::registerEntrySlots();
+    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    BatchRecordPage::registerEntrySlots();
+    BatchAddRecordPage::registerEntrySlots();
+    BuyerRecordPage::registerEntrySlots();
+}
+
 void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
@@ -32,7 +40,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     // The entry forms and lists register their record-tab panels and line-form openers next to
     // this route, through AddSaleEntrySlots.
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
-    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    registerEntryPanels();
     // The route table has checked that "detailItem" holds a SaleItem.
     RouteTable::define(router, QStringLiteral("/modify_simple_record_page"), [](const RouteArgs &args) {
         return new ModifySimpleRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
@@ -42,13 +50,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/modify_detail_record_page"), [](const RouteArgs &args) {
         return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
-    DetailRecordPage::registerEntrySlots();
-    BatchRecordPage::registerEntrySlots();
     // The batch line form as a page of its own adds a new line.
     RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
                        [](const RouteArgs &) { return new BatchAddRecordPage; });
-    BatchAddRecordPage::registerEntrySlots();
-    BuyerRecordPage::registerEntrySlots();
     // The buying list settles its lines here; the page reads them from the draft.
     RouteTable::define(router, QStringLiteral("/car_settle_save_page"),
                        [](const RouteArgs &) { return new CarSettleSavePage; });
