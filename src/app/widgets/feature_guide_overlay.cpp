@@ -238,6 +238,11 @@ void FeatureGuideOverlay::showEvent(QShowEvent *) {
     }});
 }
 
+void FeatureGuideOverlay::hideEvent(QHideEvent *) {
+    // Taken down by its owner (not hidden by a page above it): the focus goes back.
+    if (LayerStack *stack = LayerStack::existing(this); stack && !stack->isHidden(this)) stack->close(this);
+}
+
 void FeatureGuideOverlay::keyPressEvent(QKeyEvent *e) { e->accept(); }
 
 bool FeatureGuideOverlay::focusNextPrevChild(bool next) {

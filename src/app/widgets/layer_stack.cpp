@@ -168,14 +168,23 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
 void LayerStack::close(QWidget *entry) {
     const int i = indexOf(entry);
     if (i < 0) return;
-    const bool wasKey = keyEntryRecord() == &m_entries[i];
+    const Entry *key = keyEntryRecord();
+    bool wasKey = key == &m_entries[i];
+    if (!wasKey && !m_entries[i].hidden && entry->isHidden()) {
+        // Hidden by its owner just before it closes: it held the keys when nothing above it does.
+        wasKey = !key || indexOf(key->widget) < i;
+    }
     const QPointer<QWidget> saved = m_entries[i].savedFocus;
     const bool hadFocus = m_entries[i].hadFocus;
     m_entries.removeAt(i);
     m_covers.removeAll(entry);
     disconnect(entry, &QObject::destroyed, this, nullptr);
     restack();
-    if (wasKey) giveFocusBack(saved, hadFocus);
+    if (wasKey) {
+        // A control of the entry that goes keeps no focus.
+        if (QWidget *f = QApplication::focusWidget(); holds(entry, f)) f->clearFocus();
+        giveFocusBack(saved, hadFocus);
+    }
     Q_EMIT changed();
 }
 
