@@ -258,9 +258,16 @@ void MoAccountApp::buildHome() {
     m_homeHost->layout()->addWidget(screen);
     screen->show();
     // The per-account reset: no dialog, sheet or page of the account signed in before stays.
-    if (switching)
+    if (switching) {
         if (LayerStack *stack = LayerStack::existing(this))
             stack->closeAccountEntries();
+        // Once the new screen has set itself up, it has the keyboard.
+        QPointer<MoAccountApp> self(this);
+        QTimer::singleShot(0, screen, [self] {
+            if (LayerStack *stack = self ? LayerStack::existing(self) : nullptr)
+                stack->focusTop();
+        });
+    }
     // A screen that takes keys itself (the guide's arrows and Enter) has them from the start.
     if (screen->focusPolicy() != Qt::NoFocus)
         screen->setFocus(Qt::OtherFocusReason);

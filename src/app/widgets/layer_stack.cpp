@@ -327,12 +327,15 @@ QList<QWidget *> LayerStack::entries(std::initializer_list<Kind> kinds) const {
     return out;
 }
 
-void LayerStack::focusInto(const Entry &e) {
+void LayerStack::focusInto(const Entry &e, bool wholeChain) {
     if (!e.widget || e.kind == Kind::Toast) return;
     QWidget *target = e.hooks.focusTarget ? e.hooks.focusTarget() : nullptr;
     QWidget *entry = e.widget;
     for (QWidget *w = entry->nextInFocusChain(); !target && w && w != entry; w = w->nextInFocusChain()) {
-        if (!entry->isAncestorOf(w)) break;
+        if (!entry->isAncestorOf(w)) {
+            if (!wholeChain) break;
+            continue;
+        }
         if (focusable(w)) target = w;
     }
     (target ? target : entry)->setFocus(isPage(e.kind) ? Qt::OtherFocusReason : Qt::PopupFocusReason);
@@ -366,6 +369,12 @@ void LayerStack::keepFocusInside(QWidget *focused) {
         if (f && f->window() != m_window) return;
         focusInto(*now);
     });
+}
+
+void LayerStack::focusTop() {
+    const Entry *top = keyEntryRecord();
+    // Widgets added to the entry later sit further along the window's chain: walk it all.
+    if (top && !holds(top->widget, QApplication::focusWidget())) focusInto(*top, true);
 }
 
 void LayerStack::moveFocus(QWidget *entry, bool next) {

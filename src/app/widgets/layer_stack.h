@@ -76,6 +76,8 @@ public:
     bool takesKeys(const QWidget *w) const;
     // The entry that holds `w`, or none.
     QWidget *entryOf(const QWidget *w) const;
+    // Gives the entry on top the focus (its first control) unless the focus is inside it already.
+    void focusTop();
     // Moves the focus to the next (previous) control inside `entry`, wrapping around.
     void moveFocus(QWidget *entry, bool next);
     // The entries of these kinds, bottom to top.
@@ -99,7 +101,7 @@ private:
     int indexOf(const QWidget *entry) const;
     const Entry *keyEntryRecord() const;
     void restack();
-    void focusInto(const Entry &e);
+    void focusInto(const Entry &e, bool wholeChain = false);
     void giveFocusBack(QWidget *saved, bool hadFocus);
     void keepFocusInside(QWidget *focused);
     bool runShortcut(QObject *watched, QEvent *event);
