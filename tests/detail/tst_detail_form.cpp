@@ -24,6 +24,7 @@
 #include "routers/navigator.h"
 #include "support/samples.h"
 #include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
 #include "support/widget_helpers.h"
 
 using CT = ControllerType;
@@ -400,11 +401,12 @@ private Q_SLOTS:
         QVERIFY(!sent[2].header("session").isEmpty());
     }
 
-    // After a save answered by 1002 the keyboard is where it was before the loading overlay
-    // came: Ctrl+S sends the retry with the same session, and typing and Tab work again.
+    // While a save runs only the loading overlay takes keys; after a save answered by 1002 the
+    // keyboard is where it was before the overlay came: Ctrl+S sends the retry with the same
+    // session, and typing and Tab work again.
     void keyboardLivesAfterFailedSave() {
         signIn(true);
-        f.api->on("add_sale", FakeApi::error(1002, QStringLiteral("网络异常")).withDelay(80));
+        f.api->on("add_sale", FakeApi::error(1002, QStringLiteral("网络异常")).withDelay(300));
         auto *page = openFilled();
         QVERIFY(page);
         LoadingOverlay *loading = LoadingOverlay::install(m_window.get());
@@ -414,6 +416,11 @@ private Q_SLOTS:
         count->setFocus();
         QTest::keyClick(count, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(loading->isShowing());
+        // Nothing but the loading overlay takes keys while it shows: no picker, no second save.
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(QApplication::focusWidget(), k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(OverlayHost::of(m_window.get())->layers().isEmpty());
         QVERIFY(f.api->waitForRequests(1));
         QTRY_VERIFY(!loading->isShowing());
         QTRY_VERIFY(page->saveButton()->isEnabled());
