@@ -131,20 +131,7 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
             }
     }
     m_entries.insert(at, e);
-    connect(entry, &QObject::destroyed, this, [this](QObject *gone) {
-        for (int i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].widget.isNull() || m_entries[i].widget.data() == gone) {
-                const bool wasKey = keyEntryRecord() == &m_entries[i];
-                const QPointer<QWidget> saved = m_entries[i].savedFocus;
-                const bool hadFocus = m_entries[i].hadFocus;
-                m_entries.removeAt(i);
-                m_covers.removeAll(gone);
-                restack();
-                if (wasKey) QTimer::singleShot(0, this, [this, saved, hadFocus] { giveFocusBack(saved, hadFocus); });
-                Q_EMIT changed();
-                return;
-            }
-    });
+    connect(entry, &QObject::destroyed, this, &LayerStack::forget);
     restack();
     if (hidesUnderPages(kind) && !m_entries[at].hidden) entry->show();
     if (kind != Kind::Toast && !isPage(kind) && !m_entries[at].hidden) entry->raise();
@@ -163,6 +150,23 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
         }
     }
     Q_EMIT changed();
+}
+
+void LayerStack::forget(QObject *gone) {
+    // Destroyed without closing (its page or window went): the entry leaves, and the focus goes
+    // back once the destruction is over.
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].widget.isNull() || m_entries[i].widget.data() == gone) {
+            const bool wasKey = keyEntryRecord() == &m_entries[i];
+            const QPointer<QWidget> saved = m_entries[i].savedFocus;
+            const bool hadFocus = m_entries[i].hadFocus;
+            m_entries.removeAt(i);
+            m_covers.removeAll(gone);
+            restack();
+            if (wasKey) QTimer::singleShot(0, this, [this, saved, hadFocus] { giveFocusBack(saved, hadFocus); });
+            Q_EMIT changed();
+            return;
+        }
 }
 
 void LayerStack::close(QWidget *entry) {
@@ -200,7 +204,7 @@ void LayerStack::replace(QWidget *from, QWidget *to, Kind kind) {
     e.kind = kind;
     for (QObject *&c : m_covers)
         if (c == from) c = to;
-    connect(to, &QObject::destroyed, this, [this, to] { close(to); });
+    connect(to, &QObject::destroyed, this, &LayerStack::forget);
     restack();
     QPointer<QWidget> page = to;
     QTimer::singleShot(0, this, [this, page] {
@@ -293,10 +297,15 @@ void LayerStack::raiseToasts() {
 }
 
 const LayerStack::Entry *LayerStack::keyEntryRecord() const {
+    // The loading overlay is drawn above every page, those pushed after it came included.
+    bool loadingBelow = false;
+    for (const Entry &e : m_entries)
+        if (e.widget && e.kind == Kind::Loading && !e.widget->isHidden()) loadingBelow = true;
     for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
         const Entry &e = m_entries[i];
         if (!e.widget || e.hidden || e.kind == Kind::Toast) continue;
         if (!isPage(e.kind) && e.widget->isHidden()) continue;
+        if (isPage(e.kind) && loadingBelow) continue;
         return &e;
     }
     return nullptr;

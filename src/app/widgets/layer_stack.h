@@ -99,6 +99,7 @@ private:
 
     explicit LayerStack(QWidget *window);
     int indexOf(const QWidget *entry) const;
+    void forget(QObject *gone);
     const Entry *keyEntryRecord() const;
     void restack();
     void focusInto(const Entry &e, bool wholeChain = false);
