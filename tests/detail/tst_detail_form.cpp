@@ -23,6 +23,8 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
 #include "support/widget_helpers.h"
 
 using CT = ControllerType;
@@ -397,6 +399,45 @@ private Q_SLOTS:
         sent = f.api->requestsTo("add_sale");
         QVERIFY(sent[2].header("session") != sent[1].header("session"));
         QVERIFY(!sent[2].header("session").isEmpty());
+    }
+
+    // While a save runs only the loading overlay takes keys; after a save answered by 1002 the
+    // keyboard is where it was before the overlay came: Ctrl+S sends the retry with the same
+    // session, and typing and Tab work again.
+    void keyboardLivesAfterFailedSave() {
+        signIn(true);
+        f.api->on("add_sale", FakeApi::error(1002, QStringLiteral("网络异常")).withDelay(300));
+        auto *page = openFilled();
+        QVERIFY(page);
+        LoadingOverlay *loading = LoadingOverlay::install(m_window.get());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QLineEdit *count = page->form()->row(int(CT::goodsCount))->lineEdit();
+        count->setFocus();
+        QTest::keyClick(count, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(loading->isShowing());
+        // Nothing but the loading overlay takes keys while it shows: no picker, no second save.
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(QApplication::focusWidget(), k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(OverlayHost::of(m_window.get())->layers().isEmpty());
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(!loading->isShowing());
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(2));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        const auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("session"), sent[0].header("session"));
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        count->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("35"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != count);
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
     }
 
     void overlay_data() {

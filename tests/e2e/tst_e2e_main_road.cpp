@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -206,9 +207,22 @@ class TestE2eMainRoad : public QObject {
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("07_detailed_sale"));
+        // The first answer is a dropped connection (1002): the keyboard is back in the form and
+        // Ctrl+S again sends the retry with the same session, which records the sale once.
+        auto answers = std::make_shared<std::atomic<int>>(0);
+        m_api->on(QStringLiteral("add_sale"), [answers](const FakeApiRequest &) {
+            return answers->fetch_add(1) == 0 ? FakeApi::error(1002, QStringLiteral("网络连接失败")) : FakeApi::ok();
+        });
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_sale")).isEmpty(); }));
-        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(m_driver.waitForText(QStringLiteral("网络连接失败")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == 2; }));
+        const QList<FakeApiRequest> sends = m_api->requestsTo(QStringLiteral("add_sale"));
+        QCOMPARE(sends[1].header("session"), sends[0].header("session"));
+        QVERIFY(!sends[0].header("session").isEmpty());
+        const FakeApiRequest sent = sends.last();
         QVERIFY(sent.signatureOk);
         const QString content = sent.json().value(QStringLiteral("content")).toString();
         for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("weight":"10")", R"("unit":"2.5")",

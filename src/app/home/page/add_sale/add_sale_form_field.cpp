@@ -20,7 +20,6 @@
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
-#include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
 
 using KitMetrics::withAlpha;
@@ -237,12 +236,8 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
     if (!m_p.shortcut.isEmpty()) {
         auto *sc = new QShortcut(m_p.shortcut, this);
         sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this] {
-            // A dialog or sheet over the form has the keyboard: the form's keys wait for it.
-            if (OverlayHost *host = OverlayHost::existing(this); host && host->topLayer())
-                return;
-            handleTap();
-        });
+        // The window's layer stack runs it only while the form's entry has the keys.
+        connect(sc, &QShortcut::activated, this, [this] { handleTap(); });
     }
     new WindowSizeFollower(this, [this] {
         refreshInputLook();
