@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class OperationLogRouteObserver;
 class QStackedLayout;
@@ -78,5 +79,5 @@ private:
     std::function<void()> m_closeWindow;
     bool m_inBack = false;
     double m_textScale = 1.0;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
