@@ -199,10 +199,14 @@ class TestE2eMainRoad : public QObject {
                  qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));   // 货品数量; weight pricing next
+        m_driver.press(Qt::Key_Tab);          // the 按件计价 switch is a Tab stop, left off
+        QVERIFY2(m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("按件计价"),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Tab);
         m_driver.type(QStringLiteral("10"));  // 货品重量
-        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected
-        m_driver.press(Qt::Key_Tab);          // 已收
+        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected (Enter passes the switches)
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->accessibleName() == QStringLiteral("已收"); }),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("07_detailed_sale"));
@@ -460,7 +464,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);       // past the 按件计价 switch
         m_driver.type(QStringLiteral("10"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("20_buying_line_form"));
