@@ -467,8 +467,9 @@ private Q_SLOTS:
     void buyerPickLeavesKeyboardInTheForm() {
         signIn();
         SimpleRecordPage *page = openQuick();
-        page->field(2)->lineEdit()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();  // as after Ctrl+2: no input has the keyboard yet
+        QTest::keyClick(env.window.get(), Qt::Key_F3);
         QTRY_VERIFY(env.topLayer() && !env.topLayer()->isClosing());
         QTest::keyClicks(QApplication::focusWidget(), "zs");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
