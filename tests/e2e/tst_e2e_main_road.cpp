@@ -299,7 +299,7 @@ class TestE2eMainRoad : public QObject {
     }
 
     // The batch page's list layout ("逐条"): "添加" opens the line form over the page, the line is
-    // typed (goods by F2, count, Tab, weight), "确定" lists its card, and Ctrl+S sends it.
+    // typed (goods by F2, count, Enter, weight), "确定" lists its card, and Ctrl+S sends it.
     void recordsBatchLineFormByKeyboard() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
         QWidget *buyerField = m_driver.focused();
@@ -330,7 +330,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("3"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);      // past the 按件计价 switch
         m_driver.type(QStringLiteral("6"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
         QVERIFY(inForm());  // Tab stays in the form over the page

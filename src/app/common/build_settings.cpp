@@ -14,7 +14,7 @@ namespace {
 struct Values {
     std::optional<QString> baseUrlProblem;
     QString baseUrl, apiKey, signingKey, ossEndpoint, ossRegion, ossBucket, ossAccessKeyId,
-        ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl;
+        ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl, supportName, supportPhone;
 };
 
 // "…/v2" ends in "v2/" once its slash is added.
@@ -47,6 +47,8 @@ Values load() {
     v.wechatAppId = fromEnv("MIROLTA_WECHAT_APP_ID", MIROLTA_DEFAULT_WECHAT_APP_ID);
     v.crashReportEndpoint = fromEnv("MIROLTA_CRASH_REPORT_ENDPOINT", MIROLTA_DEFAULT_CRASH_REPORT_ENDPOINT);
     v.websiteUrl = fromEnv("MIROLTA_WEBSITE_URL", MIROLTA_DEFAULT_WEBSITE_URL);
+    v.supportName = fromEnv("MIROLTA_SUPPORT_NAME", MIROLTA_DEFAULT_SUPPORT_NAME);
+    v.supportPhone = fromEnv("MIROLTA_SUPPORT_PHONE", MIROLTA_DEFAULT_SUPPORT_PHONE);
     return v;
 }
 
@@ -98,6 +100,8 @@ QString ossAccessKeySecret() { return values().ossAccessKeySecret; }
 QString wechatAppId() { return values().wechatAppId; }
 QString crashReportEndpoint() { return values().crashReportEndpoint; }
 QString websiteUrl() { return values().websiteUrl; }
+QString supportName() { return values().supportName; }
+QString supportPhone() { return values().supportPhone; }
 QString companyName() { return QStringLiteral(MIROLTA_COMPANY_NAME); }
 QString productName() { return QStringLiteral(MIROLTA_PRODUCT_NAME); }
 QString versionName() { return QStringLiteral(MIROLTA_VERSION_NAME); }

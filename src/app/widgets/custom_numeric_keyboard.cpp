@@ -63,7 +63,7 @@ void NumericKeyboardKey::paintEvent(QPaintEvent *) {
         const QColor primary = KitTheme::current().primary;
         fill = entityTintedBackground(this, primary);
         border = KitMetrics::withAlpha(primary, 0.35);
-        fg = primary;
+        fg = KitTheme::textTint(primary);
     }
     if (isDown()) fill = fill.darker(108);
     p.fillPath(shape, fill);
@@ -87,13 +87,15 @@ void NumericKeyboardKey::paintEvent(QPaintEvent *) {
     }
     QFont f = KitMetrics::font(px, weight);
     // The action label stays on one line: shrink it to the key's width.
-    const QFontMetricsF fm(f);
-    const qreal room = width() - 8;
-    if (m_look == Look::Action && fm.horizontalAdvance(text()) > room && room > 0)
-        f.setPixelSize(std::max(8, int(px * room / fm.horizontalAdvance(text()))));
+    QString shown = text();
+    if (m_look == Look::Action) {
+        const KitMetrics::FittedText fit = KitMetrics::fitOneLine(f, shown, width() - 8);
+        f = fit.font;
+        shown = fit.text;
+    }
     p.setFont(f);
     p.setPen(fg);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void NumericKeyboardKey::paintIcon(QPainter &p, const QRectF &b, const QColor &color) {

@@ -223,7 +223,7 @@ FloatingCalculator::FloatingCalculator(OnKey onKey, QWidget *parent) : QWidget(p
                 ButtonStyle s;
                 const QColor primary = KitTheme::current().primary;
                 s.background = label == QStringLiteral("=") ? primary : op ? withAlpha(primary, 0.12) : pal.softBackground;
-                s.foreground = label == QStringLiteral("=") ? QColor(Qt::white) : op ? primary : pal.strongText;
+                s.foreground = label == QStringLiteral("=") ? QColor(Qt::white) : op ? KitTheme::textTint(primary) : pal.strongText;
                 s.radius = 12;
                 s.fontPx = 20;
                 s.fontWeight = 600;
@@ -389,7 +389,7 @@ AddSaleCalculatorDialog::AddSaleCalculatorDialog(CalcHistory *history, std::func
         QStringLiteral("清空"),
         [](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::sheetTextButton();
-            s.foreground = KitTheme::current().primary;
+            s.foreground = KitTheme::textTint(KitTheme::current().primary);
             s.fontPx = 13;
             Q_UNUSED(w);
             return s;
@@ -424,7 +424,7 @@ AddSaleCalculatorDialog::AddSaleCalculatorDialog(CalcHistory *history, std::func
         p->drawText(QRect(r.left(), r.top(), r.width() - rw - 8, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(p->font()).elidedText(entry.expression, Qt::ElideRight, r.width() - rw - 8));
         p->setFont(bold);
-        p->setPen(KitTheme::current().primary);
+        p->setPen(KitTheme::textTint(KitTheme::current().primary));
         p->drawText(QRect(r.right() - rw, r.top(), rw, r.height()), Qt::AlignRight | Qt::AlignVCenter, result);
         p->setPen(withAlpha(pal.outline, 0.5));
         p->drawLine(r.left(), rect.bottom(), r.right(), rect.bottom());

@@ -446,13 +446,11 @@ void AddSaleModeBar::paintEvent(QPaintEvent *) {
     for (qsizetype i = 0; i < m_modes.size(); ++i) {
         const QRectF seg(4 + i * w, 4, w, height() - 8);
         const bool on = m_modes[i].mode == m_selected;
-        QFont f = KitMetrics::font(px * m_textScale, on ? 700 : 500);
-        const double tw = QFontMetricsF(f).horizontalAdvance(m_modes[i].label);
-        if (tw > seg.width() - 12 && tw > 0)
-            f.setPixelSize(std::max(1, int(f.pixelSize() * (seg.width() - 12) / tw)));
-        p.setFont(f);
+        const KitMetrics::FittedText label =
+            KitMetrics::fitOneLine(KitMetrics::font(px * m_textScale, on ? 700 : 500), m_modes[i].label, seg.width() - 12);
+        p.setFont(label.font);
         p.setPen(on ? QColor(Qt::white) : pal.mutedText);
-        p.drawText(seg, Qt::AlignCenter, m_modes[i].label);
+        p.drawText(seg, Qt::AlignCenter, label.text);
     }
 }
 
@@ -478,7 +476,7 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
             ButtonStyle s;
             const QColor primary = KitTheme::current().primary;
             s.background = withAlpha(primary, entityIsDark(w) ? 0.24 : 0.12);
-            s.foreground = primary;
+            s.foreground = KitTheme::textTint(primary);
             s.radius = 10;
             // Four characters must fit the narrowest rail.
             s.fontPx = std::min(13 * TextScaleScope::of(w), std::max(9.0, (w->width() - 10) / 4.2));
@@ -528,25 +526,15 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
         if (m_wide) {
             QFont f = KitMetrics::font(14 * ts, selected ? 700 : 500);
             p->setFont(f);
-            const QFontMetricsF fm(f);
             // Two lines at most, the second ending in an ellipsis.
-            QString first, rest = label;
-            int n = 0;
-            while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= tr.width())
-                ++n;
-            first = rest.left(std::max(1, n));
-            rest = rest.mid(first.size());
-            QString text = first;
-            if (!rest.isEmpty())
-                text += QLatin1Char('\n') + fm.elidedText(rest, Qt::ElideRight, tr.width());
-            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+            QStringList lines = kitWrapLines(label, f, tr.width(), 2);
+            lines.last() = QFontMetricsF(f).elidedText(lines.last(), Qt::ElideRight, tr.width());
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
         } else {
-            QFont f = KitMetrics::font(11.5 * ts, selected ? 700 : 500);
-            const double w = QFontMetricsF(f).horizontalAdvance(label);
-            if (w > tr.width() && w > 0)
-                f.setPixelSize(std::max(1, int(f.pixelSize() * tr.width() / w)));
-            p->setFont(f);
-            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, label);
+            const KitMetrics::FittedText fit =
+                KitMetrics::fitOneLine(KitMetrics::font(11.5 * ts, selected ? 700 : 500), label, tr.width());
+            p->setFont(fit.font);
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fit.text);
         }
         p->setPen(withAlpha(pal.outline, 0.45));
         p->drawLine(r.left() + 6, rect.bottom(), r.right() - 6, rect.bottom());

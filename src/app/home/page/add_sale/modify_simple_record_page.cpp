@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "home/page/add_sale/modify_record_exit.h"
 #include "common/book_providers.h"
 #include "common/json_value.h"
 #include "common/mo_storage.h"
@@ -376,7 +377,7 @@ void ModifySimpleRecordPage::_onSave() {
             if (self)
                 self->settleWrite();
             if (self && self->isShownRoute()) {
-                self->popTwice();
+                ModifyRecordExit::closePageAndSource(self);
                 Toast::show(QStringLiteral("修改成功"));
             }
             DataRefreshUtils::refreshAfterModify(*owner, storedBuyer);
@@ -403,15 +404,3 @@ bool ModifySimpleRecordPage::isShownRoute() const {
     return !nav || nav->topPage() == this;
 }
 
-void ModifySimpleRecordPage::popTwice() {
-    // The page, then what it was opened from: a sheet presented under it closes, a route pops.
-    QPointer<Navigator> nav = Navigator::of(this);
-    OverlayHost *host = OverlayHost::existing(this);
-    QPointer<OverlayLayer> beneath = host ? host->topLayer() : nullptr;
-    const bool sheetBeneath = beneath && beneath->isUnderPage();
-    NavigatorUtils::pop(nav ? nav.data() : static_cast<QWidget *>(this));
-    if (sheetBeneath && beneath)
-        beneath->close();
-    else if (nav)
-        NavigatorUtils::pop(nav);
-}

@@ -7,6 +7,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 EntityMetaChip::EntityMetaChip(const QString &label, std::optional<QColor> fg, std::optional<QColor> bg,
                                QWidget *parent)
@@ -36,8 +37,14 @@ QSizeF EntityMetaChip::chipSize(const QString &label, double scale) {
 
 void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
                                double scale) {
-    const QColor fg = chip.foreground.value_or(defaultForeground(context));
-    const QColor bg = chip.background.value_or(defaultBackground(context, fg));
+    QColor fg = chip.foreground.value_or(defaultForeground(context));
+    QColor bg = chip.background.value_or(defaultBackground(context, fg));
+    // A chip given light-theme colours takes the dark chip form in dark: its colour as a tint
+    // behind a lighter shade of it, not a light blot on the dark card.
+    if (entityIsDark(context) && KitColors::luminance(bg) > 0.4) {
+        bg = entityTintedBackground(context, fg, 0.22);
+        fg = KitColors::readableOn(fg, KitColors::over(bg, entityPalette(context).surface));
+    }
     const QRectF box(topLeft, chipSize(chip.label, scale));
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
