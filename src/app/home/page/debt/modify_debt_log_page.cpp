@@ -486,7 +486,7 @@ void ModifyDebtLogPage::relayout() {
     lay->setSpacing(m_twoColumns ? 16 : (m_tablet ? 12 : 8));
     m_card->setCompact(!m_tablet);
     if (m_twoColumns) {
-        m_cardScroll->setFixedWidth(b >= 1180 ? 420 : 380);
+        m_cardScroll->setFixedWidth(KitMetrics::isExtraWide(b) ? 420 : 380);
         m_cardScroll->setMinimumHeight(0);
         m_cardScroll->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
