@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "app_main.h"
 #include "common/build_settings.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
@@ -589,6 +591,39 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
                                     &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
                                     &TestE2eMainRoad::opensBuyerList});
+    }
+
+    // A base URL nobody may use (plain http to another host) stops the program before its window:
+    // exit code 1, the reason shown, not one request sent with the stored token.
+    void refusedBaseUrlStopsTheStart() {
+        m_store.reset();
+        m_store.emplace();
+        SeededLedger{}.install(*m_api);
+        m_api->clearRequests();
+        qputenv("MIROLTA_BASE_URL", QStringLiteral("http://192.0.2.7:%1/v2/").arg(m_api->port()).toUtf8());
+        BuildSettings::reload();
+        QStringList shown;
+        AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
+        const auto restore = qScopeGuard([this] {
+            AppMain::setStartRefusalPresenter({});
+            qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
+            BuildSettings::reload();
+        });
+        QTemporaryDir registry;
+        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
+        platform.lineSet = true;
+        platform.line = u"mirolta";
+        bool ran = false;
+        platform.loop = [&ran] {
+            ran = true;
+            return 0;
+        };
+        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 1);
+        QVERIFY(!ran);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("MIROLTA_BASE_URL")));
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestCount(), 0);
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
