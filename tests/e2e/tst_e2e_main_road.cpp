@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app_main.h"
 #include "common/build_settings.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
@@ -200,10 +202,14 @@ class TestE2eMainRoad : public QObject {
                  qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));   // 货品数量; weight pricing next
+        m_driver.press(Qt::Key_Tab);          // the 按件计价 switch is a Tab stop, left off
+        QVERIFY2(m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("按件计价"),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Tab);
         m_driver.type(QStringLiteral("10"));  // 货品重量
-        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected
-        m_driver.press(Qt::Key_Tab);          // 已收
+        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected (Enter passes the switches)
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->accessibleName() == QStringLiteral("已收"); }),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("07_detailed_sale"));
@@ -309,7 +315,7 @@ class TestE2eMainRoad : public QObject {
     }
 
     // The batch page's list layout ("逐条"): "添加" opens the line form over the page, the line is
-    // typed (goods by F2, count, Tab, weight), "确定" lists its card, and Ctrl+S sends it.
+    // typed (goods by F2, count, Enter, weight), "确定" lists its card, and Ctrl+S sends it.
     void recordsBatchLineFormByKeyboard() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
         QWidget *buyerField = m_driver.focused();
@@ -340,7 +346,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("3"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);      // past the 按件计价 switch
         m_driver.type(QStringLiteral("6"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
         QVERIFY(inForm());  // Tab stays in the form over the page
@@ -474,7 +480,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);       // past the 按件计价 switch
         m_driver.type(QStringLiteral("10"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("20_buying_line_form"));
@@ -599,6 +605,39 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
                                     &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
                                     &TestE2eMainRoad::opensBuyerList});
+    }
+
+    // A base URL nobody may use (plain http to another host) stops the program before its window:
+    // exit code 1, the reason shown, not one request sent with the stored token.
+    void refusedBaseUrlStopsTheStart() {
+        m_store.reset();
+        m_store.emplace();
+        SeededLedger{}.install(*m_api);
+        m_api->clearRequests();
+        qputenv("MIROLTA_BASE_URL", QStringLiteral("http://192.0.2.7:%1/v2/").arg(m_api->port()).toUtf8());
+        BuildSettings::reload();
+        QStringList shown;
+        AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
+        const auto restore = qScopeGuard([this] {
+            AppMain::setStartRefusalPresenter({});
+            qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
+            BuildSettings::reload();
+        });
+        QTemporaryDir registry;
+        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
+        platform.lineSet = true;
+        platform.line = u"mirolta";
+        bool ran = false;
+        platform.loop = [&ran] {
+            ran = true;
+            return 0;
+        };
+        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 1);
+        QVERIFY(!ran);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("MIROLTA_BASE_URL")));
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestCount(), 0);
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

@@ -40,18 +40,21 @@ private Q_SLOTS:
         QVERIFY(entityIsDark());
     }
 
-    void enterPressesOptedInButton_data() {
-        QTest::addColumn<bool>("optedIn");
+    // Enter on a focused button presses it unless the button opts out.
+    void enterPressesFocusedButton_data() {
+        QTest::addColumn<int>("clickOnEnter");  // -1: left as it comes
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("presses");
-        QTest::newRow("return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
-        QTest::newRow("keypad enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
-        QTest::newRow("ctrl+return goes on") << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
-        QTest::newRow("not opted in") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+        const int byDefault = -1;
+        QTest::newRow("return, by default") << byDefault << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad enter") << byDefault << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("ctrl+return goes on") << byDefault << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("switched on") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("opted out") << 0 << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
     }
-    void enterPressesOptedInButton() {
-        QFETCH(bool, optedIn);
+    void enterPressesFocusedButton() {
+        QFETCH(int, clickOnEnter);
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(int, presses);
@@ -59,7 +62,8 @@ private Q_SLOTS:
         StyledButton button(
             QStringLiteral("确定"), [](const QWidget *) { return EntityControlStyles::dialogConfirm(); },
             [&pressed] { ++pressed; });
-        button.setClickOnEnter(optedIn);
+        if (clickOnEnter >= 0)
+            button.setClickOnEnter(clickOnEnter == 1);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

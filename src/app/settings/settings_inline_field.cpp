@@ -22,6 +22,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/single_line_input.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
 
@@ -120,6 +121,8 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
         if (m_o.inputFormatter) {
             m_o.inputFormatter->setParent(m_line);
             m_line->setValidator(m_o.inputFormatter);
+        } else {
+            SingleLineInput::install(m_line);
         }
         connect(m_line, &QLineEdit::textChanged, this, [this] { syncToController(); });
         input = m_line;

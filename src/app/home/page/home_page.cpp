@@ -455,11 +455,6 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     applyWidth();
 }
 
-HomePage::~HomePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 bool HomePage::railShown() const {
     return !m_rail->isHidden();
 }

@@ -167,7 +167,7 @@ void CalcHistory::add(const QString &expression, std::optional<Decimal> value) {
 CalcDialogLayout CalcDialogLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
     CalcDialogLayout l;
     const int w = window.width(), h = window.height();
-    l.wide = std::min(w, h) >= 600;
+    l.wide = KitMetrics::isTabletSize(window);
     l.sideBySide = l.wide && w > h;
     const int mh = l.wide ? 72 : 16, mv = l.wide ? 32 : 24;
     // A window too small for the lower bound gets what room there is.

@@ -104,6 +104,9 @@ void pickQuickSaleBuyer(QWidget *form, int kind) {
                             return;
                         setInput(kind, 1, buyer->name);
                         sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        // As after a goods pick, the amount takes the keyboard (its row asks for
+                        // it after the frame): Tab and typing go on inside the form.
+                        sc->holder(SaleInputProviders::focusIndexProvider(kind)).setState(2);
                     });
 }
 
@@ -362,7 +365,7 @@ void QuickSaleColumn::followFocus(QScrollArea *scroll) {
         return;
     QPointer<QuickSaleColumn> self(this);
     QPointer<QScrollArea> area(scroll);
-    c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
+    m_subscriptions << c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
         if (self && area && index >= 0 && index < kRows && self->m_rows[size_t(index)])
             area->ensureWidgetVisible(self->m_rows[size_t(index)], 0, 12);
     });

@@ -137,10 +137,10 @@ QList<BurstParticle> BurstParticle::generate(SaleSuccessScene scene) {
 }
 
 SuccessLayout SuccessLayout::of(const QSize &window) {
-    const int shortest = std::min(window.width(), window.height());
-    if (shortest >= 600 && window.width() >= 1180)
+    const bool tablet = KitMetrics::isTabletSize(window);
+    if (tablet && KitMetrics::isExtraWide(window.width()))
         return {true, 1.78, 1.28, 540, 24, 50, 92};
-    if (shortest >= 600)
+    if (tablet)
         return {true, 1.48, 1.18, 460, 22, 44, 82};
     return {false, 1.0, 1.0, 320, 18, 34, 64};
 }

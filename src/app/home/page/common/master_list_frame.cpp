@@ -155,6 +155,8 @@ void MasterListFrame::relayout() {
     if (rescaled || TextScaleScope::of(m_body) != scale || !m_laidOut) {
         m_scale = scale;
         TextScaleScope::setScale(m_body, scale);
+        // The panel measures its texts at the scale: its height for a width changes with it.
+        m_panel->updateGeometry();
     }
     if (!tablet) {
         // The compact panel is as high as its content at the body's inner width.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "home/page/common/entity_loading_view.h"
+#include "home/page/common/entity_error_view.h"
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/common/entity_error_view.h"

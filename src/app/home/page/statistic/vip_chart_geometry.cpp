@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "net/json_utils.h"
+#include "widgets/kit_metrics.h"
 
 QColor VipReportLook::alpha(QColor c, int a) {
     c.setAlpha(a);
@@ -133,9 +134,9 @@ CalendarGrid calendarGrid(const QString &month, const QDate &today) {
 }
 
 int calendarCellHeight(int windowWidth) {
-    if (windowWidth >= 1180)
+    if (KitMetrics::isExtraWide(windowWidth))
         return 72;
-    if (windowWidth >= 760)
+    if (KitMetrics::isWide(windowWidth))
         return 64;
     return 48;
 }
