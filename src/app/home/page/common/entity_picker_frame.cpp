@@ -20,6 +20,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 
@@ -48,7 +49,7 @@ void drawChipText(QPainter &p, const QRectF &box, const QString &text) {
 
 ButtonStyle headerButtonStyle(const QColor &color) {
     ButtonStyle s;
-    s.foreground = color;
+    s.foreground = KitTheme::textTint(color);
     s.disabledForeground = withAlpha(color, 0.4);
     s.minWidth = 40;
     s.minHeight = 36;
@@ -154,7 +155,8 @@ PickerChipGrid::ChipLook PickerChipGrid::chipLook(int index) const {
     const EntityThemePalette pal = entityPalette(this);
     const PickerChip &chip = m_chips[index];
     if (m_selected && *m_selected == chip.id)
-        return {entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha), m_look.accent, m_look.accent, 1.4};
+        return {entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha), m_look.accent,
+                KitTheme::textTint(m_look.accent), 1.4};
     if (m_look.favouriteBorder && chip.favourite) return {pal.surface, withAlpha(m_look.accent, 0.45), pal.strongText, 1};
     return {pal.surface, pal.outline, pal.strongText, 1};
 }
@@ -534,7 +536,7 @@ void EntityPickerFrame::paintEvent(QPaintEvent *) {
     } else {
         path.addRoundedRect(r, 24, 24);
     }
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path, this);
     if (m_sheet) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.outline);
