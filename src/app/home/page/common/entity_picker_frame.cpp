@@ -20,7 +20,6 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
-#include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
 
@@ -49,7 +48,7 @@ void drawChipText(QPainter &p, const QRectF &box, const QString &text) {
 
 ButtonStyle headerButtonStyle(const QColor &color) {
     ButtonStyle s;
-    s.foreground = KitTheme::textTint(color);
+    s.foreground = color;
     s.disabledForeground = withAlpha(color, 0.4);
     s.minWidth = 40;
     s.minHeight = 36;
@@ -155,8 +154,7 @@ PickerChipGrid::ChipLook PickerChipGrid::chipLook(int index) const {
     const EntityThemePalette pal = entityPalette(this);
     const PickerChip &chip = m_chips[index];
     if (m_selected && *m_selected == chip.id)
-        return {entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha), m_look.accent,
-                KitTheme::textTint(m_look.accent), 1.4};
+        return {entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha), m_look.accent, m_look.accent, 1.4};
     if (m_look.favouriteBorder && chip.favourite) return {pal.surface, withAlpha(m_look.accent, 0.45), pal.strongText, 1};
     return {pal.surface, pal.outline, pal.strongText, 1};
 }
