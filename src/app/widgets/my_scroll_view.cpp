@@ -23,6 +23,7 @@ MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : 
     col->addStretch(1);
     setWidget(body);
     viewport()->setAutoFillBackground(false);
+    useThinScrollBar(this);
 }
 
 QString thinScrollBarStyleSheet(bool withTrack) {
