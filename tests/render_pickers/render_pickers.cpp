@@ -11,7 +11,6 @@
 #include "data/goods_provider.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/page/goods/goods_unit_choice_sheet.h"
 #include "routers/mo_routes.h"

@@ -10,6 +10,9 @@
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/buyer/add_buyer_page.h"
+#include "home/page/debt/buyer_debt_detail_page.h"
+#include "home/page/debt/debt_share_view.h"
+#include "home/page/debt/modify_debt_log_page.h"
 #include "home/page/buyer/buyer_choice_list_page.h"
 #include "home/page/buyer/buyer_list_page.h"
 #include "home/page/goods/add_goods_page.h"
@@ -17,6 +20,8 @@
 #include "home/page/goods/goods_list_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
@@ -66,4 +71,21 @@ void HomeRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &) { return new BuyerChoiceListPage; });
     RouteTable::define(router, QStringLiteral("/goods_choice_list_page"),
                        [](const RouteArgs &) { return new GoodsChoiceListPage; });
+    // A buyer's account; its argument is the debtor list's DebtBuyerItem.
+    RouteTable::define(router, QStringLiteral("/buyer_debt_detail_page"),
+                       [](const RouteArgs &args) { return new BuyerDebtDetailPage(args.arguments); });
+    // The route table has checked "recordId" and the optional "id"; "buyerName" is not used.
+    RouteTable::define(router, QStringLiteral("/modify_debt_log_page"), [](const RouteArgs &args) {
+        const QVariant id = args.value(QStringLiteral("id"));
+        return new ModifyDebtLogPage(args.value(QStringLiteral("recordId")).toLongLong(),
+                                     id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    RouteTable::define(router, QStringLiteral("/debt_share_view"),
+                       [](const RouteArgs &args) { return new DebtShareView(args.arguments); });
+    // The repayment form reads the selection from the buyer-detail holder; the argument names the buyer.
+    RouteTable::define(router, QStringLiteral("/buyer_sale_repay_page"),
+                       [](const RouteArgs &args) { return new BuyerSaleRepayPage(args.arguments); });
+    // The repay tab, also a screen of its own without an app bar.
+    RouteTable::define(router, QStringLiteral("/sale_repay_page"), [](const RouteArgs &) { return new SaleRepayPage; });
+    HomePage::setTabBuilder(1, [] { return new SaleRepayPage; });
 }

@@ -196,7 +196,7 @@ CustomNumericKeyboard::Preset CustomNumericKeyboard::presetFor(const QSize &wind
     return Preset::large;
 }
 
-_KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
+KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
     switch (preset) {
     case Preset::keyboardOnly: return {48, 6, 8, 72, 8, 16, 12, 21, 14, 14, 20, true};
     case Preset::large: return {58, 8, 12, 80, 12, 22, 16, 24, 16, 16, 22, true};
@@ -206,7 +206,7 @@ _KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
     return {};
 }
 
-qreal CustomNumericKeyboard::sideWidthFor(const _KeyboardMetrics &m, qreal available) {
+qreal CustomNumericKeyboard::sideWidthFor(const KeyboardMetrics &m, qreal available) {
     if (!m.sideAdapts || !std::isfinite(available) || available <= 0) return m.sideColumn;
     return std::clamp((available - 4 * m.columnGap) / 5.0, 72.0, 180.0);
 }
@@ -226,7 +226,7 @@ void CustomNumericKeyboard::relayout() {
         setFixedHeight(4 * m_metrics.keyHeight + 3 * m_metrics.rowGap + 2 * m_metrics.padding);
         updateGeometry();
     }
-    const _KeyboardMetrics &m = m_metrics;
+    const KeyboardMetrics &m = m_metrics;
     for (auto *k : std::as_const(m_keys)) k->setMetrics(m);
     const qreal available = width() > 0 ? width() - 2.0 * m.padding : kUnboundedWidth;
     m_side = sideWidthFor(m, available);

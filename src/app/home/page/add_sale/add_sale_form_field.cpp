@@ -122,7 +122,7 @@ QString inlineOptionLabelMeasureText(const QString &label) {
 
 // ---- input filter ----
 
-bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
+bool SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
     if (text.isEmpty())
         return true;
     static const QRegularExpression signedRe(QStringLiteral("^-?\\d*\\.?\\d*$"));
@@ -134,7 +134,7 @@ bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNega
     return (allowNegative ? signedRe : plainRe).match(text).hasMatch();
 }
 
-QValidator::State _SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
+QValidator::State SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
     return accepts(input, m_allowNegative) ? Acceptable : Invalid;
 }
 
@@ -213,7 +213,7 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         m_line->setAccessibleName(m_p.label);
         m_line->installEventFilter(this);
         if (isSystemNumericInput()) {
-            m_line->setValidator(new _SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
+            m_line->setValidator(new SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
             m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
         connect(m_line, &QLineEdit::textEdited, this, [this] { syncToController(); });
