@@ -14,6 +14,7 @@
 #include "widgets/kit_spinner.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
+#include "home/page/common/entity_error_view.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "home/page/debt/buyer_debt_repay_bar.h"

@@ -17,6 +17,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
+#include "home/page/common/entity_loading_view.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "settings/settings_adaptive_layout.h"
