@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-// Centred spinner and a message: the loading state of a management screen.
+// Centred spinner and message.
 class EntityLoadingView : public QWidget {
 public:
     explicit EntityLoadingView(const QString &message = QStringLiteral("正在加载中"), QWidget *parent = nullptr);

@@ -25,7 +25,6 @@
 #include "util/mo_date_utils.h"
 #include "util/string_extension.h"
 #include "widgets/app_list_view.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
