@@ -16,6 +16,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
+#include "widgets/text_field_item.h"
 
 class TstKitControls : public QObject {
     Q_OBJECT
@@ -111,6 +112,23 @@ private Q_SLOTS:
         QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionTitle")) != nullptr, titleShown);
         QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionSubtitle")) != nullptr, subtitleShown);
         QCOMPARE(child->parentWidget()->parentWidget(), &section);
+    }
+
+    // A card of labelled fields has one side inset: the header and the button line up with the
+    // fields' own.
+    void formSectionSharesTheFieldInset() {
+        auto *field = new TextFieldItem(QStringLiteral("货品名称"), true, QStringLiteral("请输入货品名称"));
+        auto *save = new EntityPrimaryButton(QStringLiteral("保存货品"));
+        EntityFormSection section(QStringLiteral("基础信息"), QStringLiteral("说明"), {field, save});
+        section.resize(520, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        const int fieldX = field->lineEdit()->mapTo(&section, QPoint(0, 0)).x();
+        const auto *title = section.findChild<KitText *>(QStringLiteral("sectionTitle"));
+        QCOMPARE(title->mapTo(&section, QPoint(0, 0)).x(), fieldX);
+        QCOMPARE(save->mapTo(&section, QPoint(0, 0)).x(), fieldX);
+        QCOMPARE(save->mapTo(&section, QPoint(save->width(), 0)).x(),
+                 field->lineEdit()->mapTo(&section, QPoint(field->lineEdit()->width(), 0)).x());
     }
 
     void metaChipDefaults() {

@@ -439,6 +439,18 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
             handleFocusIn();
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
             update();
+        } else if (event->type() == QEvent::Paint && m_line && m_p.showPickerArrow && !m_line->hasFocus()) {
+            // A picked name longer than its box shows its start and ends in "…", not a tail cut
+            // off at the box's left edge.
+            const QFontMetricsF fm(m_line->font());
+            const QRect r = m_line->contentsRect().adjusted(2, 0, -2, 0);
+            if (fm.horizontalAdvance(m_line->text()) > r.width()) {
+                QPainter p(m_line);
+                p.setFont(m_line->font());
+                p.setPen(m_line->palette().color(QPalette::Text));
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_line->text(), Qt::ElideRight, r.width()));
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress && m_line) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;

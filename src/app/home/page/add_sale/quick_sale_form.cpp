@@ -341,9 +341,13 @@ void QuickSaleColumn::relayout() {
     }
     const int gap = m.compact ? 5 : 7;
     int y = m_insets.top();
+    // Only the amount has a unit: its box gives way to it, so that "元" ends on the right edge
+    // that the other rows' boxes share instead of hanging past it.
+    const int unitColumn = int(std::ceil(m.trailingColumnWidth()));
     for (AddSaleFormField *row : m_rows) {
         const int h = row->sizeHint().height();
-        row->setGeometry(x, y, w, h);
+        const bool unit = row->params().suffixUnit && !row->params().suffixUnit->isEmpty();
+        row->setGeometry(x, y, unit ? std::max(1, w - unitColumn) : w, h);
         y += h + gap;
     }
     if (m_trailing) {
