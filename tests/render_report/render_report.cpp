@@ -8,7 +8,6 @@
 
 
 #include "common/user_info.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/line_icon.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"

@@ -26,6 +26,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/overlay_host.h"
 
@@ -321,6 +322,8 @@ StatisticSpreadsheetView::StatisticSpreadsheetView(QWidget *parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The sideways bar, when shown, stays shown: it keeps its track.
+    useThinScrollBar(this, true);
     m_follower = new WindowSizeFollower(this, [this] {
         const QSize w = KitMetrics::windowSize(this);
         if (w != m_lastWindow) rebuild();

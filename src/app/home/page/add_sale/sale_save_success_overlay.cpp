@@ -97,14 +97,14 @@ bool g_manual = false;
 
 }  // namespace
 
-QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
-    QList<_BurstParticle> out;
+QList<BurstParticle> BurstParticle::generate(SaleSuccessScene scene) {
+    QList<BurstParticle> out;
     const SceneLook look = lookOf(scene);
     if (scene == SaleSuccessScene::book) {
         QRandomGenerator rng(21);
         const QColor palette[] = {look.accent, look.main, QColor(0xF4B942), QColor(0x6FCF97), look.seal};
         for (int i = 0; i < 46; ++i) {
-            _BurstParticle p;
+            BurstParticle p;
             p.kind = i % 5 == 0 ? Kind::coin : (i % 2 ? Kind::spark : Kind::ribbon);
             p.angle = (2 * M_PI * i) / 46 + rng.bounded(0.35);
             p.distance = 110 + rng.bounded(120.0);
@@ -119,7 +119,7 @@ QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
         QRandomGenerator rng(33);
         const QColor golds[] = {look.accent, look.main, QColor(0xF5C542), look.flash};
         for (int i = 0; i < 32; ++i) {
-            _BurstParticle p;
+            BurstParticle p;
             p.kind = i % 4 == 0 ? Kind::spark : Kind::coin;
             p.falls = true;
             p.startX = rng.bounded(320.0) - 160;
@@ -136,7 +136,7 @@ QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
     return out;
 }
 
-_SuccessLayout _SuccessLayout::of(const QSize &window) {
+SuccessLayout SuccessLayout::of(const QSize &window) {
     const int shortest = std::min(window.width(), window.height());
     if (shortest >= 600 && window.width() >= 1180)
         return {true, 1.78, 1.28, 540, 24, 50, 92};
@@ -206,7 +206,7 @@ void SaleSaveSuccessOverlay::insert() {
 }
 
 void SaleSaveSuccessOverlay::start() {
-    m_particles = _BurstParticle::generate(m_info.scene);
+    m_particles = BurstParticle::generate(m_info.scene);
     m_timer = new QTimer(this);
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
@@ -324,7 +324,7 @@ const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, co
     QImage &sprite = m_sprites[index];
     if (!sprite.isNull())
         return sprite;
-    const _BurstParticle &part = m_particles[index];
+    const BurstParticle &part = m_particles[index];
     const double size = part.size * scale;
     // Room for the shape and its antialiased edge around the centre.
     const int half = int(std::ceil(size + 2));
@@ -337,16 +337,16 @@ const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, co
     p.setPen(Qt::NoPen);
     p.setBrush(part.color);
     switch (part.kind) {
-    case _BurstParticle::Kind::coin:
+    case BurstParticle::Kind::coin:
         p.drawEllipse(QPointF(0, 0), size, size);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(deep, 1.2));
         p.drawEllipse(QPointF(0, 0), size * 0.6, size * 0.6);
         break;
-    case _BurstParticle::Kind::ribbon:
+    case BurstParticle::Kind::ribbon:
         p.drawRoundedRect(QRectF(-size, -size * 0.3, size * 2, size * 0.6), size * 0.3, size * 0.3);
         break;
-    case _BurstParticle::Kind::spark: {
+    case BurstParticle::Kind::spark: {
         QPainterPath star;
         star.moveTo(0, -size);
         star.quadTo(0, 0, size, 0);
@@ -406,7 +406,7 @@ const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const QCo
 void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const double v = m_value;
     const SceneLook look = lookOf(m_info.scene);
-    const _SuccessLayout lay = _SuccessLayout::of(size());
+    const SuccessLayout lay = SuccessLayout::of(size());
     const auto pal = entityPalette(this);
     const bool book = m_info.scene == SaleSuccessScene::book;
     p.setRenderHint(QPainter::Antialiasing);
@@ -479,7 +479,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             p.drawEllipse(c, (90 + 180 * r) * s, (90 + 180 * r) * s);
         }
     }
-    for (const _BurstParticle &part : m_particles) {
+    for (const BurstParticle &part : m_particles) {
         const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
         if (t <= 0 || t >= 1)
             continue;
@@ -495,7 +495,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         const QSizeF half = QSizeF(sprite.size()) / dpr / 2;
         p.save();
         p.setOpacity(overlayOpacity(v) * (1 - t * t));
-        if (part.kind == _BurstParticle::Kind::coin) {
+        if (part.kind == BurstParticle::Kind::coin) {
             // Round: drawn unturned at whole pixels.
             p.drawImage(QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height())), sprite);
         } else {

@@ -45,7 +45,7 @@ struct SaleSaveSuccessInfo {
 // shown window the title goes to a toast. A newer call replaces a shown one at once.
 void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info);
 
-struct _BurstParticle {
+struct BurstParticle {
     enum class Kind { coin, ribbon, spark };
     Kind kind = Kind::spark;
     double angle = 0;
@@ -60,10 +60,10 @@ struct _BurstParticle {
     double startY = 0;
 
     // The same pattern every time for a scene (fixed seeds).
-    static QList<_BurstParticle> generate(SaleSuccessScene scene);
+    static QList<BurstParticle> generate(SaleSuccessScene scene);
 };
 
-struct _SuccessLayout {
+struct SuccessLayout {
     bool tablet = false;
     double stageScale = 1.0;
     double particleScale = 1.0;
@@ -71,7 +71,7 @@ struct _SuccessLayout {
     double titleSize = 18;
     double amountSize = 34;
     double sealSize = 64;
-    static _SuccessLayout of(const QSize &window);
+    static SuccessLayout of(const QSize &window);
 };
 
 // The full-window celebration. It takes every tap but never the keyboard focus, so keys typed
@@ -128,7 +128,7 @@ private:
     static constexpr int kCardMargin = 16;
 
     SaleSaveSuccessInfo m_info;
-    QList<_BurstParticle> m_particles;
+    QList<BurstParticle> m_particles;
     QImage m_glowImage;
     // Pictures drawn once and blitted every frame: the glow at its present step, each
     // particle, and the card's halo and face.
