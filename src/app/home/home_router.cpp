@@ -20,10 +20,20 @@
 #include "home/page/goods/goods_list_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
+
+void HomeRouter::registerEntryPanels() {
+    DetailRecordPage::registerEntrySlots();
+    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    BatchRecordPage::registerEntrySlots();
+    BatchAddRecordPage::registerEntrySlots();
+    BuyerRecordPage::registerEntrySlots();
+}
 
 void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
@@ -32,7 +42,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     // The entry forms and lists register their record-tab panels and line-form openers next to
     // this route, through AddSaleEntrySlots.
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
-    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    registerEntryPanels();
     // The route table has checked that "detailItem" holds a SaleItem.
     RouteTable::define(router, QStringLiteral("/modify_simple_record_page"), [](const RouteArgs &args) {
         return new ModifySimpleRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
@@ -42,13 +52,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/modify_detail_record_page"), [](const RouteArgs &args) {
         return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
-    DetailRecordPage::registerEntrySlots();
-    BatchRecordPage::registerEntrySlots();
     // The batch line form as a page of its own adds a new line.
     RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
                        [](const RouteArgs &) { return new BatchAddRecordPage; });
-    BatchAddRecordPage::registerEntrySlots();
-    BuyerRecordPage::registerEntrySlots();
     // The buying list settles its lines here; the page reads them from the draft.
     RouteTable::define(router, QStringLiteral("/car_settle_save_page"),
                        [](const RouteArgs &) { return new CarSettleSavePage; });
@@ -76,4 +82,10 @@ void HomeRouter::initRouter(PathRouter &router) {
     });
     RouteTable::define(router, QStringLiteral("/debt_share_view"),
                        [](const RouteArgs &args) { return new DebtShareView(args.arguments); });
+    // The repayment form reads the selection from the buyer-detail holder; the argument names the buyer.
+    RouteTable::define(router, QStringLiteral("/buyer_sale_repay_page"),
+                       [](const RouteArgs &args) { return new BuyerSaleRepayPage(args.arguments); });
+    // The repay tab, also a screen of its own without an app bar.
+    RouteTable::define(router, QStringLiteral("/sale_repay_page"), [](const RouteArgs &) { return new SaleRepayPage; });
+    HomePage::setTabBuilder(1, [] { return new SaleRepayPage; });
 }

@@ -17,7 +17,7 @@
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "widgets/entity_control_styles.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"

@@ -12,7 +12,9 @@
 
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/debt_adaptive_layout.h"

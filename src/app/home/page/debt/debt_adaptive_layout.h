@@ -10,7 +10,10 @@
 #include <optional>
 
 #include "data/sale_item.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_surface_card.h"
 #include "widgets/capped_width_body.h"
 
 class KitText;
