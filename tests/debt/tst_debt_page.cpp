@@ -9,6 +9,7 @@
 #include "data/buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "debt/debt_fixture.h"
+#include "home/page/common/entity_error_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
