@@ -187,7 +187,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));  // by initials
-        QTest::qWait(400);                    // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         // The goods' price is in 单价 and the keyboard is in 货品数量.
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
@@ -195,7 +194,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -246,7 +244,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
                  qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
@@ -259,7 +256,6 @@ class TestE2eMainRoad : public QObject {
             m_driver.press(Qt::Key_F2);
             QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
             m_driver.type(QStringLiteral("bc"));
-            QTest::qWait(400);
             m_driver.press(Qt::Key_Return);
             QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && inGrid(m_driver.focused()); }),
                      qPrintable(m_driver.describeFocus()));
@@ -305,7 +301,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }));
         QVERIFY2(m_driver.tabTo(QStringLiteral("录入方式")), qPrintable(m_driver.describeFocus()));
@@ -323,7 +318,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit") && !inForm(); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -382,13 +376,11 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         QVERIFY(m_driver.waitForText(QStringLiteral("张三")));
@@ -457,7 +449,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);  // the seller
         QVERIFY2(m_driver.waitFor(inPicker), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
