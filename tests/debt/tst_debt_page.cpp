@@ -203,6 +203,26 @@ private Q_SLOTS:
         }
     }
 
+    // Wide, narrow, wide again: the same tab views (with their filters) change form.
+    void followsResizesWithoutRebuilding() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3, "90", "10", "0");
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout());
+        debt->setGoodsText(QStringLiteral("梨"));
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt);
+        QVERIFY(!debt->isTabletLayout() && !page->isTabletLayout());
+        QCOMPARE(debt->goodsText(), QStringLiteral("梨"));
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(page->tabView()->viewAt(0), debt.data());
+    }
+
     // ---- the debt tab -----------------------------------------------------------------------
 
     void searchSendsTheFilters_data() {
