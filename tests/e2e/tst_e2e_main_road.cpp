@@ -557,6 +557,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_sale")).size() == 1; }));
         const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("modify_sale")).first();
         QVERIFY(sent.signatureOk);
+        QCOMPARE(sent.header("token"), m_ledger.token.toUtf8());
         QCOMPARE(sent.json().value(QStringLiteral("id")).toInt(), 9001);
         QCOMPARE(sent.json().value(QStringLiteral("is_delete")).toInt(), 1);
         QVERIFY(m_driver.waitForNoText(QStringLiteral("卖货记录详情")));
