@@ -1,6 +1,7 @@
 #include "home/page/common/entity_error_view.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QVBoxLayout>
 
 #include "widgets/entity_control_styles.h"
@@ -57,7 +58,6 @@ EntityErrorView::EntityErrorView(const QString &message, std::function<void()> o
                 return s;
             },
             std::move(onRetry));
-        m_retry->setClickOnEnter(true);
         lay->addWidget(m_retry, 0, Qt::AlignHCenter);
     }
     lay->addStretch(1);

@@ -27,7 +27,6 @@
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"

@@ -6,12 +6,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
