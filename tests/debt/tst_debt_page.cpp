@@ -9,11 +9,11 @@
 #include "data/buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "debt/debt_fixture.h"
+#include "home/page/common/entity_error_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 #include "home/page/common/entity_error_view.h"
-#include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "widgets/base_dialog.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
@@ -205,6 +205,26 @@ private Q_SLOTS:
         }
     }
 
+    // Wide, narrow, wide again: the same tab views (with their filters) change form.
+    void followsResizesWithoutRebuilding() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3, "90", "10", "0");
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout());
+        debt->setGoodsText(QStringLiteral("梨"));
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt);
+        QVERIFY(!debt->isTabletLayout() && !page->isTabletLayout());
+        QCOMPARE(debt->goodsText(), QStringLiteral("梨"));
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(page->tabView()->viewAt(0), debt.data());
+    }
+
     // ---- the debt tab -----------------------------------------------------------------------
 
     void searchSendsTheFilters_data() {
@@ -346,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(bar->repayButton()->isEnabled());
         bar->repayButton()->click();
         QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
-        QVERIFY(qobject_cast<BuyerSaleRepayPage *>(m_env.nav->topPage()));
+        QCOMPARE(m_env.nav->topPage()->property("args").value<DebtBuyerItem>().id, qint64(7));
         // Back: nothing is reloaded.
         m_env.api->clearRequests();
         m_env.nav->pop();

@@ -27,6 +27,7 @@
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
 #include "support/widget_helpers.h"
+#include "widgets/overlay_host.h"
 
 using CT = ControllerType;
 
@@ -683,9 +684,16 @@ private Q_SLOTS:
         QCOMPARE(now.saleType, 0);
     }
 
-    // The edit page: loads with its rules, sends id and content without a session, pops twice
-    // and gives the record tab its own draft back.
+    // The edit page: loads with its rules, sends id and content without a session, closes itself
+    // and what it was opened from (the page, or the sale's detail sheet over it) and gives the
+    // record tab its own draft back.
+    void editPage_data() {
+        QTest::addColumn<bool>("overSheet");
+        QTest::newRow("over a page") << false;
+        QTest::newRow("over the detail sheet") << true;
+    }
     void editPage() {
+        QFETCH(bool, overSheet);
         signIn(true, QStringLiteral("运费"));
         draft().setSaleType(0);
         draft().setGoodsItem(cabbage());
@@ -707,10 +715,17 @@ private Q_SLOTS:
         m_window = std::make_unique<QWidget>();
         m_nav = navigatorIn(m_window.get(), QSize(1280, 720));
         m_nav->push(new QLabel(QStringLiteral("detail")), {"/detail", {}, RouteTransition::None});
-        auto *page = new ModifyDetailRecordPage(s);
-        m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QPointer<OverlayLayer> sheet;
+        if (overSheet) {
+            auto *content = new QLabel(QStringLiteral("sheet"));
+            content->setMinimumSize(300, 200);
+            sheet = OverlayHost::of(m_nav)->showBottomSheet(content);
+            settle(300);
+        }
+        auto *page = new ModifyDetailRecordPage(s);
+        m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
         settle();
         QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("30"));
@@ -730,7 +745,9 @@ private Q_SLOTS:
         QVERIFY2(content.contains(R"("buyer_id":40,)") && content.contains(R"("type":1,)") &&
                      content.contains(R"("unit_name":"件")") && content.contains(R"("sale_date":1700000000)"),
                  qPrintable(content));
-        QCOMPARE(m_nav->depth(), 1);
+        QCOMPARE(m_nav->depth(), overSheet ? 2 : 1);
+        if (overSheet)
+            QTRY_VERIFY(!sheet || sheet->isClosing());
         QVERIFY(!f.toast.shown.contains(QStringLiteral("修改成功")));
         QCOMPARE(f.container->read(AddSaleProvider::saleType), 0);
         QCOMPARE(f.container->read(AddSaleProvider::goodsItem).name, QStringLiteral("白菜"));

@@ -125,6 +125,24 @@ struct SeededLedger {
         api.on(QStringLiteral("add_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
         });
+        // The seeded buyer's account: two open sales, a prepayment and a loan.
+        api.on(QStringLiteral("buyer_debt_detail"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            JsonValue rows = JsonValue::makeArray();
+            for (int i = 0; i < 2; ++i)
+                rows.append(JsonValue{{"id", 9001 + i},     {"buyer_id", 31},       {"buyer_name", seed.buyerName},
+                                      {"goods_name", "白菜"}, {"count", "4"},        {"unit_name", "件"},
+                                      {"weight", "10"},      {"unit", "2.5"},       {"total_amount", "25"},
+                                      {"should_amount", "25"}, {"real_amount", "5"}, {"debt", i ? "30" : "20"},
+                                      {"sale_date", 1741000000 + i * 3600}, {"type", 1}});
+            const JsonValue page{{"debt_amount", "50"},   {"prepay_amount", seed.prepayAmount},
+                                 {"borrow_amount", "0"},  {"mobile", seed.buyerMobile},
+                                 {"cur_page", 1},          {"last_page", 1},
+                                 {"list_count", 2},        {"data", rows}};
+            return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        api.on(QStringLiteral("modify_sale"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok() : expired();
+        });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);

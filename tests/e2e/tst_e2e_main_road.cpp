@@ -16,6 +16,8 @@
 
 #include "app_main.h"
 #include "common/build_settings.h"
+#include "data/debt_buyer_info.h"
+#include "routers/route_navigator.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
@@ -188,7 +190,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));  // by initials
-        QTest::qWait(400);                    // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         // The goods' price is in 单价 and the keyboard is in 货品数量.
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
@@ -196,7 +197,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -264,7 +264,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
                  qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
@@ -277,7 +276,6 @@ class TestE2eMainRoad : public QObject {
             m_driver.press(Qt::Key_F2);
             QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
             m_driver.type(QStringLiteral("bc"));
-            QTest::qWait(400);
             m_driver.press(Qt::Key_Return);
             QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && inGrid(m_driver.focused()); }),
                      qPrintable(m_driver.describeFocus()));
@@ -323,7 +321,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }));
         QVERIFY2(m_driver.tabTo(QStringLiteral("录入方式")), qPrintable(m_driver.describeFocus()));
@@ -341,7 +338,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit") && !inForm(); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -400,13 +396,11 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         QVERIFY(m_driver.waitForText(QStringLiteral("张三")));
@@ -475,7 +469,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);  // the seller
         QVERIFY2(m_driver.waitFor(inPicker), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
@@ -547,6 +540,55 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitForText(QStringLiteral("暂无记账")));
     }
 
+    // A buyer's account (no screen opens it yet: pushed by its route) in a window 759 wide, by
+    // keys alone: Tab to the cards, Enter selects one, the menu key opens "详情", Space on 删除 and
+    // Enter confirm; one delete is sent, the sheet closes and the list loads again; Esc goes back.
+    void deletesASaleFromTheBuyerAccount() {
+        QWidget *window = m_driver.window();
+        window->resize(759, 900);
+        DebtBuyerItem buyer;
+        buyer.id = 31;
+        buyer.name = m_ledger.buyerName;
+        const QString before = m_driver.currentRoute();
+        m_api->clearRequests();
+        // The test build shares the app library with the program, so this is the program's navigator.
+        NavigatorUtils::push(nullptr, QStringLiteral("/buyer_debt_detail_page"), {.arguments = QVariant::fromValue(buyer)});
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("BuyerDebtDetailPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("尚未选择账单")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("欠账记录")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForText(QStringLiteral("已选 1 笔，共 ¥20")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("30_buyer_account"));
+        m_driver.press(Qt::Key_Menu);
+        QWidget *menu = nullptr;
+        QVERIFY(m_driver.waitFor([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录详情")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("删除")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("31_sale_detail_sheet"));
+        const int loads = m_api->requestsTo(QStringLiteral("buyer_debt_detail")).size();
+        QWidget *deleteButton = m_driver.focused();
+        m_driver.press(Qt::Key_Space);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定删除这条记录吗？")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() != deleteButton; }), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_sale")).size() == 1; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("modify_sale")).first();
+        QVERIFY(sent.signatureOk);
+        QCOMPARE(sent.header("token"), m_ledger.token.toUtf8());
+        QCOMPARE(sent.json().value(QStringLiteral("id")).toInt(), 9001);
+        QCOMPARE(sent.json().value(QStringLiteral("is_delete")).toInt(), 1);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("卖货记录详情")));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("buyer_debt_detail")).size() > loads; }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("尚未选择账单")));
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("modify_sale")).size(), 1);
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForRoute(before), qPrintable(m_driver.currentRoute()));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -604,7 +646,8 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
                                     &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
                                     &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
-                                    &TestE2eMainRoad::opensBuyerList});
+                                    &TestE2eMainRoad::opensBuyerList,
+                                    &TestE2eMainRoad::deletesASaleFromTheBuyerAccount});
     }
 
     // A base URL nobody may use (plain http to another host) stops the program before its window:
