@@ -8,6 +8,7 @@
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
+#include "home/page/common/entity_primary_button.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"

@@ -10,7 +10,8 @@
 #include "data/borrow_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
 #include "home/page/sale_repay/repay_form_scaffold.h"
 #include "widgets/tap_area.h"
@@ -91,6 +92,8 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
 }
 
 BorrowOrPrepayRepayPage::~BorrowOrPrepayRepayPage() = default;
+
+BaseDialog *BorrowOrPrepayRepayPage::confirmDialog() const { return m_dialog; }
 
 StyledButton *BorrowOrPrepayRepayPage::submitButton() const { return m_submit->button(); }
 

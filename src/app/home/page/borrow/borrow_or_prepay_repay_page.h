@@ -49,7 +49,7 @@ public:
     StyledButton *fillButton() const { return m_fill; }
     StyledButton *submitButton() const;
     KitText *availableText() const { return m_available; }
-    BaseDialog *confirmDialog() const { return m_dialog; }
+    BaseDialog *confirmDialog() const;
     QDateTime date() const { return m_date; }
     bool isSending() const { return m_write.isRunning(); }
 

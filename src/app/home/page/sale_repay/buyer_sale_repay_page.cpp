@@ -16,7 +16,8 @@
 #include "data/debt_buyer_provider.h"
 #include "data/sale_repay_provider.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "home/page/sale_repay/repay_form_scaffold.h"
 #include "home/page/sale_repay/repay_form_widgets.h"
 #include "home/page/sale_repay/sale_repay_adaptive_body.h"
@@ -169,6 +170,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 }
 
 BuyerSaleRepayPage::~BuyerSaleRepayPage() = default;
+
+BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
 
 StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
 

@@ -6,7 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
 #include "widgets/capped_width_body.h"
