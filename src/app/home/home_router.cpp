@@ -9,6 +9,7 @@
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
+#include "home/page/borrow/borrow_list_page.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
@@ -22,6 +23,7 @@
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
@@ -97,4 +99,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/borrow_or_prepay_repay_page"), [](const RouteArgs &args) {
         return new BorrowOrPrepayRepayPage(BorrowOrPrepayRepayPage::Args::fromRoute(args.arguments));
     });
+    // A map with "timeFilterType" (and the dates) opens on that range.
+    RouteTable::define(router, QStringLiteral("/prepay_list"), [](const RouteArgs &args) { return new PrepayListPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/borrow_list"), [](const RouteArgs &args) { return new BorrowListPage(args.arguments); });
 }
