@@ -9,6 +9,10 @@
 
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
+#include "home/page/borrow/borrow_list_page.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "routers/mo_routes.h"
@@ -35,6 +39,23 @@ JsonValue debtor(qint64 id, const QString &name, const QString &debt, const QStr
                      {"is_today", today}};
 }
 
+JsonValue recordPage(bool prepay) {
+    JsonValue data = JsonValue::makeArray();
+    const QStringList names{QStringLiteral("张三"), QStringLiteral("李四水果批发"), QStringLiteral(" "), QStringLiteral("赵六")};
+    for (int i = 0; i < 8; ++i) {
+        JsonValue row{{"id", i + 1},
+                      {"date", 1714000000 + i * 86400},
+                      {"amount", QString::number(500 * (i + 1))},
+                      {"note", i % 3 == 0 ? QStringLiteral("月初预付，下次抵扣货款") : QString()},
+                      {"buyer_name", names[i % 4]},
+                      {"operator_name", i % 2 ? QStringLiteral("老王") : QString()}};
+        const QString rest = i % 3 == 1 ? QStringLiteral("0") : QString::number(120 * (i + 1));
+        row.insert(prepay ? QStringLiteral("remain_amount") : QStringLiteral("debt_amount"), rest);
+        data.append(row);
+    }
+    return JsonValue{{"total_count", "5"}, {"total_amount", "18000"}, {"cur_page", 1}, {"last_page", 1}, {"data", data}};
+}
+
 void serve(FakeApi &api) {
     JsonValue rows = JsonValue::makeArray();
     const QStringList names{QStringLiteral("张三"), QStringLiteral("李四水果批发"), QStringLiteral("王五"),
@@ -54,6 +75,8 @@ void serve(FakeApi &api) {
     for (int i = 0; i < 3; ++i)
         sales.append(JsonValue{{"id", 11 + i}, {"buyer_id", 7}, {"goods_name", "白菜"}, {"debt", "100"},
                                {"operate_date", 1714000000}});
+    api.on("prepay_list", FakeApi::ok(recordPage(true)));
+    api.on("borrow_list", FakeApi::ok(recordPage(false)));
     api.on("buyer_debt_detail", FakeApi::ok(JsonValue{{"count", "3"}, {"prepay_amount", "120"}, {"cur_page", 1},
                                                       {"last_page", 1}, {"data", sales}}));
 }
@@ -110,6 +133,41 @@ int main(int argc, char **argv) {
             form->_submitRepay();
             pumpEvents(900);
             renderShot(&s.window, out, QStringLiteral("repay_form_dialog_%1").arg(sizeName(size)) + theme);
+        }
+
+        // The add form (prepayment and loan) and the draw / loan-repay form.
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            for (int kind : {1, 2}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                auto *add = s.push(new AddPrepayOrBorrowPage(kind), QStringLiteral("/add_prepay_or_borrow_page"));
+                add->amountField()->setText(QStringLiteral("300"));
+                pumpEvents(200);
+                renderShot(&s.window, out, QStringLiteral("add_%1_%2").arg(kind == 1 ? "prepay" : "borrow", sizeName(size)) + theme);
+            }
+            for (int type : {1, 2}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, 1234.5};
+                auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
+                draw->amountField()->setText(QStringLiteral("200"));
+                pumpEvents(200);
+                renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
+            }
+        }
+
+        // Both lists as cards (759 × 900) and as tables (1280 × 720).
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            for (bool prepay : {true, false}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                if (prepay)
+                    s.push(new PrepayListPage, QStringLiteral("/prepay_list"));
+                else
+                    s.push(new BorrowListPage, QStringLiteral("/borrow_list"));
+                pumpEvents(500);
+                renderShot(&s.window, out, QStringLiteral("list_%1_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
+            }
         }
     }
     return 0;

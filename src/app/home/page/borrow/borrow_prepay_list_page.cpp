@@ -278,6 +278,21 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
                 const Row row = guard->m_rows[i];
                 StatisticTableRowAction del;
                 del.label = QStringLiteral("删除");
+                del.icon = [](QPainter *p, const QRectF &box, const QColor &color) {
+                    // An outlined bin: lid, handle and body with two ribs.
+                    const QRectF b = box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.1);
+                    p->save();
+                    p->setRenderHint(QPainter::Antialiasing);
+                    p->setPen(QPen(color, std::max<qreal>(1.2, box.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                    p->setBrush(Qt::NoBrush);
+                    const qreal lid = b.top() + b.height() * 0.18;
+                    p->drawLine(QPointF(b.left(), lid), QPointF(b.right(), lid));
+                    p->drawLine(QPointF(b.center().x() - b.width() * 0.18, b.top()), QPointF(b.center().x() + b.width() * 0.18, b.top()));
+                    p->drawRoundedRect(QRectF(b.left() + b.width() * 0.1, lid, b.width() * 0.8, b.bottom() - lid), 2, 2);
+                    for (qreal f : {0.4, 0.6})
+                        p->drawLine(QPointF(b.left() + b.width() * f, lid + b.height() * 0.15), QPointF(b.left() + b.width() * f, b.bottom() - b.height() * 0.12));
+                    p->restore();
+                };
                 del.onTap = [guard, row] {
                     if (guard)
                         guard->_showDeleteDialog(row);
