@@ -125,6 +125,34 @@ struct SeededLedger {
         api.on(QStringLiteral("add_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
         });
+        // The repay tab lists the seeded buyer; his account holds one open sale and no balance.
+        api.on(QStringLiteral("debt_buyer_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue row{{"id", 31},          {"name", seed.buyerName}, {"initials", "ww"},
+                                {"debt_amount", "300"}, {"debt_count", "1"},  {"prepay_amount", "0"},
+                                {"prepay_count", "0"}, {"borrow_amount", "0"}, {"borrow_count", "0"},
+                                {"is_today", 0}};
+            const JsonValue list{{"debt_count", "1"},   {"debt_amount", "300"}, {"prepay_count", "0"},
+                                 {"prepay_amount", "0"}, {"borrow_count", "0"}, {"borrow_amount", "0"},
+                                 {"data", JsonValue(JsonValue::Array{row})}};
+            return signedIn(r) ? FakeApi::ok(list) : expired();
+        });
+        api.on(QStringLiteral("buyer_debt_detail"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue sale{{"id", 11},       {"buyer_id", 31},      {"goods_name", "白菜"},
+                                 {"debt", "300"},  {"should_amount", "300"}, {"real_amount", "0"},
+                                 {"operate_date", 1714000000}, {"sale_date", 1714000000}};
+            const JsonValue detail{{"count", "1"},     {"debt_amount", "300"}, {"should_amount", "300"},
+                                   {"real_amount", "0"}, {"prepay_amount", "0"}, {"borrow_amount", "0"},
+                                   {"filter_debt_amount", "300"}, {"cur_page", 1}, {"last_page", 1},
+                                   {"list_count", 1}, {"data", JsonValue(JsonValue::Array{sale})}};
+            return signedIn(r) ? FakeApi::ok(detail) : expired();
+        });
+        api.on(QStringLiteral("sale_repay"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(JsonValue{{"repay_id", 501}}) : expired();
+        });
+        api.on(QStringLiteral("add_prepay"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(JsonValue{{"id", 71}, {"amount", r.json().value(QStringLiteral("amount"))}})
+                               : expired();
+        });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);
