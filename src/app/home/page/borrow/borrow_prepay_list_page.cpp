@@ -113,6 +113,27 @@ StatisticTableColumn column(const QString &title, double width, bool numeric) {
 
 }  // namespace
 
+BorrowPrepayListPage::Row BorrowPrepayListPage::rowFrom(qint64 id, qint64 date, const QString &buyerName,
+                                                        const QString &amount, const QString &remain,
+                                                        const QString &settled, const QString &note,
+                                                        const QString &operatorName) {
+    Row r;
+    r.id = id;
+    r.name = buyerName.trimmed().isEmpty() ? QStringLiteral("未命名买家") : buyerName.trimmed();
+    try {
+        r.dateText = MoDateUtils::timestampToFormatedString(date);
+    } catch (const std::exception &) {
+        r.dateText = QString();  // not a date the server should send
+    }
+    r.amount = Decimal::parse(amount).value_or(Decimal());
+    r.remain = Decimal::parse(remain).value_or(Decimal());
+    r.settled = Decimal::parse(settled).value_or(Decimal());
+    r.note = note;
+    r.operatorName = operatorName;
+    r.closed = r.remain <= Decimal();
+    return r;
+}
+
 QString BorrowPrepayListPage::statusText(bool prepay, bool closed) {
     if (prepay)
         return closed ? QStringLiteral("已用完") : QStringLiteral("可用");

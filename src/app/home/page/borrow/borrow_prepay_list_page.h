@@ -15,8 +15,10 @@
 #include "common/decimal.h"
 #include "common/json_value.h"
 #include "common/time_filter_type.h"
+#include "data/money_write.h"
 #include "home/page/sale_repay/money_write_dialog.h"
 #include "state/liveness_token.h"
+#include "state/state_container.h"
 #include "state/subscription_scope.h"
 
 class AppListView;
@@ -72,6 +74,15 @@ public:
         std::function<LivenessToken()> holderToken;
         std::function<int(const JsonValue &body, std::function<void()> success, std::function<void(int, const QString &)>)> remove;
     };
+
+    // A record as shown: the name trimmed ("未命名买家" when blank), the date as yy-MM-dd HH:mm,
+    // amounts that are no number as 0, closed when nothing remains.
+    static Row rowFrom(qint64 id, qint64 date, const QString &buyerName, const QString &amount, const QString &remain,
+                       const QString &settled, const QString &note, const QString &operatorName);
+    // The source over a list holder: its rows through `rowOf`, its delete through `remove`.
+    template <class N, class Item>
+    static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &),
+                           int (N::*remove)(const JsonValue &, std::function<void()>, MoneyWrite::Failure));
 
     bool isPrepay() const { return m_prepay; }
     bool isTabletLayout() const { return m_tablet; }
@@ -150,3 +161,41 @@ private:
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
 };
+
+template <class N, class Item>
+BorrowPrepayListPage::Source BorrowPrepayListPage::sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &),
+                                                            int (N::*remove)(const JsonValue &, std::function<void()>,
+                                                                             MoneyWrite::Failure)) {
+    StateContainer *c = &StateContainer::required();
+    const NotifierHolder<N> *d = &decl;
+    const auto n = [c, d]() -> N & { return c->notifier(*d); };
+    Source s;
+    s.subscribe = [c, d](QObject *context, std::function<void()> changed) {
+        return c->subscribe(*d, context, std::move(changed));
+    };
+    s.rows = [n, rowOf] {
+        QList<Row> rows;
+        for (const Item &item : N::pageOf(n().state()).data)
+            rows << rowOf(item);
+        return rows;
+    };
+    s.totals = [n] {
+        const auto &page = N::pageOf(n().state());
+        return Totals{page.total_count, Decimal::parse(page.total_amount).value_or(Decimal())};
+    };
+    s.hasMore = [n] { return n().hasMore(); };
+    s.isLoading = [n] { return n().state().isLoading; };
+    // The time filter always applies on these pages.
+    s.loadFirst = [n](JsonValue &params) { return n().fetchData(params); };
+    s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
+    s.changeTime = [n](TimeFilterType t, qint64 a, qint64 b) { n().changeTime(t, a, b); };
+    s.timeFilterType = [n] { return n().state().timeFilterType; };
+    s.startDate = [n] { return n().state().startDate; };
+    s.endDate = [n] { return n().state().endDate; };
+    s.holderToken = [n] { return n().livenessToken(); };
+    s.remove = [n, remove](const JsonValue &body, std::function<void()> success,
+                           std::function<void(int, const QString &)> failure) {
+        return (n().*remove)(body, std::move(success), std::move(failure));
+    };
+    return s;
+}
