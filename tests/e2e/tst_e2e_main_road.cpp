@@ -589,6 +589,115 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForRoute(before), qPrintable(m_driver.currentRoute()));
     }
 
+    // The repay tab by the rail, the seeded buyer by search and Enter, his open sale selected and
+    // repaid in cash by the keyboard: one sale_repay with the exact content, the overlay, and the
+    // tab's list loaded again.
+    // Esc until the home shell is the top page again.
+    void backHome() {
+        for (int i = 0; i < 5 && m_driver.currentPage() != QStringLiteral("HomePage"); ++i) {
+            m_driver.press(Qt::Key_Escape);
+            m_driver.waitForPage(QStringLiteral("HomePage"), 1500);
+        }
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
+    void repaysByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("还款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QAbstractScrollArea *list = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (list = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("debtBuyerList")))); }));
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(list->viewport()).contains(m_ledger.buyerName); }),
+                 qPrintable(e2e::drawnStrings(list->viewport()).join(QLatin1String(" | "))));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("debt_buyer_list")).size(), 1);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("搜索买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        m_driver.shot(QStringLiteral("30_repay_tab"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
+        // keyboard selects the open sale by its row.
+        QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
+        QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Down);
+        m_driver.press(Qt::Key_Space);
+        QVERIFY(m_driver.waitForText(QStringLiteral("已选 1 笔")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("去还货款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_sale_repay_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("还款金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("20"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("确认还款 ¥20")));
+        m_driver.shot(QStringLiteral("31_repay_form"));
+        const qsizetype lists = m_api->requestsTo(QStringLiteral("debt_buyer_list")).size();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定还款 ¥20 吗？")));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay")).isEmpty(); }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("还款成功")));
+        m_driver.shot(QStringLiteral("32_repaid"));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("sale_repay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        const QString content = sent.first().json().value(QStringLiteral("content")).toString();
+        const QString expected = QStringLiteral(R"({"sale_id":[{"id":"9001","date":"1741000000"}],"buyer_id":"31","is_mljq":0,)"
+                                                R"("is_send_sms":0,"repay_amount":20.0,"repay_date":%1,"is_use_prepay":0,)"
+                                                R"("note":"","pay_method":3})");
+        const qint64 date = JsonValue::parse(content).value(QStringLiteral("repay_date")).toInt();
+        QVERIFY(date > 0);
+        QCOMPARE(content, expected.arg(date));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("debt_buyer_list")).size() > lists; }));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("还款成功")));
+    }
+
+    // The dashboard's "预存款": the buyer by the picker's search and Enter, the amount, Enter.
+    void addsPrepaymentByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     QWidget *f = m_driver.focused();
+                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("150"));
+        m_driver.shot(QStringLiteral("33_add_prepay"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("add_prepay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        QCOMPARE(sent.first().header("token"), m_ledger.token.toUtf8());
+        const JsonValue body = sent.first().json();
+        QCOMPARE(body.keys(), (QStringList{"buyer_id", "amount", "note", "date"}));
+        QCOMPARE(body.value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+        QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -681,6 +790,13 @@ private Q_SLOTS:
         QVERIFY(shown[0].contains(QStringLiteral("MIROLTA_BASE_URL")));
         QTest::qWait(200);
         QCOMPARE(m_api->requestCount(), 0);
+    }
+
+    // A seller from a first start to a repayment on the repay tab and a prepayment added from
+    // the dashboard.
+    void moneyRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
