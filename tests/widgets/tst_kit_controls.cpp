@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include "home/page/common/entity_manage_widgets.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
@@ -13,6 +15,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
+#include "widgets/capped_width_body.h"
 
 class TstKitControls : public QObject {
     Q_OBJECT
@@ -346,6 +349,29 @@ private Q_SLOTS:
         QWidget host;
         host.resize(window.isValid() ? window : QSize(1, 1));
         if (window.isValid()) QCOMPARE(KitMetrics::isWide(&host), wide);
+    }
+
+    // A block that shows up inside a capped body makes the body taller at once: the layout above
+    // asks it again instead of keeping the height it had.
+    void cappedBodyFollowsItsContent() {
+        auto *column = new QWidget;
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QWidget;
+        first->setFixedHeight(40);
+        auto *later = new QWidget;
+        later->setFixedHeight(300);
+        later->hide();
+        col->addWidget(first);
+        col->addWidget(later);
+        auto *body = new CappedWidthBody(column, 500);
+        std::unique_ptr<QWidget> window(windowOf(QSize(800, 900), body));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(body->height(), 40);
+        later->show();
+        QTRY_VERIFY(body->height() >= 340);
+        QCOMPARE(column->width(), 500);
     }
 };
 
