@@ -20,6 +20,7 @@
 #include "widgets/capped_width_body.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -80,6 +81,27 @@ StatisticAdaptiveBody::StatisticAdaptiveBody(QWidget *child, std::optional<int> 
                                                                         StatisticAdaptiveLayout::compactHeaderScale());
                       },
                       parent) {}
+
+// ---- StatisticScrollBody
+
+StatisticScrollBody::StatisticScrollBody(QWidget *column, int maxWidth, QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
+    TextScaleScope::makeTransparent(this);
+    useThinScrollBar(this);
+    m_padded = new QWidget;
+    auto *pad = new QVBoxLayout(m_padded);
+    pad->setContentsMargins(0, 0, 0, 0);
+    pad->addWidget(new StatisticAdaptiveBody(column, maxWidth, m_padded));
+    setWidget(m_padded);
+}
+
+void StatisticScrollBody::resizeEvent(QResizeEvent *e) {
+    m_padded->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
+    QScrollArea::resizeEvent(e);
+}
 
 // ---- StatisticPageSafeArea
 

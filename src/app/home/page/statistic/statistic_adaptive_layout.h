@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSize>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 
 class QBoxLayout;
 class QGraphicsDropShadowEffect;
-class QScrollArea;
 class WindowSizeFollower;
 
 // Layout rules shared by every report page.
@@ -37,6 +37,19 @@ public:
 class StatisticAdaptiveBody : public CappedWidthBody {
 public:
     StatisticAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent = nullptr);
+};
+
+// A page's one vertically scrolling list: `column` at the top centre, at most `maxWidth` wide,
+// inside the page insets of the list's width, with the body's text scale.
+class StatisticScrollBody : public QScrollArea {
+public:
+    StatisticScrollBody(QWidget *column, int maxWidth, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QWidget *m_padded;
 };
 
 // The desktop has no system insets: the page content edge to edge.
