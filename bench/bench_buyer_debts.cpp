@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
         api.clearRequests();
         QElapsedTimer timer;
         timer.start();
-        detail.fetchData(JsonValue{{"buyer_id", 7}});
+        (void)detail.fetchData(JsonValue{{"buyer_id", 7}});
         loop.exec();
         const double ms = timer.nsecsElapsed() / 1e6;
         const DebtBuyerDetailState s = detail.state();

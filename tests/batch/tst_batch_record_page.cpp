@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, metric);
         QFETCH(QString, summaryDebt);
         signIn(1, ml);
-        const _BatchRecordStatusInfo info =
+        const BatchRecordStatusInfo info =
             BatchRecordPage::_resolveBatchRecordStatus(item, f.container->read(BookProviders::bookInfo));
         QCOMPARE(info.text, status);
         const QColor expected = status == "未完成" ? QColor(0x7B5EA7) : status == "已结清" ? QColor(0x43A047)

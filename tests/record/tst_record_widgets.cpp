@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->size(), QSize(720, 520));
         QVERIFY(!dialog->clearButton()->isVisible());
         QCOMPARE(dialog->emptyHistoryText(), QStringLiteral("按 = 后会在这里显示最近 10 条结果"));
-        _FloatingCalculator *calc = dialog->calculator();
+        FloatingCalculator *calc = dialog->calculator();
         calc->setFocus();
         QTest::keyClicks(calc, QStringLiteral("(1+2)*3"));
         QTest::keyClick(calc, Qt::Key_Return);

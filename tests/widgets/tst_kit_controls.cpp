@@ -7,7 +7,10 @@
 
 #include <memory>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_form_section.h"
+#include "home/page/common/entity_meta_chip.h"
+#include "home/page/common/entity_primary_button.h"
+#include "widgets/entity_palette.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_hooks.h"

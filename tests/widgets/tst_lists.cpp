@@ -13,6 +13,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/empty_view.h"
+#include "widgets/entity_palette.h"
 #include "util/toast.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/load_asset_image.h"
@@ -552,6 +553,15 @@ private Q_SLOTS:
         v.show();
         QTest::qWait(150);
         QVERIFY(!v.animationStarted());
+        // Before the play starts the badge already shows the first frame, not an empty circle.
+        const QImage before = v.grab().toImage();
+        const QPoint centre(150, 150 - 16);
+        const QColor badge = entityPalette(&v).headerBackground;
+        int drawn = 0;
+        for (int y = centre.y() - 30; y < centre.y() + 30; ++y)
+            for (int x = centre.x() - 30; x < centre.x() + 30; ++x)
+                if (QColor(before.pixel(x, y)) != badge) ++drawn;
+        QVERIFY2(drawn > 100, qPrintable(QString::number(drawn)));
         QTRY_VERIFY(v.animationStarted());
         QTRY_VERIFY(v.currentFrame() > 10);
     }

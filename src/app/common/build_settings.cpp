@@ -13,7 +13,7 @@ namespace {
 
 struct Values {
     QString baseUrl, apiKey, signingKey, ossEndpoint, ossRegion, ossBucket, ossAccessKeyId,
-        ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl;
+        ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl, supportName, supportPhone;
 };
 
 QString fromEnv(const char *name, const char *fallback) {
@@ -41,6 +41,8 @@ Values load() {
     v.wechatAppId = fromEnv("MIROLTA_WECHAT_APP_ID", MIROLTA_DEFAULT_WECHAT_APP_ID);
     v.crashReportEndpoint = fromEnv("MIROLTA_CRASH_REPORT_ENDPOINT", MIROLTA_DEFAULT_CRASH_REPORT_ENDPOINT);
     v.websiteUrl = fromEnv("MIROLTA_WEBSITE_URL", MIROLTA_DEFAULT_WEBSITE_URL);
+    v.supportName = fromEnv("MIROLTA_SUPPORT_NAME", MIROLTA_DEFAULT_SUPPORT_NAME);
+    v.supportPhone = fromEnv("MIROLTA_SUPPORT_PHONE", MIROLTA_DEFAULT_SUPPORT_PHONE);
     return v;
 }
 
@@ -88,6 +90,8 @@ QString ossAccessKeySecret() { return values().ossAccessKeySecret; }
 QString wechatAppId() { return values().wechatAppId; }
 QString crashReportEndpoint() { return values().crashReportEndpoint; }
 QString websiteUrl() { return values().websiteUrl; }
+QString supportName() { return values().supportName; }
+QString supportPhone() { return values().supportPhone; }
 QString companyName() { return QStringLiteral(MIROLTA_COMPANY_NAME); }
 QString productName() { return QStringLiteral(MIROLTA_PRODUCT_NAME); }
 QString versionName() { return QStringLiteral(MIROLTA_VERSION_NAME); }

@@ -18,6 +18,8 @@ QString ossAccessKeySecret();
 QString wechatAppId();
 QString crashReportEndpoint();
 QString websiteUrl();
+QString supportName();         // the support contact of the about and reward pages
+QString supportPhone();
 QString companyName();
 QString productName();
 QString versionName();

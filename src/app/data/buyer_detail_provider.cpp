@@ -38,8 +38,20 @@ qint64 DebtBuyerDetailStateNotifier::_readBuyerId(const JsonValue &filters) {
     return JsonUtils::asInt(filters.value(QStringLiteral("buyer_id")), 0);
 }
 
-void DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
+void DebtBuyerDetailStateNotifier::onDispose() {
+    m_guard.cancel();
+    if (m_firstPage)
+        m_firstPage->settle(false);
+}
+
+QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
     const RequestToken token = m_guard.start();
+    // The load before this one will never store its page 1 now.
+    if (m_firstPage)
+        m_firstPage->settle(false);
+    auto outcome = std::make_shared<LoadOutcome>();
+    m_firstPage = outcome;
+    m_lastFilters = filters.isObject() ? filters : JsonValue::makeObject();
     const qint64 id = _readBuyerId(filters);
     const DebtBuyerDetailState &s = state();
     const bool changed = id >= 1 && id != s.buyerId;
@@ -57,7 +69,8 @@ void DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
     next.hasError = false;
     next.errorMessage.clear();
     setState(std::move(next));
-    _requestPage(id, 1, filters.isObject() ? filters : JsonValue::makeObject(), token);
+    _requestPage(id, 1, m_lastFilters, token);
+    return LoadOutcome::wait(std::move(outcome));
 }
 
 void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const JsonValue &filters,
@@ -68,7 +81,11 @@ void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const Js
     MasterListLoad::send<BuyerDebtDetail>(
         m_guard, token, livenessToken(), QStringLiteral("buyer_debt_detail"), query,
         [this, id, page, filters, token](const BuyerDebtDetail &reply) { _applyPage(reply, id, page, filters, token); },
-        [this, page](int, const QString &msg) { _failPage(page, msg); });
+        [this, page](int, const QString &msg) {
+            _failPage(page, msg);
+            if (page == 1 && m_firstPage)
+                m_firstPage->settle(false);
+        });
 }
 
 void DebtBuyerDetailStateNotifier::_failPage(qint64 page, const QString &msg) {
@@ -113,7 +130,11 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
     next.isLoadingMore = more;
     next.hasError = false;
     next.errorMessage.clear();
+    // Settled before the state change reaches the subscribers: one of them may start a new load.
+    std::shared_ptr<LoadOutcome> outcome = page == 1 ? m_firstPage : nullptr;
     setState(std::move(next));
+    if (outcome)
+        outcome->settle(true);
     // A subscriber may have started a new load meanwhile; this chain then ends here.
     if (more && !isDisposed() && m_guard.isCurrent(token))
         _requestPage(id, p + 1, filters, token);

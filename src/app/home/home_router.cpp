@@ -10,6 +10,9 @@
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/buyer/add_buyer_page.h"
+#include "home/page/debt/buyer_debt_detail_page.h"
+#include "home/page/debt/debt_share_view.h"
+#include "home/page/debt/modify_debt_log_page.h"
 #include "home/page/buyer/buyer_choice_list_page.h"
 #include "home/page/buyer/buyer_list_page.h"
 #include "home/page/goods/add_goods_page.h"
@@ -22,6 +25,14 @@
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
 
+void HomeRouter::registerEntryPanels() {
+    DetailRecordPage::registerEntrySlots();
+    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    BatchRecordPage::registerEntrySlots();
+    BatchAddRecordPage::registerEntrySlots();
+    BuyerRecordPage::registerEntrySlots();
+}
+
 void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/loading_page"), [](const RouteArgs &) { return new LoadingPage; });
     RouteTable::define(router, QStringLiteral("/home_page"), [](const RouteArgs &) { return new HomePage; });
@@ -29,7 +40,7 @@ void HomeRouter::initRouter(PathRouter &router) {
     // The entry forms and lists register their record-tab panels and line-form openers next to
     // this route, through AddSaleEntrySlots.
     RouteTable::define(router, QStringLiteral("/add_sale_page"), [](const RouteArgs &) { return new AddSalePage; });
-    AddSaleEntrySlots::setPanelFactory(1, [] { return new SimpleRecordPage; });
+    registerEntryPanels();
     // The route table has checked that "detailItem" holds a SaleItem.
     RouteTable::define(router, QStringLiteral("/modify_simple_record_page"), [](const RouteArgs &args) {
         return new ModifySimpleRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
@@ -39,13 +50,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/modify_detail_record_page"), [](const RouteArgs &args) {
         return new ModifyDetailRecordPage(args.arguments.toMap().value(QStringLiteral("detailItem")).value<SaleItem>());
     });
-    DetailRecordPage::registerEntrySlots();
-    BatchRecordPage::registerEntrySlots();
     // The batch line form as a page of its own adds a new line.
     RouteTable::define(router, QStringLiteral("/batch_add_record_page"),
                        [](const RouteArgs &) { return new BatchAddRecordPage; });
-    BatchAddRecordPage::registerEntrySlots();
-    BuyerRecordPage::registerEntrySlots();
     // The buying list settles its lines here; the page reads them from the draft.
     RouteTable::define(router, QStringLiteral("/car_settle_save_page"),
                        [](const RouteArgs &) { return new CarSettleSavePage; });
@@ -62,4 +69,15 @@ void HomeRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &) { return new BuyerChoiceListPage; });
     RouteTable::define(router, QStringLiteral("/goods_choice_list_page"),
                        [](const RouteArgs &) { return new GoodsChoiceListPage; });
+    // A buyer's account; its argument is the debtor list's DebtBuyerItem.
+    RouteTable::define(router, QStringLiteral("/buyer_debt_detail_page"),
+                       [](const RouteArgs &args) { return new BuyerDebtDetailPage(args.arguments); });
+    // The route table has checked "recordId" and the optional "id"; "buyerName" is not used.
+    RouteTable::define(router, QStringLiteral("/modify_debt_log_page"), [](const RouteArgs &args) {
+        const QVariant id = args.value(QStringLiteral("id"));
+        return new ModifyDebtLogPage(args.value(QStringLiteral("recordId")).toLongLong(),
+                                     id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    RouteTable::define(router, QStringLiteral("/debt_share_view"),
+                       [](const RouteArgs &args) { return new DebtShareView(args.arguments); });
 }

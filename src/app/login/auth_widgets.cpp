@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "widgets/kit_metrics.h"

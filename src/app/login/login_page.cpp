@@ -9,7 +9,7 @@
 #include "common/mo_exception.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "login/auth_widgets.h"

@@ -7,6 +7,8 @@
 #include "login/login_router.h"
 #include "routers/route_table.h"
 #include "settings/setting_router.h"
+#include "settings/setting_page.h"
+#include "home/page/home_page.h"
 #include "home/page/statistic/statistic_router.h"
 #include "home/page/web_view_page.h"
 
@@ -31,4 +33,5 @@ void MoRoutes::initRoutes() {
     list.push_back(std::make_unique<StatisticRouter>());
     list.push_back(std::make_unique<SettingRouter>());
     for (auto &area : list) area->initRouter(r);
+    HomePage::setTabBuilder(3, [] { return new SettingPage; });
 }

@@ -2,9 +2,16 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+// The lines `text` breaks into at `width` in `font`: a line that must break breaks after a blank,
+// "·", "/" or a comma, or before "「" or an opening bracket, when its part of the line has one;
+// otherwise where the width ends (Han text has no blanks), never before closing punctuation.
+// With `maxLines` above 0 the last line holds the whole rest (the painter elides it).
+QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines = 0);
 
 // A line (or a few lines) of text painted in a colour that is re-read on every paint, so it
 // follows a theme switch. One line elides at the end; `scaleDown` shrinks the font to fit the

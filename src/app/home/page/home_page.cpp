@@ -19,7 +19,7 @@
 
 #include "common/clock.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/line_icon.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
@@ -237,7 +237,7 @@ protected:
     }
 };
 
-// _HomeSideBar
+// HomeSideBar
 class HomeSideBar : public QWidget {
 public:
     explicit HomeSideBar(QWidget *parent) : QWidget(parent) {
@@ -356,7 +356,7 @@ protected:
     }
 };
 
-// _HomeBottomBar
+// HomeBottomBar
 class HomeBottomBar : public QWidget {
 public:
     explicit HomeBottomBar(QWidget *parent) : QWidget(parent) {

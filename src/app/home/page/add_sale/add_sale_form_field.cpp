@@ -122,7 +122,7 @@ QString inlineOptionLabelMeasureText(const QString &label) {
 
 // ---- input filter ----
 
-bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
+bool SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
     if (text.isEmpty())
         return true;
     static const QRegularExpression signedRe(QStringLiteral("^-?\\d*\\.?\\d*$"));
@@ -134,7 +134,7 @@ bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNega
     return (allowNegative ? signedRe : plainRe).match(text).hasMatch();
 }
 
-QValidator::State _SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
+QValidator::State SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
     return accepts(input, m_allowNegative) ? Acceptable : Invalid;
 }
 
@@ -193,7 +193,7 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     p.setPen(QPen(mix(pal.outline, withAlpha(primary, 0.9)), 1.0 + 0.3 * m_t));
     p.drawRoundedRect(r, radius, radius);
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
-    p.setPen(m_value ? primary : pal.mutedText);
+    p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);
     p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
 }
 
@@ -213,7 +213,7 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         m_line->setAccessibleName(m_p.label);
         m_line->installEventFilter(this);
         if (isSystemNumericInput()) {
-            m_line->setValidator(new _SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
+            m_line->setValidator(new SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
             m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
         connect(m_line, &QLineEdit::textEdited, this, [this] { syncToController(); });
@@ -507,13 +507,10 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const bool single = m_p.maxLines == 1;
     // Label: right-aligned, shrunk to fit.
-    QFont lf = KitMetrics::font(m.labelFontSize, 700);
-    const double lw = QFontMetricsF(lf).horizontalAdvance(m_p.label);
-    if (lw > m_label.width() && lw > 0)
-        lf.setPixelSize(std::max(1, int(m.labelFontSize * m_label.width() / lw)));
-    p.setFont(lf);
-    p.setPen(m_p.isFocus ? primary : pal.bodyText);
-    p.drawText(m_label, Qt::AlignRight | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.label);
+    const KitMetrics::FittedText label = KitMetrics::fitOneLine(KitMetrics::font(m.labelFontSize, 700), m_p.label, m_label.width());
+    p.setFont(label.font);
+    p.setPen(m_p.isFocus ? KitTheme::textTint(primary) : pal.bodyText);
+    p.drawText(m_label, Qt::AlignRight | (single ? Qt::AlignVCenter : Qt::AlignTop), label.text);
     if (m_p.showInputBorder) {
         const QRectF box = QRectF(m_box).adjusted(0.75, 0.75, -0.75, -0.75);
         p.setBrush(pal.softBackground);
@@ -557,18 +554,15 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
                    Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.hintText);
     }
     if (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) {
-        QFont uf = KitMetrics::font(m.unitFontSize, 600);
-        const double uw = QFontMetricsF(uf).horizontalAdvance(*m_p.suffixUnit);
-        if (uw > m_unit.width() && uw > 0)
-            uf.setPixelSize(std::max(1, int(m.unitFontSize * m_unit.width() / uw)));
-        p.setFont(uf);
+        const KitMetrics::FittedText unit = KitMetrics::fitOneLine(KitMetrics::font(m.unitFontSize, 600), *m_p.suffixUnit, m_unit.width());
+        p.setFont(unit.font);
         p.setPen(pal.mutedText);
-        p.drawText(m_unit, Qt::AlignLeft | Qt::AlignVCenter, *m_p.suffixUnit);
+        p.drawText(m_unit, Qt::AlignLeft | Qt::AlignVCenter, unit.text);
     }
     if (m_p.isFocus && m_p.helperText && !m_p.helperText->isEmpty()) {
         const int gap = m.compact ? 4 : 5;
         p.setFont(KitMetrics::font(m.compact ? 11 : 12, 600));
-        p.setPen(primary);
+        p.setPen(KitTheme::textTint(primary));
         p.drawText(QRect(m_box.x(), m_box.bottom() + 1 + gap, width() - m_box.x(), height() - m_box.bottom() - gap),
                    Qt::AlignLeft | Qt::AlignTop, *m_p.helperText);
     }

@@ -57,10 +57,10 @@ QString formatInlineOptionLabel(const QString &label, bool singleLine);
 QString inlineOptionLabelMeasureText(const QString &label);
 
 // Numbers as they are typed: digits with at most one point; a leading minus only when allowed.
-class _SaleDecimalTextInputFormatter : public QValidator {
+class SaleDecimalTextInputFormatter : public QValidator {
     Q_OBJECT
 public:
-    explicit _SaleDecimalTextInputFormatter(bool allowNegative, QObject *parent = nullptr)
+    explicit SaleDecimalTextInputFormatter(bool allowNegative, QObject *parent = nullptr)
         : QValidator(parent), m_allowNegative(allowNegative) {}
     State validate(QString &input, int &pos) const override;
     static bool accepts(const QString &text, bool allowNegative);

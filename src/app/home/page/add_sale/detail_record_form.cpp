@@ -23,6 +23,7 @@
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "state/state_container.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/frame_callback.h"
@@ -82,11 +83,10 @@ DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QW
     m_subs << c.subscribe(SaleInputProviders::focusIndexProvider(engine->kind()), this, [this](int index) {
         if (index < 0)
             return;
-        QPointer<DetailRecordForm> self(this);
-        FrameCallback::afterPaint(this, [self, index] {
-            if (self)
-                self->scrollToFocused(index);
-        });
+        if (m_scroller)
+            m_scroller->follow([self = QPointer<DetailRecordForm>(this), index]() -> QWidget * {
+                return self ? self->m_rows.value(index) : nullptr;
+            });
     });
     rebuild();
 }
@@ -377,27 +377,11 @@ void DetailRecordForm::resizeEvent(QResizeEvent *e) {
     place(e->size().width(), true);
 }
 
-void DetailRecordForm::scrollToFocused(int index) {
-    AddSaleFormField *row = m_rows.value(index);
-    if (!row || !row->isVisible() || !m_scroll)
-        return;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int rowTop = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-    const int target = std::clamp(rowTop - int(m_scroll->viewport()->height() * 0.2), bar->minimum(), bar->maximum());
-    if (m_scrollAnim)
-        m_scrollAnim->stop();
-    auto *anim = new QVariantAnimation(this);
-    anim->setStartValue(bar->value());
-    anim->setEndValue(target);
-    anim->setDuration(260);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QScrollBar> b(bar);
-    connect(anim, &QVariantAnimation::valueChanged, this, [b](const QVariant &v) {
-        if (b)
-            b->setValue(v.toInt());
-    });
-    m_scrollAnim = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+void DetailRecordForm::setScrollArea(QScrollArea *scroll) {
+    m_scroll = scroll;
+    if (m_scroller)
+        m_scroller->deleteLater();
+    m_scroller = scroll ? new FormScroller(scroll) : nullptr;
 }
 
 void DetailRecordForm::pickGoods() {

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "home/page/add_sale/modify_record_exit.h"
 #include "common/mo_exception.h"
 #include "data/add_sale_provider.h"
 #include "data/data_refresh_utils.h"
@@ -16,7 +17,7 @@
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "widgets/entity_control_styles.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
@@ -271,7 +272,6 @@ void ModifyDetailRecordPage::onSave() {
     const JsonValue params{{QStringLiteral("id"), m_stored.id},
                            {QStringLiteral("content"), AddSaleItem::contentText({*checked.line})}};
     QPointer<ModifyDetailRecordPage> self(this);
-    QPointer<Navigator> nav = Navigator::of(this);
     const qint64 storedBuyer = m_stored.buyer_id;
     const auto done = [self] {
         if (!self)
@@ -283,14 +283,11 @@ void ModifyDetailRecordPage::onSave() {
     container().notifier(AddSaleProvider::addSaleState)
         .modifySaleData(
             params,
-            [done, nav, storedBuyer](const JsonValue &) {
+            [done, self, storedBuyer](const JsonValue &) {
                 if (StateContainer *c = StateContainer::instance())
                     DataRefreshUtils::refreshAfterModify(*c, storedBuyer);
-                if (done() && nav) {
-                    nav->pop();  // this page
-                    if (nav)
-                        nav->pop();  // the sale's detail under it
-                }
+                if (done())
+                    ModifyRecordExit::closePageAndSource(self);
             },
             [done](int, const QString &msg) {
                 if (done())

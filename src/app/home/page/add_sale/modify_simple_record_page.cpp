@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "home/page/add_sale/modify_record_exit.h"
 #include "common/book_providers.h"
 #include "common/json_value.h"
 #include "common/mo_storage.h"
@@ -21,7 +22,7 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/quick_sale_form.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
 #include "home/provider/home_provider.h"
 #include "net/error_handle.h"
 #include "routers/navigator.h"
@@ -384,7 +385,7 @@ void ModifySimpleRecordPage::_onSave() {
             if (self)
                 self->settleWrite();
             if (self && self->isShownRoute()) {
-                self->popTwice();
+                ModifyRecordExit::closePageAndSource(self);
                 Toast::show(QStringLiteral("修改成功"));
             }
             DataRefreshUtils::refreshAfterModify(*owner, storedBuyer);
@@ -411,15 +412,3 @@ bool ModifySimpleRecordPage::isShownRoute() const {
     return !nav || nav->topPage() == this;
 }
 
-void ModifySimpleRecordPage::popTwice() {
-    // The page, then what it was opened from: a sheet presented under it closes, a route pops.
-    QPointer<Navigator> nav = Navigator::of(this);
-    OverlayHost *host = OverlayHost::existing(this);
-    QPointer<OverlayLayer> beneath = host ? host->topLayer() : nullptr;
-    const bool sheetBeneath = beneath && beneath->isUnderPage();
-    NavigatorUtils::pop(nav ? nav.data() : static_cast<QWidget *>(this));
-    if (sheetBeneath && beneath)
-        beneath->close();
-    else if (nav)
-        NavigatorUtils::pop(nav);
-}

@@ -73,7 +73,6 @@ private:
     void applyLayout();
     bool isShownRoute() const;
     void settleWrite();
-    void popTwice();
     void _logValidationFailed(const QString &reason);
 
     SaleItem m_detailItem;

@@ -97,14 +97,14 @@ bool g_manual = false;
 
 }  // namespace
 
-QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
-    QList<_BurstParticle> out;
+QList<BurstParticle> BurstParticle::generate(SaleSuccessScene scene) {
+    QList<BurstParticle> out;
     const SceneLook look = lookOf(scene);
     if (scene == SaleSuccessScene::book) {
         QRandomGenerator rng(21);
         const QColor palette[] = {look.accent, look.main, QColor(0xF4B942), QColor(0x6FCF97), look.seal};
         for (int i = 0; i < 46; ++i) {
-            _BurstParticle p;
+            BurstParticle p;
             p.kind = i % 5 == 0 ? Kind::coin : (i % 2 ? Kind::spark : Kind::ribbon);
             p.angle = (2 * M_PI * i) / 46 + rng.bounded(0.35);
             p.distance = 110 + rng.bounded(120.0);
@@ -119,7 +119,7 @@ QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
         QRandomGenerator rng(33);
         const QColor golds[] = {look.accent, look.main, QColor(0xF5C542), look.flash};
         for (int i = 0; i < 32; ++i) {
-            _BurstParticle p;
+            BurstParticle p;
             p.kind = i % 4 == 0 ? Kind::spark : Kind::coin;
             p.falls = true;
             p.startX = rng.bounded(320.0) - 160;
@@ -136,7 +136,7 @@ QList<_BurstParticle> _BurstParticle::generate(SaleSuccessScene scene) {
     return out;
 }
 
-_SuccessLayout _SuccessLayout::of(const QSize &window) {
+SuccessLayout SuccessLayout::of(const QSize &window) {
     const int shortest = std::min(window.width(), window.height());
     if (shortest >= 600 && window.width() >= 1180)
         return {true, 1.78, 1.28, 540, 24, 50, 92};
@@ -206,7 +206,7 @@ void SaleSaveSuccessOverlay::insert() {
 }
 
 void SaleSaveSuccessOverlay::start() {
-    m_particles = _BurstParticle::generate(m_info.scene);
+    m_particles = BurstParticle::generate(m_info.scene);
     m_timer = new QTimer(this);
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
@@ -317,7 +317,7 @@ void SaleSaveSuccessOverlay::paintEvent(QPaintEvent *) {
 void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const double v = m_value;
     const SceneLook look = lookOf(m_info.scene);
-    const _SuccessLayout lay = _SuccessLayout::of(size());
+    const SuccessLayout lay = SuccessLayout::of(size());
     const auto pal = entityPalette(this);
     const bool book = m_info.scene == SaleSuccessScene::book;
     p.setRenderHint(QPainter::Antialiasing);
@@ -383,7 +383,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             p.drawEllipse(c, (90 + 180 * r) * s, (90 + 180 * r) * s);
         }
     }
-    for (const _BurstParticle &part : m_particles) {
+    for (const BurstParticle &part : m_particles) {
         const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
         if (t <= 0 || t >= 1)
             continue;
@@ -402,16 +402,16 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(part.color);
         switch (part.kind) {
-        case _BurstParticle::Kind::coin:
+        case BurstParticle::Kind::coin:
             p.drawEllipse(QPointF(0, 0), size, size);
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(look.deep, 1.2));
             p.drawEllipse(QPointF(0, 0), size * 0.6, size * 0.6);
             break;
-        case _BurstParticle::Kind::ribbon:
+        case BurstParticle::Kind::ribbon:
             p.drawRoundedRect(QRectF(-size, -size * 0.3, size * 2, size * 0.6), size * 0.3, size * 0.3);
             break;
-        case _BurstParticle::Kind::spark: {
+        case BurstParticle::Kind::spark: {
             QPainterPath star;
             star.moveTo(0, -size);
             star.quadTo(0, 0, size, 0);

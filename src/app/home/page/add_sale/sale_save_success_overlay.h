@@ -44,7 +44,7 @@ struct SaleSaveSuccessInfo {
 // shown window the title goes to a toast. A newer call replaces a shown one at once.
 void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info);
 
-struct _BurstParticle {
+struct BurstParticle {
     enum class Kind { coin, ribbon, spark };
     Kind kind = Kind::spark;
     double angle = 0;
@@ -59,10 +59,10 @@ struct _BurstParticle {
     double startY = 0;
 
     // The same pattern every time for a scene (fixed seeds).
-    static QList<_BurstParticle> generate(SaleSuccessScene scene);
+    static QList<BurstParticle> generate(SaleSuccessScene scene);
 };
 
-struct _SuccessLayout {
+struct SuccessLayout {
     bool tablet = false;
     double stageScale = 1.0;
     double particleScale = 1.0;
@@ -70,7 +70,7 @@ struct _SuccessLayout {
     double titleSize = 18;
     double amountSize = 34;
     double sealSize = 64;
-    static _SuccessLayout of(const QSize &window);
+    static SuccessLayout of(const QSize &window);
 };
 
 // The full-window celebration. It takes every tap but never the keyboard focus, so keys typed
@@ -122,7 +122,7 @@ private:
     void applyReducedMotion();
 
     SaleSaveSuccessInfo m_info;
-    QList<_BurstParticle> m_particles;
+    QList<BurstParticle> m_particles;
     QImage m_glowImage;
     QPointer<QWidget> m_window;
     QTimer *m_timer = nullptr;

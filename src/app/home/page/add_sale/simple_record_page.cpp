@@ -21,7 +21,7 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/quick_sale_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
 #include "home/provider/home_provider.h"
 #include "util/ali_oss.h"
 #include "util/mo_date_utils.h"
@@ -137,7 +137,7 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
             in->photo = file ? file->path : QString();
     }, held);
     m_photo->setObjectName(QStringLiteral("photoSlot"));
-    m_photoRow = new _QuickPhotoRow(m_photo);
+    m_photoRow = new QuickPhotoRow(m_photo);
     m_column->setTrailing(m_photoRow, [this](const AddSaleFormLayoutMetrics &m) { m_photoRow->setMetrics(m); });
     // The tile steps the kind's focus away from the inputs.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -414,16 +414,16 @@ void SimpleRecordPage::_clearAll(bool keepGoods) {
 
 // ---- photo row ----
 
-_QuickPhotoRow::_QuickPhotoRow(SelectedImage *slot, QWidget *parent) : QWidget(parent), m_slot(slot) {
+QuickPhotoRow::QuickPhotoRow(SelectedImage *slot, QWidget *parent) : QWidget(parent), m_slot(slot) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("凭证照片"));
     slot->setParent(this);
     slot->tile()->installEventFilter(this);
 }
 
-int _QuickPhotoRow::side() const { return m_compact ? 96 : 108; }
+int QuickPhotoRow::side() const { return m_compact ? 96 : 108; }
 
-void _QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
+void QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
     m_labelWidth = m.labelColumnWidth;
     m_labelGap = m.labelGap;
     m_labelFont = m.labelFontSize;
@@ -436,15 +436,15 @@ void _QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
     update();
 }
 
-QSize _QuickPhotoRow::sizeHint() const { return {int(m_labelWidth + m_labelGap + side()), side() + 6}; }
+QSize QuickPhotoRow::sizeHint() const { return {int(m_labelWidth + m_labelGap + side()), side() + 6}; }
 
-void _QuickPhotoRow::resizeEvent(QResizeEvent *) {
+void QuickPhotoRow::resizeEvent(QResizeEvent *) {
     const int x = int(std::ceil(m_labelWidth)) + int(std::round(m_labelGap));
     const int w = std::max(side(), width() - x - int(std::ceil(m_trailing)));
     m_slot->setGeometry(x, 3, w, side());
 }
 
-bool _QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
+bool QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_slot->tile()) {
         if (event->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -458,7 +458,7 @@ bool _QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void _QuickPhotoRow::paintEvent(QPaintEvent *) {
+void QuickPhotoRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);

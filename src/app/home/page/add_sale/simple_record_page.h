@@ -19,7 +19,7 @@ class QScrollArea;
 class QuickSaleColumn;
 class SaleInputManager;
 class StyledButton;
-class _QuickPhotoRow;
+class QuickPhotoRow;
 
 // The quick sale form of the record tab (mode "快速记账"): goods, counterparty, the amount owed,
 // the sale date, a note and a voucher photo, saved as one line of type 2. Its inputs and photo
@@ -62,7 +62,7 @@ private:
 
     QScrollArea *m_scroll;
     QuickSaleColumn *m_column;
-    _QuickPhotoRow *m_photoRow;
+    QuickPhotoRow *m_photoRow;
     SelectedImage *m_photo;
     QWidget *m_bar;
     EntityPrimaryButton *m_save;
@@ -79,10 +79,10 @@ private:
 
 // The voucher-photo row: the label in the label column and the photo slot at the start of the
 // input column; it rings the slot while the keyboard has brought the focus there.
-class _QuickPhotoRow : public QWidget {
+class QuickPhotoRow : public QWidget {
     Q_OBJECT
 public:
-    explicit _QuickPhotoRow(SelectedImage *slot, QWidget *parent = nullptr);
+    explicit QuickPhotoRow(SelectedImage *slot, QWidget *parent = nullptr);
     void setMetrics(const AddSaleFormLayoutMetrics &metrics);
     QSize sizeHint() const override;
 

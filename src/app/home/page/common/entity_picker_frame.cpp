@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -38,23 +39,8 @@ void drawChipText(QPainter &p, const QRectF &box, const QString &text) {
     const QFont font = KitMetrics::font(kChipFontPx, 600);
     const QFontMetricsF fm(font);
     const qreal lineH = kChipFontPx * kLineHeight;
-    QTextLayout layout(text, font);
-    QTextOption opt(Qt::AlignHCenter);
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    QStringList lines;
-    layout.beginLayout();
-    for (int n = 0; n < 2; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(box.width());
-        if (n == 1) {
-            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
+    QStringList lines = kitWrapLines(text, font, box.width(), 2);
+    lines.last() = fm.elidedText(lines.last(), Qt::ElideRight, box.width());
     p.setFont(font);
     const qreal top = box.center().y() - lines.size() * lineH / 2;
     for (int i = 0; i < lines.size(); ++i)

@@ -20,7 +20,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
 #include "home/page/common/entity_picker_frame.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_palette.h"

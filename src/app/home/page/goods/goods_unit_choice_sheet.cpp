@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
+#include "widgets/entity_palette.h"
 #include "home/page/common/entity_picker_frame.h"
 #include "widgets/line_icon.h"
 #include "widgets/entity_control_styles.h"

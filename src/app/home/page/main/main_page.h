@@ -20,8 +20,8 @@ class QScrollArea;
 class QBoxLayout;
 class QVBoxLayout;
 
-// _TodayEntry: one tile of today's figures.
-struct _TodayEntry {
+// TodayEntry: one tile of today's figures.
+struct TodayEntry {
     QString title;
     QString amountText;
     qint64 count = 0;
@@ -32,8 +32,8 @@ struct _TodayEntry {
     bool isEmpty() const { return amountText == QStringLiteral("¥0"); }
 };
 
-// _QuickActionItem: one shortcut.
-struct _QuickActionItem {
+// QuickActionItem: one shortcut.
+struct QuickActionItem {
     QString label;
     LineIcon::Kind icon;
     QColor color;
@@ -60,8 +60,8 @@ public:
     bool panelsSideBySide() const { return m_sideBySide; }
     DebtSummaryCard *summaryCard() const;
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
-    QList<_TodayEntry> todayEntries() const;
-    QList<_QuickActionItem> quickActions() const;
+    QList<TodayEntry> todayEntries() const;
+    QList<QuickActionItem> quickActions() const;
     // Tiles of the layout in use, in order: four today tiles, then four actions.
     QList<QWidget *> visibleTiles() const;
     QMargins contentMargins() const;

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "settings/settings_adaptive_layout.h"
 #include "util/font_scale_utils.h"

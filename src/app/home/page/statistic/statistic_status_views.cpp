@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "home/page/borrow/borrow_adaptive_layout.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
