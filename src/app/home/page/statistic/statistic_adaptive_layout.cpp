@@ -96,11 +96,25 @@ StatisticScrollBody::StatisticScrollBody(QWidget *column, int maxWidth, QWidget 
     pad->setContentsMargins(0, 0, 0, 0);
     pad->addWidget(new StatisticAdaptiveBody(column, maxWidth, m_padded));
     setWidget(m_padded);
+    m_padded->installEventFilter(this);
 }
 
 void StatisticScrollBody::resizeEvent(QResizeEvent *e) {
     m_padded->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
     QScrollArea::resizeEvent(e);
+    fitHeight();
+}
+
+bool StatisticScrollBody::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_padded && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { fitHeight(); });
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void StatisticScrollBody::fitHeight() {
+    const int h = std::max(m_padded->layout()->totalHeightForWidth(viewport()->width()), viewport()->height());
+    if (h > 0 && (m_padded->minimumHeight() != h || m_padded->maximumHeight() != h))
+        m_padded->setFixedHeight(h);
 }
 
 // ---- StatisticPageSafeArea

@@ -47,8 +47,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The list is exactly as high as its blocks need at the width shown (at least the view), so
+    // the space after the last block stays what the page gives it.
+    void fitHeight();
     QWidget *m_padded;
 };
 
