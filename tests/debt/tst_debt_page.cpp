@@ -12,6 +12,9 @@
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
+#include "home/page/common/entity_error_view.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "widgets/base_dialog.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
@@ -342,8 +345,8 @@ private Q_SLOTS:
         m_env.detail().selectDebt(1);
         QVERIFY(bar->repayButton()->isEnabled());
         bar->repayButton()->click();
-        QCOMPARE(m_env.nav->topPage()->objectName(), QStringLiteral("/buyer_sale_repay_page"));
-        QCOMPARE(m_env.nav->topPage()->property("args").value<DebtBuyerItem>().id, qint64(7));
+        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
+        QVERIFY(qobject_cast<BuyerSaleRepayPage *>(m_env.nav->topPage()));
         // Back: nothing is reloaded.
         m_env.api->clearRequests();
         m_env.nav->pop();

@@ -44,12 +44,11 @@ class TestPagedListBinding : public QObject {
     std::shared_ptr<SaleServer> m_server;
     QPointer<AppListView> m_list;
 
-    std::unique_ptr<PagedListBinding> bind() {
+    std::unique_ptr<PagedListBinding> bind(PagedListBinding::Options options = {}) {
         m_list = new AppListView();
         m_list->setRowPainter([](QPainter *, const QRect &, int, const AppListView::RowState &) {});
         auto binding = std::make_unique<PagedListBinding>(
-            PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), PagedListView::of(m_list),
-            PagedListBinding::Options{});
+            PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), PagedListView::of(m_list), options);
         binding->resize(360, 480);
         return binding;
     }
@@ -173,6 +172,28 @@ private Q_SLOTS:
         settle(100);
         QCOMPARE(pagesAsked(2), 1);
         QCOMPARE(f->api->requestCount(), 2);
+    }
+
+    // A holder another screen filled: its rows wait for this binding's own first page, and a
+    // failed one shows the empty view rather than another query's rows.
+    void ownRowsOnlyWaitsForItsOwnPage_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("own page arrives") << false;
+        QTest::newRow("own page fails") << true;
+    }
+    void ownRowsOnlyWaitsForItsOwnPage() {
+        QFETCH(bool, fails);
+        m_server->lastPage = 3;
+        QVERIFY(waitTask(f->container->notifier(SaleProvider::saleState).fetchData(JsonValue{{"buyer_id", 9}})));
+        auto binding = bind({.ownRowsOnly = true});
+        QCOMPARE(binding->shown(), PagedListBinding::Shown::loading);
+        QCOMPARE(m_list->itemCount(), 0);
+        QVERIFY(!m_list->hasMore());
+        m_server->fail = fails;
+        m_server->lastPage = 1;
+        QCOMPARE(waitTask(binding->load()), !fails);
+        QCOMPARE(binding->shown(), fails ? PagedListBinding::Shown::error : PagedListBinding::Shown::list);
+        QCOMPARE(m_list->itemCount(), fails ? 0 : 2);
     }
 
     // The binding's subscription ends with it; an account reset while bound shows the loading

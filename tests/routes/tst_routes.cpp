@@ -51,8 +51,8 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/add_prepay_or_borrow_page", "/prepay_list", "/sale_repay_page",
-    "/borrow_list", "/buyer_sale_repay_page",
+    "/add_prepay_or_borrow_page", "/prepay_list",
+    "/borrow_list",
     "/borrow_or_prepay_repay_page",
     "/today_debt_list_page",
     "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",

@@ -17,6 +17,7 @@
 #include "settings/setting_item.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_inline_field.h"
+#include "home/page/common/entity_primary_button.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

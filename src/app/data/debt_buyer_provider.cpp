@@ -20,11 +20,11 @@ DebtBuyerListState DebtBuyerListState::copyWith(std::optional<DebtBuyerInfo> new
     return next;
 }
 
-QCoro::Task<> DebtBuyerListStateNotifier::fetchData(JsonValue query) {
+QCoro::Task<bool> DebtBuyerListStateNotifier::fetchData(JsonValue query) {
     return _loadDebtBuyers(this, livenessToken(), std::move(query));
 }
 
-QCoro::Task<> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive,
+QCoro::Task<bool> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive,
                                                           JsonValue query) {
     const RequestToken token = self->m_guard.start();
     self->setState(self->state().copyWith(std::nullopt, std::nullopt, true));
@@ -39,14 +39,15 @@ QCoro::Task<> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListStateNoti
         info = co_await std::move(request);
     } catch (const MoException &e) {
         if (!current() || e.code() == 1007)
-            co_return;
+            co_return false;
         Toast::show(e.msg());
         self->setState(self->state().copyWith(std::nullopt, true, false));
-        co_return;
+        co_return false;
     }
     if (!current())
-        co_return;
+        co_return false;
     self->setState(self->state().copyWith(*info, true, false));
+    co_return true;
 }
 
 QList<DebtBuyerItem> DebtBuyerProvider::filterRows(const QList<DebtBuyerItem> &rows, const QString &keyword,

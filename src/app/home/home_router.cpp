@@ -20,6 +20,8 @@
 #include "home/page/goods/goods_list_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
@@ -80,4 +82,10 @@ void HomeRouter::initRouter(PathRouter &router) {
     });
     RouteTable::define(router, QStringLiteral("/debt_share_view"),
                        [](const RouteArgs &args) { return new DebtShareView(args.arguments); });
+    // The repayment form reads the selection from the buyer-detail holder; the argument names the buyer.
+    RouteTable::define(router, QStringLiteral("/buyer_sale_repay_page"),
+                       [](const RouteArgs &args) { return new BuyerSaleRepayPage(args.arguments); });
+    // The repay tab, also a screen of its own without an app bar.
+    RouteTable::define(router, QStringLiteral("/sale_repay_page"), [](const RouteArgs &) { return new SaleRepayPage; });
+    HomePage::setTabBuilder(1, [] { return new SaleRepayPage; });
 }

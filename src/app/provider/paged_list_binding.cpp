@@ -68,7 +68,8 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
 }
 
 PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView) {
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView),
+      m_ownRowsOnly(options.ownRowsOnly) {
     Q_ASSERT(m_view.widget && m_source.subscribe);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +127,10 @@ QCoro::Task<bool> PagedListBinding::refresh() {
 QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, QCoro::Task<bool> running) {
     const bool ok = co_await std::move(running);
     if (self) {
-        self->m_lastLoadFailed = !ok && self->m_source.itemCount() == 0;
+        // The holder now shows this binding's query (a reload repeats the query it asked last).
+        if (ok)
+            self->m_ownAnswered = true;
+        self->m_lastLoadFailed = !ok && self->shownCount() == 0;
         self->render();
     }
     co_return ok;
@@ -140,14 +144,28 @@ QCoro::Task<bool> PagedListBinding::refreshOutcome(QPointer<PagedListBinding> se
     co_return co_await std::move(reloading);
 }
 
+void PagedListBinding::adoptOwnRows(const PagedListBinding &twin) {
+    m_params = twin.m_params;
+    if (twin.m_ownAnswered && !m_ownAnswered) {
+        m_ownAnswered = true;
+        render();
+    }
+}
+
+int PagedListBinding::shownCount() const {
+    return m_ownRowsOnly && !m_ownAnswered ? 0 : m_source.itemCount();
+}
+
 void PagedListBinding::render() {
-    const int count = m_source.itemCount();
+    const int count = shownCount();
+    const bool loaded = m_ownRowsOnly ? m_ownAnswered || m_lastLoadFailed : m_source.isLoaded();
     if (count != m_itemCount) {
         m_itemCount = count;
         m_view.setItemCount(count);
     }
     if (m_source.loadMore) {
-        m_view.setPaging(true, m_source.hasMore(), [this] { m_source.loadMore(m_params); });
+        const bool others = m_ownRowsOnly && !m_ownAnswered;
+        m_view.setPaging(true, !others && m_source.hasMore(), [this] { m_source.loadMore(m_params); });
     } else {
         m_view.setPaging(false, false, {});
     }
@@ -157,7 +175,7 @@ void PagedListBinding::render() {
         showView(Shown::list);
     else if (m_lastLoadFailed && m_errorViewOn)
         showView(Shown::error);
-    else if (m_source.isLoaded())
+    else if (loaded)
         showView(Shown::empty);
     else
         showView(Shown::loading);

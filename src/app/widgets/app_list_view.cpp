@@ -95,7 +95,7 @@ public:
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(QPen(KitMetrics::withAlpha(m_view->palette().color(QPalette::Text), 0.7), 2));
             p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(opt.rect).adjusted(m_view->focusInset(), 1, -m_view->focusInset(), -m_view->focusBottomGap()), 18, 18);
+            p->drawRoundedRect(m_view->focusRingRect(row, opt.rect), 18, 18);
             p->restore();
         }
     }
@@ -156,6 +156,10 @@ int AppListView::itemExtent(int item) const { return m_extentBuilder ? m_extentB
 int AppListView::rowExtent(int row) const {
     if (isFooterRow(row)) return LoadMoreFooter::kHeight;
     return itemExtent(itemForRow(row));
+}
+
+QRectF AppListView::focusRingRect(int, const QRect &rect) const {
+    return QRectF(rect).adjusted(m_focusInset, 1, -m_focusInset, -m_focusBottomGap);
 }
 
 void AppListView::paintRow(QPainter *p, const QRect &rect, int row, const RowState &state) {

@@ -12,6 +12,8 @@
 
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/common/entity_error_view.h"
+#include "home/page/common/entity_loading_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
@@ -24,7 +26,6 @@
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"

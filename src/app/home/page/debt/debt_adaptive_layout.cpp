@@ -1,4 +1,5 @@
 #include "home/page/debt/debt_adaptive_layout.h"
+#include "home/page/common/entity_surface_card.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
