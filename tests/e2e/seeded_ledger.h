@@ -161,6 +161,17 @@ struct SeededLedger {
             return signedIn(r) ? FakeApi::ok(JsonValue{{"id", 71}, {"amount", r.json().value(QStringLiteral("amount"))}})
                                : expired();
         });
+        // The business report of the month asked, with one day of debt.
+        api.on(QStringLiteral("vip_report"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue day{{"day", 3}, {"debt_amount", "120"}, {"repay_amount", "0"}};
+            JsonValue calendar = JsonValue::makeObject();
+            calendar.insert(QStringLiteral("month"), r.queryValue(QStringLiteral("calendar_month")));
+            calendar.insert(QStringLiteral("days"), JsonValue(JsonValue::Array{day}));
+            JsonValue data = JsonValue::makeObject();
+            data.insert(QStringLiteral("summary"), JsonValue{{"sale_amount", "880"}, {"sale_count", "4"}});
+            data.insert(QStringLiteral("calendar"), calendar);
+            return signedIn(r) ? FakeApi::ok(data) : expired();
+        });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);

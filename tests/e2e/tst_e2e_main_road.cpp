@@ -4,6 +4,7 @@
 // screen that lands adds its step to the road.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -698,6 +699,44 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
     }
 
+    // The report tab by the rail; its entry card opens the business report, whose span chip and
+    // month arrow reload it; Esc goes back to the tab.
+    void opensBusinessReportByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("报表")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.visibleNamed(QStringLiteral("StatisticPage")) != nullptr; }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录")));
+        m_driver.shot(QStringLiteral("30_statistic_tab"));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("经营报表")), qPrintable(m_driver.describeFocus()));
+        m_api->clearRequests();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("VipReportPage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/vip_report_page"));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 1; }));
+        const FakeApiRequest first = m_api->requestsTo(QStringLiteral("vip_report")).first();
+        QCOMPARE(first.queryValue(QStringLiteral("months")), QStringLiteral("6"));
+        const QString month = first.queryValue(QStringLiteral("calendar_month"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("¥880")));
+        m_driver.shot(QStringLiteral("31_business_report"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("近3个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 2; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("months")),
+                 QStringLiteral("3"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("下个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 3; }));
+        const QDate shown = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("calendar_month")),
+                 shown.addMonths(1).toString(QStringLiteral("yyyy-MM")));
+
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.visibleNamed(QStringLiteral("StatisticPage")));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -797,6 +836,12 @@ private Q_SLOTS:
     void moneyRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard});
+    }
+
+    // From a first start to the business report and back, with the keyboard alone.
+    void reportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::opensBusinessReportByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_meta_chip.h"
 #include "home/page/common/entity_primary_button.h"
@@ -17,6 +19,7 @@
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_field_item.h"
+#include "widgets/capped_width_body.h"
 
 class TstKitControls : public QObject {
     Q_OBJECT
@@ -371,6 +374,29 @@ private Q_SLOTS:
         QWidget host;
         host.resize(window.isValid() ? window : QSize(1, 1));
         if (window.isValid()) QCOMPARE(KitMetrics::isWide(&host), wide);
+    }
+
+    // A block that shows up inside a capped body makes the body taller at once: the layout above
+    // asks it again instead of keeping the height it had.
+    void cappedBodyFollowsItsContent() {
+        auto *column = new QWidget;
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QWidget;
+        first->setFixedHeight(40);
+        auto *later = new QWidget;
+        later->setFixedHeight(300);
+        later->hide();
+        col->addWidget(first);
+        col->addWidget(later);
+        auto *body = new CappedWidthBody(column, 500);
+        std::unique_ptr<QWidget> window(windowOf(QSize(800, 900), body));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(body->height(), 40);
+        later->show();
+        QTRY_VERIFY(body->height() >= 340);
+        QCOMPARE(column->width(), 500);
     }
 };
 
