@@ -449,6 +449,22 @@ private Q_SLOTS:
         QCOMPARE(env.container->read(ConfigProviders::fontScale), 1.0);
     }
 
+    void chipsGrowWithTheFontScale() {
+        signIn(account(1));
+        open();
+        SettingsChoiceSheet *sheet = m_page->openFontSheet();
+        QTRY_VERIFY(sheet->tiles()[1]->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
+        pumpEvents(50);
+        QList<SettingsValueChip *> chips = m_page->statusChips();
+        chips << m_page->roleChip();
+        for (SettingsValueChip *chip : chips)
+            QVERIFY2(chip->width() >= chip->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(chip->text()).arg(chip->width()).arg(chip->sizeHint().width())));
+    }
+
     void logout() {
         signIn(account(1));
         open();
