@@ -85,7 +85,9 @@ class TestSettingPage : public QObject {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::setActiveWindow(m_window.get());
-        settleReplies();  // the sharing prompt asked for after the first frame
+        // The sharing prompt is asked for after the first frame.
+        QTRY_VERIFY(count("share_count") == 1);
+        settleReplies();
         env.api->clearRequests();
     }
     void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
