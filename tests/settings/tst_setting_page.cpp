@@ -18,6 +18,7 @@
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
 #include "settings/setting_item.h"
+#include "settings/setting_provider.h"
 #include "settings/setting_page.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_choice_sheet.h"
@@ -62,7 +63,7 @@ void enter(PasscodeScreen *screen, const QString &digits) {
 class TestSettingPage : public QObject {
     Q_OBJECT
 
-    TestEnv env{{.store = true}, TestEnv::Deferred{}};
+    TestEnv env{{.store = true, .ticker = true}, TestEnv::Deferred{}};
     std::unique_ptr<QWidget> m_window;
     QPointer<Navigator> m_nav;
     QPointer<SettingPage> m_page;
@@ -305,6 +306,24 @@ private Q_SLOTS:
         QCOMPARE(env.container->read(ShareProviders::shareInfo), std::optional(info));
         QCOMPARE(ShareCountInfo::fromJson(info.toJson()), info);
         QCOMPARE(ShareReportResult::fromJson(JsonValue{{"msg", 5}}).msg, QStringLiteral("5"));
+    }
+
+    // The SMS state of the account pages: the sent flag goes with the last page that watches it,
+    // the countdown runs on, and neither is reset with the account.
+    void smsStateOfTheAccountPages() {
+        StateContainer &c = *env.container;
+        QObject page;
+        Subscription watching = c.subscribe(SettingProvider::isSendAuthCode, &page, [] {});
+        c.holder(SettingProvider::isSendAuthCode).setState(true);
+        c.notifier(SettingProvider::countdown).start();
+        env.ticker->tick(5);
+        watching.unsubscribe();
+        pumpEvents(10);
+        QVERIFY(!c.read(SettingProvider::isSendAuthCode));
+        QCOMPARE(c.read(SettingProvider::countdown), CountdownNotifier::kSeconds - 5);
+        signIn(account(1));
+        users().logOut();
+        QCOMPARE(c.read(SettingProvider::countdown), CountdownNotifier::kSeconds - 5);
     }
 
     // ---- changes ----
