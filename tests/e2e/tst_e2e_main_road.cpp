@@ -19,11 +19,13 @@
 #include "common/build_settings.h"
 #include "data/debt_buyer_info.h"
 #include "routers/route_navigator.h"
+#include "common/mo_storage.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
+#include "widgets/kit_text.h"
 
 namespace {
 
@@ -175,6 +177,44 @@ class TestE2eMainRoad : public QObject {
         const QList<FakeApiRequest> loads = m_api->requestsTo(QStringLiteral("buyer_list"));
         QVERIFY(!loads.isEmpty());
         QCOMPARE(loads.last().header("token"), m_ledger.token.toUtf8());
+    }
+
+    static QString describeChip(QWidget *chip) {
+        return QStringLiteral("chip %1 < %2").arg(chip->width()).arg(chip->sizeHint().width());
+    }
+
+    // The "我的" tab by keyboard: the font-size sheet picks "大" with the arrows and Enter, the
+    // choice is stored and the tab's text grows at once; Esc closes the sheet unchanged.
+    void changesFontSizeByKeyboard() {
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        KitText *name = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (name = qobject_cast<KitText *>(m_driver.visibleNamed(QStringLiteral("profileName")))); }));
+        const qreal before = name->pixelSize();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("标准"); }));
+        m_driver.shot(QStringLiteral("20_font_sheet"));
+        m_driver.press(Qt::Key_Down);
+        QCOMPARE(m_driver.focused()->accessibleName(), QStringLiteral("大"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return qFuzzyCompare(MoStorage::fontScale(), 1.12); }));
+        QVERIFY2(m_driver.waitFor([&] { return name->pixelSize() > before; }), qPrintable(QString::number(name->pixelSize())));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("调整全局文字显示大小，不改变页面布局结构")));
+        for (QWidget *chip : m_driver.window()->findChildren<QWidget *>(QStringLiteral("settingsValueChip"))) {
+            m_driver.waitFor([&] { return !chip->isVisible() || chip->width() >= chip->sizeHint().width(); }, 3000);
+            QVERIFY2(!chip->isVisible() || chip->width() >= chip->sizeHint().width(), qPrintable(describeChip(chip)));
+        }
+        m_driver.shot(QStringLiteral("21_font_large"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("大"); }));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("字体大小"); }));
+        QVERIFY(qFuzzyCompare(MoStorage::fontScale(), 1.12));
     }
 
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
@@ -842,6 +882,12 @@ private Q_SLOTS:
     void reportRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::opensBusinessReportByKeyboard});
+    }
+
+    // From a first start to the settings tab, where the font grows by keyboard.
+    void settingsRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::changesFontSizeByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.
