@@ -10,6 +10,7 @@
 
 #include "common/mo_storage.h"
 #include "data/sale_input_manager.h"
+#include "e2e/e2e_driver.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
@@ -253,6 +254,41 @@ private Q_SLOTS:
         QVERIFY(row.sizeHint().height() > plain);
         row.setFocusRow(false);
         QCOMPARE(row.sizeHint().height(), plain);
+    }
+
+    // A picked name of the longest allowed length shows its start and ends in "…" in a narrow
+    // box, and shows whole in a wide one.
+    void pickedNameElidesInItsBox_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("narrow") << 300 << true;
+        QTest::newRow("wide") << 700 << false;
+    }
+    void pickedNameElidesInItsBox() {
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        const QString name = QStringLiteral("红富士苹果特级大果精选一级礼盒");
+        QWidget window;
+        AddSaleFormField::Params p;
+        p.metrics = AddSaleFormLayoutMetrics::fromMaxWidth({}, true, 1.0, width);
+        p.label = QStringLiteral("货品名称");
+        p.showPickerArrow = true;
+        p.onTap = [] {};
+        auto *row = new AddSaleFormField(p, &window);
+        row->lineEdit()->setText(name);
+        row->lineEdit()->setCursorPosition(name.size());  // as typing or a pick leaves it
+        window.resize(width, 120);
+        row->resize(width, row->sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList shown = e2e::drawnStrings(row->lineEdit());
+        QCOMPARE(shown.size(), 1);
+        if (elided) {
+            QVERIFY2(shown.first().endsWith(QChar(0x2026)), qPrintable(shown.first()));
+            QVERIFY2(shown.first().startsWith(name.left(2)), qPrintable(shown.first()));
+        } else {
+            QCOMPARE(shown.first(), name);
+        }
     }
 
     void dateRowByWindowWidth() {
