@@ -9,10 +9,10 @@
 #include "data/buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "debt/debt_fixture.h"
+#include "home/page/common/entity_error_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
-#include "home/page/common/entity_error_view.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/repay_form_scaffold.h"
@@ -27,7 +27,6 @@
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -206,6 +205,26 @@ private Q_SLOTS:
             phone->click();
             QCOMPARE(m_env.toast.shown.last(), QStringLiteral("号码已复制"));
         }
+    }
+
+    // Wide, narrow, wide again: the same tab views (with their filters) change form.
+    void followsResizesWithoutRebuilding() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3, "90", "10", "0");
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout());
+        debt->setGoodsText(QStringLiteral("梨"));
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt);
+        QVERIFY(!debt->isTabletLayout() && !page->isTabletLayout());
+        QCOMPARE(debt->goodsText(), QStringLiteral("梨"));
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(page->tabView()->viewAt(0), debt.data());
     }
 
     // ---- the debt tab -----------------------------------------------------------------------

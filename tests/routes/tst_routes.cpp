@@ -56,7 +56,7 @@ const QStringList kNotBuiltYet{
     "/sale_goods_detail_page", "/borrow_repay_list_page", "/borrow_repay_detail_page", "/prepay_draw_list_page",
     "/prepay_draw_detail_page", "/operate_logs_list_page", "/operate_logs_detail_page", "/today_debt_share_page",
     "/car_goods_ledger_page", "/car_goods_list_page", "/car_goods_summary_page", "/car_goods_detail_page",
-    "/car_goods_modify_page", "/car_goods_share_page", "/vip_report_page",
+    "/car_goods_modify_page", "/car_goods_share_page",
     "/add_operator", "/modify_operator",
     "/operator", "/modify_pwd", "/recommond", "/modify_mobile", "/reset_pwd", "/reward",
     "/account_logout", "/mall", "/mall_product_detail", "/mall_orders",
