@@ -662,11 +662,10 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
         QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
         // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
-        // keyboard selects the open sale by its row.
+        // keyboard selects the first open sale by its row (Tab lands on the first row).
         QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
         QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
                  qPrintable(m_driver.describeFocus()));
-        m_driver.press(Qt::Key_Down);
         m_driver.press(Qt::Key_Space);
         QVERIFY(m_driver.waitForText(QStringLiteral("已选 1 笔")));
         QVERIFY2(m_driver.tabTo(QStringLiteral("去还货款")), qPrintable(m_driver.describeFocus()));
