@@ -10,7 +10,10 @@
 #include "common/book_providers.h"
 #include "common/decimal.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_surface_card.h"
 #include "printer/printer_service.h"
 #include "routers/route_navigator.h"
 #include "settings/setting_item.h"
@@ -141,11 +144,6 @@ BookSettingPage::BookSettingPage(QWidget *parent)
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { render(); });
     }
     render();
-}
-
-BookSettingPage::~BookSettingPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 SettingItem *BookSettingPage::row(const QString &title) const {

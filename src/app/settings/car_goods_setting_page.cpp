@@ -6,7 +6,12 @@
 #include <QVBoxLayout>
 
 #include "common/book_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_form_section.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "routers/route_navigator.h"
 #include "settings/settings_inline_field.h"
 #include "state/state_container.h"

@@ -11,7 +11,12 @@
 #include "common/decimal.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_form_section.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "routers/route_navigator.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_inline_field.h"
@@ -167,11 +172,6 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
         if (self)
             self->fillFromBook();
     });
-}
-
-CustomAddSaleItemPage::~CustomAddSaleItemPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 void CustomAddSaleItemPage::applyColumns(bool twoColumn) {

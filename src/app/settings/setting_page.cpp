@@ -15,7 +15,10 @@
 #include "common/mo_exception.h"
 #include "common/user_providers.h"
 #include "data/share_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_surface_card.h"
 #include "provider/config_providers.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -169,11 +172,6 @@ SettingPage::SettingPage(QWidget *parent) : QWidget(parent) {
     }
     render();
     applyWidth(width());
-}
-
-SettingPage::~SettingPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 // ---- building -------------------------------------------------------------------------------

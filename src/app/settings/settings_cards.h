@@ -8,7 +8,10 @@
 #include <functional>
 #include <optional>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_surface_card.h"
 #include "widgets/line_icon.h"
 #include "widgets/tap_area.h"
 

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_surface_card.h"
 #include "settings/settings_adaptive_layout.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"

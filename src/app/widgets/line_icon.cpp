@@ -254,6 +254,59 @@ void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &co
         p->drawRoundedRect(QRectF(17, 11, 4, 7), 1.5, 1.5);
         p->drawPolyline(QPolygonF({QPointF(19, 18), QPointF(19, 20), QPointF(13.5, 20.5)}));
         break;
+    case Kind::receipt:
+        // A long slip with a torn foot and three lines.
+        p->drawPolyline(QPolygonF({QPointF(5.5, 21), QPointF(5.5, 3), QPointF(18.5, 3), QPointF(18.5, 21),
+                                   QPointF(16.3, 19.5), QPointF(14.2, 21), QPointF(12, 19.5), QPointF(9.8, 21),
+                                   QPointF(7.7, 19.5), QPointF(5.5, 21)}));
+        for (qreal y : {7.5, 11.0, 14.5}) p->drawLine(QPointF(9, y), QPointF(y == 14.5 ? 12.5 : 15, y));
+        break;
+    case Kind::truck:
+        p->drawRect(QRectF(2.5, 6, 11.5, 10));
+        p->drawPolyline(QPolygonF({QPointF(14, 9), QPointF(18, 9), QPointF(21.5, 12.5), QPointF(21.5, 16), QPointF(14, 16)}));
+        p->setBrush(color);
+        p->drawEllipse(QPointF(7, 18), 1.8, 1.8);
+        p->drawEllipse(QPointF(17.5, 18), 1.8, 1.8);
+        break;
+    case Kind::outbox:
+        p->drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 20.5), QPointF(21, 20.5), QPointF(21, 13)}));
+        p->drawPolyline(QPolygonF({QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16), QPointF(16, 13),
+                                   QPointF(21, 13)}));
+        p->drawLine(QPointF(12, 12), QPointF(12, 3));
+        p->drawPolyline(QPolygonF({QPointF(8.5, 6.5), QPointF(12, 3), QPointF(15.5, 6.5)}));
+        break;
+    case Kind::bank:
+        p->drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 3.5), QPointF(21, 9)}));
+        for (qreal x : {6.0, 10.0, 14.0, 18.0}) p->drawLine(QPointF(x, 11.5), QPointF(x, 17));
+        p->drawLine(QPointF(3, 20), QPointF(21, 20));
+        break;
+    case Kind::exchange:
+        p->drawLine(QPointF(4, 8), QPointF(19, 8));
+        p->drawPolyline(QPolygonF({QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5)}));
+        p->drawLine(QPointF(20, 16), QPointF(5, 16));
+        p->drawPolyline(QPolygonF({QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5)}));
+        break;
+    case Kind::history:
+        p->drawArc(QRectF(3.5, 3.5, 17, 17), 200 * 16, -310 * 16);
+        p->drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(4.3, 12.2), QPointF(7.8, 10.3)}));
+        p->drawPolyline(QPolygonF({QPointF(12, 7.5), QPointF(12, 12), QPointF(15, 14)}));
+        break;
+    case Kind::lineChart:
+        p->drawPolyline(QPolygonF({QPointF(3, 3), QPointF(3, 21), QPointF(21, 21)}));
+        p->drawPolyline(QPolygonF({QPointF(6.5, 16), QPointF(10.5, 11), QPointF(14, 14), QPointF(20, 6.5)}));
+        break;
+    case Kind::barChart:
+        p->drawLine(QPointF(3, 21), QPointF(21, 21));
+        p->drawRect(QRectF(5, 12, 3.5, 6.5));
+        p->drawRect(QRectF(10.5, 5, 3.5, 13.5));
+        p->drawRect(QRectF(16, 9, 3.5, 9.5));
+        break;
+    case Kind::pieChart:
+        p->drawArc(QRectF(3, 4, 17, 17), 90 * 16, 270 * 16);
+        p->drawLine(QPointF(11.5, 12.5), QPointF(11.5, 4));
+        p->drawLine(QPointF(11.5, 12.5), QPointF(20, 12.5));
+        p->drawPie(QRectF(5, 2, 17, 17), 0, 90 * 16);
+        break;
     }
     p->restore();
 }
