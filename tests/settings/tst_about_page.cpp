@@ -103,6 +103,7 @@ private Q_SLOTS:
         env.api->on("upload_operation_log", FakeApi::ok());
     }
     void cleanup() {
+        settleLayers(m_window.get());
         m_window.reset();
         QDir(logFolder()).removeRecursively();
         env.tearDown();

@@ -107,6 +107,7 @@ private Q_SLOTS:
         answerModifyBook();
     }
     void cleanup() {
+        settleLayers(m_window.get());
         m_window.reset();
         env.tearDown();
     }

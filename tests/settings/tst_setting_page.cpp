@@ -135,6 +135,7 @@ private Q_SLOTS:
         });
     }
     void cleanup() {
+        settleLayers(m_window.get());
         m_window.reset();
         env.tearDown();
         m_clock.reset();
@@ -396,7 +397,7 @@ private Q_SLOTS:
         QTRY_COMPARE(count("modify_user_info"), 1);
         QCOMPARE(env.api->lastRequest().json(), (JsonValue{{"lock_pwd", "1234"}}));
         QTRY_COMPARE(env.toast.shown.last(), QStringLiteral("设置成功"));
-        QTRY_COMPARE(m_nav->depth(), 1);
+        QVERIFY(waitPlain([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); }));
         QVERIFY(m_page->row("锁屏密码")->switchControl()->value());
         QCOMPARE(m_page->row("锁屏密码")->value(), QStringLiteral("已启用"));
     }
@@ -417,7 +418,7 @@ private Q_SLOTS:
         enter(lockScreen(), QStringLiteral("1234"));
         QTRY_COMPARE(count("modify_user_info"), 1);
         QCOMPARE(env.api->lastRequest().json(), (JsonValue{{"lock_pwd", ""}}));
-        QTRY_COMPARE(m_nav->depth(), 1);
+        QVERIFY(waitPlain([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); }));
         QCOMPARE(env.toast.shown.last(), fails ? QStringLiteral("稍后再试") : QStringLiteral("已关闭锁屏密码"));
         QCOMPARE(m_page->row("锁屏密码")->switchControl()->value(), fails);
     }

@@ -9,9 +9,11 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "routers/navigator.h"
+#include "widgets/overlay_host.h"
 
 QWidget *windowOf(const QSize &size, QWidget *w) {
     auto *win = new QWidget;
@@ -66,4 +68,34 @@ bool showOnNavigator(std::unique_ptr<QWidget> &window, Navigator *&nav, const QS
     nav->push(page, {route, {}, RouteTransition::None, opaque});
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
+}
+
+bool waitPlain(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void settleLayers(QWidget *window) {
+    if (!window)
+        return;
+    const auto openLayers = [] {
+        const QWidgetList all = QApplication::allWidgets();
+        return std::count_if(all.cbegin(), all.cend(), [](QWidget *w) {
+            if (auto *nav = qobject_cast<Navigator *>(w))
+                return nav->isAnimating();
+            return qobject_cast<OverlayLayer *>(w) && !w->isHidden();
+        });
+    };
+    // A closing layer (or a popped route) hands its result to the waiting side by a queued call
+    // once its exit has played: plain event processing, and the deferred deletes last.
+    waitPlain([&] { return openLayers() == 0; }, 2000);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

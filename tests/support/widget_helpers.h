@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QSize>
 #include <QString>
 
@@ -23,6 +25,15 @@ void typeText(QWidget *w, const QString &text);
 
 // Runs the event loop for `ms` milliseconds (animations, queued layouts, post-paint steps).
 void pumpEvents(int ms);
+
+// Processes events until `done` holds (false after `timeoutMs`). Unlike QTest's waits it never
+// deletes deferred objects ahead of the queued calls posted before them, so a coroutine that
+// waits on a closing layer or route resumes before the object goes.
+bool waitPlain(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// Waits (up to 2 s) until the dialogs and sheets of `window` have finished closing, so nothing
+// that waits on them is left hanging when the window goes.
+void settleLayers(QWidget *window);
 
 // Fills `window` (resized to `size`) with a navigator whose first route, `homeRoute`, shows `home`
 // (a "home" label when none is given); pages under test are pushed on it.

@@ -51,11 +51,18 @@ QString fieldSheet(const QWidget *context, const QColor &accent, const char *typ
              pal.outline.name(QColor::HexArgb), accent.name(QColor::HexArgb));
 }
 
-// A read-only field that opens its picker on a click, Enter, Space or F4.
+// A read-only field that opens its picker on a click, Enter, Space or F4, with a forward arrow at
+// its end.
 class PickOnTap : public QObject {
 public:
-    PickOnTap(QWidget *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap)) {
+    PickOnTap(QLineEdit *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap)) {
         field->installEventFilter(this);
+        auto *arrow = new LineIcon(LineIcon::Kind::forward, 14, [](const QWidget *w) { return entityPalette(w).mutedText; });
+        auto *lay = new QHBoxLayout(field);
+        lay->setContentsMargins(0, 0, 10, 0);
+        lay->addStretch(1);
+        lay->addWidget(arrow, 0, Qt::AlignVCenter);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:

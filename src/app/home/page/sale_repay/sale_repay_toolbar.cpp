@@ -8,6 +8,7 @@
 
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/line_icon.h"
 #include "widgets/search_text_field.h"
 
 namespace {
@@ -18,6 +19,21 @@ const QColor kAmberText = QColor::fromRgba(0xFF8A5B00);
 constexpr int kPanelPad = 12;
 constexpr int kGap = 8;
 constexpr int kOneRowFrom = 920;
+
+// "查看今日" with a calendar before the label.
+class TodayButton : public StyledButton {
+public:
+    using StyledButton::StyledButton;
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        StyledButton::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal size = 14;
+        LineIcon::paint(&p, QRectF(12, (height() - size) / 2, size, size), LineIcon::Kind::calendar, paintedForeground());
+    }
+};
 }  // namespace
 
 SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(parent) {
@@ -30,7 +46,7 @@ SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(pare
                                    this);
     m_search->setObjectName(QStringLiteral("debtBuyerSearch"));
     m_search->lineEdit()->setAccessibleName(QStringLiteral("搜索买家"));
-    m_today = new StyledButton(
+    m_today = new TodayButton(
         QStringLiteral("查看今日"),
         [this](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::secondaryOutlined(w, m_grid ? 44 : 40, 12);
@@ -39,7 +55,7 @@ SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(pare
                 s.border = kAmberBorder;
                 s.foreground = kAmberText;
             }
-            s.padding = QMargins(12, 0, 12, 0);
+            s.padding = QMargins(30, 0, 12, 0);
             s.fontPx = 13;
             return s;
         },
