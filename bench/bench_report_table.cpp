@@ -1,6 +1,8 @@
-// The report table with 20,000 sale rows: time from handing over the items to the first painted
-// frame (width pass included), one wheel step down and sideways with its repaint, the width pass
-// of an appended page of 60, and peak memory; a bare QTableView over the same rows is the anchor.
+// The report table with 20,000 sale rows: time from handing over the items to the first frame
+// flushed (width pass included) against the same table at 60 rows, wheel steps down and sideways
+// through the event loop, the width pass of an appended page of 60, and peak memory; a bare
+// QTableView over the same rows is the anchor. Each round measures table and anchor, and the
+// ratios are taken within a round. Usage: bench_report_table [rows] [rounds]
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,10 +70,11 @@ double median(std::vector<double> v) {
 
 double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-void wheel(QWidget *target, bool sideways) {
+// One notch down, or sideways (a horizontal notch, right or back left).
+void wheel(QWidget *target, bool sideways, bool back = false) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                  sideways ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    const QPoint delta = sideways ? QPoint(back ? 120 : -120, 0) : QPoint(0, -120);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 
@@ -89,6 +92,69 @@ private:
     QList<SaleItem> m_rows;
 };
 
+// A wheel notch delivered as the system would: posted, then the event loop runs until the update
+// it caused is painted and flushed, so blitting and a full repaint are timed alike.
+double wheelStep(QWidget *target, bool sideways, bool back = false) {
+    QElapsedTimer t;
+    t.start();
+    wheel(target, sideways, back);
+    QApplication::processEvents();
+    return msSince(t);
+}
+
+struct TableRun {
+    double firstFrame = 0;
+    std::vector<double> down, side;
+    double appendPass = 0;
+    QList<double> widths;
+};
+
+StatisticSpreadsheetList<SaleItem>::Args tableArgs(const QList<SaleItem> &items) {
+    UserInfo user;
+    user.user_type = 1;
+    StatisticSpreadsheetList<SaleItem>::Args a;
+    a.columns = StatisticSaleItemTableConfig::columnsFor(user);
+    a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
+    a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
+    a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
+    a.frozenColumnCount = 2;
+    a.hasMore = false;
+    a.items = items;
+    return a;
+}
+
+// Items handed over to the first frame flushed, then wheel steps (the last run also appends a page).
+TableRun runTable(const QList<SaleItem> &items, int steps, bool append) {
+    TableRun r;
+    QWidget window;
+    window.resize(1280, 720);
+    auto *lay = new QVBoxLayout(&window);
+    auto *table = new StatisticSpreadsheetList<SaleItem>;
+    lay->addWidget(table);
+    window.show();
+    QApplication::processEvents();
+    auto a = tableArgs(items);
+    QElapsedTimer t;
+    t.start();
+    table->setArguments(a);
+    QApplication::processEvents();
+    r.firstFrame = msSince(t);
+    for (int i = 0; i < steps; ++i) {
+        r.down.push_back(wheelStep(table->view()->viewport(), false));
+        r.side.push_back(wheelStep(table->view()->viewport(), true, i % 2));
+    }
+    r.widths = table->view()->resolvedWidths();
+    if (append) {
+        QList<SaleItem> more = items;
+        more += sales(60, int(items.size()));
+        a.items = more;
+        t.restart();
+        table->setArguments(a, StatisticItemsChange::appended);
+        r.appendPass = msSince(t);
+    }
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -97,57 +163,19 @@ int main(int argc, char **argv) {
     f.setPixelSize(14);
     QApplication::setFont(f);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
+    const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     const QList<SaleItem> items = sales(rows);
-    UserInfo user;
-    user.user_type = 1;
+    const QList<SaleItem> few = sales(60);
     const qint64 rssStart = peakRssKib();
-
-    QWidget window;
-    window.resize(1280, 720);
-    auto *lay = new QVBoxLayout(&window);
-    auto *table = new StatisticSpreadsheetList<SaleItem>;
-    lay->addWidget(table);
-    window.show();
-    QApplication::processEvents();
-
-    StatisticSpreadsheetList<SaleItem>::Args a;
-    a.columns = StatisticSaleItemTableConfig::columnsFor(user);
-    a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
-    a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
-    a.frozenColumnCount = 2;
-    a.hasMore = false;
 
     QElapsedTimer t;
     t.start();
     int cells = 0;
     for (int i = 0; i < items.size(); ++i) cells += int(StatisticSaleItemTableConfig::buildRow(items[i], i).size());
     const double buildOnly = msSince(t);
-    t.restart();
-    a.items = items;
-    table->setArguments(a);
-    table->view()->viewport()->repaint();
-    const double firstFrame = msSince(t);
 
-    std::vector<double> down, side;
-    for (int i = 0; i < 50; ++i) {
-        t.restart();
-        wheel(table->view()->viewport(), false);
-        table->view()->viewport()->repaint();
-        down.push_back(msSince(t));
-        t.restart();
-        wheel(table->view()->viewport(), i % 2 == 0);
-        table->view()->viewport()->repaint();
-        side.push_back(msSince(t));
-    }
-
-    // One further page of 60 rows: only its rows are measured.
-    QList<SaleItem> more = items;
-    more += sales(60, rows);
-    a.items = more;
-    t.restart();
-    table->setArguments(a, StatisticItemsChange::appended);
-    const double appendPass = msSince(t);
-    const qint64 rssTable = peakRssKib();
+    // Warm-up: fonts and glyph caches of both widgets.
+    runTable(few, 2, false);
 
     // The anchor: a bare QTableView with the texts formatted in data() and fixed row heights.
     QWidget window2;
@@ -157,37 +185,68 @@ int main(int argc, char **argv) {
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(52);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lay2->addWidget(view);
     window2.show();
     QApplication::processEvents();
-    SaleModel model(items);
-    t.restart();
-    view->setModel(&model);
-    view->viewport()->repaint();
-    const double anchorFirst = msSince(t);
-    std::vector<double> aDown, aSide;
-    for (int i = 0; i < 50; ++i) {
-        t.restart();
-        wheel(view->viewport(), false);
-        view->viewport()->repaint();
-        aDown.push_back(msSince(t));
-        t.restart();
-        wheel(view->viewport(), i % 2 == 0);
-        view->viewport()->repaint();
-        aSide.push_back(msSince(t));
-    }
 
-    std::printf("rows: %d, 10 columns, 2 pinned, tablet mode at 1280x720\n", rows);
+    std::vector<double> first, first60, aFirst, down, side, aDown, aSide, append;
+    std::vector<double> rFirst, rFirst60, rDown, rSide;  // ratios, each from one round
+    qint64 rssTable = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const TableRun big = runTable(items, 30, round == rounds - 1);
+        rssTable = std::max(rssTable, peakRssKib());
+        const TableRun small = runTable(few, 0, false);
+        SaleModel model(items);
+        view->setModel(nullptr);
+        QApplication::processEvents();
+        t.restart();
+        view->setModel(&model);
+        // The anchor's columns as wide as the table's, so it scrolls sideways as far.
+        for (int c = 0; c < big.widths.size(); ++c) view->horizontalHeader()->resizeSection(c, int(big.widths[c]));
+        view->horizontalScrollBar()->setSingleStep(40);
+        QApplication::processEvents();
+        const double anchorFirst = msSince(t);
+        std::vector<double> ad, as;
+        for (int i = 0; i < 30; ++i) {
+            ad.push_back(wheelStep(view->viewport(), false));
+            as.push_back(wheelStep(view->viewport(), true, i % 2));
+        }
+        view->setModel(nullptr);
+        first.push_back(big.firstFrame);
+        first60.push_back(small.firstFrame);
+        aFirst.push_back(anchorFirst);
+        down.push_back(median(big.down));
+        side.push_back(median(big.side));
+        aDown.push_back(median(ad));
+        aSide.push_back(median(as));
+        if (round == rounds - 1) append.push_back(big.appendPass);
+        rFirst.push_back(big.firstFrame / small.firstFrame);
+        rFirst60.push_back(small.firstFrame / anchorFirst);
+        rDown.push_back(median(big.down) / median(ad));
+        rSide.push_back(median(big.side) / median(as));
+    }
+    const auto range = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return QStringLiteral("median %1 (%2-%3)").arg(median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
+    };
+
+    std::printf("rows: %d, 10 columns, 2 pinned, tablet mode at 1280x720; %d rounds, 30 wheel steps each way a round\n",
+                rows, rounds);
     std::printf("row builder alone over every row: %.1f ms (%d cells)\n", buildOnly, cells);
-    std::printf("report table: items to first frame %.1f ms (width pass included)\n", firstFrame);
-    std::printf("report table: wheel step down, median of 50 %.2f ms (worst %.2f)\n", median(down),
-                *std::max_element(down.begin(), down.end()));
-    std::printf("report table: wheel step sideways, median of 50 %.2f ms (worst %.2f)\n", median(side),
-                *std::max_element(side.begin(), side.end()));
-    std::printf("report table: appended page of 60, width pass and layout %.2f ms\n", appendPass);
-    std::printf("QTableView anchor: model to first frame %.1f ms\n", anchorFirst);
-    std::printf("QTableView anchor: wheel step down median %.2f ms, sideways median %.2f ms\n", median(aDown), median(aSide));
-    std::printf("peak RSS: start %lld KiB, after the report table %lld KiB, at the end %lld KiB\n", rssStart, rssTable,
+    std::printf("report table, items to first frame flushed (ms): %s\n", qPrintable(range(first)));
+    std::printf("report table at 60 rows, first frame (ms): %s\n", qPrintable(range(first60)));
+    std::printf("QTableView anchor, model to first frame (ms): %s\n", qPrintable(range(aFirst)));
+    std::printf("  ratio %d rows / 60 rows (goal <= 2): %s\n", rows, qPrintable(range(rFirst)));
+    std::printf("  ratio 60 rows / anchor (goal <= 1.5): %s\n", qPrintable(range(rFirst60)));
+    std::printf("wheel step down through the event loop (ms): table %s, anchor %s\n", qPrintable(range(down)),
+                qPrintable(range(aDown)));
+    std::printf("  ratio table / anchor (goal <= 1): %s\n", qPrintable(range(rDown)));
+    std::printf("wheel step sideways through the event loop (ms): table %s, anchor %s\n", qPrintable(range(side)),
+                qPrintable(range(aSide)));
+    std::printf("  ratio table / anchor (goal <= 1): %s\n", qPrintable(range(rSide)));
+    std::printf("appended page of 60, width pass and layout: %.2f ms (goal <= 1)\n", append.empty() ? 0.0 : append.front());
+    std::printf("peak RSS: start %lld KiB, with the report table %lld KiB, at the end %lld KiB\n", rssStart, rssTable,
                 peakRssKib());
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
 #include "widgets/kit_metrics.h"

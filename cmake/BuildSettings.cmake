@@ -11,6 +11,8 @@ set(MIROLTA_OSS_ACCESS_KEY_SECRET "dev-access-key-secret" CACHE STRING "Object s
 set(MIROLTA_WECHAT_APP_ID "wx-dev-app-id" CACHE STRING "WeChat application id")
 set(MIROLTA_CRASH_REPORT_ENDPOINT "" CACHE STRING "Crash-report endpoint (empty: reports stay local)")
 set(MIROLTA_WEBSITE_URL "https://example.com/" CACHE STRING "Maker's web site (last download fallback)")
+set(MIROLTA_SUPPORT_NAME "客服中心" CACHE STRING "Support contact name (about page)")
+set(MIROLTA_SUPPORT_PHONE "400-000-0000" CACHE STRING "Support phone number (about and reward pages)")
 set(MIROLTA_COMPANY_NAME "Mirolta" CACHE STRING "Company name (names the app-data folder)")
 set(MIROLTA_PRODUCT_NAME "Mirolta" CACHE STRING "Product name (names the app-data folder)")
 set(MIROLTA_VERSION_NAME "2.0.21+1" CACHE STRING "App version name")

@@ -166,7 +166,7 @@ void MoAccountApp::start(StateContainer &container) {
             qDebug().noquote() << "Config initialization error: " + status.error;
         showMainApp();
     };
-    m_subscriptions.append(container.subscribe(ConfigProviders::configInfo, this, onStatus));
+    m_subscriptions << container.subscribe(ConfigProviders::configInfo, this, onStatus);
     onStatus(container.read(ConfigProviders::configInfo));
 }
 
@@ -204,10 +204,10 @@ void MoAccountApp::showMainApp() {
     }});
 
     StateContainer &c = *m_container;
-    m_subscriptions.append(c.subscribe(ConfigProviders::hadShowGuide, this, [this] { buildHome(); }));
-    m_subscriptions.append(c.subscribe(UserProviders::isLogin, this, [this] { buildHome(); }));
-    m_subscriptions.append(c.subscribe(ConfigProviders::themeMode, this, [this] { applyFrameSettings(); }));
-    m_subscriptions.append(c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); }));
+    m_subscriptions << c.subscribe(ConfigProviders::hadShowGuide, this, [this] { buildHome(); });
+    m_subscriptions << c.subscribe(UserProviders::isLogin, this, [this] { buildHome(); });
+    m_subscriptions << c.subscribe(ConfigProviders::themeMode, this, [this] { applyFrameSettings(); });
+    m_subscriptions << c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); });
     applyFrameSettings();
     buildHome();
     startup_trace::mark("app-main-frame");

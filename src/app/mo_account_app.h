@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class OperationLogRouteObserver;
 class QStackedLayout;
@@ -75,5 +76,5 @@ private:
     WindowsCloseConfirm *m_closeConfirm = nullptr;
     std::function<void()> m_closeWindow;
     double m_textScale = 1.0;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

@@ -4,7 +4,12 @@
 #include <functional>
 
 #include "common/session_data_reset.h"
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
 #include "data/buyer_detail_provider.h"
+#include "data/data_refresh_utils.h"
 #include "master_test_env.h"
 
 namespace {
@@ -55,7 +60,7 @@ private Q_SLOTS:
             }
         });
         JsonValue filters{{"buyer_id", 7}, {"goods_name", "苹果"}, {"start_date", 100}, {"end_date", 200}};
-        detail().fetchData(filters);
+        (void)detail().fetchData(filters);
         QVERIFY(m_env.container->read(BuyerDetailProvider::isLoading));
         QTRY_COMPARE(rowsSeen, (QList<int>{60, 120, 180}));
         QCOMPARE(loadingMore, (QList<bool>{true, true, false}));
@@ -88,7 +93,7 @@ private Q_SLOTS:
         m_env.api->on("buyer_debt_detail", [=](const FakeApiRequest &r) {
             return later(debtPage(7, pageOf(r), pageOf(r) == 1 ? 60 : rowsOnPage2, lastPage));
         });
-        detail().fetchData(forBuyer(7));
+        (void)detail().fetchData(forBuyer(7));
         QTRY_VERIFY(m_env.container->read(BuyerDetailProvider::isLoaded));
         QTRY_VERIFY(!m_env.container->read(BuyerDetailProvider::isLoadingMore));
         QTest::qWait(100);
@@ -99,7 +104,7 @@ private Q_SLOTS:
     void chainStopsAtTwoHundredPages() {
         m_env.api->on("buyer_debt_detail",
                       [](const FakeApiRequest &r) { return later(debtPage(7, pageOf(r), 1, 500), 1); });
-        detail().fetchData(forBuyer(7));
+        (void)detail().fetchData(forBuyer(7));
         QTRY_VERIFY_WITH_TIMEOUT(m_env.container->read(BuyerDetailProvider::buyerDebtDetail).data.size() == 200, 30000);
         QTRY_VERIFY(!m_env.container->read(BuyerDetailProvider::isLoadingMore));
         QTest::qWait(100);
@@ -120,7 +125,7 @@ private Q_SLOTS:
         m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
             return later(debtPage(7, pageOf(r), 60, 2), pageOf(r) == 1 ? kReplyDelayMs : 300);
         });
-        detail().fetchData(forBuyer(7));
+        (void)detail().fetchData(forBuyer(7));
         QTRY_COMPARE(m_env.container->read(BuyerDetailProvider::selectDebtList).size(), 60);
         detail().selectAll(true);
         QVERIFY(m_env.container->read(BuyerDetailProvider::isAllSelected));
@@ -143,7 +148,7 @@ private Q_SLOTS:
                                                                         JsonValue{{"id", 1}, {"debt", "10"}},
                                                                         JsonValue{{"id", 2}, {"debt", "abc"}},
                                                                         JsonValue{{"id", 3}, {"debt", "2.5"}}})}}));
-        d.fetchData(forBuyer(7));
+        (void)d.fetchData(forBuyer(7));
         QTRY_VERIFY(m_env.container->read(BuyerDetailProvider::isLoaded));
         int firstChanges = 0;
         int thirdChanges = 0;
@@ -195,24 +200,24 @@ private Q_SLOTS:
             return later(debtPage(buyer, 1, buyer == 8 ? 2 : 3, 1), buyer == 9 ? 300 : 100);
         });
         auto &d = detail();
-        d.fetchData(forBuyer(8));
+        (void)d.fetchData(forBuyer(8));
         QTRY_VERIFY(m_env.container->read(BuyerDetailProvider::isLoaded));
         d.selectAll(true);
 
-        d.fetchData(JsonValue::makeObject());
+        (void)d.fetchData(JsonValue::makeObject());
         QCOMPARE(d.state().buyerId, qint64(8));
         QCOMPARE(d.state().buyerDebtDetail.data.size(), 2);
         QCOMPARE(d.state().selectedDebtList, (QList<bool>{true, true}));
         QTRY_COMPARE(d.state().selectedDebtList, (QList<bool>{false, false}));
         QVERIFY(!m_env.api->lastRequest().hasQuery("buyer_id"));
 
-        d.fetchData(forBuyer(9));
+        (void)d.fetchData(forBuyer(9));
         QCOMPARE(d.state().buyerId, qint64(9));
         QVERIFY(d.state().buyerDebtDetail.data.isEmpty());
         QVERIFY(d.state().selectedDebtList.isEmpty());
         QVERIFY(!d.state().isLoaded);
         QVERIFY(m_env.api->waitForRequests(3));
-        d.fetchData(forBuyer(10));
+        (void)d.fetchData(forBuyer(10));
         QTRY_VERIFY(d.state().isLoaded);
         QTest::qWait(400);
         QCOMPARE(d.state().buyerId, qint64(10));
@@ -227,9 +232,9 @@ private Q_SLOTS:
             return later(debtPage(7, pageOf(r), 60, 3, goods), 80);
         });
         auto &d = detail();
-        d.fetchData(JsonValue{{"buyer_id", 7}, {"goods_name", "梨"}});
+        (void)d.fetchData(JsonValue{{"buyer_id", 7}, {"goods_name", "梨"}});
         QTRY_COMPARE(d.state().buyerDebtDetail.data.size(), 60);
-        d.fetchData(JsonValue{{"buyer_id", 7}, {"goods_name", "桃"}});
+        (void)d.fetchData(JsonValue{{"buyer_id", 7}, {"goods_name", "桃"}});
         QTRY_VERIFY(d.state().buyerDebtDetail.data.size() == 180 && !d.state().isLoadingMore);
         QTest::qWait(300);
         QCOMPARE(d.state().buyerDebtDetail.data.size(), 180);
@@ -255,7 +260,7 @@ private Q_SLOTS:
             return pageOf(r) == failingPage ? laterError(30003, msg) : later(debtPage(7, pageOf(r), 60, 3));
         });
         auto &d = detail();
-        d.fetchData(forBuyer(7));
+        (void)d.fetchData(forBuyer(7));
         QTRY_VERIFY(!d.state().isLoading && !d.state().isLoadingMore && m_env.api->requestCount() == failingPage);
         QTest::qWait(100);
         QCOMPARE(d.state().hasError, failingPage == 1);
@@ -266,11 +271,59 @@ private Q_SLOTS:
         QCOMPARE(m_env.api->requestCount(), int(failingPage));
     }
 
+    // The task of a load: true once its page 1 is stored (before the later pages), false when
+    // page 1 failed or a newer load took over.
+    void loadOutcome_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("page 1 stored") << "ok" << true;
+        QTest::newRow("page 1 failed") << "fail" << false;
+        QTest::newRow("superseded") << "superseded" << false;
+        QTest::newRow("signed out") << "reset" << false;
+    }
+    void loadOutcome() {
+        QFETCH(QString, how);
+        QFETCH(bool, expected);
+        m_env.api->on("buyer_debt_detail", [how](const FakeApiRequest &r) {
+            if (how == "fail")
+                return laterError(30003, "坏了");
+            return later(debtPage(7, pageOf(r), 60, 3), pageOf(r) == 1 ? 60 : 400);
+        });
+        std::optional<bool> got;
+        auto run = [&]() -> QCoro::Task<> { got = co_await detail().fetchData(forBuyer(7)); };
+        auto running = run();
+        if (how == "superseded")
+            (void)detail().fetchData(forBuyer(7));
+        if (how == "reset")
+            SessionDataReset::clear(*m_env.container);
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, expected);
+        if (how == "ok")
+            QVERIFY(detail().state().isLoadingMore);
+    }
+
+    // A reload for the same buyer resends the filters applied last; another buyer starts bare.
+    void refreshKeepsTheFilters() {
+        m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) { return later(debtPage(7, pageOf(r), 2, 1)); });
+        (void)detail().fetchData(JsonValue{{"buyer_id", 7}, {"goods_name", " 梨"}, {"start_date", 100}, {"end_date", 200}});
+        QVERIFY(m_env.api->waitForRequests(1));
+        DataRefreshUtils::refreshBuyerDetail(*m_env.container, 7);
+        QVERIFY(m_env.api->waitForRequests(2));
+        FakeApiRequest r = m_env.api->lastRequest();
+        QCOMPARE(r.queryValue("goods_name"), QStringLiteral(" 梨"));
+        QCOMPARE(r.queryValue("end_date"), QStringLiteral("200"));
+        DataRefreshUtils::refreshBuyerDetail(*m_env.container, 8);
+        QVERIFY(m_env.api->waitForRequests(3));
+        r = m_env.api->lastRequest();
+        QCOMPARE(r.queryValue("buyer_id"), QStringLiteral("8"));
+        QVERIFY(!r.hasQuery("goods_name") && !r.hasQuery("start_date"));
+    }
+
     // Signed out in the middle of a chain: nothing more is asked for and nothing lands.
     void replyAfterLogoutIsDropped() {
         m_env.api->on("buyer_debt_detail",
                       [](const FakeApiRequest &r) { return later(debtPage(7, pageOf(r), 60, 3), 150); });
-        detail().fetchData(forBuyer(7));
+        (void)detail().fetchData(forBuyer(7));
         QTRY_COMPARE(detail().state().buyerDebtDetail.data.size(), 60);
         QVERIFY(m_env.api->waitForRequests(2));
         SessionDataReset::clear(*m_env.container);

@@ -120,12 +120,12 @@ private Q_SLOTS:
                                 : later(replyWith({debtor(2, "新", "x", "2")}, "2"));
         });
         auto &list = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState);
-        QCoro::Task<> first = list.fetchData(JsonValue{{"type", 1}});
+        QCoro::Task<bool> first = list.fetchData(JsonValue{{"type", 1}});
         QVERIFY(m_env.api->waitForHeld("first"));
         QVERIFY(m_env.container->read(DebtBuyerProvider::isLoading));
-        waitTask(list.fetchData());
+        QVERIFY(waitTask(list.fetchData()));
         m_env.api->release("first");
-        waitTask(std::move(first));
+        QVERIFY(!waitTask(std::move(first)));  // superseded: no outcome to report
         settleReplies();
         QCOMPARE(idsOf(m_env.container->read(DebtBuyerProvider::debtBuyerInfo).data), QList<qint64>{2});
         QVERIFY(!m_env.container->read(DebtBuyerProvider::isLoading));
@@ -137,9 +137,9 @@ private Q_SLOTS:
     void failureKeepsRows() {
         m_env.api->on("debt_buyer_list", later(replyWith({debtor(1, "李", "l", "5")}, "5")));
         auto &list = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState);
-        waitTask(list.fetchData());
+        QVERIFY(waitTask(list.fetchData()));
         m_env.api->on("debt_buyer_list", laterError(20002, "服务器维护中"));
-        waitTask(list.fetchData());
+        QVERIFY(!waitTask(list.fetchData()));
         QCOMPARE(m_env.toast.shown, QStringList{"服务器维护中"});
         QCOMPARE(m_env.container->read(DebtBuyerProvider::debtBuyerInfo).debt_amount, QStringLiteral("5"));
         QCOMPARE(m_env.container->read(DebtBuyerProvider::debtBuyerInfo).data.size(), 1);
@@ -154,11 +154,11 @@ private Q_SLOTS:
         m_env.api->hold("debt_buyer_list");
         m_env.container->holder(DebtBuyerProvider::sortType).setState(1);
         m_env.container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-        QCoro::Task<> load = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState).fetchData();
+        QCoro::Task<bool> load = m_env.container->notifier(DebtBuyerProvider::debtBuyerListState).fetchData();
         QVERIFY(m_env.api->waitForHeld("debt_buyer_list"));
         SessionDataReset::clear(*m_env.container);
         m_env.api->release("debt_buyer_list");
-        waitTask(std::move(load));
+        QVERIFY(!waitTask(std::move(load)));
         settleReplies();
         QCOMPARE(m_env.container->read(DebtBuyerProvider::debtBuyerListState), DebtBuyerListState());
         QCOMPARE(m_env.container->read(DebtBuyerProvider::sortType), 0);

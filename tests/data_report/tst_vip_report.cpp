@@ -109,6 +109,11 @@ private Q_SLOTS:
         QVERIFY(!third.hasRepay());
         QVERIFY(!m.days.at(0).hasDebt());
         QCOMPARE(m.debtAmount, QStringLiteral("2"));  // day 31 and day 0 ignored
+
+        const VipCalendarMonth undated = VipCalendarMonth::fromJson(
+            parsed("{\"month\":\"2024-04\",\"days\":[{\"day\":5,\"debt_amount\":\"7\"}]}"));
+        QCOMPARE(undated.days.at(4).date, QStringLiteral("2024-04-05"));
+        QCOMPARE(undated.days.at(4).debt_amount, QStringLiteral("7"));
         QCOMPARE(m.repayAmount, QStringLiteral("-1"));
     }
 
@@ -226,30 +231,54 @@ private Q_SLOTS:
         QVERIFY(m_toast.shown.isEmpty());
     }
 
-    // One request at a time: a fetch or a change while loading is dropped, not queued.
-    void loadsWhileLoadingAreDropped() {
+    // One request at a time, and none lost: what is asked while a load runs is shown at once in
+    // the state, the newest span and month run when the running load ends, and the running reply
+    // is not shown.
+    void loadsWhileLoadingRunNewestNext() {
         m_api->on("vip_report", echoMonth);
         VipReportNotifier &n = notifier();
-        n.fetch();
-        n.fetch(3);
+        QStringList shownMonths;
+        Subscription seen = m_container->subscribe(VipReportProvider::reportState, nullptr, [&] {
+            if (state().data)
+                shownMonths << state().data->calendar.month;
+        });
+        auto first = n.fetch();
+        n.changeMonths(3);
         n.changeMonths(12);
-        n.changeCalendarMonth(QStringLiteral("2024-01"));
-        QCOMPARE(state().months, 6);
-        QCOMPARE(state().calendarMonth, QStringLiteral("2025-03"));
-        QTRY_VERIFY(!state().isLoading);
-        QTest::qWait(60);
-        QCOMPARE(m_api->requestCount(), 1);
-
-        n.changeMonths(6);  // the span shown already
-        n.changeCalendarMonth(QStringLiteral("2025-03"));
-        QVERIFY(!state().isLoading);
-        n.changeMonths(12);
-        QVERIFY(state().isLoading);
+        n.shiftCalendarMonth(1);
+        n.shiftCalendarMonth(1);  // two presses, two months
         QCOMPARE(state().months, 12);
-        QTRY_VERIFY(!state().isLoading);
+        QCOMPARE(state().calendarMonth, QStringLiteral("2025-05"));
+        QVERIFY(waitTask(std::move(first)));  // answered by the newest load
+        QVERIFY(!state().isLoading);
+        QTest::qWait(60);
         QCOMPARE(m_api->requestCount(), 2);
         QCOMPARE(m_api->lastRequest().queryValue("months"), QStringLiteral("12"));
-        QCOMPARE(m_api->lastRequest().queryValue("calendar_month"), QStringLiteral("2025-03"));
+        QCOMPARE(m_api->lastRequest().queryValue("calendar_month"), QStringLiteral("2025-05"));
+        QCOMPARE(shownMonths, QStringList{QStringLiteral("2025-05")});
+        seen.unsubscribe();
+
+        // Asking again for what runs already adds no request; the span shown sends nothing.
+        n.changeMonths(12);
+        QVERIFY(!state().isLoading);
+        n.changeMonths(6);
+        n.changeMonths(3);
+        n.changeMonths(6);
+        QCOMPARE(state().months, 6);
+        QTRY_VERIFY(!state().isLoading);
+        QTest::qWait(60);
+        QCOMPARE(m_api->requestCount(), 3);
+        QCOMPARE(m_api->lastRequest().queryValue("months"), QStringLiteral("6"));
+    }
+
+    // The outcome of a fetch: true only when its report arrived; a failure settles false.
+    void fetchTellsItsOutcome() {
+        m_api->on("vip_report", echoMonth);
+        QVERIFY(waitTask(notifier().fetch()));
+        m_api->on("vip_report", FakeApi::error(50001, QStringLiteral("报表服务繁忙")).withDelay(30));
+        QVERIFY(!waitTask(notifier().fetch()));
+        QCOMPARE(m_toast.shown, QStringList{QStringLiteral("报表服务繁忙")});
+        QVERIFY(state().data);  // the report held stays
     }
 
     void shiftCalendarMonth_data() {

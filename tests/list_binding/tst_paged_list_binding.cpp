@@ -44,12 +44,11 @@ class TestPagedListBinding : public QObject {
     std::shared_ptr<SaleServer> m_server;
     QPointer<AppListView> m_list;
 
-    std::unique_ptr<PagedListBinding> bind() {
+    std::unique_ptr<PagedListBinding> bind(PagedListBinding::Options options = {}) {
         m_list = new AppListView();
         m_list->setRowPainter([](QPainter *, const QRect &, int, const AppListView::RowState &) {});
         auto binding = std::make_unique<PagedListBinding>(
-            PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), PagedListView::of(m_list),
-            PagedListBinding::Options{});
+            PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), PagedListView::of(m_list), options);
         binding->resize(360, 480);
         return binding;
     }

@@ -125,20 +125,33 @@ private Q_SLOTS:
         QVERIFY(content->mapTo(page, QPoint(content->width(), 0)).x() - p.x() <= 1120);
     }
 
-    // Wide, narrow and wide again without reopening the page.
+    // Wide, narrow and wide again without reopening the page: one width draws one layout, the
+    // overview panel included, whatever sizes the window went through.
+    void followsResizes_data() {
+        QTest::addColumn<QSize>("narrow");
+        QTest::newRow("phone width") << QSize(500, 900);
+        QTest::newRow("just below the wide width") << QSize(759, 800);
+    }
     void followsResizes() {
+        QFETCH(QSize, narrow);
         m_env.setBuyers({buyer(1, "张三", "zs")});
         m_env.window->resize(1280, 800);
         auto *page = openBuyers();
         QTRY_VERIFY(page->isTabletLayout());
         QVERIFY(page->overview()->isWide());
-        m_env.window->resize(500, 900);
+        QTest::qWait(50);
+        const QRect panelBefore = page->overview()->geometry();
+        const QSize sideBefore = page->sideScroll()->size();
+        m_env.window->resize(narrow);
         QTRY_VERIFY(!page->isTabletLayout());
         QVERIFY(!page->overview()->isWide());
         QVERIFY(page->sideScroll()->height() < 120);
         m_env.window->resize(1280, 800);
         QTRY_VERIFY(page->isTabletLayout());
         QCOMPARE(page->sideWidth(), 300);
+        QTest::qWait(50);
+        QCOMPARE(page->overview()->geometry(), panelBefore);
+        QCOMPARE(page->sideScroll()->size(), sideBefore);
     }
 
     // The rows as the page shows them, the overview and the index.

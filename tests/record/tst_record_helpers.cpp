@@ -265,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, tare);
         QFETCH(bool, ok);
-        QCOMPARE(_SaleDecimalTextInputFormatter::accepts(text, tare), ok);
+        QCOMPARE(SaleDecimalTextInputFormatter::accepts(text, tare), ok);
     }
 
     void calculator_data() {
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QFETCH(bool, sideBySide);
         QFETCH(QSize, dialog);
         QFETCH(int, history);
-        const auto l = _CalcDialogLayout::of(window, 0, 1.0);
+        const auto l = CalcDialogLayout::of(window, 0, 1.0);
         QCOMPARE(l.sideBySide, sideBySide);
         QCOMPARE(QSize(l.width, l.height), dialog);
         QCOMPARE(l.historyHeight, history);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QFETCH(int, maxWidth);
         QFETCH(int, insetH);
         QFETCH(int, maxHeight);
-        const auto l = _GuideLayout::of(window, 0, 1.0);
+        const auto l = GuideLayout::of(window, 0, 1.0);
         QCOMPARE(l.compact, compact);
         QCOMPARE(l.tablet, tablet);
         QCOMPARE(l.split, split);
@@ -465,13 +465,13 @@ private Q_SLOTS:
         SaleSaveSuccessInfo blank = one;
         blank.buyerName = QStringLiteral("   ");
         QCOMPARE(blank.subtitle(), QStringLiteral("白菜"));
-        QCOMPARE(_SuccessLayout::of(QSize(1920, 1080)).cardMaxWidth, 540.0);
-        QCOMPARE(_SuccessLayout::of(QSize(1000, 700)).cardMaxWidth, 460.0);
-        QCOMPARE(_SuccessLayout::of(QSize(420, 800)).cardMaxWidth, 320.0);
-        QCOMPARE(_BurstParticle::generate(SaleSuccessScene::book).size(), 46);
-        QCOMPARE(_BurstParticle::generate(SaleSuccessScene::repay).size(), 32);
-        QCOMPARE(_BurstParticle::generate(SaleSuccessScene::book).at(5).color,
-                 _BurstParticle::generate(SaleSuccessScene::book).at(5).color);
+        QCOMPARE(SuccessLayout::of(QSize(1920, 1080)).cardMaxWidth, 540.0);
+        QCOMPARE(SuccessLayout::of(QSize(1000, 700)).cardMaxWidth, 460.0);
+        QCOMPARE(SuccessLayout::of(QSize(420, 800)).cardMaxWidth, 320.0);
+        QCOMPARE(BurstParticle::generate(SaleSuccessScene::book).size(), 46);
+        QCOMPARE(BurstParticle::generate(SaleSuccessScene::repay).size(), 32);
+        QCOMPARE(BurstParticle::generate(SaleSuccessScene::book).at(5).color,
+                 BurstParticle::generate(SaleSuccessScene::book).at(5).color);
     }
 
     void modesAndRail_data() {

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(page);
         settle();
         QCOMPARE(page->rail()->goods().size(), 2);
-        QCOMPARE(_AddSaleLeftRail::entryLabel(page->rail()->goods().at(1)), QStringLiteral("未命名货品"));
+        QCOMPARE(AddSaleLeftRail::entryLabel(page->rail()->goods().at(1)), QStringLiteral("未命名货品"));
         clickRail(page, 0);
         clickRail(page, 0);
         const AddSaleState s = f.container->read(AddSaleProvider::addSaleState);

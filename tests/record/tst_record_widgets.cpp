@@ -284,7 +284,11 @@ private Q_SLOTS:
         QTest::mouseClick(&option, Qt::LeftButton);
         QVERIFY(value);
         QVERIFY(!option.value());  // the pill keeps no state of its own
-        QCOMPARE(option.focusPolicy(), Qt::NoFocus);
+        // A Tab stop, not taken by a click; Space switches it.
+        QCOMPARE(option.focusPolicy(), Qt::TabFocus);
+        value = false;
+        QTest::keyClick(&option, Qt::Key_Space);
+        QVERIFY(value);
     }
 
     void draftCardsDelete() {
@@ -347,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->size(), QSize(720, 520));
         QVERIFY(!dialog->clearButton()->isVisible());
         QCOMPARE(dialog->emptyHistoryText(), QStringLiteral("按 = 后会在这里显示最近 10 条结果"));
-        _FloatingCalculator *calc = dialog->calculator();
+        FloatingCalculator *calc = dialog->calculator();
         calc->setFocus();
         QTest::keyClicks(calc, QStringLiteral("(1+2)*3"));
         QTest::keyClick(calc, Qt::Key_Return);

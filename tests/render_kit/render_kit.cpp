@@ -15,7 +15,13 @@
 
 #include <cstdio>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_form_section.h"
+#include "home/page/common/entity_list_tile.h"
+#include "home/page/common/entity_meta_chip.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_summary_card.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/app_list_view.h"
 #include "widgets/app_refresh_indicator.h"
@@ -159,12 +165,6 @@ QWidget *controlsPage(const QSize &size) {
     c3->addWidget(emptyCompact);
     c3->addWidget(new LoadMoreFooter(true));
     c3->addWidget(new LoadMoreFooter(false));
-    auto *loading = new EntityLoadingView;
-    loading->setMinimumHeight(90);
-    c3->addWidget(loading);
-    auto *err = new EntityErrorView(QStringLiteral("网络连接失败，请检查网络后重试"), [] {});
-    err->setMinimumHeight(150);
-    c3->addWidget(err);
     c3->addStretch(1);
 
     if (narrow) {

@@ -55,7 +55,7 @@ void fillLists(StateContainer &c, bool empty) {
     QList<BuyerItem> buyers;
     QList<GoodsItem> goods;
     if (!empty) {
-        const QStringList names{QStringLiteral("阿明"), QStringLiteral("白老板"), QStringLiteral("陈记水果批发"),
+        const QStringList names{QStringLiteral("阿明"), QStringLiteral("白老板"), QStringLiteral("陈记南北水果蔬菜干货批发总行"),
                                 QStringLiteral("丁五"), QStringLiteral("方六"), QStringLiteral("张三"),
                                 QStringLiteral("赵六蔬菜店"), QStringLiteral("  "), QStringLiteral("9号档口")};
         const QStringList initials{"am", "blb", "cjsgpf", "dw", "fl", "zs", "zlscd", "", "9hdk"};
@@ -63,7 +63,7 @@ void fillLists(StateContainer &c, bool empty) {
         for (int i = 0; i < names.size(); ++i)
             buyers << BuyerItem{.id = i + 1, .name = names[i], .mobile = mobiles[i], .initials = initials[i]};
         const QStringList gnames{QStringLiteral("白菜"), QStringLiteral("土豆"), QStringLiteral("苹果"),
-                                 QStringLiteral("香蕉"), QStringLiteral("西瓜"), QStringLiteral("红富士苹果特级大果"),
+                                 QStringLiteral("香蕉"), QStringLiteral("西瓜"), QStringLiteral("红富士苹果特级大果精选一级礼盒"),
                                  QStringLiteral("葡萄"), QStringLiteral("橙子")};
         const QStringList ginit{"bc", "td", "pg", "xj", "xg", "hfspg", "pt", "cz"};
         for (int i = 0; i < gnames.size(); ++i)

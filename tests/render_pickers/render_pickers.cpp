@@ -11,7 +11,6 @@
 #include "data/goods_provider.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/page/goods/goods_unit_choice_sheet.h"
 #include "routers/mo_routes.h"
@@ -44,7 +43,7 @@ struct Window : RenderWindow {
 void fillLists(StateContainer &c) {
     const QStringList names{QStringLiteral("张三"), QStringLiteral("李四水果批发"), QStringLiteral("王五"),
                             QStringLiteral("赵六"), QStringLiteral("钱七"), QStringLiteral("孙八蔬菜店"),
-                            QStringLiteral("周九"), QStringLiteral("吴老板"), QStringLiteral("郑记干货行长名字的买家"),
+                            QStringLiteral("周九"), QStringLiteral("吴老板"), QStringLiteral("郑记南北干货批发行长名字的买家"),
                             QStringLiteral("冯十一"), QStringLiteral("陈十二"), QStringLiteral("褚十三"),
                             QStringLiteral("卫十四"), QStringLiteral("蒋十五"), QStringLiteral("沈十六")};
     const QStringList initials{"zs", "lssgpf", "ww", "zl", "qq", "sbscd", "zj", "wlb", "zjgh", "fsy", "csr", "css",
@@ -55,7 +54,7 @@ void fillLists(StateContainer &c) {
     c.notifier(BuyerProvider::buyerState)._setData(buyers, false, true);
     QList<GoodsItem> goods;
     const QStringList gnames{QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("西瓜"), QStringLiteral("葡萄"),
-                             QStringLiteral("土豆"), QStringLiteral("大白菜"), QStringLiteral("红富士苹果特级"),
+                             QStringLiteral("土豆"), QStringLiteral("大白菜"), QStringLiteral("红富士苹果特级大果精选一级礼盒"),
                              QStringLiteral("橙子"), QStringLiteral("梨")};
     const QStringList ginit{"pg", "xj", "xg", "pt", "td", "dbc", "hfspg", "cz", "l"};
     for (int i = 0; i < gnames.size(); ++i)

@@ -8,6 +8,7 @@
 #include "data/buyer_provider.h"
 #include "data/goods_provider.h"
 #include "data/sale_input_manager.h"
+#include "home/home_router.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_form_field.h"
@@ -35,6 +36,19 @@ struct Shell : RenderWindow {
     }
 };
 
+// Every mode of the account's mode bar, as the tab shows it with the mode's panel.
+void shootModes(Shell &s, const QString &out, const QString &who, QSize size, const QString &theme) {
+    const auto modes = s.page->modeBar()->modes();
+    for (const auto &m : modes) {
+        s.page->tapMode(m.mode);
+        pumpEvents(250);
+        renderShot(&s.window, out,
+                   QStringLiteral("mode%1_%2_%3x%4").arg(m.mode).arg(who).arg(size.width()).arg(size.height()) + theme);
+    }
+    s.page->tapMode(modes.first().mode);
+    pumpEvents(150);
+}
+
 AddSaleItem item(const QString &name, const QString &count, const QString &unit, const QString &total,
                  const QString &real) {
     AddSaleItem i;
@@ -57,6 +71,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_record_out"));
+    // The mode panels as the app registers them.
+    HomeRouter::registerEntryPanels();
     FakeApi api;
     answerListsEmpty(api);
     configureNetFor(api);
@@ -84,6 +100,7 @@ int main(int argc, char **argv) {
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);
             renderShot(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            shootModes(s, out, QStringLiteral("seller"), size, theme);
             s.page->showFloatingCalculator();
             pumpEvents(300);
             auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
@@ -120,6 +137,7 @@ int main(int argc, char **argv) {
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);
             renderShot(&s.window, out, QStringLiteral("tab_buyer_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            shootModes(s, out, QStringLiteral("buyer"), size, theme);
         }
         // Draft cards.
         {

@@ -8,7 +8,6 @@
 
 
 #include "common/user_info.h"
-#include "home/page/common/entity_manage_widgets.h"
 #include "widgets/line_icon.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
@@ -74,6 +73,7 @@ StatisticSpreadsheetList<SaleItem> *saleTable(bool longTexts) {
     a.columns = StatisticSaleItemTableConfig::columnsFor(user);
     if (!longTexts) a.columns = a.columns.mid(0, 7);
     a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
+    a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
     a.hasMore = true;
     a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
     a.rowActions = [](const SaleItem &, int) {

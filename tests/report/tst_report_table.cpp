@@ -1,12 +1,15 @@
 // The report table: widths, modes, scrolling, load-more, row taps and refresh.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include "common/user_info.h"
+#include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "widgets/text_scale_scope.h"
 #include "support/test_env.h"
 #include "util/toast.h"
@@ -313,6 +316,117 @@ private Q_SLOTS:
         h.window.resize(1280, 720);
         QTRY_COMPARE(h.view()->mode(), StatisticTableMode::tablet);
         QCOMPARE(h.view()->textScale(), 1.4);
+    }
+
+    // The width pass that builds single cells gives the widths of the pass over whole rows, with
+    // the font's measurer and with the fake one, over sales of every shape.
+    void cellBuilderWidthsMatchWholeRows_data() {
+        QTest::addColumn<bool>("realFont");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("font, 1 row") << true << 1;
+        QTest::newRow("font, 120 rows") << true << 120;
+        QTest::newRow("fake, 1200 rows") << false << 1200;
+    }
+    void cellBuilderWidthsMatchWholeRows() {
+        QFETCH(bool, realFont);
+        QFETCH(int, rows);
+        QList<SaleItem> sales;
+        for (int i = 0; i < rows; ++i) {
+            SaleItem s;
+            s.buyer_name = i % 11 == 3 ? QStringLiteral("一个名字很长很长的买家") : QStringLiteral("张三");
+            s.goods_name = QStringLiteral("白菜");
+            s.count = QString::number(i % 13);
+            s.weight = i % 5 ? QString::number(i * 7 % 1000) : QString();
+            s.unit = QStringLiteral("%1.%2").arg(i % 30).arg(i % 100);
+            s.unit_name = QStringLiteral("件");
+            s.total_amount = QString::number(i * 37 % 100000) + (i % 3 ? QStringLiteral(".5") : QString());
+            s.should_amount = i % 17 == 4 ? QStringLiteral("-12.05") : s.total_amount;
+            s.real_amount = i % 4 ? QString::number(i % 900) : QString();
+            s.debt = QString::number(i % 60);
+            s.state = i % 6 == 0;
+            s.is_mljq = i % 9 == 0;
+            s.type = i % 10 == 7 ? 2 : 1;
+            if (i % 4 == 0) {
+                s.add_name_1 = QStringLiteral("运费");
+                s.add_amount_1 = QString::number(i % 30);
+            }
+            s.note = i % 7 == 0 ? QStringLiteral("早市第二车") : QString();
+            // No date, dates of every hour, and years that keep four figures.
+            s.sale_date = i % 19 == 5 ? 0 : i % 23 == 6 ? 4102444800LL + i * 86400 : 1715000000 + i * 3700;
+            sales << s;
+        }
+        UserInfo user;
+        user.user_type = 1;
+        QList<double> widths[2];
+        for (bool byCells : {false, true}) {
+            Harness h({1280, 720});
+            if (realFont) h.view()->setTextMeasurer({});
+            StatisticSpreadsheetList<SaleItem> table;
+            h.window.layout()->addWidget(&table);
+            table.view()->setTextMeasurer(realFont ? StatisticTextMeasurer() : StatisticTextMeasurer(fakeMeasure));
+            StatisticSpreadsheetList<SaleItem>::Args a;
+            a.items = sales;
+            a.columns = StatisticSaleItemTableConfig::columnsFor(user);
+            a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
+            if (byCells)
+                a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
+            table.setArguments(a);
+            QCOMPARE(table.view()->mode(), StatisticTableMode::tablet);
+            widths[byCells] = table.view()->columnWidths();
+            h.window.layout()->removeWidget(&table);
+        }
+        QCOMPARE(widths[1], widths[0]);
+    }
+
+    // Scrolling moves the painted pixels and paints what it uncovers: after every step the
+    // window shows exactly what a full paint shows.
+    void scrolledPixelsMatchAFullPaint_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("frozen");
+        QTest::newRow("tablet, pinned") << QSize(1280, 720) << 2;
+        QTest::newRow("tablet, none pinned") << QSize(1280, 720) << 0;
+        QTest::newRow("phone size") << QSize(420, 800) << 1;
+    }
+    void scrolledPixelsMatchAFullPaint() {
+        QFETCH(QSize, size);
+        QFETCH(int, frozen);
+        Harness h(size);
+        QList<StatisticTableColumn> cols;
+        for (int c = 0; c < 9; ++c) cols << col(QStringLiteral("列%1").arg(c), 150, c % 3 == 2);
+        h.set(cols, manyRows(300, 9), frozen);
+        QApplication::processEvents();
+        QWidget *vp = h.view()->viewport();
+        const auto wheel = [vp](QPoint delta) {
+            const QPointF at(vp->width() / 2.0, vp->height() / 2.0);
+            QWheelEvent e(at, vp->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &e);
+            QApplication::processEvents();
+        };
+        const QList<QPoint> steps{{0, -120}, {0, -120}, {-120, 0}, {0, 120}, {-120, 0}, {120, 0}, {0, -40}, {0, -120}};
+        int sideways = 0;
+        for (int i = 0; i < steps.size(); ++i) {
+            wheel(steps[i]);
+            sideways = std::max(sideways, h.view()->horizontalOffset());
+            if (i == 6) {
+                h.view()->verticalScrollBar()->setValue(h.view()->verticalScrollBar()->value() + 1);
+                QApplication::processEvents();
+            }
+            const QImage shown = h.window.screen()->grabWindow(h.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage full = h.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(!shown.isNull() && shown.size() == full.size(), qPrintable(QString::number(i)));
+            // Antialiased edges cut by the exposed strip may round one step apart.
+            int worst = 0;
+            for (int y = 0; y < full.height(); ++y) {
+                const QRgb *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+                const QRgb *b = reinterpret_cast<const QRgb *>(full.constScanLine(y));
+                for (int x = 0; x < full.width(); ++x)
+                    worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                      std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("step %1: a pixel differs by %2").arg(i).arg(worst)));
+        }
+        QVERIFY(h.view()->verticalOffset() > 0);
+        QVERIFY(sideways > 0);
     }
 
     // Pinned columns keep their place; header and body of the scrolled part move together.

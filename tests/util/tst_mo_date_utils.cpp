@@ -1,5 +1,9 @@
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
+#include <ctime>
 #include <stdexcept>
 
 #include "support/test_env.h"
@@ -27,6 +31,38 @@ private Q_SLOTS:
                  QString("2024-02-29 15:42:07"));
         QCOMPARE(MoDateUtils::timestampToDateTime(t.toMSecsSinceEpoch()), t);
         QCOMPARE(MoDateUtils::timestampToDateTime(t.toMSecsSinceEpoch()).timeSpec(), Qt::LocalTime);
+    }
+
+    // The common date forms are written from a cached zone offset; they must read as QDateTime
+    // gives them, across daylight-saving changes and after the zone itself changed.
+    void cachedOffsetFormsMatchTheDateTime_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("Lord Howe half hour") << QByteArray("Australia/Lord_Howe");
+        QTest::newRow("Kathmandu") << QByteArray("Asia/Kathmandu");
+    }
+    void cachedOffsetFormsMatchTheDateTime() {
+        QFETCH(QByteArray, zone);
+        const QByteArray old = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([old] {
+            qputenv("TZ", old);
+            tzset();
+        });
+        QList<qint64> stamps{0, -1, 86399, 1710054000, 1710057599, 1710057600, 1730613600, 1730617199, 1730617200,
+                             1743865200, 1743867000, 1759593600, 253402300799, -30610224000};
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 3000; ++i) stamps << qint64(rng.bounded(2'000'000'000u)) + 100'000'000;
+        for (qint64 t = 1710040000; t < 1710080000; t += 900) stamps << t;  // a spring change, quarter-hourly
+        for (const char *form : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+            for (qint64 s : stamps) {
+                const QString expected =
+                    QLocale::c().toString(QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime), QString::fromLatin1(form));
+                QCOMPARE(MoDateUtils::timestampToFormatedString(s, QString::fromLatin1(form)), expected);
+            }
+        }
     }
 
     void rangeErrors() {

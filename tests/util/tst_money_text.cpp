@@ -1,3 +1,4 @@
+#include <QRandomGenerator>
 #include <QtTest/QTest>
 
 #include <utility>
@@ -122,6 +123,36 @@ private Q_SLOTS:
         QCOMPARE(StringExtension::formatDouble(text), plain);
         QCOMPARE(StringExtension::formatCurrency(text), currency);
         QCOMPARE(StringExtension::toCurrency(text), spacedCurrency);
+    }
+
+    // Plain decimal texts are formatted digit by digit; the result must be the one the reading
+    // as a number gives, for the texts that take that road and for those that do not.
+    void textFormsMatchTheNumberReading_data() {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"0", "-0", "-0.004", "0.005", "-0.005", "1.005", "2.675", "-2.675", "99.995", "9.999",
+                              "0.000001", "1.0049999995", "1.00499999", "12345678901.123", "123456789012345",
+                              "1234567890123456", "9200000000000", "9300000000000.5", "999999999999.995",
+                              "12345678.125", "007.5", "00", "-", "", ".5", "5.", "+5", " 8 ", "1e3", "1E-2", "inf",
+                              "nan", "1,000", "0x10", "１２", "12.3.4", "--1", "1 000", "12.50", "-20.00",
+                              "0.30000000000000004", "4.1", "61.5", "100.000000"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+        // Random plain decimals of every length around the limits of the exact road.
+        QRandomGenerator rng(20240506);
+        for (int i = 0; i < 400; ++i) {
+            QString t = rng.bounded(4) == 0 ? QStringLiteral("-") : QString();
+            const int whole = 1 + int(rng.bounded(16));
+            for (int k = 0; k < whole; ++k) t += QChar(u'0' + (k == 0 && whole > 1 ? 1 + rng.bounded(9) : rng.bounded(10)));
+            const int frac = int(rng.bounded(9));
+            if (frac > 0) t += u'.';
+            for (int k = 0; k < frac; ++k) t += QChar(u'0' + rng.bounded(10));
+            QTest::newRow(qPrintable(QStringLiteral("random %1 %2").arg(i).arg(t))) << t;
+        }
+    }
+    void textFormsMatchTheNumberReading() {
+        QFETCH(QString, text);
+        const QString byNumber = Utils::formatDouble(Utils::getDouble(text));
+        QCOMPARE(StringExtension::formatDouble(text), byNumber);
+        QCOMPARE(StringExtension::formatCurrency(text), QStringLiteral("¥") + byNumber);
     }
 
     void isEmptyOrZero_data() {

@@ -142,14 +142,29 @@ QString Decimal::toFixed(int places) const {
 }
 
 QString Decimal::toString() const {
-    QString s = toFixed(2);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
+    const Decimal r = rounded(2);
+    if (!r.m_valid)
+        return QString();
+    // Written backwards into a small buffer: long tables format thousands of these.
+    const quint64 mag = r.m_units < 0 ? 0 - quint64(r.m_units) : quint64(r.m_units);
+    quint64 cents = mag / quint64(kPow10[kFractionDigits - 2]);
+    char16_t buf[32];
+    int at = 32;
+    const int frac = int(cents % 100);
+    if (frac != 0) {
+        if (frac % 10 != 0)
+            buf[--at] = char16_t(u'0' + frac % 10);
+        buf[--at] = char16_t(u'0' + frac / 10);
+        buf[--at] = u'.';
     }
-    return s;
+    quint64 whole = cents / 100;
+    do {
+        buf[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (r.m_units < 0 && cents != 0)
+        buf[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + at), 32 - at);
 }
 
 Decimal Decimal::operator-() const {

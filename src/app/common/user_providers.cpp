@@ -94,9 +94,9 @@ QCoro::Task<> UserInfoState::runSendAuthCode(JsonValue body, Success success, Ne
     }
 }
 
-void UserInfoState::modifyUserInfo(const JsonValue &body, Success success) {
+void UserInfoState::modifyUserInfo(const JsonValue &body, Success success, Success failed) {
     (void)runAction(this, livenessToken(), Action::modifyUserInfo, QStringLiteral("modify_user_info"), body,
-                    std::move(success));
+                    std::move(success), std::move(failed));
 }
 
 void UserInfoState::resetPwd(const JsonValue &body, Success success) {
@@ -115,7 +115,7 @@ void UserInfoState::accountLogOff(const JsonValue &body, Success success) {
 }
 
 QCoro::Task<> UserInfoState::runAction(UserInfoState *self, LivenessToken alive, Action action, QString path,
-                                       JsonValue body, Success success) {
+                                       JsonValue body, Success success, Success failed) {
     const qint64 accountId = self->state() ? self->state()->id : 0;
     std::optional<UserInfo> reply;
     std::exception_ptr failure;
@@ -135,6 +135,8 @@ QCoro::Task<> UserInfoState::runAction(UserInfoState *self, LivenessToken alive,
     }
     if (failure) {
         other_utils::showToast(failureText(failure));
+        if (failed)
+            failed();
         co_return;
     }
     try {

@@ -30,7 +30,8 @@ public:
 
     // Callback requests: a failure is shown as a toast and success does not run.
     void sendAuthCode(const QString &mobile, Success success, NetUtils::ErrorCallback error);
-    void modifyUserInfo(const JsonValue &body, Success success);
+    // `failed` runs after the failure toast (a screen that cannot be left on its own closes).
+    void modifyUserInfo(const JsonValue &body, Success success, Success failed = {});
     void resetPwd(const JsonValue &body, Success success);
     void setRecommend(const QString &mobile, Success success);
     void accountLogOff(const JsonValue &body, Success success);
@@ -44,7 +45,7 @@ public:
 private:
     enum class Action { modifyUserInfo, resetPwd, setRecommend, accountLogOff };
     static QCoro::Task<> runAction(UserInfoState *self, LivenessToken alive, Action action, QString path,
-                                   JsonValue body, Success success);
+                                   JsonValue body, Success success, Success failed = {});
     static QCoro::Task<> runSendAuthCode(JsonValue body, Success success, NetUtils::ErrorCallback error);
     void storeAccount(const UserInfo &user);
 

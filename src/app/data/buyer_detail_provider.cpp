@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/session_data_reset.h"
 #include "data/master_list_load.h"
 #include "net/json_utils.h"
 #include "util/toast.h"
@@ -38,8 +37,20 @@ qint64 DebtBuyerDetailStateNotifier::_readBuyerId(const JsonValue &filters) {
     return JsonUtils::asInt(filters.value(QStringLiteral("buyer_id")), 0);
 }
 
-void DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
+void DebtBuyerDetailStateNotifier::onDispose() {
+    m_guard.cancel();
+    if (m_firstPage)
+        m_firstPage->settle(false);
+}
+
+QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
     const RequestToken token = m_guard.start();
+    // The load before this one will never store its page 1 now.
+    if (m_firstPage)
+        m_firstPage->settle(false);
+    auto outcome = std::make_shared<LoadOutcome>();
+    m_firstPage = outcome;
+    m_lastFilters = filters.isObject() ? filters : JsonValue::makeObject();
     const qint64 id = _readBuyerId(filters);
     const DebtBuyerDetailState &s = state();
     const bool changed = id >= 1 && id != s.buyerId;
@@ -57,7 +68,8 @@ void DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
     next.hasError = false;
     next.errorMessage.clear();
     setState(std::move(next));
-    _requestPage(id, 1, filters.isObject() ? filters : JsonValue::makeObject(), token);
+    _requestPage(id, 1, m_lastFilters, token);
+    return LoadOutcome::wait(std::move(outcome));
 }
 
 void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const JsonValue &filters,
@@ -68,7 +80,11 @@ void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const Js
     MasterListLoad::send<BuyerDebtDetail>(
         m_guard, token, livenessToken(), QStringLiteral("buyer_debt_detail"), query,
         [this, id, page, filters, token](const BuyerDebtDetail &reply) { _applyPage(reply, id, page, filters, token); },
-        [this, page](int, const QString &msg) { _failPage(page, msg); });
+        [this, page](int, const QString &msg) {
+            _failPage(page, msg);
+            if (page == 1 && m_firstPage)
+                m_firstPage->settle(false);
+        });
 }
 
 void DebtBuyerDetailStateNotifier::_failPage(qint64 page, const QString &msg) {
@@ -113,7 +129,11 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
     next.isLoadingMore = more;
     next.hasError = false;
     next.errorMessage.clear();
+    // Settled before the state change reaches the subscribers: one of them may start a new load.
+    std::shared_ptr<LoadOutcome> outcome = page == 1 ? m_firstPage : nullptr;
     setState(std::move(next));
+    if (outcome)
+        outcome->settle(true);
     // A subscriber may have started a new load meanwhile; this chain then ends here.
     if (more && !isDisposed() && m_guard.isCurrent(token))
         _requestPage(id, p + 1, filters, token);
@@ -157,18 +177,17 @@ QList<SaleItem> BuyerDetailProvider::selectedRowsOf(const QList<SaleItem> &rows,
 }
 
 namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 template <class T, class F>
 DerivedHolder<T> field(const char *name, F read) {
     return DerivedHolder<T>(
         [read](DerivedReader &r) { return read(r.watch(BuyerDetailProvider::debtBuyerDetailState)); },
-        {.name = QString::fromLatin1(name), .group = kGroup});
+        perAccount(QString::fromLatin1(name)));
 }
 }  // namespace
 
 const NotifierHolder<DebtBuyerDetailStateNotifier> BuyerDetailProvider::debtBuyerDetailState{
-    {.name = QStringLiteral("debtBuyerDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("debtBuyerDetailState"))};
 const DerivedHolder<BuyerDebtDetail> BuyerDetailProvider::buyerDebtDetail =
     field<BuyerDebtDetail>("buyerDebtDetail", [](const DebtBuyerDetailState &s) { return s.buyerDebtDetail; });
 const DerivedHolder<qint64> BuyerDetailProvider::currentBuyerId =
@@ -186,22 +205,22 @@ const DerivedHolder<bool> BuyerDetailProvider::isAllSelected{
         const QList<bool> flags = r.watch(BuyerDetailProvider::selectDebtList);
         return !flags.isEmpty() && !flags.contains(false);
     },
-    {.name = QStringLiteral("isAllSelected"), .group = kGroup}};
+    perAccount(QStringLiteral("isAllSelected"))};
 const DerivedHolder<int> BuyerDetailProvider::selectCount{
     [](DerivedReader &r) { return int(r.watch(BuyerDetailProvider::selectDebtList).count(true)); },
-    {.name = QStringLiteral("selectCount"), .group = kGroup}};
+    perAccount(QStringLiteral("selectCount"))};
 const DerivedHolder<Decimal> BuyerDetailProvider::selectAmount{
     [](DerivedReader &r) {
         return selectedAmountOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
                                 r.watch(BuyerDetailProvider::selectDebtList));
     },
-    {.name = QStringLiteral("selectAmount"), .group = kGroup}};
+    perAccount(QStringLiteral("selectAmount"))};
 const DerivedHolder<QList<SaleItem>> BuyerDetailProvider::selectDebtListData{
     [](DerivedReader &r) {
         return selectedRowsOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
                               r.watch(BuyerDetailProvider::selectDebtList));
     },
-    {.name = QStringLiteral("selectDebtListData"), .group = kGroup}};
+    perAccount(QStringLiteral("selectDebtListData"))};
 const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{
     [](const int &index) {
         return DerivedHolder<bool>([index](DerivedReader &r) {
@@ -209,4 +228,4 @@ const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{
             return index >= 0 && index < flags.size() && flags[index];
         });
     },
-    {.name = QStringLiteral("isDebtSelectedAt"), .group = kGroup}};
+    perAccount(QStringLiteral("isDebtSelectedAt"))};

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
 #include "common/decimal.h"
 #include "common/json_value.h"
 #include "data/buyer_debt_detail.h"
@@ -35,13 +39,19 @@ struct DebtBuyerDetailState {
 
 // One buyer's open sales: every page of 60 fetched back to back (at most 200 pages), with a
 // selection flag per sale. A newer fetchData voids every reply of the chain before it.
+class LoadOutcome;
+
 class DebtBuyerDetailStateNotifier : public Notifier<DebtBuyerDetailState> {
 public:
     static constexpr int kPageSize = 60;
     static constexpr qint64 kMaxPages = 200;
 
-    // filters: "buyer_id" and optionally "start_date", "end_date", "goods_name".
-    void fetchData(const JsonValue &filters);
+    // filters: "buyer_id" and optionally "start_date", "end_date", "goods_name". The task gives
+    // true once page 1 of this load is stored; false when it failed, was superseded or the
+    // holder was reset.
+    QCoro::Task<bool> fetchData(const JsonValue &filters);
+    // The map of the newest fetchData (without page and count); an empty object before any.
+    const JsonValue &lastFilters() const { return m_lastFilters; }
     void selectAll(bool value);
     void selectDebt(int index);
     // Ignored unless it has as many flags as there are now.
@@ -50,7 +60,7 @@ public:
     static qint64 _readBuyerId(const JsonValue &filters);
 
 protected:
-    void onDispose() override { m_guard.cancel(); }
+    void onDispose() override;
 
 private:
     void _requestPage(qint64 id, qint64 page, const JsonValue &filters, const RequestToken &token);
@@ -59,6 +69,8 @@ private:
     void _failPage(qint64 page, const QString &msg);
 
     RequestGuard m_guard;
+    JsonValue m_lastFilters = JsonValue::makeObject();
+    std::shared_ptr<LoadOutcome> m_firstPage;  // the newest load's page-1 outcome
 };
 
 class BuyerDetailProvider {

@@ -14,9 +14,14 @@ void refreshTodayDebtList(StateContainer &container) {
 }
 
 void refreshBuyerDetail(StateContainer &container, qint64 buyerId) {
-    JsonValue filters = JsonValue::makeObject();
-    filters.insert(QStringLiteral("buyer_id"), JsonValue(buyerId));
-    container.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(filters);
+    DebtBuyerDetailStateNotifier &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
+    // The same buyer keeps the filters the user applied; another buyer's starts bare.
+    JsonValue filters = detail.lastFilters();
+    if (DebtBuyerDetailStateNotifier::_readBuyerId(filters) != buyerId) {
+        filters = JsonValue::makeObject();
+        filters.insert(QStringLiteral("buyer_id"), JsonValue(buyerId));
+    }
+    (void)detail.fetchData(filters);
 }
 
 void refreshSaleList(StateContainer &container) { container.notifier(SaleProvider::saleState).refresh(); }

@@ -9,7 +9,7 @@ class StateContainer;
 namespace DataRefreshUtils {
 // Today's sales on the dashboard.
 void refreshTodayDebtList(StateContainer &container);
-// The buyer's open sales.
+// The buyer's open sales, with the filters of the last load when it was for the same buyer.
 void refreshBuyerDetail(StateContainer &container, qint64 buyerId);
 // The sale list with its saved query.
 void refreshSaleList(StateContainer &container);

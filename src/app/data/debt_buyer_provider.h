@@ -28,14 +28,14 @@ struct DebtBuyerListState {
 class DebtBuyerListStateNotifier : public Notifier<DebtBuyerListState> {
 public:
     // Ends when the load has ended: applied, failed (toast) or superseded. The query goes to the
-    // server unchanged.
-    QCoro::Task<> fetchData(JsonValue query = JsonValue::makeObject());
+    // server unchanged. True only when this load's reply was applied.
+    QCoro::Task<bool> fetchData(JsonValue query = JsonValue::makeObject());
 
 protected:
     void onDispose() override { m_guard.cancel(); }
 
 private:
-    static QCoro::Task<> _loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive, JsonValue query);
+    static QCoro::Task<bool> _loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive, JsonValue query);
 
     RequestGuard m_guard;
 };

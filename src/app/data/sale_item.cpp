@@ -88,16 +88,26 @@ QString SaleItem::weightPartStr() const {
 }
 
 QString SaleItem::totalAmountStr() const {
-    QString line = StringExtension::isEmptyOrZero(count) ? QString() : count + unit_name;
+    // One buffer for the whole line: report tables build it for every row.
+    QString line;
+    line.reserve(count.size() + unit_name.size() + weight.size() + 32);
+    if (!StringExtension::isEmptyOrZero(count)) {
+        line += count;
+        line += unit_name;
+    }
     const QString weightPart = weightPartStr();
     if (!weightPart.isEmpty()) {
         if (!line.isEmpty())
             line += u'/';
         line += weightPart;
     }
-    line += QStringLiteral(" x ") + StringExtension::formatDouble(unit) + QStringLiteral("元/")
-            + (is_calculate_by_count == 1 ? unit_name : weightUnitText());
-    line += QStringLiteral(" = ") + StringExtension::formatDouble(total_amount) + QStringLiteral("元");
+    line += QLatin1String(" x ");
+    line += StringExtension::formatDouble(unit);
+    line += QStringLiteral("元/");
+    line += is_calculate_by_count == 1 ? unit_name : weightUnitText();
+    line += QLatin1String(" = ");
+    line += StringExtension::formatDouble(total_amount);
+    line += u'元';
     return line;
 }
 

@@ -28,28 +28,50 @@ VipReportState VipReportState::copyWith(bool loading, const VipReportChanges &ch
     return next;
 }
 
-void VipReportNotifier::fetch(std::optional<int> months, std::optional<QString> calendarMonth) {
-    const int span = months.value_or(state().months);
-    const QString month = calendarMonth.value_or(state().calendarMonth);
-    if (state().isLoading)
-        return;
-    setState(state().copyWith(true, {.months = span, .calendarMonth = month}));
+QCoro::Task<bool> VipReportNotifier::fetch(std::optional<int> months, std::optional<QString> calendarMonth) {
+    const Query query{months.value_or(state().months), calendarMonth.value_or(state().calendarMonth)};
+    auto outcome = std::make_shared<LoadOutcome>();
+    m_waiting << outcome;
+    setState(state().copyWith(true, {.months = query.months, .calendarMonth = query.calendarMonth}));
+    if (!m_running)
+        start(query);
+    else if (query == *m_running)
+        m_next.reset();  // the running load answers it
+    else
+        m_next = query;
+    return LoadOutcome::wait(std::move(outcome));
+}
+
+void VipReportNotifier::start(const Query &query) {
+    m_running = query;
     // The holder is not reset with the account, so a reply for the previous account is
     // recognised by the account group's token instead.
     std::optional<LivenessToken> account;
     if (StateContainer *c = container())
         account = c->groupToken(QString::fromLatin1(SessionDataReset::kGroup));
-    (void)run(this, livenessToken(), account, span, month);
+    (void)run(this, livenessToken(), account, query);
+}
+
+void VipReportNotifier::settleWaiting(bool ok) {
+    const QList<std::shared_ptr<LoadOutcome>> waiting = std::exchange(m_waiting, {});
+    for (const std::shared_ptr<LoadOutcome> &outcome : waiting)
+        outcome->settle(ok);
+}
+
+void VipReportNotifier::onDispose() {
+    m_running.reset();
+    m_next.reset();
+    settleWaiting(false);
 }
 
 void VipReportNotifier::changeMonths(int months) {
     if (months != state().months)
-        fetch(months);
+        (void)fetch(months);
 }
 
 void VipReportNotifier::changeCalendarMonth(const QString &month) {
     if (month != state().calendarMonth)
-        fetch(std::nullopt, month);
+        (void)fetch(std::nullopt, month);
 }
 
 void VipReportNotifier::shiftCalendarMonth(int n) {
@@ -69,14 +91,14 @@ void VipReportNotifier::shiftCalendarMonth(int n) {
 }
 
 QCoro::Task<> VipReportNotifier::run(VipReportNotifier *self, LivenessToken alive,
-                                     std::optional<LivenessToken> account, int months, QString calendarMonth) {
+                                     std::optional<LivenessToken> account, Query query) {
     std::optional<VipReportData> report;
     QString failure;
     bool failed = false;
     try {
         RequestArgs args;
-        args.queryParameters = JsonValue{{QStringLiteral("months"), months},
-                                         {QStringLiteral("calendar_month"), calendarMonth}};
+        args.queryParameters = JsonValue{{QStringLiteral("months"), query.months},
+                                         {QStringLiteral("calendar_month"), query.calendarMonth}};
         auto request = NetUtils::requestData<VipReportData>(Method::Get, QStringLiteral("vip_report"), args);
         report = co_await std::move(request);
     } catch (const MoException &e) {
@@ -88,9 +110,19 @@ QCoro::Task<> VipReportNotifier::run(VipReportNotifier *self, LivenessToken aliv
     }
     if (!alive)
         co_return;
+    self->m_running.reset();
     if (account && !account->isAlive()) {
-        // Signed out or switched account meanwhile: the reply is not this account's report.
+        // Signed out or switched account meanwhile: the reply is not this account's report, and
+        // what was asked meanwhile belonged to that account too.
+        self->m_next.reset();
         self->setState(self->state().copyWith(false));
+        self->settleWaiting(false);
+        co_return;
+    }
+    if (self->m_next) {
+        // Superseded while it ran: the newest request runs and this reply is not shown.
+        const Query next = *std::exchange(self->m_next, std::nullopt);
+        self->start(next);
         co_return;
     }
     if (failed || !report) {
@@ -98,12 +130,14 @@ QCoro::Task<> VipReportNotifier::run(VipReportNotifier *self, LivenessToken aliv
             failure = QStringLiteral("获取报表失败");
         other_utils::showToast(failure);
         self->setState(self->state().copyWith(false, {.isLoaded = true, .errorMsg = failure}));
+        self->settleWaiting(false);
         co_return;
     }
     self->setState(self->state().copyWith(false, {.data = *report,
                                                   .isLoaded = true,
                                                   .calendarMonth = report->calendar.month,
                                                   .errorMsg = QString()}));
+    self->settleWaiting(true);
 }
 
 const NotifierHolder<VipReportNotifier> VipReportProvider::reportState{

@@ -5,4 +5,7 @@
 class HomeRouter : public ModularRouterProvider {
 public:
     void initRouter(PathRouter &router) override;
+    // The record tab's mode panels and line-form openers (part of initRouter; also for programs
+    // that show the record tab without the route table).
+    static void registerEntryPanels();
 };

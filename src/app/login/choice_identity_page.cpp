@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "login/auth_widgets.h"
@@ -24,9 +24,9 @@ const QColor kBuyerAccent = QColor::fromRgba(0xFFB88A3F);
 constexpr int kWide = 1100;
 }  // namespace
 
-// ---- _IdentityCard
+// ---- IdentityCard
 
-_IdentityCard::_IdentityCard(const QString &title, const QString &description, const QColor &accent,
+IdentityCard::IdentityCard(const QString &title, const QString &description, const QColor &accent,
                              LineIcon::Kind icon, std::function<void()> onTap, QWidget *parent)
     : TapArea(std::move(onTap), parent), m_accent(accent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -60,16 +60,16 @@ _IdentityCard::_IdentityCard(const QString &title, const QString &description, c
                    Qt::AlignVCenter);
 }
 
-void _IdentityCard::setTitle(const QString &title) {
+void IdentityCard::setTitle(const QString &title) {
     m_title->setText(title);
     setAccessibleName(title);
 }
 
-QString _IdentityCard::title() const {
+QString IdentityCard::title() const {
     return m_title->text();
 }
 
-void _IdentityCard::paintEvent(QPaintEvent *) {
+void IdentityCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = entityIsDark(this);
@@ -114,11 +114,11 @@ ChoiceIdentityPage::ChoiceIdentityPage(QWidget *parent) : QWidget(parent) {
     pc->addWidget(line);
     pc->addSpacing(16);
 
-    m_supplier = new _IdentityCard(QStringLiteral("供货方"), QStringLiteral("适合批发、供货和需要持续管理客户欠款的场景。"),
+    m_supplier = new IdentityCard(QStringLiteral("供货方"), QStringLiteral("适合批发、供货和需要持续管理客户欠款的场景。"),
                                    kSupplierAccent, LineIcon::Kind::shop,
                                    [this] { NavigatorUtils::push(this, QStringLiteral("/register"), {.arguments = 1}); },
                                    panelContent);
-    m_buyer = new _IdentityCard(QStringLiteral("买货方"), QStringLiteral("适合进货、采购和以应付货款为主的业务场景。"),
+    m_buyer = new IdentityCard(QStringLiteral("买货方"), QStringLiteral("适合进货、采购和以应付货款为主的业务场景。"),
                                 kBuyerAccent, LineIcon::Kind::bag,
                                 [this] { NavigatorUtils::push(this, QStringLiteral("/register"), {.arguments = 2}); },
                                 panelContent);

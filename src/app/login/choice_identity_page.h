@@ -14,9 +14,9 @@ class KitText;
 class QBoxLayout;
 
 // One tappable identity: icon tile, title, description and a forward arrow in the accent colour.
-class _IdentityCard : public TapArea {
+class IdentityCard : public TapArea {
 public:
-    _IdentityCard(const QString &title, const QString &description, const QColor &accent, LineIcon::Kind icon,
+    IdentityCard(const QString &title, const QString &description, const QColor &accent, LineIcon::Kind icon,
                   std::function<void()> onTap, QWidget *parent = nullptr);
     void setTitle(const QString &title);
     QString title() const;
@@ -34,8 +34,8 @@ class ChoiceIdentityPage : public QWidget {
 public:
     explicit ChoiceIdentityPage(QWidget *parent = nullptr);
 
-    _IdentityCard *supplierCard() const { return m_supplier; }
-    _IdentityCard *buyerCard() const { return m_buyer; }
+    IdentityCard *supplierCard() const { return m_supplier; }
+    IdentityCard *buyerCard() const { return m_buyer; }
     bool cardsSideBySide() const { return m_sideBySide; }
     AuthScrollBody *body() const { return m_body; }
 
@@ -47,7 +47,7 @@ private:
 
     AuthScrollBody *m_body = nullptr;
     QBoxLayout *m_cards = nullptr;
-    _IdentityCard *m_supplier = nullptr;
-    _IdentityCard *m_buyer = nullptr;
+    IdentityCard *m_supplier = nullptr;
+    IdentityCard *m_buyer = nullptr;
     bool m_sideBySide = false;
 };

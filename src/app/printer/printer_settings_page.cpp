@@ -8,7 +8,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_summary_card.h"
+#include "home/page/common/entity_surface_card.h"
+#include "widgets/entity_palette.h"
 #include "widgets/my_app_bar.h"
 
 namespace {

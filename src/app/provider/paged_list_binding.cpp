@@ -142,6 +142,7 @@ QCoro::Task<bool> PagedListBinding::refreshOutcome(QPointer<PagedListBinding> se
 
 void PagedListBinding::render() {
     const int count = m_source.itemCount();
+    const bool loaded = m_source.isLoaded();
     if (count != m_itemCount) {
         m_itemCount = count;
         m_view.setItemCount(count);
@@ -157,7 +158,7 @@ void PagedListBinding::render() {
         showView(Shown::list);
     else if (m_lastLoadFailed && m_errorViewOn)
         showView(Shown::error);
-    else if (m_source.isLoaded())
+    else if (loaded)
         showView(Shown::empty);
     else
         showView(Shown::loading);

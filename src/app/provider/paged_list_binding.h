@@ -77,6 +77,9 @@ public:
     QCoro::Task<bool> refresh();
 
     Shown shown() const { return m_shown; }
+    // Reads the source again: something the page's source depends on besides the holder changed
+    // (e.g. it now counts the rows of its own query).
+    void reread() { render(); }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
     QWidget *errorView() const { return m_errorView; }
     EmptyView *emptyView() const { return m_emptyView; }

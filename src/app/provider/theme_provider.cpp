@@ -7,6 +7,7 @@
 
 #include "provider/config_providers.h"
 #include "state/state_container.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ QString styleSheetFor(const ThemePalette &p) {
         "QCheckBox::indicator { width: 16px; height: 16px; border: 1.4px solid %2; border-radius: 4px; }"
         "QCheckBox::indicator:checked { background: %5; border-color: %5; }"
         "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %2; }"
-        "QToolTip { background: %8; color: %9; border: 1px solid %2; }");
+        "QToolTip { background: %8; color: %9; border: 1px solid %2; }") + thinScrollBarStyleSheet();
     return sheet.arg(p.fieldFill.name(), p.outline.name(), p.text.name(), rgba(withAlpha(ThemeProvider::kBrand, 0.26)),
                      brand.name(), rgba(disabled), rgba(withAlpha(ThemeProvider::kBrand, 0.9)), p.surface.name(),
                      p.text.name());

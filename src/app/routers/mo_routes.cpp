@@ -7,7 +7,10 @@
 #include "login/login_router.h"
 #include "routers/route_table.h"
 #include "settings/setting_router.h"
+#include "settings/setting_page.h"
+#include "home/page/home_page.h"
 #include "home/page/statistic/statistic_router.h"
+#include "home/page/statistic/statistic_page.h"
 #include "home/page/web_view_page.h"
 
 PathRouter &MoRoutes::router() { return RouteTable::appRouter(); }
@@ -31,4 +34,6 @@ void MoRoutes::initRoutes() {
     list.push_back(std::make_unique<StatisticRouter>());
     list.push_back(std::make_unique<SettingRouter>());
     for (auto &area : list) area->initRouter(r);
+    HomePage::setTabBuilder(2, [] { return new StatisticPage; });
+    HomePage::setTabBuilder(3, [] { return new SettingPage; });
 }

@@ -4,10 +4,20 @@
 #include "routers/path_router.h"
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
+#include "settings/about_page.h"
+#include "settings/book_setting_page.h"
+#include "settings/car_goods_setting_page.h"
+#include "settings/custom_add_sale_item_page.h"
 
 void SettingRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/mall_protocol_web_view"),
                        [](const RouteArgs &) { return new WebViewPage; });
     RouteTable::define(router, QStringLiteral("/printer_settings"),
                        [](const RouteArgs &) { return new PrinterSettingsPage; });
+    RouteTable::define(router, QStringLiteral("/book_setting"), [](const RouteArgs &) { return new BookSettingPage; });
+    RouteTable::define(router, QStringLiteral("/custom_add_sale_item"),
+                       [](const RouteArgs &) { return new CustomAddSaleItemPage; });
+    RouteTable::define(router, QStringLiteral("/car_goods_setting"),
+                       [](const RouteArgs &) { return new CarGoodsSettingPage; });
+    RouteTable::define(router, QStringLiteral("/about"), [](const RouteArgs &) { return new AboutPage; });
 }

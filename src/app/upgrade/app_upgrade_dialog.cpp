@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

@@ -18,6 +18,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ public:
         st.pressed = row == m_view->m_pressRow;
         const int item = m_view->itemForRow(row);
         if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset != 0) {
-            // Actions sit under the row at the side it was dragged away from; the row slides over them.
+            // Actions sit under the row at the side it was dragged away from; the row's edge slides
+            // over them and its content is drawn in what is left, so avatar and texts stay seen.
             const bool leading = m_view->m_swipeOffset > 0;
             const QList<SwipeAction> actions =
                 m_view->swipeActions(item, leading ? AppListView::SwipeSide::Leading : AppListView::SwipeSide::Trailing);
@@ -80,8 +82,9 @@ public:
             p->restore();
             p->save();
             const int offset = int(m_view->m_swipeOffset);
-            p->setClipRect(leading ? opt.rect.adjusted(offset, 0, 0, 0) : opt.rect.adjusted(0, 0, offset, 0));
-            m_view->paintRow(p, opt.rect.translated(offset, 0), row, st);
+            const QRect rest = leading ? opt.rect.adjusted(offset, 0, 0, 0) : opt.rect.adjusted(0, 0, offset, 0);
+            p->setClipRect(rest);
+            m_view->paintRow(p, rest, row, st);
             p->restore();
             return;
         }
@@ -95,7 +98,7 @@ public:
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(QPen(KitMetrics::withAlpha(m_view->palette().color(QPalette::Text), 0.7), 2));
             p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(opt.rect).adjusted(m_view->focusInset(), 1, -m_view->focusInset(), -m_view->focusBottomGap()), 18, 18);
+            p->drawRoundedRect(m_view->focusRingRect(row, opt.rect), 18, 18);
             p->restore();
         }
     }
@@ -118,6 +121,7 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    useThinScrollBar(this);
     verticalScrollBar()->setSingleStep(24);
 }
 
@@ -156,6 +160,10 @@ int AppListView::itemExtent(int item) const { return m_extentBuilder ? m_extentB
 int AppListView::rowExtent(int row) const {
     if (isFooterRow(row)) return LoadMoreFooter::kHeight;
     return itemExtent(itemForRow(row));
+}
+
+QRectF AppListView::focusRingRect(int, const QRect &rect) const {
+    return QRectF(rect).adjusted(m_focusInset, 1, -m_focusInset, -m_focusBottomGap);
 }
 
 void AppListView::paintRow(QPainter *p, const QRect &rect, int row, const RowState &state) {

@@ -82,6 +82,8 @@ public:
     virtual int rowForItem(int item) const { return item; }
     virtual int rowExtent(int row) const;
     virtual void paintRow(QPainter *p, const QRect &rect, int row, const RowState &state);
+    // Where the keyboard's ring goes on the current row `rect`; a row of several cards rings one.
+    virtual QRectF focusRingRect(int row, const QRect &rect) const;
 
     // Model rows in the view (items, headers and the footer).
     virtual int rowCount() const;

@@ -63,7 +63,7 @@ void NumericKeyboardKey::paintEvent(QPaintEvent *) {
         const QColor primary = KitTheme::current().primary;
         fill = entityTintedBackground(this, primary);
         border = KitMetrics::withAlpha(primary, 0.35);
-        fg = primary;
+        fg = KitTheme::textTint(primary);
     }
     if (isDown()) fill = fill.darker(108);
     p.fillPath(shape, fill);
@@ -87,13 +87,15 @@ void NumericKeyboardKey::paintEvent(QPaintEvent *) {
     }
     QFont f = KitMetrics::font(px, weight);
     // The action label stays on one line: shrink it to the key's width.
-    const QFontMetricsF fm(f);
-    const qreal room = width() - 8;
-    if (m_look == Look::Action && fm.horizontalAdvance(text()) > room && room > 0)
-        f.setPixelSize(std::max(8, int(px * room / fm.horizontalAdvance(text()))));
+    QString shown = text();
+    if (m_look == Look::Action) {
+        const KitMetrics::FittedText fit = KitMetrics::fitOneLine(f, shown, width() - 8);
+        f = fit.font;
+        shown = fit.text;
+    }
     p.setFont(f);
     p.setPen(fg);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void NumericKeyboardKey::paintIcon(QPainter &p, const QRectF &b, const QColor &color) {
@@ -166,7 +168,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &a
     connect(sound, &QAbstractButton::clicked, this, [this] { toggleSound(); });
     setMinusEnabled(minusEnabled);
 
-    container().subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
+    m_subscriptions << container().subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
     new WindowSizeFollower(this, [this] { relayout(); });
     relayout();
 }
@@ -194,7 +196,7 @@ CustomNumericKeyboard::Preset CustomNumericKeyboard::presetFor(const QSize &wind
     return Preset::large;
 }
 
-_KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
+KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
     switch (preset) {
     case Preset::keyboardOnly: return {48, 6, 8, 72, 8, 16, 12, 21, 14, 14, 20, true};
     case Preset::large: return {58, 8, 12, 80, 12, 22, 16, 24, 16, 16, 22, true};
@@ -204,7 +206,7 @@ _KeyboardMetrics CustomNumericKeyboard::metricsFor(Preset preset) {
     return {};
 }
 
-qreal CustomNumericKeyboard::sideWidthFor(const _KeyboardMetrics &m, qreal available) {
+qreal CustomNumericKeyboard::sideWidthFor(const KeyboardMetrics &m, qreal available) {
     if (!m.sideAdapts || !std::isfinite(available) || available <= 0) return m.sideColumn;
     return std::clamp((available - 4 * m.columnGap) / 5.0, 72.0, 180.0);
 }
@@ -224,7 +226,7 @@ void CustomNumericKeyboard::relayout() {
         setFixedHeight(4 * m_metrics.keyHeight + 3 * m_metrics.rowGap + 2 * m_metrics.padding);
         updateGeometry();
     }
-    const _KeyboardMetrics &m = m_metrics;
+    const KeyboardMetrics &m = m_metrics;
     for (auto *k : std::as_const(m_keys)) k->setMetrics(m);
     const qreal available = width() > 0 ? width() - 2.0 * m.padding : kUnboundedWidth;
     m_side = sideWidthFor(m, available);

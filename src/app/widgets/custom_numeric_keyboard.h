@@ -9,9 +9,10 @@
 #include <functional>
 
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 // Sizes of one keyboard preset, in logical pixels.
-struct _KeyboardMetrics {
+struct KeyboardMetrics {
     int keyHeight;
     int rowGap;
     int columnGap;
@@ -25,7 +26,7 @@ struct _KeyboardMetrics {
     int iconSize;
     bool sideAdapts;
 
-    friend bool operator==(const _KeyboardMetrics &, const _KeyboardMetrics &) = default;
+    friend bool operator==(const KeyboardMetrics &, const KeyboardMetrics &) = default;
 };
 
 // One key of the numeric keyboard, painted from the entity palette on every paint.
@@ -37,7 +38,7 @@ public:
 
     QString value() const { return m_value; }
     Look look() const { return m_look; }
-    void setMetrics(const _KeyboardMetrics &m) { m_metrics = m; update(); }
+    void setMetrics(const KeyboardMetrics &m) { m_metrics = m; update(); }
     // The image this key shows ("home/open_audio_black", ...); empty for text keys.
     void setIconName(const QString &name);
     QString iconName() const { return m_iconName; }
@@ -50,7 +51,7 @@ private:
 
     QString m_value;
     Look m_look;
-    _KeyboardMetrics m_metrics{};
+    KeyboardMetrics m_metrics{};
     QString m_iconName;
     QImage m_icon;
 };
@@ -72,9 +73,9 @@ public:
                           QWidget *parent = nullptr);
 
     static Preset presetFor(const QSize &window, bool compact, bool keyboardOnly);
-    static _KeyboardMetrics metricsFor(Preset preset);
+    static KeyboardMetrics metricsFor(Preset preset);
     // Width of each side column for `available` pixels inside the padding (negative: unbounded).
-    static qreal sideWidthFor(const _KeyboardMetrics &m, qreal available);
+    static qreal sideWidthFor(const KeyboardMetrics &m, qreal available);
 
     Preset preset() const { return m_preset; }
     qreal sideWidth() const { return m_side; }
@@ -101,7 +102,8 @@ private:
     bool m_floating;
     bool m_keyboardOnly;
     Preset m_preset = Preset::large;
-    _KeyboardMetrics m_metrics{};
+    KeyboardMetrics m_metrics{};
     qreal m_side = 0;
     QList<NumericKeyboardKey *> m_keys;
+    SubscriptionScope m_subscriptions;
 };

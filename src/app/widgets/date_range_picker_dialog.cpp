@@ -99,7 +99,7 @@ namespace {
 StyledButton *monthArrow(const QString &glyph, std::function<void()> pressed) {
     return new StyledButton(glyph, [](const QWidget *self) {
         ButtonStyle s = EntityControlStyles::iconCompact(36);
-        s.foreground = KitTheme::current().primary;
+        s.foreground = KitTheme::textTint(KitTheme::current().primary);
         s.disabledForeground = KitMetrics::withAlpha(entityPalette(self).mutedText, 0.4);
         s.fontPx = 22;
         return s;

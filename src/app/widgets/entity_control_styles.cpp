@@ -224,17 +224,12 @@ void StyledButton::paintEvent(QPaintEvent *) {
         p.setPen(QPen(withAlpha(s.foreground.alpha() ? s.foreground : QColor(Qt::black), 0.5), 1, Qt::DotLine));
         p.drawPath(path);
     }
-    QFont f = KitMetrics::font(s.fontPx, s.fontWeight);
-    QFontMetricsF fm(f);
     const QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(s.padding));
-    const qreal need = fm.horizontalAdvance(text());
-    if (need > content.width() && content.width() > 0) {
-        // Squeezed buttons shrink their label rather than cut it.
-        f.setPixelSize(std::max(8, int(s.fontPx * content.width() / need)));
-    }
-    p.setFont(f);
+    // Squeezed buttons shrink their label, down to the kit's smallest size, before they cut it.
+    const KitMetrics::FittedText label = KitMetrics::fitOneLine(KitMetrics::font(s.fontPx, s.fontWeight), text(), content.width());
+    p.setFont(label.font);
     p.setPen(fg);
-    p.drawText(content, int(s.contentAlign) | Qt::TextSingleLine, text());
+    p.drawText(content, int(s.contentAlign) | Qt::TextSingleLine, label.text);
 }
 
 MyButton::MyButton(const QString &text, Options o, std::function<void()> onPressed, QWidget *parent)

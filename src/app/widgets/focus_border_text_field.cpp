@@ -72,10 +72,8 @@ void FocusBorderTextField::paintEvent(QPaintEvent *) {
     // Label, scaled down to fit its box unless it is compact.
     const qreal pad = narrow ? 0 : 2;
     QFont lf = labelFont(narrow);
-    const QFontMetricsF lfm(lf);
     const qreal boxW = labelBoxWidth();
-    const qreal need = lfm.horizontalAdvance(m_o.label);
-    if (!m_o.compactLabel && need > boxW && need > 0) lf.setPixelSize(std::max(1, int(lf.pixelSize() * boxW / need)));
+    if (!m_o.compactLabel) lf = KitMetrics::fitOneLine(lf, m_o.label, boxW).font;
     p.setFont(lf);
     p.setPen(pal.bodyText);
     Qt::Alignment h = Qt::AlignLeft;
@@ -99,13 +97,12 @@ void FocusBorderTextField::paintEvent(QPaintEvent *) {
     if (usesPlainDateText()) vf = KitMetrics::font(empty ? (narrow ? 12 : 13) : (narrow ? 12 : 13), 600);
     else vf = empty ? KitMetrics::font(narrow ? 12 : 14, 400) : KitMetrics::font(m_o.fontSize - (narrow ? 0.5 : 0), 600);
     QFontMetricsF vfm(vf);
-    const QString shown = empty ? m_o.hintText : m_value;
+    QString shown = empty ? m_o.hintText : m_value;
     if (usesPlainDateText()) {
-        const qreal w = vfm.horizontalAdvance(shown);
-        if (w > valueArea.width() && w > 0) {
-            vf.setPixelSize(std::max(1, int(vf.pixelSize() * valueArea.width() / w)));
-            vfm = QFontMetricsF(vf);
-        }
+        const KitMetrics::FittedText fit = KitMetrics::fitOneLine(vf, shown, valueArea.width());
+        vf = fit.font;
+        shown = fit.text;
+        vfm = QFontMetricsF(vf);
     }
     p.setFont(vf);
     p.setPen(empty ? pal.mutedText : pal.strongText);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KitMetrics {
 
@@ -26,13 +27,23 @@ bool isPhone(const QSize &s) {
     return (zero || !isTabletSize(s)) && !isLandscapePhone(s);
 }
 
+FittedText fitOneLine(const QFont &base, const QString &text, qreal width) {
+    FittedText out{base, text};
+    const qreal px = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF() * 96.0 / 72.0;
+    const qreal need = QFontMetricsF(base).horizontalAdvance(text);
+    if (need <= width || need <= 0) return out;
+    const qreal floor = std::min(px, kMinFittedPx);
+    const int fitted = int(px * std::max<qreal>(width, 0) / need);
+    out.font.setPixelSize(std::max(int(std::ceil(floor)), fitted));
+    const QFontMetricsF fm(out.font);
+    if (fm.horizontalAdvance(text) > width) out.text = fm.elidedText(text, Qt::ElideRight, std::max<qreal>(width, 0));
+    return out;
+}
+
 void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align) {
-    QFont f = font(px, weight);
-    const qreal w = QFontMetricsF(f).horizontalAdvance(text);
-    if (w > r.width() && w > 0)
-        f.setPixelSize(std::max(1, int(px * r.width() / w)));
-    p->setFont(f);
-    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    const FittedText fit = fitOneLine(font(px, weight), text, r.width());
+    p->setFont(fit.font);
+    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fit.text);
 }
 
 QFont font(qreal px, int weight) {

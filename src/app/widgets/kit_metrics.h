@@ -39,6 +39,15 @@ bool isPhone(const QSize &window);
 // are sized in pixels, so the user's text scale does not reach them unless a caller applies it.
 QFont font(qreal px, int weight = 400);
 QColor withAlpha(QColor c, qreal alpha);
+// Text scaled down to fit stays legible: it shrinks to this size at the least (or its own size, when
+// that is smaller) and is elided with "…" beyond.
+constexpr qreal kMinFittedPx = 9;
+struct FittedText {
+    QFont font;
+    QString text;  // elided when even the smallest size does not fit
+};
+// `font` shrunk so that `text` fits `width` on one line (never grown), then elided.
+FittedText fitOneLine(const QFont &font, const QString &text, qreal width);
 // One line of `text` in `r`, vertically centred, its font of `px` shrunk to fit (never grown).
 void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int weight, Qt::Alignment align);
 

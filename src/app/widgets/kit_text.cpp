@@ -23,6 +23,7 @@ void KitText::setText(const QString &text) {
 
 void KitText::setPixelSize(qreal px) {
     m_px = px;
+    if (m_widthPerPx > 0) setFixedWidth(int(std::ceil(m_widthPerPx * px)));
     updateGeometry();
     update();
 }
@@ -66,6 +67,11 @@ void KitText::setLetterSpacing(qreal px) {
     updateGeometry();
 }
 
+void KitText::setScaledFixedWidth(qreal width) {
+    m_widthPerPx = m_px > 0 ? width / m_px : 0;
+    setFixedWidth(int(std::ceil(width)));
+}
+
 void KitText::setLineHeight(qreal factor) {
     m_lineHeight = factor;
     updateGeometry();
@@ -92,23 +98,59 @@ QSize KitText::minimumSizeHint() const {
     return QSize(m_scaleDown || m_maxLines > 1 ? 0 : std::min(s.width(), 24), s.height());
 }
 
-// The lines `text` breaks into at `width`, as it is painted (words, else anywhere: CJK text
-// has no spaces to break at).
-static QStringList wrappedLines(const QString &text, const QFont &font, qreal width) {
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
+namespace {
+
+bool breaksAfter(QChar c) {
+    return c.isSpace() || c == QChar(0x00B7) || c == QLatin1Char('/') || c == QChar(0xFF0C) || c == QChar(0x3001) ||
+           c == QLatin1Char(',');
+}
+
+bool breaksBefore(QChar c) {
+    return c == QChar(0x300C) || c == QChar(0xFF08) || c == QLatin1Char('(') || c == QChar(0x300E);
+}
+
+// Closing marks stay with the character before them.
+bool neverStartsLine(QChar c) {
+    static const QString marks = QStringLiteral("，。、；：？！）」』》”’,.;:?!)");
+    return marks.contains(c);
+}
+
+}  // namespace
+
+QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines) {
+    const QFontMetricsF fm(font);
     QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength());
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (fm.horizontalAdvance(rest) <= width || (maxLines > 0 && lines.size() == maxLines - 1)) {
+            lines << rest;
+            break;
+        }
+        qsizetype fit = 0;
+        while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= width) ++fit;
+        if (fit > 0 && fit < rest.size() && rest.at(fit - 1).isHighSurrogate()) --fit;
+        fit = std::max<qsizetype>(1, fit);
+        // A separator in the line's last two thirds; one nearer its start would leave a stub.
+        qsizetype cut = -1;
+        for (qsizetype i = fit; i > fit / 3 && cut < 0; --i) {
+            if (breaksAfter(rest.at(i - 1)) || (i < rest.size() && breaksBefore(rest.at(i))))
+                cut = i;
+        }
+        if (cut <= 0) {
+            cut = fit;
+            while (cut > 1 && cut < rest.size() && neverStartsLine(rest.at(cut))) --cut;
+        }
+        QString line = rest.left(cut);
+        while (line.size() > 1 && line.back().isSpace()) line.chop(1);
+        lines << line;
+        rest = rest.mid(cut);
+        while (!rest.isEmpty() && rest.front().isSpace()) rest.remove(0, 1);
     }
-    layout.endLayout();
     return lines;
+}
+
+static QStringList wrappedLines(const QString &text, const QFont &font, qreal width) {
+    return kitWrapLines(text, font, width);
 }
 
 int KitText::heightForWidth(int w) const {
@@ -124,14 +166,8 @@ void KitText::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = currentFont();
-    QFontMetricsF fm(f);
-    if (m_scaleDown) {
-        const qreal need = fm.horizontalAdvance(m_text);
-        if (need > width() && need > 0) {
-            f.setPixelSize(std::max(1, int(m_px * width() / need)));
-            fm = QFontMetricsF(f);
-        }
-    }
+    if (m_scaleDown) f = KitMetrics::fitOneLine(f, m_text, width()).font;
+    const QFontMetricsF fm(f);
     p.setFont(f);
     p.setPen(currentColor());
     if (m_maxLines == 1) {
@@ -139,13 +175,9 @@ void KitText::paintEvent(QPaintEvent *) {
         p.drawText(rect(), int(m_align) | Qt::TextSingleLine, shown);
         return;
     }
-    // Word-wrapped, cut after m_maxLines with an ellipsis on the last line.
-    QStringList lines = wrappedLines(m_text, f, width());
-    if (lines.size() > m_maxLines) {
-        const QString last = m_text.mid(m_text.indexOf(lines[m_maxLines - 1]));
-        lines = lines.mid(0, m_maxLines);
-        lines.last() = fm.elidedText(last, Qt::ElideRight, width());
-    }
+    // Wrapped, cut after m_maxLines with an ellipsis on the last line.
+    QStringList lines = kitWrapLines(m_text, f, width(), m_maxLines);
+    lines.last() = fm.elidedText(lines.last(), Qt::ElideRight, width());
     const qreal step = lineStep(fm, m_px, m_lineHeight);
     qreal y = 0;
     for (const QString &l : lines) {

@@ -2,9 +2,16 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+// The lines `text` breaks into at `width` in `font`: a line that must break breaks after a blank,
+// "·", "/" or a comma, or before "「" or an opening bracket, when its part of the line has one;
+// otherwise where the width ends (Han text has no blanks), never before closing punctuation.
+// With `maxLines` above 0 the last line holds the whole rest (the painter elides it).
+QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines = 0);
 
 // A line (or a few lines) of text painted in a colour that is re-read on every paint, so it
 // follows a theme switch. One line elides at the end; `scaleDown` shrinks the font to fit the
@@ -27,6 +34,9 @@ public:
     void setScaleDown(bool on);
     void setLetterSpacing(qreal px);
     void setLineHeight(qreal factor);
+    // A fixed width of `width` at the current size that grows and shrinks with the pixel size, so
+    // a label column holds as many characters at every text scale.
+    void setScaledFixedWidth(qreal width);
     QColor currentColor() const { return m_color ? m_color(this) : QColor(Qt::black); }
     QFont currentFont() const;
 
@@ -48,4 +58,5 @@ private:
     bool m_scaleDown = false;
     qreal m_letterSpacing = 0;
     qreal m_lineHeight = 0;  // 0: the font's own
+    qreal m_widthPerPx = 0;  // 0: the width is not tied to the size
 };

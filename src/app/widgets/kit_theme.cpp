@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "widgets/kit_metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 KitColorScheme &state() {
@@ -49,4 +54,63 @@ void setCurrent(const KitColorScheme &scheme) {
 
 void setDark(bool dark) { setCurrent(dark ? darkScheme() : lightScheme()); }
 
+QList<QColor> textSurfaces() {
+    const KitColorScheme &s = current();
+    // Page, card and dialog, the fields' and soft rows' fill, and a button or pill tinted with the
+    // brand (the kit's tint: 0.24 over the card in dark, 0.12 in light).
+    const QColor tinted = KitColors::over(KitMetrics::withAlpha(s.primary, s.dark ? 0.24 : 0.12), s.surface);
+    QList<QColor> list{s.scaffoldBackground, s.surface, s.dark ? QColor(0x1C, 0x26, 0x21) : QColor(0xF7, 0xFA, 0xF8),
+                       tinted};
+    std::sort(list.begin(), list.end(),
+              [](const QColor &a, const QColor &b) { return KitColors::luminance(a) < KitColors::luminance(b); });
+    return list;
+}
+
+QColor textTint(const QColor &role) {
+    // The hardest surface: the lightest of the dark ones, the darkest of the light ones.
+    const QList<QColor> surfaces = textSurfaces();
+    return KitColors::readableOn(role, current().dark ? surfaces.last() : surfaces.first());
+}
+
 }  // namespace KitTheme
+
+namespace KitColors {
+
+namespace {
+
+double channel(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+
+QColor mix(const QColor &a, const QColor &b, double t) {
+    auto m = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()));
+}
+
+}  // namespace
+
+double luminance(const QColor &c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor &top, const QColor &bottom) {
+    const double a = top.alphaF();
+    return mix(bottom, QColor(top.red(), top.green(), top.blue()), a);
+}
+
+QColor readableOn(const QColor &color, const QColor &background, double minRatio) {
+    const QColor opaque = color.alpha() == 255 ? color : over(color, background);
+    if (contrast(opaque, background) >= minRatio) return color;
+    const QColor toward = luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    // The smallest step towards white (or black) that reaches the ratio keeps the hue recognisable.
+    for (int step = 1; step <= 40; ++step) {
+        const QColor c = mix(opaque, toward, step / 40.0);
+        if (contrast(c, background) >= minRatio) return c;
+    }
+    return toward;
+}
+
+}  // namespace KitColors

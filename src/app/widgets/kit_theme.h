@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <QList>
+
 #include <optional>
 
 class QWidget;
@@ -28,4 +30,26 @@ const KitColorScheme &current();
 void setCurrent(const KitColorScheme &scheme);
 void setDark(bool dark);
 
+// `role` as a text or figure colour in the current scheme, where no fixed colour is given: itself
+// when it reads at 4.5:1 on every surface of the kit (page, card, field, dialog, button fill),
+// else the nearest tint that does: lighter in dark (where the brand greens fall to about 3:1),
+// darker in light.
+QColor textTint(const QColor &role);
+// The surfaces the kit paints text on in the current scheme, darkest first.
+QList<QColor> textSurfaces();
+
 }  // namespace KitTheme
+
+// Colour arithmetic behind the readable-text rule (sRGB, as the WCAG formulas define it).
+namespace KitColors {
+
+double luminance(const QColor &c);
+// From 1 (same luminance) to 21 (black on white); `a` and `b` are opaque.
+double contrast(const QColor &a, const QColor &b);
+// `top` (with its alpha) painted over the opaque `bottom`.
+QColor over(const QColor &top, const QColor &bottom);
+// `color` when it reaches `minRatio` on `background`, else the nearest mix of it with white (on a
+// dark background) or black (on a light one) that does.
+QColor readableOn(const QColor &color, const QColor &background, double minRatio = 4.5);
+
+}  // namespace KitColors

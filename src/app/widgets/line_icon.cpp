@@ -176,6 +176,137 @@ void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &co
         p->setBrush(color);
         p->drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
         break;
+    case Kind::book:
+        p->drawPolyline(QPolygonF({QPointF(12, 6), QPointF(12, 20)}));
+        p->drawPolyline(QPolygonF({QPointF(12, 6), QPointF(8, 4.5), QPointF(3, 4.5), QPointF(3, 18.5),
+                                   QPointF(8, 18.5), QPointF(12, 20), QPointF(16, 18.5), QPointF(21, 18.5),
+                                   QPointF(21, 4.5), QPointF(16, 4.5), QPointF(12, 6)}));
+        break;
+    case Kind::badge:
+        p->drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        p->drawEllipse(QPointF(9, 12), 2.2, 2.2);
+        p->drawArc(QRectF(5.5, 15, 7, 6), 0, 180 * 16);
+        p->drawLine(QPointF(14.5, 11), QPointF(18, 11));
+        p->drawLine(QPointF(14.5, 15), QPointF(18, 15));
+        p->drawLine(QPointF(10, 3.5), QPointF(14, 3.5));
+        break;
+    case Kind::key:
+        p->drawEllipse(QPointF(8, 12), 4.5, 4.5);
+        p->drawLine(QPointF(12.5, 12), QPointF(21, 12));
+        p->drawLine(QPointF(18, 12), QPointF(18, 15.5));
+        p->drawLine(QPointF(21, 12), QPointF(21, 15));
+        break;
+    case Kind::darkMode: {
+        QPainterPath moon;
+        moon.moveTo(19.5, 14.5);
+        moon.arcTo(QRectF(3.5, 3.5, 17, 17), -20, -300);
+        moon.quadTo(9, 15, 19.5, 14.5);
+        p->drawPath(moon);
+        break;
+    }
+    case Kind::textSize:
+        p->drawPolyline(QPolygonF({QPointF(3, 6), QPointF(3, 4.5), QPointF(14, 4.5), QPointF(14, 6)}));
+        p->drawLine(QPointF(8.5, 4.5), QPointF(8.5, 19.5));
+        p->drawPolyline(QPolygonF({QPointF(13, 11.5), QPointF(13, 10.5), QPointF(21, 10.5), QPointF(21, 11.5)}));
+        p->drawLine(QPointF(17, 10.5), QPointF(17, 19.5));
+        break;
+    case Kind::wallet:
+        p->drawRoundedRect(QRectF(3, 6, 18, 14), 2.5, 2.5);
+        p->drawPolyline(QPolygonF({QPointF(5, 6), QPointF(16, 3), QPointF(17, 6)}));
+        p->drawRoundedRect(QRectF(14, 11, 7, 5), 1.5, 1.5);
+        break;
+    case Kind::info:
+        p->drawEllipse(QPointF(12, 12), 9, 9);
+        p->drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        p->drawPoint(QPointF(12, 7.5));
+        break;
+    case Kind::refresh: {
+        p->drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
+        p->drawPolyline(QPolygonF({QPointF(15.5, 3), QPointF(16.5, 6.3), QPointF(13, 7.3)}));
+        break;
+    }
+    case Kind::warning:
+        p->drawPolygon(QPolygonF({QPointF(12, 3), QPointF(21.5, 20), QPointF(2.5, 20)}));
+        p->drawLine(QPointF(12, 9.5), QPointF(12, 14));
+        p->drawPoint(QPointF(12, 17));
+        break;
+    case Kind::trash:
+        p->drawLine(QPointF(3.5, 6), QPointF(20.5, 6));
+        p->drawPolyline(QPolygonF({QPointF(9, 6), QPointF(9, 3.5), QPointF(15, 3.5), QPointF(15, 6)}));
+        p->drawPolyline(QPolygonF({QPointF(5.5, 6), QPointF(6.5, 20.5), QPointF(17.5, 20.5), QPointF(18.5, 6)}));
+        p->drawLine(QPointF(10, 10), QPointF(10, 17));
+        p->drawLine(QPointF(14, 10), QPointF(14, 17));
+        break;
+    case Kind::cloudUpload: {
+        QPainterPath cloud;
+        cloud.moveTo(7, 19);
+        cloud.arcTo(QRectF(2, 10, 9, 9), 270, -180);
+        cloud.arcTo(QRectF(6, 4, 12, 12), 160, -150);
+        cloud.arcTo(QRectF(14, 10, 8, 9), 90, -180);
+        p->drawPath(cloud);
+        p->drawLine(QPointF(12, 11), QPointF(12, 20.5));
+        p->drawPolyline(QPolygonF({QPointF(9, 14), QPointF(12, 11), QPointF(15, 14)}));
+        break;
+    }
+    case Kind::support:
+        p->drawArc(QRectF(4, 3.5, 16, 16), 0, 180 * 16);
+        p->drawRoundedRect(QRectF(3, 11, 4, 7), 1.5, 1.5);
+        p->drawRoundedRect(QRectF(17, 11, 4, 7), 1.5, 1.5);
+        p->drawPolyline(QPolygonF({QPointF(19, 18), QPointF(19, 20), QPointF(13.5, 20.5)}));
+        break;
+    case Kind::receipt:
+        // A long slip with a torn foot and three lines.
+        p->drawPolyline(QPolygonF({QPointF(5.5, 21), QPointF(5.5, 3), QPointF(18.5, 3), QPointF(18.5, 21),
+                                   QPointF(16.3, 19.5), QPointF(14.2, 21), QPointF(12, 19.5), QPointF(9.8, 21),
+                                   QPointF(7.7, 19.5), QPointF(5.5, 21)}));
+        for (qreal y : {7.5, 11.0, 14.5}) p->drawLine(QPointF(9, y), QPointF(y == 14.5 ? 12.5 : 15, y));
+        break;
+    case Kind::truck:
+        p->drawRect(QRectF(2.5, 6, 11.5, 10));
+        p->drawPolyline(QPolygonF({QPointF(14, 9), QPointF(18, 9), QPointF(21.5, 12.5), QPointF(21.5, 16), QPointF(14, 16)}));
+        p->setBrush(color);
+        p->drawEllipse(QPointF(7, 18), 1.8, 1.8);
+        p->drawEllipse(QPointF(17.5, 18), 1.8, 1.8);
+        break;
+    case Kind::outbox:
+        p->drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 20.5), QPointF(21, 20.5), QPointF(21, 13)}));
+        p->drawPolyline(QPolygonF({QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16), QPointF(16, 13),
+                                   QPointF(21, 13)}));
+        p->drawLine(QPointF(12, 12), QPointF(12, 3));
+        p->drawPolyline(QPolygonF({QPointF(8.5, 6.5), QPointF(12, 3), QPointF(15.5, 6.5)}));
+        break;
+    case Kind::bank:
+        p->drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 3.5), QPointF(21, 9)}));
+        for (qreal x : {6.0, 10.0, 14.0, 18.0}) p->drawLine(QPointF(x, 11.5), QPointF(x, 17));
+        p->drawLine(QPointF(3, 20), QPointF(21, 20));
+        break;
+    case Kind::exchange:
+        p->drawLine(QPointF(4, 8), QPointF(19, 8));
+        p->drawPolyline(QPolygonF({QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5)}));
+        p->drawLine(QPointF(20, 16), QPointF(5, 16));
+        p->drawPolyline(QPolygonF({QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5)}));
+        break;
+    case Kind::history:
+        p->drawArc(QRectF(3.5, 3.5, 17, 17), 200 * 16, -310 * 16);
+        p->drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(4.3, 12.2), QPointF(7.8, 10.3)}));
+        p->drawPolyline(QPolygonF({QPointF(12, 7.5), QPointF(12, 12), QPointF(15, 14)}));
+        break;
+    case Kind::lineChart:
+        p->drawPolyline(QPolygonF({QPointF(3, 3), QPointF(3, 21), QPointF(21, 21)}));
+        p->drawPolyline(QPolygonF({QPointF(6.5, 16), QPointF(10.5, 11), QPointF(14, 14), QPointF(20, 6.5)}));
+        break;
+    case Kind::barChart:
+        p->drawLine(QPointF(3, 21), QPointF(21, 21));
+        p->drawRect(QRectF(5, 12, 3.5, 6.5));
+        p->drawRect(QRectF(10.5, 5, 3.5, 13.5));
+        p->drawRect(QRectF(16, 9, 3.5, 9.5));
+        break;
+    case Kind::pieChart:
+        p->drawArc(QRectF(3, 4, 17, 17), 90 * 16, 270 * 16);
+        p->drawLine(QPointF(11.5, 12.5), QPointF(11.5, 4));
+        p->drawLine(QPointF(11.5, 12.5), QPointF(20, 12.5));
+        p->drawPie(QRectF(5, 2, 17, 17), 0, 90 * 16);
+        break;
     }
     p->restore();
 }

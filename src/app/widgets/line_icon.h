@@ -13,7 +13,9 @@ public:
     enum class Kind {
         phone, lock, mail, eye, eyeOff, person, personLock, shop, bag, forward, outward,
         trendUp, check, piggyBank, bill, people, box, calendar, grid, editNote, plus, search, searchOff, personAdd,
-        ruler, close, arrowDown
+        ruler, close, arrowDown,
+        book, badge, key, darkMode, textSize, wallet, info, refresh, warning, trash, cloudUpload, support,
+        receipt, truck, outbox, bank, exchange, history, lineChart, barChart, pieChart
     };
     using ColorFn = std::function<QColor(const QWidget *)>;
 

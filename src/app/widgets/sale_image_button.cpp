@@ -1,5 +1,7 @@
 #include "widgets/sale_image_button.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -32,43 +34,57 @@ SaleImageButton::SaleImageButton(const QString &imageUrl, bool compact, QWidget 
     connect(this, &QAbstractButton::clicked, this, [this] { showSaleImageDialog(this, m_url); });
 }
 
-QColor SaleImageButton::accentColor() const {
-    return entityIsDark(this) ? QColor(0x7F, 0xCF, 0xA3) : QColor(0x2E, 0x7D, 0x57);
+QColor SaleImageButton::accentColor() const { return accentFor(this); }
+
+QColor SaleImageButton::accentFor(const QWidget *context) {
+    return entityIsDark(context) ? QColor(0x7F, 0xCF, 0xA3) : QColor(0x2E, 0x7D, 0x57);
 }
 
-QSize SaleImageButton::sizeHint() const {
-    const QFontMetrics fm(KitMetrics::font(m_compact ? 11 : 12, 700));
-    const int icon = m_compact ? 12 : 14;
-    const int padX = m_compact ? 8 : 10;
-    return {padX * 2 + icon + 4 + fm.horizontalAdvance(text()), m_compact ? 22 : 26};
+QSize SaleImageButton::sizeHint() const { return chipSize(m_compact).toSize(); }
+
+QSizeF SaleImageButton::chipSize(bool compact, double scale) {
+    const QFontMetricsF fm(KitMetrics::font((compact ? 11 : 12) * scale, 700));
+    const qreal icon = (compact ? 12 : 14) * scale;
+    const qreal padX = (compact ? 8 : 10) * scale;
+    return {std::ceil(padX * 2 + icon + 4 * scale + fm.horizontalAdvance(QStringLiteral("查看图片"))),
+            (compact ? 22 : 26) * scale};
 }
 
 void SaleImageButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = accentColor();
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintChip(&p, QRectF(rect()), m_compact, isDown(), this);
+}
+
+void SaleImageButton::paintChip(QPainter *p, const QRectF &box, bool compact, bool pressed, const QWidget *context,
+                                double scale) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor accent = accentFor(context);
+    const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath pill;
     pill.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(pill, KitMetrics::withAlpha(accent, isDown() ? 0.24 : (entityIsDark(this) ? 0.18 : 0.10)));
+    p->fillPath(pill, KitMetrics::withAlpha(accent, pressed ? 0.24 : (entityIsDark(context) ? 0.18 : 0.10)));
 
-    const int icon = m_compact ? 12 : 14;
-    const int padX = m_compact ? 8 : 10;
+    const qreal icon = (compact ? 12 : 14) * scale;
+    const qreal padX = (compact ? 8 : 10) * scale;
     // A small photo mark: a frame with a hill and a sun.
-    const QRectF frame(padX, (height() - icon) / 2.0, icon, icon * 0.82);
-    p.setPen(QPen(accent, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(frame, 2, 2);
+    const QRectF frame(box.left() + padX, box.top() + (box.height() - icon) / 2.0, icon, icon * 0.82);
+    p->setPen(QPen(accent, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(frame, 2, 2);
     QPainterPath hill;
     hill.moveTo(frame.left() + 1.5, frame.bottom() - 1.5);
     hill.lineTo(frame.left() + frame.width() * 0.42, frame.top() + frame.height() * 0.48);
     hill.lineTo(frame.right() - 1.5, frame.bottom() - 1.5);
-    p.drawPath(hill);
-    p.drawEllipse(QPointF(frame.right() - frame.width() * 0.28, frame.top() + frame.height() * 0.3), 1.2, 1.2);
+    p->drawPath(hill);
+    p->drawEllipse(QPointF(frame.right() - frame.width() * 0.28, frame.top() + frame.height() * 0.3), 1.2, 1.2);
 
-    p.setFont(KitMetrics::font(m_compact ? 11 : 12, 700));
-    p.setPen(accent);
-    p.drawText(QRectF(padX + icon + 4, 0, width() - padX * 2 - icon - 4, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p->setFont(KitMetrics::font((compact ? 11 : 12) * scale, 700));
+    p->setPen(accent);
+    p->drawText(QRectF(box.left() + padX + icon + 4 * scale, box.top(), box.width() - padX * 2 - icon - 4 * scale,
+                       box.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("查看图片"));
+    p->restore();
 }
 
 PhotoViewerDialog *showSaleImageDialog(QWidget *context, const QString &url) {

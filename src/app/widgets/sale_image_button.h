@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class PhotoViewerDialog;
+class QPainter;
 class QWidget;
 
 // The pill "查看图片" on a stored sale that has a photo; a tap opens the sale photo dialog.
@@ -15,6 +18,11 @@ public:
     QString imageUrl() const { return m_url; }
     bool isCompact() const { return m_compact; }
     QColor accentColor() const;
+    static QColor accentFor(const QWidget *context);
+    // The painter form for painted cards: the pill in `box` (the chip's size), no widget.
+    static QSizeF chipSize(bool compact, double scale = 1.0);
+    static void paintChip(QPainter *p, const QRectF &box, bool compact, bool pressed, const QWidget *context,
+                          double scale = 1.0);
     QSize sizeHint() const override;
 
 protected:

@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -24,6 +26,8 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/overlay_host.h"
 
@@ -312,10 +316,15 @@ StatisticSpreadsheetView::StatisticSpreadsheetView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // Opaque inside its rounded mask: the shell's frame is not repainted under every step, and
+    // scrolling moves the painted pixels.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The sideways bar, when shown, stays shown: it keeps its track.
+    useThinScrollBar(this, true);
     m_follower = new WindowSizeFollower(this, [this] {
         const QSize w = KitMetrics::windowSize(this);
         if (w != m_lastWindow) rebuild();
@@ -329,6 +338,7 @@ StatisticSpreadsheetView::~StatisticSpreadsheetView() {
 
 void StatisticSpreadsheetView::setTextMeasurer(StatisticTextMeasurer measurer) {
     m_measurer = measurer ? std::move(measurer) : statisticDefaultTextMeasurer();
+    m_evenFigures.clear();
     resetMeasurements();
     rebuild();
 }
@@ -349,6 +359,8 @@ void StatisticSpreadsheetView::setArguments(StatisticTableArgs args, int keptRow
         m_args.firstRowKey->detach(viewport());
     m_args = std::move(args);
     m_rows.clear();
+    m_dateColumns.clear();
+    for (const auto &c : m_args.columns) m_dateColumns << isDateTitle(c.title);
     if (!same || wasEmpty) {
         resetColumnWidths();
         resetMeasurements();
@@ -375,9 +387,78 @@ void StatisticSpreadsheetView::resetMeasurements() {
 
 QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
     if (!cell) return {};
-    if (m_mode == StatisticTableMode::tablet && isDateTitle(m_args.columns[column].title) && !cell->text.isEmpty())
+    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column) && !cell->text.isEmpty())
         return MoDateUtils::withTwoDigitYear(cell->text);
     return cell->text;
+}
+
+StatisticTextStyle StatisticSpreadsheetView::measureStyle(int column, const StatisticTableCellData &cell) const {
+    const StatisticTableColumn &col = m_args.columns[column];
+    StatisticTextStyle style;
+    style.px = 14 * m_scale;
+    style.weight = cell.fontWeight.value_or(col.numeric || col.title == QStringLiteral("附加") ? 700 : 600);
+    style.tabular = col.numeric;
+    return style;
+}
+
+bool StatisticSpreadsheetView::evenFigures(const StatisticTextStyle &style) {
+    const int key = int(style.px * 100) * 1000 + style.weight;
+    auto it = m_evenFigures.constFind(key);
+    if (it != m_evenFigures.constEnd()) return *it;
+    const double zero = m_measurer(QStringLiteral("0"), style);
+    bool even = zero > 0 && m_measurer(QStringLiteral("0000000000"), style) == 10 * zero;
+    for (char16_t d = u'1'; even && d <= u'9'; ++d) even = m_measurer(QString(QChar(d)), style) == zero;
+    m_evenFigures.insert(key, even);
+    return even;
+}
+
+// The width pass over whole rows, for tables without a cell builder.
+void StatisticSpreadsheetView::measureRows(int from, int to) {
+    const int n = int(m_args.columns.size());
+    for (int i = from; i < to; ++i) {
+        const QList<StatisticTableCellData> cells = m_args.rowBuilder(i);
+        for (int c = 0; c < n && c < cells.size(); ++c) {
+            const StatisticTableCellData &cell = cells[c];
+            if (cell.child) continue;
+            const double w = m_measurer(cellText(c, &cell), measureStyle(c, cell));
+            if (w > m_rowMax[c]) m_rowMax[c] = w;
+        }
+    }
+}
+
+// The width pass column by column, building only the cells it measures: an index column its
+// last row, a date column each length once, where the figures are equally wide.
+void StatisticSpreadsheetView::measureCells(int from, int to) {
+    const int n = int(m_args.columns.size());
+    QList<int> dateLengths;
+    for (int c = 0; c < n; ++c) {
+        const StatisticColumnKind kind = m_args.columns[c].kind;
+        if (kind == StatisticColumnKind::index && to > from) {
+            const StatisticTableCellData cell = m_args.cellBuilder(to - 1, c);
+            const StatisticTextStyle style = measureStyle(c, cell);
+            if (!cell.child && evenFigures(style)) {
+                m_rowMax[c] = std::max(m_rowMax[c], m_measurer(cellText(c, &cell), style));
+                continue;
+            }
+        }
+        const bool byLength = kind == StatisticColumnKind::date;
+        dateLengths.clear();
+        double widest = m_rowMax[c];
+        for (int i = from; i < to; ++i) {
+            const StatisticTableCellData cell = m_args.cellBuilder(i, c);
+            if (cell.child) continue;
+            const QString text = cellText(c, &cell);
+            if (byLength) {
+                if (dateLengths.contains(int(text.size()))) continue;
+                const StatisticTextStyle style = measureStyle(c, cell);
+                if (evenFigures(style)) dateLengths << int(text.size());
+                widest = std::max(widest, m_measurer(text, style));
+                continue;
+            }
+            widest = std::max(widest, m_measurer(text, measureStyle(c, cell)));
+        }
+        m_rowMax[c] = widest;
+    }
 }
 
 void StatisticSpreadsheetView::syncTabletContentWidths() {
@@ -387,24 +468,8 @@ void StatisticSpreadsheetView::syncTabletContentWidths() {
         m_measuredScale = m_scale;
     }
     // Only rows not yet measured: an appended page costs its own rows.
-    if (m_args.rowBuilder) {
-        for (int i = m_measuredRows; i < m_args.itemCount; ++i) {
-            const QList<StatisticTableCellData> cells = m_args.rowBuilder(i);
-            for (int c = 0; c < n && c < cells.size(); ++c) {
-                const StatisticTableCellData &cell = cells[c];
-                if (cell.child) continue;
-                const StatisticTableColumn &col = m_args.columns[c];
-                QString text = cell.text;
-                if (isDateTitle(col.title) && !text.isEmpty()) text = MoDateUtils::withTwoDigitYear(text);
-                StatisticTextStyle style;
-                style.px = 14 * m_scale;
-                style.weight = cell.fontWeight.value_or(col.numeric || col.title == QStringLiteral("附加") ? 700 : 600);
-                style.tabular = col.numeric;
-                const double w = m_measurer(text, style);
-                if (w > m_rowMax[c]) m_rowMax[c] = w;
-            }
-        }
-    }
+    if (m_args.cellBuilder) measureCells(m_measuredRows, m_args.itemCount);
+    else if (m_args.rowBuilder) measureRows(m_measuredRows, m_args.itemCount);
     m_measuredRows = m_args.itemCount;
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = m_args.columns[c];
@@ -422,8 +487,11 @@ void StatisticSpreadsheetView::syncTabletContentWidths() {
 void StatisticSpreadsheetView::rebuild() {
     m_paintFonts.clear();
     m_lastWindow = KitMetrics::windowSize(this);
-    m_mode = statisticTableModeFor(m_lastWindow);
+    const StatisticTableMode mode = statisticTableModeFor(m_lastWindow);
+    if (mode != m_mode) m_rows.clear();  // their shown texts depend on the mode
+    m_mode = mode;
     m_geo = StatisticTableGeometry::of(m_mode);
+    updateMask();
     const double ambient = TextScaleScope::of(this);
     m_scale = m_mode == StatisticTableMode::landscapePhone ? std::clamp(ambient, 0.8, 1.12) : ambient;
     if (m_mode == StatisticTableMode::tablet && !m_userResized && !m_args.columns.isEmpty()) syncTabletContentWidths();
@@ -573,6 +641,9 @@ const StatisticSpreadsheetView::BuiltRow &StatisticSpreadsheetView::builtRow(int
     if (it != m_rows.end()) return *it;
     BuiltRow b;
     if (m_args.rowBuilder) b.cells = m_args.rowBuilder(row);
+    b.texts.reserve(b.cells.size());
+    for (int c = 0; c < b.cells.size(); ++c) b.texts << cellText(c, &b.cells[c]);
+    b.laid.resize(b.cells.size());
     if (m_args.rowActions) b.actions = m_args.rowActions(row);
     if (m_args.rowTapBuilder) {
         b.ownTap = m_args.rowTapBuilder(row);
@@ -734,8 +805,10 @@ void StatisticSpreadsheetView::paintHeaderCell(QPainter &p, int column, const QR
 void StatisticSpreadsheetView::paintHeader(QPainter &p, int from, int to, double x0) {
     double x = x0;
     for (int c = from; c < to; ++c) {
-        paintHeaderCell(p, c, QRectF(x, 0, m_resolved[c], m_geo.headerHeight));
+        const QRectF box(x, 0, m_resolved[c], m_geo.headerHeight);
         x += m_resolved[c];
+        if (box.right() < m_exposed.left() || box.left() > m_exposed.right() + 1) continue;
+        paintHeaderCell(p, c, box);
     }
     const bool endsTable = m_frozen == 0 || from == m_frozen;
     if (m_args.rowActions && endsTable) {
@@ -788,7 +861,7 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
         const double w = m_resolved[c];
         const QRectF box(x, y, w, m_geo.rowHeight);
         x += w;
-        if (box.right() < 0 || box.left() > viewport()->width()) continue;
+        if (box.right() < m_exposed.left() || box.left() > m_exposed.right() + 1) continue;
         const StatisticTableColumn &col = m_args.columns[c];
         const Qt::Alignment align = statisticTableResolvedAlignment(col, tablet);
         const StatisticTableCellData *cell = c < built.cells.size() ? &built.cells[c] : nullptr;
@@ -805,16 +878,33 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
             st.px = m_geo.bodyFont * m_scale;
             st.weight = cell ? cell->fontWeight.value_or(tablet ? 600 : 500) : 500;
             st.tabular = col.numeric;
-            const QString text = cellText(c, cell);
+            const QString text = cell ? built.texts[c] : QString();
             if (!text.isEmpty()) {
                 const QFont &f = paintFont(st);
                 p.setFont(f);
-                p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
+                const QColor ink = cell && cell->color ? *cell->color : pal.bodyText;
+                // On the tapped row's green in dark a green figure would vanish: a lighter tint of it.
+                p.setPen(marked && dark ? KitColors::readableOn(ink, KitColors::over(bg, pal.surface)) : ink);
                 const double avail = std::max<qreal>(0, inner.width());
-                // Most cells fit: only the others pay for an elided layout.
-                const bool fits = m_paintMeasurer(text, st) <= avail - 1;
-                p.drawText(inner, statisticTableTextAlign(align) | Qt::AlignVCenter,
-                           fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+                // Laid out once and kept with the row until the width or the font changes.
+                BuiltRow::Laid &laid = built.laid[c];
+                const int fontKey = int(st.px * 100) * 1000 + st.weight;
+                if (laid.avail != avail || laid.fontKey != fontKey) {
+                    // Most cells fit: only the others pay for an elided layout.
+                    const bool fits = m_paintMeasurer(text, st) <= avail - 1;
+                    laid.text = QStaticText(fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
+                    laid.text.setTextFormat(Qt::PlainText);
+                    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+                    laid.text.prepare(QTransform(), f);
+                    laid.avail = avail;
+                    laid.fontKey = fontKey;
+                }
+                // Placed as drawText places one line in the box.
+                const QSizeF size = laid.text.size();
+                const Qt::Alignment h = statisticTableTextAlign(align);
+                const double dx = h == Qt::AlignRight ? inner.width() - size.width()
+                                  : h == Qt::AlignHCenter ? (inner.width() - size.width()) / 2 : 0;
+                p.drawStaticText(QPointF(inner.left() + dx, inner.top() + (inner.height() - size.height()) / 2), laid.text);
             }
         }
         p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
@@ -836,21 +926,44 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
     }
 }
 
-void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
+void StatisticSpreadsheetView::paintEvent(QPaintEvent *e) {
     QPainter p(viewport());
+    // Part by part: after a scroll the region is a strip and a few corner squares, and its
+    // bounding box would be the whole viewport.
+    const QRegion region = e->region();
+    if (region.rectCount() > 6) {
+        paintExposed(p, e->rect());
+    } else {
+        for (const QRect &r : region) {
+            p.save();
+            p.setClipRect(r);
+            paintExposed(p, r);
+            p.restore();
+        }
+    }
+    if (footerRect().bottom() > m_geo.headerHeight && footerRect().top() < viewport()->height() && m_args.hasMore &&
+        !m_footerTimer)
+        m_footerTimer = startTimer(50);
+    trimRowCache();
+}
+
+void StatisticSpreadsheetView::paintExposed(QPainter &p, const QRect &exposed) {
+    m_exposed = exposed;
     const EntityThemePalette pal = entityPalette(this);
     const bool dark = entityIsDark(this);
     const bool tablet = m_mode == StatisticTableMode::tablet;
     const double W = viewport()->width();
     const double H = viewport()->height();
-    {
-        // Inside the shell's rounded border.
-        // A region of rectangles keeps the raster engine on its fast clipping path.
-        p.setClipRegion(roundedRegion(QSize(int(W), int(H)), std::max(0, m_geo.radius - 1)));
-    }
-    p.fillRect(QRectF(0, 0, W, H), pal.surface);
+    // The rounded corners are the viewport's mask (updateMask), not a clip of every fill.
+    p.fillRect(m_exposed, pal.surface);
     const int n = int(m_args.columns.size());
-    const auto [first, last] = rowsInView(0);
+    // Only the rows the exposed part reaches: a scroll step paints its new strip.
+    auto [first, last] = rowsInView(0);
+    if (m_exposed.top() > m_geo.headerHeight)
+        first = std::max(first, (verticalOffset() + m_exposed.top() - m_geo.headerHeight) / m_geo.rowHeight);
+    last = std::min(last, (verticalOffset() + std::max(0, m_exposed.bottom() - m_geo.headerHeight)) / m_geo.rowHeight);
+    const bool pinnedExposed = m_frozen > 0 && m_exposed.left() < m_pinnedWidth;
+    const bool scrolledExposed = m_frozen == 0 || m_exposed.right() + 1 > m_pinnedWidth;
     const QRectF body(0, m_geo.headerHeight, W, std::max(0.0, H - m_geo.headerHeight));
     const QRectF footer = footerRect();
     const bool footerVisible = footer.bottom() > m_geo.headerHeight && footer.top() < H;
@@ -862,45 +975,51 @@ void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
         if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
         p.restore();
     } else {
-        p.save();
-        p.setClipRect(QRectF(m_pinnedWidth, m_geo.headerHeight, std::max(0.0, W - m_pinnedWidth), body.height()), Qt::IntersectClip);
-        const double x0 = m_pinnedWidth - horizontalOffset();
-        for (int r = first; r <= last; ++r) paintRowPart(p, r, m_frozen, n, x0, false, bool(m_args.rowActions));
-        if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
-        p.restore();
-        p.save();
-        p.setClipRect(QRectF(0, m_geo.headerHeight, m_pinnedWidth, body.height()), Qt::IntersectClip);
-        paintPinnedEdge(p, H);
-        for (int r = first; r <= last; ++r) paintRowPart(p, r, 0, m_frozen, 0, true, false);
-        if (footerVisible) p.fillRect(QRectF(0, footer.top(), m_pinnedWidth, footer.height()), pal.surface);
-        p.restore();
+        if (scrolledExposed) {
+            p.save();
+            p.setClipRect(QRectF(m_pinnedWidth, m_geo.headerHeight, std::max(0.0, W - m_pinnedWidth), body.height()), Qt::IntersectClip);
+            const double x0 = m_pinnedWidth - horizontalOffset();
+            for (int r = first; r <= last; ++r) paintRowPart(p, r, m_frozen, n, x0, false, bool(m_args.rowActions));
+            if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
+            p.restore();
+        }
+        if (pinnedExposed) {
+            p.save();
+            p.setClipRect(QRectF(0, m_geo.headerHeight, m_pinnedWidth, body.height()), Qt::IntersectClip);
+            paintPinnedEdge(p, H);
+            for (int r = first; r <= last; ++r) paintRowPart(p, r, 0, m_frozen, 0, true, false);
+            if (footerVisible) p.fillRect(QRectF(0, footer.top(), m_pinnedWidth, footer.height()), pal.surface);
+            p.restore();
+        }
     }
 
-    // Header band.
-    const QColor headerBg = tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.72 : 1.0)
-                                   : KitMetrics::withAlpha(pal.softBackground, 0.78);
-    p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), pal.surface);
-    p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), headerBg);
-    if (m_frozen == 0) {
-        p.save();
-        p.setClipRect(QRectF(0, 0, W, m_geo.headerHeight), Qt::IntersectClip);
-        paintHeader(p, 0, n, -horizontalOffset());
-        p.restore();
-    } else {
-        p.save();
-        p.setClipRect(QRectF(m_pinnedWidth, 0, std::max(0.0, W - m_pinnedWidth), m_geo.headerHeight), Qt::IntersectClip);
-        paintHeader(p, m_frozen, n, m_pinnedWidth - horizontalOffset());
-        p.restore();
-        p.save();
-        p.setClipRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), Qt::IntersectClip);
-        p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight),
-                   tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.55 : 0.92) : pal.surface);
-        p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), headerBg);
-        paintHeader(p, 0, m_frozen, 0);
-        p.restore();
+    if (m_exposed.top() < m_geo.headerHeight) {
+        // Header band.
+        const QColor headerBg = tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.72 : 1.0)
+                                       : KitMetrics::withAlpha(pal.softBackground, 0.78);
+        p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), pal.surface);
+        p.fillRect(QRectF(0, 0, W, m_geo.headerHeight), headerBg);
+        if (m_frozen == 0) {
+            p.save();
+            p.setClipRect(QRectF(0, 0, W, m_geo.headerHeight), Qt::IntersectClip);
+            paintHeader(p, 0, n, -horizontalOffset());
+            p.restore();
+        } else {
+            p.save();
+            p.setClipRect(QRectF(m_pinnedWidth, 0, std::max(0.0, W - m_pinnedWidth), m_geo.headerHeight), Qt::IntersectClip);
+            paintHeader(p, m_frozen, n, m_pinnedWidth - horizontalOffset());
+            p.restore();
+            p.save();
+            p.setClipRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), Qt::IntersectClip);
+            p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight),
+                       tablet ? KitMetrics::withAlpha(pal.softBackground, dark ? 0.55 : 0.92) : pal.surface);
+            p.fillRect(QRectF(0, 0, m_pinnedWidth, m_geo.headerHeight), headerBg);
+            paintHeader(p, 0, m_frozen, 0);
+            p.restore();
+        }
+        p.fillRect(QRectF(0, m_geo.headerHeight - (tablet ? 1.2 : 1.0), W, tablet ? 1.2 : 1.0),
+                   KitMetrics::withAlpha(pal.outline, tablet ? 0.9 : 0.55));
     }
-    p.fillRect(QRectF(0, m_geo.headerHeight - (tablet ? 1.2 : 1.0), W, tablet ? 1.2 : 1.0),
-               KitMetrics::withAlpha(pal.outline, tablet ? 0.9 : 0.55));
 
     if (m_frozen > 0) {
         // The pinned edge: its border and a soft shadow over the scrolled part.
@@ -915,6 +1034,8 @@ void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
     }
 
     // Resize handles of every header cell, over their neighbours.
+    if (m_exposed.top() >= m_geo.headerHeight) return;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(KitMetrics::withAlpha(pal.outline, 0.72));
@@ -925,9 +1046,7 @@ void StatisticSpreadsheetView::paintEvent(QPaintEvent *) {
         const double cx = cell.right() - 2;
         p.drawRoundedRect(QRectF(cx - 1, (m_geo.headerHeight - barH) / 2, 2, barH), 1, 1);
     }
-
-    if (footerVisible && m_args.hasMore && !m_footerTimer) m_footerTimer = startTimer(50);
-    trimRowCache();
+    p.restore();
 }
 
 const QFont &StatisticSpreadsheetView::paintFont(const StatisticTextStyle &style) {
@@ -964,12 +1083,55 @@ void StatisticSpreadsheetView::showEvent(QShowEvent *e) {
     rebuild();
 }
 
-void StatisticSpreadsheetView::scrollContentsBy(int, int) {
-    viewport()->update();
+void StatisticSpreadsheetView::scrollContentsBy(int dx, int dy) {
+    QWidget *vp = viewport();
+    const int W = vp->width();
+    const int H = vp->height();
+    const int r = std::max(0, m_geo.radius - 1);
+    // The corners outside the mask hold the shell's pixels: a corner square is painted again
+    // where it was moved to and where it was moved from. The first goes through this widget,
+    // as an update of the viewport is cut to its mask and would leave the shell's part.
+    const auto corner = [this, vp, r](int x, int y, int mx, int my) {
+        update(QRect(vp->mapTo(this, QPoint(x, y)), QSize(r, r)));
+        vp->update(QRect(x + mx, y + my, r, r));
+    };
+    if (dy != 0 && dx == 0) {
+        // Everything below the header moves with the rows.
+        vp->scroll(0, dy, QRect(0, m_geo.headerHeight, W, H - m_geo.headerHeight));
+        corner(0, H - r, 0, dy);
+        corner(W - r, H - r, 0, dy);
+    } else if (dx != 0 && dy == 0) {
+        // The scrolled columns with their header move; the pinned edge's shadow over them stays.
+        const int left = m_frozen > 0 ? int(std::ceil(m_pinnedWidth)) : 0;
+        vp->scroll(dx, 0, QRect(left, 0, W - left, H));
+        if (m_frozen > 0) {
+            const QRect shadow(left - 4, 0, 4 + 2 + 10 + 2, H);
+            vp->update(shadow);
+            vp->update(shadow.translated(dx, 0));
+        } else {
+            corner(0, 0, dx, 0);
+            corner(0, H - r, dx, 0);
+        }
+        corner(W - r, 0, dx, 0);
+        corner(W - r, H - r, dx, 0);
+    } else {
+        vp->update();
+    }
     maybeScheduleLoadMore();
 }
 
+void StatisticSpreadsheetView::updateMask() {
+    const QSize size = viewport()->size();
+    const int r = std::max(0, m_geo.radius - 1);
+    if (size == m_maskSize && r == m_maskRadius) return;
+    m_maskSize = size;
+    m_maskRadius = r;
+    // Inside the shell's rounded border; a region of rectangles, as the shell's corners are.
+    viewport()->setMask(roundedRegion(size, r));
+}
+
 bool StatisticSpreadsheetView::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::Resize) updateMask();
     return QAbstractScrollArea::viewportEvent(e);
 }
 
@@ -1155,27 +1317,40 @@ void StatisticSpreadsheetListBase::resizeEvent(QResizeEvent *e) {
     updateMargins();
 }
 
-void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *e) {
     const StatisticTableMode mode = m_view->mode();
     const EntityThemePalette pal = entityPalette(this);
     const bool dark = entityIsDark(this);
-    const int radius = StatisticTableGeometry::of(mode).radius;
-    const QRectF box = QRectF(rect()).marginsRemoved(shellMargins(mode));
-    if (mode != StatisticTableMode::landscapePhone) {
-        // A few widening, fading outlines stand in for the blur.
-        const int blur = dark ? 16 : 14;
-        const qreal alpha = dark ? 0.1 : 0.05;
-        p.setPen(Qt::NoPen);
-        for (int i = 5; i >= 1; --i) {
-            const qreal grow = blur / 2.0 * i / 5.0;
-            p.setBrush(KitMetrics::withAlpha(pal.shadow, alpha * (6 - i) / 5.0));
-            p.drawRoundedRect(box.translated(0, 4).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2,
-                              radius + grow / 2);
+    // The frame is drawn once per size and look: the corners under the table's mask are
+    // painted again on every scroll step.
+    const qreal dpr = devicePixelRatioF();
+    const QList<QRgb> key{QRgb(width()), QRgb(height()), QRgb(mode), QRgb(dark), QRgb(dpr * 100), pal.shadow.rgba(),
+                          pal.outline.rgba(), pal.surface.rgba()};
+    if (key != m_frameKey) {
+        m_frameKey = key;
+        m_frame = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_frame.setDevicePixelRatio(dpr);
+        m_frame.fill(Qt::transparent);
+        QPainter p(&m_frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int radius = StatisticTableGeometry::of(mode).radius;
+        const QRectF box = QRectF(rect()).marginsRemoved(shellMargins(mode));
+        if (mode != StatisticTableMode::landscapePhone) {
+            // A few widening, fading outlines stand in for the blur.
+            const int blur = dark ? 16 : 14;
+            const qreal alpha = dark ? 0.1 : 0.05;
+            p.setPen(Qt::NoPen);
+            for (int i = 5; i >= 1; --i) {
+                const qreal grow = blur / 2.0 * i / 5.0;
+                p.setBrush(KitMetrics::withAlpha(pal.shadow, alpha * (6 - i) / 5.0));
+                p.drawRoundedRect(box.translated(0, 4).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2,
+                                  radius + grow / 2);
+            }
         }
+        p.setPen(QPen(pal.outline, 1));
+        p.setBrush(pal.surface);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    QPainter p(this);
+    for (const QRect &r : e->region()) p.drawPixmap(r, m_frame, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }

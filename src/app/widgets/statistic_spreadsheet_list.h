@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -37,12 +39,22 @@ public:
 };
 using StatisticCellRendererPtr = std::shared_ptr<StatisticCellRenderer>;
 
+// What a column's texts look like, so the width pass of a long table can measure one text for
+// the whole column where all of them are equally wide (figures of one width, one style).
+enum class StatisticColumnKind {
+    text,   // any text: each one measured
+    index,  // the row's number from 1: the last row's is the widest
+    date,   // empty or one form whose changing characters are figures: texts of one length
+            // are equally wide (a year cut to two figures makes another length)
+};
+
 struct StatisticTableColumn {
     QString title;
     double width = 0;
     Qt::Alignment alignment = Qt::AlignCenter;
     bool numeric = false;
     StatisticCellRendererPtr header;
+    StatisticColumnKind kind = StatisticColumnKind::text;
 
     bool isIndexColumn() const;
     bool isFlexible() const;
@@ -105,6 +117,9 @@ struct StatisticTableArgs {
     int itemCount = 0;
     QList<StatisticTableColumn> columns;
     std::function<QList<StatisticTableCellData>(int row)> rowBuilder;
+    // One cell alone, as rowBuilder builds it (its text and weight at least). When given, the
+    // width pass builds only the cells it measures instead of whole rows.
+    std::function<StatisticTableCellData(int row, int column)> cellBuilder;
     bool hasMore = false;
     std::function<void()> onLoadMore;
     // True when the reload succeeded; a failed one shows no success toast and does not count for
@@ -183,12 +198,20 @@ protected:
 private:
     struct BuiltRow {
         QList<StatisticTableCellData> cells;
+        QList<QString> texts;  // as shown: dates cut to two-digit years on the tablet
+        struct Laid {
+            QStaticText text;
+            double avail = -1;
+            int fontKey = 0;
+        };
+        mutable QList<Laid> laid;  // per cell, laid out on its first paint
         std::optional<QList<StatisticTableRowAction>> actions;
         std::function<void()> ownTap;
     };
 
     void rebuild();
     void relayout();
+    void updateMask();
     void syncTabletContentWidths();
     void resetColumnWidths();
     void resetMeasurements();
@@ -202,7 +225,12 @@ private:
     std::optional<int> handleAt(const QPointF &pos) const;
     double columnLeft(int column) const;  // viewport x of the column's left edge
     QString cellText(int column, const StatisticTableCellData *cell) const;
+    void measureRows(int from, int to);
+    void measureCells(int from, int to);
+    StatisticTextStyle measureStyle(int column, const StatisticTableCellData &cell) const;
+    bool evenFigures(const StatisticTextStyle &style);
 
+    void paintExposed(QPainter &p, const QRect &exposed);
     void paintHeader(QPainter &p, int from, int to, double x0);
     void paintHeaderCell(QPainter &p, int column, const QRectF &box);
     void paintRowPart(QPainter &p, int row, int from, int to, double x0, bool leading, bool withActions);
@@ -229,10 +257,16 @@ private:
 
     // Tablet width pass: widest cell text per column over the measured rows.
     QList<double> m_rowMax;
+    QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
+    QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
     int m_measuredRows = 0;
     double m_measuredScale = -1;
 
     mutable QHash<int, BuiltRow> m_rows;
+
+    QRect m_exposed;  // the part of the viewport the running paint covers
+    QSize m_maskSize;
+    int m_maskRadius = -1;
 
     std::optional<int> m_hoverRow;
     bool m_hoverActions = false;
@@ -267,6 +301,8 @@ protected:
 private:
     void updateMargins();
     StatisticSpreadsheetView *m_view;
+    QPixmap m_frame;  // shadow and rounded box, drawn once per size and look
+    QList<QRgb> m_frameKey;
     AppRefreshIndicator *m_refresh;
     std::shared_ptr<std::function<QCoro::Task<bool>()>> m_onRefresh;
 };
@@ -281,6 +317,7 @@ public:
         QList<T> items;
         QList<StatisticTableColumn> columns;
         std::function<QList<StatisticTableCellData>(const T &, int)> rowBuilder;
+        std::function<StatisticTableCellData(const T &, int row, int column)> cellBuilder;
         bool hasMore = false;
         std::function<void()> onLoadMore;
         std::function<QCoro::Task<bool>()> onRefresh;
@@ -303,6 +340,8 @@ public:
         a.columns = std::move(args.columns);
         if (args.rowBuilder)
             a.rowBuilder = [items, f = std::move(args.rowBuilder)](int i) { return f(items->at(i), i); };
+        if (args.cellBuilder)
+            a.cellBuilder = [items, f = std::move(args.cellBuilder)](int i, int c) { return f(items->at(i), i, c); };
         a.hasMore = args.hasMore;
         a.onLoadMore = std::move(args.onLoadMore);
         a.onRefresh = std::move(args.onRefresh);

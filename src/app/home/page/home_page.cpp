@@ -19,7 +19,7 @@
 
 #include "common/clock.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/line_icon.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
@@ -154,7 +154,7 @@ protected:
         const auto &entry = HomePage::tabEntries().at(m_index);
         const EntityThemePalette pal = entityPalette(this);
         const QColor primary = primaryColor();
-        const QColor fg = mix(pal.mutedText, primary, m_t);
+        const QColor fg = mix(pal.mutedText, KitTheme::textTint(primary), m_t);
         const double scale = TextScaleScope::of(this);
         if (m_rail) {
             const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -237,7 +237,7 @@ protected:
     }
 };
 
-// _HomeSideBar
+// HomeSideBar
 class HomeSideBar : public QWidget {
 public:
     explicit HomeSideBar(QWidget *parent) : QWidget(parent) {
@@ -356,7 +356,7 @@ protected:
     }
 };
 
-// _HomeBottomBar
+// HomeBottomBar
 class HomeBottomBar : public QWidget {
 public:
     explicit HomeBottomBar(QWidget *parent) : QWidget(parent) {
@@ -453,11 +453,6 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     if (coldStart)
         _showLockIfNeeded();
     applyWidth();
-}
-
-HomePage::~HomePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 bool HomePage::railShown() const {

@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "common/asset_locator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

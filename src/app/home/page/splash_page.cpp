@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "provider/config_providers.h"
 #include "state/state_container.h"
 #include "common/asset_locator.h"

@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 #include "common/mo_exception.h"
 #include "net/net_utils.h"
 #include "util/mo_date_utils.h"
@@ -49,10 +54,15 @@ QCoro::Task<std::optional<OperationLogUploadPayload>> OperationLogUploader::buil
     const QString text = co_await std::move(reading);
     if (text.trimmed().isEmpty())
         co_return std::nullopt;
-    OperationLogUploadPayload payload;
-    payload.day = day.toString(QStringLiteral("yyyy-MM-dd"));
-    payload.lineCount = countLines(text);
-    payload.file = gzip::compress(text.toUtf8());
+    // A day's log runs to megabytes: counting and compressing it would hold up the window.
+    QFuture<OperationLogUploadPayload> packing = QtConcurrent::run([text, day] {
+        OperationLogUploadPayload p;
+        p.day = day.toString(QStringLiteral("yyyy-MM-dd"));
+        p.lineCount = countLines(text);
+        p.file = gzip::compress(text.toUtf8());
+        return p;
+    });
+    OperationLogUploadPayload payload = co_await packing;
     if (payload.file.size() > kMaxCompressedBytes)
         throw MoException(9999, QStringLiteral("当天日志过大，请联系客服"));
     co_return payload;

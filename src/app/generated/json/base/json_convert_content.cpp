@@ -105,6 +105,7 @@ void registerAll(Registry &r) {
     registerRepayModels(area);
     registerTruckModels(area);
     registerReportModels(area);
+    registerSettingModels(area);
 }
 
 }  // namespace

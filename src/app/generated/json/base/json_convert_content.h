@@ -59,6 +59,7 @@ void registerMasterModels(Registrar &r);   // buyers, goods, debtors, one buyer'
 void registerRepayModels(Registrar &r);    // repayments form, prepayments, draws, loans
 void registerTruckModels(Registrar &r);    // truck loads and their payments
 void registerReportModels(Registrar &r);   // business report, repayment lists
+void registerSettingModels(Registrar &r);  // the sharing prompt of the settings tab
 
 // The types a reply's `data` is converted into, each noted once at start-up by every part of the
 // program that compiles such a conversion in (see fromJsonAsT), so a test can hold the whole list

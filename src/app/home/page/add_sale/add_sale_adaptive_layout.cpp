@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
 #include "util/font_scale_utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"

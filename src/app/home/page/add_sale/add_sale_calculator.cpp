@@ -156,7 +156,7 @@ void CalcHistory::add(const QString &expression, std::optional<Decimal> value) {
     const QString text = expression.trimmed();
     if (text.isEmpty())
         return;
-    const _CalcHistoryItem item{text, _formatCalcNumber(*value)};
+    const CalcHistoryItem item{text, _formatCalcNumber(*value)};
     if (!m_items.isEmpty() && m_items.first() == item)
         return;
     m_items.prepend(item);
@@ -164,10 +164,10 @@ void CalcHistory::add(const QString &expression, std::optional<Decimal> value) {
         m_items.removeLast();
 }
 
-_CalcDialogLayout _CalcDialogLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
-    _CalcDialogLayout l;
+CalcDialogLayout CalcDialogLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
+    CalcDialogLayout l;
     const int w = window.width(), h = window.height();
-    l.wide = std::min(w, h) >= 600;
+    l.wide = KitMetrics::isTabletSize(window);
     l.sideBySide = l.wide && w > h;
     const int mh = l.wide ? 72 : 16, mv = l.wide ? 32 : 24;
     // A window too small for the lower bound gets what room there is.
@@ -211,7 +211,7 @@ bool isOperatorKey(const QString &k) {
 
 }  // namespace
 
-_FloatingCalculator::_FloatingCalculator(OnKey onKey, QWidget *parent) : QWidget(parent), m_onKey(std::move(onKey)) {
+FloatingCalculator::FloatingCalculator(OnKey onKey, QWidget *parent) : QWidget(parent), m_onKey(std::move(onKey)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("计算器"));
     const auto addKey = [this](const QString &label) {
@@ -223,7 +223,7 @@ _FloatingCalculator::_FloatingCalculator(OnKey onKey, QWidget *parent) : QWidget
                 ButtonStyle s;
                 const QColor primary = KitTheme::current().primary;
                 s.background = label == QStringLiteral("=") ? primary : op ? withAlpha(primary, 0.12) : pal.softBackground;
-                s.foreground = label == QStringLiteral("=") ? QColor(Qt::white) : op ? primary : pal.strongText;
+                s.foreground = label == QStringLiteral("=") ? QColor(Qt::white) : op ? KitTheme::textTint(primary) : pal.strongText;
                 s.radius = 12;
                 s.fontPx = 20;
                 s.fontWeight = 600;
@@ -239,13 +239,13 @@ _FloatingCalculator::_FloatingCalculator(OnKey onKey, QWidget *parent) : QWidget
     addKey(QStringLiteral("="));
 }
 
-QString _FloatingCalculator::displayText() const {
+QString FloatingCalculator::displayText() const {
     if (!m_error.isEmpty())
         return m_error;
     return _formatCalcNumber(m_value);
 }
 
-void _FloatingCalculator::press(const QString &key) {
+void FloatingCalculator::press(const QString &key) {
     std::optional<Decimal> reported = m_value;
     if (key == QStringLiteral("C")) {
         m_expr.clear();
@@ -287,7 +287,7 @@ void _FloatingCalculator::press(const QString &key) {
         m_onKey(key, reported, m_expr);
 }
 
-void _FloatingCalculator::keyPressEvent(QKeyEvent *e) {
+void FloatingCalculator::keyPressEvent(QKeyEvent *e) {
     const QString t = e->text();
     static const QString direct = QStringLiteral("0123456789.()%+-");
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || t == QStringLiteral("=")) {
@@ -309,9 +309,9 @@ void _FloatingCalculator::keyPressEvent(QKeyEvent *e) {
     e->accept();
 }
 
-void _FloatingCalculator::resizeEvent(QResizeEvent *) { relayout(); }
+void FloatingCalculator::resizeEvent(QResizeEvent *) { relayout(); }
 
-void _FloatingCalculator::relayout() {
+void FloatingCalculator::relayout() {
     const int pad = 12, gap = 8;
     const int displayH = std::max(64, height() / 4);
     m_display = QRect(pad, pad, width() - 2 * pad, displayH);
@@ -326,7 +326,7 @@ void _FloatingCalculator::relayout() {
     m_keys[i]->setGeometry(pad, top + 5 * (keyH + gap), width() - 2 * pad, keyH);
 }
 
-void _FloatingCalculator::paintEvent(QPaintEvent *) {
+void FloatingCalculator::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -376,7 +376,7 @@ AddSaleCalculatorDialog::AddSaleCalculatorDialog(CalcHistory *history, std::func
         std::move(onClose), this);
     m_close->setAccessibleName(QStringLiteral("关闭"));
     m_close->setFocusPolicy(Qt::TabFocus);
-    m_calc = new _FloatingCalculator(
+    m_calc = new FloatingCalculator(
         [this](const QString &key, std::optional<Decimal> value, const QString &expression) {
             if (key == QStringLiteral("=") && m_history) {
                 m_history->add(expression, value);
@@ -389,7 +389,7 @@ AddSaleCalculatorDialog::AddSaleCalculatorDialog(CalcHistory *history, std::func
         QStringLiteral("清空"),
         [](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::sheetTextButton();
-            s.foreground = KitTheme::current().primary;
+            s.foreground = KitTheme::textTint(KitTheme::current().primary);
             s.fontPx = 13;
             Q_UNUSED(w);
             return s;
@@ -424,7 +424,7 @@ AddSaleCalculatorDialog::AddSaleCalculatorDialog(CalcHistory *history, std::func
         p->drawText(QRect(r.left(), r.top(), r.width() - rw - 8, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(p->font()).elidedText(entry.expression, Qt::ElideRight, r.width() - rw - 8));
         p->setFont(bold);
-        p->setPen(KitTheme::current().primary);
+        p->setPen(KitTheme::textTint(KitTheme::current().primary));
         p->drawText(QRect(r.right() - rw, r.top(), rw, r.height()), Qt::AlignRight | Qt::AlignVCenter, result);
         p->setPen(withAlpha(pal.outline, 0.5));
         p->drawLine(r.left(), rect.bottom(), r.right(), rect.bottom());
@@ -446,7 +446,7 @@ QString AddSaleCalculatorDialog::emptyHistoryText() const {
 void AddSaleCalculatorDialog::applyWindow(const QSize &window) {
     if (window.isEmpty())
         return;
-    m_layout = _CalcDialogLayout::of(window, 0);
+    m_layout = CalcDialogLayout::of(window, 0);
     // Wide dialogs take their full height; narrow ones only what they need (the same here).
     setFixedSize(m_layout.width, m_layout.height);
     relayout();
@@ -496,9 +496,10 @@ void AddSaleCalculatorDialog::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_layout.radius, m_layout.radius);
+    paintDialogSurface(&p, card, this);
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(rect(), m_layout.radius, m_layout.radius);
     // Header icon: a small calculator.
     const QRectF icon(14, (m_layout.headerHeight - 24) / 2.0, 24, 24);
     p.setPen(QPen(KitTheme::current().primary, 1.6));

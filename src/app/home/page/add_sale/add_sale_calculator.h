@@ -27,25 +27,25 @@ Result evaluate(const QString &expression);
 // "12" for whole numbers, else six decimals with trailing zeros (and point) dropped.
 QString _formatCalcNumber(Decimal x);
 
-struct _CalcHistoryItem {
+struct CalcHistoryItem {
     QString expression;
     QString result;
-    friend bool operator==(const _CalcHistoryItem &, const _CalcHistoryItem &) = default;
+    friend bool operator==(const CalcHistoryItem &, const CalcHistoryItem &) = default;
 };
 
 // The short history of the record tab's calculator: newest first, at most 10.
 class CalcHistory {
 public:
     static constexpr int kMax = 10;
-    const QList<_CalcHistoryItem> &items() const { return m_items; }
+    const QList<CalcHistoryItem> &items() const { return m_items; }
     void add(const QString &expression, std::optional<Decimal> value);
     void clear() { m_items.clear(); }
 
 private:
-    QList<_CalcHistoryItem> m_items;
+    QList<CalcHistoryItem> m_items;
 };
 
-struct _CalcDialogLayout {
+struct CalcDialogLayout {
     bool wide = false;
     bool sideBySide = false;
     int width = 0;
@@ -56,17 +56,17 @@ struct _CalcDialogLayout {
     int historyHeight = 0;
     double textScale = 1.0;
     int radius = 18;
-    static _CalcDialogLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
+    static CalcDialogLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
 };
 
 // The keypad calculator: an expression line over the value, keys below. Keyboard: digits,
 // + - * / % ( ) . , Enter or = to evaluate, Backspace, Delete clears.
-class _FloatingCalculator : public QWidget {
+class FloatingCalculator : public QWidget {
     Q_OBJECT
 public:
     // Every key: its label, the value now (none after an error) and the expression text.
     using OnKey = std::function<void(const QString &key, std::optional<Decimal> value, const QString &expression)>;
-    explicit _FloatingCalculator(OnKey onKey, QWidget *parent = nullptr);
+    explicit FloatingCalculator(OnKey onKey, QWidget *parent = nullptr);
 
     void press(const QString &key);
     QString expression() const { return m_expr; }
@@ -94,8 +94,8 @@ class AddSaleCalculatorDialog : public QWidget {
     Q_OBJECT
 public:
     AddSaleCalculatorDialog(CalcHistory *history, std::function<void()> onClose, QWidget *parent = nullptr);
-    _FloatingCalculator *calculator() const { return m_calc; }
-    const _CalcDialogLayout &layoutInUse() const { return m_layout; }
+    FloatingCalculator *calculator() const { return m_calc; }
+    const CalcDialogLayout &layoutInUse() const { return m_layout; }
     QWidget *clearButton() const;
     QString emptyHistoryText() const;
     void applyWindow(const QSize &window);
@@ -108,8 +108,8 @@ private:
     void relayout();
     void refreshHistory();
     CalcHistory *m_history;
-    _CalcDialogLayout m_layout;
-    _FloatingCalculator *m_calc;
+    CalcDialogLayout m_layout;
+    FloatingCalculator *m_calc;
     AppListView *m_list;
     StyledButton *m_clear;
     StyledButton *m_close;

@@ -17,6 +17,7 @@
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
@@ -121,7 +122,7 @@ QString inlineOptionLabelMeasureText(const QString &label) {
 
 // ---- input filter ----
 
-bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
+bool SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNegative) {
     if (text.isEmpty())
         return true;
     static const QRegularExpression signedRe(QStringLiteral("^-?\\d*\\.?\\d*$"));
@@ -133,7 +134,7 @@ bool _SaleDecimalTextInputFormatter::accepts(const QString &text, bool allowNega
     return (allowNegative ? signedRe : plainRe).match(text).hasMatch();
 }
 
-QValidator::State _SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
+QValidator::State SaleDecimalTextInputFormatter::validate(QString &input, int &) const {
     return accepts(input, m_allowNegative) ? Acceptable : Invalid;
 }
 
@@ -143,7 +144,7 @@ AddSaleInlineOption::AddSaleInlineOption(const QString &label, bool value, std::
                                          double fontSize, bool singleLine, QWidget *parent)
     : QWidget(parent), m_label(label), m_value(value), m_onChanged(std::move(onChanged)), m_fontSize(fontSize),
       m_singleLine(singleLine) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
     m_t = value ? 1.0 : 0.0;
@@ -192,13 +193,37 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     p.setPen(QPen(mix(pal.outline, withAlpha(primary, 0.9)), 1.0 + 0.3 * m_t));
     p.drawRoundedRect(r, radius, radius);
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
-    p.setPen(m_value ? primary : pal.mutedText);
+    p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);
     p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
+    if (FocusRing::shown(this)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withAlpha(pal.strongText, 0.7), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius + 0.5, radius + 0.5);
+    }
 }
 
 void AddSaleInlineOption::mouseReleaseEvent(QMouseEvent *e) {
     if (rect().contains(e->position().toPoint()) && m_onChanged)
         m_onChanged(!m_value);
+}
+
+void AddSaleInlineOption::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && e->modifiers() == Qt::NoModifier) {
+        if (m_onChanged)
+            m_onChanged(!m_value);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AddSaleInlineOption::focusInEvent(QFocusEvent *e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AddSaleInlineOption::focusOutEvent(QFocusEvent *e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 // ---- form field ----
@@ -212,7 +237,7 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         m_line->setAccessibleName(m_p.label);
         m_line->installEventFilter(this);
         if (isSystemNumericInput()) {
-            m_line->setValidator(new _SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
+            m_line->setValidator(new SaleDecimalTextInputFormatter(m_p.label == QStringLiteral("皮重"), m_line));
             m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
         connect(m_line, &QLineEdit::textEdited, this, [this] { syncToController(); });
@@ -333,9 +358,10 @@ void AddSaleFormField::setFocusRow(bool isFocus) {
     if (rising && isSystemNumericInput() && m_line) {
         QPointer<AddSaleFormField> self(this);
         FrameCallback::afterPaint(this, [self] {
-            // Only while still the focused row: a stale call would take the keyboard back.
+            // Only while still the focused row: a stale call would take the keyboard back (also
+            // from a switch the keyboard went on to).
             if (self && self->m_p.isFocus && self->isVisible() && self->m_line->isVisible() &&
-                !self->m_line->hasFocus())
+                !self->m_line->hasFocus() && !qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget()))
                 self->m_line->setFocus(Qt::OtherFocusReason);
         });
     }
@@ -413,13 +439,33 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
             handleFocusIn();
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
             update();
+        } else if (event->type() == QEvent::Paint && m_line && m_p.showPickerArrow && !m_line->hasFocus()) {
+            // A picked name longer than its box shows its start and ends in "…", not a tail cut
+            // off at the box's left edge.
+            const QFontMetricsF fm(m_line->font());
+            const QRect r = m_line->contentsRect().adjusted(2, 0, -2, 0);
+            if (fm.horizontalAdvance(m_line->text()) > r.width()) {
+                QPainter p(m_line);
+                p.setFont(m_line->font());
+                p.setPen(m_line->palette().color(QPalette::Text));
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_line->text(), Qt::ElideRight, r.width()));
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress && m_line) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
             if (enter && !(ke->modifiers() & Qt::ControlModifier)) {
-                // Enter moves on like Tab in the entry forms.
+                // Enter moves on like Tab in the entry forms, to the next input: past the
+                // switches, which Tab stops on.
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QApplication::sendEvent(m_line, &tab);
+                for (int i = 0; i < 8; ++i) {
+                    QWidget *now = QApplication::focusWidget();
+                    if (!qobject_cast<AddSaleInlineOption *>(now))
+                        break;
+                    QKeyEvent again(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                    QApplication::sendEvent(now, &again);
+                }
                 return true;
             }
         }
@@ -502,13 +548,10 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const bool single = m_p.maxLines == 1;
     // Label: right-aligned, shrunk to fit.
-    QFont lf = KitMetrics::font(m.labelFontSize, 700);
-    const double lw = QFontMetricsF(lf).horizontalAdvance(m_p.label);
-    if (lw > m_label.width() && lw > 0)
-        lf.setPixelSize(std::max(1, int(m.labelFontSize * m_label.width() / lw)));
-    p.setFont(lf);
-    p.setPen(m_p.isFocus ? primary : pal.bodyText);
-    p.drawText(m_label, Qt::AlignRight | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.label);
+    const KitMetrics::FittedText label = KitMetrics::fitOneLine(KitMetrics::font(m.labelFontSize, 700), m_p.label, m_label.width());
+    p.setFont(label.font);
+    p.setPen(m_p.isFocus ? KitTheme::textTint(primary) : pal.bodyText);
+    p.drawText(m_label, Qt::AlignRight | (single ? Qt::AlignVCenter : Qt::AlignTop), label.text);
     if (m_p.showInputBorder) {
         const QRectF box = QRectF(m_box).adjusted(0.75, 0.75, -0.75, -0.75);
         p.setBrush(pal.softBackground);
@@ -552,18 +595,15 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
                    Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop), m_p.hintText);
     }
     if (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) {
-        QFont uf = KitMetrics::font(m.unitFontSize, 600);
-        const double uw = QFontMetricsF(uf).horizontalAdvance(*m_p.suffixUnit);
-        if (uw > m_unit.width() && uw > 0)
-            uf.setPixelSize(std::max(1, int(m.unitFontSize * m_unit.width() / uw)));
-        p.setFont(uf);
+        const KitMetrics::FittedText unit = KitMetrics::fitOneLine(KitMetrics::font(m.unitFontSize, 600), *m_p.suffixUnit, m_unit.width());
+        p.setFont(unit.font);
         p.setPen(pal.mutedText);
-        p.drawText(m_unit, Qt::AlignLeft | Qt::AlignVCenter, *m_p.suffixUnit);
+        p.drawText(m_unit, Qt::AlignLeft | Qt::AlignVCenter, unit.text);
     }
     if (m_p.isFocus && m_p.helperText && !m_p.helperText->isEmpty()) {
         const int gap = m.compact ? 4 : 5;
         p.setFont(KitMetrics::font(m.compact ? 11 : 12, 600));
-        p.setPen(primary);
+        p.setPen(KitTheme::textTint(primary));
         p.drawText(QRect(m_box.x(), m_box.bottom() + 1 + gap, width() - m_box.x(), height() - m_box.bottom() - gap),
                    Qt::AlignLeft | Qt::AlignTop, *m_p.helperText);
     }
@@ -594,7 +634,7 @@ DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::fu
         return;
     auto &holder = c->holder(SaleInputProviders::focusIndexProvider(kind));
     m_focused = holder.state() == m_index;
-    holder.subscribe(this, [this](int focused) {
+    m_subscriptions << holder.subscribe(this, [this](int focused) {
         const bool now = focused == m_index;
         if (now == m_focused)
             return;

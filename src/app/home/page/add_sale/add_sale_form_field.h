@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "state/subscription_scope.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class SaleTextField;
@@ -57,10 +59,10 @@ QString formatInlineOptionLabel(const QString &label, bool singleLine);
 QString inlineOptionLabelMeasureText(const QString &label);
 
 // Numbers as they are typed: digits with at most one point; a leading minus only when allowed.
-class _SaleDecimalTextInputFormatter : public QValidator {
+class SaleDecimalTextInputFormatter : public QValidator {
     Q_OBJECT
 public:
-    explicit _SaleDecimalTextInputFormatter(bool allowNegative, QObject *parent = nullptr)
+    explicit SaleDecimalTextInputFormatter(bool allowNegative, QObject *parent = nullptr)
         : QValidator(parent), m_allowNegative(allowNegative) {}
     State validate(QString &input, int &pos) const override;
     static bool accepts(const QString &text, bool allowNegative);
@@ -70,7 +72,8 @@ private:
 };
 
 // The pill switch of a row's switch slot (按件计价, 毛重皮重, 公斤 ...). It keeps no state: a tap
-// hands the negated value to `onChanged`.
+// hands the negated value to `onChanged`. A Tab stop of its form (a click leaves the focus where
+// it was); Space switches it.
 class AddSaleInlineOption : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +87,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     QString m_label;
@@ -188,4 +194,5 @@ private:
     int m_index;
     bool m_focused = false;
     std::function<void(bool)> m_onChange;
+    SubscriptionScope m_subscriptions;
 };

@@ -69,7 +69,7 @@ private:
 };
 
 // One numbered step: the number in a green circle, the title and the detail under it.
-QWidget *stepRow(const _GuideStep &step, double ts, QWidget *parent) {
+QWidget *stepRow(const GuideStep &step, double ts, QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -95,11 +95,11 @@ QWidget *stepRow(const _GuideStep &step, double ts, QWidget *parent) {
 
 }  // namespace
 
-_GuideLayout _GuideLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
-    _GuideLayout l;
+GuideLayout GuideLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
+    GuideLayout l;
     const int w = window.width(), h = window.height();
     l.compact = w < 420;
-    l.tablet = std::min(w, h) >= 600;
+    l.tablet = KitMetrics::isTabletSize(window);
     l.split = l.tablet && w > h;
     l.stackFormulaActions = l.compact || l.tablet;
     l.maxWidth = l.split ? 640 : l.tablet ? 520 : 400;
@@ -111,7 +111,7 @@ _GuideLayout _GuideLayout::of(const QSize &window, int bottomInset, std::optiona
     return l;
 }
 
-QList<_GuideStep> AddSaleGuideDialog::stepsFor(bool isBuyer) {
+QList<GuideStep> AddSaleGuideDialog::stepsFor(bool isBuyer) {
     if (isBuyer)
         return {{QStringLiteral("1"), QStringLiteral("选择货品"),
                  QStringLiteral("点击左侧「所有货品」或「常用货品」选择要买入的货品，或者直接点击右侧添加按钮。")},
@@ -135,7 +135,7 @@ void AddSaleGuideDialog::applyWindow(const QSize &window) {
     if (window.isEmpty())
         return;
     m_window = window;
-    m_layout = _GuideLayout::of(window);
+    m_layout = GuideLayout::of(window);
     rebuild();
 }
 
@@ -185,7 +185,7 @@ void AddSaleGuideDialog::rebuild() {
     bv->setSpacing(14);
     if (l.split)
         bv->addWidget(text(subtitleOf(m_buyer), 15 * ts, 700, strong, body));
-    for (const _GuideStep &step : stepsFor(m_buyer))
+    for (const GuideStep &step : stepsFor(m_buyer))
         bv->addWidget(stepRow(step, ts, body));
     m_formula = nullptr;
     if (m_admin) {

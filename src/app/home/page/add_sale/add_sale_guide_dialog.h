@@ -10,13 +10,13 @@
 
 class StyledButton;
 
-struct _GuideStep {
+struct GuideStep {
     QString index;
     QString title;
     QString detail;
 };
 
-struct _GuideLayout {
+struct GuideLayout {
     bool compact = false;
     bool tablet = false;
     bool split = false;
@@ -25,7 +25,7 @@ struct _GuideLayout {
     QMargins insets;
     int maxHeight = 240;
     double textScale = 1.0;
-    static _GuideLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
+    static GuideLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
 };
 
 // The first-use guide of the record tab: three steps of a sale (seller) or a purchase (buyer),
@@ -36,8 +36,8 @@ public:
     // `onClose(true)` when the user chose "定制记账公式".
     AddSaleGuideDialog(bool isBuyer, bool isAdmin, std::function<void(bool)> onClose, QWidget *parent = nullptr);
 
-    static QList<_GuideStep> stepsFor(bool isBuyer);
-    const _GuideLayout &layoutInUse() const { return m_layout; }
+    static QList<GuideStep> stepsFor(bool isBuyer);
+    const GuideLayout &layoutInUse() const { return m_layout; }
     StyledButton *startButton() const { return m_start; }
     StyledButton *formulaButton() const { return m_formula; }
     void applyWindow(const QSize &window);
@@ -53,7 +53,7 @@ private:
     bool m_buyer;
     bool m_admin;
     std::function<void(bool)> m_onClose;
-    _GuideLayout m_layout;
+    GuideLayout m_layout;
     QSize m_window;
     QWidget *m_content = nullptr;
     QWidget *m_inner = nullptr;

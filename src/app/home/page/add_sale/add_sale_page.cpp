@@ -22,6 +22,7 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
+#include "provider/page_calls.h"
 #include "routers/route_navigator.h"
 #include "widgets/app_list_view.h"
 #include "widgets/custom_numeric_keyboard.h"
@@ -44,7 +45,7 @@ StateContainer *container() { return StateContainer::instance(); }
 // After the next paint of `page`, or shortly after when nothing paints it (a page fully covered
 // by opaque children gets no paint of its own); runs once.
 void afterFrame(QWidget *page, std::function<void()> fn) {
-    auto once = std::make_shared<std::function<void()>>(std::move(fn));
+    auto once = std::make_shared<std::function<void()>>(PageCalls::bound(page, std::move(fn)));
     const auto run = [once] {
         if (*once) {
             auto f = std::move(*once);
@@ -62,14 +63,14 @@ constexpr int kWide = AddSaleAdaptiveLayout::kWide;
 
 // ---- page ----
 
-const QList<_SaleModeItem> &AddSalePage::sellerModes() {
-    static const QList<_SaleModeItem> modes{
+const QList<SaleModeItem> &AddSalePage::sellerModes() {
+    static const QList<SaleModeItem> modes{
         {QStringLiteral("明细记账"), 0}, {QStringLiteral("快速记账"), 1}, {QStringLiteral("批量记账"), 2}};
     return modes;
 }
 
-const QList<_SaleModeItem> &AddSalePage::buyerModes() {
-    static const QList<_SaleModeItem> modes{{QStringLiteral("记账"), 3}, {QStringLiteral("快速记账"), 1}};
+const QList<SaleModeItem> &AddSalePage::buyerModes() {
+    static const QList<SaleModeItem> modes{{QStringLiteral("记账"), 3}, {QStringLiteral("快速记账"), 1}};
     return modes;
 }
 
@@ -90,6 +91,7 @@ int AddSalePage::railWidthFor(int bodyWidth, int areaWidth) {
 }
 
 AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("AddSalePage"));
     setAutoFillBackground(false);
     setFocusPolicy(Qt::ClickFocus);  // holds the keys while no form field has them; Tab passes by
@@ -104,11 +106,11 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_body, 1);
 
     m_main = new QWidget;
-    m_modeBar = new _AddSaleModeBar(this);
+    m_modeBar = new AddSaleModeBar(this);
     m_modeBar->setParent(m_main);
-    m_rail = new _AddSaleLeftRail(this);
+    m_rail = new AddSaleLeftRail(this);
     m_rail->setParent(m_main);
-    m_panel = new _AddSalePagePanel(m_main);
+    m_panel = new AddSalePagePanel(m_main);
     // The record tab never shows its on-screen keypad; its forms are typed on the real keyboard.
     m_keyboard = new CustomNumericKeyboard(
         [](const QString &key) {
@@ -149,11 +151,6 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
         if (self && self->isVisible())
             self->onStart();
     });
-}
-
-AddSalePage::~AddSalePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 bool AddSalePage::isBuyerAccount() const {
@@ -367,7 +364,7 @@ void AddSalePage::applyLayout() {
 
 // ---- mode bar ----
 
-_AddSaleModeBar::_AddSaleModeBar(AddSalePage *page) : QWidget(page), m_page(page) {
+AddSaleModeBar::AddSaleModeBar(AddSalePage *page) : QWidget(page), m_page(page) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     m_anim = new QVariantAnimation(this);
@@ -379,7 +376,7 @@ _AddSaleModeBar::_AddSaleModeBar(AddSalePage *page) : QWidget(page), m_page(page
     });
 }
 
-void _AddSaleModeBar::setModes(const QList<_SaleModeItem> &modes, int selected) {
+void AddSaleModeBar::setModes(const QList<SaleModeItem> &modes, int selected) {
     const bool sameModes = modes.size() == m_modes.size() &&
                            std::equal(modes.begin(), modes.end(), m_modes.begin(),
                                       [](const auto &a, const auto &b) { return a.mode == b.mode; });
@@ -409,23 +406,23 @@ void _AddSaleModeBar::setModes(const QList<_SaleModeItem> &modes, int selected) 
     update();
 }
 
-void _AddSaleModeBar::setTextScale(double scale) {
+void AddSaleModeBar::setTextScale(double scale) {
     if (m_textScale == scale)
         return;
     m_textScale = scale;
     updateGeometry();
 }
 
-QSize _AddSaleModeBar::sizeHint() const { return {300, int(std::round(36 * std::clamp(m_textScale, 1.0, 1.28)))}; }
+QSize AddSaleModeBar::sizeHint() const { return {300, int(std::round(36 * std::clamp(m_textScale, 1.0, 1.28)))}; }
 
-QRect _AddSaleModeBar::segmentRect(int i) const {
+QRect AddSaleModeBar::segmentRect(int i) const {
     if (m_modes.isEmpty())
         return {};
     const double w = (width() - 8.0) / m_modes.size();
     return QRectF(4 + i * w, 4, w, height() - 8).toAlignedRect();
 }
 
-void _AddSaleModeBar::paintEvent(QPaintEvent *) {
+void AddSaleModeBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -449,17 +446,15 @@ void _AddSaleModeBar::paintEvent(QPaintEvent *) {
     for (qsizetype i = 0; i < m_modes.size(); ++i) {
         const QRectF seg(4 + i * w, 4, w, height() - 8);
         const bool on = m_modes[i].mode == m_selected;
-        QFont f = KitMetrics::font(px * m_textScale, on ? 700 : 500);
-        const double tw = QFontMetricsF(f).horizontalAdvance(m_modes[i].label);
-        if (tw > seg.width() - 12 && tw > 0)
-            f.setPixelSize(std::max(1, int(f.pixelSize() * (seg.width() - 12) / tw)));
-        p.setFont(f);
+        const KitMetrics::FittedText label =
+            KitMetrics::fitOneLine(KitMetrics::font(px * m_textScale, on ? 700 : 500), m_modes[i].label, seg.width() - 12);
+        p.setFont(label.font);
         p.setPen(on ? QColor(Qt::white) : pal.mutedText);
-        p.drawText(seg, Qt::AlignCenter, m_modes[i].label);
+        p.drawText(seg, Qt::AlignCenter, label.text);
     }
 }
 
-void _AddSaleModeBar::mouseReleaseEvent(QMouseEvent *e) {
+void AddSaleModeBar::mouseReleaseEvent(QMouseEvent *e) {
     for (qsizetype i = 0; i < m_modes.size(); ++i)
         if (segmentRect(int(i)).contains(e->position().toPoint())) {
             m_page->tapMode(m_modes[i].mode);
@@ -469,11 +464,11 @@ void _AddSaleModeBar::mouseReleaseEvent(QMouseEvent *e) {
 
 // ---- goods rail ----
 
-QString _AddSaleLeftRail::entryLabel(const GoodsItem &goods) {
+QString AddSaleLeftRail::entryLabel(const GoodsItem &goods) {
     return goods.name.isEmpty() ? QStringLiteral("未命名货品") : goods.name;
 }
 
-_AddSaleLeftRail::_AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page) {
+AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page) {
     setFocusPolicy(Qt::NoFocus);
     m_all = new StyledButton(
         QStringLiteral("所有货品"),
@@ -481,7 +476,7 @@ _AddSaleLeftRail::_AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(pa
             ButtonStyle s;
             const QColor primary = KitTheme::current().primary;
             s.background = withAlpha(primary, entityIsDark(w) ? 0.24 : 0.12);
-            s.foreground = primary;
+            s.foreground = KitTheme::textTint(primary);
             s.radius = 10;
             // Four characters must fit the narrowest rail.
             s.fontPx = std::min(13 * TextScaleScope::of(w), std::max(9.0, (w->width() - 10) / 4.2));
@@ -531,25 +526,15 @@ _AddSaleLeftRail::_AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(pa
         if (m_wide) {
             QFont f = KitMetrics::font(14 * ts, selected ? 700 : 500);
             p->setFont(f);
-            const QFontMetricsF fm(f);
             // Two lines at most, the second ending in an ellipsis.
-            QString first, rest = label;
-            int n = 0;
-            while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= tr.width())
-                ++n;
-            first = rest.left(std::max(1, n));
-            rest = rest.mid(first.size());
-            QString text = first;
-            if (!rest.isEmpty())
-                text += QLatin1Char('\n') + fm.elidedText(rest, Qt::ElideRight, tr.width());
-            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+            QStringList lines = kitWrapLines(label, f, tr.width(), 2);
+            lines.last() = QFontMetricsF(f).elidedText(lines.last(), Qt::ElideRight, tr.width());
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
         } else {
-            QFont f = KitMetrics::font(11.5 * ts, selected ? 700 : 500);
-            const double w = QFontMetricsF(f).horizontalAdvance(label);
-            if (w > tr.width() && w > 0)
-                f.setPixelSize(std::max(1, int(f.pixelSize() * tr.width() / w)));
-            p->setFont(f);
-            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, label);
+            const KitMetrics::FittedText fit =
+                KitMetrics::fitOneLine(KitMetrics::font(11.5 * ts, selected ? 700 : 500), label, tr.width());
+            p->setFont(fit.font);
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fit.text);
         }
         p->setPen(withAlpha(pal.outline, 0.45));
         p->drawLine(r.left() + 6, rect.bottom(), r.right() - 6, rect.bottom());
@@ -561,7 +546,7 @@ _AddSaleLeftRail::_AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(pa
     });
 }
 
-void _AddSaleLeftRail::setGoods(const QList<GoodsItem> &goods, qint64 selectedId, bool loaded) {
+void AddSaleLeftRail::setGoods(const QList<GoodsItem> &goods, qint64 selectedId, bool loaded) {
     const bool sameRows = goods == m_goods;
     m_goods = goods;
     m_selectedId = selectedId;
@@ -572,7 +557,7 @@ void _AddSaleLeftRail::setGoods(const QList<GoodsItem> &goods, qint64 selectedId
     m_list->viewport()->update();
 }
 
-void _AddSaleLeftRail::setWideEntries(bool wide) {
+void AddSaleLeftRail::setWideEntries(bool wide) {
     if (m_wide == wide)
         return;
     m_wide = wide;
@@ -580,9 +565,9 @@ void _AddSaleLeftRail::setWideEntries(bool wide) {
     m_list->reloadRows();
 }
 
-bool _AddSaleLeftRail::showsEmptyText() const { return m_goods.isEmpty() && m_loaded; }
+bool AddSaleLeftRail::showsEmptyText() const { return m_goods.isEmpty() && m_loaded; }
 
-void _AddSaleLeftRail::resizeEvent(QResizeEvent *) {
+void AddSaleLeftRail::resizeEvent(QResizeEvent *) {
     const double ts = TextScaleScope::of(this);
     const int btnH = int(38 * std::clamp(ts, 1.0, 1.2));
     m_all->setGeometry(0, 0, width(), btnH);
@@ -595,7 +580,7 @@ void _AddSaleLeftRail::resizeEvent(QResizeEvent *) {
     m_list->reloadRows();
 }
 
-void _AddSaleLeftRail::paintEvent(QPaintEvent *) {
+void AddSaleLeftRail::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -607,9 +592,9 @@ void _AddSaleLeftRail::paintEvent(QPaintEvent *) {
 
 // ---- panel ----
 
-_AddSalePagePanel::_AddSalePagePanel(QWidget *parent) : QWidget(parent) {}
+AddSalePagePanel::AddSalePagePanel(QWidget *parent) : QWidget(parent) {}
 
-void _AddSalePagePanel::showIndex(int index) {
+void AddSalePagePanel::showIndex(int index) {
     index = std::clamp(index, 0, 3);
     m_visited.insert(index);
     if (!m_slots[size_t(index)]) {
@@ -631,7 +616,7 @@ void _AddSalePagePanel::showIndex(int index) {
     resizeEvent(nullptr);
 }
 
-void _AddSalePagePanel::setFramed(bool framed) {
+void AddSalePagePanel::setFramed(bool framed) {
     if (m_framed == framed)
         return;
     m_framed = framed;
@@ -639,7 +624,7 @@ void _AddSalePagePanel::setFramed(bool framed) {
     update();
 }
 
-void _AddSalePagePanel::resizeEvent(QResizeEvent *) {
+void AddSalePagePanel::resizeEvent(QResizeEvent *) {
     const QRect inner = m_framed ? rect().adjusted(1, 1, -1, -1) : rect();
     for (QWidget *slot : m_slots)
         if (slot)
@@ -657,7 +642,7 @@ void _AddSalePagePanel::resizeEvent(QResizeEvent *) {
     }
 }
 
-void _AddSalePagePanel::paintEvent(QPaintEvent *) {
+void AddSalePagePanel::paintEvent(QPaintEvent *) {
     if (!m_framed)
         return;
     QPainter p(this);

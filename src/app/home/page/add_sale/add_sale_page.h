@@ -12,6 +12,7 @@
 #include "data/goods_item.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AddSaleAdaptiveBody;
 class AddSaleKeyboardViewport;
@@ -20,11 +21,11 @@ class CustomNumericKeyboard;
 class KitText;
 class MyAppBar;
 class StyledButton;
-class _AddSaleLeftRail;
-class _AddSaleModeBar;
-class _AddSalePagePanel;
+class AddSaleLeftRail;
+class AddSaleModeBar;
+class AddSalePagePanel;
 
-struct _SaleModeItem {
+struct SaleModeItem {
     QString label;
     int mode;
 };
@@ -35,10 +36,9 @@ class AddSalePage : public QWidget {
     Q_OBJECT
 public:
     explicit AddSalePage(QWidget *parent = nullptr);
-    ~AddSalePage() override;
 
-    static const QList<_SaleModeItem> &sellerModes();
-    static const QList<_SaleModeItem> &buyerModes();
+    static const QList<SaleModeItem> &sellerModes();
+    static const QList<SaleModeItem> &buyerModes();
     // The stored mode made valid for the account kind.
     static int shownModeFor(int stored, bool buyer);
     // Rail width by the body width and the width under the mode bar.
@@ -50,9 +50,9 @@ public:
     const CalcHistory &calcHistory() const { return m_calcHistory; }
 
     MyAppBar *appBar() const { return m_appBar; }
-    _AddSaleModeBar *modeBar() const { return m_modeBar; }
-    _AddSaleLeftRail *rail() const { return m_rail; }
-    _AddSalePagePanel *panel() const { return m_panel; }
+    AddSaleModeBar *modeBar() const { return m_modeBar; }
+    AddSaleLeftRail *rail() const { return m_rail; }
+    AddSalePagePanel *panel() const { return m_panel; }
     QWidget *body() const { return m_body; }
     bool hasBookBody() const;
 
@@ -80,26 +80,26 @@ private:
     AddSaleAdaptiveBody *m_adaptive;
     AddSaleKeyboardViewport *m_viewport;
     QWidget *m_main;
-    _AddSaleModeBar *m_modeBar;
-    _AddSaleLeftRail *m_rail;
-    _AddSalePagePanel *m_panel;
+    AddSaleModeBar *m_modeBar;
+    AddSaleLeftRail *m_rail;
+    AddSalePagePanel *m_panel;
     CustomNumericKeyboard *m_keyboard;
     std::optional<qint64> m_restoredBookId;
     bool m_restoreQueued = false;
     bool m_started = false;
     CalcHistory m_calcHistory;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The segmented switch of the entry modes; it takes no keyboard focus (Ctrl+1..3 tap it).
-class _AddSaleModeBar : public QWidget {
+class AddSaleModeBar : public QWidget {
     Q_OBJECT
 public:
-    explicit _AddSaleModeBar(AddSalePage *page);
-    void setModes(const QList<_SaleModeItem> &modes, int selected);
+    explicit AddSaleModeBar(AddSalePage *page);
+    void setModes(const QList<SaleModeItem> &modes, int selected);
     void setWide(bool wide) { m_wide = wide; update(); }
     void setTextScale(double scale);
-    const QList<_SaleModeItem> &modes() const { return m_modes; }
+    const QList<SaleModeItem> &modes() const { return m_modes; }
     int selectedMode() const { return m_selected; }
     QRect segmentRect(int i) const;
     QSize sizeHint() const override;
@@ -110,7 +110,7 @@ protected:
 
 private:
     AddSalePage *m_page;
-    QList<_SaleModeItem> m_modes;
+    QList<SaleModeItem> m_modes;
     int m_selected = -1;
     double m_shownIndex = 0;
     bool m_wide = true;
@@ -119,11 +119,11 @@ private:
 };
 
 // "所有货品", "常用货品" and the often-used goods (painted rows).
-class _AddSaleLeftRail : public QWidget {
+class AddSaleLeftRail : public QWidget {
     Q_OBJECT
 public:
-    explicit _AddSaleLeftRail(AddSalePage *page);
-    // What _GoodsSidebar is given: the goods, the draft's selected id (0: none), loaded or not.
+    explicit AddSaleLeftRail(AddSalePage *page);
+    // What GoodsSidebar is given: the goods, the draft's selected id (0: none), loaded or not.
     void setGoods(const QList<GoodsItem> &goods, qint64 selectedId, bool loaded);
     void setWideEntries(bool wide);
     const QList<GoodsItem> &goods() const { return m_goods; }
@@ -150,10 +150,10 @@ private:
 };
 
 // The four slots of the entry panel; a slot gets its page on its first visit and keeps it.
-class _AddSalePagePanel : public QWidget {
+class AddSalePagePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit _AddSalePagePanel(QWidget *parent = nullptr);
+    explicit AddSalePagePanel(QWidget *parent = nullptr);
     void showIndex(int index);
     int currentIndex() const { return m_index; }
     const QSet<int> &visitedIndexes() const { return m_visited; }

@@ -28,7 +28,9 @@
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -93,7 +95,7 @@ QString BatchRecordPage::roundOffLimit(const std::optional<BookInfo> &book) {
     return book ? book->effectiveMlAmount() : QStringLiteral("100");
 }
 
-_BatchRecordStatusInfo BatchRecordPage::_resolveBatchRecordStatus(const AddSaleItem &line,
+BatchRecordStatusInfo BatchRecordPage::_resolveBatchRecordStatus(const AddSaleItem &line,
                                                                    const std::optional<BookInfo> &book) {
     if (!_isBatchItemComplete(line))
         return {kUnfinished, kPurple};
@@ -114,7 +116,7 @@ QString BatchRecordPage::_formatListAmount(const std::optional<QString> &text, c
     return QStringLiteral("¥") + lenient(text).toString();
 }
 
-QString BatchRecordPage::_debtMetricValue(const _BatchRecordStatusInfo &status, const AddSaleItem &line) {
+QString BatchRecordPage::_debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line) {
     if (status.text == kUnfinished || status.text == kSettled)
         return status.text;
     return _formatListAmount(line.debt, QStringLiteral("0"));
@@ -165,7 +167,8 @@ QString BatchRecordPage::_buildAdjustText(const AddSaleItem &line) {
 }
 
 std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &lines, qint64 buyerId,
-                                                      const QString &selectBuyerHint) {
+                                                      const QString &selectBuyerHint,
+                                                      const std::optional<BookInfo> &book) {
     if (lines.isEmpty())
         return QStringLiteral("请先添加批量记录");
     if (buyerId == 0)
@@ -180,19 +183,29 @@ std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &
         if (line.is_calculate_by_count.value_or(0) != 1 && !(lenient(line.weight) > Decimal()))
             return QStringLiteral("货品重量必须大于0");
     }
+    // A book without decimals takes whole yuan only, whichever way the lines were filled.
+    for (const AddSaleItem &line : lines) {
+        const QList<QString> amounts{line.total_amount.value_or(QString()), line.should_amount.value_or(QString()),
+                                     line.real_amount.value_or(QString()),  line.add_amount_1.value_or(QString()),
+                                     line.add_amount_2.value_or(QString()), line.sub_amount_1.value_or(QString()),
+                                     line.sub_amount_2.value_or(QString()), line.debt.value_or(QString())};
+        if (auto message = BookAmountRules::decimalAmountMessage(amounts, book))
+            return message;
+    }
     return std::nullopt;
 }
 
 // ---- page -----------------------------------------------------------------------------------
 
 BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("BatchRecordPage"));
     m_buyerField = new FocusBorderTextField({}, [this] { _pickBuyer(); }, this);
     m_buyerField->setObjectName(QStringLiteral("batchBuyerField"));
     m_dateField = new FocusBorderTextField({}, [this] { _pickDate(); }, this);
     m_dateField->setObjectName(QStringLiteral("batchDateField"));
     m_dateField->setAccessibleName(QStringLiteral("日期"));
-    m_summary = new _BatchSummaryRow(this);
+    m_summary = new BatchSummaryRow(this);
     m_summary->onModeChanged = [this](bool sheet) { setSheetMode(sheet); };
     m_summary->onGrossTareChanged = [](bool on) {
         if (StateContainer *c = container())
@@ -200,7 +213,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     };
     m_summary->onAdd = [this] { _openBatchAddPage(); };
 
-    m_compactList = new _BatchLineList(this);
+    m_compactList = new BatchLineList(this);
     m_compactList->setObjectName(QStringLiteral("batchLineList"));
     m_compactList->onOpen = [this](int index) { _openBatchAddPage(index); };
     m_compactList->onDelete = [this](const AddSaleItem &line, int index) { _confirmDeleteEntry(line, index); };
@@ -211,7 +224,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     config.realLabel = labels.realAmountLabel();
     config.statusLabel = QStringLiteral("状态");
     config.statusOf = [this](const AddSaleItem &line) {
-        const _BatchRecordStatusInfo status = _resolveBatchRecordStatus(line, book());
+        const BatchRecordStatusInfo status = _resolveBatchRecordStatus(line, book());
         return AddSaleDraftListStatus{status.text, status.color};
     };
     config.shouldAmountOf = [](const AddSaleItem &line) { return _resolveShouldAmount(line); };
@@ -229,7 +242,6 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
 
     m_submit = new EntityPrimaryButton(QStringLiteral("提交批量记录"), [this] { _onSave(); }, this);
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
-    m_submit->button()->setClickOnEnter(true);
     AddSaleFormShortcuts::install(this, 2);
     // The same keys as the other entry forms: F3 the buyer, F4 the date.
     for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F3, [this] { _pickBuyer(); }},
@@ -268,11 +280,6 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     refresh();
 }
 
-BatchRecordPage::~BatchRecordPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 void BatchRecordPage::registerEntrySlots() {
     AddSaleEntrySlots::setPanelFactory(2, [] { return new BatchRecordPage; });
 }
@@ -284,8 +291,8 @@ std::optional<BookInfo> BatchRecordPage::book() const {
 
 StyledButton *BatchRecordPage::submitButton() const { return m_submit->button(); }
 StyledButton *BatchRecordPage::addButton() const { return m_summary->addButton(); }
-_BatchEntryModeSwitch *BatchRecordPage::modeSwitch() const { return m_summary->modeSwitch(); }
-_BatchGrossTareSwitch *BatchRecordPage::grossTareSwitch() const { return m_summary->grossTare(); }
+BatchEntryModeSwitch *BatchRecordPage::modeSwitch() const { return m_summary->modeSwitch(); }
+BatchGrossTareSwitch *BatchRecordPage::grossTareSwitch() const { return m_summary->grossTare(); }
 
 QString BatchRecordPage::buyerText() const { return m_buyerField->value(); }
 
@@ -536,7 +543,8 @@ void BatchRecordPage::_onSave() {
     const QList<AddSaleItem> lines = c->read(AddSaleProvider::addSaleState).saleData;
     const BuyerItem buyer = c->read(AddSaleProvider::buyerItem);
     const SaleRoleLabels labels(c->read(UserProviders::userInfo));
-    if (const auto refusal = submitRefusal(lines, buyer.id, labels.selectCounterpartyHint())) {
+    if (const auto refusal =
+            submitRefusal(lines, buyer.id, labels.selectCounterpartyHint(), c->read(BookProviders::bookInfo))) {
         Toast::show(*refusal);
         return;
     }
@@ -590,36 +598,36 @@ void BatchRecordPage::_clearAll() {
 
 // ---- switches -------------------------------------------------------------------------------
 
-_BatchSwitch::_BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent)
+BatchSwitch::BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent)
     : QWidget(parent), m_onChanged(std::move(onChanged)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(accessibleName);
 }
 
-void _BatchSwitch::focusInEvent(QFocusEvent *e) {
+void BatchSwitch::focusInEvent(QFocusEvent *e) {
     QWidget::focusInEvent(e);
     update();
 }
 
-void _BatchSwitch::focusOutEvent(QFocusEvent *e) {
+void BatchSwitch::focusOutEvent(QFocusEvent *e) {
     QWidget::focusOutEvent(e);
     update();
 }
 
 // ---- mode switch ----------------------------------------------------------------------------
 
-_BatchEntryModeSwitch::_BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent)
-    : _BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {}
+BatchEntryModeSwitch::BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent)
+    : BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {}
 
-void _BatchEntryModeSwitch::setSheet(bool isSheet) {
+void BatchEntryModeSwitch::setSheet(bool isSheet) {
     if (m_sheet != isSheet) {
         m_sheet = isSheet;
         update();
     }
 }
 
-void _BatchEntryModeSwitch::setCompact(bool compact) {
+void BatchEntryModeSwitch::setCompact(bool compact) {
     if (m_compact != compact) {
         m_compact = compact;
         updateGeometry();
@@ -627,16 +635,16 @@ void _BatchEntryModeSwitch::setCompact(bool compact) {
     }
 }
 
-QSize _BatchEntryModeSwitch::sizeHint() const { return m_compact ? QSize(104, 30) : QSize(120, 34); }
+QSize BatchEntryModeSwitch::sizeHint() const { return m_compact ? QSize(104, 30) : QSize(120, 34); }
 
-QRect _BatchEntryModeSwitch::segmentRect(bool sheet) const {
+QRect BatchEntryModeSwitch::segmentRect(bool sheet) const {
     const QRect inner = rect().adjusted(3, 3, -3, -3);
     const int half = inner.width() / 2;
     return sheet ? QRect(inner.left() + half, inner.top(), inner.width() - half, inner.height())
                  : QRect(inner.left(), inner.top(), half, inner.height());
 }
 
-void _BatchEntryModeSwitch::choose(bool sheet) {
+void BatchEntryModeSwitch::choose(bool sheet) {
     if (sheet == m_sheet)
         return;
     m_sheet = sheet;
@@ -645,7 +653,7 @@ void _BatchEntryModeSwitch::choose(bool sheet) {
         m_onChanged(sheet);
 }
 
-void _BatchEntryModeSwitch::paintEvent(QPaintEvent *) {
+void BatchEntryModeSwitch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -669,7 +677,7 @@ void _BatchEntryModeSwitch::paintEvent(QPaintEvent *) {
     }
 }
 
-void _BatchEntryModeSwitch::mouseReleaseEvent(QMouseEvent *e) {
+void BatchEntryModeSwitch::mouseReleaseEvent(QMouseEvent *e) {
     FocusRing::pointerPressed(this);
     const QPoint at = e->position().toPoint();
     if (segmentRect(false).contains(at))
@@ -678,7 +686,7 @@ void _BatchEntryModeSwitch::mouseReleaseEvent(QMouseEvent *e) {
         choose(true);
 }
 
-void _BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
+void BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
     switch (e->key()) {
     case Qt::Key_Left:
         choose(false);
@@ -698,22 +706,22 @@ void _BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
 
 // ---- gross/tare switch ----------------------------------------------------------------------
 
-_BatchGrossTareSwitch::_BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent)
-    : _BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {}
+BatchGrossTareSwitch::BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent)
+    : BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {}
 
-void _BatchGrossTareSwitch::setValue(bool on) {
+void BatchGrossTareSwitch::setValue(bool on) {
     if (m_on != on) {
         m_on = on;
         update();
     }
 }
 
-QSize _BatchGrossTareSwitch::sizeHint() const {
+QSize BatchGrossTareSwitch::sizeHint() const {
     const qreal text = QFontMetricsF(KitMetrics::font(13, 600)).horizontalAdvance(QStringLiteral("毛重皮重"));
     return {int(std::ceil(text)) + 8 + 40 + 6, 34};
 }
 
-void _BatchGrossTareSwitch::paintEvent(QPaintEvent *) {
+void BatchGrossTareSwitch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -736,13 +744,13 @@ void _BatchGrossTareSwitch::paintEvent(QPaintEvent *) {
     p.drawEllipse(knob);
 }
 
-void _BatchGrossTareSwitch::mouseReleaseEvent(QMouseEvent *e) {
+void BatchGrossTareSwitch::mouseReleaseEvent(QMouseEvent *e) {
     FocusRing::pointerPressed(this);
     if (rect().contains(e->position().toPoint()) && m_onChanged)
         m_onChanged(!m_on);
 }
 
-void _BatchGrossTareSwitch::keyPressEvent(QKeyEvent *e) {
+void BatchGrossTareSwitch::keyPressEvent(QKeyEvent *e) {
     if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_onChanged) {
         m_onChanged(!m_on);
         return;
@@ -752,12 +760,12 @@ void _BatchGrossTareSwitch::keyPressEvent(QKeyEvent *e) {
 
 // ---- summary row ----------------------------------------------------------------------------
 
-_BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
-    m_mode = new _BatchEntryModeSwitch(true, [this](bool sheet) {
+BatchSummaryRow::BatchSummaryRow(QWidget *parent) : QWidget(parent) {
+    m_mode = new BatchEntryModeSwitch(true, [this](bool sheet) {
         if (onModeChanged)
             onModeChanged(sheet);
     }, this);
-    m_grossTare = new _BatchGrossTareSwitch([this](bool on) {
+    m_grossTare = new BatchGrossTareSwitch([this](bool on) {
         if (onGrossTareChanged)
             onGrossTareChanged(on);
     }, this);
@@ -775,10 +783,9 @@ _BatchSummaryRow::_BatchSummaryRow(QWidget *parent) : QWidget(parent) {
                 onAdd();
         },
         this);
-    m_add->setClickOnEnter(true);
 }
 
-void _BatchSummaryRow::setFigures(int count, const QString &debt) {
+void BatchSummaryRow::setFigures(int count, const QString &debt) {
     if (count == m_count && debt == m_debt)
         return;
     m_count = count;
@@ -786,7 +793,7 @@ void _BatchSummaryRow::setFigures(int count, const QString &debt) {
     update();
 }
 
-void _BatchSummaryRow::setSheet(bool sheet) {
+void BatchSummaryRow::setSheet(bool sheet) {
     m_sheet = sheet;
     m_mode->setSheet(sheet);
     m_grossTare->setVisible(sheet);
@@ -795,7 +802,7 @@ void _BatchSummaryRow::setSheet(bool sheet) {
     update();
 }
 
-void _BatchSummaryRow::setCompact(bool compact) {
+void BatchSummaryRow::setCompact(bool compact) {
     if (m_compact == compact)
         return;
     m_compact = compact;
@@ -804,11 +811,11 @@ void _BatchSummaryRow::setCompact(bool compact) {
     update();
 }
 
-QSize _BatchSummaryRow::sizeHint() const { return {360, m_compact ? 34 : 40}; }
+QSize BatchSummaryRow::sizeHint() const { return {360, m_compact ? 34 : 40}; }
 
-void _BatchSummaryRow::resizeEvent(QResizeEvent *) { relayout(); }
+void BatchSummaryRow::resizeEvent(QResizeEvent *) { relayout(); }
 
-void _BatchSummaryRow::relayout() {
+void BatchSummaryRow::relayout() {
     const QSize mode = m_mode->sizeHint();
     int right = width();
     const auto place = [&](QWidget *w, QSize s) {
@@ -827,7 +834,7 @@ void _BatchSummaryRow::relayout() {
     }
 }
 
-void _BatchSummaryRow::paintEvent(QPaintEvent *) {
+void BatchSummaryRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -888,7 +895,7 @@ constexpr int kLineGap = 4;
 bool hasNote(const AddSaleItem &line) { return line.note && !line.note->trimmed().isEmpty(); }
 }  // namespace
 
-_BatchLineList::_BatchLineList(QWidget *parent) : AppListView(parent) {
+BatchLineList::BatchLineList(QWidget *parent) : AppListView(parent) {
     setRowInsets(0, kGap);
     useThinScrollBar(this);
     setItemExtentBuilder([this](int item) {
@@ -916,7 +923,7 @@ _BatchLineList::_BatchLineList(QWidget *parent) : AppListView(parent) {
     });
 }
 
-void _BatchLineList::setLines(const QList<AddSaleItem> &lines, const std::optional<BookInfo> &book) {
+void BatchLineList::setLines(const QList<AddSaleItem> &lines, const std::optional<BookInfo> &book) {
     m_lines = lines;
     m_book = book;
     if (StateContainer *c = container()) {
@@ -930,7 +937,7 @@ void _BatchLineList::setLines(const QList<AddSaleItem> &lines, const std::option
     viewport()->update();
 }
 
-int _BatchLineList::cardHeight(const AddSaleItem &line) {
+int BatchLineList::cardHeight(const AddSaleItem &line) {
     int h = kInset + kNameH + kLineGap + kDetailH;
     if (!BatchRecordPage::_buildAdjustText(line).isEmpty())
         h += kLineGap + kSmallH;
@@ -939,11 +946,11 @@ int _BatchLineList::cardHeight(const AddSaleItem &line) {
     return h + 8 + kFiguresH + kInset + kGap;
 }
 
-QStringList _BatchLineList::cardTexts(int index) const {
+QStringList BatchLineList::cardTexts(int index) const {
     if (index < 0 || index >= m_lines.size())
         return {};
     const AddSaleItem &line = m_lines.at(index);
-    const _BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
+    const BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
     QStringList out;
     if (!line.goods_name.isEmpty())
         out << line.goods_name;
@@ -961,7 +968,7 @@ QStringList _BatchLineList::cardTexts(int index) const {
     return out;
 }
 
-void _BatchLineList::keyPressEvent(QKeyEvent *e) {
+void BatchLineList::keyPressEvent(QKeyEvent *e) {
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     const bool onLine = row >= 0 && row < m_lines.size();
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onLine) {
@@ -978,13 +985,13 @@ void _BatchLineList::keyPressEvent(QKeyEvent *e) {
     AppListView::keyPressEvent(e);
 }
 
-void _BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, const RowState &state) {
+void BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, const RowState &state) {
     if (index < 0 || index >= m_lines.size())
         return;
     const AddSaleItem &line = m_lines.at(index);
     const auto pal = entityPalette(this);
     const QColor primary = KitTheme::current().primary;
-    const _BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
+    const BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
     const bool settled = status.text == kSettled;
     const QRectF box = QRectF(rowRect.adjusted(1, 1, -1, -kGap));
     EntitySurfaceCard::paintCard(p, box, state.pressed ? pal.softBackground : pal.surface, this);

@@ -14,6 +14,7 @@
 #include "common/book_info.h"
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/app_list_view.h"
 
 class AddSaleDraftCardList;
@@ -21,16 +22,16 @@ class EntityPrimaryButton;
 class FocusBorderTextField;
 class KitText;
 class StyledButton;
-class _BatchEntryModeSwitch;
-class _BatchGrossTareSwitch;
-class _BatchLineList;
-class _BatchSummaryRow;
+class BatchEntryModeSwitch;
+class BatchGrossTareSwitch;
+class BatchLineList;
+class BatchSummaryRow;
 
 // How one batch line stands: "未完成", "已结清" or "欠 ¥x", with its colour.
-struct _BatchRecordStatusInfo {
+struct BatchRecordStatusInfo {
     QString text;
     QColor color;
-    friend bool operator==(const _BatchRecordStatusInfo &, const _BatchRecordStatusInfo &) = default;
+    friend bool operator==(const BatchRecordStatusInfo &, const BatchRecordStatusInfo &) = default;
 };
 
 // The batch mode of the record tab ("批量记账"): one buyer and one date for many lines of the
@@ -46,7 +47,6 @@ public:
     static inline const QString kSwipeHint = QStringLiteral("左滑列表项，可以删除对应记录");
 
     explicit BatchRecordPage(QWidget *parent = nullptr);
-    ~BatchRecordPage() override;
 
     // Registers the page as mode 2 of the record tab.
     static void registerEntrySlots();
@@ -55,19 +55,20 @@ public:
     // Priced by pieces: a count, else a weight; and a total.
     static bool _isBatchItemComplete(const AddSaleItem &line);
     static QString _resolveShouldAmount(const AddSaleItem &line);
-    static _BatchRecordStatusInfo _resolveBatchRecordStatus(const AddSaleItem &line,
+    static BatchRecordStatusInfo _resolveBatchRecordStatus(const AddSaleItem &line,
                                                             const std::optional<BookInfo> &book);
     // "¥" and the amount (0 when it does not read); `emptyText` for an absent or empty text.
     static QString _formatListAmount(const std::optional<QString> &text,
                                      const QString &emptyText = QStringLiteral("--"));
-    static QString _debtMetricValue(const _BatchRecordStatusInfo &status, const AddSaleItem &line);
+    static QString _debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line);
     static QString _buildSaleDetailText(const AddSaleItem &line);
     static QString _buildAdjustText(const AddSaleItem &line);
     // The round-off limit of the book: "100" when blank or when there is no book.
     static QString roundOffLimit(const std::optional<BookInfo> &book);
     // What stops a batch before it is sent, in the order of the checks; none when it may go.
     static std::optional<QString> submitRefusal(const QList<AddSaleItem> &lines, qint64 buyerId,
-                                                const QString &selectBuyerHint);
+                                                const QString &selectBuyerHint,
+                                                const std::optional<BookInfo> &book);
 
     // ---- actions, as the controls run them ----
     void _onSave();
@@ -92,10 +93,10 @@ public:
     FocusBorderTextField *dateField() const { return m_dateField; }
     StyledButton *submitButton() const;
     StyledButton *addButton() const;
-    _BatchEntryModeSwitch *modeSwitch() const;
-    _BatchGrossTareSwitch *grossTareSwitch() const;
-    _BatchSummaryRow *summaryRow() const { return m_summary; }
-    _BatchLineList *compactList() const { return m_compactList; }
+    BatchEntryModeSwitch *modeSwitch() const;
+    BatchGrossTareSwitch *grossTareSwitch() const;
+    BatchSummaryRow *summaryRow() const { return m_summary; }
+    BatchLineList *compactList() const { return m_compactList; }
     AddSaleDraftCardList *wideList() const { return m_wideList; }
     QWidget *sheet() const { return m_sheetWidget; }
     KitText *emptyView() const { return m_empty; }
@@ -119,9 +120,9 @@ private:
 
     FocusBorderTextField *m_buyerField;
     FocusBorderTextField *m_dateField;
-    _BatchSummaryRow *m_summary;
+    BatchSummaryRow *m_summary;
     QWidget *m_sheetWidget = nullptr;
-    _BatchLineList *m_compactList;
+    BatchLineList *m_compactList;
     AddSaleDraftCardList *m_wideList;
     KitText *m_empty;
     KitText *m_hint;
@@ -136,15 +137,15 @@ private:
     bool m_shownEmpty = true;
     std::optional<bool> m_fieldsCompact;  // the layout the two fields were last set up for
     QList<AddSaleItem> m_lines;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // A painted two-way choice of the summary row: a tab stop with a pointing cursor whose focus ring
 // is redrawn as the focus comes and goes; `m_onChanged` hears the user's choice.
-class _BatchSwitch : public QWidget {
+class BatchSwitch : public QWidget {
     Q_OBJECT
 public:
-    _BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent);
+    BatchSwitch(const QString &accessibleName, std::function<void(bool)> onChanged, QWidget *parent);
 
 protected:
     void focusInEvent(QFocusEvent *) override;
@@ -155,10 +156,10 @@ protected:
 
 // "逐条" | "表格": the selected segment filled in the primary colour. Left/Right or Space move
 // the choice when it has the keyboard focus.
-class _BatchEntryModeSwitch : public _BatchSwitch {
+class BatchEntryModeSwitch : public BatchSwitch {
     Q_OBJECT
 public:
-    _BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
     void setSheet(bool isSheet);
     bool isSheet() const { return m_sheet; }
     void setCompact(bool compact);
@@ -177,10 +178,10 @@ private:
 };
 
 // "毛重皮重" and a switch showing the draft's gross/tare option.
-class _BatchGrossTareSwitch : public _BatchSwitch {
+class BatchGrossTareSwitch : public BatchSwitch {
     Q_OBJECT
 public:
-    _BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent = nullptr);
     void setValue(bool on);
     bool value() const { return m_on; }
     QSize sizeHint() const override;
@@ -196,17 +197,17 @@ private:
 
 // "共 n 条", "欠款 x 元" and the controls of the row: in the grid layout the hint, the
 // gross/tare switch and the mode switch; in the list layout the mode switch and "添加".
-class _BatchSummaryRow : public QWidget {
+class BatchSummaryRow : public QWidget {
     Q_OBJECT
 public:
-    explicit _BatchSummaryRow(QWidget *parent = nullptr);
+    explicit BatchSummaryRow(QWidget *parent = nullptr);
     void setFigures(int count, const QString &debt);
     void setSheet(bool sheet);
     void setCompact(bool compact);
     int count() const { return m_count; }
     QString debt() const { return m_debt; }
-    _BatchEntryModeSwitch *modeSwitch() const { return m_mode; }
-    _BatchGrossTareSwitch *grossTare() const { return m_grossTare; }
+    BatchEntryModeSwitch *modeSwitch() const { return m_mode; }
+    BatchGrossTareSwitch *grossTare() const { return m_grossTare; }
     StyledButton *addButton() const { return m_add; }
     QSize sizeHint() const override;
 
@@ -224,20 +225,20 @@ private:
     QString m_debt = QStringLiteral("0");
     bool m_sheet = true;
     bool m_compact = false;
-    _BatchEntryModeSwitch *m_mode;
-    _BatchGrossTareSwitch *m_grossTare;
+    BatchEntryModeSwitch *m_mode;
+    BatchGrossTareSwitch *m_grossTare;
     StyledButton *m_add;
 };
 
 // The compact list of batch lines: painted cards, a swipe (or Delete, or the context menu)
 // offers "删除"; a tap or Enter opens the line.
-class _BatchLineList : public AppListView {
+class BatchLineList : public AppListView {
     Q_OBJECT
 public:
     static constexpr int kGap = 8;
     static constexpr int kInset = 10;
 
-    explicit _BatchLineList(QWidget *parent = nullptr);
+    explicit BatchLineList(QWidget *parent = nullptr);
     void setLines(const QList<AddSaleItem> &lines, const std::optional<BookInfo> &book);
     const QList<AddSaleItem> &lines() const { return m_lines; }
     // The card of `line` (its gap below included).

@@ -16,7 +16,8 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/buyer_record_line.h"
 #include "home/page/add_sale/detail_record_page.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
@@ -86,12 +87,12 @@ protected:
 
 // ---- summary row ----
 
-_BuyerRecordSummary::_BuyerRecordSummary(QWidget *parent) : QWidget(parent) {
+BuyerRecordSummary::BuyerRecordSummary(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("buyerRecordSummary"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void _BuyerRecordSummary::setFigures(int count, const QString &debt, bool compact) {
+void BuyerRecordSummary::setFigures(int count, const QString &debt, bool compact) {
     if (count == m_count && debt == m_debt && compact == m_compact)
         return;
     m_count = count;
@@ -101,14 +102,14 @@ void _BuyerRecordSummary::setFigures(int count, const QString &debt, bool compac
     placeTrailing();
 }
 
-void _BuyerRecordSummary::setTrailing(QWidget *trailing) {
+void BuyerRecordSummary::setTrailing(QWidget *trailing) {
     m_trailing = trailing;
     placeTrailing();
 }
 
-void _BuyerRecordSummary::resizeEvent(QResizeEvent *) { placeTrailing(); }
+void BuyerRecordSummary::resizeEvent(QResizeEvent *) { placeTrailing(); }
 
-void _BuyerRecordSummary::placeTrailing() {
+void BuyerRecordSummary::placeTrailing() {
     if (!m_trailing)
         return;
     const QSize hint = m_trailing->sizeHint();
@@ -117,9 +118,9 @@ void _BuyerRecordSummary::placeTrailing() {
     update();
 }
 
-QSize _BuyerRecordSummary::sizeHint() const { return {320, m_compact ? 50 : 62}; }
+QSize BuyerRecordSummary::sizeHint() const { return {320, m_compact ? 50 : 62}; }
 
-void _BuyerRecordSummary::paintEvent(QPaintEvent *) {
+void BuyerRecordSummary::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
@@ -173,7 +174,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     auto *col = new QVBoxLayout(this);
     col->setSpacing(8);
 
-    m_summary = new _BuyerRecordSummary(this);
+    m_summary = new BuyerRecordSummary(this);
     m_add = filledAddButton(
         QStringLiteral("添加"), [this] { return m_compact ? 34 : 42; }, [this] { _openDetailOverlay(); }, m_summary);
     m_add->setObjectName(QStringLiteral("buyerRecordAdd"));
@@ -247,11 +248,6 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     new WindowSizeFollower(this, [this] { relayout(); });
     relayout();
     render();
-}
-
-BuyerRecordPage::~BuyerRecordPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 void BuyerRecordPage::registerEntrySlots() {

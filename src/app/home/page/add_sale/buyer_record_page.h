@@ -7,6 +7,7 @@
 
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AddSaleDraftCardList;
 class AppListView;
@@ -14,7 +15,7 @@ class EntityPrimaryButton;
 class KitText;
 class QAbstractButton;
 class StyledButton;
-class _BuyerRecordSummary;
+class BuyerRecordSummary;
 
 // The buying list of a buyer account (record tab mode 3): the purchase lines of the draft, each
 // added and edited through the detailed form over the list, settled together as one truck load.
@@ -25,7 +26,6 @@ class BuyerRecordPage : public QWidget {
     Q_OBJECT
 public:
     explicit BuyerRecordPage(QWidget *parent = nullptr);
-    ~BuyerRecordPage() override;
 
     // Makes the page the record tab's mode 3 panel.
     static void registerEntrySlots();
@@ -38,7 +38,7 @@ public:
     AddSaleDraftCardList *cardList() const { return m_cardList; }
     QWidget *emptyView() const { return m_empty; }
     QString hintText() const;
-    _BuyerRecordSummary *summary() const { return m_summary; }
+    BuyerRecordSummary *summary() const { return m_summary; }
 
     // "添加", a card tap: the detailed form over the list, on that line when given.
     void _openDetailOverlay(std::optional<int> editIndex = std::nullopt);
@@ -62,7 +62,7 @@ private:
     QString m_shouldLabel;
     QString m_realLabel;
 
-    _BuyerRecordSummary *m_summary;
+    BuyerRecordSummary *m_summary;
     StyledButton *m_add;
     QWidget *m_empty;
     KitText *m_emptyTitle;
@@ -72,14 +72,14 @@ private:
     AddSaleDraftCardList *m_cardList = nullptr;
     KitText *m_hint;
     EntityPrimaryButton *m_save;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The row above the lines: "合计 n 笔" and "未结款 x 元", painted, with room for "添加" at the right.
-class _BuyerRecordSummary : public QWidget {
+class BuyerRecordSummary : public QWidget {
     Q_OBJECT
 public:
-    explicit _BuyerRecordSummary(QWidget *parent = nullptr);
+    explicit BuyerRecordSummary(QWidget *parent = nullptr);
     void setFigures(int count, const QString &debt, bool compact);
     int count() const { return m_count; }
     const QString &debt() const { return m_debt; }

@@ -22,10 +22,11 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "routers/navigator.h"
 
@@ -68,6 +69,7 @@ QCoro::Task<> runDatePick(QPointer<DetailRecordForm> form, QPointer<DetailFormEn
 
 DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_options(options) {
+    PageCalls::tieToAccount(this);
     StateContainer &c = container();
     const auto again = [this] { scheduleRebuild(); };
     m_subs << c.subscribe(AddSaleProvider::isPriceByCount, this, again)
@@ -82,11 +84,10 @@ DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QW
     m_subs << c.subscribe(SaleInputProviders::focusIndexProvider(engine->kind()), this, [this](int index) {
         if (index < 0)
             return;
-        QPointer<DetailRecordForm> self(this);
-        FrameCallback::afterPaint(this, [self, index] {
-            if (self)
-                self->scrollToFocused(index);
-        });
+        if (m_scroller)
+            m_scroller->follow([self = QPointer<DetailRecordForm>(this), index]() -> QWidget * {
+                return self ? self->m_rows.value(index) : nullptr;
+            });
     });
     rebuild();
 }
@@ -96,7 +97,7 @@ void DetailRecordForm::scheduleRebuild() {
     if (m_rebuildQueued)
         return;
     m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    PageCalls::queued(this, [this] { rebuild(); });
 }
 
 void DetailRecordForm::rebuild() {
@@ -104,6 +105,12 @@ void DetailRecordForm::rebuild() {
     StateContainer &c = container();
     QWidget *focused = focusWidget();
     const bool hadKeyboardFocus = focused && isAncestorOf(focused);
+    // A switch toggled by Space is built again: its successor takes the keyboard.
+    const auto *focusedOption = hadKeyboardFocus ? qobject_cast<AddSaleInlineOption *>(focused) : nullptr;
+    const QString focusedOptionLabel = focusedOption ? focusedOption->label() : QString();
+    // Parked on the form meanwhile: hiding the focused switch would hand the keyboard to another row.
+    if (focusedOption)
+        setFocus(Qt::OtherFocusReason);
     for (AddSaleFormField *row : std::as_const(m_rows)) {
         row->hide();
         row->deleteLater();
@@ -257,21 +264,33 @@ void DetailRecordForm::rebuild() {
         note.fontSize = metrics.fieldFontSize;
         add(int(CT::note), note);
     }
-    // Tab follows reading order among the typed inputs.
+    // Tab follows reading order among the typed inputs, each row's switches after its input.
     QWidget *prev = nullptr;
+    AddSaleInlineOption *optionAgain = nullptr;
+    const auto chain = [&prev](QWidget *next) {
+        if (prev)
+            QWidget::setTabOrder(prev, next);
+        prev = next;
+    };
     for (int index : {2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 13}) {
         AddSaleFormField *row = m_rows.value(index);
-        if (!row || row->isEffectivelyReadOnly())
+        if (!row)
             continue;
-        QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit();
-        if (prev)
-            QWidget::setTabOrder(prev, input);
-        prev = input;
+        if (!row->isEffectivelyReadOnly())
+            chain(row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit());
+        for (QWidget *w : row->params().options) {
+            chain(w);
+            auto *option = qobject_cast<AddSaleInlineOption *>(w);
+            if (option && !focusedOptionLabel.isEmpty() && option->label() == focusedOptionLabel)
+                optionAgain = option;
+        }
     }
     place(width(), true);
     updateGeometry();
+    if (optionAgain)
+        optionAgain->setFocus(Qt::TabFocusReason);
     // The focused row's scope gives it the keyboard again; else keep it inside the form.
-    if (hadKeyboardFocus && m_engine->focusIndex() < 0)
+    else if (hadKeyboardFocus && m_engine->focusIndex() < 0)
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -377,27 +396,11 @@ void DetailRecordForm::resizeEvent(QResizeEvent *e) {
     place(e->size().width(), true);
 }
 
-void DetailRecordForm::scrollToFocused(int index) {
-    AddSaleFormField *row = m_rows.value(index);
-    if (!row || !row->isVisible() || !m_scroll)
-        return;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int rowTop = row->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-    const int target = std::clamp(rowTop - int(m_scroll->viewport()->height() * 0.2), bar->minimum(), bar->maximum());
-    if (m_scrollAnim)
-        m_scrollAnim->stop();
-    auto *anim = new QVariantAnimation(this);
-    anim->setStartValue(bar->value());
-    anim->setEndValue(target);
-    anim->setDuration(260);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QScrollBar> b(bar);
-    connect(anim, &QVariantAnimation::valueChanged, this, [b](const QVariant &v) {
-        if (b)
-            b->setValue(v.toInt());
-    });
-    m_scrollAnim = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+void DetailRecordForm::setScrollArea(QScrollArea *scroll) {
+    m_scroll = scroll;
+    if (m_scroller)
+        m_scroller->deleteLater();
+    m_scroller = scroll ? new FormScroller(scroll) : nullptr;
 }
 
 void DetailRecordForm::pickGoods() {
@@ -411,9 +414,7 @@ void DetailRecordForm::pickGoods() {
         // The picker hands the keyboard back to where it was when it opened (which may be no
         // input yet, when it opened before the form placed its focus); the row the pick moved
         // to takes it, once the picker has gone.
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
+        PageCalls::later(self, 0, [self] {
             AddSaleFormField *r = self->row(self->m_engine->focusIndex());
             QLineEdit *input = r ? r->lineEdit() : nullptr;
             if (input && input->isVisible() && !input->hasFocus() && !Navigator::isCovered(input))

@@ -8,10 +8,12 @@
 #include <functional>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
+#include "widgets/my_scroll_view.h"
 
 class AddSaleFormField;
 class DetailFormEngine;
-class QVariantAnimation;
+
 
 // The rows of a detailed sale line over a DetailFormEngine: which inputs show and when, their
 // chips and taps, one or two columns, Tab order and scrolling the focused row into view. The
@@ -26,7 +28,7 @@ public:
     DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent = nullptr);
 
     // The scroll area that follows the focused row; set by the page.
-    void setScrollArea(QScrollArea *scroll) { m_scroll = scroll; }
+    void setScrollArea(QScrollArea *scroll);
     AddSaleFormField *row(int index) const { return m_rows.value(index); }
     bool twoColumns() const { return m_twoColumns; }
     int columnWidth() const { return m_columnWidth; }
@@ -47,14 +49,13 @@ private:
     void scheduleRebuild();
     void rebuild();
     int place(int width, bool apply);
-    void scrollToFocused(int index);
 
     DetailFormEngine *m_engine;
     Options m_options;
     QMap<int, AddSaleFormField *> m_rows;
-    QList<Subscription> m_subs;
+    SubscriptionScope m_subs;
     QPointer<QScrollArea> m_scroll;
-    QPointer<QVariantAnimation> m_scrollAnim;
+    QPointer<FormScroller> m_scroller;
     bool m_rebuildQueued = false;
     bool m_twoColumns = false;
     int m_columnWidth = 0;

@@ -104,6 +104,9 @@ void pickQuickSaleBuyer(QWidget *form, int kind) {
                             return;
                         setInput(kind, 1, buyer->name);
                         sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        // As after a goods pick, the amount takes the keyboard (its row asks for
+                        // it after the frame): Tab and typing go on inside the form.
+                        sc->holder(SaleInputProviders::focusIndexProvider(kind)).setState(2);
                     });
 }
 
@@ -338,9 +341,13 @@ void QuickSaleColumn::relayout() {
     }
     const int gap = m.compact ? 5 : 7;
     int y = m_insets.top();
+    // Only the amount has a unit: its box gives way to it, so that "元" ends on the right edge
+    // that the other rows' boxes share instead of hanging past it.
+    const int unitColumn = int(std::ceil(m.trailingColumnWidth()));
     for (AddSaleFormField *row : m_rows) {
         const int h = row->sizeHint().height();
-        row->setGeometry(x, y, w, h);
+        const bool unit = row->params().suffixUnit && !row->params().suffixUnit->isEmpty();
+        row->setGeometry(x, y, unit ? std::max(1, w - unitColumn) : w, h);
         y += h + gap;
     }
     if (m_trailing) {
@@ -362,7 +369,7 @@ void QuickSaleColumn::followFocus(QScrollArea *scroll) {
         return;
     QPointer<QuickSaleColumn> self(this);
     QPointer<QScrollArea> area(scroll);
-    c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
+    m_subscriptions << c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
         if (self && area && index >= 0 && index < kRows && self->m_rows[size_t(index)])
             area->ensureWidgetVisible(self->m_rows[size_t(index)], 0, 12);
     });

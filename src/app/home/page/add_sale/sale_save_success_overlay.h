@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -44,7 +45,7 @@ struct SaleSaveSuccessInfo {
 // shown window the title goes to a toast. A newer call replaces a shown one at once.
 void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info);
 
-struct _BurstParticle {
+struct BurstParticle {
     enum class Kind { coin, ribbon, spark };
     Kind kind = Kind::spark;
     double angle = 0;
@@ -59,10 +60,10 @@ struct _BurstParticle {
     double startY = 0;
 
     // The same pattern every time for a scene (fixed seeds).
-    static QList<_BurstParticle> generate(SaleSuccessScene scene);
+    static QList<BurstParticle> generate(SaleSuccessScene scene);
 };
 
-struct _SuccessLayout {
+struct SuccessLayout {
     bool tablet = false;
     double stageScale = 1.0;
     double particleScale = 1.0;
@@ -70,7 +71,7 @@ struct _SuccessLayout {
     double titleSize = 18;
     double amountSize = 34;
     double sealSize = 64;
-    static _SuccessLayout of(const QSize &window);
+    static SuccessLayout of(const QSize &window);
 };
 
 // The full-window celebration. It takes every tap but never the keyboard focus, so keys typed
@@ -120,10 +121,25 @@ private:
     void tick();
     void runTo(double target, double ms, int curve);
     void applyReducedMotion();
+    const QImage &particleSprite(int index, double scale, const QColor &deep, QPainter &painter);
+    const QPixmap &cardPicture(const QRectF &card, const QColor &main, const QColor &accent, QPainter &painter);
+
+    static constexpr int kGlowSteps = 20;
+    static constexpr int kCardMargin = 16;
 
     SaleSaveSuccessInfo m_info;
-    QList<_BurstParticle> m_particles;
+    QList<BurstParticle> m_particles;
     QImage m_glowImage;
+    // Pictures drawn once and blitted every frame: the glow at its present step, each
+    // particle, and the card's halo and face.
+    QImage m_glowScaled;
+    int m_glowStep = -1;
+    QList<QImage> m_sprites;
+    double m_spriteScale = 0;
+    qreal m_spriteDpr = 0;
+    QPixmap m_cardHalo;
+    QPixmap m_cardFace;
+    QList<double> m_cardKey;
     QPointer<QWidget> m_window;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;

@@ -21,8 +21,9 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/quick_sale_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_primary_button.h"
 #include "home/provider/home_provider.h"
+#include "provider/page_calls.h"
 #include "util/ali_oss.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -99,6 +100,7 @@ bool keepsGoods(const std::optional<BookInfo> &book) { return !(book && book->is
 // ---- page ----
 
 SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("SimpleRecordPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +139,7 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
             in->photo = file ? file->path : QString();
     }, held);
     m_photo->setObjectName(QStringLiteral("photoSlot"));
-    m_photoRow = new _QuickPhotoRow(m_photo);
+    m_photoRow = new QuickPhotoRow(m_photo);
     m_column->setTrailing(m_photoRow, [this](const AddSaleFormLayoutMetrics &m) { m_photoRow->setMetrics(m); });
     // The tile steps the kind's focus away from the inputs.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -149,17 +151,17 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
 
     if (c) {
         // Subscribing keeps the kept inputs' holder (and so its fields) alive with the form.
-        _inputManagerSubscription = c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
-                                                 [this](const SaleInputManagerState &s) {
-                                                     if (s.generation != m_generation)
-                                                         bindInputs();
-                                                 });
+        m_subscriptions << c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
+                                        [this](const SaleInputManagerState &s) {
+                                            if (s.generation != m_generation)
+                                                bindInputs();
+                                        });
         m_buyerAccount = SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
         bindInputs();
         _initSaleData();
         m_lastGoodsId = c->read(AddSaleProvider::goodsItem).id;
         syncSelection();
-        _goodsSubscription = c->subscribe(AddSaleProvider::goodsItem, this, [this](const GoodsItem &next) {
+        m_subscriptions << c->subscribe(AddSaleProvider::goodsItem, this, [this](const GoodsItem &next) {
             SaleInputManager *in = inputs();
             StateContainer *sc = container();
             if (!in || !sc)
@@ -198,13 +200,6 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
     m_column->followFocus(m_scroll);
     new WindowSizeFollower(this, [this] { applyLayout(); });
     applyLayout();
-}
-
-SimpleRecordPage::~SimpleRecordPage() {
-    _inputManagerSubscription.unsubscribe();
-    _goodsSubscription.unsubscribe();
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 SaleInputManager *SimpleRecordPage::inputs() const {
@@ -414,16 +409,16 @@ void SimpleRecordPage::_clearAll(bool keepGoods) {
 
 // ---- photo row ----
 
-_QuickPhotoRow::_QuickPhotoRow(SelectedImage *slot, QWidget *parent) : QWidget(parent), m_slot(slot) {
+QuickPhotoRow::QuickPhotoRow(SelectedImage *slot, QWidget *parent) : QWidget(parent), m_slot(slot) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("凭证照片"));
     slot->setParent(this);
     slot->tile()->installEventFilter(this);
 }
 
-int _QuickPhotoRow::side() const { return m_compact ? 96 : 108; }
+int QuickPhotoRow::side() const { return m_compact ? 96 : 108; }
 
-void _QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
+void QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
     m_labelWidth = m.labelColumnWidth;
     m_labelGap = m.labelGap;
     m_labelFont = m.labelFontSize;
@@ -436,15 +431,15 @@ void _QuickPhotoRow::setMetrics(const AddSaleFormLayoutMetrics &m) {
     update();
 }
 
-QSize _QuickPhotoRow::sizeHint() const { return {int(m_labelWidth + m_labelGap + side()), side() + 6}; }
+QSize QuickPhotoRow::sizeHint() const { return {int(m_labelWidth + m_labelGap + side()), side() + 6}; }
 
-void _QuickPhotoRow::resizeEvent(QResizeEvent *) {
+void QuickPhotoRow::resizeEvent(QResizeEvent *) {
     const int x = int(std::ceil(m_labelWidth)) + int(std::round(m_labelGap));
     const int w = std::max(side(), width() - x - int(std::ceil(m_trailing)));
     m_slot->setGeometry(x, 3, w, side());
 }
 
-bool _QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
+bool QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_slot->tile()) {
         if (event->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -458,7 +453,7 @@ bool _QuickPhotoRow::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void _QuickPhotoRow::paintEvent(QPaintEvent *) {
+void QuickPhotoRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);

@@ -10,6 +10,7 @@
 
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/selected_image.h"
 
 class AddSaleFormField;
@@ -19,7 +20,7 @@ class QScrollArea;
 class QuickSaleColumn;
 class SaleInputManager;
 class StyledButton;
-class _QuickPhotoRow;
+class QuickPhotoRow;
 
 // The quick sale form of the record tab (mode "快速记账"): goods, counterparty, the amount owed,
 // the sale date, a note and a voucher photo, saved as one line of type 2. Its inputs and photo
@@ -30,7 +31,6 @@ public:
     static constexpr int kKind = 1;
 
     explicit SimpleRecordPage(QWidget *parent = nullptr);
-    ~SimpleRecordPage() override;
 
     AddSaleFormField *field(int index) const;
     SelectedImage *photoSlot() const { return m_photo; }
@@ -62,7 +62,7 @@ private:
 
     QScrollArea *m_scroll;
     QuickSaleColumn *m_column;
-    _QuickPhotoRow *m_photoRow;
+    QuickPhotoRow *m_photoRow;
     SelectedImage *m_photo;
     QWidget *m_bar;
     EntityPrimaryButton *m_save;
@@ -72,17 +72,15 @@ private:
     quint64 m_generation = 0;
     bool m_buyerAccount = false;
     qint64 m_lastGoodsId = 0;
-    Subscription _inputManagerSubscription;
-    Subscription _goodsSubscription;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The voucher-photo row: the label in the label column and the photo slot at the start of the
 // input column; it rings the slot while the keyboard has brought the focus there.
-class _QuickPhotoRow : public QWidget {
+class QuickPhotoRow : public QWidget {
     Q_OBJECT
 public:
-    explicit _QuickPhotoRow(SelectedImage *slot, QWidget *parent = nullptr);
+    explicit QuickPhotoRow(SelectedImage *slot, QWidget *parent = nullptr);
     void setMetrics(const AddSaleFormLayoutMetrics &metrics);
     QSize sizeHint() const override;
 

@@ -10,7 +10,7 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
 #include "widgets/line_icon.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/focus_ring.h"

@@ -12,7 +12,8 @@
 
 #include <utility>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
+#include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "settings/settings_adaptive_layout.h"
 #include "widgets/capped_width_body.h"

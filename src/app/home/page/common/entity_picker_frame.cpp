@@ -16,12 +16,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_spinner.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
+#include "widgets/single_line_input.h"
 
 using KitMetrics::withAlpha;
 
@@ -38,23 +40,8 @@ void drawChipText(QPainter &p, const QRectF &box, const QString &text) {
     const QFont font = KitMetrics::font(kChipFontPx, 600);
     const QFontMetricsF fm(font);
     const qreal lineH = kChipFontPx * kLineHeight;
-    QTextLayout layout(text, font);
-    QTextOption opt(Qt::AlignHCenter);
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    QStringList lines;
-    layout.beginLayout();
-    for (int n = 0; n < 2; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(box.width());
-        if (n == 1) {
-            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
+    QStringList lines = kitWrapLines(text, font, box.width(), 2);
+    lines.last() = fm.elidedText(lines.last(), Qt::ElideRight, box.width());
     p.setFont(font);
     const qreal top = box.center().y() - lines.size() * lineH / 2;
     for (int i = 0; i < lines.size(); ++i)
@@ -301,6 +288,7 @@ PickerSearchField::PickerSearchField(const QString &hint, QWidget *parent) : QWi
     m_edit->setFont(KitMetrics::font(15));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0px;}"));
     m_edit->setAccessibleName(hint);
+    SingleLineInput::install(m_edit);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { update(); });
 }
 
@@ -352,7 +340,7 @@ void PickerSearchField::paintEvent(QPaintEvent *) {
 
 EntityPickerFrame::Geometry EntityPickerFrame::geometryFor(const QSize &window) {
     const int w = window.width(), h = window.height();
-    if (std::min(w, h) >= 600) {
+    if (KitMetrics::isTabletSize(window)) {
         int dw = std::clamp(w - 80, 420, 680);
         int dh = std::clamp(int(std::floor(h * 0.52 + 1e-9)), 360, 480);
         // The dialog keeps its outer margin of 32 left and right, 24 top and bottom.
@@ -549,7 +537,7 @@ void EntityPickerFrame::paintEvent(QPaintEvent *) {
     } else {
         path.addRoundedRect(r, 24, 24);
     }
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path, this);
     if (m_sheet) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.outline);

@@ -7,7 +7,7 @@
 
 #include "data/buyer_item.h"
 #include "data/goods_item.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_list_tile.h"
 
 class AppListView;
 class QPainter;

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
 #include "home/page/common/master_list_rows.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"

@@ -24,7 +24,7 @@ namespace {
 constexpr int kRadius = 24;
 constexpr int kCounterMs = 860;
 
-// _DebtSummaryTheme: light texts on a green gradient; each kind of money keeps its colour.
+// DebtSummaryTheme: light texts on a green gradient; each kind of money keeps its colour.
 const QColor kText = QColor(0xFF, 0xFF, 0xFF);
 const QColor kSecondary = QColor(0xFF, 0xFF, 0xFF, 0xD0);
 const QColor kDivider = QColor(0xFF, 0xFF, 0xFF, 0x2E);

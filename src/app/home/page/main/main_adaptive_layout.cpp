@@ -3,7 +3,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"

@@ -24,7 +24,8 @@
 #include "common/mo_storage.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/common/entity_manage_widgets.h"
+#include "home/page/common/entity_surface_card.h"
+#include "widgets/entity_palette.h"
 #include "home/page/main/debt_summary_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "widgets/tap_area.h"
@@ -97,21 +98,21 @@ public:
         setFocusPolicy(Qt::TabFocus);
     }
 
-    void setToday(const _TodayEntry &e) {
+    void setToday(const TodayEntry &e) {
         m_today = e;
         setObjectName(QStringLiteral("todayTile_") + e.title);
         setAccessibleName(e.title);
         update();
     }
-    void setAction(const _QuickActionItem &a) {
+    void setAction(const QuickActionItem &a) {
         m_action = a;
         setObjectName(QStringLiteral("actionTile_") + a.label);
         setAccessibleName(a.label);
         update();
     }
     bool isToday() const { return m_mode == Mode::narrowToday || m_mode == Mode::wideToday; }
-    const _TodayEntry &today() const { return m_today; }
-    const _QuickActionItem &action() const { return m_action; }
+    const TodayEntry &today() const { return m_today; }
+    const QuickActionItem &action() const { return m_action; }
 
     // Minimum height of the full form in a wide panel.
     qreal minFullHeight() const { return isToday() ? 220 : 160; }
@@ -320,8 +321,8 @@ private:
     }
 
     Mode m_mode;
-    _TodayEntry m_today;
-    _QuickActionItem m_action;
+    TodayEntry m_today;
+    QuickActionItem m_action;
 };
 
 // Two columns of tiles. In the narrow layout the cells keep a width-to-height ratio; in a wide
@@ -481,11 +482,6 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     applyWidth();
 }
 
-MainPage::~MainPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 QVariantMap MainPage::todayFilterArguments() {
     const QDate today = Clock::now().date();
     const MoDateUtils::DateRange range = MoDateUtils::getDateRangeTimestamps(today.year(), today.month(), today.day());
@@ -516,7 +512,7 @@ void MainPage::onResumed() {
         (void)_refreshData(true);
 }
 
-QList<_TodayEntry> MainPage::todayEntries() const {
+QList<TodayEntry> MainPage::todayEntries() const {
     StateContainer *c = container();
     const HomeState state = c ? c->read(HomeProvider::homeDataProvider) : HomeState();
     const Today &t = state.totalStatistics.today;
@@ -532,7 +528,7 @@ QList<_TodayEntry> MainPage::todayEntries() const {
     };
 }
 
-QList<_QuickActionItem> MainPage::quickActions() const {
+QList<QuickActionItem> MainPage::quickActions() const {
     StateContainer *c = container();
     const SaleRoleLabels labels(c ? c->read(UserProviders::userInfo) : std::optional<UserInfo>());
     return {
@@ -570,8 +566,8 @@ void MainPage::render() {
     data.borrowAmount = Utils::getDouble(s.borrow_amount);
     m_stackedCard->setData(data);
     m_tabletCard->setData(data);
-    const QList<_TodayEntry> today = todayEntries();
-    const QList<_QuickActionItem> actions = quickActions();
+    const QList<TodayEntry> today = todayEntries();
+    const QList<QuickActionItem> actions = quickActions();
     for (const QList<QWidget *> *tiles : {&m_stackedTiles, &m_tabletTiles}) {
         for (int i = 0; i < tiles->size(); ++i) {
             auto *tile = static_cast<DashTile *>(tiles->at(i));

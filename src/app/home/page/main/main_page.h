@@ -12,6 +12,7 @@
 #include "widgets/global_element_key.h"
 #include "widgets/line_icon.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AppRefreshIndicator;
 class DebtSummaryCard;
@@ -20,8 +21,8 @@ class QScrollArea;
 class QBoxLayout;
 class QVBoxLayout;
 
-// _TodayEntry: one tile of today's figures.
-struct _TodayEntry {
+// TodayEntry: one tile of today's figures.
+struct TodayEntry {
     QString title;
     QString amountText;
     qint64 count = 0;
@@ -32,8 +33,8 @@ struct _TodayEntry {
     bool isEmpty() const { return amountText == QStringLiteral("¥0"); }
 };
 
-// _QuickActionItem: one shortcut.
-struct _QuickActionItem {
+// QuickActionItem: one shortcut.
+struct QuickActionItem {
     QString label;
     LineIcon::Kind icon;
     QColor color;
@@ -48,7 +49,6 @@ class MainPage : public QWidget {
     Q_OBJECT
 public:
     explicit MainPage(QWidget *parent = nullptr);
-    ~MainPage() override;
 
     // The today map the tiles hand to their lists: day filter from local midnight to the next
     // midnight minus one second.
@@ -60,8 +60,8 @@ public:
     bool panelsSideBySide() const { return m_sideBySide; }
     DebtSummaryCard *summaryCard() const;
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
-    QList<_TodayEntry> todayEntries() const;
-    QList<_QuickActionItem> quickActions() const;
+    QList<TodayEntry> todayEntries() const;
+    QList<QuickActionItem> quickActions() const;
     // Tiles of the layout in use, in order: four today tiles, then four actions.
     QList<QWidget *> visibleTiles() const;
     QMargins contentMargins() const;
@@ -86,7 +86,7 @@ private:
     QCoro::Task<> _performQuickActionsGuide();
     void _dismissQuickActionsGuide();
 
-    QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
+    SubscriptionScope m_subscriptions;
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;

@@ -13,4 +13,7 @@ class StatisticSaleItemTableConfig {
 public:
     static QList<StatisticTableColumn> columnsFor(const std::optional<UserInfo> &user);
     static QList<StatisticTableCellData> buildRow(const SaleItem &sale, int rowIndex);
+    // One cell of buildRow's row (the table's width pass builds only those it measures).
+    static StatisticTableCellData buildCell(const SaleItem &sale, int rowIndex, int column);
+    static constexpr int kColumnCount = 10;
 };

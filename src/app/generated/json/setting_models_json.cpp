@@ -1,0 +1,9 @@
+#include "generated/json/base/json_convert_content.h"
+
+#include "data/share_count_info.h"
+
+// Models of the settings area.
+void JsonConvert::registerSettingModels(Registrar &r) {
+    r.model<ShareCountInfo>("ShareCountInfo");
+    r.model<ShareReportResult>("ShareReportResult");
+}

@@ -1,0 +1,400 @@
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "common/book_providers.h"
+#include "common/clock.h"
+#include "common/mo_storage.h"
+#include "data/buyer_detail_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "data/sale_repay_provider.h"
+#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "home/page/sale_repay/repay_form_widgets.h"
+#include "home/page/sale_repay/sale_repay_adaptive_body.h"
+#include "home/provider/home_provider.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "util/mo_date_utils.h"
+#include "util/toast.h"
+#include "util/utils.h"
+#include "widgets/base_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
+#include "widgets/frame_callback.h"
+#include "widgets/kit_text.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+const QColor kDebtRed = QColor::fromRgba(0xFFC62828);
+const QColor kCashGreen = QColor::fromRgba(0xFF2E7D57);
+const QColor kPrepayOrange = QColor::fromRgba(0xFFEF6C00);
+const QString kPayMethodFirst =
+    QStringLiteral("请选择还款方式，如遇多种还款方式组合时（预存款除外），仅选择一种，并在备注中说明。");
+const QString kInvalidAmount = QStringLiteral("请输入有效的还款金额");
+const Decimal kHalfCent = Decimal::fromUnits(5000);
+
+QString money(Decimal d) { return Utils::formatCurrency(d.toDouble()); }
+
+// While no pay method is chosen the cash field takes no typing; a press says why.
+class ReadOnlyHint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && edit->isReadOnly() && event->type() == QEvent::MouseButtonRelease)
+            Toast::show(kPayMethodFirst);
+        return false;
+    }
+};
+
+StateContainer *container() { return StateContainer::instance(); }
+
+}  // namespace
+
+Decimal BuyerSaleRepayPage::fullRepayCashAmount(const Figures &f) {
+    if (!f.usePrepay)
+        return f.selected;
+    return std::max(f.selected - f.prepay, Decimal());
+}
+
+bool BuyerSaleRepayPage::prepayCoversDebt(const Figures &f) { return f.selected <= f.prepay + kHalfCent; }
+
+QString BuyerSaleRepayPage::mljqLabel(const Figures &f, Decimal cash) {
+    const QString plain = QStringLiteral("抹零结清");
+    if (!f.roundOff)
+        return plain;
+    const Decimal covered = cash + (f.usePrepay ? f.prepay : Decimal());
+    if (covered >= f.selected)
+        return plain;
+    return plain + QStringLiteral("（抹零 ") + money(f.selected - covered) + QStringLiteral("）");
+}
+
+Decimal BuyerSaleRepayPage::roundOffLimit(const std::optional<BookInfo> &book) {
+    const Decimal fallback = Decimal::fromInt(100);
+    if (!book)
+        return fallback;
+    return Decimal::parse(book->effectiveMlAmount()).value_or(fallback);
+}
+
+std::optional<Decimal> BuyerSaleRepayPage::readCash(const QString &text) {
+    if (text.trimmed().isEmpty())
+        return Decimal();
+    return Decimal::parseMoney(text, true);
+}
+
+BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent)
+    : QWidget(parent), m_repayDate(Clock::now()) {
+    setObjectName(QStringLiteral("BuyerSaleRepayPage"));
+    if (argument.metaType() == QMetaType::fromType<DebtBuyerItem>()) {
+        m_buyer = argument.value<DebtBuyerItem>();
+        m_hasBuyer = true;
+    }
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new RepayFormScaffold(
+        (m_hasBuyer ? m_buyer.name : QString()) + QStringLiteral("-还货款"),
+        [](QWidget *column) { return new SaleRepayAdaptiveBody(column); }, this);
+    lay->addWidget(m_scaffold);
+    m_scaffold->setBuyerName(m_buyer.name);
+
+    auto date = m_scaffold->makeDateRow([this] { (void)_selectDate(); });
+    m_dateText = date.text;
+    m_scaffold->addRow(QStringLiteral("还款日期"), date.tap);
+
+    m_debtText = m_scaffold->makeValueText(kDebtRed);
+    m_scaffold->addRow(QStringLiteral("货品欠账"), m_debtText);
+
+    m_prepayTile = new RepaySwitchTile(QStringLiteral("使用预存抵扣"), true, [this](bool on) { _onUsePrepayChanged(on); });
+    m_prepayRow = m_scaffold->addRow(QString(), m_prepayTile);
+
+    auto amount = m_scaffold->makeAmountRow(QStringLiteral("还清"), kCashGreen, [this] { _fillRepayAmount(); });
+    m_fill = amount.fill;
+    m_cash = amount.edit;
+    m_cash->setAccessibleName(QStringLiteral("还款金额"));
+    m_cash->installEventFilter(new ReadOnlyHint(m_cash));
+    connect(m_cash, &QLineEdit::textChanged, this, [this] { render(); });
+    m_scaffold->addRow(QStringLiteral("还款金额"), amount.box);
+
+    m_payMethods = new PayMethodSegments([](qint64 key) {
+        if (StateContainer *c = container())
+            c->notifier(SaleRepayProvider::saleRepayState).setPayType(key);
+    });
+    m_scaffold->addRow(QStringLiteral("还款方式"), m_payMethods, true);
+
+    m_roundOffTile = new RepaySwitchTile(QStringLiteral("抹零结清"), true, [this](bool on) { _setIsMljq(on); });
+    m_roundOffRow = m_scaffold->addRow(QString(), m_roundOffTile);
+
+    auto note = m_scaffold->makeNoteRow();
+    m_note = note.edit;
+    m_note->setAccessibleName(QStringLiteral("备注"));
+    m_scaffold->addRow(QStringLiteral("备注"), note.box);
+
+    m_submit = new EntityPrimaryButton(QStringLiteral("确认还款"), [this] { _submitRepay(); });
+    m_submit->button()->setAccessibleName(QStringLiteral("确认还款"));
+    m_scaffold->addBelowCard(m_submit, 16);
+
+    m_smsSwitch = new RepaySwitchTile(QStringLiteral("还款成功后发送短信"), false, [this](bool on) { _setIsSendSms(on); });
+    m_smsCard = new EntitySurfaceCard(m_smsSwitch, QMargins(14, 6, 14, 6));
+    m_scaffold->addBelowCard(m_smsCard, 12);
+    FormKeys::submitOnEnter(this, m_submit->button());
+
+    // Nothing shows before the start-up step has put the pending repayment in order.
+    m_scaffold->scrollArea()->setVisible(false);
+    StateContainer &c = StateContainer::required();
+    const auto changed = [this] {
+        m_write.holderChanged();
+        render();
+    };
+    m_subscriptions << c.subscribe(SaleRepayProvider::saleRepayState, this, changed)
+                    << c.subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [this] { render(); })
+                    << c.subscribe(BookProviders::bookInfo, this, [this] { render(); });
+    QPointer<BuyerSaleRepayPage> self(this);
+    FrameCallback::afterPaint(this, [self] {
+        if (self)
+            self->startUp();
+    });
+}
+
+BuyerSaleRepayPage::~BuyerSaleRepayPage() = default;
+
+BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
+
+StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
+
+void BuyerSaleRepayPage::startUp() {
+    StateContainer *c = container();
+    if (!c || m_ready)
+        return;
+    m_cash->clear();
+    SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
+    n.setPayType(3);
+    n.setIsUsePrepay(0);
+    n.setIsMljq(0);
+    n.setIsSendSms(MoStorage::sp().value(QString::fromLatin1(kSmsKey), false).toBool() ? 1 : 0);
+    m_ready = true;
+    m_scaffold->scrollArea()->setVisible(true);
+    render();
+    m_cash->setFocus(Qt::OtherFocusReason);
+}
+
+BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
+    Figures f;
+    StateContainer *c = container();
+    if (!c)
+        return f;
+    f.selected = c->read(BuyerDetailProvider::selectAmount);
+    // A balance text that is no number counts as none.
+    f.prepay = Decimal::parse(c->read(BuyerDetailProvider::buyerDebtDetail).prepay_amount).value_or(Decimal());
+    const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
+    f.usePrepay = s.isUsePrepay == 1;
+    f.roundOff = s.isMljq == 1;
+    return f;
+}
+
+Decimal BuyerSaleRepayPage::cashOrZero() const { return readCash(m_cash->text()).value_or(Decimal()); }
+
+void BuyerSaleRepayPage::setCashText(const QString &text) {
+    m_cash->setText(text);
+    m_cash->setCursorPosition(int(text.size()));
+}
+
+void BuyerSaleRepayPage::render() {
+    StateContainer *c = container();
+    if (!c)
+        return;
+    const Figures f = figures();
+    const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
+    const std::optional<BookInfo> book = c->read(BookProviders::bookInfo);
+    m_dateText->setText(MoDateUtils::formatDate(m_repayDate));
+    m_debtText->setText(QStringLiteral("¥ ") + Utils::formatDouble(f.selected.toDouble()));
+    m_scaffold->setRowShown(m_prepayRow, f.prepay > Decimal());
+    m_prepayTile->setSuffix(QStringLiteral("可抵扣 ") + money(f.prepay), kPrepayOrange);
+    m_prepayTile->setOn(f.usePrepay);
+    m_payMethods->setCurrent(s.payType);
+    m_cash->setReadOnly(s.payType == 0);
+    m_scaffold->setRowShown(m_roundOffRow, book && book->is_mljq == 1);
+    const Decimal cash = cashOrZero();
+    m_roundOffTile->setLabel(mljqLabel(f, cash));
+    m_roundOffTile->setOn(f.roundOff);
+    m_smsSwitch->setOn(s.isSendSms == 1);
+    m_submit->button()->setText(cash > Decimal() ? QStringLiteral("确认还款 ") + money(cash) : QStringLiteral("确认还款"));
+}
+
+void BuyerSaleRepayPage::_fillRepayAmount() {
+    setCashText(Utils::formatDouble(fullRepayCashAmount(figures()).toDouble()));
+}
+
+void BuyerSaleRepayPage::_onUsePrepayChanged(bool on) {
+    StateContainer *c = container();
+    if (!c)
+        return;
+    c->notifier(SaleRepayProvider::saleRepayState).setIsUsePrepay(on ? 1 : 0);
+    const Figures f = figures();
+    const Decimal cash = cashOrZero();
+    if (on) {
+        const Decimal rest = fullRepayCashAmount(f);
+        if (prepayCoversDebt(f))
+            setCashText(QStringLiteral("0"));
+        else if (cash > rest + kHalfCent)
+            setCashText(Utils::formatDouble(rest.toDouble()));
+    } else if (cash.isZero()) {
+        setCashText(QString());
+    }
+    render();
+}
+
+void BuyerSaleRepayPage::_setIsMljq(bool on) {
+    if (StateContainer *c = container())
+        c->notifier(SaleRepayProvider::saleRepayState).setIsMljq(on ? 1 : 0);
+}
+
+void BuyerSaleRepayPage::_setIsSendSms(bool on) {
+    StateContainer *c = container();
+    if (!c)
+        return;
+    c->notifier(SaleRepayProvider::saleRepayState).setIsSendSms(on ? 1 : 0);
+    // The next form starts with the same choice, for any buyer.
+    MoStorage::sp().setValue(QString::fromLatin1(kSmsKey), on);
+}
+
+QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
+    QPointer<BuyerSaleRepayPage> self(this);
+    try {
+        auto picking = MoDateUtils::openDatePicker(this);
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || !picked || *picked == self->m_repayDate)
+            co_return;
+        self->m_repayDate = *picked;
+        self->render();
+    } catch (const std::exception &e) {
+        qWarning("date pick failed: %s", e.what());
+    }
+}
+
+void BuyerSaleRepayPage::_submitRepay() {
+    StateContainer *c = container();
+    if (!c || !m_ready || m_write.isRunning())
+        return;
+    const Figures f = figures();
+    const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
+    if (c->read(BuyerDetailProvider::selectDebtListData).isEmpty()) {
+        Toast::show(QStringLiteral("请先选择需要还款的记录"));
+        return;
+    }
+    // "12a" or "1e3" would count as 0 and, with the prepayment on, repay from the balance alone.
+    const std::optional<Decimal> typed = readCash(m_cash->text());
+    if (!typed) {
+        Toast::show(kInvalidAmount);
+        return;
+    }
+    const Decimal cash = *typed;
+    const Decimal prepay = f.usePrepay ? f.prepay : Decimal();
+    if (cash > Decimal() && s.payType == 0) {
+        Toast::show(kPayMethodFirst);
+        return;
+    }
+    if (cash < Decimal() || cash + prepay <= Decimal()) {
+        Toast::show(f.usePrepay ? QStringLiteral("预存款不足，请输入有效的还款金额") : kInvalidAmount);
+        return;
+    }
+    if (f.roundOff) {
+        const Decimal limit = roundOffLimit(c->read(BookProviders::bookInfo));
+        if (f.selected - (cash + prepay) > limit + kHalfCent) {
+            Toast::show(QStringLiteral("抹零金额不能超过") + Utils::formatDouble(limit.toDouble()) + QStringLiteral("元"));
+            return;
+        }
+    }
+    const Decimal settled = std::min(cash + prepay, f.selected);
+    const QString message = cash > Decimal() || !f.usePrepay
+                                ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
+                                : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
+    QPointer<BuyerSaleRepayPage> self(this);
+    m_dialog = showMoneyConfirm(this, message, [self, cash, settled](BaseDialog *dialog) {
+        if (!self) {
+            closeMoneyConfirm(dialog);
+            return;
+        }
+        self->confirm(dialog, cash, settled);
+    });
+}
+
+void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settled) {
+    StateContainer *c = container();
+    if (!c || m_write.isRunning())
+        return;
+    SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
+    const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
+    const SaleRepayState &s = n.state();
+    QStringList labels;
+    if (cash > Decimal())
+        labels << PayMethodSegments::nameOf(s.payType);
+    if (s.isUsePrepay == 1)
+        labels << QStringLiteral("预存款");
+    labels.removeAll(QString());
+    SaleSaveSuccessInfo info;
+    info.title = QStringLiteral("还款成功");
+    info.amount = settled.toDouble();
+    info.buyerName = m_buyer.name;
+    info.goodsName = labels.join(QStringLiteral(" · "));
+    info.count = int(sales.size());
+    info.sealText = QStringLiteral("已收款");
+    info.scene = SaleSuccessScene::repay;
+
+    n.setRepayAmount(cash);
+    n.setSaleId(sales, m_repayDate.toSecsSinceEpoch(), m_note->text());
+
+    QPointer<BuyerSaleRepayPage> self(this);
+    QPointer<BaseDialog> shown(dialog);
+    dialog->confirmButton()->setEnabled(false);
+    m_write.begin(n.livenessToken(), [self, shown] {
+        closeMoneyConfirm(shown);
+        if (self)
+            self->settleWrite();
+    });
+    StateContainer *owner = c;
+    const int sent = n.postSaleRepay(
+        [self, shown, owner, info](const SaleRepayResult &) {
+            // The data part of success runs also when the form has gone meanwhile.
+            owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+            owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+            closeMoneyConfirm(shown);
+            QWidget *root = nullptr;
+            if (self) {
+                self->settleWrite();
+                root = self->window();
+                Navigator *nav = Navigator::of(self);
+                if (!nav || nav->topPage() == self)
+                    NavigatorUtils::pop(self, QStringLiteral("refresh_debt"));
+            }
+            showSaleSaveSuccessOn(root, info);
+        },
+        [self, shown](int code, const QString &msg) {
+            closeMoneyConfirm(shown);
+            if (self)
+                self->settleWrite();
+            if (code == 1007 || code == MoneyWrite::kBusyCode)
+                return;
+            Toast::show(msg.isEmpty() ? QStringLiteral("还款失败") : msg);
+        });
+    if (sent == MoneyWrite::kBusyCode) {
+        // Another repayment still runs; this press sent nothing.
+        m_write.end();
+        dialog->confirmButton()->setEnabled(true);
+    }
+}
+
+void BuyerSaleRepayPage::settleWrite() { m_write.end(); }

@@ -1,0 +1,266 @@
+#include "home/page/sale_repay/repay_form_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
+#include "home/page/main/main_adaptive_layout.h"
+#include "home/page/prepay/prepay_adaptive_layout.h"
+#include "widgets/capped_width_body.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_text.h"
+#include "widgets/line_icon.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/tap_area.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+// The thin rule between two rows of the card.
+class RowDivider : public QWidget {
+public:
+    RowDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        QColor c = entityPalette(this).outline;
+        c.setAlphaF(c.alphaF() * 0.7);
+        p.fillRect(rect(), c);
+    }
+};
+
+// The date row's tap target: the date text and a calendar icon at the right end.
+class DateTap : public TapArea {
+public:
+    explicit DateTap(std::function<void()> onTap) : TapArea(std::move(onTap)) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("日期"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addStretch();
+        text = new KitText(QString(), 15, 600, [](const QWidget *w) { return entityPalette(w).strongText; }, this);
+        TextScaleScope::setBasePixelSize(text, 15);
+        row->addWidget(text);
+        row->addWidget(new LineIcon(LineIcon::Kind::calendar, 18, [](const QWidget *w) { return entityPalette(w).mutedText; },
+                                    this));
+        setMinimumHeight(36);
+    }
+    KitText *text;
+};
+
+QString lineEditSheet(const QColor &color, int weight) {
+    return QStringLiteral("QLineEdit{border:none;background:transparent;color:%1;font-weight:%2;}")
+        .arg(color.name(QColor::HexArgb))
+        .arg(weight);
+}
+
+}  // namespace
+
+RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &body, QWidget *parent) : QWidget(parent) {
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(title);
+    page->addWidget(m_appBar);
+
+    m_column = new QWidget;
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+
+    m_header = new QWidget;
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(4, 4, 4, 10);
+    header->setSpacing(10);
+    m_buyerLabel = new KitText(QString(), 14, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
+    m_buyerName = new KitText(QString(), 18, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    TextScaleScope::setBasePixelSize(m_buyerLabel, 14);
+    TextScaleScope::setBasePixelSize(m_buyerName, 18);
+    header->addStretch(0);
+    header->addWidget(m_buyerLabel);
+    header->addWidget(m_buyerName);
+    header->addStretch(1);
+    m_columnLayout->addWidget(m_header);
+
+    auto *rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_card = new EntitySurfaceCard(rows, QMargins(14, 4, 14, 4));
+    m_columnLayout->addWidget(m_card);
+
+    m_body = body(m_column);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(m_body);
+    contentLayout->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(content);
+    TextScaleScope::makeTransparent(m_scroll);
+    useThinScrollBar(m_scroll);
+    page->addWidget(m_scroll, 1);
+    setBuyerName(QString());
+}
+
+QString RepayFormScaffold::buyerLabelText() const { return m_buyerLabel->text(); }
+QString RepayFormScaffold::buyerNameText() const { return m_buyerName->text(); }
+
+void RepayFormScaffold::setBuyerName(const QString &name) {
+    m_name = name;
+    m_buyerName->setText(name.isEmpty() ? QStringLiteral("—") : name);
+}
+
+QWidget *RepayFormScaffold::addRow(const QString &label, QWidget *content, bool stackOnCompact) {
+    QWidget *divider = nullptr;
+    if (!m_rows.isEmpty()) {
+        divider = new RowDivider;
+        m_rowsLayout->addWidget(divider);
+    }
+    auto *row = new QWidget;
+    auto *box = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    box->setContentsMargins(0, 8, 0, 8);
+    box->setSpacing(8);
+    auto *text = new KitText(label, 14, 500, [](const QWidget *w) { return entityPalette(w).bodyText; });
+    TextScaleScope::setBasePixelSize(text, 14);
+    box->addWidget(text, 0, Qt::AlignVCenter);
+    box->addWidget(content, 1);
+    // A switch row carries its own label across the whole row.
+    if (label.isEmpty())
+        text->hide();
+    m_rowsLayout->addWidget(row);
+    m_rows.append({row, divider, text, box, stackOnCompact});
+    if (m_laidOut)
+        relayout();
+    return row;
+}
+
+void RepayFormScaffold::setRowShown(QWidget *row, bool shown) {
+    for (const Row &r : m_rows) {
+        if (r.row != row)
+            continue;
+        r.row->setVisible(shown);
+        if (r.divider)
+            r.divider->setVisible(shown);
+    }
+}
+
+void RepayFormScaffold::addBelowCard(QWidget *w, int gapAbove) {
+    m_columnLayout->addSpacing(gapAbove);
+    m_columnLayout->addWidget(w);
+}
+
+RepayFormScaffold::DateRow RepayFormScaffold::makeDateRow(std::function<void()> onTap) {
+    auto *tap = new DateTap(std::move(onTap));
+    return {tap, tap->text};
+}
+
+RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fillText, QColor tone,
+                                                              std::function<void()> onFill) {
+    AmountRow out;
+    out.box = new QWidget;
+    auto *row = new QHBoxLayout(out.box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    out.fill = new StyledButton(
+        fillText,
+        [tone](const QWidget *w) {
+            ButtonStyle s = EntityControlStyles::secondaryOutlined(w, 28, 14);
+            s.foreground = tone;
+            s.border = tone;
+            s.fontPx = 12;
+            s.padding = QMargins(10, 0, 10, 0);
+            return s;
+        },
+        std::move(onFill));
+    out.fill->setAccessibleName(fillText);
+    row->addWidget(out.fill, 0, Qt::AlignVCenter);
+    auto *yuan = new KitText(QStringLiteral("¥"), 18, 700, [tone](const QWidget *) { return tone; });
+    TextScaleScope::setBasePixelSize(yuan, 18);
+    row->addWidget(yuan, 0, Qt::AlignVCenter);
+    out.edit = new QLineEdit;
+    out.edit->setPlaceholderText(QStringLiteral("请输入金额"));
+    out.edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    out.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    out.edit->setStyleSheet(lineEditSheet(tone, 700));
+    out.edit->setMinimumHeight(36);
+    TextScaleScope::setBasePixelSize(out.edit, 20);
+    row->addWidget(out.edit, 1);
+    return out;
+}
+
+RepayFormScaffold::NoteRow RepayFormScaffold::makeNoteRow() {
+    NoteRow out;
+    out.box = new QWidget;
+    auto *col = new QVBoxLayout(out.box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    out.edit = new QLineEdit;
+    out.edit->setPlaceholderText(QStringLiteral("备注信息（最多15字）"));
+    out.edit->setMaxLength(kNoteMax);
+    out.edit->setMinimumHeight(32);
+    out.edit->setStyleSheet(lineEditSheet(entityPalette(this).strongText, 400));
+    TextScaleScope::setBasePixelSize(out.edit, 14);
+    col->addWidget(out.edit);
+    out.counter = new KitText(QStringLiteral("0/15"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
+    out.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    col->addWidget(out.counter);
+    QLineEdit *edit = out.edit;
+    KitText *counter = out.counter;
+    connect(edit, &QLineEdit::textChanged, counter,
+            [counter](const QString &t) { counter->setText(QStringLiteral("%1/%2").arg(t.size()).arg(kNoteMax)); });
+    return out;
+}
+
+KitText *RepayFormScaffold::makeValueText(QColor color) {
+    auto *t = new KitText(QString(), 18, 700, [color](const QWidget *) { return color; });
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TextScaleScope::setBasePixelSize(t, 18);
+    t->setMinimumHeight(32);
+    return t;
+}
+
+void RepayFormScaffold::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void RepayFormScaffold::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}
+
+void RepayFormScaffold::relayout() {
+    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+    const bool wide = width() >= kWideFrom;
+    const bool switched = !m_laidOut || wide != m_wide;
+    m_wide = wide;
+    m_laidOut = true;
+    const QMargins pad = wide ? PrepayAdaptiveLayout::pagePadding(width()) : QMargins(10, 8, 10, 8);
+    m_scroll->widget()->layout()->setContentsMargins(pad);
+    m_body->setMaxWidth(wide ? kWideColumn : kCompactMax);
+    // Wide forms are drawn without the text scale, in somewhat larger type.
+    const double scale = wide ? 1.08 : MainAdaptiveLayout::pageTextScale(w);
+    if (TextScaleScope::of(m_column) != scale || switched)
+        TextScaleScope::setScale(m_column, scale);
+    m_buyerLabel->setText(wide ? QStringLiteral("买家") : QStringLiteral("买 家"));
+    // Centred on wide layouts, from the start on compact ones.
+    static_cast<QHBoxLayout *>(m_header->layout())->setStretch(0, wide ? 1 : 0);
+    for (const Row &r : m_rows) {
+        r.label->setFixedWidth(wide ? 96 : 72);
+        r.box->setDirection(r.stack && !wide ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+    if (switched)
+        Q_EMIT layoutSwitched(wide);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "widgets/kit_metrics.h"
+
+class CappedWidthBody;
+class EntityPrimaryButton;
+class EntitySurfaceCard;
+class KitText;
+class MyAppBar;
+class QBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class StyledButton;
+class TapArea;
+
+// The frame shared by the repayment form and the draw / loan-repay form: app bar, the buyer
+// header, one card of labelled rows with thin dividers, the submit button and what follows it,
+// in one scrolling column. From a body width of 760 the layout is wide (page padding of the
+// prepayment pages, the column at most 520 and centred, no text scaling, larger type); below it
+// is compact (padding 10 across and 8 down, the home area's text scale, at most 920).
+class RepayFormScaffold : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = KitMetrics::kWideWidth;
+    static constexpr int kWideColumn = 520;
+    static constexpr int kCompactMax = 920;
+    static constexpr int kNoteMax = 15;
+
+    // The body wrapper of the page (the repayment form's or the prepayment pages').
+    using BodyFactory = std::function<CappedWidthBody *(QWidget *column)>;
+
+    RepayFormScaffold(const QString &title, const BodyFactory &body, QWidget *parent = nullptr);
+
+    MyAppBar *appBar() const { return m_appBar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    bool isWide() const { return m_wide; }
+    QString buyerLabelText() const;
+    QString buyerNameText() const;
+
+    // A labelled row of the card; `stackOnCompact` puts the label on its own line above the
+    // content in the compact layout.
+    QWidget *addRow(const QString &label, QWidget *content, bool stackOnCompact = false);
+    void setRowShown(QWidget *row, bool shown);
+    // Below the card: the submit button first, then anything else.
+    void addBelowCard(QWidget *w, int gapAbove);
+
+    // The pieces the forms put into rows.
+    struct DateRow {
+        TapArea *tap = nullptr;
+        KitText *text = nullptr;
+    };
+    DateRow makeDateRow(std::function<void()> onTap);
+    // "¥" and a right-aligned bold field in `tone`, hint "请输入金额", any text accepted.
+    struct AmountRow {
+        QWidget *box = nullptr;
+        StyledButton *fill = nullptr;
+        QLineEdit *edit = nullptr;
+    };
+    AmountRow makeAmountRow(const QString &fillText, QColor tone, std::function<void()> onFill);
+    // Hint "备注信息（最多15字）", at most 15 characters, with a counter.
+    struct NoteRow {
+        QWidget *box = nullptr;
+        QLineEdit *edit = nullptr;
+        KitText *counter = nullptr;
+    };
+    NoteRow makeNoteRow();
+    // A right-aligned bold amount ("¥ 300").
+    KitText *makeValueText(QColor color);
+
+    void setBuyerName(const QString &name);
+
+Q_SIGNALS:
+    void layoutSwitched(bool wide);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    struct Row {
+        QWidget *row;
+        QWidget *divider;
+        KitText *label;
+        QBoxLayout *box;
+        bool stack;
+    };
+    void relayout();
+
+    MyAppBar *m_appBar;
+    QScrollArea *m_scroll;
+    CappedWidthBody *m_body;
+    QWidget *m_column;
+    QVBoxLayout *m_columnLayout;
+    QWidget *m_header;
+    KitText *m_buyerLabel;
+    KitText *m_buyerName;
+    EntitySurfaceCard *m_card;
+    QVBoxLayout *m_rowsLayout;
+    QList<Row> m_rows;
+    QString m_name;
+    bool m_wide = false;
+    bool m_laidOut = false;
+};

@@ -1,0 +1,425 @@
+#include "home/page/statistic/vip_report_charts.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "home/page/statistic/vip_chart_geometry.h"
+#include "util/utils.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
+#include "widgets/text_scale_scope.h"
+
+using namespace VipReportLook;
+namespace geo = VipChartGeometry;
+
+namespace {
+
+KitText *lookText(const QString &text, qreal px, int weight, QColor color, QWidget *parent) {
+    auto *t = new KitText(text, px, weight, [color](const QWidget *) { return color; }, parent);
+    TextScaleScope::setBasePixelSize(t, px);
+    return t;
+}
+
+QFont lookFont(double px, int weight) { return VipPaint::font(px, weight); }
+double lineOf(double px, int weight) { return VipPaint::lineHeight(px, weight); }
+using VipPaint::text;
+
+// The 8 x 8 square of a legend entry.
+void legendSquare(QPainter *p, const QPointF &topLeft, const QColor &color) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawRoundedRect(QRectF(topLeft, QSizeF(8, 8)), 2, 2);
+}
+
+}  // namespace
+
+QFont VipPaint::font(double px, int weight) { return KitMetrics::font(px, weight); }
+
+double VipPaint::lineHeight(double px, int weight) { return QFontMetricsF(font(px, weight)).height(); }
+
+void VipPaint::text(QPainter *p, const QRectF &r, const QString &text, double px, int weight, const QColor &color,
+                    Qt::Alignment align) {
+    const QFont f = font(px, weight);
+    p->setFont(f);
+    p->setPen(color);
+    p->drawText(r, align, QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
+}
+
+// ---- VipChartCard
+
+VipChartCard::VipChartCard(const QString &title, const QString &subtitle, QWidget *content, QWidget *trailing,
+                           QWidget *parent)
+    : QWidget(parent), m_content(content) {
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 14, 14, 12);
+    col->setSpacing(0);
+    auto *heading = new QHBoxLayout;
+    m_heading = heading;
+    heading->setSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = lookText(title, 15, 700, kBright, this);
+    m_title->setObjectName(QStringLiteral("vipCardTitle"));
+    titles->addWidget(m_title);
+    m_subtitle = lookText(subtitle, 12, 400, kMuted, this);
+    m_subtitle->setObjectName(QStringLiteral("vipCardSubtitle"));
+    titles->addSpacing(4);
+    titles->addWidget(m_subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    heading->addLayout(titles, 1);
+    col->addLayout(heading);
+    setTrailing(trailing);
+    col->addSpacing(12);
+    if (content) {
+        content->setParent(this);
+        col->addWidget(content);
+    }
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor::fromRgba(0x30130F0A));
+    shadow->setOffset(0, 8);
+    shadow->setBlurRadius(18);
+    setGraphicsEffect(shadow);
+}
+
+void VipChartCard::setTrailing(QWidget *trailing) {
+    if (!trailing)
+        return;
+    trailing->setParent(this);
+    m_heading->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void VipChartCard::setTitle(const QString &title) { m_title->setText(title); }
+
+void VipChartCard::setSubtitle(const QString &subtitle) {
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+QString VipChartCard::title() const { return m_title->text(); }
+QString VipChartCard::subtitle() const { return m_subtitle->text(); }
+
+void VipChartCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient fill(r.topLeft(), r.bottomRight());
+    fill.setColorAt(0, kCardTop);
+    fill.setColorAt(1, kCardBottom);
+    p.setPen(QPen(alpha(kAccent, 0x52), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 18, 18);
+}
+
+// ---- VipPaintedChart
+
+VipPaintedChart::VipPaintedChart(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A scale change re-sets the font, which re-lays the control out.
+    TextScaleScope::setBasePixelSize(this, 12);
+}
+
+QSize VipPaintedChart::sizeHint() const {
+    const int w = width() > 0 ? width() : 320;
+    return {w, heightForWidth(w)};
+}
+
+QSize VipPaintedChart::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 320)}; }
+
+double VipPaintedChart::scale() const { return TextScaleScope::of(this); }
+
+void VipPaintedChart::paintEmptyHint(QPainter *p, const QString &hint) const {
+    text(p, QRectF(0, 0, width(), kEmptyHintHeight), hint, 13 * scale(), 400, kMuted, Qt::AlignCenter);
+}
+
+// ---- VipMetricGrid
+
+VipMetricGrid::VipMetricGrid(const VipReportSummary &summary, bool isBuyer, QWidget *parent)
+    : VipPaintedChart(parent), m_summary(summary), m_buyer(isBuyer) {
+    setObjectName(QStringLiteral("vipMetricGrid"));
+}
+
+void VipMetricGrid::setSummary(const VipReportSummary &summary, bool isBuyer) {
+    if (summary == m_summary && isBuyer == m_buyer)
+        return;
+    m_summary = summary;
+    m_buyer = isBuyer;
+    update();
+}
+
+QList<VipMetricGrid::Tile> VipMetricGrid::tiles() const {
+    const auto money = [](const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); };
+    return {
+        {m_buyer ? QStringLiteral("本期买货") : QStringLiteral("本期卖货"), money(m_summary.sale_amount),
+         m_summary.sale_count + QStringLiteral(" 笔")},
+        {QStringLiteral("本期回款"), money(m_summary.repay_amount), QStringLiteral("含现结")},
+        {QStringLiteral("当前欠款"), money(m_summary.debt_amount), QStringLiteral("未结清合计")},
+        {QStringLiteral("预存余额"), money(m_summary.prepay_amount), QStringLiteral("借款 ") + money(m_summary.borrow_amount)},
+    };
+}
+
+int VipMetricGrid::rows() const { return geo::metricRows(width()); }
+
+double VipMetricGrid::tileHeight() const {
+    const double s = scale();
+    return 12 + lineOf(12 * s, 400) + 6 + lineOf(16 * s, 700) + 4 + lineOf(11 * s, 400) + 10;
+}
+
+int VipMetricGrid::heightForWidth(int width) const {
+    const double h = tileHeight();
+    return int(std::ceil(geo::metricRows(width) == 1 ? h : 2 * h + 10));
+}
+
+void VipMetricGrid::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = scale();
+    const QList<QRectF> rects = geo::metricTiles(width(), tileHeight());
+    const QList<Tile> all = tiles();
+    for (int i = 0; i < rects.size() && i < all.size(); ++i) {
+        const QRectF r = rects[i];
+        p.setPen(QPen(alpha(kAccent, 0x33), 1));
+        p.setBrush(alpha(kAccent, 0x22));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        const QRectF inner = r.adjusted(12, 12, -12, -10);
+        double y = inner.top();
+        const double labelH = lineOf(12 * s, 400), valueH = lineOf(16 * s, 700), noteH = lineOf(11 * s, 400);
+        text(&p, QRectF(inner.left(), y, inner.width(), labelH), all[i].label, 12 * s, 400, kMuted);
+        y += labelH + 6;
+        text(&p, QRectF(inner.left(), y, inner.width(), valueH), all[i].value, 16 * s, 700, kBright);
+        y += valueH + 4;
+        text(&p, QRectF(inner.left(), y, inner.width(), noteH), all[i].note, 11 * s, 400, alpha(kMuted, 0x99));
+    }
+}
+
+// ---- VipTrendChart
+
+VipTrendChart::VipTrendChart(const QList<VipTrendPoint> &points, bool isBuyer, QWidget *parent)
+    : VipPaintedChart(parent), m_points(points), m_buyer(isBuyer) {
+    setObjectName(QStringLiteral("vipTrendChart"));
+}
+
+void VipTrendChart::setPoints(const QList<VipTrendPoint> &points, bool isBuyer) {
+    if (points == m_points && isBuyer == m_buyer)
+        return;
+    const bool resized = points.isEmpty() != m_points.isEmpty();
+    m_points = points;
+    m_buyer = isBuyer;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QStringList VipTrendChart::legend() const {
+    return {m_buyer ? QStringLiteral("买货") : QStringLiteral("卖货"), QStringLiteral("回款")};
+}
+
+double VipTrendChart::legendHeight() const { return std::max(8.0, lineOf(12 * scale(), 400)); }
+
+QRectF VipTrendChart::chartRect() const { return QRectF(0, legendHeight() + 12, width(), kChartHeight); }
+
+int VipTrendChart::heightForWidth(int) const {
+    if (m_points.isEmpty())
+        return kEmptyHintHeight;
+    return int(std::ceil(legendHeight() + 12 + kChartHeight));
+}
+
+void VipTrendChart::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_points.isEmpty()) {
+        paintEmptyHint(&p, QStringLiteral("暂无趋势数据"));
+        return;
+    }
+    const double s = scale();
+    // Legend: two dots, 12 apart.
+    const double lh = legendHeight();
+    const QFont lf = lookFont(12 * s, 400);
+    double x = 0;
+    const QStringList words = legend();
+    const QColor colors[2] = {kAccent, kRepay};
+    for (int i = 0; i < 2; ++i) {
+        legendSquare(&p, QPointF(x, (lh - 8) / 2), colors[i]);
+        x += 8 + 6;
+        const double w = QFontMetricsF(lf).horizontalAdvance(words[i]);
+        text(&p, QRectF(x, 0, w + 1, lh), words[i], 12 * s, 400, kMuted);
+        x += w + 12;
+    }
+
+    const QRectF area = chartRect();
+    QList<double> sales, repays;
+    for (const VipTrendPoint &pt : m_points) {
+        sales << Utils::getDouble(pt.sale_amount);
+        repays << Utils::getDouble(pt.repay_amount);
+    }
+    const geo::TrendLayout layout = geo::trendBars(sales, repays, area.size());
+    p.translate(area.topLeft());
+    p.fillRect(QRectF(0, layout.baseline, area.width(), 1), alpha(kAccent, 0x33));
+    p.setPen(Qt::NoPen);
+    for (const geo::TrendBar &bar : layout.bars) {
+        for (const auto &[rect, color] : {std::pair{bar.sale, kAccent}, std::pair{bar.repay, kRepay}}) {
+            if (rect.height() <= 0)
+                continue;
+            p.setBrush(color);
+            const double r = std::min({4.0, rect.width() / 2, rect.height() / 2});
+            p.drawRoundedRect(rect, r, r);
+        }
+    }
+    for (int i = 0; i < layout.bars.size(); ++i) {
+        const geo::TrendBar &bar = layout.bars[i];
+        text(&p, bar.label, geo::trendLabelText(m_points[i].label), 11 * s, 400, kMuted,
+                 Qt::AlignHCenter | Qt::AlignTop);
+    }
+}
+
+// ---- VipRankBars
+
+VipRankBars::VipRankBars(const QList<VipRankItem> &items, const QColor &color, const QString &prefix,
+                         const QString &emptyText, QWidget *parent)
+    : VipPaintedChart(parent), m_items(items), m_color(color), m_prefix(prefix), m_emptyText(emptyText) {
+    setObjectName(QStringLiteral("vipRankBars"));
+}
+
+void VipRankBars::setItems(const QList<VipRankItem> &items) {
+    if (items == m_items)
+        return;
+    const bool resized = items.size() != m_items.size();
+    m_items = items;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QList<VipRankBars::Row> VipRankBars::rows() const {
+    QList<double> values;
+    for (const VipRankItem &item : m_items)
+        values << Utils::getDouble(item.value);
+    const double max = geo::rankMax(values);
+    QList<Row> out;
+    for (int i = 0; i < m_items.size(); ++i)
+        out << Row{i + 1, m_items[i].name, m_prefix + vipCompactAmount(values[i]), geo::rankFraction(values[i], max),
+                   geo::rankIsTop(i + 1)};
+    return out;
+}
+
+double VipRankBars::lineHeight() const { return std::max(lineOf(13 * scale(), 700), 18.0); }
+
+int VipRankBars::heightForWidth(int) const {
+    if (m_items.isEmpty())
+        return kEmptyHintHeight;
+    const double row = lineHeight() + 6 + 7;
+    return int(std::ceil(m_items.size() * row + (m_items.size() - 1) * 10));
+}
+
+void VipRankBars::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_items.isEmpty()) {
+        paintEmptyHint(&p, m_emptyText);
+        return;
+    }
+    const double s = scale();
+    const double lh = lineHeight();
+    double y = 0;
+    for (const Row &row : rows()) {
+        text(&p, QRectF(0, y, 22, lh), QString::number(row.rank), 13 * s, 700, row.top ? kAccent : kMuted);
+        const QFont vf = lookFont(12 * s, 700);
+        const double vw = QFontMetricsF(vf).horizontalAdvance(row.value) + 1;
+        text(&p, QRectF(width() - vw, y, vw, lh), row.value, 12 * s, 700, kBright, Qt::AlignRight | Qt::AlignVCenter);
+        text(&p, QRectF(22, y, std::max(0.0, width() - 22 - vw - 8), lh), row.name, 13 * s, 600, kBright);
+        y += lh + 6;
+        const QRectF track(0, y, width(), 7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kTrack);
+        p.drawRoundedRect(track, 3.5, 3.5);
+        if (row.fraction > 0) {
+            p.setBrush(m_color);
+            p.drawRoundedRect(QRectF(0, y, width() * row.fraction, 7), 3.5, 3.5);
+        }
+        y += 7 + 10;
+    }
+}
+
+// ---- VipDonutChart
+
+VipDonutChart::VipDonutChart(const QList<VipStructureSlice> &slices, QWidget *parent)
+    : VipPaintedChart(parent), m_slices(slices) {
+    setObjectName(QStringLiteral("vipDonutChart"));
+}
+
+void VipDonutChart::setSlices(const QList<VipStructureSlice> &slices) {
+    if (slices == m_slices)
+        return;
+    m_slices = slices;
+    updateGeometry();
+    update();
+}
+
+double VipDonutChart::total() const {
+    double t = 0;
+    for (const VipStructureSlice &s : m_slices)
+        t += s.value;
+    return t;
+}
+
+double VipDonutChart::legendRowHeight() const { return std::max(8.0, lineOf(12 * scale(), 600)); }
+
+int VipDonutChart::heightForWidth(int) const {
+    if (m_slices.isEmpty())
+        return kEmptyHintHeight;
+    const double legend = m_slices.size() * (legendRowHeight() + 8);
+    return int(std::ceil(std::max<double>(kDonutSide, legend)));
+}
+
+void VipDonutChart::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_slices.isEmpty()) {
+        paintEmptyHint(&p, QStringLiteral("本期暂无资金流入"));
+        return;
+    }
+    const double s = scale();
+    const double top = (height() - kDonutSide) / 2.0;
+    const QRectF square(0, top, kDonutSide, kDonutSide);
+    const QRectF circle = geo::donutCircle(square.size()).translated(square.topLeft());
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kTrack, 16));
+    p.drawEllipse(circle);
+    QList<double> values;
+    for (const VipStructureSlice &slice : m_slices)
+        values << slice.value;
+    const QList<geo::DonutArc> arcs = geo::donutArcs(values);
+    for (int i = 0; i < arcs.size(); ++i) {
+        if (arcs[i].sweepDegrees <= 0)
+            continue;
+        p.setPen(QPen(m_slices[i].color, 16, Qt::SolidLine, Qt::FlatCap));
+        // Qt counts angles anticlockwise in sixteenths of a degree.
+        p.drawArc(circle, int(std::lround(-arcs[i].startDegrees * 16)), int(std::lround(-arcs[i].sweepDegrees * 16)));
+    }
+    const double sumH = lineOf(11 * s, 400), totalH = lineOf(13 * s, 700);
+    const double textTop = square.center().y() - (sumH + totalH) / 2;
+    text(&p, QRectF(square.left(), textTop, kDonutSide, sumH), QStringLiteral("合计"), 11 * s, 400, kMuted,
+             Qt::AlignCenter);
+    text(&p, QRectF(square.left() + 18, textTop + sumH, kDonutSide - 36, totalH), vipCompactAmount(total()), 13 * s,
+             700, kBright, Qt::AlignCenter);
+
+    const double left = kDonutSide + 12;
+    const double rowH = legendRowHeight();
+    double y = (height() - m_slices.size() * (rowH + 8) + 8) / 2;
+    for (const VipStructureSlice &slice : m_slices) {
+        legendSquare(&p, QPointF(left, y + (rowH - 8) / 2), slice.color);
+        const QString value = Utils::formatCurrency(slice.value);
+        const double vw = QFontMetricsF(lookFont(12 * s, 600)).horizontalAdvance(value) + 1;
+        text(&p, QRectF(width() - vw, y, vw, rowH), value, 12 * s, 600, kBright, Qt::AlignRight | Qt::AlignVCenter);
+        text(&p, QRectF(left + 16, y, std::max(0.0, width() - left - 16 - vw - 6), rowH), slice.label, 12 * s, 400,
+                 kMuted);
+        y += rowH + 8;
+    }
+}

@@ -1,0 +1,100 @@
+#include "settings/settings_page_frame.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "settings/settings_adaptive_layout.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+MyScrollView *column(const QString &name) {
+    auto *area = new MyScrollView({});
+    area->setObjectName(name);
+    TextScaleScope::makeTransparent(area);
+    useThinScrollBar(area);
+    // Room for the cards' shadows.
+    area->column()->layout()->setContentsMargins(2, 2, 2, 8);
+    return area;
+}
+
+}  // namespace
+
+SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent) : QWidget(parent), m_o(std::move(options)) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_appBar = new MyAppBar(m_o.title, {}, {}, std::nullopt, this);
+    outer->addWidget(m_appBar);
+
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *main = column(QStringLiteral("settingsMainColumn"));
+    m_mainArea = main;
+    m_mainColumn = static_cast<QVBoxLayout *>(main->column()->layout());
+    if (m_o.sideColumn) {
+        auto *side = column(QStringLiteral("settingsSideColumn"));
+        m_sideArea = side;
+        m_sideColumn = static_cast<QVBoxLayout *>(side->column()->layout());
+    }
+    if (m_sideArea && m_o.side == Side::Left)
+        row->addWidget(m_sideArea);
+    row->addWidget(main, 1);
+    if (m_sideArea && m_o.side == Side::Right)
+        row->addWidget(m_sideArea);
+
+    m_body = new SettingsAdaptiveBody(inner, m_o.maxWidth);
+    auto *pad = new QWidget;
+    m_pad = new QVBoxLayout(pad);
+    m_pad->addWidget(m_body);
+    outer->addWidget(pad, 1);
+}
+
+int SettingsPageFrame::sideColumnWidth() const { return m_sideArea && m_twoColumn ? m_sideArea->width() : 0; }
+
+void SettingsPageFrame::place(QBoxLayout *column, QWidget *w, int index) {
+    if (column->indexOf(w) == index)
+        return;
+    if (QWidget *holder = w->parentWidget(); holder && holder->layout())
+        holder->layout()->removeWidget(w);
+    column->insertWidget(index, w);
+    w->show();
+}
+
+void SettingsPageFrame::applyWidth(int width) {
+    m_pad->setContentsMargins(SettingsAdaptiveLayout::pagePadding(width));
+    const bool two = m_sideArea && width >= KitMetrics::kWideWidth;
+    if (m_sideArea) {
+        m_sideArea->setVisible(two);
+        m_sideArea->setFixedWidth(width >= KitMetrics::kExtraWideWidth ? m_o.sideWidthWide : m_o.sideWidth);
+    }
+    if (two != m_twoColumn || !m_applied) {
+        m_twoColumn = two;
+        m_applied = true;
+        applyColumns(two);
+    }
+}
+
+void SettingsPageFrame::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    applyWidth(e->size().width());
+}
+
+void SettingsPageFrame::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_applied)
+        applyWidth(width());
+}
+
+void SettingsPageFrame::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class MyAppBar;
+class QBoxLayout;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class SettingsAdaptiveBody;
+
+// The frame of a settings page behind the tab: the app bar, the entity page background, the
+// page insets of the width and an adaptive body holding the main column and, from 760 wide, a
+// side column of fixed width. Both columns scroll on their own. A page moves its parts between
+// the columns in applyColumns(); nothing is rebuilt on a resize.
+class SettingsPageFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum class Side { Left, Right };
+    struct Options {
+        QString title;
+        int maxWidth = 1120;
+        bool sideColumn = false;
+        Side side = Side::Left;
+        int sideWidth = 330;      // from 760
+        int sideWidthWide = 360;  // from 1180
+    };
+    explicit SettingsPageFrame(Options options, QWidget *parent = nullptr);
+
+    MyAppBar *appBar() const { return m_appBar; }
+    QVBoxLayout *mainColumn() const { return m_mainColumn; }
+    QVBoxLayout *sideColumn() const { return m_sideColumn; }  // null without one
+    QScrollArea *mainArea() const { return m_mainArea; }
+    bool isTwoColumn() const { return m_twoColumn; }
+    int sideColumnWidth() const;
+    SettingsAdaptiveBody *body() const { return m_body; }
+
+protected:
+    // Places the page's parts for the width; called on every width change.
+    virtual void applyColumns(bool twoColumn) { Q_UNUSED(twoColumn); }
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+
+    // Moves `w` to `index` of `column` unless it is there already.
+    static void place(QBoxLayout *column, QWidget *w, int index);
+
+private:
+    void applyWidth(int width);
+
+    Options m_o;
+    MyAppBar *m_appBar = nullptr;
+    QVBoxLayout *m_pad = nullptr;
+    SettingsAdaptiveBody *m_body = nullptr;
+    QScrollArea *m_mainArea = nullptr;
+    QVBoxLayout *m_mainColumn = nullptr;
+    QScrollArea *m_sideArea = nullptr;
+    QVBoxLayout *m_sideColumn = nullptr;
+    bool m_twoColumn = false;
+    bool m_applied = false;
+};

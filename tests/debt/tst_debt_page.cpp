@@ -1,0 +1,506 @@
+// A buyer's account: which body the page shows for the holder's state, its tabs, the automatic
+// close, the phone number, and the debt tab's loads, filters, selection and repay bar.
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+
+#include "common/user_providers.h"
+#include "data/borrow_provider.h"
+#include "data/buyer_provider.h"
+#include "data/prepay_provider.h"
+#include "debt/debt_fixture.h"
+#include "home/page/common/entity_error_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/entity_section_header.h"
+#include "widgets/kit_spinner.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "widgets/kit_text.h"
+#include "widgets/base_dialog.h"
+#include "home/page/debt/buyer_debt_detail_debt_view.h"
+#include "home/page/debt/buyer_debt_detail_money_view.h"
+#include "home/page/debt/buyer_debt_detail_page.h"
+#include "home/page/debt/buyer_debt_entry_tile.h"
+#include "home/page/debt/buyer_debt_repay_bar.h"
+#include "home/page/debt/debt_adaptive_layout.h"
+#include "provider/paged_list_binding.h"
+#include "widgets/app_list_view.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/my_app_bar.h"
+
+namespace {
+
+QStringList requestKeys(const FakeApiRequest &r) {
+    QStringList keys;
+    for (const auto &pair : r.query)
+        keys << pair.first;
+    return keys;
+}
+
+}  // namespace
+
+class TstDebtPage : public QObject {
+    Q_OBJECT
+
+    DebtEnv m_env;
+    QList<QVariant> m_results;
+
+    BuyerDebtDetailPage *open(const QVariant &arg = QVariant::fromValue(DebtSamples::buyer())) {
+        m_results.clear();
+        NavigatorUtils::push(m_env.nav, "/buyer_debt_detail_page",
+                             {.arguments = arg, .resultCallback = [this](const QVariant &r) { m_results << r; }});
+        auto *page = qobject_cast<BuyerDebtDetailPage *>(m_env.nav->topPage());
+        m_env.settle(400);
+        return page;
+    }
+    BuyerDebtDetailDebtView *debtView(BuyerDebtDetailPage *page) {
+        return page->tabView() ? qobject_cast<BuyerDebtDetailDebtView *>(page->tabView()->viewAt(0)) : nullptr;
+    }
+
+private Q_SLOTS:
+    void init() { m_env.setUp(); }
+    void cleanup() { m_env.tearDown(); }
+
+    // ---- the page's body --------------------------------------------------------------------
+
+    // The holder still holds another buyer: only the loading view until this buyer's page 1.
+    void anotherBuyerShowsOnlyTheLoadingView() {
+        m_env.loadDetail(8, 3, "90", "10", "0");
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 2, 1)));
+        m_env.api->hold("buyer_debt_detail");
+        BuyerDebtDetailPage *page = open();
+        QCOMPARE(page->appBar()->title(), QStringLiteral("陈记水果批发"));
+        QCOMPARE(page->body(), BuyerDebtDetailPage::Body::loading);
+        QVERIFY(page->tabLabels().isEmpty());
+        QVERIFY(!page->headerCard());
+        QVERIFY(m_env.api->waitForHeld("buyer_debt_detail"));
+        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").last().queryValue("buyer_id"), QStringLiteral("7"));
+        m_env.api->release("buyer_debt_detail");
+        QTRY_COMPARE(page->body(), BuyerDebtDetailPage::Body::tabs);
+        QCOMPARE(page->tabLabels(), (QStringList{"欠账", "预存", "借款"}));
+        QVERIFY(!page->loadingLayerShown());
+    }
+
+    // The same buyer again: header and tabs at once, then page 1 again under the layer, which
+    // takes the clicks meant for the tabs.
+    void sameBuyerShowsTabsThenReloadsUnderTheLayer() {
+        m_env.loadDetail(7, 3, "90", "10", "5");
+        m_env.api->hold("buyer_debt_detail");
+        m_env.api->clearRequests();
+        BuyerDebtDetailPage *page = open();
+        QCOMPARE(page->tabLabels(), (QStringList{"欠账", "预存", "借款"}));
+        QVERIFY(page->headerCard());
+        QVERIFY(m_env.api->waitForHeld("buyer_debt_detail"));
+        QTRY_VERIFY(page->loadingLayerShown());
+        QCOMPARE(page->body(), BuyerDebtDetailPage::Body::tabs);
+        const QPoint onStrip = page->tabStrip()->mapTo(m_env.window.get(), page->tabStrip()->segmentRect(1).center().toPoint());
+        QTest::mouseClick(m_env.window->childAt(onStrip), Qt::LeftButton, {},
+                          m_env.window->childAt(onStrip)->mapFrom(m_env.window.get(), onStrip));
+        QCOMPARE(page->tabStrip()->currentIndex(), 0);
+        m_env.api->release("buyer_debt_detail");
+        QTRY_VERIFY(!page->loadingLayerShown());
+    }
+
+    void withoutArgumentNothingIsAsked() {
+        m_env.api->clearRequests();
+        BuyerDebtDetailPage *page = open(QVariant());
+        QCOMPARE(page->body(), BuyerDebtDetailPage::Body::error);
+        QVERIFY(page->errorView());
+        QVERIFY(!page->errorView()->retryButton());
+        QVERIFY(page->errorView()->findChild<QWidget *>() != nullptr);
+        QCOMPARE(page->appBar()->title(), QString());
+        m_env.settle(200);
+        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 0);
+        QVERIFY(m_results.isEmpty());
+    }
+
+    void tabsFollowTheTotals_data() {
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<QString>("borrow");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("all three") << "1" << "2" << "3" << QStringList{"欠账", "预存", "借款"};
+        QTest::newRow("prepay only") << "0" << "0.01" << "-3" << QStringList{"预存"};
+        QTest::newRow("debt and loan") << "12.5" << "abc" << "1" << QStringList{"欠账", "借款"};
+    }
+    void tabsFollowTheTotals() {
+        QFETCH(QString, debt);
+        QFETCH(QString, prepay);
+        QFETCH(QString, borrow);
+        QFETCH(QStringList, tabs);
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 2, 1, debt, prepay, borrow)));
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->tabLabels(), tabs);
+        // One tab: no bar; its view directly under the header.
+        QCOMPARE(page->tabStrip() != nullptr, tabs.size() > 1);
+        QVERIFY(page->tabView()->isBuilt(0));
+        QCOMPARE(page->tabView()->currentIndex(), 0);
+    }
+
+    // A reload that settles the debt: the tabs are built anew from the first one; a tab never
+    // shown has sent nothing.
+    void newTabSetStartsOverOnTheFirstTab() {
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 2, 1, "10", "5", "8")));
+        m_env.api->on("borrow_list", FakeApi::ok(DebtSamples::borrowPage(1)));
+        m_env.api->on("prepay_list", FakeApi::ok(DebtSamples::prepayPage(1)));
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->tabLabels().size(), 3);
+        m_env.settle(200);
+        QCOMPARE(m_env.api->requestsTo("prepay_list").size(), 0);
+        QCOMPARE(m_env.api->requestsTo("borrow_list").size(), 0);
+        page->tabStrip()->setCurrentIndex(2);
+        QTRY_COMPARE(m_env.api->requestsTo("borrow_list").size(), 1);
+        QCOMPARE(m_env.api->requestsTo("prepay_list").size(), 0);
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "5", "8")));
+        (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"预存", "借款"}));
+        QCOMPARE(page->tabStrip()->currentIndex(), 0);
+        QVERIFY(page->tabView()->isBuilt(0) && !page->tabView()->isBuilt(1));
+    }
+
+    // Nothing open after a completed load: popped once with "refresh"; an error or a running
+    // load never closes it.
+    void closesItselfOnceWhenNothingIsOpen() {
+        m_env.api->on("buyer_debt_detail", FakeApi::error(30003, "坏了"));
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->body(), BuyerDebtDetailPage::Body::error);
+        QCOMPARE(m_env.toast.shown, QStringList{"坏了"});
+        QVERIFY(page->errorView()->retryButton());
+        m_env.settle(100);
+        QVERIFY(m_results.isEmpty());
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "0", "-1")));
+        page->errorView()->retryButton()->click();
+        QTRY_COMPARE(m_results.size(), 1);
+        QCOMPARE(m_results.first(), QVariant(QStringLiteral("refresh")));
+        m_env.settle(100);
+        QCOMPARE(m_results.size(), 1);
+    }
+
+    void phoneNumber_data() {
+        QTest::addColumn<QString>("detailMobile");
+        QTest::addColumn<QString>("listMobile");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the detail's, trimmed") << " 138 " << "139" << "138";
+        QTest::newRow("blank: the buyer list's") << "   " << "139" << "139";
+        QTest::newRow("none anywhere") << "  " << "" << "";
+    }
+    void phoneNumber() {
+        QFETCH(QString, detailMobile);
+        QFETCH(QString, listMobile);
+        QFETCH(QString, shown);
+        JsonValue reply = DebtSamples::detailPage(7, 1, 1, 1);
+        reply.insert(QStringLiteral("mobile"), JsonValue(detailMobile));
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(reply));
+        JsonValue buyers = JsonValue::makeArray();
+        buyers.append(buyerJson(7, "陈记", "cj", listMobile));
+        m_env.api->on("buyer_list", FakeApi::ok(buyers));
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->phoneNumber(), shown);
+        // The buyer list was neither loaded nor loading: the load asked for it.
+        QCOMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
+        auto *phone = page->headerCard()->findChild<QAbstractButton *>("phoneButton");
+        QCOMPARE(phone->isVisible(), !shown.isEmpty());
+        if (!shown.isEmpty()) {
+            phone->click();
+            QCOMPARE(m_env.toast.shown.last(), QStringLiteral("号码已复制"));
+        }
+    }
+
+    // Wide, narrow, wide again: the same tab views (with their filters) change form.
+    void followsResizesWithoutRebuilding() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3, "90", "10", "0");
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout());
+        debt->setGoodsText(QStringLiteral("梨"));
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt);
+        QVERIFY(!debt->isTabletLayout() && !page->isTabletLayout());
+        QCOMPARE(debt->goodsText(), QStringLiteral("梨"));
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(page->tabView()->viewAt(0), debt.data());
+    }
+
+    // ---- the debt tab -----------------------------------------------------------------------
+
+    void searchSendsTheFilters_data() {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<bool>("range");
+        QTest::newRow("goods only, as typed") << " 苹果 " << false;
+        QTest::newRow("range only") << "" << true;
+        QTest::newRow("both") << "梨" << true;
+    }
+    void searchSendsTheFilters() {
+        QFETCH(QString, goods);
+        QFETCH(bool, range);
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(!m_env.state().isLoading);
+        const FakeApiRequest first = m_env.api->requestsTo("buyer_debt_detail").last();
+        QCOMPARE(requestKeys(first), (QStringList{"buyer_id", "page", "count"}));
+        QCOMPARE(first.queryValue("count"), QStringLiteral("60"));
+        debt->setGoodsText(goods);
+        if (range)
+            debt->setPendingRange(DebtDateRange{QDate(2025, 3, 1), QDate(2025, 3, 3)});
+        m_env.api->clearRequests();
+        debt->fetchWithFilters();
+        QVERIFY(m_env.api->waitForRequests(1));
+        const FakeApiRequest r = m_env.api->requestsTo("buyer_debt_detail").last();
+        QCOMPARE(r.queryValue("buyer_id"), QStringLiteral("7"));
+        QCOMPARE(r.hasQuery("goods_name"), !goods.isEmpty());
+        if (!goods.isEmpty())
+            QCOMPARE(r.queryValue("goods_name"), goods);
+        QCOMPARE(r.hasQuery("start_date"), range);
+        if (range) {
+            QCOMPARE(r.queryValue("start_date").toLongLong(), localTime(2025, 3, 1).toSecsSinceEpoch());
+            QCOMPARE(r.queryValue("end_date").toLongLong(), localTime(2025, 3, 3, 23, 59, 59).toSecsSinceEpoch());
+        }
+        // The red dot and the chips; "清除" takes both away and reloads with buyer_id alone.
+        QVERIFY(debt->hasAppliedFilters());
+        QTRY_VERIFY(debt->appliedFilterBar()->isVisible());
+        QCOMPARE(debt->appliedFilterBar()->findChildren<QWidget *>("filterChip").size(), int(!goods.isEmpty()) + int(range));
+        m_env.api->clearRequests();
+        debt->appliedFilterBar()->findChild<QAbstractButton *>("clearFiltersButton")->click();
+        QVERIFY(m_env.api->waitForRequests(1));
+        QCOMPARE(requestKeys(m_env.api->requestsTo("buyer_debt_detail").last()), (QStringList{"buyer_id", "page", "count"}));
+        QVERIFY(!debt->hasAppliedFilters());
+        QVERIFY(!debt->appliedFilterBar()->isVisible());
+    }
+
+    // "全选" on page 1 of 130 rows: the rows of the later pages arrive selected.
+    void selectAllReachesLaterPages() {
+        m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
+            const int page = r.queryValue("page").toInt();
+            return FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3)).withDelay(page == 1 ? 0 : 150);
+        });
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = nullptr;
+        QTRY_VERIFY((debt = debtView(page)) && !m_env.state().buyerDebtDetail.data.isEmpty());
+        QVERIFY(m_env.state().isLoadingMore);
+        page->findChild<QAbstractButton *>("selectAllButton")->click();
+        QTRY_VERIFY(!m_env.state().isLoadingMore);
+        QCOMPARE(m_env.state().selectedDebtList, QList<bool>(130, true));
+        QCOMPARE(debt->headerCountText(), QStringLiteral("共 %1 笔").arg(m_env.state().buyerDebtDetail.list_count));
+        page->findChild<QAbstractButton *>("selectAllButton")->click();
+        QCOMPARE(m_env.state().selectedDebtList, QList<bool>(130, false));
+    }
+
+    // A drag from row 3 to 7 and back to 5 leaves 3-5 selected and 6-7 as before the drag;
+    // past the list's edge it reaches the edge row; a page arriving ends the drag.
+    void dragSelectsARange() {
+        m_env.loadDetail(7, 9);
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = debtView(page);
+        m_env.detail().selectDebt(6);  // row 7 selected before the drag
+        AppListView *list = debt->list();
+        const auto rowCentre = [&](int item) {
+            return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(item, 0)).center());
+        };
+        debt->onDragSelectStart(2);
+        debt->onDragSelectUpdate(rowCentre(6));
+        QCOMPARE(m_env.state().selectedDebtList.mid(0, 9), (QList<bool>{false, false, true, true, true, true, true, false, false}));
+        debt->onDragSelectUpdate(rowCentre(4));
+        QCOMPARE(m_env.state().selectedDebtList.mid(0, 9), (QList<bool>{false, false, true, true, true, false, true, false, false}));
+        // Above the list: the row at its top edge.
+        const QPoint above = list->viewport()->mapToGlobal(QPoint(20, -200));
+        QCOMPARE(debt->debtIndexAt(above), std::optional<int>(list->indexAt(QPoint(20, 0)).row()));
+        debt->onDragSelectEnd();
+        QVERIFY(!debt->isDragging());
+        // A page arriving mid-drag ends it.
+        debt->onDragSelectStart(0);
+        QVERIFY(debt->isDragging());
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 10, 1)));
+        (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
+        QTRY_COMPARE(m_env.state().buyerDebtDetail.data.size(), 10);
+        QVERIFY(!debt->isDragging());
+    }
+
+    // A click on a card toggles it; a drag by the handle selects what it passes over.
+    void mouseOnTheCards() {
+        m_env.loadDetail(7, 4);
+        BuyerDebtDetailPage *page = open();
+        AppListView *list = debtView(page)->list();
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m_env.state().selectedDebtList, (QList<bool>{false, true, false, false}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m_env.state().selectedDebtList, (QList<bool>{false, false, false, false}));
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        const QRect third = list->visualRect(list->model()->index(2, 0));
+        const QPoint handle(first.left() + 20, first.center().y());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, handle);
+        for (int y = handle.y(); y < third.center().y(); y += 12)
+            QTest::mouseMove(list->viewport(), QPoint(handle.x(), y));
+        QTest::mouseMove(list->viewport(), QPoint(handle.x(), third.center().y()));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(handle.x(), third.center().y()));
+        QCOMPARE(m_env.state().selectedDebtList, (QList<bool>{true, true, true, false}));
+    }
+
+    // ---- the repay bar ----------------------------------------------------------------------
+
+    void repayBar() {
+        m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
+            const int page = r.queryValue("page").toInt();
+            return FakeApi::ok(DebtSamples::detailPage(7, page, 3, 2)).withDelay(page == 1 ? 0 : 400);
+        });
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(debtView(page));
+        BuyerDebtRepayBar *bar = debtView(page)->repayBar();
+        QVERIFY(!bar->repayButton()->isEnabled());
+        QCOMPARE(bar->findChild<KitText *>("repaySummary")->text(), QStringLiteral("尚未选择账单"));
+        // Everything selected while the second page is on its way: refused.
+        QTRY_VERIFY(m_env.state().isLoadingMore);
+        m_env.detail().selectAll(true);
+        bar->pressRepay();
+        QCOMPARE(m_env.toast.shown.last(), QStringLiteral("剩余账单仍在加载，请稍后再全选还款"));
+        QCOMPARE(m_env.nav->topPage(), page);
+        QTRY_VERIFY(!m_env.state().isLoadingMore);
+        m_env.detail().selectAll(false);
+        m_env.detail().selectDebt(1);
+        QVERIFY(bar->repayButton()->isEnabled());
+        bar->repayButton()->click();
+        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
+        QVERIFY(qobject_cast<BuyerSaleRepayPage *>(m_env.nav->topPage()));
+        // Back: nothing is reloaded.
+        m_env.api->clearRequests();
+        m_env.nav->pop();
+        m_env.settle(200);
+        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 0);
+        QCOMPARE(m_env.state().selectedDebtList.count(true), 1);
+        // "refresh_debt": page 1 again, nothing selected.
+        bar->repayButton()->click();
+        m_env.nav->pop(QStringLiteral("refresh_debt"));
+        QVERIFY(m_env.api->waitForRequests(1));
+        QCOMPARE(m_env.api->lastRequest().queryValue("page"), QStringLiteral("1"));
+        QTRY_COMPARE(m_env.state().selectedDebtList.count(true), 0);
+    }
+
+    // ---- cards ------------------------------------------------------------------------------
+
+    void cardTexts() {
+        SaleItem s = SaleItem::fromJson(DebtSamples::sale(1));
+        s.goods_name.clear();
+        QCOMPARE(BuyerDebtEntryTile::goodsText(s), QStringLiteral("未命名货品"));
+        s.type = 2;
+        QCOMPARE(BuyerDebtEntryTile::saleLineText(s), QStringLiteral("快速记账"));
+        s.sale_date = 0;
+        QCOMPARE(BuyerDebtEntryTile::saleDateText(s), QString());
+        s.real_amount.clear();
+        s.debt = QStringLiteral("坏账");
+        const QList<DebtAmountMetricCell> cells = DebtEntryAmountMetricsRow::cells(s, nullptr);
+        QCOMPARE(cells[0].value, QStringLiteral("¥0"));
+        QCOMPARE(cells[0].color, QColor::fromRgba(0xFFC62828));
+        QCOMPARE(cells[1].label, QStringLiteral("应收"));
+        QCOMPARE(cells[2].value, QStringLiteral("¥0"));
+        QCOMPARE(cells[2].color, QColor::fromRgba(0xFF2E7D32));
+        // The photo chip is there only with a photo.
+        QVERIFY(BuyerDebtEntryTile::imageChipRect(QRectF(0, 0, 400, 200), s, 1.0).isEmpty() == s.img_url.isEmpty());
+        s.img_url = QStringLiteral("http://x/y.png");
+        QVERIFY(!BuyerDebtEntryTile::imageChipRect(QRectF(0, 0, 400, 200), s, 1.0).isEmpty());
+    }
+
+    void landscapePhoneRule_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("square") << QSize(500, 500) << false;
+        QTest::newRow("landscape 600 high") << QSize(1000, 600) << false;
+        QTest::newRow("800 x 400") << QSize(800, 400) << true;
+        QTest::newRow("portrait") << QSize(400, 800) << false;
+    }
+    void landscapePhoneRule() {
+        QFETCH(QSize, window);
+        QFETCH(bool, expected);
+        QCOMPARE(DebtAdaptiveLayout::isLandscapePhone(window), expected);
+    }
+
+    // ---- the prepayment and loan tabs -------------------------------------------------------
+
+    // Their own query, with no dates whatever range the list pages stored; the shared holder's
+    // rows of another screen are not counted until this tab's load has answered.
+    void moneyTabsAskForTheirOwnRows_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::newRow("prepay") << true;
+        QTest::newRow("loan") << false;
+    }
+    void moneyTabsAskForTheirOwnRows() {
+        QFETCH(bool, prepay);
+        const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+        // The list page left its range and its rows in the shared holder.
+        m_env.api->on(path, FakeApi::ok(prepay ? DebtSamples::prepayPage(5) : DebtSamples::borrowPage(5)));
+        JsonValue listQuery = JsonValue::makeObject();
+        if (prepay) {
+            m_env.container->notifier(PrepayProvider::prepayListState).changeTime(TimeFilterType::month, 100, 200);
+            (void)m_env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(listQuery);
+        } else {
+            m_env.container->notifier(BorrowProvider::borrowListState).changeTime(TimeFilterType::month, 100, 200);
+            (void)m_env.container->notifier(BorrowProvider::borrowListState).fetchBorrowList(listQuery);
+        }
+        QVERIFY(m_env.api->waitForRequests(1));
+        m_env.settle(100);
+        m_env.api->clearRequests();
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", prepay ? "300" : "0",
+                                                                                prepay ? "0" : "500")));
+        m_env.api->on(path, [prepay](const FakeApiRequest &q) {
+            const int n = q.queryValue("page").toInt();
+            return FakeApi::ok(prepay ? DebtSamples::prepayPage(2, n, 2) : DebtSamples::borrowPage(2, n, 2));
+        });
+        m_env.api->hold(path);
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(page->tabView() && page->tabView()->isBuilt(0));
+        auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(0));
+        QVERIFY(view);
+        QVERIFY(m_env.api->waitForHeld(path));
+        QCOMPARE(view->shownRowCount(), 0);
+        QCOMPARE(view->phoneBinding()->shown(), PagedListBinding::Shown::loading);
+        const FakeApiRequest r = m_env.api->requestsTo(path).first();
+        QCOMPARE(requestKeys(r), prepay ? (QStringList{"is_remain", "buyer_id", "page", "count"})
+                                        : (QStringList{"buyer_id", "is_remain", "page", "count"}));
+        QCOMPARE(r.queryValue("count"), QStringLiteral("40"));
+        m_env.api->release(path);
+        // The footer asks for the next page: the same query, no dates; count and total stay.
+        QTRY_COMPARE(view->shownRowCount(), 4);
+        const FakeApiRequest more = m_env.api->requestsTo(path).last();
+        QCOMPARE(more.queryValue("page"), QStringLiteral("2"));
+        QVERIFY(!more.hasQuery("start_date") && !more.hasQuery("end_date"));
+        QCOMPARE(more.queryValue("buyer_id"), QStringLiteral("7"));
+        QCOMPARE(view->barText(), QStringLiteral("共 4 笔，¥%1").arg(prepay ? 300 : 500));
+        // The button: the form with the total; its result reloads the tab and the buyer.
+        view->openForm();
+        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/borrow_or_prepay_repay_page"));
+        auto *form = qobject_cast<BorrowOrPrepayRepayPage *>(m_env.nav->topPage());
+        QVERIFY(form);
+        QCOMPARE(form->_isBorrowRepay(), !prepay);
+        QCOMPARE(form->availableText()->text(), prepay ? QStringLiteral("¥ 300") : QStringLiteral("¥ 500"));
+        QCOMPARE(form->scaffold()->buyerNameText(), QStringLiteral("陈记水果批发"));
+        m_env.api->clearRequests();
+        m_env.nav->pop(prepay ? QStringLiteral("refresh_prepay") : QStringLiteral("refresh_borrow"));
+        QVERIFY(m_env.api->waitForRequests(2));
+        QCOMPARE(m_env.api->requestsTo(path).size(), 1);
+        QCOMPARE(m_env.api->requestsTo(path).first().queryValue("page"), QStringLiteral("1"));
+        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 1);
+    }
+
+    void moneyTabFailureShowsTheMessage() {
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "300", "0")));
+        m_env.api->on("prepay_list", FakeApi::error(30001, "预存查询失败"));
+        open();
+        QTRY_VERIFY(m_env.toast.shown.contains(QStringLiteral("预存查询失败")));
+    }
+
+    void countFallsBackToTheRows() {
+        QCOMPARE(BuyerDebtMoneyTabView::countOf(QStringLiteral("12"), 3), 12);
+        QCOMPARE(BuyerDebtMoneyTabView::countOf(QStringLiteral("x"), 3), 3);
+        QCOMPARE(BuyerDebtMoneyTabView::countOf(QString(), 0), 0);
+    }
+};
+
+QTEST_MAIN(TstDebtPage)
+#include "tst_debt_page.moc"

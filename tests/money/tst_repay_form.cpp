@@ -1,0 +1,490 @@
+#include <QtTest/QTest>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+
+#include <memory>
+
+#include "common/book_providers.h"
+#include "common/clock.h"
+#include "common/mo_storage.h"
+#include "common/session_data_reset.h"
+#include "data/buyer_detail_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "data/sale_repay_provider.h"
+#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "home/page/sale_repay/repay_form_widgets.h"
+#include "home/provider/home_provider.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "support/net_fixture.h"
+#include "support/test_fixture.h"
+#include "support/widget_helpers.h"
+#include "widgets/base_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_text.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+
+// One open sale of buyer 7 with its debt and operate date.
+JsonValue sale(qint64 id, const QString &debt, qint64 date = 1714000000) {
+    return JsonValue{{"id", id}, {"buyer_id", 7}, {"goods_name", "白菜"}, {"debt", debt}, {"operate_date", date}};
+}
+
+JsonValue detailOf(const QList<JsonValue> &rows, const QString &prepay) {
+    JsonValue data = JsonValue::makeArray();
+    for (const JsonValue &r : rows)
+        data.append(r);
+    return JsonValue{{"count", QString::number(rows.size())}, {"prepay_amount", prepay}, {"cur_page", 1},
+                     {"last_page", 1}, {"data", data}};
+}
+
+QString confirmText(BaseDialog *dialog) {
+    auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
+    return text ? text->text() : QString();
+}
+
+}  // namespace
+
+// The repayment form over a loopback server: what it starts with, how the tiles and the cash
+// field follow each other, which submits it refuses, what it sends and what each outcome leaves.
+class TestRepayForm : public QObject {
+    Q_OBJECT
+
+    TestEnv env{{.store = true}, TestEnv::Deferred{}};
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Navigator> m_nav;
+    std::unique_ptr<FixedClock> m_clock;
+    QList<QVariant> m_results;
+
+    void setBook(qint64 isMljq, const QString &mlAmount = {}) {
+        BookInfo b;
+        b.id = 8;
+        b.is_penny = 1;
+        b.is_mljq = isMljq;
+        b.ml_amount = mlAmount;
+        env.container->notifier(BookProviders::bookInfo).onSuccess(b);
+    }
+    // The buyer's open sales with their debts, all selected unless `select` is false.
+    void setDebts(const QStringList &debts, const QString &prepay, bool select = true) {
+        QList<JsonValue> rows;
+        for (int i = 0; i < debts.size(); ++i)
+            rows << sale(11 + i, debts[i]);
+        env.api->on("buyer_debt_detail", FakeApi::ok(detailOf(rows, prepay)));
+        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
+        detail.fetchData(JsonValue{{"buyer_id", 7}});
+        QTRY_VERIFY(env.container->read(BuyerDetailProvider::isLoaded));
+        if (select)
+            detail.selectAll(true);
+    }
+    BuyerSaleRepayPage *open(const QString &name = QStringLiteral("张三")) {
+        DebtBuyerItem buyer;
+        buyer.id = 7;
+        buyer.name = name;
+        NavigatorUtils::push(m_nav, QStringLiteral("/buyer_sale_repay_page"),
+                             {.arguments = QVariant::fromValue(buyer),
+                              .resultCallback = [this](const QVariant &r) { m_results << r; }});
+        auto *page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
+        if (page && !QTest::qWaitFor([&] { return page->isReady() && !m_nav->isAnimating(); }))
+            qWarning("the form never became ready");
+        return page;
+    }
+    static void typeCash(BuyerSaleRepayPage *page, const QString &text) {
+        page->cashField()->setFocus();
+        page->cashField()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(page->cashField(), Qt::Key_Backspace);
+        else
+            typeText(page->cashField(), text);
+    }
+    BaseDialog *dialogOf(BuyerSaleRepayPage *page) {
+        return page->confirmDialog();
+    }
+    bool flagsRaised() {
+        return env.container->read(HomeProvider::shouldRefreshHomeProvider) &&
+               env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider);
+    }
+    SaleRepayNotifier &pending() { return env.container->notifier(SaleRepayProvider::saleRepayState); }
+
+private Q_SLOTS:
+    void initTestCase() { SaleSaveSuccessOverlay::setManualClock(true); }
+
+    void init() {
+        m_clock = std::make_unique<FixedClock>(localTime(2024, 4, 25, 8, 6, 40));  // 1714003600
+        env.setUp();
+        m_results.clear();
+        MoRoutes::router().clear();
+        MoRoutes::initRoutes();
+        m_window = std::make_unique<QWidget>();
+        m_nav = navigatorIn(m_window.get(), QSize(759, 900));
+        NavigatorProvider::instance().navigatorKey().attach(m_nav);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::setActiveWindow(m_window.get());
+        setBook(0);
+    }
+    void cleanup() {
+        if (SaleSaveSuccessOverlay *shown = SaleSaveSuccessOverlay::active())
+            shown->advance(5000);
+        m_window.reset();
+        env.tearDown();
+        m_clock.reset();
+    }
+
+    // ---- start ----
+
+    void startsFromAKnownState_data() {
+        QTest::addColumn<bool>("storedSms");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<qint64>("isMljq");
+        QTest::newRow("sms stored on, balance, round-off book") << true << "50" << qint64(1);
+        QTest::newRow("nothing stored, no balance, plain book") << false << "0" << qint64(0);
+    }
+    void startsFromAKnownState() {
+        QFETCH(bool, storedSms);
+        QFETCH(QString, prepay);
+        QFETCH(qint64, isMljq);
+        MoStorage::sp().setValue(QString::fromLatin1(BuyerSaleRepayPage::kSmsKey), storedSms);
+        setBook(isMljq);
+        setDebts({"100", "200"}, prepay);
+        // Values an earlier repayment left behind.
+        pending().setPayType(1);
+        pending().setIsUsePrepay(1);
+        pending().setIsMljq(1);
+        pending().setIsSendSms(storedSms ? 0 : 1);
+        BuyerSaleRepayPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("张三-还货款"));
+        QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买 家"));
+        QCOMPARE(page->cashField()->text(), QString());
+        QCOMPARE(pending().state().payType, qint64(3));
+        QCOMPARE(page->payMethods()->current(), qint64(3));
+        QCOMPARE(pending().state().isUsePrepay, qint64(0));
+        QCOMPARE(pending().state().isMljq, qint64(0));
+        QCOMPARE(pending().state().isSendSms, qint64(storedSms ? 1 : 0));
+        QCOMPARE(page->smsSwitch()->isOn(), storedSms);
+        QCOMPARE(page->debtText()->text(), QStringLiteral("¥ 300"));
+        QCOMPARE(page->dateText()->text(), QStringLiteral("2024-04-25"));
+        QCOMPARE(page->prepayTile()->isVisibleTo(page), prepay != "0");
+        QCOMPARE(page->roundOffTile()->isVisibleTo(page), isMljq == 1);
+        QCOMPARE(page->submitButton()->text(), QStringLiteral("确认还款"));
+    }
+
+    // The SMS choice is stored at once and is where the next form starts.
+    void smsChoicePersists() {
+        setDebts({"100"}, "0");
+        BuyerSaleRepayPage *page = open();
+        QVERIFY(!page->smsSwitch()->isOn());
+        page->smsSwitch()->setFocus();
+        QTest::keyClick(page->smsSwitch(), Qt::Key_Space);
+        QVERIFY(page->smsSwitch()->isOn());
+        QCOMPARE(MoStorage::sp().value(QString::fromLatin1(BuyerSaleRepayPage::kSmsKey)).toBool(), true);
+        NavigatorUtils::pop(m_nav);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        pending().setIsSendSms(0);
+        page = open(QStringLiteral("李四"));
+        QCOMPARE(pending().state().isSendSms, qint64(1));
+    }
+
+    // ---- the tiles and the cash field ----
+
+    void prepayTileAndFullAmount_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<QString>("cashBefore");
+        QTest::addColumn<bool>("turnOn");
+        QTest::addColumn<QString>("cashAfter");
+        QTest::addColumn<QString>("fullAmount");
+        QTest::newRow("balance covers the debt") << "300" << "500" << "" << true << "0" << "0";
+        QTest::newRow("balance covers within half a cent") << "300" << "299.996" << "120" << true << "0" << "0";
+        QTest::newRow("cash above the rest comes down") << "300" << "100" << "250" << true << "200" << "200";
+        QTest::newRow("cash below the rest stays") << "300" << "100" << "150" << true << "150" << "200";
+        QTest::newRow("off with 0 empties") << "300" << "100" << "0" << false << "" << "300";
+        QTest::newRow("off with an amount keeps it") << "300" << "100" << "50" << false << "50" << "300";
+        QTest::newRow("off with text that is no amount empties") << "300" << "100" << "12a" << false << "" << "300";
+    }
+    void prepayTileAndFullAmount() {
+        QFETCH(QString, selected);
+        QFETCH(QString, prepay);
+        QFETCH(QString, cashBefore);
+        QFETCH(bool, turnOn);
+        QFETCH(QString, cashAfter);
+        QFETCH(QString, fullAmount);
+        setDebts({selected}, prepay);
+        BuyerSaleRepayPage *page = open();
+        if (!turnOn)
+            page->_onUsePrepayChanged(true);
+        typeCash(page, cashBefore);
+        page->prepayTile()->setFocus();
+        QTest::keyClick(page->prepayTile(), Qt::Key_Space);
+        QCOMPARE(page->prepayTile()->isOn(), turnOn);
+        QCOMPARE(page->cashField()->text(), cashAfter);
+        QTest::mouseClick(page->fillButton(), Qt::LeftButton);
+        QCOMPARE(page->cashField()->text(), fullAmount);
+    }
+
+    void roundOffLabel_data() {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<bool>("usePrepay");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a rest to write off") << "100" << false << "抹零结清（抹零 ¥20）";
+        QTest::newRow("the balance counts") << "100" << true << "抹零结清（抹零 ¥15）";
+        QTest::newRow("paid in full") << "120" << false << "抹零结清";
+        QTest::newRow("overpaid") << "130" << false << "抹零结清";
+    }
+    void roundOffLabel() {
+        QFETCH(QString, cash);
+        QFETCH(bool, usePrepay);
+        QFETCH(QString, label);
+        setBook(1);
+        setDebts({"120"}, "5");
+        BuyerSaleRepayPage *page = open();
+        QCOMPARE(page->roundOffTile()->label(), QStringLiteral("抹零结清"));
+        QTest::mouseClick(page->roundOffTile(), Qt::LeftButton);
+        QCOMPARE(pending().state().isMljq, qint64(1));
+        if (usePrepay)
+            page->_onUsePrepayChanged(true);
+        typeCash(page, cash);
+        QCOMPARE(page->roundOffTile()->label(), label);
+    }
+
+    // ---- submit ----
+
+    void refusedSubmits_data() {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<bool>("usePrepay");
+        QTest::addColumn<QString>("mlAmount");  // empty: no round-off
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("toast");
+        const QString invalid = QStringLiteral("请输入有效的还款金额");
+        QTest::newRow("nothing selected") << false << "0" << false << "" << "50" << "请先选择需要还款的记录";
+        QTest::newRow("empty cash") << true << "0" << false << "" << "" << invalid;
+        QTest::newRow("letters after digits") << true << "500" << true << "" << "12a" << invalid;
+        QTest::newRow("exponent") << true << "0" << false << "" << "1e3" << invalid;
+        QTest::newRow("NaN") << true << "0" << false << "" << "NaN" << invalid;
+        QTest::newRow("a lone minus") << true << "0" << false << "" << "-" << invalid;
+        QTest::newRow("nine integer digits") << true << "0" << false << "" << "123456789" << invalid;
+        QTest::newRow("rounds to nothing") << true << "0" << false << "" << "0.004" << invalid;
+        QTest::newRow("negative with the balance") << true << "50" << true << "" << "-5" << "预存款不足，请输入有效的还款金额";
+        QTest::newRow("round-off beyond the limit") << true << "0" << false << "100" << "5" << "抹零金额不能超过100元";
+        QTest::newRow("a limit with blanks") << true << "0" << false << " 50 " << "50" << "抹零金额不能超过50元";
+    }
+    void refusedSubmits() {
+        QFETCH(bool, select);
+        QFETCH(QString, prepay);
+        QFETCH(bool, usePrepay);
+        QFETCH(QString, mlAmount);
+        QFETCH(QString, cash);
+        QFETCH(QString, toast);
+        setBook(mlAmount.isEmpty() ? 0 : 1, mlAmount);
+        setDebts({"105.3"}, prepay, select);
+        BuyerSaleRepayPage *page = open();
+        if (!mlAmount.isEmpty())
+            page->_setIsMljq(true);
+        if (usePrepay)
+            page->_onUsePrepayChanged(true);
+        typeCash(page, cash);
+        env.toast.shown.clear();
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QCOMPARE(env.toast.shown, QStringList{toast});
+        QVERIFY(!page->confirmDialog());
+        QCOMPARE(page->cashField()->text(), cash);
+    }
+
+    void confirmations_data() {
+        QTest::addColumn<QStringList>("debts");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<bool>("usePrepay");
+        QTest::addColumn<QString>("mlAmount");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the balance alone") << QStringList{"300"} << "500" << true << "" << "" << "确定使用预存款抵扣 ¥300 吗？";
+        QTest::newRow("cash and the balance") << QStringList{"300"} << "100" << true << "" << "200" << "确定还款 ¥200 吗？";
+        QTest::newRow("cash above the debt") << QStringList{"300"} << "0" << false << "" << "350" << "确定还款 ¥350 吗？";
+        QTest::newRow("round-off within the limit after rounding")
+            << QStringList{"105.3"} << "0" << false << "100" << "5.296" << "确定还款 ¥5.3 吗？";
+        QTest::newRow("blank limit is 100") << QStringList{"100", "20"} << "0" << false << " " << "20" << "确定还款 ¥20 吗？";
+        QTest::newRow("limit that is no number is 100")
+            << QStringList{"120"} << "0" << false << "abc" << "20" << "确定还款 ¥20 吗？";
+    }
+    void confirmations() {
+        QFETCH(QStringList, debts);
+        QFETCH(QString, prepay);
+        QFETCH(bool, usePrepay);
+        QFETCH(QString, mlAmount);
+        QFETCH(QString, cash);
+        QFETCH(QString, message);
+        setBook(mlAmount.isEmpty() ? 0 : 1, mlAmount);
+        setDebts(debts, prepay);
+        BuyerSaleRepayPage *page = open();
+        if (!mlAmount.isEmpty())
+            page->_setIsMljq(true);
+        if (usePrepay)
+            page->_onUsePrepayChanged(true);
+        typeCash(page, cash);
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()), message);
+        QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
+        // Esc takes the question back; nothing is sent.
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
+    }
+
+    // Enter submits, Enter again confirms; one request with the exact content, then the
+    // overlay, the flags and the pop with "refresh_debt".
+    void repaysByKeyboard_data() {
+        QTest::addColumn<QStringList>("debts");
+        QTest::addColumn<QString>("prepay");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<double>("overlayAmount");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("cash and the balance")
+            << QStringList{"300"} << "100" << "200"
+            << QByteArray(R"({"sale_id":[{"id":"11","date":"1714000000"}],"buyer_id":"7","is_mljq":0,"is_send_sms":1,)"
+                          R"("repay_amount":200.0,"repay_date":1714003600,"is_use_prepay":1,"note":" 月底 ","pay_method":3})")
+            << 300.0 << "张三 · 现金 · 预存款";
+        QTest::newRow("the balance alone, two sales")
+            << QStringList{"100", "200"} << "500" << ""
+            << QByteArray(R"({"sale_id":[{"id":"11","date":"1714000000"},{"id":"12","date":"1714000000"}],"buyer_id":"7",)"
+                          R"("is_mljq":0,"is_send_sms":1,"repay_amount":0.0,"repay_date":1714003600,"is_use_prepay":1,)"
+                          R"("note":" 月底 ","pay_method":3})")
+            << 300.0 << "张三 · 预存款 · 共2笔";
+    }
+    void repaysByKeyboard() {
+        QFETCH(QStringList, debts);
+        QFETCH(QString, prepay);
+        QFETCH(QString, cash);
+        QFETCH(QByteArray, content);
+        QFETCH(double, overlayAmount);
+        QFETCH(QString, labels);
+        MoStorage::sp().setValue(QString::fromLatin1(BuyerSaleRepayPage::kSmsKey), true);
+        setDebts(debts, prepay);
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 99}}).withDelay(30));
+        QPointer<BuyerSaleRepayPage> page = open();
+        page->_onUsePrepayChanged(true);
+        page->noteField()->setFocus();
+        typeText(page->noteField(), QStringLiteral(" 月底 "));
+        typeCash(page, cash);
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QTRY_VERIFY(QApplication::focusWidget() == dialog);  // Enter now answers the dialog
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Return);  // a second confirm while the first runs
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        QTRY_VERIFY(!page);
+        QCOMPARE(env.api->requestsTo("sale_repay").size(), 1);
+        const FakeApiRequest sent = env.api->requestsTo("sale_repay").first();
+        QVERIFY(sent.signatureOk);
+        QCOMPARE(sent.json().value("content").toString().toUtf8(), content);
+        QCOMPARE(m_results, QList<QVariant>{QStringLiteral("refresh_debt")});
+        QVERIFY(flagsRaised());
+        QTRY_VERIFY(!dialog);
+        SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
+        QCOMPARE(overlay->info().amount, overlayAmount);
+        QCOMPARE(overlay->info().sealText, QStringLiteral("已收款"));
+        QCOMPARE(overlay->info().scene, SaleSuccessScene::repay);
+        QCOMPARE(overlay->info().subtitle(), labels);
+        QVERIFY(env.toast.shown.isEmpty());
+    }
+
+    void failureKeepsTheForm_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("server message") << 20001 << "账单已变更" << QStringList{"账单已变更"};
+        QTest::newRow("no message") << 20001 << "" << QStringList{"还款失败"};
+    }
+    void failureKeepsTheForm() {
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        QFETCH(QStringList, toasts);
+        setDebts({"300"}, "0");
+        env.api->on("sale_repay", FakeApi::error(code, msg).withDelay(20));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!dialog);
+        QVERIFY(page);
+        QCOMPARE(env.toast.shown, toasts);
+        QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
+        QVERIFY(!flagsRaised());
+        QVERIFY(m_results.isEmpty());
+        // The form can send again.
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QCOMPARE(env.api->requestsTo("sale_repay").size(), 2);
+    }
+
+    // A success after the form has gone still raises both flags; the title comes as a toast.
+    void successAfterTheFormClosed() {
+        setDebts({"300"}, "0");
+        env.api->hold("sale_repay");
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("300"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QVERIFY(env.api->waitForHeld("sale_repay"));
+        delete page.data();
+        env.api->release("sale_repay");
+        settleReplies();
+        QTRY_VERIFY(flagsRaised());
+        QCOMPARE(env.toast.shown, QStringList{"还款成功"});
+    }
+
+    // Signed out while the repayment runs: the dialog closes and nothing is left waiting.
+    void accountResetSettlesTheDialog() {
+        setDebts({"300"}, "0");
+        env.api->hold("sale_repay");
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("300"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(env.api->waitForHeld("sale_repay"));
+        QVERIFY(page->isSending());
+        SessionDataReset::clear(*env.container);
+        QVERIFY(!page->isSending());
+        QTRY_VERIFY(!dialog);
+        env.api->release("sale_repay");
+        settleReplies();
+        QVERIFY(env.toast.shown.isEmpty());
+    }
+
+    // The wide layout: the label without the blank, the column at most 520.
+    void wideLayout() {
+        setDebts({"300"}, "0");
+        m_window->resize(1280, 720);
+        BuyerSaleRepayPage *page = open();
+        QTRY_VERIFY(page->scaffold()->isWide());
+        QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买家"));
+        QVERIFY(page->submitButton()->width() <= RepayFormScaffold::kWideColumn);
+        m_window->resize(700, 900);
+        QTRY_VERIFY(!page->scaffold()->isWide());
+        QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买 家"));
+    }
+};
+
+QTEST_MAIN(TestRepayForm)
+#include "tst_repay_form.moc"

@@ -1,0 +1,235 @@
+// The kit's look rules: text contrast of both themes, computed from the palettes (every text
+// colour the kit chooses on every surface it paints text on, and apart from them the pairs whose
+// colours are fixed); fitted and wrapped text; how a form's scroll area follows its focus.
+#include <QtTest/QTest>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "provider/theme_provider.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
+
+namespace {
+
+const QColor kBrand = QColor::fromRgba(0xFF2E7D57);
+const QColor kReceived = QColor::fromRgba(0xFF2E7D32);
+const QColor kError = QColor::fromRgba(0xFFC75146);
+const QColor kBlue = QColor::fromRgba(0xFF2F6C8F);
+const QColor kAmber = QColor::fromRgba(0xFFB86B2D);
+
+struct Surface {
+    const char *name;
+    QColor color;
+};
+
+// The surfaces of the current scheme that carry text: page, card, field, dialog, button fill
+// (the kit's tint of the brand, as selected pills and chips have) and the report's tapped row.
+QList<Surface> surfaces() {
+    const KitColorScheme &s = KitTheme::current();
+    const EntityThemePalette pal = entityPalette();
+    const QColor tapped = s.dark ? KitColors::over(KitMetrics::withAlpha(kBrand, 0.48), pal.surface) : QColor(0x9F, 0xD4, 0xB4);
+    return {{"page", s.scaffoldBackground},
+            {"card", pal.surface},
+            {"field", pal.softBackground},
+            {"dialog", pal.surface},
+            {"button", KitColors::over(KitMetrics::withAlpha(kBrand, s.dark ? 0.24 : 0.12), pal.surface)},
+            {"tapped row", tapped}};
+}
+
+void useTheme(bool dark) { KitTheme::setCurrent((dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme()).kitScheme); }
+
+}  // namespace
+
+class TstKitLook : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanupTestCase() { KitTheme::setDark(false); }
+
+    void ratioOfKnownPairs_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("same colour") << kBrand << kBrand << 1.0;
+        QTest::newRow("grey 777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    }
+    void ratioOfKnownPairs() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY(qAbs(KitColors::contrast(a, b) - ratio) < 0.01);
+        QVERIFY(qAbs(KitColors::contrast(b, a) - ratio) < 0.01);
+    }
+
+    // What the kit chooses itself: the palette's strong and body text, and the text tint of every
+    // accent that the screens paint as text or figures, on every surface. The tapped row takes the
+    // tint of the colour for that row (KitColors::readableOn), as the report table paints it.
+    void kitTextRoles_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("surface");
+        for (bool dark : {false, true}) {
+            useTheme(dark);
+            const EntityThemePalette pal = entityPalette();
+            QList<QPair<const char *, QColor>> roles{{"strong text", pal.strongText}, {"body text", pal.bodyText}};
+            for (auto [name, accent] : {QPair<const char *, QColor>{"brand", kBrand}, {"received", kReceived},
+                                        {"error", kError}, {"blue", kBlue}, {"amber", kAmber}})
+                roles.append({name, KitTheme::textTint(accent)});
+            if (dark) roles.append({"muted text", pal.mutedText});
+            for (const Surface &s : surfaces()) {
+                for (auto [name, color] : roles) {
+                    const bool tapped = QByteArray(s.name) == "tapped row";
+                    const QColor text = tapped ? KitColors::readableOn(color, s.color) : color;
+                    QTest::addRow("%s: %s on %s", dark ? "dark" : "light", name, s.name) << text << s.color;
+                }
+            }
+        }
+    }
+    void kitTextRoles() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, surface);
+        const double ratio = KitColors::contrast(text, surface);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), surface.name()).arg(ratio)));
+    }
+
+    // The tint keeps the hue: a lighter green stays green.
+    void tintKeepsItsHue() {
+        useTheme(true);
+        const QColor tint = KitTheme::textTint(kBrand);
+        QVERIFY(tint != kBrand);
+        QVERIFY(tint.green() > tint.red() && tint.green() > tint.blue());
+        QVERIFY(qAbs(tint.hsvHue() - kBrand.hsvHue()) < 12);
+        useTheme(false);
+        const QColor light = KitTheme::textTint(kBrand);
+        QVERIFY(KitColors::contrast(light, kBrand) < 1.2);
+    }
+
+    // Colours that are fixed for these texts stay as they are; they are listed here with their
+    // ratio, and hold at least the 3:1 of large text and controls.
+    void fixedPairs_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("surface");
+        QTest::addColumn<double>("ratio");
+        const auto row = [](const char *name, bool dark, QColor text, QColor surface, double ratio) {
+            QTest::newRow(name) << dark << text << surface << ratio;
+        };
+        const QColor darkCard(0x15, 0x1C, 0x18), darkPage(0x0E, 0x14, 0x11);
+        row("button label brand on dark card", true, kBrand, darkCard, 3.46);
+        row("button label brand on dark page", true, kBrand, darkPage, 3.72);
+        row("white on brand filled button", false, Qt::white, kBrand, 5.02);
+        row("selected rail label on its dark tint", true, kBrand,
+            KitColors::over(KitMetrics::withAlpha(kBrand, 0.10), darkPage), 3.40);
+        row("report received green on dark card", true, kReceived, darkCard, 3.38);
+        row("muted text on light card", false, QColor(0x73, 0x85, 0x7D), Qt::white, 3.90);
+        row("muted text on light page", false, QColor(0x73, 0x85, 0x7D), QColor(0xF4, 0xF7, 0xF3), 3.61);
+        row("error text on light card", false, kError, Qt::white, 4.47);
+    }
+    void fixedPairs() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, surface);
+        QFETCH(double, ratio);
+        const double actual = KitColors::contrast(text, surface);
+        QVERIFY2(qAbs(actual - ratio) < 0.01, qPrintable(QString::number(actual)));
+        QVERIFY(actual >= 3.0);
+    }
+
+    void readableOnLeavesReadableColours() {
+        QCOMPARE(KitColors::readableOn(QColor(Qt::black), QColor(Qt::white)), QColor(Qt::black));
+        const QColor lifted = KitColors::readableOn(kReceived, QColor(0x21, 0x4B, 0x36));
+        QVERIFY(KitColors::contrast(lifted, QColor(0x21, 0x4B, 0x36)) >= 4.5);
+        const QColor darkened = KitColors::readableOn(QColor(0x9F, 0xD4, 0xB4), Qt::white);
+        QVERIFY(KitColors::contrast(darkened, Qt::white) >= 4.5);
+    }
+
+    // Texts scaled down to fit stop at 9 px and elide; wrapped texts break at separators.
+    void fitOneLineFloorsAndElides_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("fits") << QStringLiteral("大白菜") << 200.0 << false;
+        QTest::newRow("shrinks a little") << QStringLiteral("红富士苹果特级大果") << 110.0 << false;
+        QTest::newRow("would fall below 9 px") << QStringLiteral("红富士苹果特级大果精选一级") << 40.0 << true;
+    }
+    void fitOneLineFloorsAndElides() {
+        QFETCH(QString, text);
+        QFETCH(qreal, width);
+        QFETCH(bool, elided);
+        const KitMetrics::FittedText fit = KitMetrics::fitOneLine(KitMetrics::font(14, 700), text, width);
+        QVERIFY(fit.font.pixelSize() >= 9);
+        QCOMPARE(fit.text != text, elided);
+        if (elided) QVERIFY(fit.text.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetricsF(fit.font).horizontalAdvance(fit.text) <= width + 0.5);
+    }
+
+    void wrapBreaksAtSeparators_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chars");  // width in characters of the font
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("before the corner bracket")
+            << QStringLiteral("点星标加入「常用货品」") << 8 << QStringList{QStringLiteral("点星标加入"), QStringLiteral("「常用货品」")};
+        QTest::newRow("after the middle dot")
+            << QStringLiteral("单位：斤·售价：12") << 8 << QStringList{QStringLiteral("单位：斤·"), QStringLiteral("售价：12")};
+        QTest::newRow("no separator: where the width ends")
+            << QStringLiteral("装卸搬运费用合计") << 5 << QStringList{QStringLiteral("装卸搬运费"), QStringLiteral("用合计")};
+        QTest::newRow("closing mark stays on its line")
+            << QStringLiteral("先选好货品。再记账") << 5 << QStringList{QStringLiteral("先选好货"), QStringLiteral("品。再记账")};
+    }
+    void wrapBreaksAtSeparators() {
+        QFETCH(QString, text);
+        QFETCH(int, chars);
+        QFETCH(QStringList, lines);
+        const QFont f = KitMetrics::font(14);
+        const qreal han = QFontMetricsF(f).horizontalAdvance(QStringLiteral("货"));
+        QCOMPARE(kitWrapLines(text, f, han * chars + 0.5), lines);
+    }
+
+    // A form opens at its top whatever row it focuses first; later a row out of view comes to 0.2
+    // of the visible height, a row in view stays where it is.
+    void formScrollerOpensAtTopAndFollowsFocus() {
+        QScrollArea area;
+        area.resize(300, 300);
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        QList<QWidget *> rows;
+        for (int i = 0; i < 12; ++i) {
+            auto *r = new QWidget;
+            r->setFixedHeight(60);
+            col->addWidget(r);
+            rows << r;
+        }
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        auto *scroller = new FormScroller(&area);
+        scroller->follow([&] { return rows[6]; });  // the focus the form is built with
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(scroller->opened());
+        QTest::qWait(350);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        scroller->follow([&] { return rows[2]; });
+        QTest::qWait(350);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        scroller->follow([&] { return rows[8]; });
+        const int target = 8 * 60 - int(area.viewport()->height() * 0.2);
+        QTRY_COMPARE(area.verticalScrollBar()->value(), target);
+
+        // The last row cannot stand at 0.2: the scroll stops at its end.
+        scroller->follow([&] { return rows[0]; });
+        QTRY_COMPARE(area.verticalScrollBar()->value(), 0);
+        scroller->follow([&] { return rows[11]; });
+        QTRY_COMPARE(area.verticalScrollBar()->value(), area.verticalScrollBar()->maximum());
+    }
+};
+
+QTEST_MAIN(TstKitLook)
+#include "tst_kit_look.moc"
