@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY(OverlayHost::of(m_root.get())->layers().isEmpty());
         QTRY_VERIFY(!picker || !picker->isVisible());
         QCOMPARE(nav->depth(), 1);
-        QTRY_VERIFY(QApplication::focusWidget() && m_root->firstScreen()->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY2(QApplication::focusWidget() && m_root->firstScreen()->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
 
 private:

@@ -157,7 +157,10 @@ void LayerStack::forget(QObject *gone) {
     // back once the destruction is over.
     for (int i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].widget.isNull() || m_entries[i].widget.data() == gone) {
-            const bool wasKey = keyEntryRecord() == &m_entries[i];
+            // The widget is half destroyed: only the entries above it are asked.
+            const Entry &e = m_entries[i];
+            const Entry *key = keyEntryRecord(i + 1);
+            const bool wasKey = !key && !e.hidden && e.kind != Kind::Toast;
             const QPointer<QWidget> saved = m_entries[i].savedFocus;
             const bool hadFocus = m_entries[i].hadFocus;
             m_entries.removeAt(i);
@@ -296,12 +299,12 @@ void LayerStack::raiseToasts() {
         if (e.widget && e.kind == Kind::Toast && e.widget->isVisible()) e.widget->raise();
 }
 
-const LayerStack::Entry *LayerStack::keyEntryRecord() const {
+const LayerStack::Entry *LayerStack::keyEntryRecord(int from) const {
     // The loading overlay is drawn above every page, those pushed after it came included.
     bool loadingBelow = false;
-    for (const Entry &e : m_entries)
-        if (e.widget && e.kind == Kind::Loading && !e.widget->isHidden()) loadingBelow = true;
-    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+    for (int i = from; i < m_entries.size(); ++i)
+        if (const Entry &e = m_entries[i]; e.widget && e.kind == Kind::Loading && !e.widget->isHidden()) loadingBelow = true;
+    for (int i = int(m_entries.size()) - 1; i >= from; --i) {
         const Entry &e = m_entries[i];
         if (!e.widget || e.hidden || e.kind == Kind::Toast) continue;
         if (!isPage(e.kind) && e.widget->isHidden()) continue;
@@ -361,7 +364,7 @@ void LayerStack::giveFocusBack(QWidget *saved, bool hadFocus) {
     // The focus it came from is gone (a page that closed meanwhile): the entry on top takes it,
     // unless it holds the focus already.
     if (holds(top->widget, QApplication::focusWidget())) return;
-    focusInto(*top);
+    focusInto(*top, true);
 }
 
 void LayerStack::keepFocusInside(QWidget *focused) {

@@ -100,7 +100,8 @@ private:
     explicit LayerStack(QWidget *window);
     int indexOf(const QWidget *entry) const;
     void forget(QObject *gone);
-    const Entry *keyEntryRecord() const;
+    // The entry that takes the keys among those from index `from` up.
+    const Entry *keyEntryRecord(int from = 0) const;
     void restack();
     void focusInto(const Entry &e, bool wholeChain = false);
     void giveFocusBack(QWidget *saved, bool hadFocus);
