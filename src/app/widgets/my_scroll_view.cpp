@@ -48,14 +48,16 @@ void useThinScrollBar(QAbstractScrollArea *area, bool withTrack) {
 }
 
 FormScroller::FormScroller(QScrollArea *area, double alignment)
-    : QObject(area), m_area(area), m_alignment(alignment) {
-    area->viewport()->installEventFilter(this);
+    : QObject(area), m_area(area), m_viewport(area->viewport()), m_alignment(alignment) {
+    m_viewport->installEventFilter(this);
 }
 
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_opened && watched == m_area->viewport() && event->type() == QEvent::Paint) {
+    // The viewport is compared as kept: its events still come while the area is being destroyed,
+    // when the area is no scroll area any more.
+    if (!m_opened && watched == m_viewport && event->type() == QEvent::Paint) {
         m_opened = true;
-        m_area->viewport()->removeEventFilter(this);
+        watched->removeEventFilter(this);
     }
     return false;
 }

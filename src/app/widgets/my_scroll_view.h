@@ -33,6 +33,7 @@ protected:
 
 private:
     QScrollArea *m_area;
+    QWidget *m_viewport;
     double m_alignment;
     bool m_opened = false;
     QPointer<QVariantAnimation> m_anim;
