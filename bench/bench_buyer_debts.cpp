@@ -1,7 +1,11 @@
 // One buyer's open sales: the whole chain of 200 pages x 60 rows from the loopback FakeApi into
-// the debt-detail holder. Prints the total time, the time per page and the holder's memory.
+// the debt-detail holder. Prints the total time, the time per page and the holder's memory; then,
+// with the 12,000 rows on screen as cards and as a table, the time from a row toggle, "全选" and
+// a scroll step to the repainted window (each should stay within a 16 ms frame).
 // Arguments: rounds (3), rows answered per page (60).
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +15,9 @@
 #include <cstdlib>
 
 #include "data/buyer_detail_provider.h"
+#include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "state/state_container.h"
+#include "widgets/app_list_view.h"
 #include "support/net_fixture.h"
 
 namespace {
@@ -81,10 +87,58 @@ qint64 stateBytes(const DebtBuyerDetailState &s) {
     return bytes + s.selectedDebtList.capacity() * qint64(sizeof(bool));
 }
 
+// Runs `step` `reps` times, each followed by the repaint it asked for; the mean in ms.
+template <class F>
+double meanRepaintMs(int reps, F step) {
+    QElapsedTimer timer;
+    qint64 total = 0;
+    for (int i = 0; i < reps; ++i) {
+        QCoreApplication::processEvents();
+        timer.start();
+        step(i);
+        // The update requests are posted; handling them paints the dirty parts of the window.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        total += timer.nsecsElapsed();
+    }
+    return total / 1e6 / reps;
+}
+
+// The debt tab over the loaded holder, as cards (759 wide) and as a table (1280 wide).
+void benchRepaints(StateContainer &container) {
+    DebtBuyerItem buyer;
+    buyer.id = 7;
+    auto &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
+    const int rows = int(detail.state().buyerDebtDetail.data.size());
+    for (const QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+        QWidget window;
+        window.resize(size);
+        auto *view = new BuyerDebtDetailDebtView(buyer, &window);
+        view->setGeometry(window.rect());
+        window.show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        window.repaint();
+        const bool table = view->isTabletLayout();
+        QAbstractScrollArea *area = table ? static_cast<QAbstractScrollArea *>(view->table()->view())
+                                          : static_cast<QAbstractScrollArea *>(view->list());
+        const double toggle = meanRepaintMs(40, [&](int i) { detail.selectDebt(i % 8); });
+        const double all = meanRepaintMs(10, [&](int i) { detail.selectAll(i % 2 == 0); });
+        const double scroll = meanRepaintMs(40, [&](int i) {
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(bar->value() + (i % 2 ? -1 : 1) * bar->singleStep() * 3);
+        });
+        std::printf("%d rows as %s (%dx%d): row toggle %.2f ms, 全选 %.2f ms, scroll step %.2f ms (frame budget 16 ms)\n",
+                    rows, table ? "table" : "cards", size.width(), size.height(), toggle, all, scroll);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     if (argc > 2)
         kRows = std::max(1, std::atoi(argv[2]));  // e.g. 1, to see the per-request cost alone
@@ -101,8 +155,11 @@ int main(int argc, char **argv) {
 
     std::printf("buyer debt chain: %d pages x %d rows\n", kPages, kRows);
     const qint64 rssBefore = peakRssKib();
+    StateContainer kept;
     for (int round = 1; round <= rounds; ++round) {
-        StateContainer container;
+        StateContainer own;
+        // The last round's rows stay for the repaint figures.
+        StateContainer &container = round == rounds ? kept : own;
         auto &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
         QEventLoop loop;
         container.subscribe(BuyerDetailProvider::debtBuyerDetailState, &loop, [&](const DebtBuyerDetailState &s) {
@@ -124,5 +181,7 @@ int main(int argc, char **argv) {
     const qint64 rssAfter = peakRssKib();
     std::printf("peak RSS (VmHWM): %lld KiB before, %lld KiB after (+%lld KiB)\n", static_cast<long long>(rssBefore),
                 static_cast<long long>(rssAfter), static_cast<long long>(rssAfter - rssBefore));
+    kept.installAsInstance();
+    benchRepaints(kept);
     return 0;
 }

@@ -19,15 +19,14 @@ struct DebtEnv : PickerEnv {
         signInAs(*container, renderUser(userType), renderBook());
         api->setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
         api->on("buyer_list", FakeApi::ok(JsonValue::makeArray()));
-        for (const char *path : {"/buyer_sale_repay_page", "/borrow_or_prepay_repay_page"}) {
-            if (!MoRoutes::router().hasRoute(QString::fromLatin1(path)))
-                RouteTable::define(MoRoutes::router(), QString::fromLatin1(path), [](const RouteArgs &args) {
-                    auto *page = new QLabel(PathRouter::pathOf(args.path));
-                    page->setObjectName(PathRouter::pathOf(args.path));
-                    page->setProperty("args", args.arguments);
-                    return static_cast<QWidget *>(page);
-                });
-        }
+        // The forms of another screen: stand-ins here, whatever the app registered.
+        for (const char *path : {"/buyer_sale_repay_page", "/borrow_or_prepay_repay_page"})
+            RouteTable::define(MoRoutes::router(), QString::fromLatin1(path), [](const RouteArgs &args) {
+                auto *page = new QLabel(PathRouter::pathOf(args.path));
+                page->setObjectName(PathRouter::pathOf(args.path));
+                page->setProperty("args", args.arguments);
+                return static_cast<QWidget *>(page);
+            });
     }
     DebtBuyerDetailStateNotifier &detail() { return container->notifier(BuyerDetailProvider::debtBuyerDetailState); }
     const DebtBuyerDetailState &state() { return container->holder(BuyerDetailProvider::debtBuyerDetailState).state(); }

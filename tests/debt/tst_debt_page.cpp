@@ -9,10 +9,15 @@
 #include "data/buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "debt/debt_fixture.h"
+#include "home/page/common/entity_error_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
-#include "home/page/common/entity_error_view.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "widgets/kit_text.h"
+#include "widgets/base_dialog.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
@@ -22,7 +27,6 @@
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -203,6 +207,26 @@ private Q_SLOTS:
         }
     }
 
+    // Wide, narrow, wide again: the same tab views (with their filters) change form.
+    void followsResizesWithoutRebuilding() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3, "90", "10", "0");
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout());
+        debt->setGoodsText(QStringLiteral("梨"));
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt);
+        QVERIFY(!debt->isTabletLayout() && !page->isTabletLayout());
+        QCOMPARE(debt->goodsText(), QStringLiteral("梨"));
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(page->tabView()->viewAt(0), debt.data());
+    }
+
     // ---- the debt tab -----------------------------------------------------------------------
 
     void searchSendsTheFilters_data() {
@@ -343,8 +367,8 @@ private Q_SLOTS:
         m_env.detail().selectDebt(1);
         QVERIFY(bar->repayButton()->isEnabled());
         bar->repayButton()->click();
-        QCOMPARE(m_env.nav->topPage()->objectName(), QStringLiteral("/buyer_sale_repay_page"));
-        QCOMPARE(m_env.nav->topPage()->property("args").value<DebtBuyerItem>().id, qint64(7));
+        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
+        QVERIFY(qobject_cast<BuyerSaleRepayPage *>(m_env.nav->topPage()));
         // Back: nothing is reloaded.
         m_env.api->clearRequests();
         m_env.nav->pop();
@@ -450,13 +474,12 @@ private Q_SLOTS:
         QCOMPARE(view->barText(), QStringLiteral("共 4 笔，¥%1").arg(prepay ? 300 : 500));
         // The button: the form with the total; its result reloads the tab and the buyer.
         view->openForm();
-        QWidget *form = m_env.nav->topPage();
-        QCOMPARE(form->objectName(), QStringLiteral("/borrow_or_prepay_repay_page"));
-        const QVariantMap args = form->property("args").toMap();
-        QCOMPARE(args.value("type").toInt(), prepay ? 2 : 1);
-        QCOMPARE(args.value("amount").toDouble(), prepay ? 300.0 : 500.0);
-        QCOMPARE(args.value("buyerId").toLongLong(), qint64(7));
-        QCOMPARE(args.value("buyerName").toString(), QStringLiteral("陈记水果批发"));
+        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/borrow_or_prepay_repay_page"));
+        auto *form = qobject_cast<BorrowOrPrepayRepayPage *>(m_env.nav->topPage());
+        QVERIFY(form);
+        QCOMPARE(form->_isBorrowRepay(), !prepay);
+        QCOMPARE(form->availableText()->text(), prepay ? QStringLiteral("¥ 300") : QStringLiteral("¥ 500"));
+        QCOMPARE(form->scaffold()->buyerNameText(), QStringLiteral("陈记水果批发"));
         m_env.api->clearRequests();
         m_env.nav->pop(prepay ? QStringLiteral("refresh_prepay") : QStringLiteral("refresh_borrow"));
         QVERIFY(m_env.api->waitForRequests(2));

@@ -24,7 +24,10 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
 #include "support/widget_helpers.h"
+#include "widgets/overlay_host.h"
 
 using CT = ControllerType;
 
@@ -484,6 +487,45 @@ private Q_SLOTS:
         QVERIFY(!sent[2].header("session").isEmpty());
     }
 
+    // While a save runs only the loading overlay takes keys; after a save answered by 1002 the
+    // keyboard is where it was before the overlay came: Ctrl+S sends the retry with the same
+    // session, and typing and Tab work again.
+    void keyboardLivesAfterFailedSave() {
+        signIn(true);
+        f.api->on("add_sale", FakeApi::error(1002, QStringLiteral("网络异常")).withDelay(300));
+        auto *page = openFilled();
+        QVERIFY(page);
+        LoadingOverlay *loading = LoadingOverlay::install(m_window.get());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QLineEdit *count = page->form()->row(int(CT::goodsCount))->lineEdit();
+        count->setFocus();
+        QTest::keyClick(count, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(loading->isShowing());
+        // Nothing but the loading overlay takes keys while it shows: no picker, no second save.
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(QApplication::focusWidget(), k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(OverlayHost::of(m_window.get())->layers().isEmpty());
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(!loading->isShowing());
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(2));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        const auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("session"), sent[0].header("session"));
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        count->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("35"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != count);
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
+    }
+
     void overlay_data() {
         QTest::addColumn<int>("editIndex");  // -1: none
         QTest::addColumn<bool>("confirm");
@@ -642,9 +684,16 @@ private Q_SLOTS:
         QCOMPARE(now.saleType, 0);
     }
 
-    // The edit page: loads with its rules, sends id and content without a session, pops twice
-    // and gives the record tab its own draft back.
+    // The edit page: loads with its rules, sends id and content without a session, closes itself
+    // and what it was opened from (the page, or the sale's detail sheet over it) and gives the
+    // record tab its own draft back.
+    void editPage_data() {
+        QTest::addColumn<bool>("overSheet");
+        QTest::newRow("over a page") << false;
+        QTest::newRow("over the detail sheet") << true;
+    }
     void editPage() {
+        QFETCH(bool, overSheet);
         signIn(true, QStringLiteral("运费"));
         draft().setSaleType(0);
         draft().setGoodsItem(cabbage());
@@ -666,10 +715,17 @@ private Q_SLOTS:
         m_window = std::make_unique<QWidget>();
         m_nav = navigatorIn(m_window.get(), QSize(1280, 720));
         m_nav->push(new QLabel(QStringLiteral("detail")), {"/detail", {}, RouteTransition::None});
-        auto *page = new ModifyDetailRecordPage(s);
-        m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QPointer<OverlayLayer> sheet;
+        if (overSheet) {
+            auto *content = new QLabel(QStringLiteral("sheet"));
+            content->setMinimumSize(300, 200);
+            sheet = OverlayHost::of(m_nav)->showBottomSheet(content);
+            settle(300);
+        }
+        auto *page = new ModifyDetailRecordPage(s);
+        m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
         settle();
         QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("30"));
@@ -689,7 +745,9 @@ private Q_SLOTS:
         QVERIFY2(content.contains(R"("buyer_id":40,)") && content.contains(R"("type":1,)") &&
                      content.contains(R"("unit_name":"件")") && content.contains(R"("sale_date":1700000000)"),
                  qPrintable(content));
-        QCOMPARE(m_nav->depth(), 1);
+        QCOMPARE(m_nav->depth(), overSheet ? 2 : 1);
+        if (overSheet)
+            QTRY_VERIFY(!sheet || sheet->isClosing());
         QVERIFY(!f.toast.shown.contains(QStringLiteral("修改成功")));
         QCOMPARE(f.container->read(AddSaleProvider::saleType), 0);
         QCOMPARE(f.container->read(AddSaleProvider::goodsItem).name, QStringLiteral("白菜"));

@@ -4,22 +4,28 @@
 // screen that lands adds its step to the road.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
 #include "app_main.h"
 #include "common/build_settings.h"
+#include "data/debt_buyer_info.h"
+#include "routers/route_navigator.h"
+#include "common/mo_storage.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
+#include "widgets/kit_text.h"
 
 namespace {
 
@@ -173,6 +179,44 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(loads.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    static QString describeChip(QWidget *chip) {
+        return QStringLiteral("chip %1 < %2").arg(chip->width()).arg(chip->sizeHint().width());
+    }
+
+    // The "我的" tab by keyboard: the font-size sheet picks "大" with the arrows and Enter, the
+    // choice is stored and the tab's text grows at once; Esc closes the sheet unchanged.
+    void changesFontSizeByKeyboard() {
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        KitText *name = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (name = qobject_cast<KitText *>(m_driver.visibleNamed(QStringLiteral("profileName")))); }));
+        const qreal before = name->pixelSize();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("标准"); }));
+        m_driver.shot(QStringLiteral("20_font_sheet"));
+        m_driver.press(Qt::Key_Down);
+        QCOMPARE(m_driver.focused()->accessibleName(), QStringLiteral("大"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return qFuzzyCompare(MoStorage::fontScale(), 1.12); }));
+        QVERIFY2(m_driver.waitFor([&] { return name->pixelSize() > before; }), qPrintable(QString::number(name->pixelSize())));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("调整全局文字显示大小，不改变页面布局结构")));
+        for (QWidget *chip : m_driver.window()->findChildren<QWidget *>(QStringLiteral("settingsValueChip"))) {
+            m_driver.waitFor([&] { return !chip->isVisible() || chip->width() >= chip->sizeHint().width(); }, 3000);
+            QVERIFY2(!chip->isVisible() || chip->width() >= chip->sizeHint().width(), qPrintable(describeChip(chip)));
+        }
+        m_driver.shot(QStringLiteral("21_font_large"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("大"); }));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("字体大小"); }));
+        QVERIFY(qFuzzyCompare(MoStorage::fontScale(), 1.12));
+    }
+
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
     // numbers by Tab and Enter, saved by Ctrl+S.
     void recordsDetailedSaleByKeyboard() {
@@ -187,7 +231,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));  // by initials
-        QTest::qWait(400);                    // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         // The goods' price is in 单价 and the keyboard is in 货品数量.
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
@@ -195,7 +238,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -212,9 +254,22 @@ class TestE2eMainRoad : public QObject {
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("07_detailed_sale"));
+        // The first answer is a dropped connection (1002): the keyboard is back in the form and
+        // Ctrl+S again sends the retry with the same session, which records the sale once.
+        auto answers = std::make_shared<std::atomic<int>>(0);
+        m_api->on(QStringLiteral("add_sale"), [answers](const FakeApiRequest &) {
+            return answers->fetch_add(1) == 0 ? FakeApi::error(1002, QStringLiteral("网络连接失败")) : FakeApi::ok();
+        });
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_sale")).isEmpty(); }));
-        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(m_driver.waitForText(QStringLiteral("网络连接失败")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == 2; }));
+        const QList<FakeApiRequest> sends = m_api->requestsTo(QStringLiteral("add_sale"));
+        QCOMPARE(sends[1].header("session"), sends[0].header("session"));
+        QVERIFY(!sends[0].header("session").isEmpty());
+        const FakeApiRequest sent = sends.last();
         QVERIFY(sent.signatureOk);
         const QString content = sent.json().value(QStringLiteral("content")).toString();
         for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("weight":"10")", R"("unit":"2.5")",
@@ -250,7 +305,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }),
                  qPrintable(e2e::drawnStrings(buyerField).join(QLatin1String(" | "))));
@@ -263,7 +317,6 @@ class TestE2eMainRoad : public QObject {
             m_driver.press(Qt::Key_F2);
             QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
             m_driver.type(QStringLiteral("bc"));
-            QTest::qWait(400);
             m_driver.press(Qt::Key_Return);
             QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && inGrid(m_driver.focused()); }),
                      qPrintable(m_driver.describeFocus()));
@@ -309,7 +362,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return e2e::drawnStrings(buyerField).contains(m_ledger.buyerName); }));
         QVERIFY2(m_driver.tabTo(QStringLiteral("录入方式")), qPrintable(m_driver.describeFocus()));
@@ -327,7 +379,6 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit") && !inForm(); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -386,13 +437,11 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F2);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("bc"));
-        QTest::qWait(400);  // the search settles on its one match
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_F3);
         QVERIFY2(m_driver.waitFor(inOverlay), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor(inForm), qPrintable(m_driver.describeFocus()));
         QVERIFY(m_driver.waitForText(QStringLiteral("张三")));
@@ -461,7 +510,6 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_F3);  // the seller
         QVERIFY2(m_driver.waitFor(inPicker), qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("zs"));
-        QTest::qWait(400);
         m_driver.press(Qt::Key_Return);
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
@@ -533,6 +581,202 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitForText(QStringLiteral("暂无记账")));
     }
 
+    // A buyer's account (no screen opens it yet: pushed by its route) in a window 759 wide, by
+    // keys alone: Tab to the cards, Enter selects one, the menu key opens "详情", Space on 删除 and
+    // Enter confirm; one delete is sent, the sheet closes and the list loads again; Esc goes back.
+    void deletesASaleFromTheBuyerAccount() {
+        QWidget *window = m_driver.window();
+        window->resize(759, 900);
+        DebtBuyerItem buyer;
+        buyer.id = 31;
+        buyer.name = m_ledger.buyerName;
+        const QString before = m_driver.currentRoute();
+        m_api->clearRequests();
+        // The test build shares the app library with the program, so this is the program's navigator.
+        NavigatorUtils::push(nullptr, QStringLiteral("/buyer_debt_detail_page"), {.arguments = QVariant::fromValue(buyer)});
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("BuyerDebtDetailPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("尚未选择账单")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("欠账记录")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForText(QStringLiteral("已选 1 笔，共 ¥20")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("30_buyer_account"));
+        m_driver.press(Qt::Key_Menu);
+        QWidget *menu = nullptr;
+        QVERIFY(m_driver.waitFor([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录详情")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("删除")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("31_sale_detail_sheet"));
+        const int loads = m_api->requestsTo(QStringLiteral("buyer_debt_detail")).size();
+        QWidget *deleteButton = m_driver.focused();
+        m_driver.press(Qt::Key_Space);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定删除这条记录吗？")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() != deleteButton; }), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_sale")).size() == 1; }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("modify_sale")).first();
+        QVERIFY(sent.signatureOk);
+        QCOMPARE(sent.header("token"), m_ledger.token.toUtf8());
+        QCOMPARE(sent.json().value(QStringLiteral("id")).toInt(), 9001);
+        QCOMPARE(sent.json().value(QStringLiteral("is_delete")).toInt(), 1);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("卖货记录详情")));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("buyer_debt_detail")).size() > loads; }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("尚未选择账单")));
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("modify_sale")).size(), 1);
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForRoute(before), qPrintable(m_driver.currentRoute()));
+    }
+
+    // The repay tab by the rail, the seeded buyer by search and Enter, his open sale selected and
+    // repaid in cash by the keyboard: one sale_repay with the exact content, the overlay, and the
+    // tab's list loaded again.
+    // Esc until the home shell is the top page again.
+    void backHome() {
+        for (int i = 0; i < 5 && m_driver.currentPage() != QStringLiteral("HomePage"); ++i) {
+            m_driver.press(Qt::Key_Escape);
+            m_driver.waitForPage(QStringLiteral("HomePage"), 1500);
+        }
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
+    void repaysByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("还款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QAbstractScrollArea *list = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (list = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("debtBuyerList")))); }));
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(list->viewport()).contains(m_ledger.buyerName); }),
+                 qPrintable(e2e::drawnStrings(list->viewport()).join(QLatin1String(" | "))));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("debt_buyer_list")).size(), 1);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("搜索买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        m_driver.shot(QStringLiteral("30_repay_tab"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
+        // keyboard selects the open sale by its row.
+        QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
+        QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Down);
+        m_driver.press(Qt::Key_Space);
+        QVERIFY(m_driver.waitForText(QStringLiteral("已选 1 笔")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("去还货款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_sale_repay_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("还款金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("20"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("确认还款 ¥20")));
+        m_driver.shot(QStringLiteral("31_repay_form"));
+        const qsizetype lists = m_api->requestsTo(QStringLiteral("debt_buyer_list")).size();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定还款 ¥20 吗？")));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay")).isEmpty(); }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("还款成功")));
+        m_driver.shot(QStringLiteral("32_repaid"));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("sale_repay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        const QString content = sent.first().json().value(QStringLiteral("content")).toString();
+        const QString expected = QStringLiteral(R"({"sale_id":[{"id":"9001","date":"1741000000"}],"buyer_id":"31","is_mljq":0,)"
+                                                R"("is_send_sms":0,"repay_amount":20.0,"repay_date":%1,"is_use_prepay":0,)"
+                                                R"("note":"","pay_method":3})");
+        const qint64 date = JsonValue::parse(content).value(QStringLiteral("repay_date")).toInt();
+        QVERIFY(date > 0);
+        QCOMPARE(content, expected.arg(date));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("debt_buyer_list")).size() > lists; }));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("还款成功")));
+    }
+
+    // The dashboard's "预存款": the buyer by the picker's search and Enter, the amount, Enter.
+    void addsPrepaymentByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     QWidget *f = m_driver.focused();
+                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("150"));
+        m_driver.shot(QStringLiteral("33_add_prepay"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("add_prepay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        QCOMPARE(sent.first().header("token"), m_ledger.token.toUtf8());
+        const JsonValue body = sent.first().json();
+        QCOMPARE(body.keys(), (QStringList{"buyer_id", "amount", "note", "date"}));
+        QCOMPARE(body.value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+        QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
+    }
+
+    // The report tab by the rail; its entry card opens the business report, whose span chip and
+    // month arrow reload it; Esc goes back to the tab.
+    void opensBusinessReportByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("报表")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.visibleNamed(QStringLiteral("StatisticPage")) != nullptr; }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录")));
+        m_driver.shot(QStringLiteral("30_statistic_tab"));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("经营报表")), qPrintable(m_driver.describeFocus()));
+        m_api->clearRequests();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("VipReportPage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/vip_report_page"));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 1; }));
+        const FakeApiRequest first = m_api->requestsTo(QStringLiteral("vip_report")).first();
+        QCOMPARE(first.queryValue(QStringLiteral("months")), QStringLiteral("6"));
+        const QString month = first.queryValue(QStringLiteral("calendar_month"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("¥880")));
+        m_driver.shot(QStringLiteral("31_business_report"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("近3个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 2; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("months")),
+                 QStringLiteral("3"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("下个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 3; }));
+        const QDate shown = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("calendar_month")),
+                 shown.addMonths(1).toString(QStringLiteral("yyyy-MM")));
+
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.visibleNamed(QStringLiteral("StatisticPage")));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -590,7 +834,8 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::recordsDetailedSaleByKeyboard,
                                     &TestE2eMainRoad::recordsQuickSaleByKeyboard, &TestE2eMainRoad::recordsBatchByKeyboard,
                                     &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
-                                    &TestE2eMainRoad::opensBuyerList});
+                                    &TestE2eMainRoad::opensBuyerList,
+                                    &TestE2eMainRoad::deletesASaleFromTheBuyerAccount});
     }
 
     // A base URL nobody may use (plain http to another host) stops the program before its window:
@@ -624,6 +869,25 @@ private Q_SLOTS:
         QVERIFY(shown[0].contains(QStringLiteral("MIROLTA_BASE_URL")));
         QTest::qWait(200);
         QCOMPARE(m_api->requestCount(), 0);
+    }
+
+    // A seller from a first start to a repayment on the repay tab and a prepayment added from
+    // the dashboard.
+    void moneyRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard});
+    }
+
+    // From a first start to the business report and back, with the keyboard alone.
+    void reportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::opensBusinessReportByKeyboard});
+    }
+
+    // From a first start to the settings tab, where the font grows by keyboard.
+    void settingsRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::changesFontSizeByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QtTest/QTest>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/quick_sale_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
+#include "widgets/overlay_host.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/provider/home_provider.h"
@@ -651,6 +653,23 @@ private Q_SLOTS:
         auto *page = qobject_cast<ModifySimpleRecordPage *>(env.nav->topPage());
         settle(120);
         return page;
+    }
+
+    // Opened from a sale's detail sheet: a saved change closes the page and the sheet, and the
+    // page under them stays.
+    void savedEditClosesTheSheetBeneath() {
+        signIn();
+        env.api->on("modify_sale", FakeApi::ok());
+        const int depth = env.nav->depth();
+        auto *sheetContent = new QLabel(QStringLiteral("sheet"));
+        sheetContent->setMinimumSize(300, 200);
+        QPointer<OverlayLayer> sheet = OverlayHost::of(env.nav)->showBottomSheet(sheetContent);
+        settle(300);
+        ModifySimpleRecordPage *page = openEdit(storedSale());
+        press(page->saveButton());
+        QTRY_COMPARE(env.api->requestsTo("modify_sale").size(), 1);
+        QTRY_VERIFY(!sheet || sheet->isClosing());
+        QTRY_COMPARE(env.nav->depth(), depth);
     }
 
     void editOpensAndSendsTheStoredSale() {

@@ -8,6 +8,7 @@
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
+#include "home/page/common/entity_primary_button.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -18,6 +19,7 @@
 #include "settings/setting_item.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_inline_field.h"
+#include "home/page/common/entity_primary_button.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

@@ -175,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 1);
     }
 
+    // Enter before the pause: the search runs at once, before whoever handles Enter, and once.
+    void enterRunsThePendingSearch() {
+        QStringList events;
+        SearchTextField::Options o;
+        o.onChanged = [&](const QString &t) { events << QStringLiteral("changed:") + t; };
+        SearchTextField field(o);
+        field.resize(300, 40);
+        field.show();
+        connect(field.lineEdit(), &QLineEdit::returnPressed, this, [&] { events << QStringLiteral("enter"); });
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("zs"));
+        QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+        QCOMPARE(events, (QStringList{QStringLiteral("changed:zs"), QStringLiteral("enter")}));
+        QTest::qWait(SearchTextField::kDebounceMs + 100);
+        QCOMPARE(events.size(), 2);
+        // Nothing waiting: Enter searches nothing again.
+        QTest::keyClick(field.lineEdit(), Qt::Key_Enter);
+        QCOMPARE(events.size(), 3);
+    }
+
     void clearButton() {
         QStringList events;
         SearchTextField::Options o;

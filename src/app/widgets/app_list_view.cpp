@@ -18,6 +18,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    useThinScrollBar(this);
     verticalScrollBar()->setSingleStep(24);
 }
 

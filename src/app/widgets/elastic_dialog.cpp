@@ -28,6 +28,8 @@ public:
     explicit ElasticDialogFrame(QWidget *content) : m_content(content) {
         setAttribute(Qt::WA_TranslucentBackground);
         content->setParent(this);
+        // The keyboard goes to the dialog itself, where Enter runs its confirm button.
+        setFocusProxy(content);
         m_opacity = new QGraphicsOpacityEffect(content);
         m_opacity->setOpacity(0);
         content->setGraphicsEffect(m_opacity);

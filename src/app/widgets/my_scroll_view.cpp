@@ -23,6 +23,7 @@ MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : 
     col->addStretch(1);
     setWidget(body);
     viewport()->setAutoFillBackground(false);
+    useThinScrollBar(this);
 }
 
 QString thinScrollBarStyleSheet(bool withTrack) {
@@ -48,14 +49,15 @@ void useThinScrollBar(QAbstractScrollArea *area, bool withTrack) {
 }
 
 FormScroller::FormScroller(QScrollArea *area, double alignment)
-    : QObject(area), m_area(area), m_viewport(area->viewport()), m_alignment(alignment) {
-    m_viewport->installEventFilter(this);
+    : QObject(area), m_area(area), m_alignment(alignment) {
+    // Whichever of them paints first (a content that covers the viewport hides it).
+    area->installEventFilter(this);
+    area->viewport()->installEventFilter(this);
+    if (area->widget()) area->widget()->installEventFilter(this);
 }
 
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
-    // The viewport is compared as kept: its events still come while the area is being destroyed,
-    // when the area is no scroll area any more.
-    if (!m_opened && watched == m_viewport && event->type() == QEvent::Paint) {
+    if (!m_opened && event->type() == QEvent::Paint) {
         m_opened = true;
         watched->removeEventFilter(this);
     }

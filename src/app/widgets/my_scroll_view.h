@@ -33,7 +33,6 @@ protected:
 
 private:
     QScrollArea *m_area;
-    QWidget *m_viewport;
     double m_alignment;
     bool m_opened = false;
     QPointer<QVariantAnimation> m_anim;

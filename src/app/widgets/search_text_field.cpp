@@ -1,6 +1,7 @@
 #include "widgets/search_text_field.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -202,5 +203,16 @@ void SearchTextField::paintEvent(QPaintEvent *) {
 
 bool SearchTextField::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_edit && event->type() == QEvent::MouseButtonRelease && m_o.onTap) m_o.onTap();
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        // Enter acts on what was typed: a search still waiting for its pause runs first.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) flushPending();
+    }
     return false;
+}
+
+void SearchTextField::flushPending() {
+    if (!m_debounce->isActive()) return;
+    m_debounce->stop();
+    if (m_o.onChanged) m_o.onChanged(m_edit->text());
 }

@@ -42,6 +42,8 @@ public:
     const Options &options() const { return m_o; }
     QAbstractButton *clearButton() const { return m_clear; }
     bool hasText() const { return m_hasText; }
+    // Runs a change still waiting for its 300 ms pause now (Enter does this before it acts).
+    void flushPending();
     qreal boxHeight() const;
     QMargins effectiveMargin() const;
 

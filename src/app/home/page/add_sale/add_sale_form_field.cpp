@@ -21,7 +21,6 @@
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
-#include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
 
 using KitMetrics::withAlpha;
@@ -262,12 +261,8 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
     if (!m_p.shortcut.isEmpty()) {
         auto *sc = new QShortcut(m_p.shortcut, this);
         sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this] {
-            // A dialog or sheet over the form has the keyboard: the form's keys wait for it.
-            if (OverlayHost *host = OverlayHost::existing(this); host && host->topLayer())
-                return;
-            handleTap();
-        });
+        // The window's layer stack runs it only while the form's entry has the keys.
+        connect(sc, &QShortcut::activated, this, [this] { handleTap(); });
     }
     new WindowSizeFollower(this, [this] {
         refreshInputLook();
@@ -444,6 +439,18 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
             handleFocusIn();
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
             update();
+        } else if (event->type() == QEvent::Paint && m_line && m_p.showPickerArrow && !m_line->hasFocus()) {
+            // A picked name longer than its box shows its start and ends in "…", not a tail cut
+            // off at the box's left edge.
+            const QFontMetricsF fm(m_line->font());
+            const QRect r = m_line->contentsRect().adjusted(2, 0, -2, 0);
+            if (fm.horizontalAdvance(m_line->text()) > r.width()) {
+                QPainter p(m_line);
+                p.setFont(m_line->font());
+                p.setPen(m_line->palette().color(QPalette::Text));
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_line->text(), Qt::ElideRight, r.width()));
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress && m_line) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;

@@ -75,12 +75,6 @@ QString priceUnitOf(const AddSaleItem &line) {
     return line.weightUnitText();
 }
 
-// A picker or a dialog is up: its own keys come first.
-bool layerShown(QWidget *context) {
-    OverlayHost *host = OverlayHost::existing(context);
-    OverlayLayer *top = host ? host->topLayer() : nullptr;
-    return top && !top->isUnderPage();
-}
 
 }  // namespace
 
@@ -482,7 +476,7 @@ void BatchRecordPage::setSaving(bool saving) {
 
 void BatchRecordPage::_pickBuyer() {
     StateContainer *c = container();
-    if (!c || layerShown(this))
+    if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::buyerItem).id;
     QPointer<BatchRecordPage> self(this);
@@ -498,7 +492,7 @@ void BatchRecordPage::_pickBuyer() {
 
 QCoro::Task<> BatchRecordPage::_pickDate() {
     StateContainer *c = container();
-    if (!c || layerShown(this))
+    if (!c)
         co_return;
     const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
     const std::optional<QDateTime> initial =

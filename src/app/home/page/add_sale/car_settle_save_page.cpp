@@ -216,7 +216,7 @@ QWidget *CarSettleSavePage::buildSummaryCard() {
     row->setSpacing(0);
     const std::array<QString, 3> labels{QStringLiteral("当前扎账"), QStringLiteral("欠账"), QStringLiteral("已付")};
     const std::array<KitText::ColorFn, 3> amountColors{
-        [](const QWidget *) { return KitTheme::current().primary; },
+        [](const QWidget *) { return KitTheme::textTint(KitTheme::current().primary); },
         [](const QWidget *) { return kRed; },
         [](const QWidget *w) { return entityPalette(w).strongText; },
     };

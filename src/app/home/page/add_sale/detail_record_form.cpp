@@ -28,7 +28,7 @@
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/kit_metrics.h"
-#include "widgets/overlay_host.h"
+#include "routers/navigator.h"
 
 using CT = ControllerType;
 
@@ -417,9 +417,7 @@ void DetailRecordForm::pickGoods() {
         PageCalls::later(self, 0, [self] {
             AddSaleFormField *r = self->row(self->m_engine->focusIndex());
             QLineEdit *input = r ? r->lineEdit() : nullptr;
-            OverlayHost *host = OverlayHost::existing(self);
-            const bool layerUp = host && host->topLayer() && host->topLayer()->isVisible();
-            if (input && input->isVisible() && !input->hasFocus() && !layerUp)
+            if (input && input->isVisible() && !input->hasFocus() && !Navigator::isCovered(input))
                 input->setFocus(Qt::OtherFocusReason);
         });
     });

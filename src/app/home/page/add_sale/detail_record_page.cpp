@@ -166,8 +166,10 @@ void DetailRecordPage::relayout() {
     }
     const double winW = KitMetrics::windowSize(this).isEmpty() ? width() : KitMetrics::windowSize(this).width();
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
-    m_column->setPadding(QMargins(0, 4, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
     const int padX = wide ? 4 : 2, padY = wide ? 8 : 6;
+    // The switches at the end of the rows keep the card's inset from its edge, as the save
+    // button below them does (the labels on the left side are right-aligned and need none).
+    m_column->setPadding(QMargins(0, 4, padX + 6, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
     const int btnH = m_save->sizeHint().height();
     m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
     m_scroll->setGeometry(0, 0, width(), std::max(0, height() - btnH - 2 * padY));

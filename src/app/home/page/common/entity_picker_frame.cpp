@@ -537,7 +537,7 @@ void EntityPickerFrame::paintEvent(QPaintEvent *) {
     } else {
         path.addRoundedRect(r, 24, 24);
     }
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path, this);
     if (m_sheet) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.outline);

@@ -23,6 +23,7 @@
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "home/page/debt/buyer_debt_repay_bar.h"
 #include "home/page/debt/buyer_debt_table_select.h"
+#include "home/page/debt/debt_adaptive_layout.h"
 #include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
@@ -447,7 +448,7 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
                                         },
                                         inner);
     col->addWidget(m_tabletBar);
-    auto *card = new EntitySurfaceCard(inner, QMargins(0, 0, 0, 0), std::nullopt, this);
+    auto *card = new DebtPanelCard(inner, QMargins(4, 2, 4, 6), this);
     card->setObjectName(QStringLiteral("tabletDebtPanel"));
     return card;
 }
@@ -590,29 +591,35 @@ void BuyerDebtDetailDebtView::syncRows() {
 }
 
 void BuyerDebtDetailDebtView::repaintFlags(const QList<bool> &before, const QList<bool> &after) {
-    // Only the rows whose flag changed repaint.
-    QRegion phone, table;
-    const qsizetype n = std::max(before.size(), after.size());
-    QAbstractItemModel *model = m_list->model();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (before.value(i) == after.value(i))
-            continue;
-        if (!m_tablet) {
-            const QRect r = m_list->visualRect(model->index(int(i), 0));
-            if (r.isValid() && r.intersects(m_list->viewport()->rect()))
-                phone += r;
-        } else if (StatisticSpreadsheetView *v = m_table->view()) {
-            const QRectF r = v->rowPartRect(int(i), true);
-            if (r.intersects(v->viewport()->rect()))
-                table += r.toAlignedRect();
-        }
+    // Only the rows in view whose flag changed repaint.
+    const auto changed = [&](int i) { return before.value(i) != after.value(i); };
+    if (!m_tablet) {
+        QWidget *vp = m_list->viewport();
+        const QModelIndex top = m_list->indexAt(QPoint(1, 0));
+        const QModelIndex bottom = m_list->indexAt(QPoint(1, vp->height() - 1));
+        const int first = top.isValid() ? top.row() : 0;
+        const int last = bottom.isValid() ? bottom.row() : int(std::max(before.size(), after.size())) - 1;
+        QRegion region;
+        for (int i = first; i <= last; ++i)
+            if (changed(i))
+                region += m_list->visualRect(m_list->model()->index(i, 0));
+        if (!region.isEmpty())
+            vp->update(region);
+        return;
     }
-    if (!phone.isEmpty())
-        m_list->viewport()->update(phone);
-    if (m_tablet && m_table->view()) {
-        table += m_table->view()->headerCellRect(0).toAlignedRect();
-        m_table->view()->viewport()->update(table);
-    }
+    StatisticSpreadsheetView *v = m_table->view();
+    if (!v)
+        return;
+    QWidget *vp = v->viewport();
+    const std::optional<int> top = v->rowAtPoint(QPointF(1, v->headerCellRect(0).bottom() + 1));
+    const std::optional<int> bottom = v->rowAtPoint(QPointF(1, vp->height() - 2));
+    const int first = top.value_or(0);
+    const int last = bottom.value_or(int(std::max(before.size(), after.size())) - 1);
+    QRegion region(v->headerCellRect(0).toAlignedRect());
+    for (int i = first; i <= last; ++i)
+        if (changed(i))
+            region += v->rowPartRect(i, true).toAlignedRect();
+    vp->update(region);
 }
 
 void BuyerDebtDetailDebtView::syncHeader() {

@@ -175,7 +175,7 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
     m_tabletButton->setClickOnEnter(true);
     tabletRow->addWidget(m_tabletButton);
     tabletCol->addWidget(tabletBar);
-    m_tabletPanel = new EntitySurfaceCard(inner, QMargins(0, 0, 0, 0), std::nullopt, this);
+    m_tabletPanel = new DebtPanelCard(inner, QMargins(4, 2, 4, 6), this);
     m_stack->addWidget(m_tabletPanel);
 
     StateContainer &c = StateContainer::required();

@@ -1,5 +1,6 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,10 +15,14 @@
 #include "home/page/common/entity_error_view.h"
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/common/entity_error_view.h"
+#include "home/page/common/entity_loading_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
+#include "home/page/common/entity_error_view.h"
+#include "home/page/common/entity_loading_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "routers/route_navigator.h"
@@ -26,7 +31,6 @@
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
@@ -259,7 +263,7 @@ void BuyerDebtDetailPage::render() {
     const bool error = showsError(m_buyer, s);
     const bool loading = showsLoading(m_buyer, s);
     const QStringList labels = tabLabelsFor(m_buyer, s);
-    if (labels != m_labels || m_builtTablet != m_tablet) {
+    if (labels != m_labels) {
         m_labels = labels;
         rebuildTabArea();
     }
@@ -283,10 +287,18 @@ void BuyerDebtDetailPage::render() {
     }
     const bool layer = loading && !labels.isEmpty();
     if (layer != m_loadingLayer->isVisible()) {
-        m_loadingLayer->setVisible(layer);
         if (layer) {
+            // The keyboard waits on the layer too and comes back where it was.
+            QWidget *focus = QApplication::focusWidget();
+            m_focusBeforeLayer = focus && isAncestorOf(focus) ? focus : nullptr;
+            m_loadingLayer->show();
             m_loadingLayer->raise();
             m_loadingLayer->setFocus();
+        } else {
+            const bool hadFocus = m_loadingLayer->hasFocus();
+            m_loadingLayer->hide();
+            if (hadFocus && m_focusBeforeLayer && m_focusBeforeLayer->isVisible())
+                m_focusBeforeLayer->setFocus(Qt::OtherFocusReason);
         }
     }
     relayout();
@@ -312,7 +324,6 @@ void BuyerDebtDetailPage::showError(const QString &message, bool retry) {
 
 void BuyerDebtDetailPage::rebuildTabArea() {
     // A new set of tabs starts over on the first one, with new views.
-    m_builtTablet = m_tablet;
     QLayout *lay = m_tabArea->layout();
     while (QLayoutItem *item = lay->takeAt(0)) {
         if (QWidget *w = item->widget())
@@ -362,12 +373,9 @@ void BuyerDebtDetailPage::rebuildTabArea() {
 
 void BuyerDebtDetailPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, m_body->width());
-    if (tablet != m_tablet) {
-        m_tablet = tablet;
-        render();
-    }
     relayout();
+    if (m_header)
+        render();  // the header card follows the layout
 }
 
 void BuyerDebtDetailPage::relayout() {

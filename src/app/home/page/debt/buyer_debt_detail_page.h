@@ -82,7 +82,7 @@ private:
     DebtLazyTabView *m_tabs = nullptr;
     QStringList m_labels;
     QString m_tabKey;
-    bool m_builtTablet = false;
+    QPointer<QWidget> m_focusBeforeLayer;
     bool m_tablet = false;
     Body m_shown = Body::loading;
     QString m_errorShown;

@@ -61,12 +61,7 @@ BuyerDebtRepayBar::BuyerDebtRepayBar(bool compact, const DebtBuyerItem &buyer, R
     sync();
 }
 
-QString BuyerDebtRepayBar::summaryText() const {
-    const QString sum = StringExtension::formatCurrency(m_amount.toString());
-    if (m_count <= 0)
-        return m_compact ? QStringLiteral("尚未选择账单") : QStringLiteral("尚未选择账单 ") + sum;
-    return QStringLiteral("已选%1笔，共%2").arg(m_count).arg(sum);
-}
+QString BuyerDebtRepayBar::summaryText() const { return m_line1->text(); }
 
 void BuyerDebtRepayBar::sync() {
     StateContainer *c = StateContainer::instance();

@@ -1,4 +1,5 @@
 #include "home/page/debt/debt_adaptive_layout.h"
+#include "home/page/common/entity_surface_card.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,10 +21,30 @@ bool DebtAdaptiveLayout::isLandscapePhone(const QSize &window) {
 DebtAdaptiveBody::DebtAdaptiveBody(QWidget *child, std::optional<int> maxWidth, ScaleRule scaleRule, QWidget *parent)
     : CappedWidthBody(child, maxWidth, std::move(scaleRule), parent) {}
 
+DebtPanelCard::DebtPanelCard(QWidget *child, QMargins padding, QWidget *parent) : QWidget(parent), m_child(child) {
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(padding);
+    lay->setSpacing(0);
+    if (child)
+        lay->addWidget(child);
+}
+
+void DebtPanelCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    EntitySurfaceCard::paintCard(&p, QRectF(rect()).adjusted(4, 2, -4, -6), entityPalette(this).surface, this);
+}
+
+namespace {
+QWidget *sectionBox() {
+    auto *box = new QWidget;
+    return box;
+}
+}  // namespace
+
 DebtSectionCard::DebtSectionCard(const QString &title, const QString &subtitle, QMargins padding, bool fill,
                                  QWidget *child, QWidget *parent)
-    : EntitySurfaceCard(nullptr, padding, std::nullopt, parent) {
-    auto *box = new QWidget;
+    : DebtPanelCard(sectionBox(), padding + QMargins(4, 2, 4, 6), parent) {
+    QWidget *box = this->child();
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -37,7 +58,6 @@ DebtSectionCard::DebtSectionCard(const QString &title, const QString &subtitle, 
     col->addWidget(child, fill ? 1 : 0);
     if (!fill)
         col->addStretch(1);
-    setChild(box);
 }
 
 void DebtSectionCard::setSubtitle(const QString &subtitle) { m_subtitle->setText(subtitle); }

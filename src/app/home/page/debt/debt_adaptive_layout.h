@@ -33,9 +33,23 @@ public:
     DebtAdaptiveBody(QWidget *child, std::optional<int> maxWidth, ScaleRule scaleRule = {}, QWidget *parent = nullptr);
 };
 
+// The entity surface card drawn by the painter form, without a graphics effect: a list or table
+// inside it repaints only what changed (an effect would blur the whole card on every update).
+class DebtPanelCard : public QWidget {
+public:
+    explicit DebtPanelCard(QWidget *child, QMargins padding = QMargins(), QWidget *parent = nullptr);
+    QWidget *child() const { return m_child; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QWidget *m_child;
+};
+
 // A surface card with a title (two lines at most), a muted subtitle and the child below; with
 // `fill` the child takes the card's remaining height.
-class DebtSectionCard : public EntitySurfaceCard {
+class DebtSectionCard : public DebtPanelCard {
 public:
     DebtSectionCard(const QString &title, const QString &subtitle, QMargins padding, bool fill, QWidget *child,
                     QWidget *parent = nullptr);

@@ -241,8 +241,8 @@ void GoodsUnitChoiceSheet::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 22, 22);
-    p.fillPath(path, entityPalette(this).surface);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+    paintDialogSurface(&p, path, this);
 }
 
 OverlayLayer *GoodsUnitChoiceSheet::present(QWidget *context, std::function<void(const QString &)> onChosen) {

@@ -171,6 +171,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 
 BuyerSaleRepayPage::~BuyerSaleRepayPage() = default;
 
+BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
+
 StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
 
 void BuyerSaleRepayPage::startUp() {

@@ -13,6 +13,11 @@ QColor VipReportLook::alpha(QColor c, int a) {
     return c;
 }
 
+QColor VipReportLook::mix(const QColor &a, const QColor &b, double t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
 QString vipCompactAmount(double x) {
     if (!std::isfinite(x))
         x = 0;
