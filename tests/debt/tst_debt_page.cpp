@@ -13,10 +13,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
-#include "home/page/borrow/borrow_or_prepay_repay_page.h"
-#include "home/page/sale_repay/buyer_sale_repay_page.h"
-#include "home/page/sale_repay/repay_form_scaffold.h"
-#include "widgets/kit_text.h"
+#include "home/page/common/entity_error_view.h"
 #include "widgets/base_dialog.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
@@ -27,6 +24,7 @@
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -317,9 +315,11 @@ private Q_SLOTS:
         // A page arriving mid-drag ends it.
         debt->onDragSelectStart(0);
         QVERIFY(debt->isDragging());
-        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 10, 1)));
+        // The same totals, so the tab stays and only its rows change.
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 10, 1, "1280.5", "0", "0")));
         (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
         QTRY_COMPARE(m_env.state().buyerDebtDetail.data.size(), 10);
+        QCOMPARE(debtView(page), debt);
         QVERIFY(!debt->isDragging());
     }
 
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(bar->repayButton()->isEnabled());
         bar->repayButton()->click();
         QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
-        QVERIFY(qobject_cast<BuyerSaleRepayPage *>(m_env.nav->topPage()));
+        QCOMPARE(m_env.nav->topPage()->property("args").value<DebtBuyerItem>().id, qint64(7));
         // Back: nothing is reloaded.
         m_env.api->clearRequests();
         m_env.nav->pop();
@@ -474,18 +474,18 @@ private Q_SLOTS:
         QCOMPARE(view->barText(), QStringLiteral("共 4 笔，¥%1").arg(prepay ? 300 : 500));
         // The button: the form with the total; its result reloads the tab and the buyer.
         view->openForm();
-        QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/borrow_or_prepay_repay_page"));
-        auto *form = qobject_cast<BorrowOrPrepayRepayPage *>(m_env.nav->topPage());
-        QVERIFY(form);
-        QCOMPARE(form->_isBorrowRepay(), !prepay);
-        QCOMPARE(form->availableText()->text(), prepay ? QStringLiteral("¥ 300") : QStringLiteral("¥ 500"));
-        QCOMPARE(form->scaffold()->buyerNameText(), QStringLiteral("陈记水果批发"));
+        QWidget *form = m_env.nav->topPage();
+        QCOMPARE(form->objectName(), QStringLiteral("/borrow_or_prepay_repay_page"));
+        const QVariantMap args = form->property("args").toMap();
+        QCOMPARE(args.value("type").toInt(), prepay ? 2 : 1);
+        QCOMPARE(args.value("amount").toDouble(), prepay ? 300.0 : 500.0);
+        QCOMPARE(args.value("buyerId").toLongLong(), qint64(7));
+        QCOMPARE(args.value("buyerName").toString(), QStringLiteral("陈记水果批发"));
         m_env.api->clearRequests();
         m_env.nav->pop(prepay ? QStringLiteral("refresh_prepay") : QStringLiteral("refresh_borrow"));
-        QVERIFY(m_env.api->waitForRequests(2));
-        QCOMPARE(m_env.api->requestsTo(path).size(), 1);
+        // Page 1 of the tab again (its footer may go on to page 2) and the buyer's detail.
+        QTRY_VERIFY(!m_env.api->requestsTo(path).isEmpty() && m_env.api->requestsTo("buyer_debt_detail").size() == 1);
         QCOMPARE(m_env.api->requestsTo(path).first().queryValue("page"), QStringLiteral("1"));
-        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 1);
     }
 
     void moneyTabFailureShowsTheMessage() {

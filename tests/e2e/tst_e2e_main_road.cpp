@@ -662,7 +662,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
         QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
         // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
-        // keyboard selects the open sale by its row.
+        // keyboard selects the newest open sale by its row.
         QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
         QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
                  qPrintable(m_driver.describeFocus()));
@@ -690,7 +690,7 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().signatureOk);
         const QString content = sent.first().json().value(QStringLiteral("content")).toString();
-        const QString expected = QStringLiteral(R"({"sale_id":[{"id":"9001","date":"1741000000"}],"buyer_id":"31","is_mljq":0,)"
+        const QString expected = QStringLiteral(R"({"sale_id":[{"id":"9002","date":"1741003600"}],"buyer_id":"31","is_mljq":0,)"
                                                 R"("is_send_sms":0,"repay_amount":20.0,"repay_date":%1,"is_use_prepay":0,)"
                                                 R"("note":"","pay_method":3})");
         const qint64 date = JsonValue::parse(content).value(QStringLiteral("repay_date")).toInt();
