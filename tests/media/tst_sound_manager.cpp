@@ -1,8 +1,9 @@
-#include <QSoundEffect>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "support/net_fixture.h"
+#include "engine/api/sound_effect.h"
 #include "util/sound_manager.h"
 
 namespace {
@@ -13,6 +14,11 @@ QtMessageHandler g_previous = nullptr;
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &msg) {
     if (type == QtDebugMsg) g_lines << msg;
     if (g_previous) g_previous(type, context, msg);
+}
+
+bool mapped(const QByteArray &library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 int linesStartingWith(const QString &prefix) {
@@ -49,6 +55,16 @@ private Q_SLOTS:
         qInstallMessageHandler(g_previous);
     }
 
+    // The audio stack is not loaded with the program: the sound module opens it with the first load.
+    void multimediaOpensWithTheFirstSound() {
+#ifdef Q_OS_LINUX
+        QVERIFY(!mapped("libQt6Multimedia"));
+        waitTask(SoundManager::preload());
+        QVERIFY(mapped("libQt6Multimedia"));
+        QVERIFY(SoundManager::playerForTesting(QStringLiteral("0")));
+#endif
+    }
+
     // One load for every caller; afterwards all eleven players exist and are decoded.
     void preloadLoadsEverySoundOnce() {
         auto first = SoundManager::preload();
@@ -59,11 +75,11 @@ private Q_SLOTS:
 
         const QStringList names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point"};
         for (const QString &name : names) {
-            QSoundEffect *p = SoundManager::playerForTesting(name);
+            engine::SoundEffect *p = SoundManager::playerForTesting(name);
             QVERIFY2(p, qPrintable(name));
-            QCOMPARE(p->status(), QSoundEffect::Ready);
+            QCOMPARE(p->status(), engine::SoundEffect::Status::ready);
         }
-        QSoundEffect *seven = SoundManager::playerForTesting(QStringLiteral("7"));
+        engine::SoundEffect *seven = SoundManager::playerForTesting(QStringLiteral("7"));
         waitTask(SoundManager::preload());
         QCOMPARE(SoundManager::playerForTesting(QStringLiteral("7")), seven);   // kept, not reloaded
         QCOMPARE(linesStartingWith(QStringLiteral("按键音预加载失败: ")), 0);
@@ -103,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(m_played, (QStringList{"7", "8"}));
 
         // Once started, the next press sounds again on the same player.
-        QSoundEffect *seven = SoundManager::playerForTesting(QStringLiteral("7"));
+        engine::SoundEffect *seven = SoundManager::playerForTesting(QStringLiteral("7"));
         waitTask(SoundManager::playNumberSoundFromString(QStringLiteral("7")));
         QCOMPARE(m_played, (QStringList{"7", "8", "7"}));
         QCOMPARE(SoundManager::playerForTesting(QStringLiteral("7")), seven);

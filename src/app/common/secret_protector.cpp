@@ -13,11 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStandardPaths>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <optional>
+#include <type_traits>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,13 +77,73 @@ constexpr int kKeySize = SecretProtector::kKeySize;
 constexpr int kNonceSize = SecretProtector::kNonceSize;
 constexpr int kTagSize = SecretProtector::kTagSize;
 
+// libcrypto, opened with the first secret sealed or read: the program's first frame does not wait
+// for the library to load. Null when it cannot be opened; every seal and unseal then fails.
+struct LibCrypto {
+    decltype(&::OPENSSL_cleanse) OPENSSL_cleanse;
+    decltype(&::RAND_bytes) RAND_bytes;
+    decltype(&::EVP_CIPHER_CTX_new) EVP_CIPHER_CTX_new;
+    decltype(&::EVP_CIPHER_CTX_free) EVP_CIPHER_CTX_free;
+    decltype(&::EVP_CIPHER_CTX_ctrl) EVP_CIPHER_CTX_ctrl;
+    decltype(&::EVP_aes_256_gcm) EVP_aes_256_gcm;
+    decltype(&::EVP_EncryptInit_ex) EVP_EncryptInit_ex;
+    decltype(&::EVP_EncryptUpdate) EVP_EncryptUpdate;
+    decltype(&::EVP_EncryptFinal_ex) EVP_EncryptFinal_ex;
+    decltype(&::EVP_DecryptInit_ex) EVP_DecryptInit_ex;
+    decltype(&::EVP_DecryptUpdate) EVP_DecryptUpdate;
+    decltype(&::EVP_DecryptFinal_ex) EVP_DecryptFinal_ex;
+};
+
+const LibCrypto *libCrypto() {
+    static const std::optional<LibCrypto> api = []() -> std::optional<LibCrypto> {
+        QLibrary lib(QStringLiteral(MIROLTA_LIBCRYPTO));
+        if (!lib.load()) {
+            qDebug() << "SecretProtector: libcrypto cannot be loaded";
+            return std::nullopt;
+        }
+        LibCrypto c{};
+        bool ok = true;
+        const auto get = [&](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+            ok = ok && fn;
+        };
+        get(c.OPENSSL_cleanse, "OPENSSL_cleanse");
+        get(c.RAND_bytes, "RAND_bytes");
+        get(c.EVP_CIPHER_CTX_new, "EVP_CIPHER_CTX_new");
+        get(c.EVP_CIPHER_CTX_free, "EVP_CIPHER_CTX_free");
+        get(c.EVP_CIPHER_CTX_ctrl, "EVP_CIPHER_CTX_ctrl");
+        get(c.EVP_aes_256_gcm, "EVP_aes_256_gcm");
+        get(c.EVP_EncryptInit_ex, "EVP_EncryptInit_ex");
+        get(c.EVP_EncryptUpdate, "EVP_EncryptUpdate");
+        get(c.EVP_EncryptFinal_ex, "EVP_EncryptFinal_ex");
+        get(c.EVP_DecryptInit_ex, "EVP_DecryptInit_ex");
+        get(c.EVP_DecryptUpdate, "EVP_DecryptUpdate");
+        get(c.EVP_DecryptFinal_ex, "EVP_DecryptFinal_ex");
+        if (!ok) {
+            qDebug() << "SecretProtector: libcrypto lacks a needed function";
+            return std::nullopt;
+        }
+        return c;
+    }();
+    return api ? &*api : nullptr;
+}
+
+void wipe(void *data, size_t size) {
+    if (const LibCrypto *lc = libCrypto()) {
+        lc->OPENSSL_cleanse(data, size);
+        return;
+    }
+    volatile unsigned char *p = static_cast<unsigned char *>(data);
+    while (size--) *p++ = 0;
+}
+
 // Wipes the key from memory when it goes out of scope.
 struct Key {
     unsigned char bytes[kKeySize];
     Key() = default;
     Key(const Key &) = delete;
     Key &operator=(const Key &) = delete;
-    ~Key() { OPENSSL_cleanse(bytes, sizeof(bytes)); }
+    ~Key() { wipe(bytes, sizeof(bytes)); }
 };
 
 enum class KeyRead { Ok, Missing, Unusable, Failed };
@@ -116,7 +180,8 @@ KeyRead readKey(const QByteArray &path, Key &key) {
 // Creates the file with owner-only permissions from the start; O_EXCL so a file (or link) that
 // appeared meanwhile is never overwritten.
 bool createKey(const QByteArray &path, Key &key) {
-    if (RAND_bytes(key.bytes, kKeySize) != 1)
+    const LibCrypto *lc = libCrypto();
+    if (!lc || lc->RAND_bytes(key.bytes, kKeySize) != 1)
         return false;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           S_IRUSR | S_IWUSR);
@@ -175,44 +240,52 @@ bool loadKey(Key &key, bool create) {
 }
 
 struct CipherCtx {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+    explicit CipherCtx(const LibCrypto *lc) : lc(lc), ctx(lc->EVP_CIPHER_CTX_new()) {}
+    ~CipherCtx() { lc->EVP_CIPHER_CTX_free(ctx); }
+    const LibCrypto *lc;
+    EVP_CIPHER_CTX *ctx;
 };
 
 std::optional<QByteArray> seal(const QByteArray &plain) {
+    const LibCrypto *lc = libCrypto();
+    if (!lc)
+        return std::nullopt;
     Key key;
     if (!loadKey(key, true))
         return std::nullopt;
     QByteArray out(kNonceSize + plain.size() + kTagSize, Qt::Uninitialized);
     auto *nonce = reinterpret_cast<unsigned char *>(out.data());
     auto *body = nonce + kNonceSize;
-    if (RAND_bytes(nonce, kNonceSize) != 1)
+    if (lc->RAND_bytes(nonce, kNonceSize) != 1)
         return std::nullopt;
-    CipherCtx c;
+    CipherCtx c(lc);
     int len = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) != 1)
+    if (!c.ctx || lc->EVP_EncryptInit_ex(c.ctx, lc->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || lc->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || lc->EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) != 1)
         return std::nullopt;
     int written = 0;
     if (!plain.isEmpty()) {
-        if (EVP_EncryptUpdate(c.ctx, body, &len,
+        if (lc->EVP_EncryptUpdate(c.ctx, body, &len,
                               reinterpret_cast<const unsigned char *>(plain.constData()),
                               int(plain.size())) != 1)
             return std::nullopt;
         written = len;
     }
-    if (EVP_EncryptFinal_ex(c.ctx, body + written, &len) != 1)
+    if (lc->EVP_EncryptFinal_ex(c.ctx, body + written, &len) != 1)
         return std::nullopt;
     written += len;
     if (written != plain.size()
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, body + written) != 1)
+        || lc->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, body + written) != 1)
         return std::nullopt;
     return out;
 }
 
 std::optional<QByteArray> unseal(const QByteArray &sealed) {
     if (sealed.size() < kNonceSize + kTagSize)
+        return std::nullopt;
+    const LibCrypto *lc = libCrypto();
+    if (!lc)
         return std::nullopt;
     Key key;
     if (!loadKey(key, false))
@@ -223,21 +296,21 @@ std::optional<QByteArray> unseal(const QByteArray &sealed) {
     QByteArray tag = sealed.right(kTagSize);
     QByteArray plain(bodyLen, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
-    CipherCtx c;
+    CipherCtx c(lc);
     int len = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) != 1)
+    if (!c.ctx || lc->EVP_DecryptInit_ex(c.ctx, lc->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || lc->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || lc->EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) != 1)
         return std::nullopt;
     int written = 0;
     if (bodyLen > 0) {
-        if (EVP_DecryptUpdate(c.ctx, out, &len, body, bodyLen) != 1)
+        if (lc->EVP_DecryptUpdate(c.ctx, out, &len, body, bodyLen) != 1)
             return std::nullopt;
         written = len;
     }
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, out + written, &len) != 1) {
-        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    if (lc->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+        || lc->EVP_DecryptFinal_ex(c.ctx, out + written, &len) != 1) {
+        lc->OPENSSL_cleanse(plain.data(), size_t(plain.size()));
         return std::nullopt;
     }
     return plain;

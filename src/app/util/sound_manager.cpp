@@ -4,13 +4,13 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroSignal>
 
 #include "common/asset_locator.h"
+#include "engine/api/sound_effect.h"
 
 // The pending result of one load, shared by everyone who asked while it runs.
 class SoundPreloadRun : public QObject {
@@ -21,7 +21,16 @@ Q_SIGNALS:
     void finished();
 };
 
-QHash<QString, QPointer<QSoundEffect>> SoundManager::_players;
+// Raised when its player's status changes; a child of the player's object.
+class SoundStatusSignal : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void changed();
+};
+
+QHash<QString, QPair<QPointer<QObject>, engine::SoundEffect *>> SoundManager::_players;
 QSet<QString> SoundManager::_busy;
 std::shared_ptr<SoundPreloadRun> SoundManager::_preload;
 
@@ -76,21 +85,23 @@ QCoro::Task<> SoundManager::_doPreload(std::shared_ptr<SoundPreloadRun> run) {
     }
     if (error.isEmpty()) {
         for (const QString &name : soundNames()) {
-            QSoundEffect *player = _createPlayer(name, &error);
+            engine::SoundEffect *player = _createPlayer(name, &error);
             if (!player) break;
-            if (QSoundEffect *old = _players.value(name)) old->deleteLater();
-            _players.insert(name, player);
+            if (engine::SoundEffect *old = _player(name)) _dispose(old);
+            _players.insert(name, {QPointer<QObject>(player->object()), player});
         }
     }
     // Ready once every sample is decoded, so the first press sounds at once.
     for (const QString &name : soundNames()) {
         if (!error.isEmpty()) break;
-        QPointer<QSoundEffect> player = _players.value(name);
-        while (player && (player->status() == QSoundEffect::Loading || player->status() == QSoundEffect::Null)) {
-            auto changed = qCoro(player.data(), &QSoundEffect::statusChanged);
+        using Status = engine::SoundEffect::Status;
+        while (_player(name) && (_player(name)->status() == Status::loading || _player(name)->status() == Status::null)) {
+            auto *signal = _player(name)->object()->findChild<SoundStatusSignal *>();
+            if (!signal) break;
+            auto changed = qCoro(signal, &SoundStatusSignal::changed);
             co_await std::move(changed);
         }
-        if (!player || player->status() == QSoundEffect::Error)
+        if (!_player(name) || _player(name)->status() == Status::error)
             error = QStringLiteral("cannot decode sound ") + name + QStringLiteral(".wav");
     }
 
@@ -102,39 +113,58 @@ QCoro::Task<> SoundManager::_doPreload(std::shared_ptr<SoundPreloadRun> run) {
     Q_EMIT run->finished();
 }
 
-QSoundEffect *SoundManager::_createPlayer(const QString &name, QString *error) {
+engine::SoundEffect *SoundManager::_player(const QString &name) {
+    const auto it = _players.constFind(name);
+    return it != _players.constEnd() && it->first ? it->second : nullptr;
+}
+
+void SoundManager::_dispose(engine::SoundEffect *player) {
+    if (player) player->object()->deleteLater();
+}
+
+engine::SoundEffect *SoundManager::_createPlayer(const QString &name, QString *error) {
     const QString path = assetPath(name);
     if (path.isEmpty()) {
         *error = QStringLiteral("missing sound asset ") + name + QStringLiteral(".wav");
         return nullptr;
     }
     // Parented to the application so the players end with it, not after it.
-    auto *player = new QSoundEffect(QCoreApplication::instance());
+    engine::SoundEffect *player = engine::createSoundEffect(QCoreApplication::instance());
+    if (!player) {
+        *error = QStringLiteral("the sound module cannot be opened");
+        return nullptr;
+    }
+    auto *signal = new SoundStatusSignal(player->object());
+    player->setStatusObserver([signal] { Q_EMIT signal->changed(); });
     player->setSource(QUrl::fromLocalFile(path));
     return player;
 }
 
-QSoundEffect *SoundManager::_recover(const QString &name) {
-    if (QSoundEffect *old = _players.take(name)) old->deleteLater();
+engine::SoundEffect *SoundManager::_recover(const QString &name) {
+    if (engine::SoundEffect *old = _player(name)) _dispose(old);
+    _players.remove(name);
     QString error;
-    QSoundEffect *player = _createPlayer(name, &error);
+    engine::SoundEffect *player = _createPlayer(name, &error);
     if (!player) {
         qDebug().noquote() << QStringLiteral("重建按键音播放器失败: ") + error;
         return nullptr;
     }
-    _players.insert(name, player);
+    _players.insert(name, {QPointer<QObject>(player->object()), player});
     return player;
 }
 
-bool SoundManager::_replay(QSoundEffect *player, QString *error) {
-    if (player->status() == QSoundEffect::Error) {
+bool SoundManager::_replay(engine::SoundEffect *player, QString *error) {
+    if (player->status() == engine::SoundEffect::Status::error) {
         *error = QStringLiteral("cannot play ") + player->source().fileName();
         return false;
     }
     // A sound still playing starts again from its beginning.
     if (player->isPlaying()) player->stop();
     player->play();
-    if (s_playObserver) s_playObserver(_players.key(player));
+    if (s_playObserver) {
+        for (auto it = _players.constBegin(); it != _players.constEnd(); ++it)
+            if (it->second == player && it->first) s_playObserver(it.key());
+    }
     return true;
 }
 
@@ -146,11 +176,11 @@ QCoro::Task<> SoundManager::_play(QString name) {
         auto loading = preload();
         co_await std::move(loading);
     }
-    QSoundEffect *player = _players.value(name);
+    engine::SoundEffect *player = _player(name);
     if (!player) player = _recover(name);
     if (player && !_replay(player, &error)) {
         qDebug().noquote() << QStringLiteral("播放音频失败: ") + error;
-        QSoundEffect *fresh = _recover(name);
+        engine::SoundEffect *fresh = _recover(name);
         QString again;
         if (fresh && !_replay(fresh, &again)) qDebug().noquote() << QStringLiteral("播放音频失败: ") + again;
     }
@@ -176,13 +206,13 @@ void SoundManager::setPlayObserverForTesting(std::function<void(const QString &)
     s_playObserver = std::move(observer);
 }
 
-QSoundEffect *SoundManager::playerForTesting(const QString &name) {
-    return _players.value(name);
+engine::SoundEffect *SoundManager::playerForTesting(const QString &name) {
+    return _player(name);
 }
 
 void SoundManager::resetForTesting() {
     for (const auto &p : std::as_const(_players))
-        if (p) p->deleteLater();
+        if (p.first) _dispose(p.second);
     _players.clear();
     _busy.clear();
     _preload.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -11,11 +12,14 @@
 #include <functional>
 #include <memory>
 
-class QSoundEffect;
 class SoundPreloadRun;
+namespace engine {
+class SoundEffect;
+}
 
 // Key sounds of the numeric keyboard: eleven short sounds ("0".."9", "point"), loaded once into
-// one ready player each and restarted on every press. Nothing here ever reaches the user: a sound
+// one ready player each and restarted on every press. The players come from the sound module,
+// opened with the first load; a key pressed before then sounds once its player is ready. Nothing here ever reaches the user: a sound
 // that cannot load or play leaves a debug line and the key stays silent.
 class SoundManager {
 public:
@@ -35,19 +39,23 @@ public:
     // restart, and a reset that disposes of the players.
     static void setAssetsFolderForTesting(const QString &folder);
     static void setPlayObserverForTesting(std::function<void(const QString &name)> observer);
-    static QSoundEffect *playerForTesting(const QString &name);
+    static engine::SoundEffect *playerForTesting(const QString &name);
     static void resetForTesting();
 
 private:
     static const QStringList &soundNames();
     static QString assetPath(const QString &name);
     static QCoro::Task<> _doPreload(std::shared_ptr<SoundPreloadRun> run);
-    static QSoundEffect *_createPlayer(const QString &name, QString *error);
-    static QSoundEffect *_recover(const QString &name);
-    static bool _replay(QSoundEffect *player, QString *error);
+    static engine::SoundEffect *_createPlayer(const QString &name, QString *error);
+    static engine::SoundEffect *_recover(const QString &name);
+    static bool _replay(engine::SoundEffect *player, QString *error);
     static QCoro::Task<> _play(QString name);
 
-    static QHash<QString, QPointer<QSoundEffect>> _players;
+    static engine::SoundEffect *_player(const QString &name);
+    static void _dispose(engine::SoundEffect *player);
+
+    // A player's object guards it: a disposed player drops out of the table.
+    static QHash<QString, QPair<QPointer<QObject>, engine::SoundEffect *>> _players;
     static QSet<QString> _busy;
     static std::shared_ptr<SoundPreloadRun> _preload;
 };

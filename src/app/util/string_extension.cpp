@@ -67,7 +67,8 @@ QString formatCurrency(const QString &text) { return u"¥" + formatDouble(text);
 QString toCurrency(const QString &text) { return u"¥ " + formatDouble(text); }
 
 bool isEmptyOrZero(const QString &text) {
-    return text.isEmpty() || text == u"0" || text == u"0.0" || text == u"0.00";
+    // Latin-1 literals: no text is built for the comparison (tables ask this for every row).
+    return text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("0.0") || text == QLatin1String("0.00");
 }
 
 }  // namespace StringExtension

@@ -431,7 +431,10 @@ void StatisticSpreadsheetView::measureRows(int from, int to) {
 void StatisticSpreadsheetView::measureCells(int from, int to) {
     const int n = int(m_args.columns.size());
     QList<int> dateLengths;
+    const StatisticTableCellData plain;
     for (int c = 0; c < n; ++c) {
+        // The style of the column's cells without a weight of their own.
+        const StatisticTextStyle columnStyle = measureStyle(c, plain);
         const StatisticColumnKind kind = m_args.columns[c].kind;
         if (kind == StatisticColumnKind::index && to > from) {
             const StatisticTableCellData cell = m_args.cellBuilder(to - 1, c);
@@ -455,7 +458,13 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
                 widest = std::max(widest, m_measurer(text, style));
                 continue;
             }
-            widest = std::max(widest, m_measurer(text, measureStyle(c, cell)));
+            if (cell.fontWeight) {
+                StatisticTextStyle style = columnStyle;
+                style.weight = *cell.fontWeight;
+                widest = std::max(widest, m_measurer(text, style));
+            } else {
+                widest = std::max(widest, m_measurer(text, columnStyle));
+            }
         }
         m_rowMax[c] = widest;
     }

@@ -1,9 +1,10 @@
 #include "plugins/audio_player/audio_player_plugin.h"
 
 #include <QFileInfo>
-#include <QSoundEffect>
 
 #include <algorithm>
+
+#include "engine/api/sound_effect.h"
 
 SoundEffectPlayer::SoundEffectPlayer(QObject *parent) : QObject(parent) {}
 
@@ -12,10 +13,14 @@ bool SoundEffectPlayer::play(const QUrl &source, double volume) {
                                                                   : source.toLocalFile();
     if (path.isEmpty() || !QFileInfo(path).isReadable())
         return false;
-    QSoundEffect *&effect = m_effects[source];
+    engine::SoundEffect *&effect = m_effects[source];
     if (!effect) {
         // Kept per sound: loading is the slow part, and keys repeat the same few sounds.
-        effect = new QSoundEffect(this);
+        effect = engine::createSoundEffect(this);
+        if (!effect) {
+            m_effects.remove(source);
+            return false;
+        }
         effect->setSource(source);
     }
     effect->setVolume(float(std::clamp(volume, 0.0, 1.0)));
@@ -25,7 +30,7 @@ bool SoundEffectPlayer::play(const QUrl &source, double volume) {
 }
 
 void SoundEffectPlayer::stopAll() {
-    for (QSoundEffect *effect : std::as_const(m_effects))
+    for (engine::SoundEffect *effect : std::as_const(m_effects))
         effect->stop();
 }
 

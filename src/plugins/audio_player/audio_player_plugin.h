@@ -7,7 +7,9 @@
 #include "engine/api/plugin_registry.h"
 #include "plugins/audio_player/audio_player.h"
 
-class QSoundEffect;
+namespace engine {
+class SoundEffect;
+}
 
 inline constexpr const char *kAudioPlayerPluginName = "AudioPlayerPlugin";
 
@@ -20,7 +22,7 @@ public:
     void stopAll() override;
 
 private:
-    QHash<QUrl, QSoundEffect *> m_effects;
+    QHash<QUrl, engine::SoundEffect *> m_effects;
 };
 
 void AudioPlayerPluginRegisterWithRegistrar(engine::PluginRegistrar *registrar);

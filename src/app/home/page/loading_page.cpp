@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -26,32 +25,32 @@ QImage readPng(const QString &path) {
     return reader.read();
 }
 
-// The logo fitted in 150 × 150 with corners of 32.
+// The logo at 150 × 150 with corners of 32, shipped at that size (and twice it for HiDPI screens)
+// with its corners cut: drawn unscaled, without a clip.
 class RoundedLogo : public QWidget {
 public:
-    explicit RoundedLogo(QWidget *parent)
-        : QWidget(parent),
-          m_image(readPng(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("logo"), LoadAssetImage::Format::png)))) {
-        setFixedSize(150, 150);
-    }
+    explicit RoundedLogo(QWidget *parent) : QWidget(parent) { setFixedSize(150, 150); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const qreal dpr = devicePixelRatioF();
+        if (m_image.isNull() || m_imageDpr != dpr) {
+            m_imageDpr = dpr;
+            const QString name = dpr > 1 ? QStringLiteral("loading_logo@2x") : QStringLiteral("loading_logo");
+            m_image = readPng(AssetLocator::resolve(LoadAssetImage::assetPath(name, LoadAssetImage::Format::png)));
+            m_image.setDevicePixelRatio(dpr > 1 ? 2.0 : 1.0);
+        }
         if (m_image.isNull())
             return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF s = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-        QPainterPath clip;
-        clip.addRoundedRect(target, 32, 32);
-        p.setClipPath(clip);
-        p.drawImage(target, m_image);
+        if (dpr != m_image.devicePixelRatio())
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, 150, 150), m_image);
     }
 
 private:
     QImage m_image;
+    qreal m_imageDpr = 0;
 };
 
 class LoadingCard : public QWidget {
