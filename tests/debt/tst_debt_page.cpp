@@ -315,9 +315,11 @@ private Q_SLOTS:
         // A page arriving mid-drag ends it.
         debt->onDragSelectStart(0);
         QVERIFY(debt->isDragging());
-        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 10, 1)));
+        // The same totals, so the tab stays and only its rows change.
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 10, 1, "1280.5", "0", "0")));
         (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
         QTRY_COMPARE(m_env.state().buyerDebtDetail.data.size(), 10);
+        QCOMPARE(debtView(page), debt);
         QVERIFY(!debt->isDragging());
     }
 
@@ -481,10 +483,9 @@ private Q_SLOTS:
         QCOMPARE(args.value("buyerName").toString(), QStringLiteral("陈记水果批发"));
         m_env.api->clearRequests();
         m_env.nav->pop(prepay ? QStringLiteral("refresh_prepay") : QStringLiteral("refresh_borrow"));
-        QVERIFY(m_env.api->waitForRequests(2));
-        QCOMPARE(m_env.api->requestsTo(path).size(), 1);
+        // Page 1 of the tab again (its footer may go on to page 2) and the buyer's detail.
+        QTRY_VERIFY(!m_env.api->requestsTo(path).isEmpty() && m_env.api->requestsTo("buyer_debt_detail").size() == 1);
         QCOMPARE(m_env.api->requestsTo(path).first().queryValue("page"), QStringLiteral("1"));
-        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 1);
     }
 
     void moneyTabFailureShowsTheMessage() {

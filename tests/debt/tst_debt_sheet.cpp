@@ -215,6 +215,10 @@ private Q_SLOTS:
         QCOMPARE(confirmDialog(), dialog);
         QVERIFY(dialog->confirmButton()->isEnabled());
         QCOMPARE(calls, 0);
+        // Closed before the window goes, so the dialog's wait ends.
+        dialog->close();
+        QTRY_VERIFY(!confirmDialog());
+        m_env.settle(200);
     }
 
     // A success that comes after the sheet was closed still reloads (the callback runs) but
