@@ -105,6 +105,8 @@ int main(int argc, char **argv) {
     std::printf("switch between visited modes (tap + repaint 1280x720): median %.3f ms, max %.3f ms\n",
                 median(switches), worst(switches));
 
+    // The save-success overlay, three whole shows; each frame is followed by the anchor, one
+    // translucent fill over the same frame (the least a full-window overlay frame costs).
     SaleSaveSuccessOverlay::setManualClock(true);
     QWidget big;
     big.resize(1920, 1080);
@@ -112,23 +114,37 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
     SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                              QStringLiteral("已入账"), SaleSuccessScene::book};
-    showSaleSaveSuccessOn(&big, info);
-    SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
-    while (overlay && !overlay->isInserted())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
     QImage frame(big.size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> frames;
-    for (int i = 0; i < (overlayOnly ? 2000 : 110) && overlay && !overlay->isDismissed(); ++i) {
-        overlay->advance(overlayOnly && i >= 60 ? 0 : 16);  // the profiler run holds mid-show
-        frame.fill(Qt::white);
-        t.restart();
-        QPainter p(&frame);
-        overlay->paintFrame(p);
-        p.end();
-        frames.push_back(t.nsecsElapsed() / 1e6);
+    std::vector<double> frames, anchors, ratios;
+    for (int show = 0; show < (overlayOnly ? 1 : 3); ++show) {
+        showSaleSaveSuccessOn(&big, info);
+        SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
+        while (overlay && !overlay->isInserted())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < (overlayOnly ? 2000 : 110) && overlay && !overlay->isDismissed(); ++i) {
+            overlay->advance(overlayOnly && i >= 60 ? 0 : 16);  // the profiler run holds mid-show
+            frame.fill(Qt::white);
+            t.restart();
+            QPainter p(&frame);
+            overlay->paintFrame(p);
+            p.end();
+            frames.push_back(t.nsecsElapsed() / 1e6);
+            frame.fill(Qt::white);
+            t.restart();
+            QPainter a(&frame);
+            a.fillRect(frame.rect(), QColor::fromRgbF(0.1, 0.1, 0.1, 0.42));
+            a.end();
+            anchors.push_back(t.nsecsElapsed() / 1e6);
+            ratios.push_back(frames.back() / anchors.back());
+        }
+        while (overlay && !overlay->isDismissed()) overlay->advance(100);
+        QApplication::processEvents();
     }
-    std::printf("save-success overlay frame 1920x1080: median %.3f ms, max %.3f ms over %zu frames\n", median(frames),
-                worst(frames), frames.size());
+    std::printf("save-success overlay frame 1920x1080: median %.3f ms, max %.3f ms over %zu frames (goal: median <= 8, "
+                "max <= 12)\n",
+                median(frames), worst(frames), frames.size());
+    std::printf("  anchor, one translucent fill of the frame: median %.3f ms; ratio frame / anchor median %.2f\n",
+                median(anchors), median(ratios));
 
     // One keystroke in 货品数量 until 货品总价 and 应收 have repainted.
     container.notifier(AddSaleProvider::addSaleState).setPriceByCount(true);

@@ -4,6 +4,9 @@
 // resident pages of each mapping at the first paint, when the traced process stops itself).
 // Usage: bench_startup [runs] [program]   (program: another build's `mirolta`, default this build's;
 // uses the display in $DISPLAY, else the offscreen platform)
+//        bench_startup --mapped [runs] [program]   (from outside, on the X display in $DISPLAY: exec
+// to the first top-level window mapped, the two programs alternating; the process's own marks are
+// not used)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,6 +20,9 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <poll.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <csignal>
@@ -304,11 +310,82 @@ void printMemoryTables(const Sample &app, const Sample &bare) {
                     appLibs.contains(name) && !bareLibs.contains(name) ? "* " : "  ", qPrintable(name));
 }
 
+// Exec to the first top-level window mapped on the X display, watched from the root window.
+double msToMapped(xcb_connection_t *x, const QString &program, const QStringList &args, const QString &dataHome) {
+    while (xcb_generic_event_t *e = xcb_poll_for_event(x)) free(e);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    process.start(program, args);
+    double mapped = -1;
+    pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+    while (mapped < 0 && t.elapsed() < 20000) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(x)) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && mapped < 0)
+                mapped = t.nsecsElapsed() / 1e6;
+            free(e);
+        }
+        if (mapped < 0)
+            poll(&fd, 1, 5);
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return mapped;
+}
+
+int runMapped(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const QString mirolta = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(MIROLTA_BUILD_DIR "/mirolta");
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (!x || xcb_connection_has_error(x)) {
+        std::fprintf(stderr, "--mapped needs an X display in $DISPLAY\n");
+        return 1;
+    }
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+    QTemporaryDir dataHome;
+    std::vector<double> appMs, bareMs, ratios;
+    for (int i = 0; i < runs; ++i) {
+        // Alternating, the order turned every run, so a busy moment hurts both alike.
+        double a, b;
+        if (i % 2 == 0) {
+            a = msToMapped(x, mirolta, {}, dataHome.path());
+            b = msToMapped(x, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, dataHome.path());
+        } else {
+            b = msToMapped(x, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, dataHome.path());
+            a = msToMapped(x, mirolta, {}, dataHome.path());
+        }
+        appMs.push_back(a);
+        bareMs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+        std::printf("run %d: mirolta %.1f ms, bare %.1f ms, ratio %.2f\n", i + 1, a, b, ratios.back());
+    }
+    const auto med = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return QStringLiteral("%1 (%2-%3)").arg(v[v.size() / 2], 0, 'f', 1).arg(v.front(), 0, 'f', 1).arg(v.back(), 0, 'f', 1);
+    };
+    std::printf("\nexec to window mapped, median (range) over %d runs: mirolta %s ms, bare window %s ms\n", runs,
+                qPrintable(med(appMs)), qPrintable(med(bareMs)));
+    std::printf("ratio mirolta / bare (goal <= 1.5): median %s\n", qPrintable(med(ratios)));
+    xcb_disconnect(x);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
         return runBareWindow(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--mapped") == 0)
+        return runMapped(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

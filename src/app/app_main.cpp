@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QMessageBox>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,7 +15,11 @@
 #include <memory>
 #include <utility>
 
+#include <cstdio>
+#include <optional>
+
 #include "common/app_plugins.h"
+#include "common/build_settings.h"
 #include "common/mo_storage.h"
 #include "common/session_hooks.h"
 #include "common/session_manager.h"
@@ -110,12 +115,30 @@ void preferSimplifiedChineseGlyphs() {
     QApplication::setFont(f);
 }
 
+std::function<void(const QString &)> &startRefusalPresenter() {
+    static std::function<void(const QString &)> present = [](const QString &message) {
+        QMessageBox::critical(nullptr, QStringLiteral("无法启动"), message);
+    };
+    return present;
+}
+
 }  // namespace
 
 namespace AppMain {
 
+void setStartRefusalPresenter(std::function<void(const QString &)> present) {
+    startRefusalPresenter() = std::move(present);
+}
+
 MoAccountApp *start(engine::EngineContext *context) {
     startup_trace::mark("app-start");
+    if (const std::optional<QString> problem = BuildSettings::baseUrlProblem()) {
+        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+        std::fflush(stderr);
+        if (const auto &present = startRefusalPresenter())
+            present(*problem);
+        return nullptr;
+    }
     preferSimplifiedChineseGlyphs();
     auto *root = new MoAccountApp;
     startup_trace::mark("app-root-view");

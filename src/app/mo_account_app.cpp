@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,8 +24,8 @@
 #include "util/screen_utils.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_theme.h"
+#include "widgets/layer_stack.h"
 #include "widgets/loading_overlay.h"
-#include "widgets/overlay_host.h"
 #include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
 #include "widgets/windows_close_confirm.h"
@@ -106,10 +104,7 @@ void updateLoadingThemeFor(bool dark, QRgb primary) {
 }
 
 bool _pointerHitsFocusedBox(const QWidget *focused, const QPoint &globalPos) {
-    if (!focused || !focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
-        return false;
-    const QRect box(focused->mapToGlobal(QPoint(0, 0)), focused->size());
-    return box.adjusted(-16, -16, 16, 16).contains(globalPos);
+    return LayerStack::pressKeepsFocus(focused, globalPos);
 }
 
 // ---- MoAccountApp ----------------------------------------------------------------------------
@@ -139,7 +134,6 @@ MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {
 }
 
 MoAccountApp::~MoAccountApp() {
-    qApp->removeEventFilter(this);
     if (NavigatorProvider::instance().navigatorKey().currentState() == m_navigator)
         NavigatorProvider::instance().navigatorKey().attach(nullptr);
 }
@@ -172,7 +166,7 @@ void MoAccountApp::start(StateContainer &container) {
             qDebug().noquote() << "Config initialization error: " + status.error;
         showMainApp();
     };
-    m_subscriptions.append(container.subscribe(ConfigProviders::configInfo, this, onStatus));
+    m_subscriptions << container.subscribe(ConfigProviders::configInfo, this, onStatus);
     onStatus(container.read(ConfigProviders::configInfo));
 }
 
@@ -200,13 +194,20 @@ void MoAccountApp::showMainApp() {
     m_loadingFrame = nullptr;
 
     LoadingOverlay::install(this);
-    qApp->installEventFilter(this);
+    // The window's layer stack owns Esc, focus and shortcuts; with the focus nowhere, Esc on the
+    // first page is the home shell's back. A press outside the focused control drops the focus.
+    LayerStack *stack = LayerStack::of(this);
+    stack->setPressDropsFocus(true);
+    QPointer<MoAccountApp> self(this);
+    stack->setHooks(m_homeHost, {.backTarget = [self]() -> QWidget * {
+        return self && self->m_homeScreen ? self->m_homeScreen->findChild<HomePage *>() : nullptr;
+    }});
 
     StateContainer &c = *m_container;
-    m_subscriptions.append(c.subscribe(ConfigProviders::hadShowGuide, this, [this] { buildHome(); }));
-    m_subscriptions.append(c.subscribe(UserProviders::isLogin, this, [this] { buildHome(); }));
-    m_subscriptions.append(c.subscribe(ConfigProviders::themeMode, this, [this] { applyFrameSettings(); }));
-    m_subscriptions.append(c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); }));
+    m_subscriptions << c.subscribe(ConfigProviders::hadShowGuide, this, [this] { buildHome(); });
+    m_subscriptions << c.subscribe(UserProviders::isLogin, this, [this] { buildHome(); });
+    m_subscriptions << c.subscribe(ConfigProviders::themeMode, this, [this] { applyFrameSettings(); });
+    m_subscriptions << c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); });
     applyFrameSettings();
     buildHome();
     startup_trace::mark("app-main-frame");
@@ -238,8 +239,11 @@ void MoAccountApp::buildHome() {
                                      : QStringLiteral("LoginPage");
     if (name == m_homeName && m_homeScreen)
         return;
-    if (m_homeScreen)
+    const bool switching = m_homeScreen != nullptr;
+    if (m_homeScreen) {
+        m_homeScreen->hide();
         m_homeScreen->deleteLater();
+    }
     m_homeName = name;
 
     QWidget *screen = nullptr;
@@ -253,46 +257,20 @@ void MoAccountApp::buildHome() {
     m_homeScreen = screen;
     m_homeHost->layout()->addWidget(screen);
     screen->show();
+    // The per-account reset: no dialog, sheet or page of the account signed in before stays.
+    if (switching) {
+        if (LayerStack *stack = LayerStack::existing(this))
+            stack->closeAccountEntries();
+        // Once the new screen has set itself up, it has the keyboard.
+        QPointer<MoAccountApp> self(this);
+        QTimer::singleShot(0, screen, [self] {
+            if (LayerStack *stack = self ? LayerStack::existing(self) : nullptr)
+                stack->focusTop();
+        });
+    }
     // A screen that takes keys itself (the guide's arrows and Enter) has them from the start.
     if (screen->focusPolicy() != Qt::NoFocus)
         screen->setFocus(Qt::OtherFocusReason);
 
     trackAfterFirstFrame(name, screen);
-}
-
-void MoAccountApp::backFromWindow() {
-    // Where the focus is nowhere, or no control took the key, Escape is back all the same: the
-    // top dialog or sheet gets it, else the top page, so their own refusals hold.
-    QWidget *target = nullptr;
-    if (OverlayLayer *top = OverlayHost::of(this)->topLayer())
-        target = top->content();
-    else if (m_navigator && m_navigator->depth() > 1)
-        target = m_navigator->topPage();
-    else if (m_homeScreen)
-        target = m_homeScreen->findChild<HomePage *>();
-    if (!target || m_inBack)
-        return;
-    m_inBack = true;  // the key comes back here when nothing below takes it
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &esc);
-    m_inBack = false;
-}
-
-bool MoAccountApp::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress && watched == window() && watched->isWidgetType() &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_navigator) {
-        backFromWindow();
-        return true;
-    }
-    // A press outside the focused control, on this window, drops the keyboard focus.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto *target = static_cast<QWidget *>(watched);
-        if (target->window() == window()) {
-            QWidget *focused = QApplication::focusWidget();
-            const QPoint pos = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-            if (focused && focused != this && focused->window() == window() && !_pointerHitsFocusedBox(focused, pos))
-                focused->clearFocus();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class OperationLogRouteObserver;
 class QStackedLayout;
@@ -57,14 +58,12 @@ public:
     double textScale() const { return m_textScale; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showMainApp();
     void buildHome();
     void applyFrameSettings();
-    void backFromWindow();
 
     StateContainer *m_container = nullptr;
     QStackedLayout *m_stack = nullptr;
@@ -76,7 +75,6 @@ private:
     QString m_homeName;
     WindowsCloseConfirm *m_closeConfirm = nullptr;
     std::function<void()> m_closeWindow;
-    bool m_inBack = false;
     double m_textScale = 1.0;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

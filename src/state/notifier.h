@@ -57,6 +57,12 @@ protected:
         if (m_holder)
             m_holder->notifyChanged();
     }
+    // Subscribers hear of the current value again, unchanged: a set that counts as an event even
+    // when it changes nothing.
+    void republish() {
+        if (!isDisposed() && m_holder)
+            m_holder->notifyChanged();
+    }
 
 private:
     template <class N> friend class NotifierStateHolder;

@@ -25,8 +25,11 @@ struct HolderOptions {
 // The options of a holder of the signed-in account's data: reset with the account (logout,
 // another account, session expiry).
 inline constexpr const char *kPerAccountGroup = "per-account";
-inline HolderOptions perAccount(QString name) {
-    return HolderOptions{.name = std::move(name), .group = QString::fromLatin1(kPerAccountGroup), .autoDispose = false};
+enum class AutoDispose { No, Yes };
+inline HolderOptions perAccount(QString name, AutoDispose autoDispose = AutoDispose::No) {
+    return HolderOptions{.name = std::move(name),
+                         .group = QString::fromLatin1(kPerAccountGroup),
+                         .autoDispose = autoDispose == AutoDispose::Yes};
 }
 
 // The declaration of a holder: how to build it and its options. Declarations are static members

@@ -90,10 +90,10 @@ class TestBatchRecordPage : public QObject {
     std::unique_ptr<FixedClock> m_clock;
 
     AddSaleNotifier &draft() { return f.container->notifier(AddSaleProvider::addSaleState); }
-    void signIn(qint64 userType = 1, const QString &ml = {}) {
+    void signIn(qint64 userType = 1, const QString &ml = {}, bool penny = true) {
         f.container->notifier(UserProviders::userInfo).loginSuccess(authSampleUser(userType));
         BookInfo b = authSampleBook();
-        b.is_penny = 1;
+        b.is_penny = penny ? 1 : 0;
         b.ml_amount = ml;
         f.container->notifier(BookProviders::bookInfo).onSuccess(b);
         draft().setSaleType(2);
@@ -371,6 +371,45 @@ private Q_SLOTS:
         QVERIFY(f.container->read(HomeProvider::shouldRefreshHomeProvider));
         QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
         QVERIFY(page->emptyView()->isVisible());
+    }
+
+    // A book without decimals: a decimal amount in a line stops the batch with the forms' message,
+    // whichever way the line got it; nothing is sent.
+    void wholeYuanBookRefusesDecimals_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("received") << "real";
+        QTest::newRow("total") << "total";
+        QTest::newRow("custom amount") << "add1";
+    }
+    void wholeYuanBookRefusesDecimals() {
+        QFETCH(QString, field);
+        signIn(1, {}, false);
+        AddSaleItem l = line(QStringLiteral("白菜"), {}, QStringLiteral("10"), QStringLiteral("20"));
+        if (field == QLatin1String("real")) {
+            l.real_amount = QStringLiteral("10.5");
+            l.debt = QStringLiteral("9.5");
+        } else if (field == QLatin1String("total")) {
+            l.total_amount = l.should_amount = l.debt = QStringLiteral("20.5");
+        } else {
+            l.add_amount_1 = QStringLiteral("0.5");
+        }
+        draft().replaceBatchSaleData({l});
+        draft().setBuyerItem(wang());
+        auto *page = open();
+        QVERIFY(page);
+        press(page);
+        settle(100);
+        QCOMPARE(f.toast.shown, QStringList{QStringLiteral("未开启货品总价保留小数，金额需为整数")});
+        QVERIFY(sales().isEmpty());
+        QVERIFY(!page->isSaving());
+        // Whole yuan goes.
+        l.real_amount = QStringLiteral("10");
+        l.debt = QStringLiteral("10");
+        l.total_amount = l.should_amount = QStringLiteral("20");
+        l.add_amount_1.reset();
+        draft().replaceBatchSaleData({l});
+        press(page);
+        QTRY_COMPARE(sales().size(), 1);
     }
 
     // A failure keeps the lines, stamped; an unchanged retry after a transport failure reuses

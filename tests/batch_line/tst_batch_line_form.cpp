@@ -387,6 +387,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(at(CT::goodsWeight));
         QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the 毛重皮重 switch
+        QVERIFY(qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(at(CT::goodsPrice));
         QCOMPARE(page->engine()->focusIndex(), int(CT::goodsPrice));

@@ -67,6 +67,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QVERIFY2(wantedNames().contains(name), qPrintable(wantedNames().join(", ")));
     }
+
+    // The sharing models are registered by name, also the report result that no request asks for.
+    void sharingModelsAreRegistered() {
+        const QStringList names = JsonConvert::modelNames();
+        QVERIFY(names.contains(QStringLiteral("ShareCountInfo")));
+        QVERIFY(names.contains(QStringLiteral("ShareReportResult")));
+        QVERIFY(wantedNames().contains(QStringLiteral("ShareCountInfo")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelRegistry)

@@ -109,6 +109,11 @@ private Q_SLOTS:
         QVERIFY(!third.hasRepay());
         QVERIFY(!m.days.at(0).hasDebt());
         QCOMPARE(m.debtAmount, QStringLiteral("2"));  // day 31 and day 0 ignored
+
+        const VipCalendarMonth undated = VipCalendarMonth::fromJson(
+            parsed("{\"month\":\"2024-04\",\"days\":[{\"day\":5,\"debt_amount\":\"7\"}]}"));
+        QCOMPARE(undated.days.at(4).date, QStringLiteral("2024-04-05"));
+        QCOMPARE(undated.days.at(4).debt_amount, QStringLiteral("7"));
         QCOMPARE(m.repayAmount, QStringLiteral("-1"));
     }
 

@@ -240,6 +240,31 @@ private Q_SLOTS:
         QCOMPARE(BatchSheetModel::acceptsInput(text, negative), accepted);
     }
 
+    // Money cells keep the book's decimals and the money limits, as the forms do; the other
+    // numeric cells keep their own filter.
+    void moneyCellFilter_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("penny");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("received, whole-yuan book") << int(BatchSheetCol::real) << "10.5" << false << false;
+        QTest::newRow("received, point typed") << int(BatchSheetCol::real) << "10." << false << true;
+        QTest::newRow("received, penny book") << int(BatchSheetCol::real) << "10.5" << true << true;
+        QTest::newRow("received, three decimals") << int(BatchSheetCol::real) << "10.555" << true << false;
+        QTest::newRow("total, whole-yuan book") << int(BatchSheetCol::total) << "99.9" << false << false;
+        QTest::newRow("custom amount, whole-yuan book") << int(BatchSheetCol::add1) << "0.5" << false << false;
+        QTest::newRow("due, nine digits") << int(BatchSheetCol::should) << "123456789" << true << false;
+        QTest::newRow("price keeps decimals") << int(BatchSheetCol::price) << "2.55" << false << true;
+        QTest::newRow("weight keeps decimals") << int(BatchSheetCol::weight) << "10.5" << false << true;
+    }
+    void moneyCellFilter() {
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(bool, penny);
+        QFETCH(bool, accepted);
+        QCOMPARE(BatchSheetModel::acceptsCellInput(BatchSheetCol(col), text, false, penny), accepted);
+    }
+
     void enterTarget_data() {
         QTest::addColumn<bool>("grossTare");
         QTest::addColumn<int>("row");

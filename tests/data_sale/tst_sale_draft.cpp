@@ -191,6 +191,32 @@ private Q_SLOTS:
         QCOMPARE(container.read(AddSaleProvider::buyerItem).id, qint64(0));
     }
 
+    // A tapped mode is published on every set, also when it is the mode already shown; the
+    // silent set publishes only a change.
+    void saleTypeSetPublishes_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("wakes");
+        QTest::newRow("setSaleType") << false << 3;
+        QTest::newRow("setSaleTypeWithoutLog") << true << 1;
+    }
+    void saleTypeSetPublishes() {
+        QFETCH(bool, silent);
+        QFETCH(int, wakes);
+        StateContainer container;
+        auto &draft = container.notifier(AddSaleProvider::addSaleState);
+        int heard = 0;
+        auto s = container.subscribe(AddSaleProvider::addSaleState, nullptr, [&] { ++heard; });
+        for (int i = 0; i < 3; ++i) {
+            if (silent)
+                draft.setSaleTypeWithoutLog(2);
+            else
+                draft.setSaleType(2);
+        }
+        QCOMPARE(heard, wakes);
+        QCOMPARE(draft.state().saleType, 2);
+        s.unsubscribe();
+    }
+
     void listChanges() {
         StateContainer container;
         auto &draft = container.notifier(AddSaleProvider::addSaleState);

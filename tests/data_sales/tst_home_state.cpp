@@ -31,6 +31,21 @@ JsonValue todayPage(int cur, int last, const QList<int> &ids, const QString &cou
     return page;
 }
 
+// A load started and left running; the test polls its result.
+struct Started {
+    std::shared_ptr<std::optional<bool>> value = std::make_shared<std::optional<bool>>();
+    bool isFinished() const { return value->has_value(); }
+    bool result() const { return value->value_or(false); }
+};
+
+Started start(QCoro::Task<bool> task) {
+    Started started;
+    (void)[](QCoro::Task<bool> t, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+        *out = co_await std::move(t);
+    }(std::move(task), started.value);
+    return started;
+}
+
 QList<qint64> idsOf(const QList<SaleItem> &rows) {
     QList<qint64> ids;
     for (const SaleItem &row : rows)
@@ -55,8 +70,8 @@ private Q_SLOTS:
     void totalsSingleFlight() {
         FixedClock clock(localTime(2026, 5, 6, 10, 0, 0));
         f->api->on("total_statistics", FakeApi::ok(totalsJson(QStringLiteral("300.5"), true)).withDelay(50));
-        QFuture<bool> a = home().fetchData();
-        QFuture<bool> b = home().fetchData();
+        Started a = start(home().fetchData());
+        Started b = start(home().fetchData());
         QVERIFY(state().isLoading);
         QTRY_VERIFY(a.isFinished() && b.isFinished());
         QVERIFY(a.result());
@@ -71,14 +86,14 @@ private Q_SLOTS:
         QCOMPARE(state().lastUpdatedAt, std::optional<QDateTime>(clock.now()));
 
         // The next call after the load is a new load.
-        QFuture<bool> c = home().fetchData();
+        Started c = start(home().fetchData());
         QTRY_VERIFY(c.isFinished());
         QCOMPARE(f->api->requestCount(), 2);
     }
 
     void totalsWithoutToday() {
         f->api->on("total_statistics", FakeApi::ok(totalsJson(QStringLiteral("1"), false)).withDelay(10));
-        QFuture<bool> done = home().fetchData();
+        Started done = start(home().fetchData());
         QTRY_VERIFY(done.isFinished());
         QCOMPARE(state().totalStatistics.today, Today::getDefault());
         QCOMPARE(state().totalStatistics.today.getPrepayAmount(), QStringLiteral("¥0"));
@@ -88,11 +103,11 @@ private Q_SLOTS:
     void totalsFailure() {
         FixedClock clock(localTime(2026, 5, 6, 10, 0, 0));
         f->api->on("total_statistics", FakeApi::ok(totalsJson(QStringLiteral("9"), true)).withDelay(10));
-        QFuture<bool> first = home().fetchData();
+        Started first = start(home().fetchData());
         QTRY_VERIFY(first.isFinished());
         clock.advanceSecs(600);
         f->api->on("total_statistics", FakeApi::error(500, QStringLiteral("服务器忙")).withDelay(10));
-        QFuture<bool> second = home().fetchData();
+        Started second = start(home().fetchData());
         QTRY_VERIFY(second.isFinished());
         QVERIFY(!second.result());
         QVERIFY(!state().isLoading);
@@ -122,7 +137,7 @@ private Q_SLOTS:
         FixedClock clock(loadedAt);
         QVERIFY(HomeState().needsRefreshOnResume());  // never loaded
         f->api->on("total_statistics", FakeApi::ok(totalsJson(QStringLiteral("1"), true)).withDelay(10));
-        QFuture<bool> done = home().fetchData();
+        Started done = start(home().fetchData());
         QTRY_VERIFY(done.isFinished());
         QVERIFY(!state().needsRefreshOnResume());
         clock.set(now);
@@ -135,7 +150,7 @@ private Q_SLOTS:
         f->api->on("today_sale_list", FakeApi::ok(todayPage(1, 1, {1}, "1")).withDelay(200));
         f->container->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         f->container->holder(HomeProvider::homeIndexProvider).setState(2);
-        QFuture<bool> load = home().fetchData();
+        Started load = start(home().fetchData());
         JsonValue params = JsonValue::makeObject();
         home().fetchTodaySaleList(params);
         QVERIFY(f->api->waitForRequests(2));

@@ -20,9 +20,12 @@
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "common/mo_storage.h"
+#include "common/session_data_reset.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
 #include "support/widget_helpers.h"
 #include "widgets/overlay_host.h"
 
@@ -296,11 +299,14 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->text(CT::buyerName), QStringLiteral("张三"));
         type(page->form(), 2, "3");
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("7.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the 按件计价 switch
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // price
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the total's 反算单价 switch
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // +运费
         QTest::keyClicks(QApplication::focusWidget(), "2");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // received
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // received, past the switches
         QTest::keyClicks(QApplication::focusWidget(), "5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the 抹零结清 switch
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // note
         typeText(QApplication::focusWidget(), QStringLiteral("早市"));
         QCOMPARE(page->engine()->text(CT::note), QStringLiteral("早市"));
@@ -368,6 +374,87 @@ private Q_SLOTS:
         QVERIFY(f.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
     }
 
+    // The switches are Tab stops after their row's input and Space toggles them (a count × price
+    // sale without the mouse); Enter in an input goes to the next input, past them.
+    void switchesAreTabStops() {
+        signIn(true);
+        draft().setPriceByCount(false);
+        draft().setGoodsItem(cabbage());
+        draft().setBuyerItem(zhang());
+        auto *page = open(new DetailRecordPage(false));
+        QVERIFY(page);
+        QLineEdit *count = page->form()->row(int(CT::goodsCount))->lineEdit();
+        count->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(count, Qt::Key_Tab);
+        auto *pill = qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget());
+        QVERIFY(pill);
+        QCOMPARE(pill->label(), QStringLiteral("按件计价"));
+        QTest::keyClick(pill, Qt::Key_Space);
+        QVERIFY(f.container->read(AddSaleProvider::isPriceByCount));
+        settle();
+        // The form is built again for the count pricing; the switch keeps the keyboard.
+        pill = qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget());
+        QVERIFY(pill);
+        QCOMPARE(pill->label(), QStringLiteral("按件计价"));
+        QVERIFY(pill->value());
+        QTest::keyClick(pill, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::goodsPrice))->lineEdit());
+        count = page->form()->row(int(CT::goodsCount))->lineEdit();
+        count->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(count, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::goodsPrice))->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // No 公斤 switch when pricing by count; the computed total's 反算单价 comes next.
+        pill = qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget());
+        QVERIFY(pill);
+        QCOMPARE(pill->label(), QStringLiteral("反算单价"));
+    }
+
+    // A cancelled save is not told, on the form or its edit page; a refusal is.
+    void cancelledSaveIsQuiet_data() {
+        QTest::addColumn<bool>("editPage");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("toasted");
+        QTest::newRow("form, cancelled") << false << 1007 << false;
+        QTest::newRow("form, refused") << false << 500123 << true;
+        QTest::newRow("edit page, cancelled") << true << 1007 << false;
+        QTest::newRow("edit page, refused") << true << 500123 << true;
+    }
+    void cancelledSaveIsQuiet() {
+        QFETCH(bool, editPage);
+        QFETCH(int, code);
+        QFETCH(bool, toasted);
+        signIn(true);
+        const QString endpoint = editPage ? QStringLiteral("modify_sale") : QStringLiteral("add_sale");
+        f.api->on(endpoint, FakeApi::error(code, QStringLiteral("请求已取消")));
+        QAbstractButton *save = nullptr;
+        if (editPage) {
+            SaleItem s;
+            s.id = 8;
+            s.buyer_id = 40;
+            s.buyer_name = QStringLiteral("李四");
+            s.goods_name = QStringLiteral("土豆");
+            s.count = "2";
+            s.unit = "3";
+            s.total_amount = "6";
+            s.is_calculate_by_count = 1;
+            s.sale_date = 1700000000;
+            auto *page = open(new ModifyDetailRecordPage(s));
+            QVERIFY(page);
+            save = page->saveButton();
+            page->onSave();
+        } else {
+            auto *page = openFilled();
+            QVERIFY(page);
+            save = page->saveButton();
+            page->onSave();
+        }
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(save->isEnabled());
+        settle();
+        QCOMPARE(f.toast.shown.contains(QStringLiteral("请求已取消")), toasted);
+    }
+
     // A failed save keeps everything; the retry of the same line reuses its session and date.
     void failedSaveKeepsAndRetries() {
         signIn(true);
@@ -398,6 +485,45 @@ private Q_SLOTS:
         sent = f.api->requestsTo("add_sale");
         QVERIFY(sent[2].header("session") != sent[1].header("session"));
         QVERIFY(!sent[2].header("session").isEmpty());
+    }
+
+    // While a save runs only the loading overlay takes keys; after a save answered by 1002 the
+    // keyboard is where it was before the overlay came: Ctrl+S sends the retry with the same
+    // session, and typing and Tab work again.
+    void keyboardLivesAfterFailedSave() {
+        signIn(true);
+        f.api->on("add_sale", FakeApi::error(1002, QStringLiteral("网络异常")).withDelay(300));
+        auto *page = openFilled();
+        QVERIFY(page);
+        LoadingOverlay *loading = LoadingOverlay::install(m_window.get());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QLineEdit *count = page->form()->row(int(CT::goodsCount))->lineEdit();
+        count->setFocus();
+        QTest::keyClick(count, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(loading->isShowing());
+        // Nothing but the loading overlay takes keys while it shows: no picker, no second save.
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(QApplication::focusWidget(), k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(OverlayHost::of(m_window.get())->layers().isEmpty());
+        QVERIFY(f.api->waitForRequests(1));
+        QTRY_VERIFY(!loading->isShowing());
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(2));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        const auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("session"), sent[0].header("session"));
+        QTRY_COMPARE(QApplication::focusWidget(), count);
+        count->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        QCOMPARE(page->engine()->text(CT::goodsCount), QStringLiteral("35"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != count);
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
     }
 
     void overlay_data() {
@@ -526,6 +652,36 @@ private Q_SLOTS:
         QTRY_VERIFY(f.toast.shown.contains(QStringLiteral("记录不存在")));
         QCOMPARE(m_nav->depth(), 2);
         QVERIFY(page->saveButton()->isEnabled());
+    }
+
+    // Signed out while the edit page is open: when it closes it gives nothing to the draft of
+    // whoever signs in next.
+    void editPageGivesNothingBackAfterSignOut() {
+        signIn(true);
+        draft().setSaleType(1);
+        draft().setGoodsItem(cabbage());
+        draft().setBuyerItem(zhang());
+        draft().setPriceByCount(true);
+        SaleItem s;
+        s.id = 9;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        QVERIFY(open(new ModifyDetailRecordPage(s)));
+        SessionDataReset::clear(*f.container);
+        settle();
+        m_window.reset();
+        m_nav = nullptr;
+        const AddSaleState now = draft().state();
+        QVERIFY(!now.selectGoodsItem);
+        QVERIFY(!now.selectBuyerItem);
+        QVERIFY(!now.isPriceByCount);
+        QCOMPARE(now.saleType, 0);
     }
 
     // The edit page: loads with its rules, sends id and content without a session, closes itself

@@ -133,7 +133,7 @@ struct SeededLedger {
                                       {"goods_name", "白菜"}, {"count", "4"},        {"unit_name", "件"},
                                       {"weight", "10"},      {"unit", "2.5"},       {"total_amount", "25"},
                                       {"should_amount", "25"}, {"real_amount", "5"}, {"debt", i ? "30" : "20"},
-                                      {"sale_date", 1741000000 + i * 3600}, {"type", 1}});
+                                      {"sale_date", 1741000000 + i * 3600}, {"operate_date", 1741000000 + i * 3600}, {"type", 1}});
             const JsonValue page{{"debt_amount", "50"},   {"prepay_amount", seed.prepayAmount},
                                  {"borrow_amount", "0"},  {"mobile", seed.buyerMobile},
                                  {"cur_page", 1},          {"last_page", 1},
@@ -142,6 +142,35 @@ struct SeededLedger {
         });
         api.on(QStringLiteral("modify_sale"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
+        });
+        // The repay tab lists the seeded buyer with the two open sales of his account.
+        api.on(QStringLiteral("debt_buyer_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue row{{"id", 31},          {"name", seed.buyerName}, {"initials", "ww"},
+                                {"debt_amount", "50"}, {"debt_count", "2"},  {"prepay_amount", "0"},
+                                {"prepay_count", "0"}, {"borrow_amount", "0"}, {"borrow_count", "0"},
+                                {"is_today", 0}};
+            const JsonValue list{{"debt_count", "1"},   {"debt_amount", "50"}, {"prepay_count", "0"},
+                                 {"prepay_amount", "0"}, {"borrow_count", "0"}, {"borrow_amount", "0"},
+                                 {"data", JsonValue(JsonValue::Array{row})}};
+            return signedIn(r) ? FakeApi::ok(list) : expired();
+        });
+        api.on(QStringLiteral("sale_repay"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(JsonValue{{"repay_id", 501}}) : expired();
+        });
+        api.on(QStringLiteral("add_prepay"), [signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(JsonValue{{"id", 71}, {"amount", r.json().value(QStringLiteral("amount"))}})
+                               : expired();
+        });
+        // The business report of the month asked, with one day of debt.
+        api.on(QStringLiteral("vip_report"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue day{{"day", 3}, {"debt_amount", "120"}, {"repay_amount", "0"}};
+            JsonValue calendar = JsonValue::makeObject();
+            calendar.insert(QStringLiteral("month"), r.queryValue(QStringLiteral("calendar_month")));
+            calendar.insert(QStringLiteral("days"), JsonValue(JsonValue::Array{day}));
+            JsonValue data = JsonValue::makeObject();
+            data.insert(QStringLiteral("summary"), JsonValue{{"sale_amount", "880"}, {"sale_count", "4"}});
+            data.insert(QStringLiteral("calendar"), calendar);
+            return signedIn(r) ? FakeApi::ok(data) : expired();
         });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {

@@ -4,22 +4,28 @@
 // screen that lands adds its step to the road.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "app_main.h"
 #include "common/build_settings.h"
 #include "data/debt_buyer_info.h"
 #include "routers/route_navigator.h"
+#include "common/mo_storage.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
+#include "widgets/kit_text.h"
 
 namespace {
 
@@ -173,6 +179,44 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(loads.last().header("token"), m_ledger.token.toUtf8());
     }
 
+    static QString describeChip(QWidget *chip) {
+        return QStringLiteral("chip %1 < %2").arg(chip->width()).arg(chip->sizeHint().width());
+    }
+
+    // The "我的" tab by keyboard: the font-size sheet picks "大" with the arrows and Enter, the
+    // choice is stored and the tab's text grows at once; Esc closes the sheet unchanged.
+    void changesFontSizeByKeyboard() {
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        KitText *name = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (name = qobject_cast<KitText *>(m_driver.visibleNamed(QStringLiteral("profileName")))); }));
+        const qreal before = name->pixelSize();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("标准"); }));
+        m_driver.shot(QStringLiteral("20_font_sheet"));
+        m_driver.press(Qt::Key_Down);
+        QCOMPARE(m_driver.focused()->accessibleName(), QStringLiteral("大"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return qFuzzyCompare(MoStorage::fontScale(), 1.12); }));
+        QVERIFY2(m_driver.waitFor([&] { return name->pixelSize() > before; }), qPrintable(QString::number(name->pixelSize())));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("调整全局文字显示大小，不改变页面布局结构")));
+        for (QWidget *chip : m_driver.window()->findChildren<QWidget *>(QStringLiteral("settingsValueChip"))) {
+            m_driver.waitFor([&] { return !chip->isVisible() || chip->width() >= chip->sizeHint().width(); }, 3000);
+            QVERIFY2(!chip->isVisible() || chip->width() >= chip->sizeHint().width(), qPrintable(describeChip(chip)));
+        }
+        m_driver.shot(QStringLiteral("21_font_large"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("字体大小")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("大"); }));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("字体大小"); }));
+        QVERIFY(qFuzzyCompare(MoStorage::fontScale(), 1.12));
+    }
+
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
     // numbers by Tab and Enter, saved by Ctrl+S.
     void recordsDetailedSaleByKeyboard() {
@@ -199,16 +243,33 @@ class TestE2eMainRoad : public QObject {
                  qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));   // 货品数量; weight pricing next
+        m_driver.press(Qt::Key_Tab);          // the 按件计价 switch is a Tab stop, left off
+        QVERIFY2(m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("按件计价"),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Tab);
         m_driver.type(QStringLiteral("10"));  // 货品重量
-        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected
-        m_driver.press(Qt::Key_Tab);          // 已收
+        m_driver.press(Qt::Key_Return);       // 单价, the goods' 2.5 selected (Enter passes the switches)
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->accessibleName() == QStringLiteral("已收"); }),
+                 qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("5"));
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("07_detailed_sale"));
+        // The first answer is a dropped connection (1002): the keyboard is back in the form and
+        // Ctrl+S again sends the retry with the same session, which records the sale once.
+        auto answers = std::make_shared<std::atomic<int>>(0);
+        m_api->on(QStringLiteral("add_sale"), [answers](const FakeApiRequest &) {
+            return answers->fetch_add(1) == 0 ? FakeApi::error(1002, QStringLiteral("网络连接失败")) : FakeApi::ok();
+        });
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_sale")).isEmpty(); }));
-        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("add_sale")).last();
+        QVERIFY(m_driver.waitForText(QStringLiteral("网络连接失败")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == 2; }));
+        const QList<FakeApiRequest> sends = m_api->requestsTo(QStringLiteral("add_sale"));
+        QCOMPARE(sends[1].header("session"), sends[0].header("session"));
+        QVERIFY(!sends[0].header("session").isEmpty());
+        const FakeApiRequest sent = sends.last();
         QVERIFY(sent.signatureOk);
         const QString content = sent.json().value(QStringLiteral("content")).toString();
         for (const char *part : {R"("buyer_id":12)", R"("goods_name":"白菜")", R"("weight":"10")", R"("unit":"2.5")",
@@ -293,7 +354,7 @@ class TestE2eMainRoad : public QObject {
     }
 
     // The batch page's list layout ("逐条"): "添加" opens the line form over the page, the line is
-    // typed (goods by F2, count, Tab, weight), "确定" lists its card, and Ctrl+S sends it.
+    // typed (goods by F2, count, Enter, weight), "确定" lists its card, and Ctrl+S sends it.
     void recordsBatchLineFormByKeyboard() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("买家")), qPrintable(m_driver.describeFocus()));
         QWidget *buyerField = m_driver.focused();
@@ -322,7 +383,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("货品数量"); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("3"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);      // past the 按件计价 switch
         m_driver.type(QStringLiteral("6"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
         QVERIFY(inForm());  // Tab stays in the form over the page
@@ -453,7 +514,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(focusedOn(QStringLiteral("货品数量")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Backspace);
         m_driver.type(QStringLiteral("4"));
-        m_driver.press(Qt::Key_Tab);
+        m_driver.press(Qt::Key_Return);       // past the 按件计价 switch
         m_driver.type(QStringLiteral("10"));  // 货品重量; 单价 is the goods' 2.5
         QVERIFY(m_driver.waitForText(QStringLiteral("25")));
         m_driver.shot(QStringLiteral("20_buying_line_form"));
@@ -569,6 +630,153 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForRoute(before), qPrintable(m_driver.currentRoute()));
     }
 
+    // The repay tab by the rail, the seeded buyer by search and Enter, his open sale selected and
+    // repaid in cash by the keyboard: one sale_repay with the exact content, the overlay, and the
+    // tab's list loaded again.
+    // Esc until the home shell is the top page again.
+    void backHome() {
+        for (int i = 0; i < 5 && m_driver.currentPage() != QStringLiteral("HomePage"); ++i) {
+            m_driver.press(Qt::Key_Escape);
+            m_driver.waitForPage(QStringLiteral("HomePage"), 1500);
+        }
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
+    void repaysByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("还款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QAbstractScrollArea *list = nullptr;
+        QVERIFY(m_driver.waitFor(
+            [&] { return (list = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("debtBuyerList")))); }));
+        QVERIFY2(m_driver.waitFor([&] { return e2e::drawnStrings(list->viewport()).contains(m_ledger.buyerName); }),
+                 qPrintable(e2e::drawnStrings(list->viewport()).join(QLatin1String(" | "))));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("debt_buyer_list")).size(), 1);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("搜索买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        m_driver.shot(QStringLiteral("30_repay_tab"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
+        // keyboard selects the newest open sale by its row.
+        QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
+        QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Down);
+        m_driver.press(Qt::Key_Space);
+        QVERIFY(m_driver.waitForText(QStringLiteral("已选 1 笔")));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("去还货款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_sale_repay_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("还款金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("20"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("确认还款 ¥20")));
+        m_driver.shot(QStringLiteral("31_repay_form"));
+        const qsizetype lists = m_api->requestsTo(QStringLiteral("debt_buyer_list")).size();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定还款 ¥20 吗？")));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay")).isEmpty(); }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("还款成功")));
+        m_driver.shot(QStringLiteral("32_repaid"));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("sale_repay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        const QString content = sent.first().json().value(QStringLiteral("content")).toString();
+        const QString expected = QStringLiteral(R"({"sale_id":[{"id":"9002","date":"1741003600"}],"buyer_id":"31","is_mljq":0,)"
+                                                R"("is_send_sms":0,"repay_amount":20.0,"repay_date":%1,"is_use_prepay":0,)"
+                                                R"("note":"","pay_method":3})");
+        const qint64 date = JsonValue::parse(content).value(QStringLiteral("repay_date")).toInt();
+        QVERIFY(date > 0);
+        QCOMPARE(content, expected.arg(date));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("debt_buyer_list")).size() > lists; }));
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("还款成功")));
+    }
+
+    // The dashboard's "预存款": the buyer by the picker's search and Enter, the amount, Enter.
+    void addsPrepaymentByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     QWidget *f = m_driver.focused();
+                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("150"));
+        m_driver.shot(QStringLiteral("33_add_prepay"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("add_prepay"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().signatureOk);
+        QCOMPARE(sent.first().header("token"), m_ledger.token.toUtf8());
+        const JsonValue body = sent.first().json();
+        QCOMPARE(body.keys(), (QStringList{"buyer_id", "amount", "note", "date"}));
+        QCOMPARE(body.value(QStringLiteral("buyer_id")).toInt(), qint64(31));
+        QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
+    }
+
+    // The report tab by the rail; its entry card opens the business report, whose span chip and
+    // month arrow reload it; Esc goes back to the tab.
+    void opensBusinessReportByKeyboard() {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("报表")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_driver.visibleNamed(QStringLiteral("StatisticPage")) != nullptr; }));
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录")));
+        m_driver.shot(QStringLiteral("30_statistic_tab"));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("经营报表")), qPrintable(m_driver.describeFocus()));
+        m_api->clearRequests();
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("VipReportPage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/vip_report_page"));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 1; }));
+        const FakeApiRequest first = m_api->requestsTo(QStringLiteral("vip_report")).first();
+        QCOMPARE(first.queryValue(QStringLiteral("months")), QStringLiteral("6"));
+        const QString month = first.queryValue(QStringLiteral("calendar_month"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("¥880")));
+        m_driver.shot(QStringLiteral("31_business_report"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("近3个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 2; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("months")),
+                 QStringLiteral("3"));
+
+        QVERIFY2(m_driver.tabTo(QStringLiteral("下个月")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("vip_report")).size() == 3; }));
+        const QDate shown = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("vip_report")).last().queryValue(QStringLiteral("calendar_month")),
+                 shown.addMonths(1).toString(QStringLiteral("yyyy-MM")));
+
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.visibleNamed(QStringLiteral("StatisticPage")));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -628,6 +836,58 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::recordsBatchLineFormByKeyboard,
                                     &TestE2eMainRoad::opensBuyerList,
                                     &TestE2eMainRoad::deletesASaleFromTheBuyerAccount});
+    }
+
+    // A base URL nobody may use (plain http to another host) stops the program before its window:
+    // exit code 1, the reason shown, not one request sent with the stored token.
+    void refusedBaseUrlStopsTheStart() {
+        m_store.reset();
+        m_store.emplace();
+        SeededLedger{}.install(*m_api);
+        m_api->clearRequests();
+        qputenv("MIROLTA_BASE_URL", QStringLiteral("http://192.0.2.7:%1/v2/").arg(m_api->port()).toUtf8());
+        BuildSettings::reload();
+        QStringList shown;
+        AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
+        const auto restore = qScopeGuard([this] {
+            AppMain::setStartRefusalPresenter({});
+            qputenv("MIROLTA_BASE_URL", m_api->baseUrl().toUtf8());
+            BuildSettings::reload();
+        });
+        QTemporaryDir registry;
+        TestPlatform platform(registry.filePath(QStringLiteral("registry.ini")));
+        platform.lineSet = true;
+        platform.line = u"mirolta";
+        bool ran = false;
+        platform.loop = [&ran] {
+            ran = true;
+            return 0;
+        };
+        QCOMPARE(runner::RunProgram(platform, buildFolderEngine()), 1);
+        QVERIFY(!ran);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QStringLiteral("MIROLTA_BASE_URL")));
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestCount(), 0);
+    }
+
+    // A seller from a first start to a repayment on the repay tab and a prepayment added from
+    // the dashboard.
+    void moneyRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard});
+    }
+
+    // From a first start to the business report and back, with the keyboard alone.
+    void reportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::opensBusinessReportByKeyboard});
+    }
+
+    // From a first start to the settings tab, where the font grows by keyboard.
+    void settingsRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::changesFontSizeByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

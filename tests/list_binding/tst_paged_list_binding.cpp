@@ -174,28 +174,6 @@ private Q_SLOTS:
         QCOMPARE(f->api->requestCount(), 2);
     }
 
-    // A holder another screen filled: its rows wait for this binding's own first page, and a
-    // failed one shows the empty view rather than another query's rows.
-    void ownRowsOnlyWaitsForItsOwnPage_data() {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("own page arrives") << false;
-        QTest::newRow("own page fails") << true;
-    }
-    void ownRowsOnlyWaitsForItsOwnPage() {
-        QFETCH(bool, fails);
-        m_server->lastPage = 3;
-        QVERIFY(waitTask(f->container->notifier(SaleProvider::saleState).fetchData(JsonValue{{"buyer_id", 9}})));
-        auto binding = bind({.ownRowsOnly = true});
-        QCOMPARE(binding->shown(), PagedListBinding::Shown::loading);
-        QCOMPARE(m_list->itemCount(), 0);
-        QVERIFY(!m_list->hasMore());
-        m_server->fail = fails;
-        m_server->lastPage = 1;
-        QCOMPARE(waitTask(binding->load()), !fails);
-        QCOMPARE(binding->shown(), fails ? PagedListBinding::Shown::error : PagedListBinding::Shown::list);
-        QCOMPARE(m_list->itemCount(), fails ? 0 : 2);
-    }
-
     // The binding's subscription ends with it; an account reset while bound shows the loading
     // view again.
     void subscriptionLifetime() {

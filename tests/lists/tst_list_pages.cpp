@@ -14,6 +14,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/base_dialog.h"
+#include "widgets/toast_layer.h"
 #include "widgets/empty_view.h"
 #include "widgets/feature_guide_overlay.h"
 #include "widgets/my_app_bar.h"
@@ -124,20 +125,33 @@ private Q_SLOTS:
         QVERIFY(content->mapTo(page, QPoint(content->width(), 0)).x() - p.x() <= 1120);
     }
 
-    // Wide, narrow and wide again without reopening the page.
+    // Wide, narrow and wide again without reopening the page: one width draws one layout, the
+    // overview panel included, whatever sizes the window went through.
+    void followsResizes_data() {
+        QTest::addColumn<QSize>("narrow");
+        QTest::newRow("phone width") << QSize(500, 900);
+        QTest::newRow("just below the wide width") << QSize(759, 800);
+    }
     void followsResizes() {
+        QFETCH(QSize, narrow);
         m_env.setBuyers({buyer(1, "张三", "zs")});
         m_env.window->resize(1280, 800);
         auto *page = openBuyers();
         QTRY_VERIFY(page->isTabletLayout());
         QVERIFY(page->overview()->isWide());
-        m_env.window->resize(500, 900);
+        QTest::qWait(50);
+        const QRect panelBefore = page->overview()->geometry();
+        const QSize sideBefore = page->sideScroll()->size();
+        m_env.window->resize(narrow);
         QTRY_VERIFY(!page->isTabletLayout());
         QVERIFY(!page->overview()->isWide());
         QVERIFY(page->sideScroll()->height() < 120);
         m_env.window->resize(1280, 800);
         QTRY_VERIFY(page->isTabletLayout());
         QCOMPARE(page->sideWidth(), 300);
+        QTest::qWait(50);
+        QCOMPARE(page->overview()->geometry(), panelBefore);
+        QCOMPARE(page->sideScroll()->size(), sideBefore);
     }
 
     // The rows as the page shows them, the overview and the index.
@@ -250,6 +264,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->deleteDialog());
         QCOMPARE(page->rows().size(), 1);
         QCOMPARE(m_env.api->requestsTo("modify_buyer").last().body, QByteArray(R"({"id":"12","is_delete":1})"));
+    }
+
+    // A refused delete keeps its dialog open and shows the server's message above it, also
+    // when the toast layer was made by a root view before it went into its window.
+    void refusedDeleteToastAboveDialog() {
+        auto *root = new QWidget;
+        ToastLayer *toasts = ToastLayer::install(root);
+        root->setParent(m_env.window.get());
+        root->setGeometry(m_env.window->rect());
+        root->show();
+        root->lower();
+        serveBuyers({buyerJson(12, "王五", "ww")});
+        auto *page = openBuyers();
+        QTRY_COMPARE(page->rows().size(), 1);
+        m_env.api->on("modify_buyer", FakeApi::error(100031, "该买家有未结清的账单，不能删除"));
+        page->_showDeleteDialog(page->rows()[0]);
+        auto *dialog = page->deleteDialog()->findChild<BaseDialog *>();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(toasts->text(), QStringLiteral("该买家有未结清的账单，不能删除"));
+        QVERIFY(toasts->isShowing());
+        QVERIFY(page->deleteDialog());
+        const QImage shot = m_env.window->grab().toImage();
+        const QPoint probe = toasts->mapTo(m_env.window.get(), QPoint(toasts->width() / 2, 6));
+        QVERIFY2(qGray(shot.pixel(probe)) < 80, "the toast is drawn under the dialog");
+        Toast::setPresenter(&m_env.toast);
     }
 
     // A delete whose answer comes after a logout changes nothing.

@@ -177,6 +177,15 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), (QList<qint64>{2, 1, 5, 4, 3}));  // 12.5 > 9 > 3 > 1 > empty
         QTest::mouseClick(m_page->sortButton(0), Qt::LeftButton);
         QCOMPARE(shownIds(), (QList<qint64>{4, 2, 5, 3, 1}));  // B < XABY < a < a b < ab
+        // Enter takes the text at once and opens the first buyer found.
+        typeText(search, QStringLiteral("孙"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(shownIds(), QList<qint64>{5});
+        QTRY_COMPARE(static_cast<QLabel *>(m_nav->topPage())->text(), QStringLiteral("孙"));
+        NavigatorUtils::pop(m_nav);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        search->clear();
+        QTRY_COMPARE(env.container->read(DebtBuyerProvider::searchBuyerName), QString());
         QCOMPARE(env.api->requestsTo("debt_buyer_list").size(), 1);  // none of it reloads
     }
 

@@ -379,8 +379,8 @@ private Q_SLOTS:
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QPointer<BaseDialog> dialog = page->confirmDialog();
+        QTRY_VERIFY(QApplication::focusWidget() == dialog);  // Enter now answers the dialog
         QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus && (focus == dialog || dialog->isAncestorOf(focus)));
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::keyClick(focus, Qt::Key_Return);  // a second confirm while the first runs
         QVERIFY(!dialog->confirmButton()->isEnabled());

@@ -464,6 +464,26 @@ private Q_SLOTS:
         QCOMPARE(puts().size(), 1);
     }
 
+    // After a pick by F3 the keyboard is on the amount, as after F2: typing and Tab go on inside
+    // the form, not from the app bar.
+    void buyerPickLeavesKeyboardInTheForm() {
+        signIn();
+        SimpleRecordPage *page = openQuick();
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();  // as after Ctrl+2: no input has the keyboard yet
+        QTest::keyClick(env.window.get(), Qt::Key_F3);
+        QTRY_VERIFY(env.topLayer() && !env.topLayer()->isClosing());
+        QTest::keyClicks(QApplication::focusWidget(), "zs");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(page->field(1)->lineEdit()->text(), QStringLiteral("张三"));
+        QTRY_VERIFY(!env.topLayer());
+        QTRY_VERIFY(page->field(2)->lineEdit()->hasFocus());
+        typeText(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(page->field(2)->lineEdit()->text(), QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(page->field(4)->textEdit()->hasFocus());
+    }
+
     void keyboardOnly() {
         signIn();
         env.api->on("add_sale", FakeApi::ok());

@@ -284,7 +284,11 @@ private Q_SLOTS:
         QTest::mouseClick(&option, Qt::LeftButton);
         QVERIFY(value);
         QVERIFY(!option.value());  // the pill keeps no state of its own
-        QCOMPARE(option.focusPolicy(), Qt::NoFocus);
+        // A Tab stop, not taken by a click; Space switches it.
+        QCOMPARE(option.focusPolicy(), Qt::TabFocus);
+        value = false;
+        QTest::keyClick(&option, Qt::Key_Space);
+        QVERIFY(value);
     }
 
     void draftCardsDelete() {

@@ -10,6 +10,7 @@
 #include "data/goods_provider.h"
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
+#include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "state/state_container.h"
@@ -73,6 +74,14 @@ int main(int argc, char **argv) {
             c.holder(SaleInputProviders::focusIndexProvider(0)).setState(int(ControllerType::tareWeight));
             pumpEvents(400);
             renderShot(&s.window, out, QStringLiteral("inline_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            // A switch reached by Tab shows its focus ring.
+            if (auto *option = tab->findChild<AddSaleInlineOption *>()) {
+                s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+                option->setFocus(Qt::TabFocusReason);
+                pumpEvents(200);
+                renderShot(&s.window, out,
+                           QStringLiteral("inline_switch_focused_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            }
         }
         for (QSize size : {QSize(1280, 720), QSize(600, 900)}) {
             AddSaleItem line;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "common/book_providers.h"
 #include "routers/mo_routes.h"
@@ -67,6 +69,12 @@ int main(int argc, char **argv) {
                 s.show(150, true);
                 renderShot(&s.window, out,
                            QStringLiteral("tab_%1_%2").arg(admin ? "admin" : "operator", sizeName(size)) + theme);
+                // The end of the list: the logout card and the version line.
+                auto *tab = s.window.findChild<SettingPage *>();
+                tab->sectionsArea()->verticalScrollBar()->setValue(tab->sectionsArea()->verticalScrollBar()->maximum());
+                pumpEvents(50);
+                renderShot(&s.window, out,
+                           QStringLiteral("tab_end_%1_%2").arg(admin ? "admin" : "operator", sizeName(size)) + theme);
             }
         }
         signIn(c, true);

@@ -342,6 +342,24 @@ private Q_SLOTS:
         QVERIFY(body->isToday(20));
         QVERIFY(!body->isToday(21));
 
+        // Outlines: the selected day full accent, today faint, another day fainter still.
+        body->tapDay(22);
+        QTest::qWait(250);  // the selection has faded in
+        QImage shot(body->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::black);
+        body->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+        const auto edgeRed = [&](int day) {
+            const QRectF r = body->dayRect(day);
+            int red = 0;
+            for (int y = int(r.top()) - 1; y <= int(r.top()) + 1; ++y)
+                red = std::max(red, shot.pixelColor(int(r.left()) + 12, y).red());
+            return red;
+        };
+        QVERIFY2(edgeRed(22) > edgeRed(20) && edgeRed(20) > edgeRed(21),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(edgeRed(22)).arg(edgeRed(20)).arg(edgeRed(21))));
+        body->tapDay(22);
+        QTRY_COMPARE(body->height(), body->heightForWidth(body->width()));
+
         const int withoutDetail = body->height();
         QTest::mouseClick(body, Qt::LeftButton, {}, body->dayRect(3).center().toPoint());
         QCOMPARE(body->selectedDay(), std::optional<int>(3));

@@ -10,6 +10,7 @@
 #include "common/session_hooks.h"
 #include "common/session_manager.h"
 #include "common/user_providers.h"
+#include "data/detail_form_engine.h"
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/samples.h"
@@ -163,6 +164,24 @@ private Q_SLOTS:
         m_container->read(kSortType);
         m_container->read(kOutside);
         QCOMPARE(SessionDataReset::clear(*m_container), 3);
+    }
+
+    // The unit word of the goods last picked in a sale form goes with the account.
+    void formUnitWordsResetWithTheAccount_data() {
+        QTest::addColumn<int>("form");
+        QTest::newRow("detailed") << 0;
+        QTest::newRow("edit page") << 1;
+        QTest::newRow("batch line") << 2;
+    }
+    void formUnitWordsResetWithTheAccount() {
+        QFETCH(int, form);
+        const ValueHolder<QString> *units[] = {&DetailFormProviders::detailGoodsUnitState,
+                                               &DetailFormProviders::modifyGoodsUnitState,
+                                               &DetailFormProviders::batchAddGoodsUnitState};
+        const ValueHolder<QString> &unit = *units[form];
+        m_container->holder(unit).setState(QStringLiteral("箱"));
+        SessionDataReset::clear(*m_container);
+        QCOMPARE(m_container->read(unit), QStringLiteral("件"));
     }
 
     void expiryCodeSignsOutOnce_data() {

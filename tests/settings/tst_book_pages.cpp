@@ -12,6 +12,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "home/page/common/entity_primary_button.h"
 #include "settings/book_setting_page.h"
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"

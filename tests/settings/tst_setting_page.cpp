@@ -18,6 +18,7 @@
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
 #include "settings/setting_item.h"
+#include "settings/setting_provider.h"
 #include "settings/setting_page.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_choice_sheet.h"
@@ -62,7 +63,7 @@ void enter(PasscodeScreen *screen, const QString &digits) {
 class TestSettingPage : public QObject {
     Q_OBJECT
 
-    TestEnv env{{.store = true}, TestEnv::Deferred{}};
+    TestEnv env{{.store = true, .ticker = true}, TestEnv::Deferred{}};
     std::unique_ptr<QWidget> m_window;
     QPointer<Navigator> m_nav;
     QPointer<SettingPage> m_page;
@@ -85,7 +86,9 @@ class TestSettingPage : public QObject {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::setActiveWindow(m_window.get());
-        settleReplies();  // the sharing prompt asked for after the first frame
+        // The sharing prompt is asked for after the first frame.
+        QTRY_VERIFY(count("share_count") == 1);
+        settleReplies();
         env.api->clearRequests();
     }
     void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
@@ -305,6 +308,24 @@ private Q_SLOTS:
         QCOMPARE(ShareReportResult::fromJson(JsonValue{{"msg", 5}}).msg, QStringLiteral("5"));
     }
 
+    // The SMS state of the account pages: the sent flag goes with the last page that watches it,
+    // the countdown runs on, and neither is reset with the account.
+    void smsStateOfTheAccountPages() {
+        StateContainer &c = *env.container;
+        QObject page;
+        Subscription watching = c.subscribe(SettingProvider::isSendAuthCode, &page, [] {});
+        c.holder(SettingProvider::isSendAuthCode).setState(true);
+        c.notifier(SettingProvider::countdown).start();
+        env.ticker->tick(5);
+        watching.unsubscribe();
+        pumpEvents(10);
+        QVERIFY(!c.read(SettingProvider::isSendAuthCode));
+        QCOMPARE(c.read(SettingProvider::countdown), CountdownNotifier::kSeconds - 5);
+        signIn(account(1));
+        users().logOut();
+        QCOMPARE(c.read(SettingProvider::countdown), CountdownNotifier::kSeconds - 5);
+    }
+
     // ---- changes ----
 
     void nameDialog() {
@@ -447,6 +468,22 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
         QCOMPARE(env.container->read(ConfigProviders::fontScale), 1.0);
+    }
+
+    void chipsGrowWithTheFontScale() {
+        signIn(account(1));
+        open();
+        SettingsChoiceSheet *sheet = m_page->openFontSheet();
+        QTRY_VERIFY(sheet->tiles()[1]->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
+        pumpEvents(50);
+        QList<SettingsValueChip *> chips = m_page->statusChips();
+        chips << m_page->roleChip();
+        for (SettingsValueChip *chip : chips)
+            QVERIFY2(chip->width() >= chip->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(chip->text()).arg(chip->width()).arg(chip->sizeHint().width())));
     }
 
     void logout() {

@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 #include "settings/settings_inline_field.h"
+#include "widgets/text_scale_scope.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
 
@@ -98,6 +100,21 @@ private Q_SLOTS:
         QCOMPARE(f->lineEdit()->placeholderText(), QStringLiteral("请输入总重量"));
         // One line: label and box share a centre line.
         QVERIFY(qAbs(f->labelText()->geometry().center().y() - f->boxRect().center().y()) <= 1);
+    }
+
+    // The label column holds as many characters at every text scale: at 1.2 a five-character
+    // label that fits 72 at 1.0 still takes one line, in a column 1.2 times as wide.
+    void labelColumnFollowsTheTextScale() {
+        SettingsInlineField::Options o = options(QStringLiteral("装卸搬运费"), QStringLiteral("元"));
+        o.wrapLabel = true;
+        SettingsInlineField *f = add(nullptr, o);
+        m_column->addStretch(1);
+        show();
+        TextScaleScope::setScale(m_form.get(), 1.2);
+        QTRY_COMPARE(f->labelText()->width(), int(std::ceil(72 * 1.2)));
+        QCOMPARE(kitWrapLines(f->labelText()->text(), f->labelText()->currentFont(), f->labelText()->width()).size(), 1);
+        TextScaleScope::setScale(m_form.get(), 1.0);
+        QTRY_COMPARE(f->labelText()->width(), 72);
     }
 
     // A row of several lines is top-aligned, its label 10 pixels down; a hidden text is always

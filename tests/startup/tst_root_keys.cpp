@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "common/mo_storage.h"
 #include "common/session_manager.h"
 #include "common/user_providers.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
 #include "mo_account_app.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
@@ -22,6 +25,7 @@
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "widgets/layer_stack.h"
 #include "widgets/windows_close_confirm.h"
 
 namespace {
@@ -127,6 +131,30 @@ private Q_SLOTS:
         unfocus();
         pressEscape();
         QTRY_COMPARE(nav->depth(), 1);
+    }
+
+    // The per-account reset closes every entry of the signed-in area: after an expiry from a
+    // page opened over the buyer picker, with a see-through page, a dialog and a sheet on top,
+    // only the login page is left, and it has the keyboard.
+    void expiryClosesEveryEntry() {
+        Navigator *nav = m_root->navigator();
+        QPointer<BuyerPickerSheet> picker = showBuyerPicker(nav, std::nullopt, [](const std::optional<BuyerItem> &) {});
+        QVERIFY(picker);
+        nav->push(new QLineEdit, {QStringLiteral("/add_buyer_page"), {}, RouteTransition::None});
+        QTRY_VERIFY(!picker->isVisible());
+        nav->push(new QLineEdit, {QStringLiteral("/detail_record_overlay"), {}, RouteTransition::None, false});
+        auto *dialog = new BaseDialog(new QLabel(QStringLiteral("删除这条记录？")), QString(), QStringLiteral("确定"),
+                                      [] {}, true, false);
+        dialog->showOn(nav);
+        OverlayHost::of(nav)->showBottomSheet(new QLineEdit);
+        QCOMPARE(OverlayHost::of(m_root.get())->layers().size(), 3);
+
+        SessionManager::handleSessionExpired(100097, QStringLiteral("登录已过期"));
+        QTRY_COMPARE(m_root->firstScreenName(), QStringLiteral("LoginPage"));
+        QTRY_VERIFY(OverlayHost::of(m_root.get())->layers().isEmpty());
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(nav->depth(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && m_root->firstScreen()->isAncestorOf(QApplication::focusWidget()));
     }
 
 private:

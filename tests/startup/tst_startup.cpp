@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "app_main.h"
 #include "common/app_plugins.h"
+#include "common/build_settings.h"
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
@@ -125,6 +127,56 @@ private Q_SLOTS:
         m_api.reset();
         MoStorage::closeForTesting();
         m_store.reset();
+    }
+
+    // The base URL in effect: https anywhere, http on a loopback address, a path ending in v2/
+    // ("…/v2" is completed). Any other value stops the start before a request goes out with the
+    // stored token, naming the variable and the rule.
+    void baseUrlRule_data() {
+        QTest::addColumn<QString>("value");  // %1: the loopback server's port
+        QTest::addColumn<QString>("used");   // the base in effect; empty: the start is refused
+        QTest::newRow("loopback http") << "http://127.0.0.1:%1/v2/" << "http://127.0.0.1:%1/v2/";
+        QTest::newRow("v2 completed") << "http://127.0.0.1:%1/v2" << "http://127.0.0.1:%1/v2/";
+        QTest::newRow("localhost") << "http://localhost:%1/v2/" << "http://localhost:%1/v2/";
+        QTest::newRow("https, any host") << "https://api.example.com/app/v2/" << "https://api.example.com/app/v2/";
+        QTest::newRow("http, another host") << "http://192.0.2.7:%1/v2/" << "";
+        QTest::newRow("ftp") << "ftp://127.0.0.1:%1/v2/" << "";
+        QTest::newRow("another version") << "http://127.0.0.1:%1/v3/" << "";
+        QTest::newRow("no path") << "http://127.0.0.1:%1" << "";
+        QTest::newRow("v2 inside a name") << "https://api.example.com/xv2/" << "";
+        QTest::newRow("query") << "https://api.example.com/v2/?a=1" << "";
+        QTest::newRow("user and password") << "https://u:secret@api.example.com/v2/" << "";
+        QTest::newRow("blank") << "" << "";
+    }
+    void baseUrlRule() {
+        QFETCH(QString, value);
+        QFETCH(QString, used);
+        MoStorage::setHasShowGuide();
+        MoStorage::setUserinfo(UserInfo{.id = 12, .name = QStringLiteral("李四"), .token = QStringLiteral("tok-abc")});
+        const QString port = QString::number(m_api->port());
+        qputenv("MIROLTA_BASE_URL", value.arg(port).toUtf8());
+        BuildSettings::reload();
+        QStringList shown;
+        AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
+        const auto restore = qScopeGuard([this] {
+            AppMain::setStartRefusalPresenter({});
+            configureNetFor(*m_api);
+        });
+        if (!used.isEmpty()) {
+            QCOMPARE(BuildSettings::baseUrlProblem(), std::nullopt);
+            QCOMPARE(BuildSettings::baseUrl(), used.arg(port));
+            return;
+        }
+        QVERIFY(BuildSettings::baseUrlProblem());
+        QCOMPARE(BuildSettings::baseUrl(), QString());
+        std::unique_ptr<MoAccountApp> root(AppMain::start(nullptr));
+        QVERIFY(!root);
+        QCOMPARE(shown.size(), 1);
+        for (const QString &part : {QStringLiteral("MIROLTA_BASE_URL"), QStringLiteral("https"), QStringLiteral("v2/")})
+            QVERIFY2(shown[0].contains(part), qPrintable(shown[0]));
+        QVERIFY(!shown[0].contains(QStringLiteral("secret")));
+        QTest::qWait(300);
+        QCOMPARE(m_api->requestCount(), 0);
     }
 
     // The first screen follows the store and the server's answers to the start-up refresh.

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_meta_chip.h"
 #include "home/page/common/entity_primary_button.h"
@@ -16,6 +18,8 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
+#include "widgets/text_field_item.h"
+#include "widgets/capped_width_body.h"
 
 class TstKitControls : public QObject {
     Q_OBJECT
@@ -40,18 +44,21 @@ private Q_SLOTS:
         QVERIFY(entityIsDark());
     }
 
-    void enterPressesOptedInButton_data() {
-        QTest::addColumn<bool>("optedIn");
+    // Enter on a focused button presses it unless the button opts out.
+    void enterPressesFocusedButton_data() {
+        QTest::addColumn<int>("clickOnEnter");  // -1: left as it comes
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("presses");
-        QTest::newRow("return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
-        QTest::newRow("keypad enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
-        QTest::newRow("ctrl+return goes on") << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
-        QTest::newRow("not opted in") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+        const int byDefault = -1;
+        QTest::newRow("return, by default") << byDefault << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad enter") << byDefault << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("ctrl+return goes on") << byDefault << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("switched on") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("opted out") << 0 << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
     }
-    void enterPressesOptedInButton() {
-        QFETCH(bool, optedIn);
+    void enterPressesFocusedButton() {
+        QFETCH(int, clickOnEnter);
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(int, presses);
@@ -59,7 +66,8 @@ private Q_SLOTS:
         StyledButton button(
             QStringLiteral("确定"), [](const QWidget *) { return EntityControlStyles::dialogConfirm(); },
             [&pressed] { ++pressed; });
-        button.setClickOnEnter(optedIn);
+        if (clickOnEnter >= 0)
+            button.setClickOnEnter(clickOnEnter == 1);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -107,6 +115,23 @@ private Q_SLOTS:
         QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionTitle")) != nullptr, titleShown);
         QCOMPARE(section.findChild<KitText *>(QStringLiteral("sectionSubtitle")) != nullptr, subtitleShown);
         QCOMPARE(child->parentWidget()->parentWidget(), &section);
+    }
+
+    // A card of labelled fields has one side inset: the header and the button line up with the
+    // fields' own.
+    void formSectionSharesTheFieldInset() {
+        auto *field = new TextFieldItem(QStringLiteral("货品名称"), true, QStringLiteral("请输入货品名称"));
+        auto *save = new EntityPrimaryButton(QStringLiteral("保存货品"));
+        EntityFormSection section(QStringLiteral("基础信息"), QStringLiteral("说明"), {field, save});
+        section.resize(520, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        const int fieldX = field->lineEdit()->mapTo(&section, QPoint(0, 0)).x();
+        const auto *title = section.findChild<KitText *>(QStringLiteral("sectionTitle"));
+        QCOMPARE(title->mapTo(&section, QPoint(0, 0)).x(), fieldX);
+        QCOMPARE(save->mapTo(&section, QPoint(0, 0)).x(), fieldX);
+        QCOMPARE(save->mapTo(&section, QPoint(save->width(), 0)).x(),
+                 field->lineEdit()->mapTo(&section, QPoint(field->lineEdit()->width(), 0)).x());
     }
 
     void metaChipDefaults() {
@@ -349,6 +374,29 @@ private Q_SLOTS:
         QWidget host;
         host.resize(window.isValid() ? window : QSize(1, 1));
         if (window.isValid()) QCOMPARE(KitMetrics::isWide(&host), wide);
+    }
+
+    // A block that shows up inside a capped body makes the body taller at once: the layout above
+    // asks it again instead of keeping the height it had.
+    void cappedBodyFollowsItsContent() {
+        auto *column = new QWidget;
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QWidget;
+        first->setFixedHeight(40);
+        auto *later = new QWidget;
+        later->setFixedHeight(300);
+        later->hide();
+        col->addWidget(first);
+        col->addWidget(later);
+        auto *body = new CappedWidthBody(column, 500);
+        std::unique_ptr<QWidget> window(windowOf(QSize(800, 900), body));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(body->height(), 40);
+        later->show();
+        QTRY_VERIFY(body->height() >= 340);
+        QCOMPARE(column->width(), 500);
     }
 };
 

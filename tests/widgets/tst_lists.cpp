@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -205,6 +206,47 @@ private Q_SLOTS:
         QCOMPARE(bar->letters().size(), 8);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->letterRect(5).center());
         QCOMPARE(list.stickyGroup(), QStringLiteral("F"));
+    }
+
+    // An open row keeps its content drawn beside the actions: what sits at its start (an avatar,
+    // the name) stays where it was, and its end moves in by the actions' width.
+    void openRowKeepsItsContent_data() {
+        QTest::addColumn<bool>("leading");
+        QTest::newRow("trailing actions") << false;
+        QTest::newRow("leading actions") << true;
+    }
+    void openRowKeepsItsContent() {
+        QFETCH(bool, leading);
+        AppListView list;
+        list.setItemExtent(60);
+        list.setItemCount(3);
+        QList<QRect> painted;
+        list.setRowPainter([&](QPainter *p, const QRect &rect, int item, const AppListView::RowState &) {
+            if (item == 0)
+                painted << rect;
+            // The row's "avatar" at its start, its "tag" at its end.
+            p->fillRect(QRect(rect.left() + 10, rect.top() + 10, 40, 40), Qt::green);
+            p->fillRect(QRect(rect.right() - 50, rect.top() + 10, 40, 40), Qt::magenta);
+        });
+        const QList<SwipeAction> actions{{QStringLiteral("编辑"), Qt::blue, {}, 70}, {QStringLiteral("删除"), Qt::red, {}, 70}};
+        if (leading)
+            list.setLeadingSwipeActions([&](int) { return actions; });
+        else
+            list.setSwipeActions([&](int) { return actions; });
+        list.resize(400, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.openSwipe(0, false, leading ? AppListView::SwipeSide::Leading : AppListView::SwipeSide::Trailing);
+        QVERIFY(list.isSwipeOpen(0));
+        const QImage shot = list.viewport()->grab().toImage();
+        const QRect row = list.visualRect(list.model()->index(0, 0));
+        const int start = leading ? row.left() + 140 : row.left();
+        const int end = leading ? row.right() : row.right() - 140;
+        const auto at = [&](int x, int y) { return QColor(shot.pixel(x * shot.width() / list.viewport()->width(), y * shot.height() / list.viewport()->height())); };
+        QCOMPARE(at(start + 30, row.top() + 30), QColor(Qt::green));
+        QCOMPARE(at(end - 30, row.top() + 30), QColor(Qt::magenta));
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted.last().width(), row.width() - 140);
     }
 
     // Rows opened from code (the guides): animated or at once, an open row left alone, one open at a time.

@@ -1,9 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
+
+#include <memory>
 
 #include "support/widget_helpers.h"
 #include "widgets/focus_border_text_field.h"
@@ -63,6 +66,45 @@ private Q_SLOTS:
         field.show();
         field.lineEdit()->insert(QStringLiteral("+86 138-0000"));
         QCOMPARE(field.lineEdit()->text(), QStringLiteral("861380000"));
+    }
+
+    // A single-line field drops line breaks and control characters of pasted text; a money field
+    // refuses such a paste whole; a multi-line note keeps its breaks.
+    void pastedLineBreaks_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("name") << "name" << QStringLiteral("张三\n李") << QStringLiteral("张三李");
+        QTest::newRow("name, CR LF and tab") << "name" << QStringLiteral("\t王五\r\n") << QStringLiteral("王五");
+        QTest::newRow("name, line separator") << "name" << QStringLiteral("赵\u2028六") << QStringLiteral("赵六");
+        QTest::newRow("name keeps blanks") << "name" << QStringLiteral("张 三") << QStringLiteral("张 三");
+        QTest::newRow("name at its limit") << "limited" << QStringLiteral("一二\n三四五") << QStringLiteral("一二三四五");
+        QTest::newRow("search box") << "search" << QStringLiteral("白\n菜") << QStringLiteral("白菜");
+        QTest::newRow("money refuses") << "money" << QStringLiteral("12\n5") << QString();
+    }
+    void pastedLineBreaks() {
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        std::unique_ptr<QWidget> host;
+        QLineEdit *edit = nullptr;
+        if (field == QLatin1String("search")) {
+            auto *search = new SearchTextField(SearchTextField::Options{});
+            host.reset(search);
+            edit = search->lineEdit();
+        } else {
+            const auto kind = field == QLatin1String("money") ? TextFieldItem::KeyboardType::Decimal
+                                                              : TextFieldItem::KeyboardType::Text;
+            auto *item = new TextFieldItem(QStringLiteral("姓名"), false, {}, kind,
+                                           field == QLatin1String("limited") ? 5 : 0);
+            host.reset(item);
+            edit = item->lineEdit();
+        }
+        host->show();
+        edit->setFocus();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), kept);
     }
 
     void lengthCounter() {

@@ -4,7 +4,6 @@
 
 #include "common/mo_exception.h"
 #include "common/mo_storage.h"
-#include "common/session_data_reset.h"
 #include "net/net_utils.h"
 #include "util/other_utils.h"
 
@@ -63,4 +62,4 @@ QCoro::Task<> BookInfoState::runModify(BookInfoState *self, LivenessToken alive,
 }
 
 const NotifierHolder<BookInfoState> BookProviders::bookInfo{
-    {.name = QStringLiteral("bookInfo"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("bookInfo"))};

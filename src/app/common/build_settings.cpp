@@ -12,9 +12,13 @@ namespace BuildSettings {
 namespace {
 
 struct Values {
+    std::optional<QString> baseUrlProblem;
     QString baseUrl, apiKey, signingKey, ossEndpoint, ossRegion, ossBucket, ossAccessKeyId,
         ossAccessKeySecret, wechatAppId, crashReportEndpoint, websiteUrl, supportName, supportPhone;
 };
+
+// "…/v2" ends in "v2/" once its slash is added.
+QString completed(const QString &url) { return url.endsWith(u'/') ? url : url + u'/'; }
 
 QString fromEnv(const char *name, const char *fallback) {
     if (qEnvironmentVariableIsSet(name))
@@ -24,13 +28,15 @@ QString fromEnv(const char *name, const char *fallback) {
 
 Values load() {
     Values v;
-    v.baseUrl = fromEnv("MIROLTA_BASE_URL", MIROLTA_DEFAULT_BASE_URL);
-    if (!isAcceptableBaseUrl(v.baseUrl)) {
-        qWarning("MIROLTA_BASE_URL refused (https, or http on a loopback address only); using the build default");
-        v.baseUrl = QString::fromUtf8(MIROLTA_DEFAULT_BASE_URL);
+    const QString base = fromEnv("MIROLTA_BASE_URL", MIROLTA_DEFAULT_BASE_URL);
+    if (isAcceptableBaseUrl(base)) {
+        v.baseUrl = completed(base);
+    } else {
+        v.baseUrl.clear();
+        // The value itself is not repeated: it may carry a password.
+        v.baseUrlProblem =
+            QStringLiteral("MIROLTA_BASE_URL 无效：须为 https 地址（http 仅限本机回环地址），路径以 v2/ 结尾");
     }
-    if (!v.baseUrl.endsWith(u'/'))
-        v.baseUrl += u'/';
     v.apiKey = fromEnv("MIROLTA_API_KEY", MIROLTA_DEFAULT_API_KEY);
     v.signingKey = fromEnv("MIROLTA_SIGNING_KEY", MIROLTA_DEFAULT_SIGNING_KEY);
     v.ossEndpoint = fromEnv("MIROLTA_OSS_ENDPOINT", MIROLTA_DEFAULT_OSS_ENDPOINT);
@@ -59,8 +65,11 @@ Values values() {
 }  // namespace
 
 bool isAcceptableBaseUrl(const QString &url) {
-    const QUrl u(url, QUrl::StrictMode);
-    if (!u.isValid() || u.host().isEmpty())
+    const QUrl u(completed(url.trimmed()), QUrl::StrictMode);
+    if (url.trimmed() != url || !u.isValid() || u.host().isEmpty() || u.hasQuery() || u.hasFragment() ||
+        !u.userInfo().isEmpty())
+        return false;
+    if (!u.path().endsWith(QLatin1String("/v2/")))
         return false;
     const QString scheme = u.scheme().toLower();
     if (scheme == u"https")
@@ -80,6 +89,7 @@ void reload() {
 }
 
 QString baseUrl() { return values().baseUrl; }
+std::optional<QString> baseUrlProblem() { return values().baseUrlProblem; }
 QString apiKey() { return values().apiKey; }
 QString signingKey() { return values().signingKey; }
 QString ossEndpoint() { return values().ossEndpoint; }

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QUuid>
 
-#include "common/session_data_reset.h"
 #include "data/add_sale_operation_log.h"
 #include "data/book_amount_rules.h"
 #include "data/car_goods_list_provider.h"
@@ -28,7 +27,13 @@ OperationLogFields stFields(int st) { return OperationLogFields{{QStringLiteral(
 
 // ---- draft changes --------------------------------------------------------------------------
 
-void AddSaleNotifier::setSaleType(int type) { update({.saleType = type}); }
+void AddSaleNotifier::setSaleType(int type) {
+    // Every set is published, also of the mode already shown.
+    if (state().saleType == type)
+        republish();
+    else
+        update({.saleType = type});
+}
 
 void AddSaleNotifier::setSaleTypeWithoutLog(int type) {
     if (state().saleType != type)
@@ -328,7 +333,6 @@ void AddSaleNotifier::applySaveSuccess(const ClearDraftOptions &options) {
 // ---- holders --------------------------------------------------------------------------------
 
 namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 BuyerItem emptyBuyer() {
     BuyerItem buyer;
@@ -338,7 +342,7 @@ BuyerItem emptyBuyer() {
 }  // namespace
 
 const NotifierHolder<AddSaleNotifier> AddSaleProvider::addSaleState{
-    {.name = QStringLiteral("addSaleState"), .group = kGroup}};
+    perAccount(QStringLiteral("addSaleState"))};
 
 const DerivedHolder<int> AddSaleProvider::saleType{
     [](DerivedReader &r) { return r.watch(AddSaleProvider::addSaleState).saleType; },

@@ -82,9 +82,10 @@ public:
     // with its text); none on success.
     QCoro::Task<std::optional<MoException>> trySaveSale(std::optional<ClearDraftOptions> afterSuccess = std::nullopt);
     // A failed save the user is not told of: another save was running, or the transfer was cancelled.
-    static bool isQuietSaveFailure(const MoException &e) {
-        return e.code() == kBusyCode || e.code() == ExceptionHandle::Codes::kCancel;
-    }
+    static bool isQuietSaveFailure(const MoException &e) { return e.code() == kBusyCode || isCancelledSave(e); }
+    // The cancel alone, for the edit pages: their busy refusal comes from another write of the
+    // draft (their own second press cannot reach it) and is shown.
+    static bool isCancelledSave(const MoException &e) { return e.code() == ExceptionHandle::Codes::kCancel; }
     // POST add_car_goods: the buying list as one truck load. Names and amounts are keyed by cost
     // item 1..6; the other texts come trimmed.
     QCoro::Task<> saveCarGoods(const QString &category, const QString &count, const QMap<int, QString> &amounts,

@@ -164,6 +164,27 @@ bool BatchSheetModel::acceptsInput(const QString &text, bool negative) {
     return (negative ? signedRe : plain).match(text).hasMatch();
 }
 
+bool BatchSheetModel::isMoneyColumn(BatchSheetCol c) {
+    switch (c) {
+    case Col::total:
+    case Col::add1:
+    case Col::add2:
+    case Col::sub1:
+    case Col::sub2:
+    case Col::real:
+    case Col::should:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BatchSheetModel::acceptsCellInput(BatchSheetCol c, const QString &text, bool negative, bool allowsPennies) {
+    if (!acceptsInput(text, negative))
+        return false;
+    return !isMoneyColumn(c) || BookAmountRules::canAcceptMoneyInput(text, allowsPennies);
+}
+
 namespace {
 
 QString lineSignature(const AddSaleItem &l) {

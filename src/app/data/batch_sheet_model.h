@@ -89,6 +89,10 @@ public:
     static QList<BatchSheetCol> typedColumns(const QList<BatchSheetColumn> &columns);
     // Whether a numeric cell may take `text` as typed.
     static bool acceptsInput(const QString &text, bool negative);
+    // The money cells: total, the custom amounts, received and due.
+    static bool isMoneyColumn(BatchSheetCol c);
+    // acceptsInput, and for a money cell the book's decimals and the money limits, as in the forms.
+    static bool acceptsCellInput(BatchSheetCol c, const QString &text, bool negative, bool allowsPennies);
     static QString signature(const QList<AddSaleItem> &lines);
     static void applyItem(BatchSheetRow &row, const AddSaleItem &line);
     static bool hasContent(const BatchSheetRow &row);

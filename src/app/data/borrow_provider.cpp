@@ -1,9 +1,8 @@
 #include "data/borrow_provider.h"
 
-#include "common/session_data_reset.h"
 
 const NotifierHolder<BorrowListStateNotifier> BorrowProvider::borrowListState{
-    {.name = QStringLiteral("borrowListState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("borrowListState"))};
 
 const DerivedHolder<BorrowInfo> BorrowProvider::borrowInfo =
     select(BorrowProvider::borrowListState, &BorrowListStateNotifier::State::borrowInfo);

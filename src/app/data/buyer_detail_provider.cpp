@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/session_data_reset.h"
 #include "data/master_list_load.h"
 #include "net/json_utils.h"
 #include "util/toast.h"
@@ -178,18 +177,17 @@ QList<SaleItem> BuyerDetailProvider::selectedRowsOf(const QList<SaleItem> &rows,
 }
 
 namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 template <class T, class F>
 DerivedHolder<T> field(const char *name, F read) {
     return DerivedHolder<T>(
         [read](DerivedReader &r) { return read(r.watch(BuyerDetailProvider::debtBuyerDetailState)); },
-        {.name = QString::fromLatin1(name), .group = kGroup});
+        perAccount(QString::fromLatin1(name)));
 }
 }  // namespace
 
 const NotifierHolder<DebtBuyerDetailStateNotifier> BuyerDetailProvider::debtBuyerDetailState{
-    {.name = QStringLiteral("debtBuyerDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("debtBuyerDetailState"))};
 const DerivedHolder<BuyerDebtDetail> BuyerDetailProvider::buyerDebtDetail =
     field<BuyerDebtDetail>("buyerDebtDetail", [](const DebtBuyerDetailState &s) { return s.buyerDebtDetail; });
 const DerivedHolder<qint64> BuyerDetailProvider::currentBuyerId =
@@ -207,22 +205,22 @@ const DerivedHolder<bool> BuyerDetailProvider::isAllSelected{
         const QList<bool> flags = r.watch(BuyerDetailProvider::selectDebtList);
         return !flags.isEmpty() && !flags.contains(false);
     },
-    {.name = QStringLiteral("isAllSelected"), .group = kGroup}};
+    perAccount(QStringLiteral("isAllSelected"))};
 const DerivedHolder<int> BuyerDetailProvider::selectCount{
     [](DerivedReader &r) { return int(r.watch(BuyerDetailProvider::selectDebtList).count(true)); },
-    {.name = QStringLiteral("selectCount"), .group = kGroup}};
+    perAccount(QStringLiteral("selectCount"))};
 const DerivedHolder<Decimal> BuyerDetailProvider::selectAmount{
     [](DerivedReader &r) {
         return selectedAmountOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
                                 r.watch(BuyerDetailProvider::selectDebtList));
     },
-    {.name = QStringLiteral("selectAmount"), .group = kGroup}};
+    perAccount(QStringLiteral("selectAmount"))};
 const DerivedHolder<QList<SaleItem>> BuyerDetailProvider::selectDebtListData{
     [](DerivedReader &r) {
         return selectedRowsOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
                               r.watch(BuyerDetailProvider::selectDebtList));
     },
-    {.name = QStringLiteral("selectDebtListData"), .group = kGroup}};
+    perAccount(QStringLiteral("selectDebtListData"))};
 const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{
     [](const int &index) {
         return DerivedHolder<bool>([index](DerivedReader &r) {
@@ -230,4 +228,4 @@ const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{
             return index >= 0 && index < flags.size() && flags[index];
         });
     },
-    {.name = QStringLiteral("isDebtSelectedAt"), .group = kGroup}};
+    perAccount(QStringLiteral("isDebtSelectedAt"))};

@@ -1,6 +1,5 @@
 #include "data/buyer_provider.h"
 
-#include "common/session_data_reset.h"
 #include "data/az_index.h"
 #include "data/master_list_write.h"
 #include "net/json_utils.h"
@@ -82,24 +81,21 @@ QList<BuyerItem> BuyerProvider::filterByKeyword(const QList<BuyerItem> &rows, co
     });
 }
 
-namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-}
 
-const NotifierHolder<BuyerStateNotifier> BuyerProvider::buyerState{{.name = QStringLiteral("buyerState"), .group = kGroup}};
+const NotifierHolder<BuyerStateNotifier> BuyerProvider::buyerState{perAccount(QStringLiteral("buyerState"))};
 const ValueHolder<QString> BuyerProvider::searchKeyword{QString(),
-                                                        {.name = QStringLiteral("buyerSearchKeyword"), .group = kGroup}};
+                                                        perAccount(QStringLiteral("buyerSearchKeyword"))};
 const DerivedHolder<QList<BuyerItem>> BuyerProvider::buyerList{
     [](DerivedReader &r) { return r.watch(BuyerProvider::buyerState).datas; },
-    {.name = QStringLiteral("buyerList"), .group = kGroup}};
+    perAccount(QStringLiteral("buyerList"))};
 const DerivedHolder<bool> BuyerProvider::isLoaded =
     select(BuyerProvider::buyerState, &BuyerStateNotifier::State::isLoaded,
-           {.name = QStringLiteral("buyerIsLoaded"), .group = kGroup});
+           perAccount(QStringLiteral("buyerIsLoaded")));
 const DerivedHolder<bool> BuyerProvider::isLoading =
     select(BuyerProvider::buyerState, &BuyerStateNotifier::State::isLoading,
-           {.name = QStringLiteral("buyerIsLoading"), .group = kGroup});
+           perAccount(QStringLiteral("buyerIsLoading")));
 const DerivedHolder<QList<BuyerItem>> BuyerProvider::filterBuyerList{
     [](DerivedReader &r) {
         return filterByKeyword(r.watch(BuyerProvider::buyerList), r.watch(BuyerProvider::searchKeyword));
     },
-    {.name = QStringLiteral("filterBuyerList"), .group = kGroup}};
+    perAccount(QStringLiteral("filterBuyerList"))};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/session_data_reset.h"
 
 namespace {
 
@@ -10,7 +9,6 @@ namespace {
 // starts above it, so an id kept by an open pay dialog never reaches a newer record.
 qint64 s_nextUnusedRecordId = 0;
 
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 }  // namespace
 
@@ -95,7 +93,7 @@ void CarGoodsLedgerNotifier::changeTime(TimeFilterType timeFilterType, qint64 st
 }
 
 const NotifierHolder<CarGoodsLedgerNotifier> CarGoodsLedgerProvider::state{
-    {.name = QStringLiteral("carGoodsLedger"), .group = kGroup}};
+    perAccount(QStringLiteral("carGoodsLedger"))};
 
 const DerivedHolder<QList<CarGoodsProjectItem>> CarGoodsLedgerProvider::projects{
     [](DerivedReader &r) { return r.watch(CarGoodsLedgerProvider::state).projects; },

@@ -3,14 +3,8 @@
 #include <optional>
 
 #include "common/mo_exception.h"
-#include "common/session_data_reset.h"
 #include "net/net_utils.h"
 
-namespace {
-
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-
-}  // namespace
 
 void CarGoodsDetailNotifier::fetchDetail(qint64 id) {
     if (id <= 0) {
@@ -105,7 +99,7 @@ void CarGoodsDetailNotifier::onDispose() {
 }
 
 const NotifierHolder<CarGoodsListNotifier> CarGoodsListProvider::listState{
-    {.name = QStringLiteral("carGoodsListState"), .group = kGroup}};
+    perAccount(QStringLiteral("carGoodsListState"))};
 
 const DerivedHolder<CarGoodsListInfo> CarGoodsListProvider::listInfo =
     select(CarGoodsListProvider::listState, &CarGoodsListNotifier::State::listInfo,
@@ -132,7 +126,7 @@ const DerivedHolder<qint64> CarGoodsListProvider::endDate =
            {.name = QStringLiteral("carGoodsListEndDate"), .autoDispose = true});
 
 const NotifierHolder<CarGoodsDetailNotifier> CarGoodsListProvider::detailState{
-    {.name = QStringLiteral("carGoodsDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("carGoodsDetailState"))};
 
 const DerivedHolder<CarGoodsDetailInfo> CarGoodsListProvider::detailInfo =
     select(CarGoodsListProvider::detailState, &CarGoodsDetailNotifier::State::detail,

@@ -4,7 +4,6 @@
 
 #include "common/decimal.h"
 #include "common/mo_exception.h"
-#include "common/session_data_reset.h"
 #include "net/net_utils.h"
 #include "util/toast.h"
 
@@ -73,30 +72,27 @@ QList<DebtBuyerItem> DebtBuyerProvider::filterRows(const QList<DebtBuyerItem> &r
     return out;
 }
 
-namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-}
 
 const NotifierHolder<DebtBuyerListStateNotifier> DebtBuyerProvider::debtBuyerListState{
-    {.name = QStringLiteral("debtBuyerListState"), .group = kGroup}};
+    perAccount(QStringLiteral("debtBuyerListState"))};
 const ValueHolder<QString> DebtBuyerProvider::searchBuyerName{QString(),
-                                                              {.name = QStringLiteral("searchBuyerName"), .group = kGroup}};
-const ValueHolder<int> DebtBuyerProvider::sortType{0, {.name = QStringLiteral("debtBuyerSortType"), .group = kGroup}};
-const ValueHolder<bool> DebtBuyerProvider::isShowToday{false, {.name = QStringLiteral("isShowToday"), .group = kGroup}};
+                                                              perAccount(QStringLiteral("searchBuyerName"))};
+const ValueHolder<int> DebtBuyerProvider::sortType{0, perAccount(QStringLiteral("debtBuyerSortType"))};
+const ValueHolder<bool> DebtBuyerProvider::isShowToday{false, perAccount(QStringLiteral("isShowToday"))};
 const ValueHolder<bool> DebtBuyerProvider::shouldRefreshSaleRepayProvider{
-    false, {.name = QStringLiteral("shouldRefreshSaleRepayProvider"), .group = kGroup}};
+    false, perAccount(QStringLiteral("shouldRefreshSaleRepayProvider"))};
 const DerivedHolder<DebtBuyerInfo> DebtBuyerProvider::debtBuyerInfo =
     select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::debtBuyerInfo,
-           {.name = QStringLiteral("debtBuyerInfo"), .group = kGroup});
+           perAccount(QStringLiteral("debtBuyerInfo")));
 const DerivedHolder<bool> DebtBuyerProvider::isLoading =
     select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::isLoading,
-           {.name = QStringLiteral("debtBuyerIsLoading"), .group = kGroup});
+           perAccount(QStringLiteral("debtBuyerIsLoading")));
 const DerivedHolder<bool> DebtBuyerProvider::isLoaded =
     select(DebtBuyerProvider::debtBuyerListState, &DebtBuyerListStateNotifier::State::isLoaded,
-           {.name = QStringLiteral("debtBuyerIsLoaded"), .group = kGroup});
+           perAccount(QStringLiteral("debtBuyerIsLoaded")));
 const DerivedHolder<QList<DebtBuyerItem>> DebtBuyerProvider::filterDebtBuyerList{
     [](DerivedReader &r) {
         return filterRows(r.watch(DebtBuyerProvider::debtBuyerInfo).data, r.watch(DebtBuyerProvider::searchBuyerName),
                           r.watch(DebtBuyerProvider::sortType), r.watch(DebtBuyerProvider::isShowToday));
     },
-    {.name = QStringLiteral("filterDebtBuyerList"), .group = kGroup}};
+    perAccount(QStringLiteral("filterDebtBuyerList"))};

@@ -41,12 +41,13 @@ QString textOr(const std::optional<QString> &t) { return t.value_or(QString()); 
 
 }  // namespace
 
+// The unit word of the goods last picked: the account's goods, so it goes with the account.
 const ValueHolder<QString> DetailFormProviders::detailGoodsUnitState{QStringLiteral("件"),
-                                                                     {.name = QStringLiteral("detailGoodsUnitState")}};
+                                                                     perAccount(QStringLiteral("detailGoodsUnitState"))};
 const ValueHolder<QString> DetailFormProviders::modifyGoodsUnitState{QStringLiteral("件"),
-                                                                     {.name = QStringLiteral("modifyGoodsUnitState")}};
-const ValueHolder<QString> DetailFormProviders::batchAddGoodsUnitState{QStringLiteral("件"),
-                                                                       {.name = QStringLiteral("batchAddGoodsUnitState")}};
+                                                                     perAccount(QStringLiteral("modifyGoodsUnitState"))};
+const ValueHolder<QString> DetailFormProviders::batchAddGoodsUnitState{
+    QStringLiteral("件"), perAccount(QStringLiteral("batchAddGoodsUnitState"))};
 
 const DetailFormEngine::Rules &DetailFormEngine::detailRules() {
     static const Rules rules{.unitState = &DetailFormProviders::detailGoodsUnitState};
@@ -113,10 +114,7 @@ DetailFormEngine::DetailFormEngine(StateContainer &container, int kind, Rules ru
         liveEngines()[size_t(kind)] = this;
 }
 
-DetailFormEngine::~DetailFormEngine() {
-    for (Subscription &s : m_subs)
-        s.unsubscribe();  // the manager's subscription last: it may release the inputs
-}
+DetailFormEngine::~DetailFormEngine() = default;
 
 DetailFormEngine *DetailFormEngine::live(int kind) {
     return kind >= 0 && kind < 7 ? liveEngines()[size_t(kind)].data() : nullptr;

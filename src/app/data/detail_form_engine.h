@@ -14,6 +14,7 @@
 #include "data/sale_item.h"
 #include "data/sale_input_manager.h"
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 class StateContainer;
 
@@ -139,7 +140,7 @@ private:
     int m_kind;
     Rules m_rules;
     SaleInputManager *m_fields = nullptr;
-    QList<Subscription> m_subs;
+    SubscriptionScope m_subs;
     std::array<QString, 16> m_last;
     qint64 m_saleDate = 0;
     bool m_loading = false;

@@ -1,6 +1,5 @@
 #include "data/goods_provider.h"
 
-#include "common/session_data_reset.h"
 #include "data/az_index.h"
 #include "data/master_list_load.h"
 #include "data/master_list_write.h"
@@ -135,19 +134,16 @@ QList<GoodsItem> GoodsProvider::filterByKeyword(const QList<GoodsItem> &rows, co
     });
 }
 
-namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-}
 
-const NotifierHolder<GoodsStateNotifier> GoodsProvider::goodsState{{.name = QStringLiteral("goodsState"), .group = kGroup}};
+const NotifierHolder<GoodsStateNotifier> GoodsProvider::goodsState{perAccount(QStringLiteral("goodsState"))};
 const ValueHolder<QString> GoodsProvider::searchKeyword{QString(),
-                                                        {.name = QStringLiteral("goodsSearchKeyword"), .group = kGroup}};
+                                                        perAccount(QStringLiteral("goodsSearchKeyword"))};
 const DerivedHolder<QList<GoodsItem>> GoodsProvider::goodsList{
     [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).data; },
-    {.name = QStringLiteral("goodsList"), .group = kGroup}};
+    perAccount(QStringLiteral("goodsList"))};
 const DerivedHolder<QList<GoodsItem>> GoodsProvider::sortGoodsList{
     [](DerivedReader &r) { return r.watch(GoodsProvider::goodsState).sortData; },
-    {.name = QStringLiteral("sortGoodsList"), .group = kGroup}};
+    perAccount(QStringLiteral("sortGoodsList"))};
 const DerivedHolder<QList<GoodsItem>> GoodsProvider::oftenGoodsList{
     [](DerivedReader &r) {
         QList<GoodsItem> out;
@@ -156,15 +152,15 @@ const DerivedHolder<QList<GoodsItem>> GoodsProvider::oftenGoodsList{
                 out.append(row);
         return out;
     },
-    {.name = QStringLiteral("oftenGoodsList"), .group = kGroup}};
+    perAccount(QStringLiteral("oftenGoodsList"))};
 const DerivedHolder<QList<GoodsItem>> GoodsProvider::filterGoodsList{
     [](DerivedReader &r) {
         return filterByKeyword(r.watch(GoodsProvider::sortGoodsList), r.watch(GoodsProvider::searchKeyword));
     },
-    {.name = QStringLiteral("filterGoodsList"), .group = kGroup}};
+    perAccount(QStringLiteral("filterGoodsList"))};
 const DerivedHolder<bool> GoodsProvider::isLoaded =
     select(GoodsProvider::goodsState, &GoodsStateNotifier::State::isLoaded,
-           {.name = QStringLiteral("goodsIsLoaded"), .group = kGroup});
+           perAccount(QStringLiteral("goodsIsLoaded")));
 const DerivedHolder<bool> GoodsProvider::isLoading =
     select(GoodsProvider::goodsState, &GoodsStateNotifier::State::isLoading,
-           {.name = QStringLiteral("goodsIsLoading"), .group = kGroup});
+           perAccount(QStringLiteral("goodsIsLoading")));

@@ -4,7 +4,6 @@
 
 #include "common/json_fields.h"
 #include "common/sale_role_labels.h"
-#include "common/session_data_reset.h"
 #include "data/sale_item.h"
 #include "util/string_extension.h"
 
@@ -27,7 +26,6 @@ QString difference(const QString &total, const QString &part) {
     return (sale_item_detail::amountOf(total) - sale_item_detail::amountOf(part)).toString();
 }
 
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 }  // namespace
 
@@ -192,11 +190,11 @@ PrepayLogsDetailInfo PrepayLogsDetailInfo::fromJson(const JsonValue &json) {
 }
 
 const NotifierHolder<SaleLogsDetailStateNotifier> OperationLogsDetailProvider::saleLogsDetailState{
-    {.name = QStringLiteral("saleLogsDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("saleLogsDetailState"))};
 const NotifierHolder<BorrowLogsDetailStateNotifier> OperationLogsDetailProvider::borrowLogsDetailState{
-    {.name = QStringLiteral("borrowLogsDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("borrowLogsDetailState"))};
 const NotifierHolder<PrepayLogsDetailStateNotifier> OperationLogsDetailProvider::prepayLogsDetailState{
-    {.name = QStringLiteral("prepayLogsDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("prepayLogsDetailState"))};
 
 const DerivedHolder<SaleLogsDetailInfo> OperationLogsDetailProvider::saleLogsDetail =
     select(OperationLogsDetailProvider::saleLogsDetailState, &SaleLogsDetailStateNotifier::State::info,

@@ -1,7 +1,6 @@
 #include "data/operation_logs_provider.h"
 
 #include "common/json_fields.h"
-#include "common/session_data_reset.h"
 
 OperationLogsItem OperationLogsItem::fromJson(const JsonValue &json) {
     return JSON_FIELDS(OperationLogsItem, id, target_type, target_id, oper_name, date, oper_type, buyer_name).read(json);
@@ -17,7 +16,7 @@ OperationLogsInfo OperationLogsInfo::copyWith(qint64 curPage, const QList<Operat
 }
 
 const NotifierHolder<OperationLogsNotifier> OperationLogsProvider::operationLogsState{
-    {.name = QStringLiteral("operationLogsState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("operationLogsState"))};
 
 const DerivedHolder<OperationLogsInfo> OperationLogsProvider::operationLogsInfo =
     select(OperationLogsProvider::operationLogsState, &OperationLogsNotifier::State::info,

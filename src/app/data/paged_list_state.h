@@ -33,7 +33,7 @@
 //   class SaleListStateNotifier : public PagedListNotifier<SaleListState, SaleListTraits> {};
 //
 // The initial state is S::defaultInfo() when S has one, else S{}. Paged pages need `cur_page`,
-// `last_page` and `data`. Declare the holder with {.group = SessionDataReset::kGroup}.
+// `last_page` and `data`. Declare the holder with perAccount(name).
 //
 // Variants:
 //  - guarded: every load starts on the RequestGuard, cancelling the one in flight; only the

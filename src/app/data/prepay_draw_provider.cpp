@@ -1,13 +1,9 @@
 #include "data/prepay_draw_provider.h"
 
-#include "common/session_data_reset.h"
 
-namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-}  // namespace
 
 const NotifierHolder<PrepayDrawNotifier> PrepayDrawProvider::prepayDrawState{
-    {.name = QStringLiteral("prepayDrawState"), .group = kGroup}};
+    perAccount(QStringLiteral("prepayDrawState"))};
 const DerivedHolder<PrepayDrawInfo> PrepayDrawProvider::prepayDrawInfo =
     select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::info, {.autoDispose = true});
 const DerivedHolder<TimeFilterType> PrepayDrawProvider::timeFilterType =
@@ -18,7 +14,7 @@ const DerivedHolder<qint64> PrepayDrawProvider::endDate =
     select(PrepayDrawProvider::prepayDrawState, &PrepayDrawNotifier::State::endDate, {.autoDispose = true});
 
 const NotifierHolder<PrepayDrawDetailNotifier> PrepayDrawDetailProvider::prepayDrawDetailState{
-    {.name = QStringLiteral("prepayDrawDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("prepayDrawDetailState"))};
 const DerivedHolder<PrepayDrawDetailInfo> PrepayDrawDetailProvider::prepayDrawDetailInfo =
     select(PrepayDrawDetailProvider::prepayDrawDetailState, &PrepayDrawDetailNotifier::State::info,
            {.autoDispose = true});

@@ -3,7 +3,6 @@
 #include <QDebug>
 
 #include "common/mo_exception.h"
-#include "common/session_data_reset.h"
 #include "net/net_utils.h"
 
 RepayDetailInfo RepayDetailTraits::merge(const RepayDetailInfo &current, const RepayDetailInfo &next) {
@@ -35,7 +34,7 @@ QCoro::Task<RepayDetailInfo> RepayDetailProvider::requestDetailById(qint64 repay
 }
 
 const NotifierHolder<RepayDetailStateNotifier> RepayDetailProvider::repayDetailState{
-    {.name = QStringLiteral("repayDetailState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("repayDetailState"))};
 
 const DerivedHolder<RepayDetailInfo> RepayDetailProvider::repayDetailInfo =
     select(RepayDetailProvider::repayDetailState, &RepayDetailStateNotifier::State::info,

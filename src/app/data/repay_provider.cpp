@@ -1,9 +1,8 @@
 #include "data/repay_provider.h"
 
-#include "common/session_data_reset.h"
 
 const NotifierHolder<RepayListStateNotifier> RepayProvider::repayState{
-    {.name = QStringLiteral("repayState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("repayState"))};
 
 const DerivedHolder<RepayInfo> RepayProvider::repayInfo =
     select(RepayProvider::repayState, &RepayListStateNotifier::State::info);

@@ -1,13 +1,11 @@
 #include "data/sale_goods_provider.h"
 
 #include "common/json_fields.h"
-#include "common/session_data_reset.h"
 
 namespace {
 
 using sale_item_detail::amountOf;
 
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 }  // namespace
 
@@ -29,7 +27,7 @@ SaleGoodsSummary SaleGoodsSummary::fromList(const QList<SaleGoodsInfo> &rows) {
 }
 
 const NotifierHolder<SaleGoodsNotifier> SaleGoodsProvider::saleGoodsState{
-    {.name = QStringLiteral("saleGoodsState"), .group = kGroup}};
+    perAccount(QStringLiteral("saleGoodsState"))};
 
 const DerivedHolder<qint64> SaleGoodsProvider::startDate =
     select(SaleGoodsProvider::saleGoodsState, &SaleGoodsNotifier::State::startDate);
@@ -43,7 +41,7 @@ const DerivedHolder<SaleGoodsSummary> SaleGoodsProvider::saleGoodsSummary{
     [](DerivedReader &r) { return SaleGoodsSummary::fromList(r.watch(SaleGoodsProvider::saleGoodsInfo)); }};
 
 const NotifierHolder<SaleGoodsDetailNotifier> SaleGoodsDetailProvider::saleGoodsDetailState{
-    {.name = QStringLiteral("saleGoodsDetailState"), .group = kGroup}};
+    perAccount(QStringLiteral("saleGoodsDetailState"))};
 
 const DerivedHolder<SaleInfo> SaleGoodsDetailProvider::saleGoodsDetailInfo =
     select(SaleGoodsDetailProvider::saleGoodsDetailState, &SaleGoodsDetailNotifier::State::info,

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "common/book_providers.h"
-#include "common/session_data_reset.h"
 #include "data/add_sale_provider.h"
 #include "data/book_amount_rules.h"
 
@@ -30,7 +29,6 @@ int checkedKind(int kind) {
     return kind;
 }
 
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 
 }  // namespace
 
@@ -215,9 +213,9 @@ NotifierHolder<SaleInputManager> managerDecl(int kind) {
 }
 
 const Family<int, NotifierHolder<SaleInputManager>> kKeptManagers{
-    managerDecl, {.name = QStringLiteral("saleInputManagerKept"), .group = kGroup}};
+    managerDecl, perAccount(QStringLiteral("saleInputManagerKept"))};
 const Family<int, NotifierHolder<SaleInputManager>> kTransientManagers{
-    managerDecl, {.name = QStringLiteral("saleInputManager"), .group = kGroup, .autoDispose = true}};
+    managerDecl, perAccount(QStringLiteral("saleInputManager"), AutoDispose::Yes)};
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 #include "data/sale_provider.h"
 
-#include "common/session_data_reset.h"
 
 const NotifierHolder<SaleListStateNotifier> SaleProvider::saleState{
-    {.name = QStringLiteral("saleState"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("saleState"))};
 
 const DerivedHolder<SaleInfo> SaleProvider::saleInfo =
     select(SaleProvider::saleState, &SaleListStateNotifier::State::saleInfo);

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include "common/session_data_reset.h"
 #include "data/sale_item.h"
 
 void SaleRepayNotifier::setPayType(qint64 payType) { update({.payType = payType}); }
@@ -60,12 +59,9 @@ int SaleRepayNotifier::postSaleRepay(std::function<void(const SaleRepayResult &)
         std::move(onFailure));
 }
 
-namespace {
-const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
-}  // namespace
 
 const NotifierHolder<SaleRepayNotifier> SaleRepayProvider::saleRepayState{
-    {.name = QStringLiteral("saleRepayState"), .group = kGroup}};
+    perAccount(QStringLiteral("saleRepayState"))};
 
 const DerivedHolder<qint64> SaleRepayProvider::payType =
     select(SaleRepayProvider::saleRepayState, &SaleRepayNotifier::State::payType,

@@ -151,10 +151,11 @@ VipCalendarMonth VipCalendarMonth::fromJson(const JsonValue &json) {
     QList<QString> repays;
     for (int d = 1; d <= dayCount; ++d) {
         VipCalendarDay day = given.value(d);
-        if (!given.contains(d)) {
+        if (!given.contains(d))
             day.day = d;
+        // The day detail is headed by the date: a given day without one gets the month's.
+        if (day.date.isEmpty())
             day.date = m.month + u'-' + QString::number(d).rightJustified(2, u'0');
-        }
         debts.append(day.debt_amount);
         repays.append(day.repay_amount);
         m.days.append(day);

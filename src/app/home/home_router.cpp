@@ -9,6 +9,8 @@
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
+#include "home/page/borrow/borrow_list_page.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
 #include "home/page/debt/debt_share_view.h"
@@ -20,6 +22,8 @@
 #include "home/page/goods/goods_list_page.h"
 #include "home/page/home_page.h"
 #include "home/page/loading_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
@@ -88,4 +92,14 @@ void HomeRouter::initRouter(PathRouter &router) {
     // The repay tab, also a screen of its own without an app bar.
     RouteTable::define(router, QStringLiteral("/sale_repay_page"), [](const RouteArgs &) { return new SaleRepayPage; });
     HomePage::setTabBuilder(1, [] { return new SaleRepayPage; });
+    // 1 (or nothing) adds a prepayment, any other integer a loan.
+    RouteTable::define(router, QStringLiteral("/add_prepay_or_borrow_page"),
+                       [](const RouteArgs &args) { return new AddPrepayOrBorrowPage(args.arguments); });
+    // The route table has checked the map's keys and types.
+    RouteTable::define(router, QStringLiteral("/borrow_or_prepay_repay_page"), [](const RouteArgs &args) {
+        return new BorrowOrPrepayRepayPage(BorrowOrPrepayRepayPage::Args::fromRoute(args.arguments));
+    });
+    // A map with "timeFilterType" (and the dates) opens on that range.
+    RouteTable::define(router, QStringLiteral("/prepay_list"), [](const RouteArgs &args) { return new PrepayListPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/borrow_list"), [](const RouteArgs &args) { return new BorrowListPage(args.arguments); });
 }

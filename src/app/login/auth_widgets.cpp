@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/entity_palette.h"
+#include "widgets/single_line_input.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
 #include "widgets/kit_metrics.h"
@@ -389,6 +390,7 @@ AuthInputField::AuthInputField(const QString &label, const QString &hint, LineIc
         m_edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     else if (keyboard == Keyboard::digits)
         m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    SingleLineInput::install(m_edit);
     row->addWidget(m_edit, 1);
     if (trailing) {
         trailing->setParent(box);

@@ -110,17 +110,12 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
         connect(edit, &QLineEdit::textChanged, this, [this] { _refresh(); });
     if (StateContainer *c = StateContainer::instance()) {
         c->holder(LoginProvider::isSendAuthCode).setState(false);
-        _countdownSubscription = SignInSteps::watchCode(this, LoginProvider::isSendAuthCode,
-                                                        LoginProvider::loginCountdown, [this] { _refresh(); });
-        _countdownSubscription << c->subscribe(LoginProvider::isPasswordMode, this, [this] { _refresh(); });
+        SignInSteps::watchCode(m_subscriptions, this, LoginProvider::isSendAuthCode,
+                               LoginProvider::loginCountdown, [this] { _refresh(); });
+        m_subscriptions << c->subscribe(LoginProvider::isPasswordMode, this, [this] { _refresh(); });
     }
     _refresh();
     FormKeys::submitOnEnter(this, m_loginButton);
-}
-
-LoginPage::~LoginPage() {
-    for (Subscription &s : _countdownSubscription)
-        s.unsubscribe();
 }
 
 QLineEdit *LoginPage::phoneEdit() const {

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AuthBrandHeader;
 class AuthCodeButton;
@@ -22,7 +23,6 @@ class LoginPage : public QWidget {
     Q_OBJECT
 public:
     explicit LoginPage(QWidget *parent = nullptr);
-    ~LoginPage() override;
 
     bool _canSubmit() const;
     bool isSubmitting() const { return _submitting; }
@@ -51,7 +51,7 @@ private:
     void _toggleMode();
 
     bool _submitting = false;
-    QList<Subscription> _countdownSubscription;
+    SubscriptionScope m_subscriptions;
 
     AuthScrollBody *m_body = nullptr;
     AuthBrandHeader *m_header = nullptr;

@@ -76,16 +76,11 @@ RegisterPage::RegisterPage(int userType, QWidget *parent) : QWidget(parent), m_u
         connect(edit, &QLineEdit::textChanged, this, [this] { _refresh(); });
     if (StateContainer *c = StateContainer::instance()) {
         c->holder(LoginProvider::isSendRegisterCode).setState(false);
-        _countdownSubscription = SignInSteps::watchCode(this, LoginProvider::isSendRegisterCode,
-                                                        LoginProvider::registerCountdown, [this] { _refresh(); });
+        SignInSteps::watchCode(m_subscriptions, this, LoginProvider::isSendRegisterCode,
+                               LoginProvider::registerCountdown, [this] { _refresh(); });
     }
     _refresh();
     FormKeys::submitOnEnter(this, m_submitButton);
-}
-
-RegisterPage::~RegisterPage() {
-    for (Subscription &s : _countdownSubscription)
-        s.unsubscribe();
 }
 
 QString RegisterPage::_identityText() const {

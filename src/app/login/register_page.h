@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AuthBrandHeader;
 class AuthCodeButton;
@@ -20,7 +21,6 @@ class RegisterPage : public QWidget {
     Q_OBJECT
 public:
     explicit RegisterPage(int userType, QWidget *parent = nullptr);
-    ~RegisterPage() override;
 
     int userType() const { return m_userType; }
     QString _identityText() const;
@@ -47,7 +47,7 @@ private:
 
     int m_userType;
     bool _submitting = false;
-    QList<Subscription> _countdownSubscription;
+    SubscriptionScope m_subscriptions;
 
     AuthScrollBody *m_body = nullptr;
     AuthBrandHeader *m_header = nullptr;

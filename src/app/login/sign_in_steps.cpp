@@ -57,21 +57,19 @@ void sendCode(const QString &trimmedPhone, const ValueHolder<bool> &sent,
             });
 }
 
-QList<Subscription> watchCode(QObject *context, const ValueHolder<bool> &sent,
-                              const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> changed) {
+void watchCode(SubscriptionScope &scope, QObject *context, const ValueHolder<bool> &sent,
+               const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> changed) {
     StateContainer *container = StateContainer::instance();
     if (!container)
-        return {};
-    QList<Subscription> subs;
-    subs << container->subscribe(countdown, context, [&sent, changed](int seconds) {
+        return;
+    scope << container->subscribe(countdown, context, [&sent, changed](int seconds) {
         if (seconds < 1) {
             if (StateContainer *c = StateContainer::instance())
                 c->holder(sent).setState(false);
         }
         changed();
     });
-    subs << container->subscribe(sent, context, [changed] { changed(); });
-    return subs;
+    scope << container->subscribe(sent, context, [changed] { changed(); });
 }
 
 }  // namespace SignInSteps

@@ -10,6 +10,7 @@
 #include "common/user_info.h"
 #include "login/countdown_notifier.h"
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 class QObject;
 
@@ -30,7 +31,7 @@ void sendCode(const QString &trimmedPhone, const ValueHolder<bool> &sent,
 
 // Clears `sent` when the countdown runs out and calls `changed` on every change of either, for
 // as long as `context` lives.
-QList<Subscription> watchCode(QObject *context, const ValueHolder<bool> &sent,
-                              const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> changed);
+void watchCode(SubscriptionScope &scope, QObject *context, const ValueHolder<bool> &sent,
+               const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> changed);
 
 }  // namespace SignInSteps

@@ -68,8 +68,7 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
 }
 
 PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView),
-      m_ownRowsOnly(options.ownRowsOnly) {
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView) {
     Q_ASSERT(m_view.widget && m_source.subscribe);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -127,10 +126,7 @@ QCoro::Task<bool> PagedListBinding::refresh() {
 QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, QCoro::Task<bool> running) {
     const bool ok = co_await std::move(running);
     if (self) {
-        // The holder now shows this binding's query (a reload repeats the query it asked last).
-        if (ok)
-            self->m_ownAnswered = true;
-        self->m_lastLoadFailed = !ok && self->shownCount() == 0;
+        self->m_lastLoadFailed = !ok && self->m_source.itemCount() == 0;
         self->render();
     }
     co_return ok;
@@ -144,28 +140,15 @@ QCoro::Task<bool> PagedListBinding::refreshOutcome(QPointer<PagedListBinding> se
     co_return co_await std::move(reloading);
 }
 
-void PagedListBinding::adoptOwnRows(const PagedListBinding &twin) {
-    m_params = twin.m_params;
-    if (twin.m_ownAnswered && !m_ownAnswered) {
-        m_ownAnswered = true;
-        render();
-    }
-}
-
-int PagedListBinding::shownCount() const {
-    return m_ownRowsOnly && !m_ownAnswered ? 0 : m_source.itemCount();
-}
-
 void PagedListBinding::render() {
-    const int count = shownCount();
-    const bool loaded = m_ownRowsOnly ? m_ownAnswered || m_lastLoadFailed : m_source.isLoaded();
+    const int count = m_source.itemCount();
+    const bool loaded = m_source.isLoaded();
     if (count != m_itemCount) {
         m_itemCount = count;
         m_view.setItemCount(count);
     }
     if (m_source.loadMore) {
-        const bool others = m_ownRowsOnly && !m_ownAnswered;
-        m_view.setPaging(true, !others && m_source.hasMore(), [this] { m_source.loadMore(m_params); });
+        m_view.setPaging(true, m_source.hasMore(), [this] { m_source.loadMore(m_params); });
     } else {
         m_view.setPaging(false, false, {});
     }

@@ -59,10 +59,6 @@ public:
         int refreshDisplacement = 40;  // where the pull's spinner settles below the top
         // Off: a failed load without rows shows the empty view (the holder has toasted its error).
         bool errorView = true;
-        // The holder is shared with other screens: its rows count only once a load of this
-        // binding has succeeded, so rows of another screen's query never show here (a failed
-        // first load shows the error or empty view).
-        bool ownRowsOnly = false;
     };
 
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
@@ -81,10 +77,9 @@ public:
     QCoro::Task<bool> refresh();
 
     Shown shown() const { return m_shown; }
-    // With ownRowsOnly: whether the holder holds this binding's query; a twin binding of the same
-    // page (cards and table) that loaded it hands that over.
-    bool ownRowsAnswered() const { return m_ownAnswered; }
-    void adoptOwnRows(const PagedListBinding &twin);
+    // Reads the source again: something the page's source depends on besides the holder changed
+    // (e.g. it now counts the rows of its own query).
+    void reread() { render(); }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
     QWidget *errorView() const { return m_errorView; }
     EmptyView *emptyView() const { return m_emptyView; }
@@ -93,7 +88,6 @@ private:
     static QCoro::Task<bool> track(QPointer<PagedListBinding> self, QCoro::Task<bool> running);
     static QCoro::Task<bool> refreshOutcome(QPointer<PagedListBinding> self);
     void render();
-    int shownCount() const;
     void showView(Shown shown);
 
     PagedListSource m_source;
@@ -110,8 +104,6 @@ private:
     int m_itemCount = -1;
     bool m_lastLoadFailed = false;
     bool m_errorViewOn = true;
-    bool m_ownRowsOnly = false;
-    bool m_ownAnswered = false;  // a load of this binding has succeeded
 };
 
 template <class N>

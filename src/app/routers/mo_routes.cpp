@@ -10,6 +10,7 @@
 #include "settings/setting_page.h"
 #include "home/page/home_page.h"
 #include "home/page/statistic/statistic_router.h"
+#include "home/page/statistic/statistic_page.h"
 #include "home/page/web_view_page.h"
 
 PathRouter &MoRoutes::router() { return RouteTable::appRouter(); }
@@ -33,5 +34,6 @@ void MoRoutes::initRoutes() {
     list.push_back(std::make_unique<StatisticRouter>());
     list.push_back(std::make_unique<SettingRouter>());
     for (auto &area : list) area->initRouter(r);
+    HomePage::setTabBuilder(2, [] { return new StatisticPage; });
     HomePage::setTabBuilder(3, [] { return new SettingPage; });
 }

@@ -7,94 +7,20 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QVariantAnimation>
 
 #include "routers/route_navigator.h"
-#include "widgets/overlay_host.h"
-
-namespace {
-
-// Window-wide shortcuts follow the layers: a page under a see-through route (or under a dialog)
-// stays visible, so Qt would still match its keys, and a key bound both there and in the form
-// on top would be ambiguous and fire neither. The top-most layer's shortcut takes the key; a
-// covered page's keys wait until it is uncovered.
-class LayeredShortcuts : public QObject {
-public:
-    static void ensureInstalled() {
-        static LayeredShortcuts *installed = nullptr;
-        if (installed || !qApp)
-            return;
-        installed = new LayeredShortcuts(qApp);
-        qApp->installEventFilter(installed);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override {
-        if (e->type() != QEvent::Shortcut)
-            return false;
-        auto *shortcut = qobject_cast<QShortcut *>(watched);
-        QWidget *owner = shortcut ? qobject_cast<QWidget *>(shortcut->parent()) : nullptr;
-        if (!owner)
-            return false;
-        auto *event = static_cast<QShortcutEvent *>(e);
-        if (!event->isAmbiguous())
-            return Navigator::isCovered(owner);
-        QShortcut *open = nullptr;
-        for (QShortcut *other : owner->window()->findChildren<QShortcut *>()) {
-            auto *otherOwner = qobject_cast<QWidget *>(other->parent());
-            if (!other->isEnabled() || !other->keys().contains(event->key()) || !otherOwner ||
-                !otherOwner->isVisible() || !otherOwner->isEnabled() || !inContext(other, otherOwner) ||
-                Navigator::isCovered(otherOwner))
-                continue;
-            if (open)
-                return false;  // two in the same layer: a real clash, left as Qt has it
-            open = other;
-        }
-        if (!open)
-            return false;
-        Q_EMIT open->activated();
-        return true;
-    }
-
-private:
-    using QObject::QObject;
-
-    static bool inContext(const QShortcut *shortcut, const QWidget *owner) {
-        QWidget *focus = QApplication::focusWidget();
-        switch (shortcut->context()) {
-        case Qt::WidgetShortcut: return focus == owner;
-        case Qt::WidgetWithChildrenShortcut: return focus && (focus == owner || owner->isAncestorOf(focus));
-        case Qt::WindowShortcut: return owner->window() == QApplication::activeWindow();
-        case Qt::ApplicationShortcut: return true;
-        }
-        return false;
-    }
-};
-
-}  // namespace
+#include "widgets/layer_stack.h"
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Navigator"));
     setFocusPolicy(Qt::NoFocus);
     NavigatorUtils::installKitRoutes();
-    LayeredShortcuts::ensureInstalled();
 }
 
 bool Navigator::isCovered(const QWidget *w) {
-    if (!w)
-        return false;
-    for (const QWidget *p = w; p; p = p->parentWidget()) {
-        if (auto *nav = qobject_cast<const Navigator *>(p->parentWidget()); nav && nav->topPage() != p)
-            return true;
-    }
-    // A dialog or sheet on screen takes the keys from everything under it.
-    if (OverlayHost *host = OverlayHost::existing(w)) {
-        OverlayLayer *top = host->topLayer();
-        if (top && top->isVisible() && top != w && !top->isAncestorOf(w))
-            return true;
-    }
-    return false;
+    LayerStack *stack = LayerStack::existing(w);
+    return stack && !stack->takesKeys(w);
 }
 
 Navigator::~Navigator() {
@@ -152,49 +78,25 @@ void Navigator::addRoute(QWidget *page, const RouteOptions &options, Completion 
     page->raise();
 }
 
-void Navigator::saveFocusOfTop() {
-    if (m_routes.isEmpty() || !m_routes.last().page) return;
-    QWidget *f = QApplication::focusWidget();
-    if (f && m_routes.last().page->isAncestorOf(f)) m_routes.last().savedFocus = f;
-}
-
-void Navigator::focusTopPage(bool restore) {
-    if (m_routes.isEmpty()) return;
-    QPointer<QWidget> page = m_routes.last().page;
-    QPointer<QWidget> saved = restore ? m_routes.last().savedFocus : QPointer<QWidget>();
-    // After the page has set itself up: it may place the focus itself.
-    QTimer::singleShot(0, this, [this, page, saved] {
-        if (!page || m_routes.isEmpty() || m_routes.last().page != page) return;
-        QWidget *f = QApplication::focusWidget();
-
-        if (f && (page->isAncestorOf(f) || page == f)) return;
-        // A dialog or sheet above the routes keeps the keyboard.
-        if (f && f->window() == window() && !isAncestorOf(f)) return;
-        if (saved && saved->isVisible() && saved->isEnabled()) {
-            saved->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-            if (!page->isAncestorOf(w)) break;
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-                w->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        page->setFocus(Qt::OtherFocusReason);
-    });
+void Navigator::openEntry(QWidget *page, const RouteOptions &options) {
+    LayerStack::Hooks hooks;
+    if (m_routes.size() > 1) {
+        // The per-account reset takes every page above the first one away.
+        QPointer<QWidget> guard(page);
+        hooks.closer = [this, guard] {
+            if (guard && topPage() == guard) pop();
+        };
+    }
+    LayerStack::of(this)->open(page, options.opaque ? LayerStack::Kind::Page : LayerStack::Kind::SeeThroughPage,
+                               std::move(hooks));
 }
 
 void Navigator::push(QWidget *page, const RouteOptions &options, Completion onComplete) {
     finishAnimations();
-    saveFocusOfTop();
     addRoute(page, options, std::move(onComplete));
-    focusTopPage(false);
-    // Dialogs and sheets sit above the routes: a page pushed while one is up hides it until the
-    // page is popped, so the page shows on top and takes the keyboard.
-    if (m_routes.size() > 1)
-        if (OverlayHost *host = OverlayHost::existing(this); host && host->coverLayers(page))
-            page->setFocus(Qt::OtherFocusReason);
+    // The stack hides the dialogs and sheets under the new page until it is popped, and gives it
+    // the keyboard.
+    openEntry(page, options);
     const Route *prev = m_routes.size() > 1 ? &m_routes[m_routes.size() - 2] : nullptr;
     notify(&Observers::didPush, &m_routes.last(), prev);
     // Start the transition first so the page below stays painted while it runs.
@@ -211,8 +113,8 @@ void Navigator::pushReplacement(QWidget *page, const RouteOptions &options, Comp
     finishAnimations();
     Route old = m_routes.takeLast();
     addRoute(page, options, std::move(onComplete));
-    focusTopPage(false);
-    if (OverlayHost *host = OverlayHost::existing(this)) host->replaceCover(old.page, page);
+    LayerStack::of(this)->replace(old.page, page,
+                                  options.opaque ? LayerStack::Kind::Page : LayerStack::Kind::SeeThroughPage);
     notify(&Observers::didReplace, &m_routes.last(), &old);
     // The replaced page stays painted under the new one until its transition ends.
     QPointer<QWidget> oldPage = old.page;
@@ -241,10 +143,10 @@ bool Navigator::pop(const QVariant &result) {
         gone.page->raise();
         updateVisibility();
         animateOut(gone.page, gone.options.transition);
-        if (OverlayHost *host = OverlayHost::existing(this)) host->uncoverLayers(gone.page);
     }
     updateVisibility();
-    focusTopPage(true);
+    // The keyboard goes back to where it was in the page (or dialog) now on top.
+    if (LayerStack *stack = LayerStack::existing(this)) stack->close(gone.page);
     if (gone.onComplete) gone.onComplete(result);
     Q_EMIT routesChanged();
     return true;
@@ -268,19 +170,10 @@ void Navigator::addPopGuard(QWidget *page, std::function<bool()> guard) {
 
 bool Navigator::focusNextPrevChild(bool next) {
     QWidget *top = topPage();
-    QWidget *from = QApplication::focusWidget();
-    if (m_routes.size() < 2 || m_routes.last().options.opaque || !top || !from || !top->isAncestorOf(from))
+    if (m_routes.size() < 2 || m_routes.last().options.opaque || !top)
         return QWidget::focusNextPrevChild(next);
-    for (QWidget *w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            break;
-        if (top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return true;  // nothing else to reach in the route: the focus stays
+    LayerStack::of(this)->moveFocus(top, next);
+    return true;
 }
 
 QWidget *Navigator::topPage() const { return m_routes.isEmpty() ? nullptr : m_routes.last().page.data(); }

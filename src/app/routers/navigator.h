@@ -43,8 +43,8 @@ public:
 
     // The navigator that holds `w` (or is `w`), or none.
     static Navigator *of(const QWidget *w);
-    // `w` is under another layer: in a route that is not its navigator's top, or below a dialog
-    // or sheet on screen. Window-wide shortcuts of a covered widget do not fire.
+    // `w` is under another entry of its window's layer stack (a page above its route, a dialog,
+    // sheet or cover): its window-wide shortcuts do not fire.
     static bool isCovered(const QWidget *w);
 
     // Takes ownership of `page`. `onComplete` runs with the result when the route is popped
@@ -90,15 +90,12 @@ private:
         RouteOptions options;
         Completion onComplete;
         QList<std::function<bool()>> guards;
-        QPointer<QWidget> savedFocus;  // where the keyboard was when a page covered this one
     };
 
     static std::optional<OperationLogRoute> describe(const Route *r);
     void addRoute(QWidget *page, const RouteOptions &options, Completion onComplete);
-    // The keyboard follows the top page: a covered page keeps where its focus was, a new page
-    // takes it (unless it placed it itself), and a page uncovered again gets it back.
-    void saveFocusOfTop();
-    void focusTopPage(bool restore);
+    // Makes the route an entry of the window's layer stack, which owns its keys and focus.
+    void openEntry(QWidget *page, const RouteOptions &options);
     void animateIn(QWidget *page, RouteTransition t, std::function<void()> done);
     void animateOut(QWidget *page, RouteTransition t);
     void finishAnimations();

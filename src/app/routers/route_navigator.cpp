@@ -69,7 +69,6 @@ void NavigatorUtils::installKitRoutes() {
     h.pushSeeThrough = [](QWidget *context, QWidget *page, bool blockBack, KitHooks::VoidHandler onPopped) {
         Navigator *nav = navigatorFor(context);
         if (!nav) return false;
-        unfocus();
         RouteOptions options;
         options.transition = RouteTransition::None;  // the page animates itself
         options.opaque = false;

@@ -146,11 +146,6 @@ BookSettingPage::BookSettingPage(QWidget *parent)
     render();
 }
 
-BookSettingPage::~BookSettingPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 SettingItem *BookSettingPage::row(const QString &title) const {
     for (SettingItem *r : m_rows)
         if (r->title() == title)

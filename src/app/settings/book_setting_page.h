@@ -8,6 +8,7 @@
 #include "common/book_info.h"
 #include "settings/settings_page_frame.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class SettingInputDialog;
 class SettingItem;
@@ -31,7 +32,6 @@ public:
     static QString limitAmount(const std::optional<BookInfo> &book);
 
     explicit BookSettingPage(QWidget *parent = nullptr);
-    ~BookSettingPage() override;
 
     SettingItem *row(const QString &title) const;
     QList<SettingsValueChip *> summaryChips() const { return m_chips; }
@@ -57,5 +57,5 @@ private:
     QWidget *m_basic = nullptr;
     SettingsSectionTitle *m_basicTitle = nullptr;
     QList<SettingItem *> m_rows;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

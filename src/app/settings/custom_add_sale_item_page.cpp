@@ -174,11 +174,6 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
     });
 }
 
-CustomAddSaleItemPage::~CustomAddSaleItemPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 void CustomAddSaleItemPage::applyColumns(bool twoColumn) {
     if (twoColumn) {
         place(mainColumn(), m_formCard, 0);

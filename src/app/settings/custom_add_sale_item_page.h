@@ -7,6 +7,7 @@
 
 #include "settings/settings_page_frame.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class EntityPrimaryButton;
 class KitText;
@@ -26,7 +27,6 @@ public:
     static QString result(const QString &total, const std::array<QString, kItems> &amounts);
 
     explicit CustomAddSaleItemPage(QWidget *parent = nullptr);
-    ~CustomAddSaleItemPage() override;
 
     SettingsInlineField *nameField(int i) const { return m_nameFields[size_t(i)]; }
     SettingsInlineField *amountField(int i) const { return m_amountFields[size_t(i)]; }
@@ -60,5 +60,5 @@ private:
     KitText *m_result = nullptr;
     KitText *m_resultLabel = nullptr;
     EntityPrimaryButton *m_save = nullptr;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

@@ -174,11 +174,6 @@ SettingPage::SettingPage(QWidget *parent) : QWidget(parent) {
     applyWidth(width());
 }
 
-SettingPage::~SettingPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 // ---- building -------------------------------------------------------------------------------
 
 QWidget *SettingPage::buildProfileCard() {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AppRefreshIndicator;
 class KitText;
@@ -36,7 +37,6 @@ public:
     static constexpr qint64 kRefreshGapMs = 8000;
 
     explicit SettingPage(QWidget *parent = nullptr);
-    ~SettingPage() override;
 
     // The manual refresh of the account (button and pull). While one runs the same one is
     // awaited; within 8 s of a success nothing is sent. Gives whether the account was refreshed.
@@ -106,5 +106,5 @@ private:
     QList<SettingItem *> m_rows;
     SettingsDangerCard *m_logoutCard = nullptr;
     KitText *m_version = nullptr;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

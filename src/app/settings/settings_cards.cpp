@@ -124,8 +124,12 @@ QSize SettingsValueChip::sizeHint() const {
 
 void SettingsValueChip::changeEvent(QEvent *e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
         updateGeometry();
+        // The scale often changes while the parent lays out (a width change), and a layout
+        // invalidated during its own pass keeps the old size: say it again once the pass is over.
+        QMetaObject::invokeMethod(this, [this] { updateGeometry(); }, Qt::QueuedConnection);
+    }
 }
 
 void SettingsValueChip::paintEvent(QPaintEvent *) {

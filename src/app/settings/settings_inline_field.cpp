@@ -22,6 +22,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/single_line_input.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
 
@@ -78,7 +79,8 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
     m_labelText = new KitText(m_o.label, kLabelPx, 600, [](const QWidget *w) { return entityPalette(w).strongText; });
     m_labelText->setObjectName(QStringLiteral("inlineFieldLabel"));
     m_labelText->setMaxLines(m_o.wrapLabel ? 4 : 2);
-    m_labelText->setFixedWidth(int(std::ceil(m_o.labelWidth)));
+    // The column is as wide in characters at every text scale: the label's width follows its size.
+    m_labelText->setScaledFixedWidth(m_o.labelWidth);
     TextScaleScope::setBasePixelSize(m_labelText, kLabelPx);
     if (multi) {
         // Lined up with the first text line of the box.
@@ -87,7 +89,7 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
         lc->setContentsMargins(0, 10, 0, 0);
         lc->setSpacing(0);
         lc->addWidget(m_labelText);
-        labelColumn->setFixedWidth(m_labelText->width());
+        labelColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(labelColumn, 0, Qt::AlignTop);
     } else {
         row->addWidget(m_labelText, 0, Qt::AlignVCenter);
@@ -120,6 +122,8 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
         if (m_o.inputFormatter) {
             m_o.inputFormatter->setParent(m_line);
             m_line->setValidator(m_o.inputFormatter);
+        } else {
+            SingleLineInput::install(m_line);
         }
         connect(m_line, &QLineEdit::textChanged, this, [this] { syncToController(); });
         input = m_line;

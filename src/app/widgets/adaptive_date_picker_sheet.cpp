@@ -127,7 +127,7 @@ void AdaptiveDatePickerSheet::paintEvent(QPaintEvent *) {
     path.addRoundedRect(card, r, r);
     path.addRect(card.adjusted(0, card.height() - r, 0, 0));
     path.setFillRule(Qt::WindingFill);
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path.simplified(), this);
 
     const int dividerY = m_header->geometry().bottom() + 1;
     p.fillRect(QRectF(0, dividerY, width(), 1), KitMetrics::withAlpha(pal.outline, 0.18));

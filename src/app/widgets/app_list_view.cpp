@@ -18,6 +18,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ public:
         st.pressed = row == m_view->m_pressRow;
         const int item = m_view->itemForRow(row);
         if (item >= 0 && item == m_view->m_swipeItem && m_view->m_swipeOffset != 0) {
-            // Actions sit under the row at the side it was dragged away from; the row slides over them.
+            // Actions sit under the row at the side it was dragged away from; the row's edge slides
+            // over them and its content is drawn in what is left, so avatar and texts stay seen.
             const bool leading = m_view->m_swipeOffset > 0;
             const QList<SwipeAction> actions =
                 m_view->swipeActions(item, leading ? AppListView::SwipeSide::Leading : AppListView::SwipeSide::Trailing);
@@ -80,8 +82,9 @@ public:
             p->restore();
             p->save();
             const int offset = int(m_view->m_swipeOffset);
-            p->setClipRect(leading ? opt.rect.adjusted(offset, 0, 0, 0) : opt.rect.adjusted(0, 0, offset, 0));
-            m_view->paintRow(p, opt.rect.translated(offset, 0), row, st);
+            const QRect rest = leading ? opt.rect.adjusted(offset, 0, 0, 0) : opt.rect.adjusted(0, 0, offset, 0);
+            p->setClipRect(rest);
+            m_view->paintRow(p, rest, row, st);
             p->restore();
             return;
         }
@@ -118,6 +121,7 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    useThinScrollBar(this);
     verticalScrollBar()->setSingleStep(24);
 }
 

@@ -101,7 +101,7 @@ ScreenLockRoute::~ScreenLockRoute() {
 void ScreenLockRoute::complete() {
     if (m_completed) return;
     m_completed = true;
-    if (m_cover) m_cover->releaseCover(this);
+    if (m_cover) m_cover->uncover(this);
     Q_EMIT completed();
 }
 
@@ -202,7 +202,7 @@ ScreenLockRoute *AppScreenLock::_push(PasscodeScreen *screen, QWidget *context, 
         return nullptr;
     }
     // The unlock page stays above every dialog and sheet until it closes.
-    if (blockBack) route->coverOverlays(OverlayHost::of(route));
+    if (blockBack) route->coverOverlays(LayerStack::of(route));
     route->enter();
     return route;
 }

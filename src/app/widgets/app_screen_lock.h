@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "widgets/overlay_host.h"
+#include "widgets/layer_stack.h"
 #include "widgets/passcode_screen.h"
 #include "widgets/kit_metrics.h"
 
@@ -34,10 +34,10 @@ public:
     void enter();
     // Tells the waiting caller that the route is gone (once).
     void complete();
-    // Keeps the layers of `host` hidden until the route completes.
-    void coverOverlays(OverlayHost *host) {
-        m_cover = host;
-        host->addCover(this);
+    // Keeps the dialogs and sheets of `stack` hidden until the route completes.
+    void coverOverlays(LayerStack *stack) {
+        m_cover = stack;
+        stack->cover(this);
     }
 
 Q_SIGNALS:
@@ -59,7 +59,7 @@ private:
     qreal m_progress = 0;
     bool m_completed = false;
     bool m_covered = false;
-    QPointer<OverlayHost> m_cover;
+    QPointer<LayerStack> m_cover;
 };
 
 // The account's screen lock. The lock code is the account's `lock_pwd`: the code itself or the

@@ -1,5 +1,6 @@
 #include "widgets/capped_width_body.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include "widgets/text_scale_scope.h"
@@ -10,6 +11,15 @@ CappedWidthBody::CappedWidthBody(QWidget *child, std::optional<int> maxWidth, Sc
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // The child is not in a layout of ours: when its content asks for another height, the
+    // layout above has to ask us again.
+    child->installEventFilter(this);
+}
+
+bool CappedWidthBody::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CappedWidthBody::setMaxWidth(std::optional<int> maxWidth) {

@@ -168,7 +168,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &a
     connect(sound, &QAbstractButton::clicked, this, [this] { toggleSound(); });
     setMinusEnabled(minusEnabled);
 
-    container().subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
+    m_subscriptions << container().subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
     new WindowSizeFollower(this, [this] { relayout(); });
     relayout();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 // Sizes of one keyboard preset, in logical pixels.
 struct KeyboardMetrics {
@@ -104,4 +105,5 @@ private:
     KeyboardMetrics m_metrics{};
     qreal m_side = 0;
     QList<NumericKeyboardKey *> m_keys;
+    SubscriptionScope m_subscriptions;
 };

@@ -212,7 +212,7 @@ void DateTimePickerSheet::paintEvent(QPaintEvent *) {
     path.quadTo(card.right() + 1, card.top(), card.right() + 1, card.top() + r);
     path.lineTo(card.right() + 1, card.bottom() + 1);
     path.closeSubpath();
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path, this);
 
     const QRect header = m_header->geometry();
     p.fillRect(QRectF(card.left(), header.bottom() + 1, card.width(), 1),

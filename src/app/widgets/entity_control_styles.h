@@ -61,7 +61,8 @@ public:
 
     void setOnPressed(std::function<void()> onPressed);
     void setStyleFn(StyleFn style);
-    // Enter on the focused button presses it, as Space does (off: Enter goes on to the form).
+    // Enter on the focused button presses it, as Space does; on by default (off: Enter goes on
+    // to the form).
     void setClickOnEnter(bool on) { m_clickOnEnter = on; }
     ButtonStyle currentStyle() const { return m_style(this); }
     // Fill and label colours actually painted in the current state.
@@ -82,7 +83,7 @@ private:
     StyleFn m_style;
     std::function<void()> m_onPressed;
     bool m_hover = false;
-    bool m_clickOnEnter = false;
+    bool m_clickOnEnter = true;
 };
 
 // The filled button of dialogs and small forms.

@@ -1,5 +1,8 @@
 #include "widgets/entity_palette.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -25,4 +28,16 @@ QColor entityPageBackgroundColor(const QWidget *) { return KitTheme::current().s
 
 QColor entityTintedBackground(const QWidget *context, const QColor &color, qreal darkAlpha, qreal lightAlpha) {
     return withAlpha(color, entityIsDark(context) ? darkAlpha : lightAlpha);
+}
+
+void paintDialogSurface(QPainter *p, const QPainterPath &shape, const QWidget *context) {
+    const EntityThemePalette pal = entityPalette(context);
+    p->fillPath(shape, pal.surface);
+    if (!entityIsDark(context)) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(QColor(0x3F, 0x50, 0x47), 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(shape);
+    p->restore();
 }

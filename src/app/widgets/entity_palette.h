@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QPainter;
+class QPainterPath;
 class QWidget;
 
 // The eight colours of the management screens, one set per brightness.
@@ -21,3 +23,7 @@ bool entityIsDark(const QWidget *context = nullptr);
 QColor entityPageBackgroundColor(const QWidget *context = nullptr);
 QColor entityTintedBackground(const QWidget *context, const QColor &color, qreal darkAlpha = 0.24,
                               qreal lightAlpha = 0.12);
+
+// The card of a dialog or a sheet: the surface colour; in dark also a 1 px light rim, since there
+// the surface and the dimmed page below differ by a shade only.
+void paintDialogSurface(QPainter *p, const QPainterPath &shape, const QWidget *context);

@@ -1,6 +1,8 @@
 #include "widgets/feature_guide_overlay.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/layer_stack.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -224,4 +227,25 @@ void FeatureGuideOverlay::wheelEvent(QWheelEvent *e) { e->accept(); }
 bool FeatureGuideOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return false;
+}
+
+void FeatureGuideOverlay::showEvent(QShowEvent *) {
+    LayerStack *stack = LayerStack::of(this);
+    if (stack->contains(this)) return;
+    QPointer<FeatureGuideOverlay> self(this);
+    stack->open(this, LayerStack::Kind::Guide, {.focusTarget = [self]() -> QWidget * {
+        return self ? static_cast<QWidget *>(self->m_card->button()) : nullptr;
+    }});
+}
+
+void FeatureGuideOverlay::hideEvent(QHideEvent *) {
+    // Taken down by its owner (not hidden by a page above it): the focus goes back.
+    if (LayerStack *stack = LayerStack::existing(this); stack && !stack->isHidden(this)) stack->close(this);
+}
+
+void FeatureGuideOverlay::keyPressEvent(QKeyEvent *e) { e->accept(); }
+
+bool FeatureGuideOverlay::focusNextPrevChild(bool next) {
+    LayerStack::of(this)->moveFocus(this, next);
+    return true;
 }

@@ -98,6 +98,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
     void wheelEvent(QWheelEvent *) override;
+    // An entry of the window's layer stack while shown: the page under it takes no keys, the
+    // focus sits on the card's button, and the guide itself reacts to no key (no close of its own).
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -23,6 +23,7 @@ void KitText::setText(const QString &text) {
 
 void KitText::setPixelSize(qreal px) {
     m_px = px;
+    if (m_widthPerPx > 0) setFixedWidth(int(std::ceil(m_widthPerPx * px)));
     updateGeometry();
     update();
 }
@@ -64,6 +65,11 @@ void KitText::setScaleDown(bool on) {
 void KitText::setLetterSpacing(qreal px) {
     m_letterSpacing = px;
     updateGeometry();
+}
+
+void KitText::setScaledFixedWidth(qreal width) {
+    m_widthPerPx = m_px > 0 ? width / m_px : 0;
+    setFixedWidth(int(std::ceil(width)));
 }
 
 void KitText::setLineHeight(qreal factor) {

@@ -34,6 +34,9 @@ public:
     void setScaleDown(bool on);
     void setLetterSpacing(qreal px);
     void setLineHeight(qreal factor);
+    // A fixed width of `width` at the current size that grows and shrinks with the pixel size, so
+    // a label column holds as many characters at every text scale.
+    void setScaledFixedWidth(qreal width);
     QColor currentColor() const { return m_color ? m_color(this) : QColor(Qt::black); }
     QFont currentFont() const;
 
@@ -55,4 +58,5 @@ private:
     bool m_scaleDown = false;
     qreal m_letterSpacing = 0;
     qreal m_lineHeight = 0;  // 0: the font's own
+    qreal m_widthPerPx = 0;  // 0: the width is not tied to the size
 };

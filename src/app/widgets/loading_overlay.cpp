@@ -1,5 +1,6 @@
 #include "widgets/loading_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPainterPath>
 
 #include "widgets/kit_metrics.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 // The overlay the loading seam points at; another window's overlay may have replaced it.
@@ -44,12 +46,21 @@ LoadingOverlay::~LoadingOverlay() {
 
 void LoadingOverlay::show(const QString &status) {
     m_status = status;
+    LayerStack *stack = LayerStack::of(this);
+    if (m_window != stack->window()) {
+        // Installed before the root view went into its window: it follows the window it shows in.
+        m_window->removeEventFilter(this);
+        m_window = stack->window();
+        m_window->installEventFilter(this);
+        setParent(m_window);
+    }
     setGeometry(m_window->rect());
     if (!m_timer)
         m_timer = startTimer(80);
     QWidget::show();
-    raise();
-    setFocus();
+    // The stack raises it, takes the keys and the focus from every entry under it and gives the
+    // focus back when it goes.
+    stack->open(this, LayerStack::Kind::Loading);
     update();
 }
 
@@ -57,7 +68,11 @@ void LoadingOverlay::dismiss() {
     if (m_timer)
         killTimer(m_timer);
     m_timer = 0;
+    if (QWidget *f = QApplication::focusWidget(); f == this)
+        clearFocus();
     hide();
+    if (LayerStack *stack = LayerStack::existing(this))
+        stack->close(this);
 }
 
 void LoadingOverlay::timerEvent(QTimerEvent *) {

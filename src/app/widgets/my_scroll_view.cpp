@@ -23,6 +23,7 @@ MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : 
     col->addStretch(1);
     setWidget(body);
     viewport()->setAutoFillBackground(false);
+    useThinScrollBar(this);
 }
 
 QString thinScrollBarStyleSheet(bool withTrack) {
@@ -49,13 +50,16 @@ void useThinScrollBar(QAbstractScrollArea *area, bool withTrack) {
 
 FormScroller::FormScroller(QScrollArea *area, double alignment)
     : QObject(area), m_area(area), m_alignment(alignment) {
+    // Whichever of them paints first (a content that covers the viewport hides it).
+    area->installEventFilter(this);
     area->viewport()->installEventFilter(this);
+    if (area->widget()) area->widget()->installEventFilter(this);
 }
 
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_opened && watched == m_area->viewport() && event->type() == QEvent::Paint) {
+    if (!m_opened && event->type() == QEvent::Paint) {
         m_opened = true;
-        m_area->viewport()->removeEventFilter(this);
+        watched->removeEventFilter(this);
     }
     return false;
 }

@@ -17,6 +17,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/layer_stack.h"
 
 // ---- OverlayLayer
 
@@ -24,7 +25,6 @@ OverlayLayer::OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool di
     : QWidget(window), m_kind(kind), m_content(content), m_dismissible(dismissible) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
-    m_previousFocus = QApplication::focusWidget();
     content->setParent(this);
     content->installEventFilter(this);
     setGeometry(window->rect());
@@ -55,6 +55,9 @@ void OverlayLayer::close(const QVariant &result) {
     if (m_closing) return;
     m_closing = true;
     m_enter->stop();
+    // The keys and the focus go back at once; the layer still swallows presses until it is gone.
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
+    if (LayerStack *stack = LayerStack::existing(this)) stack->close(this);
     if (m_exitAnimation) {
         const ExitAnimation exit = std::exchange(m_exitAnimation, {});
         QPointer<OverlayLayer> self(this);
@@ -67,12 +70,19 @@ void OverlayLayer::close(const QVariant &result) {
     finishClose(result);
 }
 
+bool OverlayLayer::isUnderPage() const {
+    LayerStack *stack = LayerStack::existing(this);
+    return stack && stack->isHidden(this);
+}
+
+bool OverlayLayer::focusNextPrevChild(bool next) {
+    LayerStack::of(this)->moveFocus(this, next);
+    return true;
+}
+
 void OverlayLayer::finishClose(const QVariant &result) {
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
     hide();
-    OverlayHost *host = OverlayHost::of(this);
-    if (m_previousFocus && m_previousFocus->isVisible() && !host->isCovered())
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
     const auto callbacks = m_callbacks;
     Q_EMIT closed(result);
     for (const auto &cb : callbacks)
@@ -164,7 +174,6 @@ bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
 
 OverlayHost::OverlayHost(QWidget *window) : QObject(window), m_window(window) {
     setObjectName(QStringLiteral("overlayHost"));
-    window->installEventFilter(this);
 }
 
 OverlayHost *OverlayHost::of(QWidget *anyWidget) {
@@ -186,59 +195,6 @@ OverlayLayer *OverlayHost::showBottomSheet(QWidget *content, const SheetOptions 
     return layer;
 }
 
-bool OverlayHost::coverLayers(QObject *cover) {
-    if (!cover) return false;
-    bool any = false;
-    QWidget *focused = QApplication::focusWidget();
-    for (const auto &l : m_layers) {
-        if (!l || l->isClosing() || l->m_coveredBy.contains(cover)) continue;
-        if (!l->isUnderPage()) l->m_pageFocus = focused && l->isAncestorOf(focused) ? focused : nullptr;
-        l->m_coveredBy << cover;
-        l->hide();
-        any = true;
-    }
-    if (any) connect(cover, &QObject::destroyed, this, [this, cover] { uncoverLayers(cover); });
-    return any;
-}
-
-void OverlayHost::uncoverLayers(QObject *cover) {
-    bool shown = false;
-    for (const auto &l : m_layers) {
-        if (!l || !l->m_coveredBy.removeAll(cover)) continue;
-        if (l->isUnderPage() || l->isClosing() || isCovered()) continue;  // the lock shows it later
-        l->setGeometry(m_window->rect());
-        l->show();
-        l->raise();
-        shown = true;
-    }
-    if (!shown) return;
-    // Raise the layers presented above the page again, then give the top one its focus back.
-    for (const auto &l : m_layers)
-        if (l && !l->isUnderPage() && !l->isClosing()) l->raise();
-    OverlayLayer *top = topShownLayer();
-    if (top && top->m_pageFocus && top->isAncestorOf(top->m_pageFocus)) top->m_pageFocus->setFocus(Qt::OtherFocusReason);
-    else focusTop();
-}
-
-void OverlayHost::replaceCover(QObject *from, QObject *to) {
-    if (!from || !to) return;
-    bool any = false;
-    for (const auto &l : m_layers) {
-        if (!l || !l->m_coveredBy.contains(from)) continue;
-        if (!l->m_coveredBy.contains(to)) l->m_coveredBy << to;
-        any = true;
-    }
-    if (!any) return;
-    connect(to, &QObject::destroyed, this, [this, to] { uncoverLayers(to); });
-    uncoverLayers(from);
-}
-
-OverlayLayer *OverlayHost::topShownLayer() const {
-    for (int i = m_layers.size() - 1; i >= 0; --i)
-        if (m_layers[i] && !m_layers[i]->isClosing() && !m_layers[i]->isUnderPage()) return m_layers[i];
-    return nullptr;
-}
-
 OverlayLayer *OverlayHost::showDialog(QWidget *content, bool barrierDismissible) {
     return present(content, OverlayLayer::Kind::Dialog, barrierDismissible);
 }
@@ -249,118 +205,43 @@ OverlayLayer *OverlayHost::showBottomSheet(QWidget *content, bool barrierDismiss
 
 OverlayLayer *OverlayHost::present(QWidget *content, OverlayLayer::Kind kind, bool dismissible) {
     auto *layer = new OverlayLayer(m_window, content, kind, dismissible);
-    m_layers << layer;
-    connect(layer, &OverlayLayer::closed, this, [this, layer] { layerGone(layer); });
-    // `destroyed` comes from ~QWidget, while the guard still points at the half-destroyed layer:
-    // reading it then is undefined, so the list is cleaned once the guard has gone null.
-    connect(layer, &QObject::destroyed, this, [this, layer] {
-        m_coveredFocus.remove(layer);
-        QMetaObject::invokeMethod(this, [this] {
-            m_layers.removeIf([](const QPointer<OverlayLayer> &l) { return l.isNull(); });
-            if (m_layers.isEmpty()) qApp->removeEventFilter(this);
-        }, Qt::QueuedConnection);
-    });
-    if (m_layers.size() == 1) qApp->installEventFilter(this);
-    layer->raise();
     layer->m_enter->start();
-    if (isCovered()) {
-        // Presented under a cover: it shows, with its focus, when the cover goes.
-        m_coveredFocus.insert(layer, nullptr);
-        return layer;
-    }
-    layer->show();
-    focusTop();
+    QPointer<OverlayLayer> guard(layer);
+    LayerStack::Hooks hooks;
+    // The first field of the content, else the content itself: Enter then reaches the content's
+    // own action rather than whichever button comes first.
+    hooks.focusTarget = [guard]() -> QWidget * {
+        if (!guard) return nullptr;
+        QWidget *content = guard->content();
+        if (QWidget *proxy = content->focusProxy()) return proxy;
+        for (QWidget *w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+            if (!content->isAncestorOf(w)) break;
+            if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && !w->isHidden() && !qobject_cast<QAbstractButton *>(w))
+                return w;
+        }
+        return content;
+    };
+    hooks.backTarget = [guard]() -> QWidget * { return guard ? guard->content() : nullptr; };
+    hooks.closer = [guard] {
+        if (guard) guard->close();
+    };
+    LayerStack::of(m_window)->open(
+        layer, kind == OverlayLayer::Kind::Dialog ? LayerStack::Kind::Dialog : LayerStack::Kind::Sheet, std::move(hooks));
     return layer;
 }
 
-void OverlayHost::focusTop() {
-    OverlayLayer *top = topShownLayer();
-    if (!top) return;
-    QWidget *target = m_coveredFocus.value(top);
-    if (target && !top->isAncestorOf(target)) target = nullptr;
-    // Else the first field of the content, else the content itself: Enter then reaches the
-    // content's own action rather than whichever button comes first.
-    QWidget *content = top->content();
-    if (!target) target = content->focusProxy();
-    for (QWidget *w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain()) {
-        if (!content->isAncestorOf(w)) break;
-        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled() && !w->isHidden() && !qobject_cast<QAbstractButton *>(w)) {
-            target = w;
-            break;
-        }
-    }
-    (target ? target : content)->setFocus(Qt::PopupFocusReason);
-}
-
-void OverlayHost::addCover(QObject *holder) {
-    if (!holder || m_covers.contains(holder)) return;
-    const bool first = m_covers.isEmpty();
-    m_covers << holder;
-    connect(holder, &QObject::destroyed, this, [this, holder] { releaseCover(holder); });
-    if (!first) return;
-    QWidget *focused = QApplication::focusWidget();
-    for (const auto &l : m_layers) {
-        if (!l) continue;
-        m_coveredFocus.insert(l, focused && l->isAncestorOf(focused) ? focused : nullptr);
-        l->hide();
-    }
-}
-
-void OverlayHost::releaseCover(QObject *holder) {
-    if (!m_covers.removeAll(holder) || !m_covers.isEmpty()) return;
-    for (const auto &l : m_layers)
-        if (l && !l->isClosing() && !l->isUnderPage()) {
-            l->show();
-            l->raise();
-        }
-    focusTop();
-    m_coveredFocus.clear();
-}
-
-void OverlayHost::layerGone(OverlayLayer *layer) {
-    m_layers.removeAll(layer);
-    m_coveredFocus.remove(layer);
-    m_layers.removeAll(nullptr);
-    if (m_layers.isEmpty()) qApp->removeEventFilter(this);
-    // The focus it came from is gone (a page that closed meanwhile): the layer below takes it.
-    QWidget *f = QApplication::focusWidget();
-    if (!isCovered() && (!f || f->window() != m_window || !f->isVisible())) focusTop();
-}
-
 OverlayLayer *OverlayHost::topLayer() const {
-    for (int i = m_layers.size() - 1; i >= 0; --i)
-        if (m_layers[i] && !m_layers[i]->isClosing()) return m_layers[i];
-    return nullptr;
+    const QList<OverlayLayer *> all = layers();
+    return all.isEmpty() ? nullptr : all.last();
 }
 
 QList<OverlayLayer *> OverlayHost::layers() const {
     QList<OverlayLayer *> out;
-    for (const auto &l : m_layers)
-        if (l && !l->isClosing()) out << l;
+    LayerStack *stack = LayerStack::existing(m_window);
+    if (!stack) return out;
+    for (QWidget *w : stack->entries({LayerStack::Kind::Dialog, LayerStack::Kind::Sheet}))
+        if (auto *l = qobject_cast<OverlayLayer *>(w); l && !l->isClosing()) out << l;
     return out;
-}
-
-bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && event->type() == QEvent::Resize) {
-        for (const auto &l : m_layers)
-            if (l) l->setGeometry(m_window->rect());
-        return false;
-    }
-    if (event->type() == QEvent::FocusIn) {
-        // Keep the keyboard inside the top layer: focus that lands below it is taken back.
-        OverlayLayer *top = isCovered() ? nullptr : topShownLayer();
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (top && w && w->window() == m_window && w != top && !top->isAncestorOf(w)) {
-            QPointer<OverlayHost> self(this);
-            QTimer::singleShot(0, top, [self, top] {
-                if (!self || top->isClosing() || top->isUnderPage() || self->isCovered()) return;
-                QWidget *f = QApplication::focusWidget();
-                if (f && (f == top || top->isAncestorOf(f))) return;
-                self->focusTop();
-            });
-        }
-    }
-    return false;
 }
 
 namespace {
@@ -400,6 +281,6 @@ void OverlayHost::showToast(const QString &text, int msecs) {
     if (text.trimmed().isEmpty()) return;
     auto *bubble = new ToastBubble(m_window, text);
     bubble->show();
-    bubble->raise();
+    LayerStack::of(m_window)->open(bubble, LayerStack::Kind::Toast);
     QTimer::singleShot(msecs, bubble, &QObject::deleteLater);
 }

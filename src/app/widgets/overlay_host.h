@@ -53,8 +53,8 @@ public:
     void setKind(Kind kind);
     // A colour of its own (alpha included) in place of the tinted shadow; none: the tint.
     void setBarrierColor(std::optional<QColor> color);
-    // Hidden while a page pushed above it is shown.
-    bool isUnderPage() const { return !m_coveredBy.isEmpty(); }
+    // Hidden while a page pushed above it, or a cover, is shown.
+    bool isUnderPage() const;
 
 Q_SIGNALS:
     void closed(const QVariant &result);
@@ -67,6 +67,8 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab stays inside the layer.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class OverlayHost;
@@ -81,18 +83,16 @@ private:
     bool m_pressOnBarrier = false;
     qreal m_progress = 0;
     QVariantAnimation *m_enter = nullptr;
-    QPointer<QWidget> m_previousFocus;
     QList<std::function<void(const QVariant &)>> m_callbacks;
     ExitAnimation m_exitAnimation;
     WidthRule m_sheetMaxWidth;
     std::optional<QColor> m_barrierColor;
-    QList<QObject *> m_coveredBy;  // removed by the host when a cover goes
-    QPointer<QWidget> m_pageFocus;  // the focus it had when a page covered it
     std::optional<qreal> m_barrierOpacity;
 };
 
 // The overlay host of one window: presents dialogs and bottom sheets inside the window (not as
-// separate windows), keeps them sized to it and keeps the keyboard focus inside the top layer.
+// separate windows) as entries of the window's layer stack, which keeps them sized to the window
+// and owns their focus and keys.
 class OverlayHost : public QObject {
     Q_OBJECT
 public:
@@ -110,13 +110,6 @@ public:
     };
     OverlayLayer *showBottomSheet(QWidget *content, const SheetOptions &options);
 
-    // A page shown above the layers (a route pushed while a dialog is up): the layers presented
-    // so far hide and take no keyboard focus until `cover` is uncovered or destroyed; layers
-    // presented later show above it as usual. True when some layer was covered.
-    bool coverLayers(QObject *cover);
-    void uncoverLayers(QObject *cover);
-    // The layers covered by `from` stay covered, now by `to` (a replaced route).
-    void replaceCover(QObject *from, QObject *to);
     // The host of `anyWidget`'s window when one exists; never creates one.
     static OverlayHost *existing(const QWidget *anyWidget);
 
@@ -125,30 +118,12 @@ public:
     QList<OverlayLayer *> layers() const;
     QWidget *window() const { return m_window; }
 
-    // While a cover is held (a full-window page that must stay on top, such as the unlock page),
-    // the layers are hidden and take no keyboard focus, layers presented meanwhile included.
-    // When the last cover is released (or its holder destroyed) they show again and the top one
-    // gets its focus back.
-    void addCover(QObject *holder);
-    void releaseCover(QObject *holder);
-    bool isCovered() const { return !m_covers.isEmpty(); }
-
     // Minimal toast used when the app's toast layer has not been installed.
     void showToast(const QString &text, int msecs = 2000);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit OverlayHost(QWidget *window);
     OverlayLayer *present(QWidget *content, OverlayLayer::Kind kind, bool dismissible);
-    void layerGone(OverlayLayer *layer);
-    OverlayLayer *topShownLayer() const;
-    void focusTop();
 
     QWidget *m_window;
-    QList<QPointer<OverlayLayer>> m_layers;
-    QList<QObject *> m_covers;
-    // The focus each layer had when it was covered, given back when the cover goes.
-    QHash<OverlayLayer *, QPointer<QWidget>> m_coveredFocus;
 };

@@ -10,6 +10,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/single_line_input.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ SearchTextField::SearchTextField(Options options, QWidget *parent) : QWidget(par
     m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0px;}"));
     m_edit->setPlaceholderText(m_o.hintText);
     m_edit->setReadOnly(m_o.readOnly);
+    SingleLineInput::install(m_edit);
     m_edit->installEventFilter(this);
     m_clear = new ClearButton(this, [this] { return iconColor(); },
                               [this] { return KitMetrics::isLandscapePhone(KitMetrics::windowSize(this))

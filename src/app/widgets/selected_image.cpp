@@ -15,6 +15,7 @@
 #include "common/asset_locator.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/line_icon.h"
 #include "widgets/image_picker.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/load_asset_image.h"
@@ -62,8 +63,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF r(rect());
-        path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);
-        p.fillPath(path, pal.surface);
+        path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, 16), 16, 16);
+        paintDialogSurface(&p, path, this);
         for (QWidget *line : std::as_const(m_dividers)) p.fillRect(line->geometry(), pal.outline);
     }
 
@@ -105,8 +106,19 @@ void SelectedImageTile::paintEvent(QPaintEvent *) {
     clip.addRoundedRect(QRectF(rect()), 16, 16);
     p.setClipPath(clip);
     const QImage &img = m_preview.isNull() ? m_placeholder : m_preview;
-    if (img.isNull()) {
-        p.fillPath(clip, entityPalette(this).softBackground);
+    // The add-photo picture is drawn for a light page; in dark the empty slot is the dark field
+    // fill with its outline and a "+" in the muted text colour.
+    if (img.isNull() || (m_preview.isNull() && entityIsDark(this))) {
+        const EntityThemePalette pal = entityPalette(this);
+        p.fillPath(clip, pal.softBackground);
+        if (!img.isNull()) {
+            p.setClipping(false);
+            p.setPen(QPen(pal.outline, 1));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+            const qreal s = std::min(width(), height()) * 0.3;
+            LineIcon::paint(&p, QRectF(width() / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), LineIcon::Kind::plus,
+                            pal.mutedText);
+        }
         return;
     }
     // Covering the square: the picture's middle part.

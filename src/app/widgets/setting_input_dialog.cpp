@@ -10,6 +10,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/single_line_input.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ SettingInputDialog::SettingInputDialog(const QString &title, const QString &hint
     m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
     if (obscureText) m_input->setEchoMode(QLineEdit::Password);
+    SingleLineInput::install(m_input);
     setFocusProxy(m_input);  // the field takes the keyboard when the dialog opens
     auto *box = new InputBox(m_input);
     auto *holder = new QWidget;

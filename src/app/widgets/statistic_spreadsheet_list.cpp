@@ -26,6 +26,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/overlay_host.h"
@@ -881,7 +882,9 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
             if (!text.isEmpty()) {
                 const QFont &f = paintFont(st);
                 p.setFont(f);
-                p.setPen(cell && cell->color ? *cell->color : pal.bodyText);
+                const QColor ink = cell && cell->color ? *cell->color : pal.bodyText;
+                // On the tapped row's green in dark a green figure would vanish: a lighter tint of it.
+                p.setPen(marked && dark ? KitColors::readableOn(ink, KitColors::over(bg, pal.surface)) : ink);
                 const double avail = std::max<qreal>(0, inner.width());
                 // Laid out once and kept with the row until the width or the font changes.
                 BuiltRow::Laid &laid = built.laid[c];

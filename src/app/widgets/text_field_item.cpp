@@ -12,6 +12,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/single_line_input.h"
 
 int KitInputValidator::characterCount(const QString &text) {
     // Characters as the user sees them: an emoji or a letter with its accents counts once.
@@ -134,6 +135,8 @@ TextFieldItem::TextFieldItem(const QString &label, bool isRequired, const QStrin
     else if (keyboardType == KeyboardType::Number || keyboardType == KeyboardType::Phone) mode = KitInputValidator::Mode::Digits;
     if (mode != KitInputValidator::Mode::Text || maxLength > 0)
         m_edit->setValidator(new KitInputValidator(mode, maxLength, m_edit));
+    if (mode == KitInputValidator::Mode::Text)
+        SingleLineInput::install(m_edit);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { updateLength(); });
     col->addWidget(m_edit);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "widgets/kit_metrics.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 constexpr int kPadH = 16;
@@ -47,8 +48,19 @@ ToastLayer::~ToastLayer() {
 
 void ToastLayer::show(const QString &text) {
     m_text = text;
+    LayerStack *stack = LayerStack::of(this);
+    if (m_window != stack->window()) {
+        // Installed before the root view went into its window: it follows the window it shows
+        // in, so that it draws above the dialogs of that window.
+        m_window->removeEventFilter(this);
+        m_window = stack->window();
+        m_window->installEventFilter(this);
+        setParent(m_window);
+    }
     place();
     QWidget::show();
+    // Above every entry of the window, and never takes the focus.
+    stack->open(this, LayerStack::Kind::Toast);
     raise();
     update();
     m_timer->start(kDisplayMs);

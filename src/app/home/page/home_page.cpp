@@ -154,7 +154,7 @@ protected:
         const auto &entry = HomePage::tabEntries().at(m_index);
         const EntityThemePalette pal = entityPalette(this);
         const QColor primary = primaryColor();
-        const QColor fg = mix(pal.mutedText, primary, m_t);
+        const QColor fg = mix(pal.mutedText, KitTheme::textTint(primary), m_t);
         const double scale = TextScaleScope::of(this);
         if (m_rail) {
             const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -453,11 +453,6 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     if (coldStart)
         _showLockIfNeeded();
     applyWidth();
-}
-
-HomePage::~HomePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 bool HomePage::railShown() const {

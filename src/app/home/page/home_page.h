@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/windows_close_confirm.h"
 
 class QStackedWidget;
@@ -31,7 +32,6 @@ public:
     static const QList<TabEntry> &tabEntries();
 
     explicit HomePage(QWidget *parent = nullptr);
-    ~HomePage() override;
 
     // The page of tab 1..3, built on its first visit; without one the tab stays an empty box.
     static void setTabBuilder(int index, TabBuilder builder);
@@ -65,7 +65,7 @@ private:
     QCoro::Task<> _refreshUserInfoIfLoggedIn();
     static QString currentPin();
 
-    QList<Subscription> m_subscriptions;  // _loginSubscription and the tab holder
+    SubscriptionScope m_subscriptions;
     bool _isLockShowing = false;
     bool m_lockScheduled = false;
     std::optional<QDateTime> _lastUnlockAt;

@@ -1,11 +1,9 @@
 #include "home/provider/home_provider.h"
 
-#include <QPromise>
-
 #include "common/clock.h"
 #include "common/json_fields.h"
 #include "common/mo_exception.h"
-#include "common/session_data_reset.h"
+#include "data/master_list_load.h"
 #include "net/json_utils.h"
 #include "net/net_utils.h"
 #include "util/other_utils.h"
@@ -72,31 +70,28 @@ PagedListCore::Config todayListConfig() {
 
 HomeNotifier::HomeNotifier() : m_todayList(todayListConfig(), m_todayAccess, *this) {}
 
-QFuture<bool> HomeNotifier::fetchData() {
-    if (m_totalsInFlight)
-        return *m_totalsInFlight;
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> future = promise->future();
-    m_totalsInFlight = future;
-    HomeState next = state();
-    next.isLoading = true;
-    setState(std::move(next));
-    (void)runTotals(this, livenessToken(), promise);
-    return future;
+QCoro::Task<bool> HomeNotifier::fetchData() {
+    if (!m_totalsInFlight) {
+        m_totalsInFlight = std::make_shared<LoadOutcome>();
+        HomeState next = state();
+        next.isLoading = true;
+        setState(std::move(next));
+        (void)runTotals(this, livenessToken(), m_totalsInFlight);
+    }
+    return LoadOutcome::wait(m_totalsInFlight);
 }
 
-QCoro::Task<> HomeNotifier::runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<QPromise<bool>> promise) {
+QCoro::Task<> HomeNotifier::runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<LoadOutcome> outcome) {
     std::optional<TotalStatistics> totals;
     std::optional<MoException> failure;
-    std::exception_ptr other;
     try {
         auto request = NetUtils::requestData<TotalStatistics>(Method::Get, QStringLiteral("total_statistics"));
         totals = co_await std::move(request);
     } catch (const MoException &e) {
         failure = e;
-    } catch (...) {
-        other = std::current_exception();
+    } catch (const std::exception &e) {
+        // A detached load: nothing above it could catch this.
+        qWarning("home totals: %s", e.what());
     }
     // After a reset the reply belongs to an account that is gone: nothing is applied or shown.
     if (alive) {
@@ -111,11 +106,7 @@ QCoro::Task<> HomeNotifier::runTotals(HomeNotifier *self, LivenessToken alive, s
         if (failure && failure->code() != 1007)
             other_utils::showToast(failure->msg());
     }
-    if (other)
-        promise->setException(other);
-    else
-        promise->addResult(alive && totals.has_value());
-    promise->finish();
+    outcome->settle(alive && totals.has_value());
 }
 
 QCoro::Task<bool> HomeNotifier::fetchTodaySaleList(JsonValue &params) { return m_todayList.fetchFirst(params, true); }
@@ -155,7 +146,7 @@ void HomeNotifier::TodayList::storePage(const void *stored, bool firstPage, bool
 void HomeNotifier::onDispose() { m_todayList.dispose(); }
 
 const NotifierHolder<HomeNotifier> HomeProvider::homeDataProvider{
-    {.name = QStringLiteral("homeDataProvider"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    perAccount(QStringLiteral("homeDataProvider"))};
 const ValueHolder<bool> HomeProvider::shouldRefreshHomeProvider{
-    false, {.name = QStringLiteral("shouldRefreshHomeProvider"), .group = QString::fromLatin1(SessionDataReset::kGroup)}};
+    false, perAccount(QStringLiteral("shouldRefreshHomeProvider"))};
 const ValueHolder<int> HomeProvider::homeIndexProvider{0, {.name = QStringLiteral("homeIndexProvider")}};

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QString>
 
-#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -16,7 +15,7 @@
 #include "data/sale_item.h"
 #include "state/holders.h"
 
-template <class T> class QPromise;
+class LoadOutcome;
 
 // Today's figures of the dashboard; amounts and counts are the server's decimal texts.
 struct Today : BalanceTotals {
@@ -79,8 +78,8 @@ public:
     HomeNotifier();
 
     // One totals load at a time: callers during a load share its result. True when the totals
-    // were loaded, false when the load failed with a MoException; other errors are rethrown.
-    QFuture<bool> fetchData();
+    // were loaded, false when the load failed or the account was reset meanwhile.
+    QCoro::Task<bool> fetchData();
     // The day's credit sales, on the shared paging core: first page (true once it is shown), and
     // the next one appended with the first page's totals and last_page. Writes page and count
     // into the caller's map.
@@ -109,9 +108,9 @@ private:
         bool m_loading = false;
     };
 
-    static QCoro::Task<> runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<QPromise<bool>> promise);
+    static QCoro::Task<> runTotals(HomeNotifier *self, LivenessToken alive, std::shared_ptr<LoadOutcome> outcome);
 
-    std::optional<QFuture<bool>> m_totalsInFlight;
+    std::shared_ptr<LoadOutcome> m_totalsInFlight;
     TodayList m_todayAccess{*this};
     PagedListCore m_todayList;
 };

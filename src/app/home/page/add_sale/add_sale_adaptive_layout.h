@@ -11,6 +11,8 @@
 #include <limits>
 #include <optional>
 
+#include "widgets/kit_metrics.h"
+
 class QScrollArea;
 
 // Sizes of the sale entry screens by the width they get (logical pixels). 720 is the first wide
@@ -18,7 +20,7 @@ class QScrollArea;
 namespace AddSaleAdaptiveLayout {
 
 constexpr int kWide = 720;
-constexpr int kDesktop = 1180;
+constexpr int kDesktop = KitMetrics::kExtraWideWidth;
 
 // w / 375 clamped per width class, times the user's font option (0.72 .. 1.4).
 double pageTextScale(double w, std::optional<double> fontOption = std::nullopt);

@@ -167,7 +167,7 @@ void CalcHistory::add(const QString &expression, std::optional<Decimal> value) {
 CalcDialogLayout CalcDialogLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
     CalcDialogLayout l;
     const int w = window.width(), h = window.height();
-    l.wide = std::min(w, h) >= 600;
+    l.wide = KitMetrics::isTabletSize(window);
     l.sideBySide = l.wide && w > h;
     const int mh = l.wide ? 72 : 16, mv = l.wide ? 32 : 24;
     // A window too small for the lower bound gets what room there is.
@@ -496,9 +496,10 @@ void AddSaleCalculatorDialog::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto pal = entityPalette(this);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_layout.radius, m_layout.radius);
+    paintDialogSurface(&p, card, this);
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(rect(), m_layout.radius, m_layout.radius);
     // Header icon: a small calculator.
     const QRectF icon(14, (m_layout.headerHeight - 24) / 2.0, 24, 24);
     p.setPen(QPen(KitTheme::current().primary, 1.6));

@@ -17,10 +17,10 @@
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
-#include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
 
 using KitMetrics::withAlpha;
@@ -144,7 +144,7 @@ AddSaleInlineOption::AddSaleInlineOption(const QString &label, bool value, std::
                                          double fontSize, bool singleLine, QWidget *parent)
     : QWidget(parent), m_label(label), m_value(value), m_onChanged(std::move(onChanged)), m_fontSize(fontSize),
       m_singleLine(singleLine) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
     m_t = value ? 1.0 : 0.0;
@@ -195,11 +195,35 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
     p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);
     p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
+    if (FocusRing::shown(this)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withAlpha(pal.strongText, 0.7), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius + 0.5, radius + 0.5);
+    }
 }
 
 void AddSaleInlineOption::mouseReleaseEvent(QMouseEvent *e) {
     if (rect().contains(e->position().toPoint()) && m_onChanged)
         m_onChanged(!m_value);
+}
+
+void AddSaleInlineOption::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && e->modifiers() == Qt::NoModifier) {
+        if (m_onChanged)
+            m_onChanged(!m_value);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AddSaleInlineOption::focusInEvent(QFocusEvent *e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AddSaleInlineOption::focusOutEvent(QFocusEvent *e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 // ---- form field ----
@@ -237,12 +261,8 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
     if (!m_p.shortcut.isEmpty()) {
         auto *sc = new QShortcut(m_p.shortcut, this);
         sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this] {
-            // A dialog or sheet over the form has the keyboard: the form's keys wait for it.
-            if (OverlayHost *host = OverlayHost::existing(this); host && host->topLayer())
-                return;
-            handleTap();
-        });
+        // The window's layer stack runs it only while the form's entry has the keys.
+        connect(sc, &QShortcut::activated, this, [this] { handleTap(); });
     }
     new WindowSizeFollower(this, [this] {
         refreshInputLook();
@@ -338,9 +358,10 @@ void AddSaleFormField::setFocusRow(bool isFocus) {
     if (rising && isSystemNumericInput() && m_line) {
         QPointer<AddSaleFormField> self(this);
         FrameCallback::afterPaint(this, [self] {
-            // Only while still the focused row: a stale call would take the keyboard back.
+            // Only while still the focused row: a stale call would take the keyboard back (also
+            // from a switch the keyboard went on to).
             if (self && self->m_p.isFocus && self->isVisible() && self->m_line->isVisible() &&
-                !self->m_line->hasFocus())
+                !self->m_line->hasFocus() && !qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget()))
                 self->m_line->setFocus(Qt::OtherFocusReason);
         });
     }
@@ -418,13 +439,33 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
             handleFocusIn();
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
             update();
+        } else if (event->type() == QEvent::Paint && m_line && m_p.showPickerArrow && !m_line->hasFocus()) {
+            // A picked name longer than its box shows its start and ends in "…", not a tail cut
+            // off at the box's left edge.
+            const QFontMetricsF fm(m_line->font());
+            const QRect r = m_line->contentsRect().adjusted(2, 0, -2, 0);
+            if (fm.horizontalAdvance(m_line->text()) > r.width()) {
+                QPainter p(m_line);
+                p.setFont(m_line->font());
+                p.setPen(m_line->palette().color(QPalette::Text));
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_line->text(), Qt::ElideRight, r.width()));
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress && m_line) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
             if (enter && !(ke->modifiers() & Qt::ControlModifier)) {
-                // Enter moves on like Tab in the entry forms.
+                // Enter moves on like Tab in the entry forms, to the next input: past the
+                // switches, which Tab stops on.
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QApplication::sendEvent(m_line, &tab);
+                for (int i = 0; i < 8; ++i) {
+                    QWidget *now = QApplication::focusWidget();
+                    if (!qobject_cast<AddSaleInlineOption *>(now))
+                        break;
+                    QKeyEvent again(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                    QApplication::sendEvent(now, &again);
+                }
                 return true;
             }
         }
@@ -593,7 +634,7 @@ DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::fu
         return;
     auto &holder = c->holder(SaleInputProviders::focusIndexProvider(kind));
     m_focused = holder.state() == m_index;
-    holder.subscribe(this, [this](int focused) {
+    m_subscriptions << holder.subscribe(this, [this](int focused) {
         const bool now = focused == m_index;
         if (now == m_focused)
             return;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "state/subscription_scope.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class SaleTextField;
@@ -70,7 +72,8 @@ private:
 };
 
 // The pill switch of a row's switch slot (按件计价, 毛重皮重, 公斤 ...). It keeps no state: a tap
-// hands the negated value to `onChanged`.
+// hands the negated value to `onChanged`. A Tab stop of its form (a click leaves the focus where
+// it was); Space switches it.
 class AddSaleInlineOption : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +87,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     QString m_label;
@@ -188,4 +194,5 @@ private:
     int m_index;
     bool m_focused = false;
     std::function<void(bool)> m_onChange;
+    SubscriptionScope m_subscriptions;
 };

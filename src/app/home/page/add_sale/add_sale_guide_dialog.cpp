@@ -99,7 +99,7 @@ GuideLayout GuideLayout::of(const QSize &window, int bottomInset, std::optional<
     GuideLayout l;
     const int w = window.width(), h = window.height();
     l.compact = w < 420;
-    l.tablet = std::min(w, h) >= 600;
+    l.tablet = KitMetrics::isTabletSize(window);
     l.split = l.tablet && w > h;
     l.stackFormulaActions = l.compact || l.tablet;
     l.maxWidth = l.split ? 640 : l.tablet ? 520 : 400;

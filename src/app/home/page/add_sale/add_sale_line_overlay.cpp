@@ -87,8 +87,6 @@ AddSaleLineOverlay::AddSaleLineOverlay(QWidget *form, std::function<void()> onCa
     m_confirm = new StyledButton(
         QStringLiteral("确定"), [](const QWidget *w) { return EntityControlStyles::primaryElevated(w); },
         std::move(onConfirm), m_footer);
-    m_cancel->setClickOnEnter(true);
-    m_confirm->setClickOnEnter(true);
     m_column->installEventFilter(this);
     if (parent)
         setGeometry(parent->rect());

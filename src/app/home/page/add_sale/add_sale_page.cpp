@@ -22,6 +22,7 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
+#include "provider/page_calls.h"
 #include "routers/route_navigator.h"
 #include "widgets/app_list_view.h"
 #include "widgets/custom_numeric_keyboard.h"
@@ -44,7 +45,7 @@ StateContainer *container() { return StateContainer::instance(); }
 // After the next paint of `page`, or shortly after when nothing paints it (a page fully covered
 // by opaque children gets no paint of its own); runs once.
 void afterFrame(QWidget *page, std::function<void()> fn) {
-    auto once = std::make_shared<std::function<void()>>(std::move(fn));
+    auto once = std::make_shared<std::function<void()>>(PageCalls::bound(page, std::move(fn)));
     const auto run = [once] {
         if (*once) {
             auto f = std::move(*once);
@@ -90,6 +91,7 @@ int AddSalePage::railWidthFor(int bodyWidth, int areaWidth) {
 }
 
 AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("AddSalePage"));
     setAutoFillBackground(false);
     setFocusPolicy(Qt::ClickFocus);  // holds the keys while no form field has them; Tab passes by
@@ -149,11 +151,6 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
         if (self && self->isVisible())
             self->onStart();
     });
-}
-
-AddSalePage::~AddSalePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 bool AddSalePage::isBuyerAccount() const {

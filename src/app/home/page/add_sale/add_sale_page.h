@@ -12,6 +12,7 @@
 #include "data/goods_item.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AddSaleAdaptiveBody;
 class AddSaleKeyboardViewport;
@@ -35,7 +36,6 @@ class AddSalePage : public QWidget {
     Q_OBJECT
 public:
     explicit AddSalePage(QWidget *parent = nullptr);
-    ~AddSalePage() override;
 
     static const QList<SaleModeItem> &sellerModes();
     static const QList<SaleModeItem> &buyerModes();
@@ -88,7 +88,7 @@ private:
     bool m_restoreQueued = false;
     bool m_started = false;
     CalcHistory m_calcHistory;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The segmented switch of the entry modes; it takes no keyboard focus (Ctrl+1..3 tap it).

@@ -9,10 +9,10 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_line_overlay.h"
 #include "home/page/add_sale/detail_record_form.h"
+#include "provider/page_calls.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
-#include "widgets/frame_callback.h"
 
 namespace {
 
@@ -24,18 +24,17 @@ StateContainer &container() { return *StateContainer::instance(); }
 
 BatchAddRecordPage::BatchAddRecordPage(std::optional<int> editIndex, QWidget *parent)
     : QWidget(parent), m_editIndex(editIndex) {
+    PageCalls::tieToAccount(this);
     setAttribute(Qt::WA_NoSystemBackground);
     m_engine = new DetailFormEngine(container(), kKind, DetailFormEngine::batchLineRules(), this);
     m_form = new DetailRecordForm(m_engine, {.allowTwoColumns = false}, nullptr);
     m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);
     m_form->setScrollArea(m_overlay->scrollArea());
     AddSaleFormShortcuts::install(this, kKind);
-    container().subscribe(SaleInputProviders::savableProvider(kKind), this, [this] { onSave(); });
+    m_subscriptions << container().subscribe(SaleInputProviders::savableProvider(kKind), this, [this] { onSave(); });
 
     QPointer<BatchAddRecordPage> self(this);
-    FrameCallback::afterPaint(this, [self] {
-        if (!self)
-            return;
+    PageCalls::afterPaint(this, [self] {
         StateContainer &c = container();
         const GoodsState goods = c.read(GoodsProvider::goodsState);
         if (goods.data.isEmpty() && !goods.isLoaded && !goods.isLoading)

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "state/subscription_scope.h"
+
 class AddSaleLineOverlay;
 class DetailFormEngine;
 class DetailRecordForm;
@@ -41,4 +43,5 @@ private:
     DetailRecordForm *m_form;
     AddSaleLineOverlay *m_overlay;
     bool m_closing = false;
+    SubscriptionScope m_subscriptions;
 };

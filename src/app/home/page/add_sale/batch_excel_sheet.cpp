@@ -18,11 +18,14 @@
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "data/add_sale_provider.h"
+#include "data/book_amount_rules.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/goods/goods_picker_sheet.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
+#include "widgets/single_line_input.h"
 
 using Col = BatchSheetCol;
 
@@ -33,16 +36,20 @@ const QColor kShouldRed(0xF4, 0x43, 0x36);
 
 StateContainer *container() { return StateContainer::instance(); }
 
-// Refuses a keystroke that would leave the cell with no number shape; the cell keeps its text.
+// Refuses a keystroke that would leave the cell with no number shape, or a money cell with more
+// decimals than the book keeps; the cell keeps its text.
 class SheetInputValidator : public QValidator {
 public:
-    SheetInputValidator(bool negative, QObject *parent) : QValidator(parent), m_negative(negative) {}
+    SheetInputValidator(BatchSheetCol col, bool negative, bool pennies, QObject *parent)
+        : QValidator(parent), m_col(col), m_negative(negative), m_pennies(pennies) {}
     State validate(QString &input, int &) const override {
-        return BatchSheetModel::acceptsInput(input, m_negative) ? Acceptable : Invalid;
+        return BatchSheetModel::acceptsCellInput(m_col, input, m_negative, m_pennies) ? Acceptable : Invalid;
     }
 
 private:
+    BatchSheetCol m_col;
     bool m_negative;
+    bool m_pennies;
 };
 
 QColor withAlpha(QColor c, qreal alpha) {
@@ -155,6 +162,7 @@ private:
 };
 
 BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setToolTip(kKeysHint);
     m_area = new BatchSheetArea(this);
@@ -349,9 +357,12 @@ void BatchExcelSheet::focusCell(int row, Col col, bool selectAll) {
     m_currentId = m_model.row(row).id;
     m_currentCol = col;
     m_editor->setValidator(nullptr);
-    delete m_editor->findChild<SheetInputValidator *>();
+    qDeleteAll(m_editor->findChildren<QValidator *>(Qt::FindDirectChildrenOnly));
     if (c->numeric)
-        m_editor->setValidator(new SheetInputValidator(c->negative, m_editor));
+        m_editor->setValidator(new SheetInputValidator(col, c->negative,
+                                                       BookAmountRules::allowsPenny(m_model.context().book), m_editor));
+    else
+        SingleLineInput::install(m_editor);
     m_editor->setAlignment(c->align | Qt::AlignVCenter);
     m_editor->setInputMethodHints(c->numeric ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
     const auto pal = entityPalette(this);
@@ -456,7 +467,7 @@ void BatchExcelSheet::scheduleMerge() {
     if (BatchSheetModel::signature(c->read(AddSaleProvider::addSaleState).saleData) == m_model.publishedSignature())
         return;
     m_mergeQueued = true;
-    QMetaObject::invokeMethod(this, [this] { merge(); }, Qt::QueuedConnection);
+    PageCalls::queued(this, [this] { merge(); });
 }
 
 void BatchExcelSheet::merge() {
@@ -484,15 +495,12 @@ void BatchExcelSheet::scheduleRepublish() {
     if (m_republishQueued)
         return;
     m_republishQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_republishQueued = false;
-            merge();
-            if (m_model.rowCount() > 0)
-                publish();
-        },
-        Qt::QueuedConnection);
+    PageCalls::queued(this, [this] {
+        m_republishQueued = false;
+        merge();
+        if (m_model.rowCount() > 0)
+            publish();
+    });
 }
 
 // ---- keyboard and pointer -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "data/batch_sheet_model.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class QAbstractScrollArea;
 class QKeyEvent;
@@ -101,7 +102,7 @@ private:
     QLineEdit *m_editor = nullptr;
     quint64 m_currentId = 0;  // 0: no cell chosen yet
     BatchSheetCol m_currentCol = BatchSheetCol::count;
-    QList<Subscription> m_subs;
+    SubscriptionScope m_subs;
     bool m_mergeQueued = false;
     bool m_republishQueued = false;
     bool m_inRelayout = false;

@@ -30,6 +30,7 @@
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -74,12 +75,6 @@ QString priceUnitOf(const AddSaleItem &line) {
     return line.weightUnitText();
 }
 
-// A picker or a dialog is up: its own keys come first.
-bool layerShown(QWidget *context) {
-    OverlayHost *host = OverlayHost::existing(context);
-    OverlayLayer *top = host ? host->topLayer() : nullptr;
-    return top && !top->isUnderPage();
-}
 
 }  // namespace
 
@@ -172,7 +167,8 @@ QString BatchRecordPage::_buildAdjustText(const AddSaleItem &line) {
 }
 
 std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &lines, qint64 buyerId,
-                                                      const QString &selectBuyerHint) {
+                                                      const QString &selectBuyerHint,
+                                                      const std::optional<BookInfo> &book) {
     if (lines.isEmpty())
         return QStringLiteral("请先添加批量记录");
     if (buyerId == 0)
@@ -187,12 +183,22 @@ std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &
         if (line.is_calculate_by_count.value_or(0) != 1 && !(lenient(line.weight) > Decimal()))
             return QStringLiteral("货品重量必须大于0");
     }
+    // A book without decimals takes whole yuan only, whichever way the lines were filled.
+    for (const AddSaleItem &line : lines) {
+        const QList<QString> amounts{line.total_amount.value_or(QString()), line.should_amount.value_or(QString()),
+                                     line.real_amount.value_or(QString()),  line.add_amount_1.value_or(QString()),
+                                     line.add_amount_2.value_or(QString()), line.sub_amount_1.value_or(QString()),
+                                     line.sub_amount_2.value_or(QString()), line.debt.value_or(QString())};
+        if (auto message = BookAmountRules::decimalAmountMessage(amounts, book))
+            return message;
+    }
     return std::nullopt;
 }
 
 // ---- page -----------------------------------------------------------------------------------
 
 BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("BatchRecordPage"));
     m_buyerField = new FocusBorderTextField({}, [this] { _pickBuyer(); }, this);
     m_buyerField->setObjectName(QStringLiteral("batchBuyerField"));
@@ -236,7 +242,6 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
 
     m_submit = new EntityPrimaryButton(QStringLiteral("提交批量记录"), [this] { _onSave(); }, this);
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
-    m_submit->button()->setClickOnEnter(true);
     AddSaleFormShortcuts::install(this, 2);
     // The same keys as the other entry forms: F3 the buyer, F4 the date.
     for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F3, [this] { _pickBuyer(); }},
@@ -273,11 +278,6 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     applyMode();
     new WindowSizeFollower(this, [this] { relayout(); });
     refresh();
-}
-
-BatchRecordPage::~BatchRecordPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 void BatchRecordPage::registerEntrySlots() {
@@ -476,7 +476,7 @@ void BatchRecordPage::setSaving(bool saving) {
 
 void BatchRecordPage::_pickBuyer() {
     StateContainer *c = container();
-    if (!c || layerShown(this))
+    if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::buyerItem).id;
     QPointer<BatchRecordPage> self(this);
@@ -492,7 +492,7 @@ void BatchRecordPage::_pickBuyer() {
 
 QCoro::Task<> BatchRecordPage::_pickDate() {
     StateContainer *c = container();
-    if (!c || layerShown(this))
+    if (!c)
         co_return;
     const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
     const std::optional<QDateTime> initial =
@@ -543,7 +543,8 @@ void BatchRecordPage::_onSave() {
     const QList<AddSaleItem> lines = c->read(AddSaleProvider::addSaleState).saleData;
     const BuyerItem buyer = c->read(AddSaleProvider::buyerItem);
     const SaleRoleLabels labels(c->read(UserProviders::userInfo));
-    if (const auto refusal = submitRefusal(lines, buyer.id, labels.selectCounterpartyHint())) {
+    if (const auto refusal =
+            submitRefusal(lines, buyer.id, labels.selectCounterpartyHint(), c->read(BookProviders::bookInfo))) {
         Toast::show(*refusal);
         return;
     }
@@ -782,7 +783,6 @@ BatchSummaryRow::BatchSummaryRow(QWidget *parent) : QWidget(parent) {
                 onAdd();
         },
         this);
-    m_add->setClickOnEnter(true);
 }
 
 void BatchSummaryRow::setFigures(int count, const QString &debt) {

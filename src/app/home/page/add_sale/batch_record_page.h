@@ -14,6 +14,7 @@
 #include "common/book_info.h"
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/app_list_view.h"
 
 class AddSaleDraftCardList;
@@ -46,7 +47,6 @@ public:
     static inline const QString kSwipeHint = QStringLiteral("左滑列表项，可以删除对应记录");
 
     explicit BatchRecordPage(QWidget *parent = nullptr);
-    ~BatchRecordPage() override;
 
     // Registers the page as mode 2 of the record tab.
     static void registerEntrySlots();
@@ -67,7 +67,8 @@ public:
     static QString roundOffLimit(const std::optional<BookInfo> &book);
     // What stops a batch before it is sent, in the order of the checks; none when it may go.
     static std::optional<QString> submitRefusal(const QList<AddSaleItem> &lines, qint64 buyerId,
-                                                const QString &selectBuyerHint);
+                                                const QString &selectBuyerHint,
+                                                const std::optional<BookInfo> &book);
 
     // ---- actions, as the controls run them ----
     void _onSave();
@@ -136,7 +137,7 @@ private:
     bool m_shownEmpty = true;
     std::optional<bool> m_fieldsCompact;  // the layout the two fields were last set up for
     QList<AddSaleItem> m_lines;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // A painted two-way choice of the summary row: a tab stop with a pointing cursor whose focus ring

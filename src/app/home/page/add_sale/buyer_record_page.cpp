@@ -250,11 +250,6 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     render();
 }
 
-BuyerRecordPage::~BuyerRecordPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 void BuyerRecordPage::registerEntrySlots() {
     AddSaleEntrySlots::setPanelFactory(3, [] { return new BuyerRecordPage; });
 }

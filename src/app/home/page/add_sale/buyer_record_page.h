@@ -7,6 +7,7 @@
 
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AddSaleDraftCardList;
 class AppListView;
@@ -25,7 +26,6 @@ class BuyerRecordPage : public QWidget {
     Q_OBJECT
 public:
     explicit BuyerRecordPage(QWidget *parent = nullptr);
-    ~BuyerRecordPage() override;
 
     // Makes the page the record tab's mode 3 panel.
     static void registerEntrySlots();
@@ -72,7 +72,7 @@ private:
     AddSaleDraftCardList *m_cardList = nullptr;
     KitText *m_hint;
     EntityPrimaryButton *m_save;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The row above the lines: "合计 n 笔" and "未结款 x 元", painted, with room for "添加" at the right.

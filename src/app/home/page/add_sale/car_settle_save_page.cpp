@@ -22,6 +22,7 @@
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
+#include "provider/page_calls.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "settings/settings_adaptive_layout.h"
@@ -132,6 +133,7 @@ std::optional<QString> CarSettleSavePage::numberFieldMessage(const QString &labe
 // ---- page -----------------------------------------------------------------------------------
 
 CarSettleSavePage::CarSettleSavePage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("CarSettleSavePage"));
     m_settleDate = Clock::now();
     m_dateText = new TextController(MoDateUtils::formatDate(m_settleDate), this);
@@ -207,11 +209,6 @@ CarSettleSavePage::CarSettleSavePage(QWidget *parent) : QWidget(parent) {
     applyCostNames();
 }
 
-CarSettleSavePage::~CarSettleSavePage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 QWidget *CarSettleSavePage::buildSummaryCard() {
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
@@ -219,7 +216,7 @@ QWidget *CarSettleSavePage::buildSummaryCard() {
     row->setSpacing(0);
     const std::array<QString, 3> labels{QStringLiteral("当前扎账"), QStringLiteral("欠账"), QStringLiteral("已付")};
     const std::array<KitText::ColorFn, 3> amountColors{
-        [](const QWidget *) { return KitTheme::current().primary; },
+        [](const QWidget *) { return KitTheme::textTint(KitTheme::current().primary); },
         [](const QWidget *) { return kRed; },
         [](const QWidget *w) { return entityPalette(w).strongText; },
     };
@@ -357,7 +354,7 @@ void CarSettleSavePage::showEvent(QShowEvent *e) {
     if (std::exchange(m_shownOnce, true))
         return;
     // The first number field takes the keyboard when the page opens.
-    QTimer::singleShot(0, this, [this] {
+    PageCalls::later(this, 0, [this] {
         QWidget *f = QApplication::focusWidget();
         if (isVisible() && (!f || !isAncestorOf(f))) {
             m_countField->editor()->setFocus(Qt::OtherFocusReason);

@@ -16,6 +16,7 @@
 #include "data/add_sale_item.h"
 #include "data/car_goods_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class EntityPrimaryButton;
 class MoException;
@@ -64,7 +65,6 @@ public:
     static std::optional<QString> numberFieldMessage(const QString &label, const QString &text);
 
     explicit CarSettleSavePage(QWidget *parent = nullptr);
-    ~CarSettleSavePage() override;
 
     MyAppBar *appBar() const { return m_appBar; }
     SettingsInlineField *dateField() const { return m_dateField; }
@@ -131,5 +131,5 @@ private:
     std::array<SettingsInlineField *, CarGoodsItem::kCostItems> m_costFields{};
     std::array<MetricTexts, 3> m_metrics{};
     EntityPrimaryButton *m_save = nullptr;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };

@@ -22,13 +22,13 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
-#include "widgets/overlay_host.h"
+#include "routers/navigator.h"
 
 using CT = ControllerType;
 
@@ -69,6 +69,7 @@ QCoro::Task<> runDatePick(QPointer<DetailRecordForm> form, QPointer<DetailFormEn
 
 DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_options(options) {
+    PageCalls::tieToAccount(this);
     StateContainer &c = container();
     const auto again = [this] { scheduleRebuild(); };
     m_subs << c.subscribe(AddSaleProvider::isPriceByCount, this, again)
@@ -96,7 +97,7 @@ void DetailRecordForm::scheduleRebuild() {
     if (m_rebuildQueued)
         return;
     m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    PageCalls::queued(this, [this] { rebuild(); });
 }
 
 void DetailRecordForm::rebuild() {
@@ -104,6 +105,12 @@ void DetailRecordForm::rebuild() {
     StateContainer &c = container();
     QWidget *focused = focusWidget();
     const bool hadKeyboardFocus = focused && isAncestorOf(focused);
+    // A switch toggled by Space is built again: its successor takes the keyboard.
+    const auto *focusedOption = hadKeyboardFocus ? qobject_cast<AddSaleInlineOption *>(focused) : nullptr;
+    const QString focusedOptionLabel = focusedOption ? focusedOption->label() : QString();
+    // Parked on the form meanwhile: hiding the focused switch would hand the keyboard to another row.
+    if (focusedOption)
+        setFocus(Qt::OtherFocusReason);
     for (AddSaleFormField *row : std::as_const(m_rows)) {
         row->hide();
         row->deleteLater();
@@ -257,21 +264,33 @@ void DetailRecordForm::rebuild() {
         note.fontSize = metrics.fieldFontSize;
         add(int(CT::note), note);
     }
-    // Tab follows reading order among the typed inputs.
+    // Tab follows reading order among the typed inputs, each row's switches after its input.
     QWidget *prev = nullptr;
+    AddSaleInlineOption *optionAgain = nullptr;
+    const auto chain = [&prev](QWidget *next) {
+        if (prev)
+            QWidget::setTabOrder(prev, next);
+        prev = next;
+    };
     for (int index : {2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 13}) {
         AddSaleFormField *row = m_rows.value(index);
-        if (!row || row->isEffectivelyReadOnly())
+        if (!row)
             continue;
-        QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit();
-        if (prev)
-            QWidget::setTabOrder(prev, input);
-        prev = input;
+        if (!row->isEffectivelyReadOnly())
+            chain(row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit());
+        for (QWidget *w : row->params().options) {
+            chain(w);
+            auto *option = qobject_cast<AddSaleInlineOption *>(w);
+            if (option && !focusedOptionLabel.isEmpty() && option->label() == focusedOptionLabel)
+                optionAgain = option;
+        }
     }
     place(width(), true);
     updateGeometry();
+    if (optionAgain)
+        optionAgain->setFocus(Qt::TabFocusReason);
     // The focused row's scope gives it the keyboard again; else keep it inside the form.
-    if (hadKeyboardFocus && m_engine->focusIndex() < 0)
+    else if (hadKeyboardFocus && m_engine->focusIndex() < 0)
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -395,14 +414,10 @@ void DetailRecordForm::pickGoods() {
         // The picker hands the keyboard back to where it was when it opened (which may be no
         // input yet, when it opened before the form placed its focus); the row the pick moved
         // to takes it, once the picker has gone.
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
+        PageCalls::later(self, 0, [self] {
             AddSaleFormField *r = self->row(self->m_engine->focusIndex());
             QLineEdit *input = r ? r->lineEdit() : nullptr;
-            OverlayHost *host = OverlayHost::existing(self);
-            const bool layerUp = host && host->topLayer() && host->topLayer()->isVisible();
-            if (input && input->isVisible() && !input->hasFocus() && !layerUp)
+            if (input && input->isVisible() && !input->hasFocus() && !Navigator::isCovered(input))
                 input->setFocus(Qt::OtherFocusReason);
         });
     });

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/my_scroll_view.h"
 
 class AddSaleFormField;
@@ -52,7 +53,7 @@ private:
     DetailFormEngine *m_engine;
     Options m_options;
     QMap<int, AddSaleFormField *> m_rows;
-    QList<Subscription> m_subs;
+    SubscriptionScope m_subs;
     QPointer<QScrollArea> m_scroll;
     QPointer<FormScroller> m_scroller;
     bool m_rebuildQueued = false;

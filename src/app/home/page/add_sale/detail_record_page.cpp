@@ -16,12 +16,12 @@
 #include "home/page/add_sale/add_sale_line_overlay.h"
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
+#include "provider/page_calls.h"
 #include "widgets/entity_control_styles.h"
 #include "home/page/common/entity_primary_button.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
 
@@ -58,7 +58,7 @@ QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root
     if (!page)
         co_return;
     page->setSaving(false);
-    if (failure->code() != AddSaleNotifier::kBusyCode)
+    if (!AddSaleNotifier::isQuietSaveFailure(*failure))
         Toast::show(failure->msg());
 }
 
@@ -68,6 +68,7 @@ QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root
 
 DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex, QWidget *parent)
     : QWidget(parent), m_isOverlay(isOverlay), m_editIndex(isOverlay ? editIndex : std::nullopt) {
+    PageCalls::tieToAccount(this);
     const int kind = isOverlay ? 6 : 0;
     DetailFormEngine::Rules rules = DetailFormEngine::detailRules();
     if (!isOverlay)
@@ -76,7 +77,7 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
     m_engine->initSaleDate();
     m_form = new DetailRecordForm(m_engine, {}, nullptr);
     AddSaleFormShortcuts::install(this, kind);
-    container().subscribe(SaleInputProviders::savableProvider(kind), this, [this] { onSave(); });
+    m_subscriptions << container().subscribe(SaleInputProviders::savableProvider(kind), this, [this] { onSave(); });
 
     if (!isOverlay) {
         m_column = new AddSaleFormColumn(m_form);
@@ -90,18 +91,14 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_scroll = m_overlay->scrollArea();
         QPointer<DetailRecordPage> self(this);
         const std::optional<int> index = m_editIndex;
-        FrameCallback::afterPaint(this, [self, index] {
-            if (!self)
-                return;
+        PageCalls::afterPaint(this, [self, index] {
             if (!index) {
                 self->m_engine->applyGoodsToForm(container().read(AddSaleProvider::goodsItem), true);
                 return;
             }
             self->m_engine->setLoading(true);
             self->m_engine->loadForEdit(*index);
-            FrameCallback::afterPaint(self, [self, index] {
-                if (!self)
-                    return;
+            PageCalls::afterPaint(self, [self, index] {
                 const auto lines = container().read(AddSaleProvider::addSaleState).saleData;
                 if (*index >= 0 && *index < lines.size())
                     self->m_engine->applySaleItemToControllers(lines[*index]);
@@ -169,8 +166,10 @@ void DetailRecordPage::relayout() {
     }
     const double winW = KitMetrics::windowSize(this).isEmpty() ? width() : KitMetrics::windowSize(this).width();
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
-    m_column->setPadding(QMargins(0, 4, 0, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
     const int padX = wide ? 4 : 2, padY = wide ? 8 : 6;
+    // The switches at the end of the rows keep the card's inset from its edge, as the save
+    // button below them does (the labels on the left side are right-aligned and need none).
+    m_column->setPadding(QMargins(0, 4, padX + 6, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
     const int btnH = m_save->sizeHint().height();
     m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
     m_scroll->setGeometry(0, 0, width(), std::max(0, height() - btnH - 2 * padY));
@@ -192,18 +191,11 @@ void DetailRecordPage::registerEntrySlots() {
 
 // ---- ModifyDetailRecordPage ----
 
-struct ModifyDetailRecordPage::Borrowed {
-    GoodsItem goods;
-    BuyerItem buyer;
-    AddSaleState options;
-};
-
 ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *parent)
-    : QWidget(parent), m_stored(stored), m_borrowed(std::make_unique<Borrowed>()) {
+    : QWidget(parent), m_stored(stored) {
+    PageCalls::tieToAccount(this);
     StateContainer &c = container();
-    m_borrowed->goods = c.read(AddSaleProvider::goodsItem);
-    m_borrowed->buyer = c.read(AddSaleProvider::buyerItem);
-    m_borrowed->options = c.read(AddSaleProvider::addSaleState);
+    m_borrowed.emplace(c.notifier(AddSaleProvider::addSaleState));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -221,7 +213,7 @@ ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *
     barLay->addWidget(m_save);
     lay->addWidget(bar);
     AddSaleFormShortcuts::install(this, 4);
-    c.subscribe(SaleInputProviders::savableProvider(4), this, [this] { onSave(); });
+    m_subscriptions << c.subscribe(SaleInputProviders::savableProvider(4), this, [this] { onSave(); });
     // The draft is borrowed from the first frame on: sale type 4, then the stored sale.
     c.notifier(AddSaleProvider::addSaleState).setSaleTypeWithoutLog(4);
     m_engine->loadStored();
@@ -231,22 +223,7 @@ ModifyDetailRecordPage::~ModifyDetailRecordPage() {
     delete m_scroll;
     delete m_engine;
     // The record tab gets its own buyer, goods, options and mode back, however the page closed.
-    if (StateContainer *c = StateContainer::instance()) {
-        auto &draft = c->notifier(AddSaleProvider::addSaleState);
-        const AddSaleState &o = m_borrowed->options;
-        draft.setGoodsItem(m_borrowed->goods.id == 0 && m_borrowed->goods.name.isEmpty()
-                               ? std::nullopt
-                               : std::optional<GoodsItem>(m_borrowed->goods));
-        draft.setBuyerItem(m_borrowed->buyer.id == 0 && m_borrowed->buyer.name.isEmpty()
-                               ? std::nullopt
-                               : std::optional<BuyerItem>(m_borrowed->buyer));
-        draft.setPriceByCount(o.isPriceByCount.value_or(false));
-        draft.setCalcPriceConverse(o.isCalcPriceConverse.value_or(false));
-        draft.setMljq(o.isMljq.value_or(false));
-        draft.setWeightByKg(o.isWeightByKg.value_or(false));
-        draft.setGrossTareMode(o.isGrossTareMode.value_or(false));
-        draft.setSaleTypeWithoutLog(o.saleType);
-    }
+    m_borrowed->giveBack();
 }
 
 QAbstractButton *ModifyDetailRecordPage::saveButton() const { return m_save->button(); }
@@ -289,8 +266,8 @@ void ModifyDetailRecordPage::onSave() {
                 if (done())
                     ModifyRecordExit::closePageAndSource(self);
             },
-            [done](int, const QString &msg) {
-                if (done())
+            [done](int code, const QString &msg) {
+                if (done() && !AddSaleNotifier::isCancelledSave(MoException(code, msg)))
                     Toast::show(msg);
             },
             4);

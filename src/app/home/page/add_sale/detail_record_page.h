@@ -6,7 +6,9 @@
 
 #include <optional>
 
+#include "data/borrowed_draft.h"
 #include "data/sale_item.h"
+#include "state/subscription_scope.h"
 
 class AddSaleFormColumn;
 class AddSaleLineOverlay;
@@ -58,6 +60,7 @@ private:
     AddSaleLineOverlay *m_overlay = nullptr;  // over a list
     EntityPrimaryButton *m_save = nullptr;
     bool m_saving = false;
+    SubscriptionScope m_subscriptions;
 };
 
 // The edit page of a stored detailed sale ("修改明细记账", kind 4).
@@ -76,13 +79,13 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    struct Borrowed;
     SaleItem m_stored;
-    std::unique_ptr<Borrowed> m_borrowed;
+    std::optional<BorrowedDraft> m_borrowed;
     DetailFormEngine *m_engine;
     DetailRecordForm *m_form;
     QScrollArea *m_scroll;
     AddSaleFormColumn *m_column;
     EntityPrimaryButton *m_save;
     bool m_saving = false;
+    SubscriptionScope m_subscriptions;
 };

@@ -24,14 +24,13 @@
 #include "home/page/add_sale/quick_sale_form.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/provider/home_provider.h"
-#include "net/error_handle.h"
+#include "provider/page_calls.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
@@ -99,6 +98,7 @@ private:
 
 ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *parent)
     : QWidget(parent), m_detailItem(std::move(detailItem)) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("ModifySimpleRecordPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -132,11 +132,11 @@ ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *par
 
     if (StateContainer *c = container()) {
         // Subscribing keeps this kind's inputs alive with the page.
-        _inputManagerSubscription = c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
-                                                 [this](const SaleInputManagerState &s) {
-                                                     if (s.generation != m_generation)
-                                                         bindInputs();
-                                                 });
+        m_subscriptions << c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
+                                        [this](const SaleInputManagerState &s) {
+                                            if (s.generation != m_generation)
+                                                bindInputs();
+                                        });
         bindInputs();
         if (SaleInputManager *in = inputs()) {
             in->field(0)->setText(m_detailItem.goods_name);
@@ -154,7 +154,7 @@ ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *par
             in->field(4)->setText(m_detailItem.note);
         }
         m_saleTime = m_detailItem.sale_date;
-        _goodsSubscription = c->subscribe(AddSaleProvider::addSaleState, this, [this] { onDraftChanged(); });
+        m_subscriptions << c->subscribe(AddSaleProvider::addSaleState, this, [this] { onDraftChanged(); });
         m_subscriptions << c->subscribe(SaleInputProviders::savableProvider(kKind), this, [this] {
             if (isVisible())
                 _onSave();
@@ -175,22 +175,15 @@ ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *par
         if (self->isVisible())
             self->onFirstFrame();
     };
-    FrameCallback::afterPaint(this, start);
-    QTimer::singleShot(50, this, start);
+    PageCalls::afterPaint(this, start);
+    PageCalls::later(this, 50, start);
 }
 
 ModifySimpleRecordPage::~ModifySimpleRecordPage() {
-    _inputManagerSubscription.unsubscribe();
-    _goodsSubscription.unsubscribe();
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
+    m_subscriptions.clear();
     // The record tab gets its own buyer, goods and mode back.
-    if (m_before && m_before->alive) {
-        AddSaleNotifier &draft = *m_before->draft;
-        draft.setBuyerItem(m_before->buyer);
-        draft.setGoodsItem(m_before->goods);
-        draft.setSaleTypeWithoutLog(m_before->saleType);
-    }
+    if (m_before)
+        m_before->giveBack();
 }
 
 SaleInputManager *ModifySimpleRecordPage::inputs() const {
@@ -223,8 +216,7 @@ void ModifySimpleRecordPage::onFirstFrame() {
         return;
     m_started = true;
     AddSaleNotifier &draft = c->notifier(AddSaleProvider::addSaleState);
-    const AddSaleState &now = draft.state();
-    m_before = DraftBefore{&draft, draft.livenessToken(), now.saleType, now.selectBuyerItem, now.selectGoodsItem};
+    m_before.emplace(draft);
     draft.setSaleTypeWithoutLog(kKind);
     BuyerItem buyer;
     buyer.id = m_detailItem.buyer_id;
@@ -395,7 +387,7 @@ void ModifySimpleRecordPage::_onSave() {
                 return;
             if (first || code != AddSaleNotifier::kBusyCode)
                 self->settleWrite();
-            if (self->isShownRoute() && code != ExceptionHandle::Codes::kCancel)
+            if (self->isShownRoute() && !AddSaleNotifier::isCancelledSave(MoException(code, msg)))
                 Toast::show(msg);
         },
         kKind);

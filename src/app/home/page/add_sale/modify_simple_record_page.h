@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "data/add_sale_item.h"
+#include "data/borrowed_draft.h"
 #include "data/buyer_item.h"
 #include "data/goods_item.h"
 #include "data/sale_item.h"
 #include "state/liveness_token.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AddSaleFormField;
 class AddSaleNotifier;
@@ -58,14 +60,6 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    struct DraftBefore {
-        AddSaleNotifier *draft = nullptr;
-        LivenessToken alive;
-        int saleType = 0;
-        std::optional<BuyerItem> buyer;
-        std::optional<GoodsItem> goods;
-    };
-
     SaleInputManager *inputs() const;
     void bindInputs();
     void onFirstFrame();
@@ -86,8 +80,6 @@ private:
     quint64 m_generation = 0;
     bool m_started = false;
     bool m_writing = false;
-    std::optional<DraftBefore> m_before;
-    Subscription _inputManagerSubscription;
-    Subscription _goodsSubscription;
-    QList<Subscription> m_subscriptions;
+    std::optional<BorrowedDraft> m_before;
+    SubscriptionScope m_subscriptions;
 };

@@ -19,7 +19,6 @@
 #include "util/mo_date_utils.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
-#include "widgets/overlay_host.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
 
@@ -46,12 +45,6 @@ namespace {
 
 StateContainer *container() { return StateContainer::instance(); }
 
-// A picker or sheet is up: its own keys come first.
-bool layerShown(QWidget *context) {
-    OverlayHost *host = OverlayHost::existing(context);
-    OverlayLayer *top = host ? host->topLayer() : nullptr;
-    return top && !top->isUnderPage();
-}
 
 void setInput(int kind, int index, const QString &text) {
     if (StateContainer *c = container())
@@ -84,7 +77,7 @@ private:
 
 void pickQuickSaleGoods(QWidget *form, int kind) {
     StateContainer *c = container();
-    if (!c || layerShown(form))
+    if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::goodsItem).id;
     QPointer<QWidget> self(form);
@@ -100,7 +93,7 @@ void pickQuickSaleGoods(QWidget *form, int kind) {
 
 void pickQuickSaleBuyer(QWidget *form, int kind) {
     StateContainer *c = container();
-    if (!c || layerShown(form))
+    if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::buyerItem).id;
     QPointer<QWidget> self(form);
@@ -111,12 +104,15 @@ void pickQuickSaleBuyer(QWidget *form, int kind) {
                             return;
                         setInput(kind, 1, buyer->name);
                         sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        // As after a goods pick, the amount takes the keyboard (its row asks for
+                        // it after the frame): Tab and typing go on inside the form.
+                        sc->holder(SaleInputProviders::focusIndexProvider(kind)).setState(2);
                     });
 }
 
 QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::function<void(qint64)> onPicked) {
     StateContainer *c = container();
-    if (!c || layerShown(form))
+    if (!c)
         co_return;
     const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
     const std::optional<QDateTime> initial =
@@ -345,9 +341,13 @@ void QuickSaleColumn::relayout() {
     }
     const int gap = m.compact ? 5 : 7;
     int y = m_insets.top();
+    // Only the amount has a unit: its box gives way to it, so that "元" ends on the right edge
+    // that the other rows' boxes share instead of hanging past it.
+    const int unitColumn = int(std::ceil(m.trailingColumnWidth()));
     for (AddSaleFormField *row : m_rows) {
         const int h = row->sizeHint().height();
-        row->setGeometry(x, y, w, h);
+        const bool unit = row->params().suffixUnit && !row->params().suffixUnit->isEmpty();
+        row->setGeometry(x, y, unit ? std::max(1, w - unitColumn) : w, h);
         y += h + gap;
     }
     if (m_trailing) {
@@ -369,7 +369,7 @@ void QuickSaleColumn::followFocus(QScrollArea *scroll) {
         return;
     QPointer<QuickSaleColumn> self(this);
     QPointer<QScrollArea> area(scroll);
-    c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
+    m_subscriptions << c->subscribe(SaleInputProviders::focusIndexProvider(m_kind), this, [self, area](int index) {
         if (self && area && index >= 0 && index < kRows && self->m_rows[size_t(index)])
             area->ensureWidgetVisible(self->m_rows[size_t(index)], 0, 12);
     });

@@ -16,6 +16,7 @@
 #include "common/book_info.h"
 #include "common/sale_role_labels.h"
 #include "home/page/add_sale/add_sale_form_field.h"
+#include "state/subscription_scope.h"
 
 class QScrollArea;
 class SaleInputManager;
@@ -109,4 +110,5 @@ private:
     int m_bottomPadding = 0;
     QMargins m_insets;
     bool m_laying = false;
+    SubscriptionScope m_subscriptions;
 };

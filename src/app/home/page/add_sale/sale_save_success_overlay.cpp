@@ -137,10 +137,10 @@ QList<BurstParticle> BurstParticle::generate(SaleSuccessScene scene) {
 }
 
 SuccessLayout SuccessLayout::of(const QSize &window) {
-    const int shortest = std::min(window.width(), window.height());
-    if (shortest >= 600 && window.width() >= 1180)
+    const bool tablet = KitMetrics::isTabletSize(window);
+    if (tablet && KitMetrics::isExtraWide(window.width()))
         return {true, 1.78, 1.28, 540, 24, 50, 92};
-    if (shortest >= 600)
+    if (tablet)
         return {true, 1.48, 1.18, 460, 22, 44, 82};
     return {false, 1.0, 1.0, 320, 18, 34, 64};
 }
@@ -314,6 +314,95 @@ void SaleSaveSuccessOverlay::paintEvent(QPaintEvent *) {
     paintFrame(p);
 }
 
+const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, const QColor &deep, QPainter &painter) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_spriteScale != scale || m_spriteDpr != dpr || m_sprites.size() != m_particles.size()) {
+        m_sprites = QList<QImage>(m_particles.size());
+        m_spriteScale = scale;
+        m_spriteDpr = dpr;
+    }
+    QImage &sprite = m_sprites[index];
+    if (!sprite.isNull())
+        return sprite;
+    const BurstParticle &part = m_particles[index];
+    const double size = part.size * scale;
+    // Room for the shape and its antialiased edge around the centre.
+    const int half = int(std::ceil(size + 2));
+    sprite = QImage(QSize(2 * half, 2 * half) * dpr, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(half, half);
+    p.setPen(Qt::NoPen);
+    p.setBrush(part.color);
+    switch (part.kind) {
+    case BurstParticle::Kind::coin:
+        p.drawEllipse(QPointF(0, 0), size, size);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(deep, 1.2));
+        p.drawEllipse(QPointF(0, 0), size * 0.6, size * 0.6);
+        break;
+    case BurstParticle::Kind::ribbon:
+        p.drawRoundedRect(QRectF(-size, -size * 0.3, size * 2, size * 0.6), size * 0.3, size * 0.3);
+        break;
+    case BurstParticle::Kind::spark: {
+        QPainterPath star;
+        star.moveTo(0, -size);
+        star.quadTo(0, 0, size, 0);
+        star.quadTo(0, 0, 0, size);
+        star.quadTo(0, 0, -size, 0);
+        star.quadTo(0, 0, 0, -size);
+        p.drawPath(star);
+        break;
+    }
+    }
+    return sprite;
+}
+
+const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const QColor &main, const QColor &accent,
+                                                   QPainter &painter) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QColor surface = entityPalette(this).surface;
+    const QList<double> key{card.left(), card.top(), card.width(), card.height(), dpr, double(surface.rgba()),
+                            double(main.rgba()), double(accent.rgba())};
+    if (key == m_cardKey)
+        return m_cardFace;
+    m_cardKey = key;
+    // Drawn at the card's own fraction of a pixel, so the picture lands where the shapes would.
+    const QPointF origin(card.left() - kCardMargin, card.top() - kCardMargin);
+    const QSize size = (QSizeF(card.width() + 2 * kCardMargin, card.height() + 2 * kCardMargin) * dpr).toSize() + QSize(2, 2);
+    const auto canvas = [&](QPixmap &pm) {
+        pm = QPixmap(size);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+    };
+    canvas(m_cardHalo);
+    canvas(m_cardFace);
+    {
+        QPainter p(&m_cardHalo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(accent, 0.10));
+        p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
+        p.setBrush(withAlpha(main, 0.10));
+        p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
+    }
+    {
+        QPainter p(&m_cardFace);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        const QColor face = QColor::fromRgbF(surface.redF() * 0.94 + main.redF() * 0.06,
+                                             surface.greenF() * 0.94 + main.greenF() * 0.06,
+                                             surface.blueF() * 0.94 + main.blueF() * 0.06);
+        p.setPen(Qt::NoPen);
+        p.setBrush(face);
+        p.drawRoundedRect(card, 24, 24);
+    }
+    return m_cardFace;
+}
+
 void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const double v = m_value;
     const SceneLook look = lookOf(m_info.scene);
@@ -353,8 +442,8 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
     const double s = lay.stageScale;
     if (glow > 0) {
-        // The glow at full strength is drawn once per scene and size; each frame only fades and
-        // scales the picture, which costs far less than a radial gradient over the area.
+        // The glow at full strength is drawn once per scene and size; each frame only fades a
+        // copy at the present step, which costs far less than a radial gradient over the area.
         const int full = int(std::ceil(220 * s));
         if (m_glowImage.isNull() || m_glowImage.width() != 2 * full) {
             m_glowImage = QImage(2 * full, 2 * full, QImage::Format_ARGB32_Premultiplied);
@@ -365,12 +454,19 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             g.setColorAt(0.5, withAlpha(look.main, 0.22));
             g.setColorAt(1, withAlpha(look.main, 0));
             gp.fillRect(m_glowImage.rect(), g);
+            m_glowStep = -1;
         }
-        const double radius = full * (0.6 + 0.4 * glow);
+        // Grown in a few pre-scaled steps, each drawn unscaled at whole pixels.
+        const int step = int(std::lround(glow * kGlowSteps));
+        if (m_glowScaled.isNull() || m_glowStep != step) {
+            const int side = std::max(1, int(std::lround(2 * full * (0.6 + 0.4 * step / double(kGlowSteps)))));
+            m_glowScaled = m_glowImage.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            m_glowStep = step;
+        }
         p.save();
         p.setOpacity(p.opacity() * glow);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), m_glowImage);
+        p.drawImage(QPointF(std::round(c.x() - m_glowScaled.width() / 2.0), std::round(c.y() - m_glowScaled.height() / 2.0)),
+                    m_glowScaled);
         p.restore();
     }
     if (book && ripple > 0 && ripple < 1) {
@@ -394,33 +490,19 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         else
             pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
                               std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
-        const double size = part.size * lay.particleScale;
+        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep, p);
+        const qreal dpr = sprite.devicePixelRatio();
+        const QSizeF half = QSizeF(sprite.size()) / dpr / 2;
         p.save();
-        p.translate(pos);
-        p.rotate(part.spin * t * 57.3);
         p.setOpacity(overlayOpacity(v) * (1 - t * t));
-        p.setPen(Qt::NoPen);
-        p.setBrush(part.color);
-        switch (part.kind) {
-        case BurstParticle::Kind::coin:
-            p.drawEllipse(QPointF(0, 0), size, size);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(look.deep, 1.2));
-            p.drawEllipse(QPointF(0, 0), size * 0.6, size * 0.6);
-            break;
-        case BurstParticle::Kind::ribbon:
-            p.drawRoundedRect(QRectF(-size, -size * 0.3, size * 2, size * 0.6), size * 0.3, size * 0.3);
-            break;
-        case BurstParticle::Kind::spark: {
-            QPainterPath star;
-            star.moveTo(0, -size);
-            star.quadTo(0, 0, size, 0);
-            star.quadTo(0, 0, 0, size);
-            star.quadTo(0, 0, -size, 0);
-            star.quadTo(0, 0, 0, -size);
-            p.drawPath(star);
-            break;
-        }
+        if (part.kind == BurstParticle::Kind::coin) {
+            // Round: drawn unturned at whole pixels.
+            p.drawImage(QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height())), sprite);
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(pos);
+            p.rotate(part.spin * t * 57.3);
+            p.drawImage(QPointF(-half.width(), -half.height()), sprite);
         }
         p.restore();
     }
@@ -440,17 +522,18 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         p.translate(0, 40 * (1 - cardOpacity));
     p.scale(cardScale, cardScale);
     const QRectF card(-cardW / 2, -cardH / 2, cardW, cardH);
-    if (glow > 0.01) {  // glow shadows: an accent halo and a tighter main one
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(look.accent, 0.10 * glow));
-        p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
-        p.setBrush(withAlpha(look.main, 0.10 * glow));
-        p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
+    // Halo shadows and face come from one picture drawn at full strength, faded with the glow.
+    const QPixmap &face = cardPicture(card, look.main, look.accent, p);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);  // turned and scaled while it enters
+    const QPointF faceAt(card.left() - kCardMargin, card.top() - kCardMargin);
+    if (glow > 0.01) {
+        p.save();
+        p.setOpacity(p.opacity() * glow);
+        p.drawPixmap(faceAt, m_cardHalo);
+        p.restore();
     }
-    QColor face = pal.surface;
-    face = QColor::fromRgbF(face.redF() * 0.94 + look.main.redF() * 0.06, face.greenF() * 0.94 + look.main.greenF() * 0.06,
-                            face.blueF() * 0.94 + look.main.blueF() * 0.06);
-    p.setBrush(face);
+    p.drawPixmap(faceAt, face);
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
     p.drawRoundedRect(card, 24, 24);
 

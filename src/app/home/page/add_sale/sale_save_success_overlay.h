@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -120,10 +121,25 @@ private:
     void tick();
     void runTo(double target, double ms, int curve);
     void applyReducedMotion();
+    const QImage &particleSprite(int index, double scale, const QColor &deep, QPainter &painter);
+    const QPixmap &cardPicture(const QRectF &card, const QColor &main, const QColor &accent, QPainter &painter);
+
+    static constexpr int kGlowSteps = 20;
+    static constexpr int kCardMargin = 16;
 
     SaleSaveSuccessInfo m_info;
     QList<BurstParticle> m_particles;
     QImage m_glowImage;
+    // Pictures drawn once and blitted every frame: the glow at its present step, each
+    // particle, and the card's halo and face.
+    QImage m_glowScaled;
+    int m_glowStep = -1;
+    QList<QImage> m_sprites;
+    double m_spriteScale = 0;
+    qreal m_spriteDpr = 0;
+    QPixmap m_cardHalo;
+    QPixmap m_cardFace;
+    QList<double> m_cardKey;
     QPointer<QWidget> m_window;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;

@@ -23,6 +23,7 @@
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/provider/home_provider.h"
+#include "provider/page_calls.h"
 #include "util/ali_oss.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -99,6 +100,7 @@ bool keepsGoods(const std::optional<BookInfo> &book) { return !(book && book->is
 // ---- page ----
 
 SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("SimpleRecordPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -149,17 +151,17 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
 
     if (c) {
         // Subscribing keeps the kept inputs' holder (and so its fields) alive with the form.
-        _inputManagerSubscription = c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
-                                                 [this](const SaleInputManagerState &s) {
-                                                     if (s.generation != m_generation)
-                                                         bindInputs();
-                                                 });
+        m_subscriptions << c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
+                                        [this](const SaleInputManagerState &s) {
+                                            if (s.generation != m_generation)
+                                                bindInputs();
+                                        });
         m_buyerAccount = SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
         bindInputs();
         _initSaleData();
         m_lastGoodsId = c->read(AddSaleProvider::goodsItem).id;
         syncSelection();
-        _goodsSubscription = c->subscribe(AddSaleProvider::goodsItem, this, [this](const GoodsItem &next) {
+        m_subscriptions << c->subscribe(AddSaleProvider::goodsItem, this, [this](const GoodsItem &next) {
             SaleInputManager *in = inputs();
             StateContainer *sc = container();
             if (!in || !sc)
@@ -198,13 +200,6 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
     m_column->followFocus(m_scroll);
     new WindowSizeFollower(this, [this] { applyLayout(); });
     applyLayout();
-}
-
-SimpleRecordPage::~SimpleRecordPage() {
-    _inputManagerSubscription.unsubscribe();
-    _goodsSubscription.unsubscribe();
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
 }
 
 SaleInputManager *SimpleRecordPage::inputs() const {

@@ -10,6 +10,7 @@
 
 #include "data/add_sale_item.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 #include "widgets/selected_image.h"
 
 class AddSaleFormField;
@@ -30,7 +31,6 @@ public:
     static constexpr int kKind = 1;
 
     explicit SimpleRecordPage(QWidget *parent = nullptr);
-    ~SimpleRecordPage() override;
 
     AddSaleFormField *field(int index) const;
     SelectedImage *photoSlot() const { return m_photo; }
@@ -72,9 +72,7 @@ private:
     quint64 m_generation = 0;
     bool m_buyerAccount = false;
     qint64 m_lastGoodsId = 0;
-    Subscription _inputManagerSubscription;
-    Subscription _goodsSubscription;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
 
 // The voucher-photo row: the label in the label column and the photo slot at the start of the

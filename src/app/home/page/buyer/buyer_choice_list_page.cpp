@@ -9,13 +9,13 @@
 #include "home/page/buyer/buyer_adaptive_body.h"
 #include "home/page/common/master_list_rows.h"
 #include "home/page/common/master_list_search_panel.h"
+#include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/search_text_field.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 
 using namespace MasterListRows;
@@ -82,9 +82,9 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     setKeyboardStart(m_search->field()->lineEdit(), m_search->field()->lineEdit(), m_list);
     m_subscriptions << c.subscribe(BuyerProvider::filterBuyerList, this, [this] { sync(); });
     sync();
-    FrameCallback::afterPaint(this, [self] {
+    PageCalls::afterPaint(this, [self] {
         StateContainer *c = StateContainer::instance();
-        if (!self || !self->isVisible() || !c) return;
+        if (!self->isVisible() || !c) return;
         if (!c->holder(BuyerProvider::buyerState).state().isLoaded) (void)self->m_binding->load();
     });
 }

@@ -7,10 +7,10 @@
 #include "home/page/buyer/buyer_adaptive_body.h"
 #include "home/page/common/master_list_guides.h"
 #include "home/page/common/master_list_rows.h"
+#include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
@@ -91,8 +91,8 @@ BuyerListPage::BuyerListPage(QWidget *parent)
     m_subscriptions << c.subscribe(BuyerProvider::buyerState, this, [this] { sync(); });
     sync();
     // Every opening loads the list again, once the page has been shown.
-    FrameCallback::afterPaint(this, [self] {
-        if (self && self->isVisible()) (void)self->m_binding->load();
+    PageCalls::afterPaint(this, [self] {
+        if (self->isVisible()) (void)self->m_binding->load();
     });
 }
 

@@ -11,6 +11,7 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/buyer_provider.h"
+#include "provider/page_calls.h"
 #include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -72,12 +73,13 @@ void RecentBuyerStore::remember(qint64 id) {
 
 BuyerPickerSheet::BuyerPickerSheet(std::optional<qint64> currentId, bool isSheet, QWidget *parent)
     : EntityPickerFrame(buyerStyle(), isSheet, parent), m_currentId(currentId) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("BuyerPickerSheet"));
     if (StateContainer *c = StateContainer::instance())
-        m_subscription = c->subscribe(BuyerProvider::buyerState, this, [this] { rebuild(); });
+        m_subscriptions << c->subscribe(BuyerProvider::buyerState, this, [this] { rebuild(); });
     rebuild();
     // Load once the picker is up, unless a load ran or runs.
-    QTimer::singleShot(0, this, [this] {
+    PageCalls::later(this, 0, [this] {
         OverlayLayer *layer = OverlayLayer::containing(this);
         StateContainer *c = StateContainer::instance();
         if (!c || (layer && layer->isClosing())) return;

@@ -8,7 +8,7 @@
 
 #include "data/buyer_item.h"
 #include "home/page/common/entity_picker_frame.h"
-#include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 // The buyers picked most recently, per ledger book, in the local store: ids newest first, at most
 // 8, under "recent_buyer_ids_" + book id. Nothing is read or written while the store is closed.
@@ -54,7 +54,7 @@ private:
     std::optional<qint64> m_currentId;
     QList<BuyerItem> m_shown;
     std::optional<BuyerItem> m_result;
-    Subscription m_subscription;
+    SubscriptionScope m_subscriptions;
 };
 
 // Opens the buyer picker over `context`'s window (a dialog or a bottom sheet by the window's

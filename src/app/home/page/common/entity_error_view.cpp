@@ -1,7 +1,6 @@
 #include "home/page/common/entity_error_view.h"
 
 #include <QPainter>
-#include <QPen>
 #include <QVBoxLayout>
 
 #include "widgets/entity_control_styles.h"

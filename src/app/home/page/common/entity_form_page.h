@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/kit_metrics.h"
+
 class CappedWidthBody;
 class EntityPrimaryButton;
 class KitText;
@@ -24,7 +26,7 @@ class QVBoxLayout;
 class EntityFormPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWide = 760;
+    static constexpr int kWide = KitMetrics::kWideWidth;
     static constexpr int kFormMaxWidth = 520;
 
     // The id a route argument names: a positive integer value; anything else means none.

@@ -23,6 +23,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/overlay_host.h"
+#include "widgets/single_line_input.h"
 
 using KitMetrics::withAlpha;
 
@@ -287,6 +288,7 @@ PickerSearchField::PickerSearchField(const QString &hint, QWidget *parent) : QWi
     m_edit->setFont(KitMetrics::font(15));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0px;}"));
     m_edit->setAccessibleName(hint);
+    SingleLineInput::install(m_edit);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { update(); });
 }
 
@@ -338,7 +340,7 @@ void PickerSearchField::paintEvent(QPaintEvent *) {
 
 EntityPickerFrame::Geometry EntityPickerFrame::geometryFor(const QSize &window) {
     const int w = window.width(), h = window.height();
-    if (std::min(w, h) >= 600) {
+    if (KitMetrics::isTabletSize(window)) {
         int dw = std::clamp(w - 80, 420, 680);
         int dh = std::clamp(int(std::floor(h * 0.52 + 1e-9)), 360, 480);
         // The dialog keeps its outer margin of 32 left and right, 24 top and bottom.
@@ -535,7 +537,7 @@ void EntityPickerFrame::paintEvent(QPaintEvent *) {
     } else {
         path.addRoundedRect(r, 24, 24);
     }
-    p.fillPath(path, pal.surface);
+    paintDialogSurface(&p, path, this);
     if (m_sheet) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.outline);

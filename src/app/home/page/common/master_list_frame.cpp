@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -155,6 +154,8 @@ void MasterListFrame::relayout() {
     if (rescaled || TextScaleScope::of(m_body) != scale || !m_laidOut) {
         m_scale = scale;
         TextScaleScope::setScale(m_body, scale);
+        // The panel measures its texts at the scale: its height for a width changes with it.
+        m_panel->updateGeometry();
     }
     if (!tablet) {
         // The compact panel is as high as its content at the body's inner width.
@@ -231,25 +232,10 @@ namespace {
 constexpr qreal kCardPadWide = 14;
 constexpr qreal kCardPadCompact = 8;
 
-// Lines of `text` wrapped at `width`, at most `maxLines` (the last one elided).
+// Lines of `text` wrapped at `width` by the kit's rule, at most `maxLines` (the last one elided).
 QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max<qreal>(1, width));
-        if (lines.size() == maxLines - 1 && line.textStart() + line.textLength() < text.size()) {
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
+    QStringList lines = kitWrapLines(text, font, std::max<qreal>(1, width), maxLines);
+    if (!lines.isEmpty()) lines.last() = QFontMetricsF(font).elidedText(lines.last(), Qt::ElideRight, width);
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "provider/paged_list_binding.h"
+#include "widgets/kit_metrics.h"
 
 class CappedWidthBody;
 class KitText;
@@ -58,7 +59,7 @@ public:
                                          std::function<QCoro::Task<bool>()> refresh);
 
     // The side column's width for a body width (the tablet layout).
-    static int sideWidthFor(int width) { return width >= 1180 ? kWideSide : kNarrowSide; }
+    static int sideWidthFor(int width) { return KitMetrics::isExtraWide(width) ? kWideSide : kNarrowSide; }
 
     MyAppBar *appBar() const { return m_appBar; }
     bool isTabletLayout() const { return m_tablet; }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "home/page/common/entity_loading_view.h"
+#include "home/page/common/entity_error_view.h"
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/common/entity_error_view.h"
@@ -19,6 +21,8 @@
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
+#include "home/page/common/entity_error_view.h"
+#include "home/page/common/entity_loading_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "routers/route_navigator.h"

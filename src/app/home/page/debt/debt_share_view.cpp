@@ -238,7 +238,7 @@ void DebtShareView::sync() { m_capture->setContent(contentNow(m_buyerName)); }
 void DebtShareView::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     const int b = width();
-    const QMargins pad = b >= 760 ? QMargins(8, 8, 8, 8) : SettingsAdaptiveLayout::pagePadding(b);
+    const QMargins pad = KitMetrics::isWide(b) ? QMargins(8, 8, 8, 8) : SettingsAdaptiveLayout::pagePadding(b);
     m_scroll->setContentsMargins(pad);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "home/page/common/entity_loading_view.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/buyer_provider.h"
@@ -487,7 +488,7 @@ void ModifyDebtLogPage::relayout() {
     lay->setSpacing(m_twoColumns ? 16 : (m_tablet ? 12 : 8));
     m_card->setCompact(!m_tablet);
     if (m_twoColumns) {
-        m_cardScroll->setFixedWidth(b >= 1180 ? 420 : 380);
+        m_cardScroll->setFixedWidth(KitMetrics::isExtraWide(b) ? 420 : 380);
         m_cardScroll->setMinimumHeight(0);
         m_cardScroll->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {

@@ -319,7 +319,7 @@ SaleDetailBottomSheet *SaleDetailBottomSheet::show(QWidget *context, const SaleI
     sheet->m_radius = cornerRadius;
     OverlayHost::SheetOptions options;
     options.barrierDismissible = true;
-    options.maxWidth = [](int width) { return width >= 760 ? 760 + 32 : width; };
+    options.maxWidth = [](int width) { return KitMetrics::isWide(width) ? 760 + 32 : width; };
     OverlayLayer *layer = OverlayHost::of(context)->showBottomSheet(sheet, options);
     sheet->followWindow();
     if (layer && sheet->m_landscape)
@@ -330,7 +330,7 @@ SaleDetailBottomSheet *SaleDetailBottomSheet::show(QWidget *context, const SaleI
 void SaleDetailBottomSheet::followWindow() {
     const QSize win = KitMetrics::windowSize(this);
     const bool landscape = DebtAdaptiveLayout::isLandscapePhone(win);
-    const bool wide = win.width() >= 760;
+    const bool wide = KitMetrics::isWide(win.width());
     const double scale = landscape ? std::clamp(KitHooks::fontScale(), 0.8, 1.12)
                                    : SettingsAdaptiveLayout::pageTextScale(win.width());
     TextScaleScope::setScale(this, scale);

@@ -12,6 +12,7 @@
 #include "home/page/common/master_list_rows.h"
 #include "home/page/common/master_list_search_panel.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
+#include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
@@ -19,7 +20,6 @@
 #include "widgets/search_text_field.h"
 #include "widgets/entity_palette.h"
 #include "widgets/focus_ring.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 
 using namespace MasterListRows;
@@ -178,9 +178,9 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     m_subscriptions << c.subscribe(GoodsProvider::filterGoodsList, this, [this] { sync(); });
     m_subscriptions << c.subscribe(GoodsProvider::goodsState, this, [this] { sync(); });
     sync();
-    FrameCallback::afterPaint(this, [self] {
+    PageCalls::afterPaint(this, [self] {
         StateContainer *c = StateContainer::instance();
-        if (!self || !self->isVisible() || !c) return;
+        if (!self->isVisible() || !c) return;
         // Also while a load runs: the holder drops the older request.
         if (!c->holder(GoodsProvider::goodsState).state().isLoaded) (void)self->m_binding->load();
     });

@@ -8,11 +8,11 @@
 #include "home/page/common/master_list_guides.h"
 #include "home/page/common/master_list_rows.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
+#include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
-#include "widgets/frame_callback.h"
 #include "widgets/overlay_host.h"
 
 using namespace MasterListRows;
@@ -136,8 +136,8 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     setKeyboardStart(m_list);
     m_subscriptions << c.subscribe(GoodsProvider::goodsState, this, [this] { sync(); });
     sync();
-    FrameCallback::afterPaint(this, [self] {
-        if (self && self->isVisible()) (void)self->m_binding->load();
+    PageCalls::afterPaint(this, [self] {
+        if (self->isVisible()) (void)self->m_binding->load();
     });
 }
 

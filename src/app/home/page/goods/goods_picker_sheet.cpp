@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "data/goods_provider.h"
+#include "provider/page_calls.h"
 #include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -31,11 +32,12 @@ EntityPickerFrame::Style goodsStyle() {
 
 GoodsPickerSheet::GoodsPickerSheet(std::optional<qint64> selectedId, bool isSheet, QWidget *parent)
     : EntityPickerFrame(goodsStyle(), isSheet, parent), m_selectedId(selectedId) {
+    PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("GoodsPickerSheet"));
     if (StateContainer *c = StateContainer::instance())
-        m_subscription = c->subscribe(GoodsProvider::goodsState, this, [this] { rebuild(); });
+        m_subscriptions << c->subscribe(GoodsProvider::goodsState, this, [this] { rebuild(); });
     rebuild();
-    QTimer::singleShot(0, this, [this] {
+    PageCalls::later(this, 0, [this] {
         OverlayLayer *layer = OverlayLayer::containing(this);
         StateContainer *c = StateContainer::instance();
         if (!c || (layer && layer->isClosing())) return;

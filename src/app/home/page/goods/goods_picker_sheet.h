@@ -8,7 +8,7 @@
 
 #include "data/goods_item.h"
 #include "home/page/common/entity_picker_frame.h"
-#include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 using GoodsPicked = std::function<void(const std::optional<GoodsItem> &goods)>;
 
@@ -39,7 +39,7 @@ private:
     std::optional<qint64> m_selectedId;
     QList<GoodsItem> m_shown;
     std::optional<GoodsItem> m_result;
-    Subscription m_subscription;
+    SubscriptionScope m_subscriptions;
 };
 
 // Opens the goods picker over `context`'s window. `onDone` runs once with the chosen goods, or

@@ -178,8 +178,9 @@ const QStringList &GoodsUnitChoiceSheet::commonUnits() {
 bool GoodsUnitChoiceSheet::isCommonUnit(const QString &unit) { return commonUnits().contains(unit); }
 
 GoodsUnitChoiceSheet::Layout GoodsUnitChoiceSheet::layoutFor(int w) {
-    const bool wide = w >= 760;
-    return {wide ? std::min(w, 860) : w, wide ? 470 : 380, w >= 1180 ? 4 : 3, w >= 1180 ? 2.2 : (wide ? 2.6 : 2.7)};
+    const bool wide = KitMetrics::isWide(w);
+    const bool extraWide = KitMetrics::isExtraWide(w);
+    return {wide ? std::min(w, 860) : w, wide ? 470 : 380, extraWide ? 4 : 3, extraWide ? 2.2 : (wide ? 2.6 : 2.7)};
 }
 
 GoodsUnitChoiceSheet::GoodsUnitChoiceSheet(std::function<void(const QString &)> onChosen, QWidget *parent)
@@ -240,8 +241,8 @@ void GoodsUnitChoiceSheet::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 22, 22);
-    p.fillPath(path, entityPalette(this).surface);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+    paintDialogSurface(&p, path, this);
 }
 
 OverlayLayer *GoodsUnitChoiceSheet::present(QWidget *context, std::function<void(const QString &)> onChosen) {

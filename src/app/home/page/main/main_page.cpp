@@ -482,11 +482,6 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     applyWidth();
 }
 
-MainPage::~MainPage() {
-    for (Subscription &s : m_subscriptions)
-        s.unsubscribe();
-}
-
 QVariantMap MainPage::todayFilterArguments() {
     const QDate today = Clock::now().date();
     const MoDateUtils::DateRange range = MoDateUtils::getDateRangeTimestamps(today.year(), today.month(), today.day());

@@ -12,6 +12,7 @@
 #include "widgets/global_element_key.h"
 #include "widgets/line_icon.h"
 #include "state/state_holder.h"
+#include "state/subscription_scope.h"
 
 class AppRefreshIndicator;
 class DebtSummaryCard;
@@ -48,7 +49,6 @@ class MainPage : public QWidget {
     Q_OBJECT
 public:
     explicit MainPage(QWidget *parent = nullptr);
-    ~MainPage() override;
 
     // The today map the tiles hand to their lists: day filter from local midnight to the next
     // midnight minus one second.
@@ -86,7 +86,7 @@ private:
     QCoro::Task<> _performQuickActionsGuide();
     void _dismissQuickActionsGuide();
 
-    QList<Subscription> m_subscriptions;  // _refreshSubscription, _tabSubscription, account, totals
+    SubscriptionScope m_subscriptions;
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;

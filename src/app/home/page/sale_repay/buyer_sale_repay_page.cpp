@@ -16,9 +16,6 @@
 #include "data/debt_buyer_provider.h"
 #include "data/sale_repay_provider.h"
 #include "home/page/add_sale/sale_save_success_overlay.h"
-#include "widgets/entity_palette.h"
-#include "widgets/entity_section_header.h"
-#include "widgets/kit_spinner.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/sale_repay/repay_form_scaffold.h"
@@ -173,6 +170,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 }
 
 BuyerSaleRepayPage::~BuyerSaleRepayPage() = default;
+
+BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
 
 StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
 

@@ -71,7 +71,7 @@ public:
     KitText *dateText() const { return m_dateText; }
     QDateTime repayDate() const { return m_repayDate; }
     // The open confirmation, if any.
-    BaseDialog *confirmDialog() const { return m_dialog; }
+    BaseDialog *confirmDialog() const;
     bool isSending() const { return m_write.isRunning(); }
 
     void _fillRepayAmount();

@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "home/page/sale_repay/debt_buyer_card.h"
+#include "widgets/my_scroll_view.h"
 
 DebtBuyerCardList::DebtBuyerCardList(QWidget *parent) : AppListView(parent) {
     setObjectName(QStringLiteral("debtBuyerList"));
     setAccessibleName(QStringLiteral("欠款买家"));
+    useThinScrollBar(this);
     // The last line is the footer; the rows come whole, so it always says "已经到底了".
     setPaging(true, false, {});
     reflow();

@@ -6,17 +6,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "widgets/entity_palette.h"
-#include "widgets/entity_section_header.h"
-#include "widgets/kit_spinner.h"
+#include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
 #include "widgets/tap_area.h"
 #include "widgets/text_scale_scope.h"
 
@@ -84,8 +84,10 @@ RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &bo
     m_buyerName = new KitText(QString(), 18, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     TextScaleScope::setBasePixelSize(m_buyerLabel, 14);
     TextScaleScope::setBasePixelSize(m_buyerName, 18);
+    header->addStretch(0);
     header->addWidget(m_buyerLabel);
-    header->addWidget(m_buyerName, 1);
+    header->addWidget(m_buyerName);
+    header->addStretch(1);
     m_columnLayout->addWidget(m_header);
 
     auto *rows = new QWidget;
@@ -107,6 +109,7 @@ RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &bo
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
     TextScaleScope::makeTransparent(m_scroll);
+    useThinScrollBar(m_scroll);
     page->addWidget(m_scroll, 1);
     setBuyerName(QString());
 }
@@ -133,6 +136,9 @@ QWidget *RepayFormScaffold::addRow(const QString &label, QWidget *content, bool 
     TextScaleScope::setBasePixelSize(text, 14);
     box->addWidget(text, 0, Qt::AlignVCenter);
     box->addWidget(content, 1);
+    // A switch row carries its own label across the whole row.
+    if (label.isEmpty())
+        text->hide();
     m_rowsLayout->addWidget(row);
     m_rows.append({row, divider, text, box, stackOnCompact});
     if (m_laidOut)
@@ -249,8 +255,8 @@ void RepayFormScaffold::relayout() {
     if (TextScaleScope::of(m_column) != scale || switched)
         TextScaleScope::setScale(m_column, scale);
     m_buyerLabel->setText(wide ? QStringLiteral("买家") : QStringLiteral("买 家"));
-    static_cast<QHBoxLayout *>(m_header->layout())->setAlignment(wide ? Qt::AlignHCenter : Qt::AlignLeft);
-    m_buyerName->setAlignment((wide ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Centred on wide layouts, from the start on compact ones.
+    static_cast<QHBoxLayout *>(m_header->layout())->setStretch(0, wide ? 1 : 0);
     for (const Row &r : m_rows) {
         r.label->setFixedWidth(wide ? 96 : 72);
         r.box->setDirection(r.stack && !wide ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "widgets/kit_metrics.h"
+
 class CappedWidthBody;
 class EntityPrimaryButton;
 class EntitySurfaceCard;
@@ -28,7 +30,7 @@ class TapArea;
 class RepayFormScaffold : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWideFrom = 760;
+    static constexpr int kWideFrom = KitMetrics::kWideWidth;
     static constexpr int kWideColumn = 520;
     static constexpr int kCompactMax = 920;
     static constexpr int kNoteMax = 15;

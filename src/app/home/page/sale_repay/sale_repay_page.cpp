@@ -1,5 +1,6 @@
 #include "home/page/sale_repay/sale_repay_page.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -56,6 +57,12 @@ SaleRepayPage::SaleRepayPage(QWidget *parent) : QWidget(parent) {
                                           },
                                       .onSort = [cp](int type) { cp->holder(DebtBuyerProvider::sortType).setState(type); }});
     m_toolbar->search()->lineEdit()->setText(c.read(DebtBuyerProvider::searchBuyerName));
+    // Enter in the search box applies the text at once and opens the first buyer it finds.
+    connect(m_toolbar->search()->lineEdit(), &QLineEdit::returnPressed, this, [this, cp] {
+        cp->holder(DebtBuyerProvider::searchBuyerName).setState(m_toolbar->search()->lineEdit()->text());
+        if (!m_list->rows().isEmpty())
+            _openBuyerDetail(m_list->rows().first());
+    });
 
     m_list = new DebtBuyerCardList;
     QPointer<SaleRepayPage> self(this);

@@ -20,6 +20,7 @@
 #include "widgets/capped_width_body.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -80,6 +81,41 @@ StatisticAdaptiveBody::StatisticAdaptiveBody(QWidget *child, std::optional<int> 
                                                                         StatisticAdaptiveLayout::compactHeaderScale());
                       },
                       parent) {}
+
+// ---- StatisticScrollBody
+
+StatisticScrollBody::StatisticScrollBody(QWidget *column, int maxWidth, QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a control: Tab passes it by
+    TextScaleScope::makeTransparent(this);
+    useThinScrollBar(this);
+    m_padded = new QWidget;
+    auto *pad = new QVBoxLayout(m_padded);
+    pad->setContentsMargins(0, 0, 0, 0);
+    pad->addWidget(new StatisticAdaptiveBody(column, maxWidth, m_padded));
+    setWidget(m_padded);
+    m_padded->installEventFilter(this);
+}
+
+void StatisticScrollBody::resizeEvent(QResizeEvent *e) {
+    m_padded->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
+    QScrollArea::resizeEvent(e);
+    fitHeight();
+}
+
+bool StatisticScrollBody::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_padded && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { fitHeight(); });
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void StatisticScrollBody::fitHeight() {
+    const int h = std::max(m_padded->layout()->totalHeightForWidth(viewport()->width()), viewport()->height());
+    if (h > 0 && (m_padded->minimumHeight() != h || m_padded->maximumHeight() != h))
+        m_padded->setFixedHeight(h);
+}
 
 // ---- StatisticPageSafeArea
 

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSize>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 
 class QBoxLayout;
 class QGraphicsDropShadowEffect;
-class QScrollArea;
 class WindowSizeFollower;
 
 // Layout rules shared by every report page.
@@ -37,6 +37,23 @@ public:
 class StatisticAdaptiveBody : public CappedWidthBody {
 public:
     StatisticAdaptiveBody(QWidget *child, std::optional<int> maxWidth, QWidget *parent = nullptr);
+};
+
+// A page's one vertically scrolling list: `column` at the top centre, at most `maxWidth` wide,
+// inside the page insets of the list's width, with the body's text scale.
+class StatisticScrollBody : public QScrollArea {
+public:
+    StatisticScrollBody(QWidget *column, int maxWidth, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The list is exactly as high as its blocks need at the width shown (at least the view), so
+    // the space after the last block stays what the page gives it.
+    void fitHeight();
+    QWidget *m_padded;
 };
 
 // The desktop has no system insets: the page content edge to edge.

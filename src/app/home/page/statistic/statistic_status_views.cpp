@@ -8,7 +8,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTextLayout>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "util/font_scale_utils.h"
 #include "widgets/empty_view.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
 
 namespace {
 
@@ -538,8 +538,7 @@ int StatisticDetailMetaTile::heightForWidth(int w) const {
     const double s = TextScaleScope::of(this);
     const QFont lf = KitMetrics::font(11 * s), vf = KitMetrics::font(13 * s, 700);
     const qreal textW = std::max(10, w - 24 - 36 - 10);
-    const QRectF vr = QFontMetricsF(vf).boundingRect(QRectF(0, 0, textW, 1000), Qt::TextWordWrap, shownValue());
-    const qreal valueH = std::min(vr.height(), 2 * QFontMetricsF(vf).height());
+    const qreal valueH = kitWrapLines(shownValue(), vf, textW, 2).size() * QFontMetricsF(vf).height();
     return int(std::ceil(std::max<qreal>(36, QFontMetricsF(lf).height() + 4 + valueH) + 24));
 }
 
@@ -559,8 +558,11 @@ void StatisticDetailMetaTile::paintEvent(QPaintEvent *) {
     const QFont lf = KitMetrics::font(11 * s), vf = KitMetrics::font(13 * s, 700);
     const qreal x = badge.right() + 10, w = width() - 12 - x;
     const qreal lh = QFontMetricsF(lf).height();
-    const qreal vh = std::min(QFontMetricsF(vf).boundingRect(QRectF(0, 0, w, 1000), Qt::TextWordWrap, shownValue()).height(),
-                              2 * QFontMetricsF(vf).height());
+    // At most two lines, broken by the kit's rule; the second ends in an ellipsis when the text
+    // runs longer.
+    QStringList lines = kitWrapLines(shownValue(), vf, w, 2);
+    lines.last() = elided(vf, lines.last(), w);
+    const qreal vh = lines.size() * QFontMetricsF(vf).height();
     qreal y = (height() - lh - 4 - vh) / 2;
     p.setFont(lf);
     p.setPen(pal.mutedText);
@@ -568,18 +570,5 @@ void StatisticDetailMetaTile::paintEvent(QPaintEvent *) {
     y += lh + 4;
     p.setFont(vf);
     p.setPen(pal.strongText);
-    QString value = shownValue();
-    // At most two lines: the second ends in an ellipsis when the text runs longer.
-    const QRectF full = QFontMetricsF(vf).boundingRect(QRectF(0, 0, w, 1000), Qt::TextWordWrap, value);
-    if (full.height() > vh + 1) {
-        QTextLayout layout(value, vf);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(w);
-        layout.endLayout();
-        const QString head = value.left(first.textLength());
-        const QString tail = elided(vf, value.mid(first.textLength()), w);
-        value = head + QChar('\n') + tail;
-    }
-    p.drawText(QRectF(x, y, w, vh), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, value);
+    p.drawText(QRectF(x, y, w, vh), Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
 }

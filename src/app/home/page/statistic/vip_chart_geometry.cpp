@@ -6,10 +6,16 @@
 #include <cmath>
 
 #include "net/json_utils.h"
+#include "widgets/kit_metrics.h"
 
 QColor VipReportLook::alpha(QColor c, int a) {
     c.setAlpha(a);
     return c;
+}
+
+QColor VipReportLook::mix(const QColor &a, const QColor &b, double t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QString vipCompactAmount(double x) {
@@ -133,9 +139,9 @@ CalendarGrid calendarGrid(const QString &month, const QDate &today) {
 }
 
 int calendarCellHeight(int windowWidth) {
-    if (windowWidth >= 1180)
+    if (KitMetrics::isExtraWide(windowWidth))
         return 72;
-    if (windowWidth >= 760)
+    if (KitMetrics::isWide(windowWidth))
         return 64;
     return 48;
 }

@@ -25,6 +25,8 @@ inline const QColor kTrack = QColor::fromRgba(0x22FFFFFF);
 
 // `c` with its alpha replaced (0..255).
 QColor alpha(QColor c, int a);
+// From `a` (t = 0) to `b` (t = 1), alpha included: the looks of a change that is animated.
+QColor mix(const QColor &a, const QColor &b, double t);
 
 }  // namespace VipReportLook
 

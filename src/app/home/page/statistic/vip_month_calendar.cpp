@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,8 @@ namespace geo = VipChartGeometry;
 
 namespace {
 
-QFont lookFont(double px, int weight) { return KitMetrics::font(px, weight); }
-double lineOf(double px, int weight) { return QFontMetricsF(lookFont(px, weight)).height(); }
-
-void drawLine(QPainter *p, const QRectF &r, const QString &text, double px, int weight, const QColor &color,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    const QFont f = lookFont(px, weight);
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
-}
+QFont lookFont(double px, int weight) { return VipPaint::font(px, weight); }
+double lineOf(double px, int weight) { return VipPaint::lineHeight(px, weight); }
 
 QString money(const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); }
 
@@ -83,8 +76,15 @@ private:
 
 // ---- VipCalendarBody
 
-VipCalendarBody::VipCalendarBody(QWidget *parent) : VipPaintedChart(parent) {
+VipCalendarBody::VipCalendarBody(QWidget *parent) : VipPaintedChart(parent), m_fadeAnim(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("vipCalendarBody"));
+    m_fadeAnim->setDuration(160);
+    m_fadeAnim->setStartValue(0.0);
+    m_fadeAnim->setEndValue(1.0);
+    connect(m_fadeAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_fade = v.toDouble();
+        update();
+    });
     setAccessibleName(QStringLiteral("每日欠款 / 回款"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -94,6 +94,7 @@ VipCalendarBody::VipCalendarBody(QWidget *parent) : VipPaintedChart(parent) {
 void VipCalendarBody::setMonth(const VipCalendarMonth &month) {
     if (month.month != m_month.month) {
         m_selected.reset();
+        m_previous.reset();
         m_cursor = 1;
     }
     m_month = month;
@@ -107,10 +108,16 @@ void VipCalendarBody::tapDay(int day) {
     if (day < 1 || day > m_grid.dayCount)
         return;
     m_cursor = day;
+    m_previous = m_selected;
     if (m_selected == day)
         m_selected.reset();
     else
         m_selected = day;
+    if (isVisible()) {
+        m_fade = 0;
+        m_fadeAnim->stop();
+        m_fadeAnim->start();
+    }
     updateGeometry();
     update();
 }
@@ -195,14 +202,14 @@ void VipCalendarBody::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         const QRectF inner = tile.adjusted(10, 8, -10, -8);
         const double lh = lineOf(11 * s, 400);
-        drawLine(&p, QRectF(inner.left(), inner.top(), inner.width(), lh), labels[i], 11 * s, 400, kMuted);
-        drawLine(&p, QRectF(inner.left(), inner.top() + lh + 4, inner.width(), lineOf(16 * s, 800)), values[i], 16 * s,
+        VipPaint::text(&p, QRectF(inner.left(), inner.top(), inner.width(), lh), labels[i], 11 * s, 400, kMuted);
+        VipPaint::text(&p, QRectF(inner.left(), inner.top() + lh + 4, inner.width(), lineOf(16 * s, 800)), values[i], 16 * s,
                  800, colors[i]);
     }
 
     // Weekdays, Monday first.
     for (int i = 0; i < 7; ++i)
-        drawLine(&p, QRectF(i * w / 7, b.header, w / 7, b.headerHeight), weekdays()[i], 11 * s, 600, kMuted,
+        VipPaint::text(&p, QRectF(i * w / 7, b.header, w / 7, b.headerHeight), weekdays()[i], 11 * s, 600, kMuted,
                  Qt::AlignCenter);
 
     // Days.
@@ -224,7 +231,7 @@ void VipCalendarBody::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(QRectF(x, b.legend + (b.legendHeight - 8) / 2, 8, 8), 2, 2);
         x += 8 + 6;
         const double tw = QFontMetricsF(lookFont(11 * s, 400)).horizontalAdvance(words[i]) + 1;
-        drawLine(&p, QRectF(x, b.legend, tw, b.legendHeight), words[i], 11 * s, 400, kMuted);
+        VipPaint::text(&p, QRectF(x, b.legend, tw, b.legendHeight), words[i], 11 * s, 400, kMuted);
         x += tw + 12;
     }
 
@@ -239,9 +246,12 @@ void VipCalendarBody::paintCell(QPainter *p, const QRectF &box, int day) const {
     const QStringList lines = dayLines(day);
     const VipCalendarDay *d = entry(day);
     const bool active = d && (d->hasDebt() || d->hasRepay());
-    p->setBrush(selected ? QColor::fromRgba(0x33E4C98A)
-                         : active ? QColor::fromRgba(0x18FFFFFF) : QColor::fromRgba(0x0AFFFFFF));
-    p->setPen(QPen(selected ? kAccent : today ? alpha(kAccent, 0x66) : alpha(kAccent, 0x18), 1));
+    // How selected the cell looks: the selection fades in, the one before fades out.
+    const double t = selected ? m_fade : m_previous == day ? 1 - m_fade : 0;
+    const QColor fill = active ? QColor::fromRgba(0x18FFFFFF) : QColor::fromRgba(0x0AFFFFFF);
+    const QColor outline = today ? alpha(kAccent, 0x66) : alpha(kAccent, 0x18);
+    p->setBrush(mix(fill, QColor::fromRgba(0x33E4C98A), t));
+    p->setPen(QPen(mix(outline, kAccent, t), 1));
     p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     if (FocusRing::shown(this) && day == m_cursor) {
         p->setPen(QPen(kBright, 1.5));
@@ -251,7 +261,7 @@ void VipCalendarBody::paintCell(QPainter *p, const QRectF &box, int day) const {
     const QRectF inner = box.adjusted(2, 3, -2, -3);
     QFont numberFont = lookFont(10 * s, 700);
     const double numberH = QFontMetricsF(numberFont).ascent() + QFontMetricsF(numberFont).descent();
-    drawLine(p, QRectF(inner.left(), inner.top(), inner.width(), numberH), QString::number(day), 10 * s, 700,
+    VipPaint::text(p, QRectF(inner.left(), inner.top(), inner.width(), numberH), QString::number(day), 10 * s, 700,
              selected || today ? kBright : kMuted, Qt::AlignHCenter | Qt::AlignTop);
     if (!active || lines.isEmpty())
         return;
@@ -289,7 +299,7 @@ void VipCalendarBody::paintDetail(QPainter *p, const QRectF &box, const VipCalen
     p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const QRectF inner = box.adjusted(12, 10, -12, -10);
     const double titleH = lineOf(13 * s, 700);
-    drawLine(p, QRectF(inner.left(), inner.top(), inner.width(), titleH), day.date + QStringLiteral(" 明细"), 13 * s, 700,
+    VipPaint::text(p, QRectF(inner.left(), inner.top(), inner.width(), titleH), day.date + QStringLiteral(" 明细"), 13 * s, 700,
              kBright);
     const double colW = (inner.width() - 10) / 2;
     const double top = inner.top() + titleH + 8;
@@ -299,7 +309,7 @@ void VipCalendarBody::paintDetail(QPainter *p, const QRectF &box, const VipCalen
     for (int i = 0; i < 2; ++i) {
         const double left = inner.left() + i * (colW + 10);
         const double lh = lineOf(11 * s, 400);
-        drawLine(p, QRectF(left, top, colW, lh), labels[i], 11 * s, 400, kMuted);
+        VipPaint::text(p, QRectF(left, top, colW, lh), labels[i], 11 * s, 400, kMuted);
         p->setPen(colors[i]);
         KitMetrics::drawFitted(p, QRectF(left, top + lh + 4, colW, lineOf(15 * s, 700)), values[i], 15 * s, 700,
                                Qt::AlignLeft | Qt::AlignVCenter);

@@ -57,6 +57,9 @@ private:
     VipCalendarMonth m_month;
     VipChartGeometry::CalendarGrid m_grid;
     std::optional<int> m_selected;
+    std::optional<int> m_previous;  // fading out while the selection fades in
+    double m_fade = 1;
+    class QVariantAnimation *m_fadeAnim;
     int m_cursor = 1;
     int m_pressedCell = -1;
 };

@@ -28,17 +28,9 @@ KitText *lookText(const QString &text, qreal px, int weight, QColor color, QWidg
     return t;
 }
 
-QFont lookFont(double px, int weight) { return KitMetrics::font(px, weight); }
-
-double lineOf(double px, int weight) { return QFontMetricsF(lookFont(px, weight)).height(); }
-
-void drawText(QPainter *p, const QRectF &r, const QString &text, double px, int weight, const QColor &color,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    const QFont f = lookFont(px, weight);
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(r, align, QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
-}
+QFont lookFont(double px, int weight) { return VipPaint::font(px, weight); }
+double lineOf(double px, int weight) { return VipPaint::lineHeight(px, weight); }
+using VipPaint::text;
 
 // The 8 x 8 square of a legend entry.
 void legendSquare(QPainter *p, const QPointF &topLeft, const QColor &color) {
@@ -48,6 +40,18 @@ void legendSquare(QPainter *p, const QPointF &topLeft, const QColor &color) {
 }
 
 }  // namespace
+
+QFont VipPaint::font(double px, int weight) { return KitMetrics::font(px, weight); }
+
+double VipPaint::lineHeight(double px, int weight) { return QFontMetricsF(font(px, weight)).height(); }
+
+void VipPaint::text(QPainter *p, const QRectF &r, const QString &text, double px, int weight, const QColor &color,
+                    Qt::Alignment align) {
+    const QFont f = font(px, weight);
+    p->setFont(f);
+    p->setPen(color);
+    p->drawText(r, align, QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
+}
 
 // ---- VipChartCard
 
@@ -131,8 +135,8 @@ QSize VipPaintedChart::minimumSizeHint() const { return {0, heightForWidth(width
 
 double VipPaintedChart::scale() const { return TextScaleScope::of(this); }
 
-void VipPaintedChart::paintEmptyHint(QPainter *p, const QString &text) const {
-    drawText(p, QRectF(0, 0, width(), kEmptyHintHeight), text, 13 * scale(), 400, kMuted, Qt::AlignCenter);
+void VipPaintedChart::paintEmptyHint(QPainter *p, const QString &hint) const {
+    text(p, QRectF(0, 0, width(), kEmptyHintHeight), hint, 13 * scale(), 400, kMuted, Qt::AlignCenter);
 }
 
 // ---- VipMetricGrid
@@ -187,11 +191,11 @@ void VipMetricGrid::paintEvent(QPaintEvent *) {
         const QRectF inner = r.adjusted(12, 12, -12, -10);
         double y = inner.top();
         const double labelH = lineOf(12 * s, 400), valueH = lineOf(16 * s, 700), noteH = lineOf(11 * s, 400);
-        drawText(&p, QRectF(inner.left(), y, inner.width(), labelH), all[i].label, 12 * s, 400, kMuted);
+        text(&p, QRectF(inner.left(), y, inner.width(), labelH), all[i].label, 12 * s, 400, kMuted);
         y += labelH + 6;
-        drawText(&p, QRectF(inner.left(), y, inner.width(), valueH), all[i].value, 16 * s, 700, kBright);
+        text(&p, QRectF(inner.left(), y, inner.width(), valueH), all[i].value, 16 * s, 700, kBright);
         y += valueH + 4;
-        drawText(&p, QRectF(inner.left(), y, inner.width(), noteH), all[i].note, 11 * s, 400, alpha(kMuted, 0x99));
+        text(&p, QRectF(inner.left(), y, inner.width(), noteH), all[i].note, 11 * s, 400, alpha(kMuted, 0x99));
     }
 }
 
@@ -245,7 +249,7 @@ void VipTrendChart::paintEvent(QPaintEvent *) {
         legendSquare(&p, QPointF(x, (lh - 8) / 2), colors[i]);
         x += 8 + 6;
         const double w = QFontMetricsF(lf).horizontalAdvance(words[i]);
-        drawText(&p, QRectF(x, 0, w + 1, lh), words[i], 12 * s, 400, kMuted);
+        text(&p, QRectF(x, 0, w + 1, lh), words[i], 12 * s, 400, kMuted);
         x += w + 12;
     }
 
@@ -270,7 +274,7 @@ void VipTrendChart::paintEvent(QPaintEvent *) {
     }
     for (int i = 0; i < layout.bars.size(); ++i) {
         const geo::TrendBar &bar = layout.bars[i];
-        drawText(&p, bar.label, geo::trendLabelText(m_points[i].label), 11 * s, 400, kMuted,
+        text(&p, bar.label, geo::trendLabelText(m_points[i].label), 11 * s, 400, kMuted,
                  Qt::AlignHCenter | Qt::AlignTop);
     }
 }
@@ -325,11 +329,11 @@ void VipRankBars::paintEvent(QPaintEvent *) {
     const double lh = lineHeight();
     double y = 0;
     for (const Row &row : rows()) {
-        drawText(&p, QRectF(0, y, 22, lh), QString::number(row.rank), 13 * s, 700, row.top ? kAccent : kMuted);
+        text(&p, QRectF(0, y, 22, lh), QString::number(row.rank), 13 * s, 700, row.top ? kAccent : kMuted);
         const QFont vf = lookFont(12 * s, 700);
         const double vw = QFontMetricsF(vf).horizontalAdvance(row.value) + 1;
-        drawText(&p, QRectF(width() - vw, y, vw, lh), row.value, 12 * s, 700, kBright, Qt::AlignRight | Qt::AlignVCenter);
-        drawText(&p, QRectF(22, y, std::max(0.0, width() - 22 - vw - 8), lh), row.name, 13 * s, 600, kBright);
+        text(&p, QRectF(width() - vw, y, vw, lh), row.value, 12 * s, 700, kBright, Qt::AlignRight | Qt::AlignVCenter);
+        text(&p, QRectF(22, y, std::max(0.0, width() - 22 - vw - 8), lh), row.name, 13 * s, 600, kBright);
         y += lh + 6;
         const QRectF track(0, y, width(), 7);
         p.setPen(Qt::NoPen);
@@ -401,9 +405,9 @@ void VipDonutChart::paintEvent(QPaintEvent *) {
     }
     const double sumH = lineOf(11 * s, 400), totalH = lineOf(13 * s, 700);
     const double textTop = square.center().y() - (sumH + totalH) / 2;
-    drawText(&p, QRectF(square.left(), textTop, kDonutSide, sumH), QStringLiteral("合计"), 11 * s, 400, kMuted,
+    text(&p, QRectF(square.left(), textTop, kDonutSide, sumH), QStringLiteral("合计"), 11 * s, 400, kMuted,
              Qt::AlignCenter);
-    drawText(&p, QRectF(square.left() + 18, textTop + sumH, kDonutSide - 36, totalH), vipCompactAmount(total()), 13 * s,
+    text(&p, QRectF(square.left() + 18, textTop + sumH, kDonutSide - 36, totalH), vipCompactAmount(total()), 13 * s,
              700, kBright, Qt::AlignCenter);
 
     const double left = kDonutSide + 12;
@@ -413,8 +417,8 @@ void VipDonutChart::paintEvent(QPaintEvent *) {
         legendSquare(&p, QPointF(left, y + (rowH - 8) / 2), slice.color);
         const QString value = Utils::formatCurrency(slice.value);
         const double vw = QFontMetricsF(lookFont(12 * s, 600)).horizontalAdvance(value) + 1;
-        drawText(&p, QRectF(width() - vw, y, vw, rowH), value, 12 * s, 600, kBright, Qt::AlignRight | Qt::AlignVCenter);
-        drawText(&p, QRectF(left + 16, y, std::max(0.0, width() - left - 16 - vw - 6), rowH), slice.label, 12 * s, 400,
+        text(&p, QRectF(width() - vw, y, vw, rowH), value, 12 * s, 600, kBright, Qt::AlignRight | Qt::AlignVCenter);
+        text(&p, QRectF(left + 16, y, std::max(0.0, width() - left - 16 - vw - 6), rowH), slice.label, 12 * s, 400,
                  kMuted);
         y += rowH + 8;
     }

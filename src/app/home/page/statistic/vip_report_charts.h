@@ -8,10 +8,22 @@
 #include "data/vip_report_data.h"
 
 class QHBoxLayout;
+class QPainter;
 class KitText;
 
 // The business report's controls, in its fixed dark look. They draw what the report holds and
 // keep no state; their sizes follow the text scale of the report body.
+
+// Text drawing of the report's painted controls.
+namespace VipPaint {
+
+QFont font(double px, int weight);
+double lineHeight(double px, int weight);
+// One line of `text` in `r`, cut with an ellipsis when it does not fit.
+void text(QPainter *p, const QRectF &r, const QString &text, double px, int weight, const QColor &color,
+          Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
+}  // namespace VipPaint
 
 // A titled card: heading, optional subtitle and trailing control, then the content.
 class VipChartCard : public QWidget {

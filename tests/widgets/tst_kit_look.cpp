@@ -1,6 +1,11 @@
-// Text contrast of both themes, computed from the palettes: every text colour the kit chooses on
-// every surface it paints text on, and apart from them the pairs whose colours are fixed.
+// The kit's look rules: text contrast of both themes, computed from the palettes (every text
+// colour the kit chooses on every surface it paints text on, and apart from them the pairs whose
+// colours are fixed); fitted and wrapped text; how a form's scroll area follows its focus.
 #include <QtTest/QTest>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "provider/theme_provider.h"
 #include "widgets/entity_control_styles.h"
@@ -8,6 +13,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -40,7 +46,7 @@ void useTheme(bool dark) { KitTheme::setCurrent((dark ? ThemeProvider::darkTheme
 
 }  // namespace
 
-class TstThemeContrast : public QObject {
+class TstKitLook : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanupTestCase() { KitTheme::setDark(false); }
@@ -182,7 +188,48 @@ private Q_SLOTS:
         const qreal han = QFontMetricsF(f).horizontalAdvance(QStringLiteral("货"));
         QCOMPARE(kitWrapLines(text, f, han * chars + 0.5), lines);
     }
+
+    // A form opens at its top whatever row it focuses first; later a row out of view comes to 0.2
+    // of the visible height, a row in view stays where it is.
+    void formScrollerOpensAtTopAndFollowsFocus() {
+        QScrollArea area;
+        area.resize(300, 300);
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        QList<QWidget *> rows;
+        for (int i = 0; i < 12; ++i) {
+            auto *r = new QWidget;
+            r->setFixedHeight(60);
+            col->addWidget(r);
+            rows << r;
+        }
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        auto *scroller = new FormScroller(&area);
+        scroller->follow([&] { return rows[6]; });  // the focus the form is built with
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(scroller->opened());
+        QTest::qWait(350);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        scroller->follow([&] { return rows[2]; });
+        QTest::qWait(350);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        scroller->follow([&] { return rows[8]; });
+        const int target = 8 * 60 - int(area.viewport()->height() * 0.2);
+        QTRY_COMPARE(area.verticalScrollBar()->value(), target);
+
+        // The last row cannot stand at 0.2: the scroll stops at its end.
+        scroller->follow([&] { return rows[0]; });
+        QTRY_COMPARE(area.verticalScrollBar()->value(), 0);
+        scroller->follow([&] { return rows[11]; });
+        QTRY_COMPARE(area.verticalScrollBar()->value(), area.verticalScrollBar()->maximum());
+    }
 };
 
-QTEST_MAIN(TstThemeContrast)
-#include "tst_theme_contrast.moc"
+QTEST_MAIN(TstKitLook)
+#include "tst_kit_look.moc"

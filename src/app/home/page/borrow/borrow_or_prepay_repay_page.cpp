@@ -1,0 +1,231 @@
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "common/clock.h"
+#include "data/borrow_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "data/prepay_provider.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
+#include "home/page/prepay/prepay_adaptive_layout.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "widgets/tap_area.h"
+#include "home/provider/home_provider.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "util/mo_date_utils.h"
+#include "util/toast.h"
+#include "util/utils.h"
+#include "widgets/base_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/form_keys.h"
+#include "widgets/kit_text.h"
+
+namespace {
+const QColor kBorrowTone = QColor::fromRgba(0xFFC27B22);
+const QColor kPrepayTone = QColor::fromRgba(0xFF2E7D57);
+StateContainer *container() { return StateContainer::instance(); }
+}  // namespace
+
+BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVariant &argument) {
+    // The route table has checked the keys' types.
+    const QVariantMap map = argument.toMap();
+    Args args;
+    args.type = map.value(QStringLiteral("type")).toLongLong();
+    args.buyerName = map.value(QStringLiteral("buyerName")).toString();
+    const QVariant id = map.value(QStringLiteral("buyerId"));
+    if (id.isValid() && !id.isNull())
+        args.buyerId = id.toLongLong();
+    const QVariant amount = map.value(QStringLiteral("amount"));
+    if (amount.isValid() && !amount.isNull())
+        args.amount = amount.toDouble();
+    return args;
+}
+
+BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
+    : QWidget(parent), m_args(std::move(args)), m_date(Clock::now()) {
+    setObjectName(QStringLiteral("BorrowOrPrepayRepayPage"));
+    const bool borrow = _isBorrowRepay();
+    const QColor tone = borrow ? kBorrowTone : kPrepayTone;
+    m_name = m_args.buyerName.trimmed().isEmpty() ? QStringLiteral("当前买家") : m_args.buyerName;
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new RepayFormScaffold(m_name + QStringLiteral("-") + (borrow ? QStringLiteral("还借款") : QStringLiteral("取预存")),
+                                       [](QWidget *column) { return new PrepayAdaptiveBody(column); }, this);
+    lay->addWidget(m_scaffold);
+    m_scaffold->setBuyerName(m_name);
+
+    auto date = m_scaffold->makeDateRow([this] { (void)_selectDate(); });
+    m_dateText = date.text;
+    m_scaffold->addRow(borrow ? QStringLiteral("还款日期") : QStringLiteral("取款日期"), date.tap);
+    m_available = m_scaffold->makeValueText(tone);
+    m_scaffold->addRow(borrow ? QStringLiteral("待还金额") : QStringLiteral("可取金额"), m_available);
+    auto amount = m_scaffold->makeAmountRow(borrow ? QStringLiteral("还清") : QStringLiteral("取完"), tone,
+                                            [this] { _fillAvailableAmount(); });
+    m_fill = amount.fill;
+    m_amount = amount.edit;
+    const QString amountLabel = borrow ? QStringLiteral("还款金额") : QStringLiteral("取款金额");
+    m_amount->setAccessibleName(amountLabel);
+    m_scaffold->addRow(amountLabel, amount.box);
+    auto note = m_scaffold->makeNoteRow();
+    m_note = note.edit;
+    m_note->setAccessibleName(QStringLiteral("备注"));
+    m_scaffold->addRow(QStringLiteral("备注"), note.box);
+    m_submit = new EntityPrimaryButton(QStringLiteral("确认") + actionWord(), [this] { _submit(); });
+    m_scaffold->addBelowCard(m_submit, 16);
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
+    FormKeys::submitOnEnter(this, m_submit->button());
+
+    StateContainer &c = StateContainer::required();
+    const auto changed = [this] { m_write.holderChanged(); };
+    if (borrow)
+        m_subscriptions << c.subscribe(BorrowProvider::borrowListState, this, changed);
+    else
+        m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
+    render();
+}
+
+BorrowOrPrepayRepayPage::~BorrowOrPrepayRepayPage() = default;
+
+BaseDialog *BorrowOrPrepayRepayPage::confirmDialog() const { return m_dialog; }
+
+StyledButton *BorrowOrPrepayRepayPage::submitButton() const { return m_submit->button(); }
+
+QString BorrowOrPrepayRepayPage::actionWord() const {
+    return _isBorrowRepay() ? QStringLiteral("还款") : QStringLiteral("取款");
+}
+
+void BorrowOrPrepayRepayPage::render() {
+    m_dateText->setText(MoDateUtils::formatDate(m_date));
+    m_available->setText(QStringLiteral("¥ ") + Utils::formatDouble(m_args.amount.value_or(0)));
+    const std::optional<Decimal> typed = Decimal::parseMoney(m_amount->text(), true);
+    const bool positive = typed && *typed > Decimal();
+    m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
+                                (positive ? QStringLiteral(" ") + Utils::formatCurrency(typed->toDouble()) : QString()));
+    m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning());
+}
+
+void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
+    const QString text = Utils::formatDouble(m_args.amount.value_or(0));
+    m_amount->setText(text);
+    m_amount->setCursorPosition(int(text.size()));
+}
+
+QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
+    QPointer<BorrowOrPrepayRepayPage> self(this);
+    try {
+        auto picking = MoDateUtils::openDatePicker(this);
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || !picked || *picked == self->m_date)
+            co_return;
+        self->m_date = *picked;
+        self->render();
+    } catch (const std::exception &e) {
+        qWarning("date pick failed: %s", e.what());
+    }
+}
+
+void BorrowOrPrepayRepayPage::_submit() {
+    NavigatorUtils::unfocus();
+    if (m_write.isRunning() || m_amount->text().trimmed().isEmpty())
+        return;
+    if (!m_args.buyerId || *m_args.buyerId == 0) {
+        Toast::show(QStringLiteral("当前买家信息无效"));
+        return;
+    }
+    // Strict: "1e3" or "12a" is no amount; what is checked and sent is the value in cents.
+    const std::optional<Decimal> amount = Decimal::parseMoney(m_amount->text(), true);
+    if (!amount || *amount <= Decimal()) {
+        Toast::show(QStringLiteral("请输入大于 0 的金额"));
+        return;
+    }
+    const Decimal available = Decimal::fromDouble(m_args.amount.value_or(0));
+    if (available > Decimal() && *amount > available) {
+        Toast::show(_isBorrowRepay() ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额"));
+        return;
+    }
+    const QString message = QStringLiteral("确认") + actionWord() + QStringLiteral(" ") +
+                            Utils::formatCurrency(amount->toDouble()) + QStringLiteral(" 吗？");
+    QPointer<BorrowOrPrepayRepayPage> self(this);
+    const Decimal value = *amount;
+    m_dialog = showMoneyConfirm(this, message, [self, value](BaseDialog *dialog) {
+        if (!self) {
+            closeMoneyConfirm(dialog);
+            return;
+        }
+        self->confirm(dialog, value);
+    });
+}
+
+void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
+    StateContainer *c = container();
+    if (!c || m_write.isRunning())
+        return;
+    const bool borrow = _isBorrowRepay();
+    const JsonValue body{{QStringLiteral("buyer_id"), m_args.buyerId.value_or(0)},
+                         {QStringLiteral("amount"), amount.toString()},
+                         {borrow ? QStringLiteral("repay_date") : QStringLiteral("draw_date"), m_date.toSecsSinceEpoch()},
+                         {QStringLiteral("note"), m_note->text().trimmed()}};
+    QPointer<BorrowOrPrepayRepayPage> self(this);
+    QPointer<BaseDialog> shown(dialog);
+    StateContainer *owner = c;
+    const QString result = borrow ? QStringLiteral("refresh_borrow") : QStringLiteral("refresh_prepay");
+    const QString done = borrow ? QStringLiteral("还款成功") : QStringLiteral("取款成功");
+    const QString fallback = borrow ? QStringLiteral("还款失败") : QStringLiteral("取款失败");
+    const auto onSuccess = [self, shown, owner, result, done](const JsonValue &) {
+        // The data part of success runs also when the form has gone meanwhile.
+        owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+        owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+        closeMoneyConfirm(shown);
+        if (self) {
+            self->settleWrite();
+            Navigator *nav = Navigator::of(self);
+            if (!nav || nav->topPage() == self)
+                NavigatorUtils::pop(self, result);
+        }
+        Toast::show(done);
+    };
+    const auto onFailure = [self, shown, fallback](int code, const QString &msg) {
+        closeMoneyConfirm(shown);
+        if (self)
+            self->settleWrite();
+        if (code == 1007 || code == MoneyWrite::kBusyCode)
+            return;
+        Toast::show(msg.isEmpty() ? fallback : msg);
+    };
+    dialog->confirmButton()->setEnabled(false);
+    int sent = 0;
+    if (borrow) {
+        BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
+        m_write.begin(n.livenessToken(), [self, shown] {
+            closeMoneyConfirm(shown);
+            if (self)
+                self->settleWrite();
+        });
+        sent = n.borrowRepay(body, onSuccess, onFailure);
+    } else {
+        PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
+        m_write.begin(n.livenessToken(), [self, shown] {
+            closeMoneyConfirm(shown);
+            if (self)
+                self->settleWrite();
+        });
+        sent = n.prepayDraw(body, onSuccess, onFailure);
+    }
+    if (sent == MoneyWrite::kBusyCode) {
+        m_write.end();
+        dialog->confirmButton()->setEnabled(true);
+    }
+    render();
+}
+
+void BorrowOrPrepayRepayPage::settleWrite() {
+    m_write.end();
+    render();
+}

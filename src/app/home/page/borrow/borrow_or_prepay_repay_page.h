@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "common/decimal.h"
+#include "common/json_value.h"
+#include "home/page/sale_repay/money_write_dialog.h"
+#include "state/subscription_scope.h"
+
+class BaseDialog;
+class EntityPrimaryButton;
+class KitText;
+class QLineEdit;
+class RepayFormScaffold;
+class StyledButton;
+
+// One buyer's loan repayment (type 1) or prepayment withdrawal (any other type): a date, an
+// amount up to what is open, and a note; confirmed, then sent through the loan or prepayment
+// holder. A success raises the dashboard's and the repay tab's flags and pops with
+// "refresh_borrow" or "refresh_prepay".
+class BorrowOrPrepayRepayPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        qint64 type = 0;
+        QString buyerName;
+        std::optional<qint64> buyerId;
+        std::optional<double> amount;
+
+        // From the route's map: "type", "buyerName", "buyerId", "amount".
+        static Args fromRoute(const QVariant &argument);
+    };
+
+    explicit BorrowOrPrepayRepayPage(Args args, QWidget *parent = nullptr);
+    ~BorrowOrPrepayRepayPage() override;
+
+    bool _isBorrowRepay() const { return m_args.type == 1; }
+    RepayFormScaffold *scaffold() const { return m_scaffold; }
+    QLineEdit *amountField() const { return m_amount; }
+    QLineEdit *noteField() const { return m_note; }
+    StyledButton *fillButton() const { return m_fill; }
+    StyledButton *submitButton() const;
+    KitText *availableText() const { return m_available; }
+    BaseDialog *confirmDialog() const;
+    QDateTime date() const { return m_date; }
+    bool isSending() const { return m_write.isRunning(); }
+
+    void _fillAvailableAmount();
+    void _submit();
+    QCoro::Task<> _selectDate();
+
+private:
+    void render();
+    void confirm(BaseDialog *dialog, Decimal amount);
+    void settleWrite();
+    QString actionWord() const;
+
+    Args m_args;
+    QString m_name;
+    QDateTime m_date;
+    RepayFormScaffold *m_scaffold = nullptr;
+    KitText *m_dateText = nullptr;
+    KitText *m_available = nullptr;
+    StyledButton *m_fill = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QLineEdit *m_note = nullptr;
+    EntityPrimaryButton *m_submit = nullptr;
+    QPointer<BaseDialog> m_dialog;
+    PendingMoneyWrite m_write;
+    SubscriptionScope m_subscriptions;
+};

@@ -1,0 +1,346 @@
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "common/clock.h"
+#include "common/decimal.h"
+#include "data/borrow_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "data/prepay_provider.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/common/entity_primary_button.h"
+#include "home/page/common/entity_surface_card.h"
+#include "home/page/main/main_adaptive_layout.h"
+#include "home/page/prepay/prepay_adaptive_layout.h"
+#include "home/provider/home_provider.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "util/mo_date_utils.h"
+#include "util/toast.h"
+#include "util/us_number_text_input_formatter.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
+#include "widgets/form_keys.h"
+#include "widgets/kit_text.h"
+#include "widgets/line_icon.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+const QColor kPrepayTone = QColor::fromRgba(0xFF2E8B57);
+const QColor kBorrowTone = QColor::fromRgba(0xFFC27B22);
+
+QString fieldSheet(const QWidget *context, const QColor &accent, const char *type) {
+    const EntityThemePalette pal = entityPalette(context);
+    return QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;padding:6px 10px;}"
+                          "%1:focus{border:1px solid %5;}")
+        .arg(QString::fromLatin1(type), pal.softBackground.name(QColor::HexArgb), pal.strongText.name(QColor::HexArgb),
+             pal.outline.name(QColor::HexArgb), accent.name(QColor::HexArgb));
+}
+
+// A read-only field that opens its picker on a click, Enter, Space or F4.
+class PickOnTap : public QObject {
+public:
+    PickOnTap(QWidget *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_onTap();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4) {
+                m_onTap();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// One labelled input row: an icon badge and the label in a column 48 wide, then the field.
+class InputTile : public QWidget {
+public:
+    InputTile(const QString &label, LineIcon::Kind icon, QWidget *field, QColor accent, bool topAligned,
+              QWidget *below = nullptr)
+        : m_accent(accent) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
+        auto *labelCol = new QWidget;
+        labelCol->setFixedWidth(48);
+        auto *lc = new QVBoxLayout(labelCol);
+        lc->setContentsMargins(0, 0, 0, 0);
+        lc->setSpacing(2);
+        lc->addWidget(new LineIcon(icon, 18, [accent](const QWidget *) { return accent; }), 0, Qt::AlignHCenter);
+        auto *text = new KitText(label, 13, 600, [](const QWidget *w) { return entityPalette(w).bodyText; });
+        text->setAlignment(Qt::AlignCenter);
+        TextScaleScope::setBasePixelSize(text, 13);
+        lc->addWidget(text);
+        row->addWidget(labelCol, 0, topAligned ? Qt::AlignTop : Qt::AlignVCenter);
+        auto *fieldCol = new QVBoxLayout;
+        fieldCol->setSpacing(2);
+        fieldCol->addWidget(field);
+        if (below)
+            fieldCol->addWidget(below);
+        row->addLayout(fieldCol, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const EntityThemePalette pal = entityPalette(this);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.fillPath(path, pal.surface);
+        p.setPen(QPen(pal.outline, 1));
+        p.drawPath(path);
+    }
+
+private:
+    QColor m_accent;
+};
+
+StateContainer *container() { return StateContainer::instance(); }
+
+}  // namespace
+
+AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("AddPrepayOrBorrowPage"));
+    // None or 1 is a prepayment; any other integer a loan.
+    if (argument.isValid() && !argument.isNull() && argument.canConvert<qint64>())
+        m_kind = argument.toLongLong() == 1 ? 1 : 2;
+    const bool prepay = isPrepay();
+    const QColor tone = prepay ? kPrepayTone : kBorrowTone;
+    const QString list = prepay ? QStringLiteral("/prepay_list") : QStringLiteral("/borrow_list");
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(prepay ? QStringLiteral("新增预存款") : QStringLiteral("新增借款"), {},
+                            {ActionItem{QStringLiteral("记录"), [this, list] { NavigatorUtils::push(this, list); }}});
+    page->addWidget(m_appBar);
+
+    m_buyer = new QLineEdit;
+    m_buyer->setReadOnly(true);
+    m_buyer->setPlaceholderText(QStringLiteral("请选择买家"));
+    m_buyer->setAccessibleName(QStringLiteral("买家"));
+    new PickOnTap(m_buyer, [this] { _chooseBuyer(); });
+    m_dateText = new QLineEdit(MoDateUtils::formatDate(Clock::now()));
+    m_dateText->setReadOnly(true);
+    m_dateText->setPlaceholderText(QStringLiteral("请选择日期"));
+    m_dateText->setAccessibleName(QStringLiteral("日期"));
+    new PickOnTap(m_dateText, [this] { (void)_chooseDate(); });
+    m_date = Clock::now().toSecsSinceEpoch();
+    m_amount = new QLineEdit;
+    m_amount->setPlaceholderText(QStringLiteral("请输入金额"));
+    m_amount->setAccessibleName(QStringLiteral("金额"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setValidator(new UsNumberTextInputFormatter(UsNumberTextInputFormatter::Spelling::plainDecimal, m_amount));
+    m_note = new QPlainTextEdit;
+    m_note->setPlaceholderText(QStringLiteral("可填写来源、用途等说明"));
+    m_note->setAccessibleName(QStringLiteral("备注"));
+    m_note->setTabChangesFocus(true);
+    m_counter = new KitText(QStringLiteral("0/15"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLineEdit *e : {m_buyer, m_dateText, m_amount}) {
+        e->setStyleSheet(fieldSheet(this, tone, "QLineEdit"));
+        e->setMinimumHeight(38);
+        TextScaleScope::setBasePixelSize(e, 14);
+    }
+    m_note->setStyleSheet(fieldSheet(this, tone, "QPlainTextEdit"));
+    TextScaleScope::setBasePixelSize(m_note, 14);
+    m_note->setFixedHeight(int(QFontMetrics(m_note->font()).lineSpacing() * 2.6 + 16));
+
+    m_column = new QWidget;
+    auto *col = new QVBoxLayout(m_column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(new InputTile(QStringLiteral("买家"), LineIcon::Kind::person, m_buyer, tone, false));
+    col->addWidget(new InputTile(QStringLiteral("日期"), LineIcon::Kind::calendar, m_dateText, tone, false));
+    col->addWidget(new InputTile(QStringLiteral("金额"), prepay ? LineIcon::Kind::piggyBank : LineIcon::Kind::bill,
+                                 m_amount, tone, false));
+    col->addWidget(new InputTile(QStringLiteral("备注"), LineIcon::Kind::editNote, m_note, tone, true, m_counter));
+    m_submit = new EntityPrimaryButton(prepay ? QStringLiteral("确认新增预存款") : QStringLiteral("确认新增借款"),
+                                       [this] { _submit(); });
+    m_submit->button()->setAccessibleName(m_submit->button()->text());
+    col->addSpacing(6);
+    col->addWidget(m_submit);
+
+    m_body = new PrepayAdaptiveBody(m_column, 920);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(m_body);
+    contentLayout->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(content);
+    TextScaleScope::makeTransparent(m_scroll);
+    useThinScrollBar(m_scroll);
+    page->addWidget(m_scroll, 1);
+
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 15 characters, typed or pasted.
+        const QString text = m_note->toPlainText();
+        if (text.size() > kNoteMax) {
+            QTextCursor cursor = m_note->textCursor();
+            m_note->setPlainText(text.left(kNoteMax));
+            cursor.setPosition(kNoteMax);
+            m_note->setTextCursor(cursor);
+            return;
+        }
+        render();
+    });
+    FormKeys::submitOnEnter(this, m_submit->button());
+    render();
+}
+
+AddPrepayOrBorrowPage::~AddPrepayOrBorrowPage() = default;
+
+StyledButton *AddPrepayOrBorrowPage::submitButton() const { return m_submit->button(); }
+
+bool AddPrepayOrBorrowPage::_canSubmit() const {
+    return m_buyerId > 0 && m_date > 0 && !m_amount->text().trimmed().isEmpty();
+}
+
+void AddPrepayOrBorrowPage::render() {
+    m_counter->setText(QStringLiteral("%1/%2").arg(m_note->toPlainText().size()).arg(kNoteMax));
+    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning());
+}
+
+std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
+    // The filter keeps the field a plain decimal of at most two places; what goes out is its value.
+    const std::optional<Decimal> amount = Decimal::parseMoney(m_amount->text(), true);
+    if (!amount || *amount <= Decimal())
+        return std::nullopt;
+    return JsonValue{{QStringLiteral("buyer_id"), m_buyerId},
+                     {QStringLiteral("amount"), amount->toString()},
+                     {QStringLiteral("note"), m_note->toPlainText().trimmed()},
+                     {QStringLiteral("date"), m_date}};
+}
+
+void AddPrepayOrBorrowPage::_submit() {
+    NavigatorUtils::unfocus();
+    StateContainer *c = container();
+    if (!c || !_canSubmit() || m_write.isRunning())
+        return;
+    const std::optional<JsonValue> request = body();
+    if (!request) {
+        Toast::show(QStringLiteral("请输入大于 0 的金额"));
+        return;
+    }
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    StateContainer *owner = c;
+    // The data part of success: both reloads are asked for, also when the page has gone.
+    const auto markRefreshFlags = [owner] {
+        owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+        owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+    };
+    const auto onDone = [self] {
+        if (!self)
+            return;
+        self->settleWrite();
+        Navigator *nav = Navigator::of(self);
+        if (!nav || nav->topPage() == self)
+            NavigatorUtils::pop(self, true);
+    };
+    const auto onFailure = [self](int, const QString &) {
+        if (self)
+            self->settleWrite();
+    };
+    const auto onReset = [self] {
+        if (self)
+            self->settleWrite();
+    };
+    int sent = 0;
+    if (isPrepay()) {
+        PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
+        m_write.begin(n.livenessToken(), onReset);
+        sent = n.addPrepay(*request, onDone, markRefreshFlags, onFailure);
+        m_subscriptions << c->subscribe(PrepayProvider::prepayListState, this, [this] { m_write.holderChanged(); });
+    } else {
+        BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
+        m_write.begin(n.livenessToken(), onReset);
+        sent = n.addBorrow(*request, onDone, markRefreshFlags, onFailure);
+        m_subscriptions << c->subscribe(BorrowProvider::borrowListState, this, [this] { m_write.holderChanged(); });
+    }
+    if (sent == MoneyWrite::kBusyCode)
+        m_write.end();
+    render();
+}
+
+void AddPrepayOrBorrowPage::settleWrite() {
+    m_write.end();
+    m_subscriptions.clear();
+    render();
+}
+
+void AddPrepayOrBorrowPage::_chooseBuyer() {
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    showBuyerPicker(this, m_buyerId > 0 ? std::optional<qint64>(m_buyerId) : std::nullopt,
+                    [self](const std::optional<BuyerItem> &buyer) {
+                        if (!self || !buyer)
+                            return;
+                        self->m_buyer->setText(buyer->name);
+                        self->m_buyerId = buyer->id;
+                        self->render();
+                        self->m_amount->setFocus(Qt::OtherFocusReason);
+                    });
+}
+
+QCoro::Task<> AddPrepayOrBorrowPage::_chooseDate() {
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    try {
+        auto picking = MoDateUtils::openDatePicker(this);
+        const std::optional<QDateTime> picked = co_await std::move(picking);
+        if (!self || !picked)
+            co_return;
+        // Today comes back as the moment it was picked, another day as its local midnight.
+        self->m_date = picked->toSecsSinceEpoch();
+        self->m_dateText->setText(MoDateUtils::formatDate(*picked));
+        self->render();
+    } catch (const std::exception &e) {
+        qWarning("date pick failed: %s", e.what());
+    }
+}
+
+void AddPrepayOrBorrowPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void AddPrepayOrBorrowPage::relayout() {
+    const int w = width();
+    m_scroll->widget()->layout()->setContentsMargins(PrepayAdaptiveLayout::pagePadding(w));
+    // From 760 the form is a column of at most 520 in the middle.
+    m_body->setMaxWidth(w >= 760 ? 520 : 920);
+    TextScaleScope::setScale(m_column, MainAdaptiveLayout::pageTextScale(w));
+}
+
+void AddPrepayOrBorrowPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

@@ -1,0 +1,462 @@
+#include "widgets/layer_stack.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QShortcutEvent>
+#include <QTimer>
+
+namespace {
+
+using Kind = LayerStack::Kind;
+
+bool isPage(Kind k) { return k == Kind::Page || k == Kind::SeeThroughPage; }
+// Kinds that sit in the window above the pages and hide under a page opened later or a cover.
+bool hidesUnderPages(Kind k) { return k == Kind::Dialog || k == Kind::Sheet || k == Kind::Guide; }
+// Kinds that keep the keyboard focus inside themselves while they take the keys.
+bool keepsFocus(Kind k) { return k != Kind::Page && k != Kind::Toast; }
+
+bool holds(const QWidget *outer, const QWidget *w) { return outer && w && (outer == w || outer->isAncestorOf(w)); }
+
+bool focusable(const QWidget *w) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+}
+
+// Whether a shortcut's context matches where the focus is now.
+bool inContext(const QShortcut *shortcut, const QWidget *owner) {
+    QWidget *focus = QApplication::focusWidget();
+    switch (shortcut->context()) {
+    case Qt::WidgetShortcut: return focus == owner;
+    case Qt::WidgetWithChildrenShortcut: return focus && (focus == owner || owner->isAncestorOf(focus));
+    case Qt::WindowShortcut: return owner->window() == QApplication::activeWindow();
+    case Qt::ApplicationShortcut: return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The one application-wide event filter of the app: it hands each event the stacks care about
+// (shortcuts, Esc reaching a window, focus changes, presses) to the stack of its window.
+class LayerStackRouter : public QObject {
+public:
+    static void ensureInstalled() {
+        static QPointer<LayerStackRouter> installed;
+        if (installed || !qApp) return;
+        installed = new LayerStackRouter(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::Shortcut: {
+            auto *shortcut = qobject_cast<QShortcut *>(watched);
+            auto *owner = shortcut ? qobject_cast<QWidget *>(shortcut->parent()) : nullptr;
+            LayerStack *stack = owner ? LayerStack::existing(owner) : nullptr;
+            return stack && stack->runShortcut(watched, e);
+        }
+        case QEvent::KeyPress: {
+            if (!watched->isWidgetType()) return false;
+            auto *w = static_cast<QWidget *>(watched);
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (!w->isWindow() || (key != Qt::Key_Escape && key != Qt::Key_Back)) return false;
+            LayerStack *stack = LayerStack::existing(w);
+            return stack && stack->backFromWindow();
+        }
+        case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
+                    stack->keepFocusInside(static_cast<QWidget *>(watched));
+            return false;
+        case QEvent::MouseButtonPress:
+            if (watched->isWidgetType())
+                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
+                    stack->dropFocusOnPress(static_cast<QWidget *>(watched), e);
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+};
+
+LayerStack::LayerStack(QWidget *window) : QObject(window), m_window(window) {
+    setObjectName(QStringLiteral("layerStack"));
+    window->installEventFilter(this);
+    LayerStackRouter::ensureInstalled();
+}
+
+LayerStack *LayerStack::of(QWidget *anyWidget) {
+    if (LayerStack *s = existing(anyWidget)) return s;
+    return new LayerStack(anyWidget->window());
+}
+
+LayerStack *LayerStack::existing(const QWidget *anyWidget) {
+    if (!anyWidget) return nullptr;
+    return anyWidget->window()->findChild<LayerStack *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int LayerStack::indexOf(const QWidget *entry) const {
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].widget.data() == entry) return i;
+    return -1;
+}
+
+void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
+    if (!entry) return;
+    if (int i = indexOf(entry); i >= 0) {
+        // Opened again (the loading overlay shown anew): it stays where it is.
+        m_entries[i].kind = kind;
+        if (hooks.closer || hooks.backTarget || hooks.focusTarget) m_entries[i].hooks = std::move(hooks);
+        raiseToasts();
+        return;
+    }
+    if ((kind == Kind::Loading || kind == Kind::Toast) && entry->parentWidget() != m_window) {
+        // A window-side entry made before its window was set up follows the window it shows in.
+        entry->setParent(m_window);
+    }
+    Entry e{entry, kind, QApplication::focusWidget(), false, false, std::move(hooks)};
+    if (e.savedFocus && e.savedFocus->window() != m_window) e.savedFocus = nullptr;
+    e.hadFocus = !e.savedFocus.isNull();
+    int at = int(m_entries.size());
+    if (isCovered() && hidesUnderPages(kind)) {
+        // Opened under a cover: it shows, with its focus, when the cover goes.
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (m_covers.contains(m_entries[i].widget.data())) {
+                at = i;
+                break;
+            }
+    }
+    m_entries.insert(at, e);
+    connect(entry, &QObject::destroyed, this, &LayerStack::forget);
+    restack();
+    if (hidesUnderPages(kind) && !m_entries[at].hidden) entry->show();
+    if (kind != Kind::Toast && !isPage(kind) && !m_entries[at].hidden) entry->raise();
+    raiseToasts();
+    if (keyEntryRecord() == &m_entries[at]) {
+        if (isPage(kind)) {
+            // After the page has set itself up: it may place the focus itself.
+            QPointer<QWidget> page = entry;
+            QTimer::singleShot(0, this, [this, page] {
+                const Entry *top = keyEntryRecord();
+                if (!page || !top || top->widget != page || holds(page, QApplication::focusWidget())) return;
+                focusInto(*top);
+            });
+        } else {
+            focusInto(m_entries[at]);
+        }
+    }
+    Q_EMIT changed();
+}
+
+void LayerStack::forget(QObject *gone) {
+    // Destroyed without closing (its page or window went): the entry leaves, and the focus goes
+    // back once the destruction is over.
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].widget.isNull() || m_entries[i].widget.data() == gone) {
+            const bool wasKey = keyEntryRecord() == &m_entries[i];
+            const QPointer<QWidget> saved = m_entries[i].savedFocus;
+            const bool hadFocus = m_entries[i].hadFocus;
+            m_entries.removeAt(i);
+            m_covers.removeAll(gone);
+            restack();
+            if (wasKey) QTimer::singleShot(0, this, [this, saved, hadFocus] { giveFocusBack(saved, hadFocus); });
+            Q_EMIT changed();
+            return;
+        }
+}
+
+void LayerStack::close(QWidget *entry) {
+    const int i = indexOf(entry);
+    if (i < 0) return;
+    const Entry *key = keyEntryRecord();
+    bool wasKey = key == &m_entries[i];
+    if (!wasKey && !m_entries[i].hidden && entry->isHidden()) {
+        // Hidden by its owner just before it closes: it held the keys when nothing above it does.
+        wasKey = !key || indexOf(key->widget) < i;
+    }
+    const QPointer<QWidget> saved = m_entries[i].savedFocus;
+    const bool hadFocus = m_entries[i].hadFocus;
+    m_entries.removeAt(i);
+    m_covers.removeAll(entry);
+    disconnect(entry, &QObject::destroyed, this, nullptr);
+    restack();
+    if (wasKey) {
+        // A control of the entry that goes keeps no focus.
+        if (QWidget *f = QApplication::focusWidget(); holds(entry, f)) f->clearFocus();
+        giveFocusBack(saved, hadFocus);
+    }
+    Q_EMIT changed();
+}
+
+void LayerStack::replace(QWidget *from, QWidget *to, Kind kind) {
+    const int i = indexOf(from);
+    if (i < 0) {
+        open(to, kind);
+        return;
+    }
+    Entry &e = m_entries[i];
+    disconnect(from, &QObject::destroyed, this, nullptr);
+    e.widget = to;
+    e.kind = kind;
+    for (QObject *&c : m_covers)
+        if (c == from) c = to;
+    connect(to, &QObject::destroyed, this, &LayerStack::forget);
+    restack();
+    QPointer<QWidget> page = to;
+    QTimer::singleShot(0, this, [this, page] {
+        const Entry *top = keyEntryRecord();
+        if (!page || !top || top->widget != page || holds(page, QApplication::focusWidget())) return;
+        focusInto(*top);
+    });
+    Q_EMIT changed();
+}
+
+void LayerStack::setHooks(QWidget *entry, Hooks hooks) {
+    if (int i = indexOf(entry); i >= 0) m_entries[i].hooks = std::move(hooks);
+}
+
+void LayerStack::closeAccountEntries() {
+    // Top first, so each closes over what it came from; a closer may open or close others.
+    QList<QPointer<QWidget>> closing;
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+        if (m_entries[i].hooks.closer && m_entries[i].kind != Kind::Toast && m_entries[i].kind != Kind::Loading)
+            closing << m_entries[i].widget;
+    for (const auto &w : closing) {
+        const int i = indexOf(w);
+        if (i < 0) continue;
+        const auto closer = m_entries[i].hooks.closer;
+        closer();
+    }
+}
+
+void LayerStack::cover(QObject *holder) {
+    if (!holder || m_covers.contains(holder)) return;
+    m_covers << holder;
+    if (!(holder->isWidgetType() && contains(static_cast<QWidget *>(holder))))
+        connect(holder, &QObject::destroyed, this, [this, holder] { uncover(holder); });
+    restack();
+    Q_EMIT changed();
+}
+
+void LayerStack::uncover(QObject *holder) {
+    if (!m_covers.removeAll(holder)) return;
+    const Entry *before = keyEntryRecord();
+    const QWidget *beforeWidget = before ? before->widget.data() : nullptr;
+    restack();
+    const Entry *after = keyEntryRecord();
+    if (after && after->widget != beforeWidget) focusInto(*after);
+    Q_EMIT changed();
+}
+
+bool LayerStack::isHidden(const QWidget *entry) const {
+    const int i = indexOf(entry);
+    return i >= 0 && m_entries[i].hidden;
+}
+
+void LayerStack::restack() {
+    int coverAt = -1;
+    for (int i = 0; i < m_entries.size() && coverAt < 0; ++i)
+        if (m_covers.contains(m_entries[i].widget.data())) coverAt = i;
+    bool pageAbove = false;
+    QList<QWidget *> shown;
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+        Entry &e = m_entries[i];
+        if (!e.widget) continue;
+        if (hidesUnderPages(e.kind)) {
+            const bool hide = pageAbove || (isCovered() && (coverAt < 0 || i < coverAt));
+            if (hide != e.hidden) {
+                e.hidden = hide;
+                if (hide) {
+                    e.widget->hide();
+                } else {
+                    if (e.widget->parentWidget() == m_window) e.widget->setGeometry(m_window->rect());
+                    e.widget->show();
+                    shown.prepend(e.widget);
+                }
+            }
+        }
+        if (isPage(e.kind)) pageAbove = true;
+    }
+    // Back in their order, under whatever was opened above them meanwhile.
+    if (!shown.isEmpty()) {
+        for (const Entry &e : m_entries)
+            if (e.widget && !e.hidden && !isPage(e.kind) && e.kind != Kind::Toast &&
+                e.widget->parentWidget() == m_window)
+                e.widget->raise();
+        raiseToasts();
+    }
+}
+
+void LayerStack::raiseToasts() {
+    for (const Entry &e : m_entries)
+        if (e.widget && e.kind == Kind::Toast && e.widget->isVisible()) e.widget->raise();
+}
+
+const LayerStack::Entry *LayerStack::keyEntryRecord() const {
+    // The loading overlay is drawn above every page, those pushed after it came included.
+    bool loadingBelow = false;
+    for (const Entry &e : m_entries)
+        if (e.widget && e.kind == Kind::Loading && !e.widget->isHidden()) loadingBelow = true;
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+        const Entry &e = m_entries[i];
+        if (!e.widget || e.hidden || e.kind == Kind::Toast) continue;
+        if (!isPage(e.kind) && e.widget->isHidden()) continue;
+        if (isPage(e.kind) && loadingBelow) continue;
+        return &e;
+    }
+    return nullptr;
+}
+
+QWidget *LayerStack::keyEntry() const {
+    const Entry *e = keyEntryRecord();
+    return e ? e->widget.data() : nullptr;
+}
+
+QWidget *LayerStack::entryOf(const QWidget *w) const {
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+        if (holds(m_entries[i].widget, w)) return m_entries[i].widget;
+    return nullptr;
+}
+
+bool LayerStack::takesKeys(const QWidget *w) const {
+    const Entry *top = keyEntryRecord();
+    if (!top || holds(top->widget, w)) return true;
+    // Widgets beside the pages (outside every entry) keep their keys while a page is on top.
+    return isPage(top->kind) && !entryOf(w);
+}
+
+QList<QWidget *> LayerStack::entries(std::initializer_list<Kind> kinds) const {
+    QList<QWidget *> out;
+    for (const Entry &e : m_entries)
+        if (e.widget && std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end()) out << e.widget;
+    return out;
+}
+
+void LayerStack::focusInto(const Entry &e, bool wholeChain) {
+    if (!e.widget || e.kind == Kind::Toast) return;
+    QWidget *target = e.hooks.focusTarget ? e.hooks.focusTarget() : nullptr;
+    QWidget *entry = e.widget;
+    for (QWidget *w = entry->nextInFocusChain(); !target && w && w != entry; w = w->nextInFocusChain()) {
+        if (!entry->isAncestorOf(w)) {
+            if (!wholeChain) break;
+            continue;
+        }
+        if (focusable(w)) target = w;
+    }
+    (target ? target : entry)->setFocus(isPage(e.kind) ? Qt::OtherFocusReason : Qt::PopupFocusReason);
+}
+
+void LayerStack::giveFocusBack(QWidget *saved, bool hadFocus) {
+    const Entry *top = keyEntryRecord();
+    if (saved && saved->window() == m_window && saved->isVisible() && saved->isEnabled() && takesKeys(saved)) {
+        saved->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Nowhere when the entry came: nowhere again, unless the entry now on top keeps its focus.
+    if (!top || (!hadFocus && !keepsFocus(top->kind))) return;
+    // The focus it came from is gone (a page that closed meanwhile): the entry on top takes it,
+    // unless it holds the focus already.
+    if (holds(top->widget, QApplication::focusWidget())) return;
+    focusInto(*top);
+}
+
+void LayerStack::keepFocusInside(QWidget *focused) {
+    const Entry *top = keyEntryRecord();
+    if (!top || !keepsFocus(top->kind) || focused->window() != m_window || holds(top->widget, focused)) return;
+    if (m_refocusQueued) return;
+    m_refocusQueued = true;
+    // Focus that lands below the top entry is taken back once the change that moved it is done.
+    QTimer::singleShot(0, this, [this] {
+        m_refocusQueued = false;
+        const Entry *now = keyEntryRecord();
+        if (!now || !keepsFocus(now->kind) || holds(now->widget, QApplication::focusWidget())) return;
+        QWidget *f = QApplication::focusWidget();
+        if (f && f->window() != m_window) return;
+        focusInto(*now);
+    });
+}
+
+void LayerStack::focusTop() {
+    const Entry *top = keyEntryRecord();
+    // Widgets added to the entry later sit further along the window's chain: walk it all.
+    if (top && !holds(top->widget, QApplication::focusWidget())) focusInto(*top, true);
+}
+
+void LayerStack::moveFocus(QWidget *entry, bool next) {
+    QWidget *from = QApplication::focusWidget();
+    if (!entry || !holds(entry, from)) {
+        const int i = indexOf(entry);
+        if (i >= 0) focusInto(m_entries[i]);
+        return;
+    }
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from) break;
+        if (entry->isAncestorOf(w) && focusable(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool LayerStack::runShortcut(QObject *watched, QEvent *e) {
+    auto *shortcut = qobject_cast<QShortcut *>(watched);
+    QWidget *owner = shortcut ? qobject_cast<QWidget *>(shortcut->parent()) : nullptr;
+    if (!owner) return false;
+    auto *event = static_cast<QShortcutEvent *>(e);
+    if (!event->isAmbiguous()) return !takesKeys(owner);
+    // A key bound both in a covered page and in the entry on top is ambiguous to Qt, which then
+    // fires neither: the one that takes keys gets it.
+    QShortcut *open = nullptr;
+    for (QShortcut *other : m_window->findChildren<QShortcut *>()) {
+        auto *otherOwner = qobject_cast<QWidget *>(other->parent());
+        if (!other->isEnabled() || !other->keys().contains(event->key()) || !otherOwner || !otherOwner->isVisible() ||
+            !otherOwner->isEnabled() || !inContext(other, otherOwner) || !takesKeys(otherOwner))
+            continue;
+        if (open) return false;  // two on the same entry: a real clash, left as Qt has it
+        open = other;
+    }
+    if (!open) return true;
+    Q_EMIT open->activated();
+    return true;
+}
+
+bool LayerStack::backFromWindow() {
+    // Where the focus is nowhere, or no control took the key, Esc is back all the same: the
+    // entry on top gets it, so its own refusals hold.
+    const Entry *top = keyEntryRecord();
+    if (!top || m_inBack) return top != nullptr;
+    QWidget *target = top->hooks.backTarget ? top->hooks.backTarget() : top->widget.data();
+    if (!target) return true;
+    m_inBack = true;  // the key comes back to the window when nothing below takes it
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &esc);
+    m_inBack = false;
+    return true;
+}
+
+void LayerStack::dropFocusOnPress(QWidget *target, QEvent *event) {
+    if (!m_pressDropsFocus || target->window() != m_window) return;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused == m_window || focused->window() != m_window) return;
+    if (!pressKeepsFocus(focused, static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) focused->clearFocus();
+}
+
+bool LayerStack::pressKeepsFocus(const QWidget *focused, const QPoint &globalPos) {
+    if (!focused || !focused->isVisible() || focused->width() <= 0 || focused->height() <= 0) return false;
+    const QRect box(focused->mapToGlobal(QPoint(0, 0)), focused->size());
+    return box.adjusted(-16, -16, 16, 16).contains(globalPos);
+}
+
+bool LayerStack::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        for (const Entry &e : m_entries)
+            if (e.widget && (e.kind == Kind::Dialog || e.kind == Kind::Sheet) && e.widget->parentWidget() == m_window)
+                e.widget->setGeometry(m_window->rect());
+    }
+    return false;
+}

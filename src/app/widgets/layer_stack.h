@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// The one z-ordered stack of a window: every entry above the page ground (pages, see-through
+// pages, dialogs, sheets, covers, the loading overlay, spotlight guides, toasts) is opened and
+// closed here, and the stack alone decides which entry is on top and takes the keys:
+// - the focus the window had when an entry opened is given back when that entry closes;
+// - Tab stays inside the top entry, Esc with the focus nowhere goes to the top entry;
+// - window-wide shortcuts run only for the entry on top (pages: for the top page, and only
+//   while no modal entry is above it);
+// - dialogs, sheets and guides under a page opened later, or under a cover, are hidden and
+//   take no focus until that page or cover goes, then come back as they were;
+// - toasts stay above every entry and never take the focus.
+// The navigator's routes and the overlay host's layers are doors into it.
+class LayerStack : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Page, SeeThroughPage, Dialog, Sheet, Loading, Guide, Toast };
+
+    // The stack of the window that holds `anyWidget`, created on first use.
+    static LayerStack *of(QWidget *anyWidget);
+    // The stack of `anyWidget`'s window when one exists; never creates one.
+    static LayerStack *existing(const QWidget *anyWidget);
+
+    QWidget *window() const { return m_window; }
+
+    // Opens `entry` on top of the stack (a page, dialog or sheet opened while a cover is held
+    // goes under the cover). Entries of the window side (loading overlay, toast) are made
+    // children of the window.
+    struct Hooks {
+        // How the per-account reset closes it; none: left to its owner (pages go with their navigator).
+        std::function<void()> closer;
+        // Where Esc goes when the focus is nowhere and it is on top (default: the entry).
+        std::function<QWidget *()> backTarget;
+        // Where the focus goes when it takes the keys with no focus of its own to get back
+        // (default: its first focusable control, else itself).
+        std::function<QWidget *()> focusTarget;
+    };
+    void open(QWidget *entry, Kind kind, Hooks hooks = {});
+    // Takes `entry` out; when it held the keys, the focus goes back to where it was when the
+    // entry opened, else to the first field of the entry now on top.
+    void close(QWidget *entry);
+    // `to` takes the place of `from` (a replaced route): what `from` hid stays hidden.
+    void replace(QWidget *from, QWidget *to, Kind kind);
+    bool contains(const QWidget *entry) const { return indexOf(entry) >= 0; }
+
+    void setHooks(QWidget *entry, Hooks hooks);
+    // Closes every entry of the signed-in area that has a closer (dialogs, sheets, see-through
+    // pages, guides), top first.
+    void closeAccountEntries();
+    // A press outside the focused control drops the focus (the app's windows).
+    void setPressDropsFocus(bool on) { m_pressDropsFocus = on; }
+    // Whether a press at `globalPos` falls on the focused control's box grown by 16 on every side.
+    static bool pressKeepsFocus(const QWidget *focused, const QPoint &globalPos);
+
+    // While a cover is held (a page that must stay above everything, such as the unlock page),
+    // the dialogs, sheets and guides under it are hidden and take no focus, those opened
+    // meanwhile included; when the last cover goes (or its holder is destroyed) they come back
+    // and the top one gets its focus back.
+    void cover(QObject *holder);
+    void uncover(QObject *holder);
+    bool isCovered() const { return !m_covers.isEmpty(); }
+
+    // Hidden by a page above it or by a cover.
+    bool isHidden(const QWidget *entry) const;
+    // The entry on top that takes the keys (never a toast, never a hidden one), or none.
+    QWidget *keyEntry() const;
+    // Whether keys and window-wide shortcuts of `w` run: it lies in the entry that takes the
+    // keys, or outside every entry while the top one is a page.
+    bool takesKeys(const QWidget *w) const;
+    // The entry that holds `w`, or none.
+    QWidget *entryOf(const QWidget *w) const;
+    // Gives the entry on top the focus (its first control) unless the focus is inside it already.
+    void focusTop();
+    // Moves the focus to the next (previous) control inside `entry`, wrapping around.
+    void moveFocus(QWidget *entry, bool next);
+    // The entries of these kinds, bottom to top.
+    QList<QWidget *> entries(std::initializer_list<Kind> kinds) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    friend class LayerStackRouter;
+    struct Entry {
+        QPointer<QWidget> widget;
+        Kind kind;
+        QPointer<QWidget> savedFocus;  // the focus of the window when the entry opened
+        bool hadFocus = false;         // some control had the focus then
+        bool hidden = false;           // by a page above it or a cover
+        Hooks hooks;
+    };
+
+    explicit LayerStack(QWidget *window);
+    int indexOf(const QWidget *entry) const;
+    void forget(QObject *gone);
+    const Entry *keyEntryRecord() const;
+    void restack();
+    void focusInto(const Entry &e, bool wholeChain = false);
+    void giveFocusBack(QWidget *saved, bool hadFocus);
+    void keepFocusInside(QWidget *focused);
+    bool runShortcut(QObject *watched, QEvent *event);
+    bool backFromWindow();
+    void dropFocusOnPress(QWidget *target, QEvent *event);
+    void raiseToasts();
+
+    QWidget *m_window;
+    QList<Entry> m_entries;
+    QList<QObject *> m_covers;
+    bool m_pressDropsFocus = false;
+    bool m_inBack = false;
+    bool m_refocusQueued = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,345 @@
+#include <QtTest/QTest>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <memory>
+
+#include "common/clock.h"
+#include "data/buyer_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "home/provider/home_provider.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "support/net_fixture.h"
+#include "support/test_fixture.h"
+#include "support/widget_helpers.h"
+#include "widgets/base_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_text.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+
+QString confirmText(BaseDialog *dialog) {
+    auto *text = dialog ? dialog->findChild<KitText *>(QStringLiteral("confirmMessage")) : nullptr;
+    return text ? text->text() : QString();
+}
+
+QVariantMap drawArgs(int type, const QVariant &buyerId, const QVariant &amount, const QString &name = "张三") {
+    QVariantMap m{{"type", type}, {"buyerName", name}};
+    if (buyerId.isValid())
+        m.insert("buyerId", buyerId);
+    if (amount.isValid())
+        m.insert("amount", amount);
+    return m;
+}
+
+}  // namespace
+
+// The add form and the draw / loan-repay form over a loopback server.
+class TestPrepayForms : public QObject {
+    Q_OBJECT
+
+    TestEnv env{{.store = true}, TestEnv::Deferred{}};
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Navigator> m_nav;
+    std::unique_ptr<FixedClock> m_clock;
+    QList<QVariant> m_results;
+
+    template <class P>
+    P *open(const QString &path, const QVariant &argument) {
+        NavigatorUtils::push(m_nav, path,
+                             {.arguments = argument, .resultCallback = [this](const QVariant &r) { m_results << r; }});
+        auto *page = qobject_cast<P *>(m_nav->topPage());
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+            qWarning("the route still moves");
+        return page;
+    }
+    bool flagsRaised() {
+        return env.container->read(HomeProvider::shouldRefreshHomeProvider) &&
+               env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider);
+    }
+    // Picks the buyer by the keyboard: Enter on the field opens the picker, the search finds him.
+    void pickBuyer(AddPrepayOrBorrowPage *page) {
+        page->buyerField()->setFocus();
+        QTest::keyClick(page->buyerField(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit") &&
+                    QApplication::focusWidget() != page->buyerField());
+        typeText(QApplication::focusWidget(), QStringLiteral("zs"));
+        QTest::qWait(400);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(page->buyerId(), qint64(31));
+    }
+    static void retype(QLineEdit *e, const QString &text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        typeText(e, text);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_clock = std::make_unique<FixedClock>(localTime(2026, 3, 5, 9, 7, 3));
+        env.setUp();
+        m_results.clear();
+        MoRoutes::router().clear();
+        MoRoutes::initRoutes();
+        m_window = std::make_unique<QWidget>();
+        m_nav = navigatorIn(m_window.get(), QSize(759, 900));
+        NavigatorProvider::instance().navigatorKey().attach(m_nav);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::setActiveWindow(m_window.get());
+        BuyerItem zs;
+        zs.id = 31;
+        zs.name = QStringLiteral("张三");
+        zs.initials = QStringLiteral("zs");
+        env.container->notifier(BuyerProvider::buyerState)._setData({zs}, false, true);
+    }
+    void cleanup() {
+        m_window.reset();
+        env.tearDown();
+        m_clock.reset();
+    }
+
+    // ---- add ----
+
+    void addKinds_data() {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("none") << QVariant() << "新增预存款" << "确认新增预存款";
+        QTest::newRow("1") << QVariant(1) << "新增预存款" << "确认新增预存款";
+        QTest::newRow("2") << QVariant(2) << "新增借款" << "确认新增借款";
+        QTest::newRow("0") << QVariant(0) << "新增借款" << "确认新增借款";
+    }
+    void addKinds() {
+        QFETCH(QVariant, argument);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        auto *page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), argument);
+        QVERIFY(page);
+        QCOMPARE(page->appBar()->title(), title);
+        QCOMPARE(page->submitButton()->text(), button);
+        QCOMPARE(page->dateField()->text(), QStringLiteral("2026-03-05"));
+        QVERIFY(!page->submitButton()->isEnabled());
+    }
+
+    // What the amount field lets in.
+    void addAmountFilter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a point") << "." << "0.";
+        QTest::newRow("a third decimal") << "1.234" << "1.23";
+        QTest::newRow("the maximum") << "1000000" << "1000000";
+        QTest::newRow("above the maximum") << "1000000.01" << "1000000.0";
+        QTest::newRow("an exponent") << "1e3" << "13";
+    }
+    void addAmountFilter() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        auto *page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        retype(page->amountField(), typed);
+        QCOMPARE(page->amountField()->text(), kept);
+    }
+
+    // The button waits for a buyer and an amount; 0.00 is refused at submit; the body carries
+    // the buyer, the amount, the note trimmed and the moment; success raises both flags.
+    void addsByKeyboard_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("prepayment") << 1 << "add_prepay";
+        QTest::newRow("loan") << 2 << "add_borrow";
+    }
+    void addsByKeyboard() {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 5}, {"amount", "300"}}).withDelay(30));
+        QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), kind);
+        retype(page->amountField(), QStringLiteral("12.5"));
+        QVERIFY(!page->submitButton()->isEnabled());
+        pickBuyer(page);
+        QCOMPARE(page->buyerField()->text(), QStringLiteral("张三"));
+        retype(page->amountField(), QStringLiteral("0.00"));
+        QVERIFY(page->submitButton()->isEnabled());
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QCOMPARE(env.toast.shown, QStringList{"请输入大于 0 的金额"});
+        QVERIFY(env.api->requestsTo(path).isEmpty());
+
+        retype(page->amountField(), QStringLiteral("300"));
+        page->noteField()->setFocus();
+        typeText(page->noteField(), QStringLiteral("  四月货款  "));
+        page->amountField()->setFocus();
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QTest::keyClick(page->amountField(), Qt::Key_Return);  // a second press while it runs
+        QTRY_VERIFY(!page);
+        QCOMPARE(env.api->requestsTo(path).size(), 1);
+        const FakeApiRequest sent = env.api->requestsTo(path).first();
+        const JsonValue expected{{"buyer_id", 31}, {"amount", "300"}, {"note", "四月货款"},
+                                 {"date", localTime(2026, 3, 5, 9, 7, 3).toSecsSinceEpoch()}};
+        QCOMPARE(sent.body, expected.toJson());
+        QVERIFY(flagsRaised());
+        QCOMPARE(m_results, QList<QVariant>{true});
+    }
+
+    // Another day goes out as its local midnight; a refused save keeps the page and raises nothing.
+    void addPickedDayAndFailure() {
+        env.api->on("add_prepay", FakeApi::error(20001, QStringLiteral("余额异常")).withDelay(20));
+        QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        pickBuyer(page);
+        page->dateField()->setFocus();
+        QTest::keyClick(page->dateField(), Qt::Key_Return);
+        OverlayLayer *layer = OverlayHost::of(m_window.get())->topLayer();
+        QVERIFY(layer);
+        auto *dialog = qobject_cast<DatePickerDialog *>(layer->content());
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->monthView(), Qt::Key_Left);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->dateField()->text(), QStringLiteral("2026-03-04"));
+        retype(page->amountField(), QStringLiteral("50"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSending());
+        QCOMPARE(env.api->lastRequest().json().value("date").toInt(), localTime(2026, 3, 4).toSecsSinceEpoch());
+        QCOMPARE(env.toast.shown, QStringList{"余额异常"});
+        QVERIFY(page);
+        QVERIFY(!env.container->read(HomeProvider::shouldRefreshHomeProvider));
+        QVERIFY(page->submitButton()->isEnabled());
+        QVERIFY(m_results.isEmpty());
+    }
+
+    void addNoteLimit() {
+        auto *page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        page->noteField()->setFocus();
+        typeText(page->noteField(), QStringLiteral("一二三四五六七八九十一二三四五六"));
+        QCOMPARE(page->noteField()->toPlainText().size(), 15);
+        QCOMPARE(page->noteCounter()->text(), QStringLiteral("15/15"));
+    }
+
+    // ---- draw and loan repayment ----
+
+    void drawRefusals_data() {
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no buyer") << drawArgs(2, {}, 500.0) << "10" << "当前买家信息无效";
+        QTest::newRow("buyer 0") << drawArgs(1, 0, 500.0) << "10" << "当前买家信息无效";
+        QTest::newRow("zero") << drawArgs(2, 7, 500.0) << "0" << "请输入大于 0 的金额";
+        QTest::newRow("not a number") << drawArgs(2, 7, 500.0) << "12a" << "请输入大于 0 的金额";
+        QTest::newRow("exponent") << drawArgs(2, 7, 500.0) << "1e2" << "请输入大于 0 的金额";
+        QTest::newRow("above what is left") << drawArgs(2, 7, 500.0) << "500.01" << "取款金额不能超过可取金额";
+        QTest::newRow("above what is owed") << drawArgs(1, 7, 500.0) << "500.01" << "还款金额不能超过待还金额";
+    }
+    void drawRefusals() {
+        QFETCH(QVariantMap, args);
+        QFETCH(QString, amount);
+        QFETCH(QString, toast);
+        auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), args);
+        QVERIFY(page);
+        retype(page->amountField(), amount);
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QCOMPARE(env.toast.shown, QStringList{toast});
+        QVERIFY(!page->confirmDialog());
+    }
+
+    void drawSends_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("available");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sentAmount");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("dateKey");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("withdraw all that is left") << 2 << QVariant(500.0) << "500" << "500" << "prepay_draw" << "draw_date"
+                                                   << "refresh_prepay" << "取款成功";
+        QTest::newRow("rounded to cents") << 3 << QVariant(500.0) << "500.004" << "500" << "prepay_draw" << "draw_date"
+                                          << "refresh_prepay" << "取款成功";
+        QTest::newRow("loan, no limit given") << 1 << QVariant() << "88.8" << "88.8" << "borrow_repay" << "repay_date"
+                                              << "refresh_borrow" << "还款成功";
+    }
+    void drawSends() {
+        QFETCH(int, type);
+        QFETCH(QVariant, available);
+        QFETCH(QString, typed);
+        QFETCH(QString, sentAmount);
+        QFETCH(QString, path);
+        QFETCH(QString, dateKey);
+        QFETCH(QString, result);
+        QFETCH(QString, toast);
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}).withDelay(20));
+        QPointer<BorrowOrPrepayRepayPage> page =
+            open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 7, available));
+        retype(page->amountField(), typed);
+        retype(page->noteField(), QStringLiteral(" 现金 "));
+        QTest::keyClick(page->noteField(), Qt::Key_Return);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(env.api->requestsTo(path).size(), 1);
+        const JsonValue expected{{"buyer_id", 7}, {"amount", sentAmount},
+                                 {dateKey, localTime(2026, 3, 5, 9, 7, 3).toSecsSinceEpoch()}, {"note", "现金"}};
+        QCOMPARE(env.api->requestsTo(path).first().body, expected.toJson());
+        QVERIFY(flagsRaised());
+        QCOMPARE(m_results, QList<QVariant>{result});
+        QCOMPARE(env.toast.shown, QStringList{toast});
+    }
+
+    void drawTexts() {
+        auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"),
+                                                   drawArgs(1, 7, 1234.5));
+        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("张三-还借款"));
+        QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 1234.5"));
+        QVERIFY(!page->submitButton()->isEnabled());
+        QTest::mouseClick(page->fillButton(), Qt::LeftButton);
+        QCOMPARE(page->amountField()->text(), QStringLiteral("1234.5"));
+        QCOMPARE(page->submitButton()->text(), QStringLiteral("确认还款 ¥1234.5"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确认还款 ¥1234.5 吗？"));
+        NavigatorUtils::pop(m_nav);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(0, 7, {}, " "));
+        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("当前买家-取预存"));
+        QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 0"));
+        QTest::mouseClick(page->fillButton(), Qt::LeftButton);
+        QCOMPARE(page->amountField()->text(), QStringLiteral("0"));
+    }
+
+    void drawFailure_data() {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("server message") << "余额不足" << "余额不足";
+        QTest::newRow("no message") << "" << "取款失败";
+    }
+    void drawFailure() {
+        QFETCH(QString, msg);
+        QFETCH(QString, toast);
+        env.api->on("prepay_draw", FakeApi::error(20001, msg).withDelay(20));
+        QPointer<BorrowOrPrepayRepayPage> page =
+            open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, 500.0));
+        retype(page->amountField(), QStringLiteral("100"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(!page->isSending());
+        QCOMPARE(env.toast.shown, QStringList{toast});
+        QCOMPARE(page->amountField()->text(), QStringLiteral("100"));
+        QVERIFY(!flagsRaised());
+        QVERIFY(m_results.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPrepayForms)
+#include "tst_prepay_forms.moc"

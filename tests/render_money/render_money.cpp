@@ -1,0 +1,174 @@
+// Renders the money pages, light and dark, to PNG files: the repay tab (list and grid), the
+// repayment form with both tiles and its confirmation, the add and draw forms, and the prepayment
+// and loan lists as cards and as tables: render_money <out dir>.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+
+#include "data/buyer_detail_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "home/page/borrow/borrow_list_page.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/prepay/prepay_list_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/sale_repay_page.h"
+#include "routers/mo_routes.h"
+#include "state/state_container.h"
+#include "support/fake_api.h"
+#include "support/net_fixture.h"
+#include "support/render_helpers.h"
+#include "support/widget_helpers.h"
+#include "widgets/base_dialog.h"
+
+namespace {
+
+JsonValue debtor(qint64 id, const QString &name, const QString &debt, const QString &prepay, const QString &loan,
+                 int today = 0) {
+    return JsonValue{{"id", id},
+                     {"name", name},
+                     {"initials", name.left(1)},
+                     {"debt_amount", debt},
+                     {"debt_count", QString::number(id % 5 + 1)},
+                     {"prepay_amount", prepay},
+                     {"prepay_count", prepay == "0" ? "0" : "1"},
+                     {"borrow_amount", loan},
+                     {"borrow_count", loan == "0" ? "0" : "2"},
+                     {"is_today", today}};
+}
+
+JsonValue recordPage(bool prepay) {
+    JsonValue data = JsonValue::makeArray();
+    const QStringList names{QStringLiteral("张三"), QStringLiteral("李四水果批发"), QStringLiteral(" "), QStringLiteral("赵六")};
+    for (int i = 0; i < 8; ++i) {
+        JsonValue row{{"id", i + 1},
+                      {"date", 1714000000 + i * 86400},
+                      {"amount", QString::number(500 * (i + 1))},
+                      {"note", i % 3 == 0 ? QStringLiteral("月初预付，下次抵扣货款") : QString()},
+                      {"buyer_name", names[i % 4]},
+                      {"operator_name", i % 2 ? QStringLiteral("老王") : QString()}};
+        const QString rest = i % 3 == 1 ? QStringLiteral("0") : QString::number(120 * (i + 1));
+        row.insert(prepay ? QStringLiteral("remain_amount") : QStringLiteral("debt_amount"), rest);
+        data.append(row);
+    }
+    return JsonValue{{"total_count", "5"}, {"total_amount", "18000"}, {"cur_page", 1}, {"last_page", 1}, {"data", data}};
+}
+
+void serve(FakeApi &api) {
+    JsonValue rows = JsonValue::makeArray();
+    const QStringList names{QStringLiteral("张三"), QStringLiteral("李四水果批发"), QStringLiteral("王五"),
+                            QStringLiteral("赵六"), QStringLiteral("孙七蔬菜"), QStringLiteral("周八"),
+                            QStringLiteral("吴九"), QStringLiteral("郑十")};
+    for (int i = 0; i < names.size(); ++i)
+        rows.append(debtor(i + 1, names[i], QString::number(1280.5 * (i + 1)), i % 3 == 0 ? "500" : "0",
+                           i % 4 == 1 ? "2000" : "0", i % 3 == 1 ? 1 : 0));
+    api.on("debt_buyer_list", FakeApi::ok(JsonValue{{"debt_count", "23"},
+                                                    {"debt_amount", "46098"},
+                                                    {"prepay_count", "3"},
+                                                    {"prepay_amount", "1500"},
+                                                    {"borrow_count", "4"},
+                                                    {"borrow_amount", "4000"},
+                                                    {"data", rows}}));
+    JsonValue sales = JsonValue::makeArray();
+    for (int i = 0; i < 3; ++i)
+        sales.append(JsonValue{{"id", 11 + i}, {"buyer_id", 7}, {"goods_name", "白菜"}, {"debt", "100"},
+                               {"operate_date", 1714000000}});
+    api.on("prepay_list", FakeApi::ok(recordPage(true)));
+    api.on("borrow_list", FakeApi::ok(recordPage(false)));
+    api.on("buyer_debt_detail", FakeApi::ok(JsonValue{{"count", "3"}, {"prepay_amount", "120"}, {"cur_page", 1},
+                                                      {"last_page", 1}, {"data", sales}}));
+}
+
+QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out = startRender(argc, argv, QStringLiteral("render_money_out"));
+
+    FakeApi api;
+    api.setSignatureCheck(false);
+    configureNetFor(api);
+    serve(api);
+    MoRoutes::initRoutes();
+
+    for (bool dark : {false, true}) {
+        RenderThemePass pass(dark);
+        StateContainer &c = pass.container();
+        const QString theme = pass.suffix();
+        BookInfo book = renderBook();
+        book.is_mljq = 1;
+        signInAs(c, renderUser(1), book);
+
+        // The repay tab: list at 759 × 900, grid at 1280 × 720.
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            RenderWindow s(size);
+            s.show(50, true);
+            s.push(new SaleRepayPage, QStringLiteral("/sale_repay_page"));
+            pumpEvents(500);
+            renderShot(&s.window, out, QStringLiteral("repay_tab_%1").arg(sizeName(size)) + theme);
+        }
+
+        // The repayment form over three selected sales and a balance, both tiles on.
+        c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
+        pumpEvents(300);
+        c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            RenderWindow s(size);
+            s.show(50, true);
+            DebtBuyerItem buyer;
+            buyer.id = 7;
+            buyer.name = QStringLiteral("张三");
+            auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
+            pumpEvents(300);
+            form->_onUsePrepayChanged(true);
+            form->_setIsMljq(true);
+            form->cashField()->setText(QStringLiteral("150"));
+            pumpEvents(100);
+            renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
+            form->_submitRepay();
+            pumpEvents(900);
+            renderShot(&s.window, out, QStringLiteral("repay_form_dialog_%1").arg(sizeName(size)) + theme);
+        }
+
+        // The add form (prepayment and loan) and the draw / loan-repay form.
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            for (int kind : {1, 2}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                auto *add = s.push(new AddPrepayOrBorrowPage(kind), QStringLiteral("/add_prepay_or_borrow_page"));
+                add->amountField()->setText(QStringLiteral("300"));
+                pumpEvents(200);
+                renderShot(&s.window, out, QStringLiteral("add_%1_%2").arg(kind == 1 ? "prepay" : "borrow", sizeName(size)) + theme);
+            }
+            for (int type : {1, 2}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, 1234.5};
+                auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
+                draw->amountField()->setText(QStringLiteral("200"));
+                pumpEvents(200);
+                renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
+            }
+        }
+
+        // Both lists as cards (759 × 900) and as tables (1280 × 720).
+        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+            for (bool prepay : {true, false}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                if (prepay)
+                    s.push(new PrepayListPage, QStringLiteral("/prepay_list"));
+                else
+                    s.push(new BorrowListPage, QStringLiteral("/borrow_list"));
+                pumpEvents(500);
+                renderShot(&s.window, out, QStringLiteral("list_%1_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,302 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "routers/navigator.h"
+#include "widgets/app_screen_lock.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/feature_guide_overlay.h"
+#include "widgets/global_element_key.h"
+#include "widgets/layer_stack.h"
+#include "widgets/loading_overlay.h"
+#include "widgets/overlay_host.h"
+#include "widgets/toast_layer.h"
+
+namespace {
+
+// A page or entry content with two fields, the window-wide keys Ctrl+S, F2 and Ctrl+1 and a
+// record of who got what.
+class Panel : public QWidget {
+public:
+    QLineEdit *field;
+    QLineEdit *second;
+    QString *log;
+    QString name;
+    Panel(QString who, QString *sink) : log(sink), name(std::move(who)) {
+        auto *lay = new QVBoxLayout(this);
+        field = new QLineEdit;
+        second = new QLineEdit;
+        lay->addWidget(field);
+        lay->addWidget(second);
+        lay->addStretch(1);
+        connect(field, &QLineEdit::returnPressed, this, [this] { *log = name; });
+        for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F2),
+                                      QKeySequence(Qt::CTRL | Qt::Key_1)}) {
+            auto *s = new QShortcut(k, this);
+            connect(s, &QShortcut::activated, this, [this] { *log = name; });
+        }
+        setMinimumSize(240, 160);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() == Qt::Key_Escape) *log = name + QStringLiteral(" back");
+        QWidget::keyPressEvent(e);
+    }
+};
+
+struct Shell {
+    QWidget window;
+    Navigator *nav;
+    Panel *page;
+    QString log;
+    Shell() {
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        lay->addWidget(nav);
+        page = new Panel(QStringLiteral("page"), &log);
+        nav->push(page, RouteOptions{QStringLiteral("/"), {}, RouteTransition::None, true});
+        window.resize(900, 700);
+        window.show();
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        page->field->setFocus();
+    }
+};
+
+enum class Top { Page, SeeThroughPage, Dialog, Sheet, Cover, Loading, Toast, Guide };
+
+// Opens an entry of `kind` over the shell and returns it (the widget whose closing is the entry's
+// own back action); `closeIt` takes it down again.
+struct Opened {
+    QPointer<QWidget> entry;
+    std::function<void()> closeIt;
+};
+
+Opened openTop(Shell &s, Top kind, std::shared_ptr<bool> dismissed = std::make_shared<bool>(false)) {
+    switch (kind) {
+    case Top::Page:
+    case Top::SeeThroughPage: {
+        auto *p = new Panel(QStringLiteral("top"), &s.log);
+        s.nav->push(p, RouteOptions{QStringLiteral("/top"), {}, RouteTransition::None, kind == Top::Page});
+        return {p, [&s] { s.nav->pop(); }};
+    }
+    case Top::Dialog:
+    case Top::Sheet: {
+        auto *p = new Panel(QStringLiteral("top"), &s.log);
+        OverlayHost *host = OverlayHost::of(s.nav);
+        OverlayLayer *l = kind == Top::Dialog ? host->showDialog(p) : host->showBottomSheet(p);
+        QPointer<OverlayLayer> guard(l);
+        return {l, [guard] {
+                    if (guard) guard->close();
+                }};
+    }
+    case Top::Cover: {
+        (void)AppScreenLock::showUnlock(s.nav, QStringLiteral("1234"));
+        QWidget *route = s.nav->topPage();
+        return {route, [&s] { s.nav->pop(); }};
+    }
+    case Top::Loading: {
+        LoadingOverlay *o = LoadingOverlay::install(&s.window);
+        o->show(QStringLiteral("保存中..."));
+        return {o, [o] { o->dismiss(); }};
+    }
+    case Top::Toast: {
+        ToastLayer *t = ToastLayer::install(&s.window);
+        t->show(QStringLiteral("保存失败"));
+        return {t, [t] { t->hide(); }};
+    }
+    case Top::Guide: {
+        FeatureGuideOverlay::Params p;
+        p.hintTitle = QStringLiteral("提示");
+        p.hintMessage = QStringLiteral("从这里开始。");
+        p.onDismiss = [dismissed] { *dismissed = true; };
+        auto *g = new FeatureGuideOverlay(std::move(p), &s.window);
+        g->show();
+        return {g, [g] { g->deleteLater(); }};
+    }
+    }
+    return {};
+}
+
+QString where(const Shell &s, const QWidget *top) {
+    QWidget *f = QApplication::focusWidget();
+    if (f && top && (top == f || top->isAncestorOf(f))) return QStringLiteral("top");
+    if (f && (s.page == f || s.page->isAncestorOf(f))) return QStringLiteral("page");
+    return QStringLiteral("none");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Top)
+
+class TstLayerStack : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Toast::setPresenter(nullptr); }
+
+    // Who gets each key, by what is on top: the entry on top takes every key; a page under a
+    // modal entry gets none of them, its window-wide shortcuts included; the lock refuses back
+    // and the loading overlay swallows everything; a toast never takes a key.
+    void keyTable_data() {
+        QTest::addColumn<Top>("top");
+        QTest::addColumn<QStringList>("expected");  // Esc, Tab, Shift+Tab, Enter, Ctrl+S, F2, Ctrl+1
+        const QString t = QStringLiteral("top"), p = QStringLiteral("page"), n = QStringLiteral("none");
+        const QString closes = QStringLiteral("closes");
+        QTest::newRow("page") << Top::Page << QStringList{closes, t, t, t, t, t, t};
+        QTest::newRow("see-through page") << Top::SeeThroughPage << QStringList{closes, t, t, t, t, t, t};
+        QTest::newRow("dialog") << Top::Dialog << QStringList{closes, t, t, t, t, t, t};
+        QTest::newRow("sheet") << Top::Sheet << QStringList{closes, t, t, t, t, t, t};
+        QTest::newRow("cover (lock)") << Top::Cover << QStringList{n, t, t, n, n, n, n};
+        QTest::newRow("loading overlay") << Top::Loading << QStringList{n, t, t, n, n, n, n};
+        QTest::newRow("spotlight guide") << Top::Guide << QStringList{n, t, t, n, n, n, n};
+        QTest::newRow("toast") << Top::Toast << QStringList{QStringLiteral("page back"), p, p, p, p, p, p};
+    }
+    void keyTable() {
+        QFETCH(Top, top);
+        QFETCH(QStringList, expected);
+        const QList<QPair<int, Qt::KeyboardModifiers>> keys{
+            {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier},
+            {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_S, Qt::ControlModifier}, {Qt::Key_F2, Qt::NoModifier},
+            {Qt::Key_1, Qt::ControlModifier}};
+        const QStringList names{"Esc", "Tab", "Shift+Tab", "Enter", "Ctrl+S", "F2", "Ctrl+1"};
+        for (int k = 0; k < keys.size(); ++k) {
+            Shell s;
+            QTRY_VERIFY(s.page->field->hasFocus());
+            Opened opened = openTop(s, top);
+            QVERIFY(opened.entry);
+            QTest::qWait(10);  // the entry's own deferred focus
+            if (auto *p = dynamic_cast<Panel *>(opened.entry.data())) {
+                QTRY_VERIFY(p->field->hasFocus());
+            } else if (auto *l = qobject_cast<OverlayLayer *>(opened.entry.data())) {
+                QTRY_VERIFY(static_cast<Panel *>(l->content())->field->hasFocus());
+            }
+            s.log.clear();
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &s.window;
+            QTest::keyClick(target, Qt::Key(keys[k].first), keys[k].second);
+            QTest::qWait(10);
+            QString got;
+            if (k == 0) {
+                const bool gone = !opened.entry || opened.entry->isHidden() ||
+                                  (qobject_cast<OverlayLayer *>(opened.entry.data()) &&
+                                   static_cast<OverlayLayer *>(opened.entry.data())->isClosing()) ||
+                                  (top == Top::Page || top == Top::SeeThroughPage ? s.nav->depth() == 1 : false);
+                got = gone && top != Top::Toast ? QStringLiteral("closes") : (s.log.isEmpty() ? QStringLiteral("none") : s.log);
+            } else if (k <= 2) {
+                got = where(s, opened.entry);
+            } else {
+                got = s.log.isEmpty() ? QStringLiteral("none") : s.log;
+            }
+            QVERIFY2(got == expected[k], qPrintable(names[k] + QStringLiteral(": ") + got));
+            if (opened.entry) opened.closeIt();
+        }
+    }
+
+    // Opened over a focused field and closed again, every entry gives the focus back to that
+    // field; a toast and the loading overlay leave it where it was.
+    void focusComesBack_data() {
+        QTest::addColumn<Top>("top");
+        QTest::newRow("page") << Top::Page;
+        QTest::newRow("see-through page") << Top::SeeThroughPage;
+        QTest::newRow("dialog") << Top::Dialog;
+        QTest::newRow("sheet") << Top::Sheet;
+        QTest::newRow("cover (lock)") << Top::Cover;
+        QTest::newRow("loading overlay") << Top::Loading;
+        QTest::newRow("toast") << Top::Toast;
+        QTest::newRow("spotlight guide") << Top::Guide;
+    }
+    void focusComesBack() {
+        QFETCH(Top, top);
+        Shell s;
+        QLineEdit *field = s.page->second;
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        Opened opened = openTop(s, top);
+        QTest::qWait(10);
+        if (top == Top::Toast) QVERIFY(field->hasFocus());  // never takes it
+        else QVERIFY(!field->hasFocus());
+        opened.closeIt();
+        QTRY_VERIFY(field->hasFocus());
+        // Typing reaches it again.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QCOMPARE(field->text(), QStringLiteral("12"));
+    }
+
+    // A dialog under a page pushed later hides and comes back with its focus; one opened while
+    // the lock covers the window shows only once the lock has gone, with the focus inside it.
+    void coveredEntriesComeBackAsTheyWere() {
+        Shell s;
+        auto *content = new Panel(QStringLiteral("dialog"), &s.log);
+        OverlayLayer *dialog = OverlayHost::of(s.nav)->showDialog(content);
+        content->second->setFocus();
+        s.nav->push(new Panel(QStringLiteral("pushed"), &s.log), RouteOptions{QStringLiteral("/p"), {}, RouteTransition::None});
+        QVERIFY(dialog->isHidden());
+        QVERIFY(dialog->isUnderPage());
+        s.nav->pop();
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(content->second->hasFocus());
+
+        (void)AppScreenLock::showUnlock(s.nav, QStringLiteral("1234"));
+        QVERIFY(dialog->isHidden());
+        auto *later = new Panel(QStringLiteral("later"), &s.log);
+        OverlayLayer *second = OverlayHost::of(s.nav)->showDialog(later);
+        QVERIFY(second->isHidden());
+        QVERIFY(!later->field->hasFocus());
+        s.nav->pop();  // the unlock page goes
+        QVERIFY(dialog->isVisible());
+        QVERIFY(second->isVisible());
+        QTRY_VERIFY(later->field->hasFocus());
+        second->close();
+        dialog->close();
+        QTRY_VERIFY(OverlayHost::of(s.nav)->layers().isEmpty());
+    }
+
+    // A toast shown by a root view that went into its window after the toast layer was made
+    // draws above the dialogs of that window.
+    void toastDrawsAboveDialogs() {
+        QWidget host;
+        host.resize(600, 500);
+        auto *root = new QWidget;  // as the runner does: the root view is made first
+        ToastLayer *toast = ToastLayer::install(root);
+        root->setParent(&host);
+        root->setGeometry(host.rect());
+        host.show();
+        auto *card = new QWidget;
+        card->setMinimumSize(560, 460);
+        card->setAutoFillBackground(true);
+        QPalette pal = card->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        card->setPalette(pal);
+        OverlayHost::of(root)->showDialog(card);
+        toast->show(QStringLiteral("该买家有未结清的账单，不能删除"));
+        QTRY_VERIFY(toast->isVisible());
+        const QImage shot = host.grab().toImage();
+        const QPoint centre = toast->mapTo(&host, toast->rect().center());
+        QVERIFY2(qGray(shot.pixel(centre.x(), toast->mapTo(&host, QPoint(0, 6)).y())) < 80, "the toast is under the dialog");
+    }
+
+    // The spotlight guide takes no key of its own: back does not close it and the page under it
+    // gets nothing, while the focus sits on its one button, which Space presses.
+    void guideHoldsTheKeysOnItsButton() {
+        Shell s;
+        auto dismissed = std::make_shared<bool>(false);
+        Opened opened = openTop(s, Top::Guide, dismissed);
+        auto *guide = static_cast<FeatureGuideOverlay *>(opened.entry.data());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(guide->card()->button()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(guide->isVisible());
+        QVERIFY(s.log.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(*dismissed);
+    }
+};
+
+QTEST_MAIN(TstLayerStack)
+#include "tst_layer_stack.moc"
