@@ -189,6 +189,7 @@ private Q_SLOTS:
         m_env.settle(400);
         BaseDialog *dialog = confirmDialog();
         QVERIFY(dialog);
+        QPointer<OverlayLayer> dialogLayer = OverlayLayer::containing(dialog);
         QVERIFY(dialog->findChildren<KitText *>().size() >= 1);
         dialog->confirmButton()->click();
         QVERIFY(!dialog->confirmButton()->isEnabled());
@@ -200,6 +201,8 @@ private Q_SLOTS:
         QTRY_COMPARE(calls, 1);
         QVERIFY(sheetGoneFirst);
         QTRY_VERIFY(!sheetLayer);
+        QTRY_VERIFY(!dialogLayer);
+        m_env.settle(50);
         QVERIFY(m_env.toast.shown.isEmpty());
     }
 
@@ -215,6 +218,11 @@ private Q_SLOTS:
         QCOMPARE(confirmDialog(), dialog);
         QVERIFY(dialog->confirmButton()->isEnabled());
         QCOMPARE(calls, 0);
+        // Closed before the window goes, so the dialog's wait ends.
+        QPointer<OverlayLayer> dialogLayer = OverlayLayer::containing(dialog);
+        dialog->close();
+        QTRY_VERIFY(!dialogLayer);
+        m_env.settle(50);
     }
 
     // A success that comes after the sheet was closed still reloads (the callback runs) but
@@ -226,12 +234,14 @@ private Q_SLOTS:
         SaleDetailBottomSheet *sheet = showSheet(SaleItem::fromJson(DebtSamples::sale(3)), [&] { ++calls; });
         sheet->deleteButton()->click();
         m_env.settle(400);
+        QPointer<OverlayLayer> dialogLayer = OverlayLayer::containing(confirmDialog());
         confirmDialog()->confirmButton()->click();
         QVERIFY(m_env.api->waitForHeld("modify_sale"));
         while (OverlayLayer *l = m_env.topLayer()) {
             l->close();
             m_env.settle(300);
         }
+        QTRY_VERIFY(!dialogLayer);
         m_env.api->release("modify_sale");
         QTRY_COMPARE(calls, 1);
         QVERIFY(m_env.toast.shown.isEmpty());
