@@ -8,6 +8,7 @@
 #include "settings/book_setting_page.h"
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"
+#include "settings/operator_page.h"
 
 void SettingRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/mall_protocol_web_view"),
@@ -20,4 +21,5 @@ void SettingRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/car_goods_setting"),
                        [](const RouteArgs &) { return new CarGoodsSettingPage; });
     RouteTable::define(router, QStringLiteral("/about"), [](const RouteArgs &) { return new AboutPage; });
+    RouteTable::define(router, QStringLiteral("/operator"), [](const RouteArgs &) { return new OperatorPage; });
 }
