@@ -56,15 +56,18 @@ QCoro::Task<bool> OperatorStateNotifier::fetchData() {
     co_return ok && bool(alive);
 }
 
-void OperatorStateNotifier::addOperator(const JsonValue &params, std::function<void()> onDone) {
-    save(QStringLiteral("bind_operator"), params, std::move(onDone));
+void OperatorStateNotifier::addOperator(const JsonValue &params, std::function<void()> onDone,
+                                        std::function<void()> onFailed) {
+    save(QStringLiteral("bind_operator"), params, std::move(onDone), std::move(onFailed));
 }
 
-void OperatorStateNotifier::modifyOperator(const JsonValue &params, std::function<void()> onDone) {
-    save(QStringLiteral("modify_operator"), params, std::move(onDone));
+void OperatorStateNotifier::modifyOperator(const JsonValue &params, std::function<void()> onDone,
+                                           std::function<void()> onFailed) {
+    save(QStringLiteral("modify_operator"), params, std::move(onDone), std::move(onFailed));
 }
 
-void OperatorStateNotifier::save(const QString &path, const JsonValue &params, std::function<void()> onDone) {
+void OperatorStateNotifier::save(const QString &path, const JsonValue &params, std::function<void()> onDone,
+                                 std::function<void()> onFailed) {
     MasterListWrite::post<OperatorInfo>(
         path, params, true, livenessToken(),
         [this, onDone = std::move(onDone)](const OperatorInfo &op) {
@@ -72,9 +75,11 @@ void OperatorStateNotifier::save(const QString &path, const JsonValue &params, s
             if (onDone)
                 onDone();
         },
-        [this](int, const QString &msg) {
+        [this, onFailed = std::move(onFailed)](int, const QString &msg) {
             toastOr(msg, QStringLiteral("操作失败"));
             setState(state().copyWith(false, std::nullopt, true));
+            if (onFailed)
+                onFailed();
         });
 }
 

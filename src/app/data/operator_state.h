@@ -23,13 +23,15 @@ public:
     QCoro::Task<bool> fetchData();
     QString lastFailure() const { return m_lastFailure; }
 
-    // `onDone` runs after the answer was applied; a failure toasts and leaves the list alone.
-    void addOperator(const JsonValue &params, std::function<void()> onDone);
-    void modifyOperator(const JsonValue &params, std::function<void()> onDone);
+    // `onDone` runs after the answer was applied; a failure toasts, leaves the list alone and
+    // then runs `onFailed` (the page takes input again).
+    void addOperator(const JsonValue &params, std::function<void()> onDone, std::function<void()> onFailed = {});
+    void modifyOperator(const JsonValue &params, std::function<void()> onDone, std::function<void()> onFailed = {});
     void deleteOperator(const OperatorInfo &op);
 
 private:
-    void save(const QString &path, const JsonValue &params, std::function<void()> onDone);
+    void save(const QString &path, const JsonValue &params, std::function<void()> onDone,
+              std::function<void()> onFailed);
 
     std::optional<QFuture<bool>> m_running;
     QString m_lastFailure;

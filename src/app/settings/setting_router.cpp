@@ -5,6 +5,7 @@
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
 #include "settings/about_page.h"
+#include "settings/add_operator_page.h"
 #include "settings/book_setting_page.h"
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"
@@ -22,4 +23,5 @@ void SettingRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &) { return new CarGoodsSettingPage; });
     RouteTable::define(router, QStringLiteral("/about"), [](const RouteArgs &) { return new AboutPage; });
     RouteTable::define(router, QStringLiteral("/operator"), [](const RouteArgs &) { return new OperatorPage; });
+    RouteTable::define(router, QStringLiteral("/add_operator"), [](const RouteArgs &) { return new AddOperatorPage; });
 }
