@@ -18,11 +18,13 @@ QList<QWidget *> permissionSection(const QString &subtitle, const QStringList &r
                                       .hideDivider = i == 2,
                                       .isSwitch = true,
                                       .switchValue = initial[size_t(i)],
-                                      .onSwitchChanged = [changed, i](bool on) {
-                                          if (changed)
-                                              changed(i, on);
-                                      },
                                       .icon = icons[size_t(i)]});
+        // The row shows the flip itself; the page only keeps the value.
+        item->switchControl()->setOnChanged([item, changed, i](bool on) {
+            item->setSwitchValue(on);
+            if (changed)
+                changed(i, on);
+        });
         item->setObjectName(QString::fromLatin1(kPermissionKeys[size_t(i)]));
         items << item;
         if (rows)

@@ -190,6 +190,14 @@ int SettingsChipFlow::place(int w, bool apply) const {
 
 // ---- info tile ------------------------------------------------------------------------------
 
+void SettingsInfoTile::setValue(const QString &value) {
+    if (m_o.value == value)
+        return;
+    m_o.value = value;
+    updateGeometry();
+    update();
+}
+
 SettingsInfoTile::SettingsInfoTile(Options options, QWidget *parent) : TapArea({}, parent), m_o(std::move(options)) {
     setObjectName(QStringLiteral("settingsInfoTile"));
     TextScaleScope::setBasePixelSize(this, 14);
