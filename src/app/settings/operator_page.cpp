@@ -185,6 +185,7 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
                                      {.emptyText = QStringLiteral("还没有操作员"), .pullToRefresh = true,
                                       .refreshDisplacement = 40, .errorView = false});
     m_mainColumn->addWidget(m_binding, 1);
+    m_mainColumn->addStretch(0);
     row->addWidget(main, 1);
 
     outer->addWidget(new SettingsAdaptiveBody(inner, 1120), 1);
@@ -223,7 +224,8 @@ void OperatorPage::applyColumns() {
     if (home->indexOf(m_emptyCard) < 0)
         home->insertWidget(tablet ? 1 : 0, m_emptyCard);
     m_emptyCard->setVisible(m_rows.isEmpty());
-    m_binding->setVisible(!m_rows.isEmpty() || tablet);
+    // Without rows the card stands alone; the right column of the wide layout stays empty.
+    m_binding->setVisible(!m_rows.isEmpty());
 }
 
 void OperatorPage::resizeEvent(QResizeEvent *e) {
