@@ -128,6 +128,8 @@ void ModifyOperatorPage::refresh() {
     m_verifiedChip->setVisible(verified);
     m_passwordTile->setValue(pending ? QStringLiteral("已设置新密码") : kMaskedPassword);
     m_pendingChip->setVisible(pending);
+    for (SettingsInfoTile *tile : {m_mobileTile, m_passwordTile})
+        tile->update();
     m_note->setText(verified ? QStringLiteral("当前手机号变更已经完成短信校验，保存时会一并提交验证码。")
                              : QStringLiteral("如果修改了手机号，请先在手机号项完成验证码校验，否则后端可能拒绝更新。"));
     m_save->button()->setEnabled(!m_saving);
