@@ -1,7 +1,5 @@
 #include "settings/operator_page.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -231,18 +229,6 @@ void OperatorPage::applyColumns() {
 void OperatorPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     applyColumns();
-}
-
-void OperatorPage::contextMenuEvent(QContextMenuEvent *e) {
-    const QPoint at = m_list->viewport()->mapFrom(this, e->pos());
-    const QModelIndex idx = m_list->indexAt(at);
-    const int item = idx.isValid() ? idx.row() : m_list->currentIndex().row();
-    if (item < 0 || item >= m_rows.size())
-        return;
-    const OperatorInfo op = m_rows[item];
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("删除"), this, [this, op] { askDelete(op); });
-    menu.exec(e->globalPos());
 }
 
 void OperatorPage::openAdd() {
