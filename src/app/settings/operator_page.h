@@ -14,7 +14,8 @@ class QVBoxLayout;
 class SettingsValueChip;
 
 // The account's operators: a row per operator (avatar, mobile, how many permissions), swipe to
-// delete (the list offers the same from a row's context menu), tap to edit; "新增" adds one. From tablet width a side card counts them.
+// delete (the list offers the same from a row's context menu), tap to edit; "新增" adds one.
+// From tablet width a side card counts them.
 class OperatorPage : public QWidget {
     Q_OBJECT
 public:
