@@ -19,6 +19,7 @@ struct SeededLedger {
     QString token = QStringLiteral("tok-e2e-1");
     // 1 a seller's ledger; any other value a buyer's, whose sale screens speak of 卖家 and 应付.
     qint64 userType = 1;
+    qint64 isAdmin = 0;  // 1: the account may manage operators
 
     // The ledger-wide totals the dashboard's summary card shows.
     QString debtAmount = QStringLiteral("12345.67");
@@ -38,6 +39,7 @@ struct SeededLedger {
         u.name = QStringLiteral("陈老板");
         u.mobile = phone;
         u.user_type = userType;
+        u.is_admin = isAdmin;
         u.book_id = 77;
         u.token = token;
         return u;

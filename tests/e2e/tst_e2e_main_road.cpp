@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -20,6 +21,8 @@
 #include "data/debt_buyer_info.h"
 #include "routers/route_navigator.h"
 #include "common/mo_storage.h"
+#include "net/net_utils.h"
+#include "settings/operator_page.h"
 #include "e2e/e2e_driver.h"
 #include "e2e/seeded_ledger.h"
 #include "run_program.h"
@@ -215,6 +218,73 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Escape);
         QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("字体大小"); }));
         QVERIFY(qFuzzyCompare(MoStorage::fontScale(), 1.12));
+    }
+
+    // "操作员管理" by keyboard: "新增", the four fields and "发送验证码", then save: one
+    // `bind_operator` with the hashed password, and the new operator in the list.
+    void addsOperatorByKeyboard() {
+        // The server lists the operator once it was bound.
+        const JsonValue added{{"id", 31},       {"name", "XiaoZhou"}, {"mobile", "13900000031"},
+                              {"can_sale", 1},  {"can_repay", 1},     {"can_modify", 1}};
+        auto bound = std::make_shared<std::atomic<bool>>(false);
+        m_api->on(QStringLiteral("operator_list"), [bound, added](const FakeApiRequest &) {
+            return FakeApi::ok(*bound ? JsonValue(JsonValue::Array{added}) : JsonValue(JsonValue::Array{}));
+        });
+        m_api->on(QStringLiteral("auth_code"), FakeApi::ok());
+        m_api->on(QStringLiteral("bind_operator"), [bound, added](const FakeApiRequest &) {
+            *bound = true;
+            return FakeApi::ok(added);
+        });
+        const auto inField = [](const QString &name) {
+            return [name](QWidget *w) {
+                if (!qobject_cast<QLineEdit *>(w))
+                    return false;
+                for (QWidget *p = w; p; p = p->parentWidget())
+                    if (p->objectName() == name)
+                        return true;
+                return false;
+            };
+        };
+        QVERIFY2(m_driver.tabTo(QStringLiteral("操作员管理")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("OperatorPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("新增")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Space);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("AddOperatorPage")), qPrintable(m_driver.currentPage()));
+        const QList<QPair<QString, QString>> entries{{QStringLiteral("name"), QStringLiteral("XiaoZhou")},
+                                                     {QStringLiteral("mobile"), QStringLiteral("13900000031")},
+                                                     {QStringLiteral("password"), QStringLiteral("zhou123")}};
+        for (const auto &[field, text] : entries) {
+            QVERIFY2(m_driver.tabTo(inField(field)), qPrintable(m_driver.describeFocus()));
+            m_driver.type(text);
+        }
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->objectName() == QStringLiteral("codeButton"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("auth_code")).size() == 1; }));
+        QVERIFY2(m_driver.tabTo(inField(QStringLiteral("authCode"))), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("2468"));
+        m_driver.shot(QStringLiteral("30_add_operator"));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("保存操作员")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("OperatorPage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("bind_operator")).size(), 1);
+        const JsonValue expected{{"name", "XiaoZhou"},
+                                 {"mobile", "13900000031"},
+                                 {"password", net_utils::generateMd5(QStringLiteral("zhou123"))},
+                                 {"auth_code", "2468"},
+                                 {"can_sale", 1},
+                                 {"can_modify", 1},
+                                 {"can_repay", 1}};
+        QCOMPARE(m_api->requestsTo(QStringLiteral("bind_operator")).first().json(), expected);
+        auto *page = qobject_cast<OperatorPage *>(m_driver.visibleNamed(QStringLiteral("OperatorPage")));
+        QVERIFY(page);
+        QVERIFY(m_driver.waitFor([&] {
+            return page->rows().size() == 1 && page->rows().first().name == QStringLiteral("XiaoZhou");
+        }));
+        m_driver.shot(QStringLiteral("31_operator_list"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
     }
 
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
@@ -884,10 +954,14 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::opensBusinessReportByKeyboard});
     }
 
-    // From a first start to the settings tab, where the font grows by keyboard.
+    // From a first start to the settings tab, where the font grows by keyboard and the
+    // administrator adds an operator.
     void settingsRoad() {
-        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                                    &TestE2eMainRoad::changesFontSizeByKeyboard});
+        SeededLedger admin;
+        admin.isAdmin = 1;
+        runProgram(admin, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::changesFontSizeByKeyboard,
+                                    &TestE2eMainRoad::addsOperatorByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

@@ -5,9 +5,12 @@
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
 #include "settings/about_page.h"
+#include "settings/add_operator_page.h"
 #include "settings/book_setting_page.h"
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"
+#include "settings/modify_operator_page.h"
+#include "settings/operator_page.h"
 
 void SettingRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/mall_protocol_web_view"),
@@ -20,4 +23,13 @@ void SettingRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/car_goods_setting"),
                        [](const RouteArgs &) { return new CarGoodsSettingPage; });
     RouteTable::define(router, QStringLiteral("/about"), [](const RouteArgs &) { return new AboutPage; });
+    RouteTable::define(router, QStringLiteral("/operator"), [](const RouteArgs &) { return new OperatorPage; });
+    RouteTable::define(router, QStringLiteral("/add_operator"), [](const RouteArgs &) { return new AddOperatorPage; });
+    // Without its operator the page is not built, as for an unknown path.
+    RouteTable::define(router, QStringLiteral("/modify_operator"), [](const RouteArgs &args) -> QWidget * {
+        const QVariant op = args.arguments.toMap().value(QStringLiteral("operator"));
+        if (!op.canConvert<OperatorInfo>() || op.metaType() != QMetaType::fromType<OperatorInfo>())
+            return nullptr;
+        return new ModifyOperatorPage(op.value<OperatorInfo>());
+    });
 }

@@ -190,6 +190,14 @@ int SettingsChipFlow::place(int w, bool apply) const {
 
 // ---- info tile ------------------------------------------------------------------------------
 
+void SettingsInfoTile::setValue(const QString &value) {
+    if (m_o.value == value)
+        return;
+    m_o.value = value;
+    updateGeometry();
+    update();
+}
+
 SettingsInfoTile::SettingsInfoTile(Options options, QWidget *parent) : TapArea({}, parent), m_o(std::move(options)) {
     setObjectName(QStringLiteral("settingsInfoTile"));
     TextScaleScope::setBasePixelSize(this, 14);
@@ -262,7 +270,8 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
         LineIcon::paint(&p, QRectF(right - 14, cy - 7, 14, 14), LineIcon::Kind::forward, alpha(pal.mutedText, 0.75));
         right -= 14 + 8;
     }
-    if (m_o.chip)
+    // A hidden chip leaves its room to the value.
+    if (m_o.chip && !m_o.chip->isHidden())
         right -= m_o.chip->sizeHint().width() + 8;
     QFont value;
     value.setPixelSize(qRound(14 * scale()));

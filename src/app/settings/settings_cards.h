@@ -104,6 +104,7 @@ public:
     explicit SettingsInfoTile(Options options, QWidget *parent = nullptr);
     // The value when it is not blank, else the placeholder.
     QString displayedText() const;
+    void setValue(const QString &value);
     bool showsPlaceholder() const { return m_o.value.trimmed().isEmpty(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

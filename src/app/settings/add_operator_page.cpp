@@ -1,0 +1,207 @@
+#include "settings/add_operator_page.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "common/user_providers.h"
+#include "home/page/common/entity_form_section.h"
+#include "home/page/common/entity_primary_button.h"
+#include "login/sign_in_steps.h"
+#include "net/net_utils.h"
+#include "routers/route_navigator.h"
+#include "settings/operator_forms.h"
+#include "settings/operator_provider.h"
+#include "settings/setting_item.h"
+#include "settings/settings_inline_field.h"
+#include "state/state_container.h"
+#include "util/toast.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
+#include "widgets/form_keys.h"
+#include "widgets/text_controller.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+enum Field { kName, kMobile, kPassword, kCode };
+const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
+
+ButtonStyle codeStyle(const QWidget *self) {
+    ButtonStyle s;
+    s.foreground = kGreen;
+    s.disabledForeground = entityPalette(self).mutedText;
+    s.disabledBackground = QColor(Qt::transparent);
+    s.minHeight = 32;
+    s.radius = 8;
+    s.padding = QMargins(8, 4, 8, 4);
+    s.fontPx = 13 * TextScaleScope::of(self);
+    s.fontWeight = 600;
+    return s;
+}
+
+}  // namespace
+
+AddOperatorPage::AddOperatorPage(QWidget *parent)
+    : SettingsPageFrame({.title = QStringLiteral("新增操作员"), .maxWidth = 1240}, parent) {
+    setObjectName(QStringLiteral("AddOperatorPage"));
+    QPointer<AddOperatorPage> self(this);
+    m_codeButton = new StyledButton(QStringLiteral("发送验证码"), codeStyle, [self] {
+        if (self)
+            self->sendCode();
+    });
+    m_codeButton->setObjectName(QStringLiteral("codeButton"));
+    m_codeButton->setClickOnEnter(true);
+
+    struct Spec {
+        const char *label;
+        const char *hint;
+        Qt::InputMethodHints keyboard;
+        bool obscure;
+    };
+    const std::array<Spec, 4> specs{Spec{"姓名", "请输入操作员姓名", Qt::ImhNone, false},
+                                    Spec{"手机号", "请输入操作员手机号", Qt::ImhDialableCharactersOnly, false},
+                                    Spec{"登录密码", "请输入至少 6 位密码", Qt::ImhHiddenText, true},
+                                    Spec{"短信验证码", "请输入短信验证码", Qt::ImhDigitsOnly, false}};
+    static const std::array<const char *, 4> names{"name", "mobile", "password", "authCode"};
+    QList<QWidget *> fields;
+    for (int i = 0; i < 4; ++i) {
+        const Spec &spec = specs[size_t(i)];
+        m_texts[size_t(i)] = new TextController(QString(), this);
+        auto *field = new SettingsInlineField(m_texts[size_t(i)], {.label = QString::fromUtf8(spec.label),
+                                                                   .hint = QString::fromUtf8(spec.hint),
+                                                                   .keyboardType = spec.keyboard,
+                                                                   .labelWidth = 84,
+                                                                   .obscureText = spec.obscure,
+                                                                   .trailing = i == kCode ? m_codeButton : nullptr});
+        field->setObjectName(QString::fromLatin1(names[size_t(i)]));
+        m_fields[size_t(i)] = field;
+        connect(m_texts[size_t(i)], &TextController::changed, this, [this] { refresh(); });
+        if (i > 0) {
+            auto *gap = new QWidget;
+            gap->setFixedHeight(8);
+            fields << gap;
+        }
+        fields << field;
+    }
+
+    QVBoxLayout *col = mainColumn();
+    col->setSpacing(12);
+    int at = 0;
+    col->insertWidget(at++, new EntityFormSection(QStringLiteral("基础信息"),
+                                                  QStringLiteral("手机号用于登录和验证码校验，密码建议与主账号分离。"),
+                                                  fields, true));
+    const QList<QWidget *> permissions = OperatorForms::permissionSection(
+        QStringLiteral("关闭后该操作员将无法执行对应业务操作"),
+        {QStringLiteral("新增销售、欠账等录入"), QStringLiteral("修改业务记录和基础资料"),
+         QStringLiteral("处理还款、取预存等动作")},
+        m_permissions,
+        [self](int index, bool on) {
+            if (self)
+                self->m_permissions[size_t(index)] = on;
+        },
+        &m_permissionRows);
+    for (QWidget *w : permissions)
+        col->insertWidget(at++, w);
+    m_save = new EntityPrimaryButton(QStringLiteral("保存操作员"), [self] {
+        if (self)
+            self->save();
+    });
+    m_save->setObjectName(QStringLiteral("saveOperator"));
+    m_save->button()->setClickOnEnter(true);
+    col->insertWidget(at++, m_save);
+    FormKeys::submitOnEnter(this, m_save->button());
+
+    // The flag clears when the count runs out; both redraw the code button.
+    SignInSteps::watchCode(m_subscriptions, this, OperatorProvider::isSendAuthCode, OperatorProvider::countdown,
+                           [self] {
+                               if (self)
+                                   self->refresh();
+                           });
+    refresh();
+}
+
+QString AddOperatorPage::trimmed(int index) const { return m_texts[size_t(index)]->text().trimmed(); }
+
+bool AddOperatorPage::canSave() const {
+    return !trimmed(kName).isEmpty() && !trimmed(kMobile).isEmpty() && trimmed(kPassword).size() >= 6 &&
+           !trimmed(kCode).isEmpty();
+}
+
+void AddOperatorPage::refresh() {
+    StateContainer *c = StateContainer::instance();
+    const bool sent = c && c->read(OperatorProvider::isSendAuthCode);
+    const int seconds = c ? c->read(OperatorProvider::countdown) : 0;
+    m_codeButton->setText(sent ? QStringLiteral("%1s").arg(seconds) : QStringLiteral("发送验证码"));
+    m_codeButton->setEnabled(!sent);
+    m_codeButton->updateGeometry();
+    m_save->button()->setEnabled(canSave() && !m_saving);
+}
+
+void AddOperatorPage::sendCode() {
+    const QString mobile = trimmed(kMobile);
+    if (mobile.isEmpty()) {
+        Toast::show(QStringLiteral("请输入手机号"));
+        return;
+    }
+    StateContainer *c = StateContainer::instance();
+    if (!c || c->read(OperatorProvider::isSendAuthCode))
+        return;
+    c->notifier(UserProviders::userInfo)
+        .sendAuthCode(
+            mobile,
+            [] {
+                Toast::show(QStringLiteral("验证码发送成功"));
+                if (StateContainer *c = StateContainer::instance()) {
+                    c->holder(OperatorProvider::isSendAuthCode).setState(true);
+                    c->notifier(OperatorProvider::countdown).start();
+                }
+            },
+            [](int, const QString &msg) { Toast::show(msg.isEmpty() ? QStringLiteral("验证码发送失败") : msg); });
+}
+
+void AddOperatorPage::save() {
+    if (m_saving)
+        return;
+    const QString name = trimmed(kName), mobile = trimmed(kMobile), password = trimmed(kPassword),
+                  code = trimmed(kCode);
+    QString problem;
+    if (name.isEmpty())
+        problem = QStringLiteral("请输入姓名");
+    else if (mobile.isEmpty())
+        problem = QStringLiteral("请输入手机号");
+    else if (password.size() < 6)
+        problem = QStringLiteral("密码长度不能小于 6 位");
+    else if (code.isEmpty())
+        problem = QStringLiteral("请输入验证码");
+    if (!problem.isEmpty()) {
+        Toast::show(problem);
+        return;
+    }
+    StateContainer *c = StateContainer::instance();
+    if (!c)
+        return;
+    JsonValue params = JsonValue::makeObject();
+    params.insert(QStringLiteral("name"), name);
+    params.insert(QStringLiteral("mobile"), mobile);
+    params.insert(QStringLiteral("password"), net_utils::generateMd5(password));
+    params.insert(QStringLiteral("auth_code"), code);
+    for (int i = 0; i < 3; ++i)
+        params.insert(QString::fromLatin1(OperatorForms::kPermissionKeys[size_t(i)]), m_permissions[size_t(i)] ? 1 : 0);
+    m_saving = true;
+    refresh();
+    QPointer<AddOperatorPage> self(this);
+    c->notifier(OperatorProvider::operatorListState)
+        .addOperator(
+            params,
+            [self] {
+                Toast::show(QStringLiteral("新增成功"));
+                if (self)
+                    NavigatorUtils::pop(self, true);
+            },
+            [self] {
+                if (!self)
+                    return;
+                self->m_saving = false;
+                self->refresh();
+            });
+}
