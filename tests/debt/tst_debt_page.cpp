@@ -23,6 +23,7 @@
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
@@ -493,6 +494,30 @@ private Q_SLOTS:
         m_env.api->on("prepay_list", FakeApi::error(30001, "预存查询失败"));
         open();
         QTRY_VERIFY(m_env.toast.shown.contains(QStringLiteral("预存查询失败")));
+    }
+
+    // A buyer without open records on a money tab: the small empty view, on phone and tablet.
+    void moneyTabEmptyViewIsCompact_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::newRow("prepay") << true;
+        QTest::newRow("loan") << false;
+    }
+    void moneyTabEmptyViewIsCompact() {
+        QFETCH(bool, prepay);
+        const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", prepay ? "300" : "0",
+                                                                                prepay ? "0" : "500")));
+        m_env.api->on(path, FakeApi::ok(prepay ? DebtSamples::prepayPage(0) : DebtSamples::borrowPage(0)));
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(page->tabView() && page->tabView()->isBuilt(0));
+        auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(0));
+        QVERIFY(view);
+        PagedListBinding *shown = view->isVisible() && view->tabletBinding()->isVisible() ? view->tabletBinding()
+                                                                                           : view->phoneBinding();
+        QTRY_COMPARE(shown->shown(), PagedListBinding::Shown::empty);
+        QVERIFY(view->phoneBinding()->emptyView()->isCompact());
+        QVERIFY(view->tabletBinding()->emptyView()->isCompact());
+        QCOMPARE(shown->emptyView()->badgeDiameter(), 72);
     }
 
     void countFallsBackToTheRows() {
