@@ -26,6 +26,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -156,6 +157,31 @@ private Q_SLOTS:
         QTRY_COMPARE(page->tabLabels(), (QStringList{"预存", "借款"}));
         QCOMPARE(page->tabStrip()->currentIndex(), 0);
         QVERIFY(page->tabView()->isBuilt(0) && !page->tabView()->isBuilt(1));
+    }
+
+    // A tab change eases the segments' colours over: not at once, but it ends on the chosen look.
+    void tabStripColoursEaseToTheChosenTab() {
+        DebtTabStrip strip({QStringLiteral("欠账"), QStringLiteral("预存"), QStringLiteral("借款")}, false);
+        strip.resize(420, 48);
+        const QRgb primary = KitTheme::current().primary.rgb();
+        const auto fillAt = [&strip](int i) {
+            const QRectF seg = strip.segmentRect(i);
+            return strip.grab().toImage().pixel(QPointF(seg.left() + 14, seg.center().y()).toPoint()) | 0xFF000000u;
+        };
+        QCOMPARE(fillAt(0), primary);
+        const QRgb idle = fillAt(2);
+        QVERIFY(idle != primary);
+        strip.setCurrentIndex(2);
+        QCOMPARE(fillAt(2), idle);  // no event has run the change yet
+        QTRY_COMPARE(fillAt(2), primary);
+        QTRY_COMPARE(fillAt(0), idle);
+        // Back half-way: it turns from where it stands and still ends on the chosen tab.
+        strip.setCurrentIndex(0);
+        QTest::qWait(DebtTabStrip::kColourMs / 4);
+        strip.setCurrentIndex(1);
+        QTRY_COMPARE(fillAt(1), primary);
+        QTRY_COMPARE(fillAt(0), idle);
+        QTRY_COMPARE(fillAt(2), idle);
     }
 
     // Nothing open after a completed load: popped once with "refresh"; an error or a running
