@@ -292,12 +292,20 @@ private Q_SLOTS:
         QVERIFY(debt->hasAppliedFilters());
         QTRY_VERIFY(debt->appliedFilterBar()->isVisible());
         QCOMPARE(debt->appliedFilterBar()->findChildren<QWidget *>("filterChip").size(), int(!goods.isEmpty()) + int(range));
+        // The bar's area grows to the whole bar, which is never squeezed on the way.
+        QWidget *area = debt->appliedFilterArea();
+        QWidget *bar = debt->appliedFilterBar();
+        QTRY_VERIFY(area->height() > 0 && area->height() == bar->height());
+        QVERIFY(bar->height() >= bar->minimumSizeHint().height());
+        const int full = area->height();
         m_env.api->clearRequests();
         debt->appliedFilterBar()->findChild<QAbstractButton *>("clearFiltersButton")->click();
+        QVERIFY(area->isVisible() && area->height() == full);  // it shrinks away, not at once
         QVERIFY(m_env.api->waitForRequests(1));
         QCOMPARE(requestKeys(m_env.api->requestsTo("buyer_debt_detail").last()), (QStringList{"buyer_id", "page", "count"}));
         QVERIFY(!debt->hasAppliedFilters());
-        QVERIFY(!debt->appliedFilterBar()->isVisible());
+        QTRY_VERIFY(!debt->appliedFilterBar()->isVisible());
+        QCOMPARE(area->height(), 0);
     }
 
     // "全选" on page 1 of 130 rows: the rows of the later pages arrive selected.
