@@ -381,6 +381,29 @@ private Q_SLOTS:
 
     // ---- the repay bar ----------------------------------------------------------------------
 
+    // Held down, "去还货款" shows it is pressed; let go elsewhere, it is back and nothing opened.
+    void repayButtonPressedLook() {
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(debtView(page) && !m_env.state().isLoading);
+        m_env.detail().selectDebt(0);
+        StyledButton *button = debtView(page)->repayBar()->repayButton();
+        QTRY_VERIFY(button->isEnabled() && button->isVisible());
+        const QPoint probe(8, button->height() / 2);
+        const auto fillAt = [button, probe] { return QColor(button->grab().toImage().pixel(probe)); };
+        const QColor idle = fillAt();
+        QCOMPARE(idle.rgb(), QColor::fromRgba(0xFF3E7E5A).rgb());
+        QTest::mousePress(button, Qt::LeftButton, {}, probe);
+        QVERIFY(button->isDown());
+        const QColor pressed = fillAt();
+        QVERIFY2(pressed.rgb() != idle.rgb(), qPrintable(pressed.name()));
+        QVERIFY(pressed.lightness() > idle.lightness());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        QVERIFY(!button->isDown());
+        QVERIFY(fillAt().lightness() < pressed.lightness());  // a hover tint may stay, not the press
+        QCOMPARE(m_env.nav->topPage(), page);
+    }
+
     void repayBar() {
         m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
             const int page = r.queryValue("page").toInt();
