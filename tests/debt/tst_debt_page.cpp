@@ -23,8 +23,10 @@
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -157,6 +159,31 @@ private Q_SLOTS:
         QVERIFY(page->tabView()->isBuilt(0) && !page->tabView()->isBuilt(1));
     }
 
+    // A tab change eases the segments' colours over: not at once, but it ends on the chosen look.
+    void tabStripColoursEaseToTheChosenTab() {
+        DebtTabStrip strip({QStringLiteral("欠账"), QStringLiteral("预存"), QStringLiteral("借款")}, false);
+        strip.resize(420, 48);
+        const QRgb primary = KitTheme::current().primary.rgb();
+        const auto fillAt = [&strip](int i) {
+            const QRectF seg = strip.segmentRect(i);
+            return strip.grab().toImage().pixel(QPointF(seg.left() + 14, seg.center().y()).toPoint()) | 0xFF000000u;
+        };
+        QCOMPARE(fillAt(0), primary);
+        const QRgb idle = fillAt(2);
+        QVERIFY(idle != primary);
+        strip.setCurrentIndex(2);
+        QCOMPARE(fillAt(2), idle);  // no event has run the change yet
+        QTRY_COMPARE(fillAt(2), primary);
+        QTRY_COMPARE(fillAt(0), idle);
+        // Back half-way: it turns from where it stands and still ends on the chosen tab.
+        strip.setCurrentIndex(0);
+        QTest::qWait(DebtTabStrip::kColourMs / 4);
+        strip.setCurrentIndex(1);
+        QTRY_COMPARE(fillAt(1), primary);
+        QTRY_COMPARE(fillAt(0), idle);
+        QTRY_COMPARE(fillAt(2), idle);
+    }
+
     // Nothing open after a completed load: popped once with "refresh"; an error or a running
     // load never closes it.
     void closesItselfOnceWhenNothingIsOpen() {
@@ -265,12 +292,20 @@ private Q_SLOTS:
         QVERIFY(debt->hasAppliedFilters());
         QTRY_VERIFY(debt->appliedFilterBar()->isVisible());
         QCOMPARE(debt->appliedFilterBar()->findChildren<QWidget *>("filterChip").size(), int(!goods.isEmpty()) + int(range));
+        // The bar's area grows to the whole bar, which is never squeezed on the way.
+        QWidget *area = debt->appliedFilterArea();
+        QWidget *bar = debt->appliedFilterBar();
+        QTRY_VERIFY(area->height() > 0 && area->height() == bar->height());
+        QVERIFY(bar->height() >= bar->minimumSizeHint().height());
+        const int full = area->height();
         m_env.api->clearRequests();
         debt->appliedFilterBar()->findChild<QAbstractButton *>("clearFiltersButton")->click();
+        QVERIFY(area->isVisible() && area->height() == full);  // it shrinks away, not at once
         QVERIFY(m_env.api->waitForRequests(1));
         QCOMPARE(requestKeys(m_env.api->requestsTo("buyer_debt_detail").last()), (QStringList{"buyer_id", "page", "count"}));
         QVERIFY(!debt->hasAppliedFilters());
-        QVERIFY(!debt->appliedFilterBar()->isVisible());
+        QTRY_VERIFY(!debt->appliedFilterBar()->isVisible());
+        QCOMPARE(area->height(), 0);
     }
 
     // "全选" on page 1 of 130 rows: the rows of the later pages arrive selected.
@@ -345,6 +380,29 @@ private Q_SLOTS:
     }
 
     // ---- the repay bar ----------------------------------------------------------------------
+
+    // Held down, "去还货款" shows it is pressed; let go elsewhere, it is back and nothing opened.
+    void repayButtonPressedLook() {
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(debtView(page) && !m_env.state().isLoading);
+        m_env.detail().selectDebt(0);
+        StyledButton *button = debtView(page)->repayBar()->repayButton();
+        QTRY_VERIFY(button->isEnabled() && button->isVisible());
+        const QPoint probe(8, button->height() / 2);
+        const auto fillAt = [button, probe] { return QColor(button->grab().toImage().pixel(probe)); };
+        const QColor idle = fillAt();
+        QCOMPARE(idle.rgb(), QColor::fromRgba(0xFF3E7E5A).rgb());
+        QTest::mousePress(button, Qt::LeftButton, {}, probe);
+        QVERIFY(button->isDown());
+        const QColor pressed = fillAt();
+        QVERIFY2(pressed.rgb() != idle.rgb(), qPrintable(pressed.name()));
+        QVERIFY(pressed.lightness() > idle.lightness());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        QVERIFY(!button->isDown());
+        QVERIFY(fillAt().lightness() < pressed.lightness());  // a hover tint may stay, not the press
+        QCOMPARE(m_env.nav->topPage(), page);
+    }
 
     void repayBar() {
         m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
@@ -493,6 +551,30 @@ private Q_SLOTS:
         m_env.api->on("prepay_list", FakeApi::error(30001, "预存查询失败"));
         open();
         QTRY_VERIFY(m_env.toast.shown.contains(QStringLiteral("预存查询失败")));
+    }
+
+    // A buyer without open records on a money tab: the small empty view, on phone and tablet.
+    void moneyTabEmptyViewIsCompact_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::newRow("prepay") << true;
+        QTest::newRow("loan") << false;
+    }
+    void moneyTabEmptyViewIsCompact() {
+        QFETCH(bool, prepay);
+        const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", prepay ? "300" : "0",
+                                                                                prepay ? "0" : "500")));
+        m_env.api->on(path, FakeApi::ok(prepay ? DebtSamples::prepayPage(0) : DebtSamples::borrowPage(0)));
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(page->tabView() && page->tabView()->isBuilt(0));
+        auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(0));
+        QVERIFY(view);
+        PagedListBinding *shown = view->isVisible() && view->tabletBinding()->isVisible() ? view->tabletBinding()
+                                                                                           : view->phoneBinding();
+        QTRY_COMPARE(shown->shown(), PagedListBinding::Shown::empty);
+        QVERIFY(view->phoneBinding()->emptyView()->isCompact());
+        QVERIFY(view->tabletBinding()->emptyView()->isCompact());
+        QCOMPARE(shown->emptyView()->badgeDiameter(), 72);
     }
 
     void countFallsBackToTheRows() {

@@ -9,6 +9,7 @@
 #include "data/sale_provider.h"
 #include "data_sales/list_fixture.h"
 #include "provider/paged_list_binding.h"
+#include "widgets/empty_view.h"
 #include "support/test_env.h"
 #include "widgets/app_list_view.h"
 #include "widgets/app_refresh_indicator.h"
@@ -90,6 +91,28 @@ private Q_SLOTS:
         QCOMPARE(m_list->itemCount(), fails ? 0 : rows);
         QCOMPARE(f->api->lastRequest().queryValue("buyer_id"), QStringLiteral("5"));
         QCOMPARE(binding->params().value("page"), JsonValue(1));  // the page's own map is the one sent
+    }
+
+    // A page may ask for the small empty view; others keep the full one where there is room.
+    void emptyViewForm_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("badge");
+        QTest::newRow("standard") << false << 116;
+        QTest::newRow("compact") << true << 72;
+    }
+    void emptyViewForm() {
+        QFETCH(bool, compact);
+        QFETCH(int, badge);
+        m_server->rowsPerPage = 0;
+        PagedListBinding::Options options;
+        options.compactEmpty = compact;
+        auto binding = bind(options);
+        binding->show();
+        QVERIFY(waitTask(binding->load()));
+        QCOMPARE(binding->shown(), PagedListBinding::Shown::empty);
+        QVERIFY(binding->emptyView()->height() >= 170);
+        QCOMPARE(binding->emptyView()->isCompact(), compact);
+        QCOMPARE(binding->emptyView()->badgeDiameter(), badge);
     }
 
     // The footer asks whenever it is painted; each page is still asked once, and the footer

@@ -104,6 +104,16 @@ int main(int argc, char **argv) {
             pumpEvents(400);
             renderShot(&w.window, out, "page_borrow_759" + sfx);
         }
+        // A prepayment tab without open records: the small empty view.
+        for (QSize size : {QSize(1280, 720), QSize(759, 900)}) {
+            serve(api);
+            api.on("prepay_list", FakeApi::ok(DebtSamples::prepayPage(0)));
+            Window w(size);
+            auto *page = w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
+            page->tabStrip()->setCurrentIndex(1);
+            pumpEvents(1200);
+            renderShot(&w.window, out, QStringLiteral("page_prepay_empty_%1").arg(size.width()) + sfx);
+        }
         api.on("buyer_debt_detail", FakeApi::error(30003, "账本不存在"));
         {
             Window w(QSize(759, 900));

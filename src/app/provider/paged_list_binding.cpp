@@ -86,7 +86,7 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     m_loadingView = new QWidget(this);
     auto *loadingLayout = new QVBoxLayout(m_loadingView);
     loadingLayout->addWidget(new KitSpinner(24, 2.5, m_loadingView), 0, Qt::AlignCenter);
-    m_emptyView = new EmptyView(EmptyType::data, options.emptyText, false, this);
+    m_emptyView = new EmptyView(EmptyType::data, options.emptyText, options.compactEmpty, this);
 
     m_errorView = new QWidget(this);
     auto *errorLayout = new QVBoxLayout(m_errorView);

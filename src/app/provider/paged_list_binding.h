@@ -59,6 +59,8 @@ public:
         int refreshDisplacement = 40;  // where the pull's spinner settles below the top
         // Off: a failed load without rows shows the empty view (the holder has toasted its error).
         bool errorView = true;
+        // The empty view's small form (badge and text sized for a panel), whatever the height.
+        bool compactEmpty = false;
     };
 
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -221,6 +222,74 @@ QString rangeText(const std::optional<DebtDateRange> &range, const QString &form
 
 }  // namespace
 
+// Shows the applied-filter bar at its full height inside a clip whose height eases to the
+// bar's (or to nothing), so the list below slides instead of jumping.
+class DebtFilterBarReveal : public QWidget {
+public:
+    static constexpr int kSizeMs = 220;
+
+    DebtFilterBarReveal(QWidget *bar, QWidget *parent) : QWidget(parent), m_bar(bar) {
+        m_bar->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setDuration(kSizeMs);
+        m_anim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setHeightNow(v.toInt()); });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] { setHeightNow(m_anim->endValue().toInt()); });
+        setHeightNow(0);
+    }
+
+    void setOpen(bool open) {
+        m_open = open;
+        if (open) {
+            show();
+            m_bar->show();
+        }
+        const int to = targetHeight();
+        if (m_anim->state() == QAbstractAnimation::Running) {
+            if (m_anim->endValue().toInt() == to)
+                return;
+            m_anim->stop();
+        } else if (to == m_height) {
+            setHeightNow(to);
+            return;
+        }
+        m_anim->setStartValue(m_height);
+        m_anim->setEndValue(to);
+        m_anim->start();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        m_bar->setGeometry(0, 0, width(), barHeight());
+        // A new width can change the bar's height: follow it, or aim the running change at it.
+        const int to = targetHeight();
+        if (m_anim->state() == QAbstractAnimation::Running)
+            m_anim->setEndValue(to);
+        else if (to != m_height)
+            setHeightNow(to);
+    }
+
+private:
+    int barHeight() const {
+        const int h = m_bar->heightForWidth(width());
+        return h >= 0 ? h : m_bar->sizeHint().height();
+    }
+    int targetHeight() const { return m_open ? barHeight() : 0; }
+    void setHeightNow(int h) {
+        m_height = h;
+        setFixedHeight(h);
+        // Closed and shrunk away: out of the column, so its spacing goes too.
+        if (h == 0 && !m_open)
+            hide();
+    }
+
+    QWidget *m_bar;
+    QVariantAnimation *m_anim;
+    bool m_open = false;
+    int m_height = -1;
+};
+
 BuyerDebtDetailDebtView::BuyerDebtDetailDebtView(std::optional<DebtBuyerItem> buyer, QWidget *parent)
     : QWidget(parent), m_buyer(std::move(buyer)) {
     setObjectName(QStringLiteral("BuyerDebtDetailDebtView"));
@@ -264,6 +333,8 @@ JsonValue BuyerDebtDetailDebtView::filterMap(qint64 buyerId, const QString &good
         map.insert(QStringLiteral("goods_name"), JsonValue(goods));
     return map;
 }
+
+QWidget *BuyerDebtDetailDebtView::appliedFilterArea() const { return m_appliedReveal; }
 
 BuyerDebtRepayBar *BuyerDebtDetailDebtView::repayBar() const { return m_tablet ? m_tabletBar : m_phoneBar; }
 
@@ -336,8 +407,8 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     chips->setSpacing(8);
     chips->addStretch(1);
     bar->addWidget(m_appliedChips);
-    m_appliedBar->hide();
-    col->addWidget(m_appliedBar);
+    m_appliedReveal = new DebtFilterBarReveal(m_appliedBar, panel);
+    col->addWidget(m_appliedReveal);
 
     // The cards.
     m_list = new AppListView(panel);
@@ -815,7 +886,7 @@ void BuyerDebtDetailDebtView::syncAppliedBar() {
                                                  rangeText(m_appliedRange, QStringLiteral("MM/dd"), QStringLiteral(" - ")),
                                                  kAccent, m_appliedChips));
     TextScaleScope::refresh(m_appliedBar);
-    m_appliedBar->setVisible(on && !m_tablet);
+    m_appliedReveal->setOpen(on && !m_tablet);
 }
 
 void BuyerDebtDetailDebtView::openFilterSheet() {

@@ -18,6 +18,7 @@
 
 class AppListView;
 class BuyerDebtRepayBar;
+class DebtFilterBarReveal;
 class KitText;
 class LoadMoreFooter;
 class QStackedLayout;
@@ -47,6 +48,8 @@ public:
     StatisticSpreadsheetList<SaleItem> *table() const { return m_table; }
     BuyerDebtRepayBar *repayBar() const;
     QWidget *appliedFilterBar() const { return m_appliedBar; }
+    // The clip around it that grows and shrinks as it comes and goes.
+    QWidget *appliedFilterArea() const;
     bool hasAppliedFilters() const { return !m_appliedGoods.isEmpty() || m_appliedRange.has_value(); }
     bool isDragging() const { return m_dragActive; }
     QString headerCountText() const;
@@ -106,6 +109,7 @@ private:
     StyledButton *m_selectAll;
     StyledButton *m_filterButton;
     QWidget *m_appliedBar;
+    DebtFilterBarReveal *m_appliedReveal;
     QWidget *m_appliedChips;
     AppListView *m_list;
     StatisticQueryStatusView *m_phoneStatus;

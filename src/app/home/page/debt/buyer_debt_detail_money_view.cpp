@@ -325,7 +325,7 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
         view = PagedListView::of(m_list);
     }
     auto *binding = new PagedListBinding(std::move(source), view,
-                                         {.emptyText = {}, .pullToRefresh = true, .refreshDisplacement = 40, .errorView = true});
+                                         {.emptyText = {}, .pullToRefresh = true, .refreshDisplacement = 40, .errorView = true, .compactEmpty = true});
     binding->setObjectName(tablet ? QStringLiteral("tabletBinding") : QStringLiteral("phoneBinding"));
     if (m_buyer) {
         JsonValue &params = binding->params();

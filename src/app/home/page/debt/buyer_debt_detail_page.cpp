@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -456,6 +457,13 @@ void BuyerDebtDetailPage::onStateReported(const DebtBuyerDetailState &next) {
 
 // ---- tab strip -----------------------------------------------------------------------------------
 
+namespace {
+QColor mixColour(const QColor &a, const QColor &b, qreal t) {
+    const auto ch = [t](int x, int y) { return qRound(x + (y - x) * t); };
+    return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+}
+}  // namespace
+
 DebtTabStrip::DebtTabStrip(const QStringList &labels, bool centered, QWidget *parent)
     : QWidget(parent), m_labels(labels), m_centered(centered) {
     setObjectName(QStringLiteral("debtTabStrip"));
@@ -463,6 +471,19 @@ DebtTabStrip::DebtTabStrip(const QStringList &labels, bool centered, QWidget *pa
     setAccessibleName(QStringLiteral("账户分类"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(48);
+    for (int i = 0; i < m_labels.size(); ++i)
+        m_on << (i == 0 ? 1.0 : 0.0);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(kColourMs);
+    m_anim->setEasingCurve(QEasingCurve::OutQuad);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        const qreal t = v.toReal();
+        for (int i = 0; i < m_on.size(); ++i)
+            m_on[i] = m_onFrom[i] + ((i == m_index ? 1.0 : 0.0) - m_onFrom[i]) * t;
+        update();
+    });
 }
 
 QSize DebtTabStrip::sizeHint() const { return {int(m_labels.size() * 112 + 8), 48}; }
@@ -472,6 +493,10 @@ void DebtTabStrip::setCurrentIndex(int index) {
     if (index == m_index)
         return;
     m_index = index;
+    // From wherever a running change left the segments.
+    m_anim->stop();
+    m_onFrom = m_on;
+    m_anim->start();
     update();
     if (onChanged)
         onChanged(index);
@@ -508,16 +533,17 @@ void DebtTabStrip::paintEvent(QPaintEvent *) {
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRectF seg = segmentRect(i).adjusted(1, 0, -1, 0);
         const bool on = i == m_index;
-        if (on) {
+        const qreal t = m_on.value(i);
+        if (t > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(KitMetrics::withAlpha(primary, 0.25));
+            p.setBrush(KitMetrics::withAlpha(primary, 0.25 * t));
             p.drawRoundedRect(seg.translated(0, 2), 11, 11);
         }
-        p.setPen(QPen(on ? primary : KitMetrics::withAlpha(pal.outline, 0.5), 1));
-        p.setBrush(on ? primary : KitMetrics::withAlpha(pal.surface, 0.45));
+        p.setPen(QPen(mixColour(KitMetrics::withAlpha(pal.outline, 0.5), primary, t), 1));
+        p.setBrush(mixColour(KitMetrics::withAlpha(pal.surface, 0.45), primary, t));
         p.drawRoundedRect(seg, 11, 11);
-        p.setPen(on ? QColor(Qt::white) : pal.mutedText);
-        p.setFont(KitMetrics::font(14, on ? 700 : 500));
+        p.setPen(mixColour(pal.mutedText, Qt::white, t));
+        p.setFont(KitMetrics::font(14, t >= 0.5 ? 700 : 500));
         p.drawText(seg, Qt::AlignCenter, m_labels[i]);
         if (on && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             p.setPen(QPen(pal.strongText, 1.5, Qt::DashLine));

@@ -15,6 +15,7 @@
 
 class DebtAdaptiveBody;
 class DebtTabStrip;
+class QVariantAnimation;
 class DebtLazyTabView;
 class EntityErrorView;
 class MyAppBar;
@@ -96,6 +97,8 @@ private:
 // Left and Right move between them.
 class DebtTabStrip : public QWidget {
 public:
+    static constexpr int kColourMs = 200;
+
     DebtTabStrip(const QStringList &labels, bool centered, QWidget *parent = nullptr);
     int currentIndex() const { return m_index; }
     void setCurrentIndex(int index);
@@ -115,6 +118,10 @@ private:
     QStringList m_labels;
     bool m_centered;
     int m_index = 0;
+    // How far each segment has turned to the chosen look (0 … 1); eased towards the index.
+    QList<qreal> m_on;
+    QList<qreal> m_onFrom;
+    QVariantAnimation *m_anim;
 };
 
 // The tab views built the first time their tab shows and kept alive, with their state, after.
