@@ -52,26 +52,26 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     m_codeButton->setObjectName(QStringLiteral("codeButton"));
     m_codeButton->setClickOnEnter(true);
 
-    struct Spec {
+    struct FieldDef {
         const char *label;
         const char *hint;
         Qt::InputMethodHints keyboard;
         bool obscure;
     };
-    const std::array<Spec, 4> specs{Spec{"姓名", "请输入操作员姓名", Qt::ImhNone, false},
-                                    Spec{"手机号", "请输入操作员手机号", Qt::ImhDialableCharactersOnly, false},
-                                    Spec{"登录密码", "请输入至少 6 位密码", Qt::ImhHiddenText, true},
-                                    Spec{"短信验证码", "请输入短信验证码", Qt::ImhDigitsOnly, false}};
+    const std::array<FieldDef, 4> fieldDefs{FieldDef{"姓名", "请输入操作员姓名", Qt::ImhNone, false},
+                                    FieldDef{"手机号", "请输入操作员手机号", Qt::ImhDialableCharactersOnly, false},
+                                    FieldDef{"登录密码", "请输入至少 6 位密码", Qt::ImhHiddenText, true},
+                                    FieldDef{"短信验证码", "请输入短信验证码", Qt::ImhDigitsOnly, false}};
     static const std::array<const char *, 4> names{"name", "mobile", "password", "authCode"};
     QList<QWidget *> fields;
     for (int i = 0; i < 4; ++i) {
-        const Spec &spec = specs[size_t(i)];
+        const FieldDef &def = fieldDefs[size_t(i)];
         m_texts[size_t(i)] = new TextController(QString(), this);
-        auto *field = new SettingsInlineField(m_texts[size_t(i)], {.label = QString::fromUtf8(spec.label),
-                                                                   .hint = QString::fromUtf8(spec.hint),
-                                                                   .keyboardType = spec.keyboard,
+        auto *field = new SettingsInlineField(m_texts[size_t(i)], {.label = QString::fromUtf8(def.label),
+                                                                   .hint = QString::fromUtf8(def.hint),
+                                                                   .keyboardType = def.keyboard,
                                                                    .labelWidth = 84,
-                                                                   .obscureText = spec.obscure,
+                                                                   .obscureText = def.obscure,
                                                                    .trailing = i == kCode ? m_codeButton : nullptr});
         field->setObjectName(QString::fromLatin1(names[size_t(i)]));
         m_fields[size_t(i)] = field;
