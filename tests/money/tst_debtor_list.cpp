@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <memory>
 
 #include "common/clock.h"
 #include "data/debt_buyer_provider.h"
 #include "home/page/sale_repay/debt_buyer_card_list.h"
+#include "home/page/sale_repay/debt_buyer_list_states.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_summary_card.h"
 #include "home/provider/home_provider.h"
@@ -206,7 +208,40 @@ private Q_SLOTS:
         env.container->holder(DebtBuyerProvider::isShowToday).setState(today);
         openPage();
         QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::empty);
-        QCOMPARE(m_page->binding()->emptyView()->shownText(), line);
+        QCOMPARE(m_page->emptyView()->shownText(), line);
+    }
+
+    // The spinner and the empty view lie in the list's scroll area: the wheel at the top of an
+    // empty list reloads it.
+    void statesInScrollArea() {
+        env.api->on("debt_buyer_list", FakeApi::ok(listOf({})).withDelay(200));
+        openPage();
+        QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::loading);
+        QWidget *viewport = m_page->list()->viewport();
+        auto *loading = dynamic_cast<DebtBuyerLoadingView *>(m_page->binding()->loadingView());
+        QVERIFY(loading && loading->isVisible());
+        QCOMPARE(loading->parentWidget(), viewport);
+        QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::empty);
+        QVERIFY(!loading->isVisible());
+        DebtBuyerEmptyView *empty = m_page->emptyView();
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->parentWidget(), viewport);
+        QCOMPARE(empty->geometry(), viewport->rect());
+        QCOMPARE(empty->title(), QStringLiteral("暂无数据"));
+
+        // The wheel reaches the scroll area through the empty view.
+        const QPoint middle = empty->mapTo(m_window.get(), empty->rect().center());
+        QWidget *under = m_window->childAt(middle);
+        QCOMPARE(under, viewport);
+        serve({debtor(1, "李", "l", "5")});
+        const int before = loads();
+        QWheelEvent wheel(viewport->rect().center(), viewport->mapToGlobal(viewport->rect().center()), QPoint(),
+                          QPoint(0, AppRefreshIndicator::kWheelThreshold), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+        QTRY_COMPARE(loads(), before + 1);
+        QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::list);
+        QVERIFY(!empty->isVisible());
     }
 
     // A failed reload keeps the rows and says so; a failed first load shows the empty view.
@@ -215,7 +250,7 @@ private Q_SLOTS:
         openPage();
         QTRY_COMPARE(env.toast.shown, QStringList{"服务器维护中"});
         QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::empty);
-        QCOMPARE(m_page->binding()->emptyView()->shownText(), QStringLiteral("暂无欠款买家"));
+        QCOMPARE(m_page->emptyView()->shownText(), QStringLiteral("暂无欠款买家"));
 
         serve({debtor(1, "李", "l", "5")});
         FixedClock clock(localTime(2026, 3, 1, 9));

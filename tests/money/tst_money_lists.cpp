@@ -20,12 +20,14 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "home/page/statistic/statistic_status_views.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/statistic_spreadsheet_list.h"
@@ -249,6 +251,41 @@ private Q_SLOTS:
         QCOMPARE(lastTo(list).queryValue("page"), QStringLiteral("1"));
         QVERIFY(env.container->read(HomeProvider::shouldRefreshHomeProvider));
         QVERIFY(!env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+    }
+
+    // Before any load the report skeleton stands in; a list without records says "暂无数据",
+    // compact only for prepayments on phones.
+    void firstLoadAndEmptyViews_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("prepay phone") << true << QSize(759, 900) << true;
+        QTest::newRow("prepay tablet") << true << QSize(1280, 720) << false;
+        QTest::newRow("loan phone") << false << QSize(759, 900) << false;
+        QTest::newRow("loan tablet") << false << QSize(1280, 720) << false;
+    }
+    void firstLoadAndEmptyViews() {
+        QFETCH(bool, prepay);
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        const char *route = prepay ? "prepay_list" : "borrow_list";
+        m_window->resize(size);
+        env.api->on(route, FakeApi::ok(pageOf({})));
+        env.api->hold(route);
+        NavigatorUtils::push(m_nav, prepay ? QStringLiteral("/prepay_list") : QStringLiteral("/borrow_list"));
+        auto *page = qobject_cast<BorrowPrepayListPage *>(m_nav->topPage());
+        QVERIFY(page && env.api->waitForHeld(route));
+        PagedListBinding *binding = page->shownBinding();
+        QCOMPARE(binding->shown(), PagedListBinding::Shown::loading);
+        auto *skeleton = dynamic_cast<StatisticListLoadingView *>(binding->loadingView());
+        QVERIFY(skeleton);
+        QTRY_VERIFY(skeleton->isVisible());
+        QVERIFY(skeleton->showsWaitLine());
+        env.api->release(route);
+        QTRY_COMPARE(binding->shown(), PagedListBinding::Shown::empty);
+        QVERIFY(binding->emptyView()->isVisible());
+        QCOMPARE(binding->emptyView()->shownText(), QStringLiteral("暂无数据"));
+        QCOMPARE(binding->emptyView()->isCompact(), compact);
     }
 
     // A resize across the tablet rule switches cards and table; nothing is asked again.

@@ -79,7 +79,8 @@ class TestPrepayForms : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(page->buyerId(), qint64(31));
     }
-    static void retype(QLineEdit *e, const QString &text) {
+    template <class Edit>
+    static void retype(Edit *e, const QString &text) {
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);

@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
@@ -361,6 +362,33 @@ private Q_SLOTS:
                           R"("note":" 月底 ","pay_method":3})")
             << 300.0 << "张三 · 预存款 · 共2笔";
     }
+    // The note: one line growing to two as it wraps, at most 15 characters typed or pasted, no
+    // line break; Enter goes to the form.
+    void noteGrowsToTwoLines() {
+        QWidget form;
+        auto *note = new RepayNoteEdit(RepayFormScaffold::kNoteMax, &form);
+        note->setFixedWidth(120);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int oneLine = note->height();
+        note->setFocus();
+        typeText(note, QStringLiteral("月底"));
+        QCOMPARE(note->shownLines(), 1);
+        QCOMPARE(note->height(), oneLine);
+        typeText(note, QStringLiteral("一二三四五六七八九十一二三四五六七"));
+        QCOMPARE(note->text(), QStringLiteral("月底一二三四五六七八九十一二三"));
+        QCOMPARE(note->shownLines(), 2);
+        QVERIFY(note->height() > oneLine);
+        note->setPlainText(QStringLiteral("早\n晚"));
+        QCOMPARE(note->text(), QStringLiteral("早 晚"));
+        QCOMPARE(note->shownLines(), 1);
+        QCOMPARE(note->height(), oneLine);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(note, &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(note->text(), QStringLiteral("早 晚"));
+    }
+
     void repaysByKeyboard() {
         QFETCH(QStringList, debts);
         QFETCH(QString, prepay);

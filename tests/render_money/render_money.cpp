@@ -14,6 +14,7 @@
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 #include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/repay_form_scaffold.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "routers/mo_routes.h"
 #include "state/state_container.h"
@@ -111,6 +112,11 @@ int main(int argc, char **argv) {
             s.push(new SaleRepayPage, QStringLiteral("/sale_repay_page"));
             pumpEvents(500);
             renderShot(&s.window, out, QStringLiteral("repay_tab_%1").arg(sizeName(size)) + theme);
+            // A search that finds nobody.
+            c.holder(DebtBuyerProvider::searchBuyerName).setState(QStringLiteral("zz"));
+            pumpEvents(200);
+            renderShot(&s.window, out, QStringLiteral("repay_tab_empty_%1").arg(sizeName(size)) + theme);
+            c.holder(DebtBuyerProvider::searchBuyerName).setState(QString());
         }
 
         // The repayment form over three selected sales and a balance, both tiles on.
@@ -151,6 +157,7 @@ int main(int argc, char **argv) {
                 BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, 1234.5};
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
+                draw->noteField()->setPlainText(QStringLiteral("四月货款分两次还清，余款下月"));
                 pumpEvents(200);
                 renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
             }

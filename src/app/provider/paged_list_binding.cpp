@@ -1,5 +1,7 @@
 #include "provider/paged_list_binding.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -68,7 +70,8 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
 }
 
 PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView) {
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView),
+      m_statesInList(options.statesInList) {
     Q_ASSERT(m_view.widget && m_source.subscribe);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -82,11 +85,15 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     } else {
         m_listPage = m_view.widget;
     }
-    // The first load's stand-in: the kit's spinner in the middle.
-    m_loadingView = new QWidget(this);
-    auto *loadingLayout = new QVBoxLayout(m_loadingView);
-    loadingLayout->addWidget(new KitSpinner(24, 2.5, m_loadingView), 0, Qt::AlignCenter);
-    m_emptyView = new EmptyView(EmptyType::data, options.emptyText, options.compactEmpty, this);
+    // The first load's stand-in: the kit's spinner in the middle, unless the page has its own.
+    if (options.loadingView) {
+        m_loadingView = options.loadingView();
+    } else {
+        m_loadingView = new QWidget;
+        auto *loadingLayout = new QVBoxLayout(m_loadingView);
+        loadingLayout->addWidget(new KitSpinner(24, 2.5, m_loadingView), 0, Qt::AlignCenter);
+    }
+    m_emptyState = options.emptyView ? options.emptyView() : new EmptyView(EmptyType::data, options.emptyText, options.compactEmpty);
 
     m_errorView = new QWidget(this);
     auto *errorLayout = new QVBoxLayout(m_errorView);
@@ -102,14 +109,39 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch();
 
-    for (QWidget *page : {m_listPage, m_loadingView, static_cast<QWidget *>(m_emptyView), m_errorView})
-        m_stack->addWidget(page);
+    if (m_statesInList) {
+        // Over the rows, inside the scroll area: the pull sees the mouse and the wheel through them.
+        QWidget *viewport = m_view.widget->viewport();
+        for (QWidget *state : {m_loadingView, m_emptyState}) {
+            state->setParent(viewport);
+            state->setAttribute(Qt::WA_TransparentForMouseEvents);
+            state->setAutoFillBackground(true);
+            state->hide();
+        }
+        viewport->installEventFilter(this);
+        m_stack->addWidget(m_listPage);
+        m_stack->addWidget(m_errorView);
+    } else {
+        for (QWidget *page : {m_listPage, m_loadingView, m_emptyState, m_errorView})
+            m_stack->addWidget(page);
+    }
 
     m_subscriptions << m_source.subscribe(this, [this] { render(); });
     render();
 }
 
 PagedListBinding::~PagedListBinding() = default;
+
+EmptyView *PagedListBinding::emptyView() const { return dynamic_cast<EmptyView *>(m_emptyState); }
+
+bool PagedListBinding::eventFilter(QObject *watched, QEvent *event) {
+    if (m_statesInList && watched == m_view.widget->viewport() && event->type() == QEvent::Resize) {
+        const QRect area = m_view.widget->viewport()->rect();
+        m_loadingView->setGeometry(area);
+        m_emptyState->setGeometry(area);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QCoro::Task<bool> PagedListBinding::load() {
     m_lastLoadFailed = false;
@@ -172,10 +204,10 @@ void PagedListBinding::showView(Shown shown) {
         page = m_listPage;
         break;
     case Shown::loading:
-        page = m_loadingView;
+        page = m_statesInList ? m_listPage : m_loadingView;
         break;
     case Shown::empty:
-        page = m_emptyView;
+        page = m_statesInList ? m_listPage : m_emptyState;
         break;
     case Shown::error:
         page = m_errorView;
@@ -185,6 +217,16 @@ void PagedListBinding::showView(Shown shown) {
         // The theme may have changed since the view was built.
         if (auto *text = m_errorView->findChild<QLabel *>(QStringLiteral("errorText")))
             text->setStyleSheet(QStringLiteral("color: %1;").arg(KitTheme::current().onBackground.name(QColor::HexArgb)));
+    }
+    if (m_statesInList) {
+        const QRect area = m_view.widget->viewport()->rect();
+        for (auto [state, on] : {std::pair{m_loadingView, shown == Shown::loading}, std::pair{m_emptyState, shown == Shown::empty}}) {
+            if (on) {
+                state->setGeometry(area);
+                state->raise();
+            }
+            state->setVisible(on);
+        }
     }
     if (m_stack->currentWidget() != page)
         m_stack->setCurrentWidget(page);

@@ -61,6 +61,12 @@ public:
         bool errorView = true;
         // The empty view's small form (badge and text sized for a panel), whatever the height.
         bool compactEmpty = false;
+        // The page's own loading and empty views; null: the standard ones.
+        std::function<QWidget *()> loadingView;
+        std::function<QWidget *()> emptyView;
+        // On: the loading and empty views lie over the list inside its scroll area, so a pull
+        // works on them too.
+        bool statesInList = false;
     };
 
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
@@ -84,13 +90,17 @@ public:
     void reread() { render(); }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
     QWidget *errorView() const { return m_errorView; }
-    EmptyView *emptyView() const { return m_emptyView; }
+    // The standard empty view, or the page's own when that is one.
+    EmptyView *emptyView() const;
+    QWidget *loadingView() const { return m_loadingView; }
+    QWidget *emptyStateView() const { return m_emptyState; }
 
 private:
     static QCoro::Task<bool> track(QPointer<PagedListBinding> self, QCoro::Task<bool> running);
     static QCoro::Task<bool> refreshOutcome(QPointer<PagedListBinding> self);
     void render();
     void showView(Shown shown);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     PagedListSource m_source;
     PagedListView m_view;
@@ -99,13 +109,14 @@ private:
     AppRefreshIndicator *m_refresh = nullptr;
     QWidget *m_listPage = nullptr;
     QWidget *m_loadingView = nullptr;
-    EmptyView *m_emptyView = nullptr;
+    QWidget *m_emptyState = nullptr;
     QWidget *m_errorView = nullptr;
     SubscriptionScope m_subscriptions;
     Shown m_shown = Shown::loading;
     int m_itemCount = -1;
     bool m_lastLoadFailed = false;
     bool m_errorViewOn = true;
+    bool m_statesInList = false;
 };
 
 template <class N>

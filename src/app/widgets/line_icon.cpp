@@ -275,6 +275,12 @@ void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &co
         p->drawLine(QPointF(12, 12), QPointF(12, 3));
         p->drawPolyline(QPolygonF({QPointF(8.5, 6.5), QPointF(12, 3), QPointF(15.5, 6.5)}));
         break;
+    case Kind::inbox:
+        p->drawPolygon(QPolygonF({QPointF(6.5, 4.5), QPointF(17.5, 4.5), QPointF(21, 13), QPointF(21, 19.5),
+                                  QPointF(3, 19.5), QPointF(3, 13)}));
+        p->drawPolyline(QPolygonF({QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16), QPointF(16, 13),
+                                   QPointF(21, 13)}));
+        break;
     case Kind::bank:
         p->drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 3.5), QPointF(21, 9)}));
         for (qreal x : {6.0, 10.0, 14.0, 18.0}) p->drawLine(QPointF(x, 11.5), QPointF(x, 17));

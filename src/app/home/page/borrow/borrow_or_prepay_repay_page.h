@@ -19,6 +19,7 @@ class BaseDialog;
 class EntityPrimaryButton;
 class KitText;
 class QLineEdit;
+class RepayNoteEdit;
 class RepayFormScaffold;
 class StyledButton;
 
@@ -45,7 +46,7 @@ public:
     bool _isBorrowRepay() const { return m_args.type == 1; }
     RepayFormScaffold *scaffold() const { return m_scaffold; }
     QLineEdit *amountField() const { return m_amount; }
-    QLineEdit *noteField() const { return m_note; }
+    RepayNoteEdit *noteField() const { return m_note; }
     StyledButton *fillButton() const { return m_fill; }
     StyledButton *submitButton() const;
     KitText *availableText() const { return m_available; }
@@ -71,7 +72,7 @@ private:
     KitText *m_available = nullptr;
     StyledButton *m_fill = nullptr;
     QLineEdit *m_amount = nullptr;
-    QLineEdit *m_note = nullptr;
+    RepayNoteEdit *m_note = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;

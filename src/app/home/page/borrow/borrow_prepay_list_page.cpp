@@ -18,6 +18,7 @@
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
+#include "home/page/statistic/statistic_status_views.h"
 #include "home/provider/home_provider.h"
 #include "provider/paged_list_binding.h"
 #include "settings/settings_adaptive_layout.h"
@@ -332,9 +333,15 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
         view = PagedListView::of(m_list);
     }
     // The table pulls through its own refresh.
-    return new PagedListBinding(std::move(source), view,
-                                {.emptyText = QStringLiteral("暂无数据"), .pullToRefresh = !tablet,
-                                 .refreshDisplacement = 40, .errorView = false});
+    // The prepayment list's empty view is compact on phones.
+    const bool compactEmpty = m_prepay && !tablet;
+    return new PagedListBinding(
+        std::move(source), view,
+        {.pullToRefresh = !tablet,
+         .refreshDisplacement = 40,
+         .errorView = false,
+         .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
+         .emptyView = [compactEmpty] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), compactEmpty); }});
 }
 
 QWidget *BorrowPrepayListPage::buildSidePanel() {

@@ -22,6 +22,7 @@ class EntitySurfaceCard;
 class KitText;
 class PayMethodSegments;
 class QLineEdit;
+class RepayNoteEdit;
 class RepayFormScaffold;
 class RepaySwitchTile;
 class StyledButton;
@@ -60,7 +61,7 @@ public:
     RepayFormScaffold *scaffold() const { return m_scaffold; }
     bool isReady() const { return m_ready; }
     QLineEdit *cashField() const { return m_cash; }
-    QLineEdit *noteField() const { return m_note; }
+    RepayNoteEdit *noteField() const { return m_note; }
     StyledButton *fillButton() const { return m_fill; }
     RepaySwitchTile *prepayTile() const { return m_prepayTile; }
     RepaySwitchTile *roundOffTile() const { return m_roundOffTile; }
@@ -104,7 +105,7 @@ private:
     PayMethodSegments *m_payMethods = nullptr;
     QWidget *m_roundOffRow = nullptr;
     RepaySwitchTile *m_roundOffTile = nullptr;
-    QLineEdit *m_note = nullptr;
+    RepayNoteEdit *m_note = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
     RepaySwitchTile *m_smsSwitch = nullptr;
     EntitySurfaceCard *m_smsCard = nullptr;

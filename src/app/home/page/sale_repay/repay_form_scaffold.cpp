@@ -1,6 +1,8 @@
 #include "home/page/sale_repay/repay_form_scaffold.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -56,13 +58,74 @@ public:
     KitText *text;
 };
 
-QString lineEditSheet(const QColor &color, int weight) {
-    return QStringLiteral("QLineEdit{border:none;background:transparent;color:%1;font-weight:%2;}")
+QString lineEditSheet(const QColor &color, int weight, const char *type = "QLineEdit") {
+    return QStringLiteral("%1{border:none;background:transparent;color:%2;font-weight:%3;}")
+        .arg(QLatin1String(type))
         .arg(color.name(QColor::HexArgb))
         .arg(weight);
 }
 
 }  // namespace
+
+RepayNoteEdit::RepayNoteEdit(int maxLength, QWidget *parent) : QPlainTextEdit(parent), m_maxLength(maxLength) {
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(2);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        // Typed or pasted, the note keeps its first characters; a line break is no part of it.
+        QString text = toPlainText();
+        QString kept = text;
+        kept.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        kept = kept.left(m_maxLength);
+        if (kept != text) {
+            // Setting the text comes back here once more, with the kept text.
+            const int at = std::min(textCursor().position(), int(kept.size()));
+            setPlainText(kept);
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(at);
+            setTextCursor(cursor);
+            return;
+        }
+        fitHeight();
+    });
+    fitHeight();
+}
+
+void RepayNoteEdit::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void RepayNoteEdit::resizeEvent(QResizeEvent *e) {
+    QPlainTextEdit::resizeEvent(e);
+    fitHeight();
+}
+
+void RepayNoteEdit::changeEvent(QEvent *e) {
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fitHeight();
+}
+
+void RepayNoteEdit::fitHeight() {
+    const QFontMetricsF fm(font());
+    const qreal margin = document()->documentMargin();
+    const int avail = std::max(1, int(viewport()->width() - 2 * margin));
+    const QString text = toPlainText().isEmpty() ? QStringLiteral(" ") : toPlainText();
+    const qreal textH = fm.boundingRect(QRectF(0, 0, avail, 1e6), Qt::TextWrapAnywhere, text).height();
+    const int lines = std::clamp(int(std::round(textH / fm.lineSpacing())), 1, 2);
+    m_lines = lines;
+    const int h = int(std::ceil(lines * fm.lineSpacing() + 2 * margin)) + 4;
+    if (height() != h || minimumHeight() != h)
+        setFixedHeight(std::max(h, 32));
+}
 
 RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &body, QWidget *parent) : QWidget(parent) {
     auto *page = new QVBoxLayout(this);
@@ -206,20 +269,18 @@ RepayFormScaffold::NoteRow RepayFormScaffold::makeNoteRow() {
     auto *col = new QVBoxLayout(out.box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    out.edit = new QLineEdit;
+    out.edit = new RepayNoteEdit(kNoteMax);
     out.edit->setPlaceholderText(QStringLiteral("备注信息（最多15字）"));
-    out.edit->setMaxLength(kNoteMax);
-    out.edit->setMinimumHeight(32);
-    out.edit->setStyleSheet(lineEditSheet(entityPalette(this).strongText, 400));
+    out.edit->setStyleSheet(lineEditSheet(entityPalette(this).strongText, 400, "QPlainTextEdit"));
     TextScaleScope::setBasePixelSize(out.edit, 14);
     col->addWidget(out.edit);
     out.counter = new KitText(QStringLiteral("0/15"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
     out.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col->addWidget(out.counter);
-    QLineEdit *edit = out.edit;
+    RepayNoteEdit *edit = out.edit;
     KitText *counter = out.counter;
-    connect(edit, &QLineEdit::textChanged, counter,
-            [counter](const QString &t) { counter->setText(QStringLiteral("%1/%2").arg(t.size()).arg(kNoteMax)); });
+    connect(edit, &QPlainTextEdit::textChanged, counter,
+            [edit, counter] { counter->setText(QStringLiteral("%1/%2").arg(edit->text().size()).arg(kNoteMax)); });
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,26 @@ class QScrollArea;
 class QVBoxLayout;
 class StyledButton;
 class TapArea;
+
+// The note of the repayment forms: at most `maxLength` characters, one line that grows to two as
+// the text wraps. Enter is left to the form, which submits.
+class RepayNoteEdit : public QPlainTextEdit {
+public:
+    explicit RepayNoteEdit(int maxLength, QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    int shownLines() const { return m_lines; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void fitHeight();
+    int m_maxLength;
+    int m_lines = 1;
+};
 
 // The frame shared by the repayment form and the draw / loan-repay form: app bar, the buyer
 // header, one card of labelled rows with thin dividers, the submit button and what follows it,
@@ -66,10 +87,10 @@ public:
         QLineEdit *edit = nullptr;
     };
     AmountRow makeAmountRow(const QString &fillText, QColor tone, std::function<void()> onFill);
-    // Hint "备注信息（最多15字）", at most 15 characters, with a counter.
+    // Hint "备注信息（最多15字）", at most 15 characters, with a counter; one line growing to two.
     struct NoteRow {
         QWidget *box = nullptr;
-        QLineEdit *edit = nullptr;
+        RepayNoteEdit *edit = nullptr;
         KitText *counter = nullptr;
     };
     NoteRow makeNoteRow();

@@ -9,6 +9,7 @@
 #include "home/page/main/main_adaptive_layout.h"
 #include "home/page/prepay/prepay_adaptive_layout.h"
 #include "home/page/sale_repay/debt_buyer_card_list.h"
+#include "home/page/sale_repay/debt_buyer_list_states.h"
 #include "home/page/sale_repay/sale_repay_adaptive_body.h"
 #include "home/page/sale_repay/sale_repay_summary_card.h"
 #include "home/page/sale_repay/sale_repay_toolbar.h"
@@ -16,7 +17,6 @@
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "settings/settings_adaptive_layout.h"
-#include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/search_text_field.h"
@@ -80,7 +80,11 @@ SaleRepayPage::SaleRepayPage(QWidget *parent) : QWidget(parent) {
     };
     view.setPaging = [](bool, bool, std::function<void()>) {};  // the rows come whole; the footer stays
     m_binding = new PagedListBinding(std::move(source), view,
-                                     {.emptyText = emptyLine(), .pullToRefresh = true, .errorView = false});
+                                     {.pullToRefresh = true,
+                                      .errorView = false,
+                                      .loadingView = [] { return new DebtBuyerLoadingView; },
+                                      .emptyView = [this] { return m_empty = new DebtBuyerEmptyView(emptyLine()); },
+                                      .statesInList = true});
     m_binding->setObjectName(QStringLiteral("debtBuyerBinding"));
 
     auto *column = new QWidget;
@@ -171,8 +175,8 @@ void SaleRepayPage::syncRows() {
         return;
     m_list->setRows(c->read(DebtBuyerProvider::filterDebtBuyerList));
     m_toolbar->sync(c->read(DebtBuyerProvider::isShowToday), c->read(DebtBuyerProvider::sortType));
-    if (EmptyView *empty = m_binding ? m_binding->emptyView() : nullptr)
-        empty->setText(emptyLine());
+    if (m_empty)
+        m_empty->setText(emptyLine());
 }
 
 void SaleRepayPage::resizeEvent(QResizeEvent *e) {
@@ -194,6 +198,7 @@ void SaleRepayPage::relayout() {
     m_summaryRow->layout()->setAlignment(m_summary, grid ? Qt::AlignHCenter : Qt::Alignment());
     m_toolbar->setGrid(grid);
     m_list->setTextScale(scale);
+    m_empty->setTextScale(scale);
     m_list->setGrid(grid);
 }
 

@@ -10,6 +10,7 @@
 
 class CappedWidthBody;
 class DebtBuyerCardList;
+class DebtBuyerEmptyView;
 class PagedListBinding;
 class SaleRepaySummaryCard;
 class SaleRepayToolbar;
@@ -30,6 +31,7 @@ public:
     SaleRepaySummaryCard *summaryCard() const { return m_summary; }
     DebtBuyerCardList *list() const { return m_list; }
     PagedListBinding *binding() const { return m_binding; }
+    DebtBuyerEmptyView *emptyView() const { return m_empty; }
     SearchTextField *searchField() const;
     StyledButton *todayButton() const;
     StyledButton *sortButton(int sortType) const;
@@ -53,6 +55,7 @@ private:
     SaleRepayToolbar *m_toolbar = nullptr;
     DebtBuyerCardList *m_list = nullptr;
     PagedListBinding *m_binding = nullptr;
+    DebtBuyerEmptyView *m_empty = nullptr;
     CappedWidthBody *m_body = nullptr;
     QWidget *m_summaryRow = nullptr;
     bool m_grid = false;
