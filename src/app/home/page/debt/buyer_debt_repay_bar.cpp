@@ -30,22 +30,6 @@ constexpr int kIconGap = 6;
 constexpr int kShadowExtent = 10;
 constexpr qreal kShadowAlpha = 0.06;
 
-// "去还货款" with the two-way arrow before its label.
-class RepayButton : public StyledButton {
-public:
-    using StyledButton::StyledButton;
-
-protected:
-    void paintEvent(QPaintEvent *e) override {
-        StyledButton::paintEvent(e);
-        const ButtonStyle s = currentStyle();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal x = s.padding.left() - kIconGap - kIconPx;
-        LineIcon::paint(&p, QRectF(x, (height() - kIconPx) / 2, kIconPx, kIconPx), LineIcon::Kind::exchange,
-                        paintedForeground());
-    }
-};
 
 struct SummaryRun {
     QString text;
@@ -156,7 +140,7 @@ BuyerDebtRepayBar::BuyerDebtRepayBar(bool compact, const DebtBuyerItem &buyer, R
         summary->addWidget(m_line2);
     }
     row->addLayout(summary, 1);
-    m_button = new RepayButton(
+    m_button = new StyledButton(
         QStringLiteral("去还货款"),
         [compact](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::primaryElevated(w, compact ? 38 : 44, 10);
@@ -165,6 +149,9 @@ BuyerDebtRepayBar::BuyerDebtRepayBar(bool compact, const DebtBuyerItem &buyer, R
             s.disabledBackground = KitMetrics::withAlpha(kRepayGreen, 0.35);
             s.disabledForeground = Qt::white;
             s.padding = QMargins(16 + int(kIconPx) + kIconGap, 0, 16, 0);
+            s.icon = LineIcon::Kind::exchange;  // the two-way arrow
+            s.iconPx = kIconPx;
+            s.iconX = 16;
             return s;
         },
         [this] { pressRepay(); }, this);
