@@ -23,11 +23,7 @@ protected:
         QLinearGradient g(0, above ? height() : 0, 0, above ? 0 : height());
         QColor clear = *m_tint;
         clear.setAlpha(0);
-        // Eased rather than linear, so the band has no visible outer line.
         g.setColorAt(0, *m_tint);
-        QColor mid = *m_tint;
-        mid.setAlphaF(m_tint->alphaF() * 0.35);
-        g.setColorAt(0.45, mid);
         g.setColorAt(1, clear);
         p.fillRect(rect(), g);
     }
