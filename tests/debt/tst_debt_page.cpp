@@ -2,6 +2,7 @@
 // close, the phone number, and the debt tab's loads, filters, selection and repay bar.
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
 #include "common/user_providers.h"
@@ -413,7 +414,7 @@ private Q_SLOTS:
         QTRY_VERIFY(debtView(page));
         BuyerDebtRepayBar *bar = debtView(page)->repayBar();
         QVERIFY(!bar->repayButton()->isEnabled());
-        QCOMPARE(bar->findChild<KitText *>("repaySummary")->text(), QStringLiteral("尚未选择账单"));
+        QCOMPARE(bar->summaryText(), QStringLiteral("尚未选择账单"));
         // Everything selected while the second page is on its way: refused.
         QTRY_VERIFY(m_env.state().isLoadingMore);
         m_env.detail().selectAll(true);
@@ -437,8 +438,84 @@ private Q_SLOTS:
         bar->repayButton()->click();
         m_env.nav->pop(QStringLiteral("refresh_debt"));
         QVERIFY(m_env.api->waitForRequests(1));
-        QCOMPARE(m_env.api->lastRequest().queryValue("page"), QStringLiteral("1"));
+        // Page 1 answers at once, so page 2 may already follow it: look at the first.
+        QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").first().queryValue("page"), QStringLiteral("1"));
         QTRY_COMPARE(m_env.state().selectedDebtList.count(true), 0);
+    }
+
+    // The phone summary paints the count in the strong text and the sum in the debt red, after
+    // it; in dark the red is lifted only as far as it must go to read on the bar.
+    void compactSummaryColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void compactSummaryColours() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        const auto restore = qScopeGuard([] { KitTheme::setDark(false); });
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(debtView(page) && !m_env.state().isLoading);
+        m_env.detail().selectDebt(0);
+        m_env.detail().selectDebt(2);
+        BuyerDebtRepayBar *bar = debtView(page)->repayBar();
+        QTRY_VERIFY(bar->summaryText().startsWith(QStringLiteral("已选 2 笔，共 ¥")));
+        auto *summary = bar->findChild<CompactRepaySummary *>(QStringLiteral("repaySummary"));
+        QVERIFY(summary && summary->isVisible());
+
+        const EntityThemePalette pal = entityPalette(bar);
+        const QColor red = CompactRepaySummary::sumColor(pal.surface);
+        if (!dark)
+            QCOMPARE(red.rgb(), QColor::fromRgba(0xFFC62828).rgb());
+        QVERIFY(KitColors::contrast(red, pal.surface) >= 4.5);
+        QVERIFY(red.red() > 2 * red.green());
+
+        const QImage image = summary->grab().toImage();
+        int strongRight = -1, redLeft = image.width(), redCount = 0, strongCount = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qRgb(qRed(px), qGreen(px), qBlue(px)) == red.rgb()) {
+                    ++redCount;
+                    redLeft = std::min(redLeft, x);
+                } else if (qRgb(qRed(px), qGreen(px), qBlue(px)) == pal.strongText.rgb()) {
+                    ++strongCount;
+                    strongRight = std::max(strongRight, x);
+                }
+            }
+        }
+        QVERIFY2(strongCount > 0 && redCount > 0, qPrintable(QStringLiteral("%1 %2").arg(strongCount).arg(redCount)));
+        QVERIFY(strongRight < redLeft);
+    }
+
+    // "去还货款" carries its arrow on the left; the bar casts its shadow over the list above it.
+    void repayBarIconAndShadow() {
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(debtView(page) && !m_env.state().isLoading);
+        m_env.detail().selectDebt(0);
+        BuyerDebtRepayBar *bar = debtView(page)->repayBar();
+        StyledButton *button = bar->repayButton();
+        QTRY_VERIFY(button->isEnabled() && button->isVisible());
+        const QImage image = button->grab().toImage();
+        const int iconRight = button->currentStyle().padding.left() - 4;
+        int light = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 12; x < iconRight; ++x)
+                light += QColor(image.pixel(x, y)).lightness() > 200;
+        QVERIFY2(light > 10, qPrintable(QString::number(light)));
+
+        QWidget *shadow = bar->shadow();
+        QVERIFY(shadow && shadow->isVisible());
+        QCOMPARE(shadow->parentWidget(), bar->parentWidget());
+        QCOMPARE(shadow->geometry().bottom() + 1, bar->y());
+        QCOMPARE(shadow->width(), bar->width());
+        QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // It follows the bar when the window changes size.
+        m_env.window->resize(700, 820);
+        QTRY_COMPARE(shadow->geometry().bottom() + 1, bar->y());
+        QCOMPARE(shadow->width(), bar->width());
     }
 
     // ---- cards ------------------------------------------------------------------------------

@@ -230,6 +230,8 @@ void StyledButton::paintEvent(QPaintEvent *) {
     p.setFont(label.font);
     p.setPen(fg);
     p.drawText(content, int(s.contentAlign) | Qt::TextSingleLine, label.text);
+    if (s.icon)
+        LineIcon::paint(&p, QRectF(s.iconX, (height() - s.iconPx) / 2, s.iconPx, s.iconPx), *s.icon, fg);
 }
 
 MyButton::MyButton(const QString &text, Options o, std::function<void()> onPressed, QWidget *parent)

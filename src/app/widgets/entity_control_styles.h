@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/line_icon.h"
+
 // How one button looks: a value that callers may adjust before handing it to a button.
 struct ButtonStyle {
     QColor background = Qt::transparent;
@@ -23,6 +25,11 @@ struct ButtonStyle {
     qreal fontPx = 14;
     int fontWeight = 600;
     Qt::Alignment contentAlign = Qt::AlignCenter;
+    // A line icon in the label's colour, `iconX` from the left and centred vertically; the
+    // padding keeps the label clear of it.
+    std::optional<LineIcon::Kind> icon;
+    qreal iconPx = 16;
+    qreal iconX = 12;
 };
 
 // The app's button styles and the compact rule: a window narrower than 420 is compact.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "widgets/edge_shadow.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
@@ -132,6 +133,8 @@ MyAppBar::MyAppBar(const QString &title, const QString &centeredTitle, QList<Act
         relayout();
         update();
     });
+    // Offset 4 down, blur 14, 5 %: seen below the bar, over the page, as a band that fades out.
+    new EdgeShadow(this, EdgeShadow::Edge::below, 11, QColor(0, 0, 0, 13));
     relayout();
 }
 
@@ -193,61 +196,6 @@ void MyAppBar::onBack() {
 
 void MyAppBar::resizeEvent(QResizeEvent *) {
     relayout();
-    placeShadow();
-}
-
-namespace {
-
-// Offset 4 down, blur 14, 5 %: seen below the bar as a band that fades out.
-class AppBarShadow : public QWidget {
-public:
-    static constexpr int kHeight = 11;
-    explicit AppBarShadow(QWidget *parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setObjectName(QStringLiteral("appBarShadow"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor(0, 0, 0, 13));
-        g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.fillRect(rect(), g);
-    }
-};
-
-}  // namespace
-
-bool MyAppBar::event(QEvent *e) {
-    switch (e->type()) {
-    case QEvent::Move:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-    case QEvent::ZOrderChange:
-        placeShadow();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(e);
-}
-
-void MyAppBar::placeShadow() {
-    QWidget *parent = parentWidget();
-    if (m_shadow && m_shadow->parentWidget() != parent) {
-        delete m_shadow.data();
-    }
-    if (!parent || isWindow())
-        return;
-    if (!m_shadow)
-        m_shadow = new AppBarShadow(parent);
-    m_shadow->setGeometry(x(), y() + height(), width(), AppBarShadow::kHeight);
-    m_shadow->setVisible(isVisible());
-    if (isVisible())
-        m_shadow->raise();
 }
 
 void MyAppBar::relayout() {

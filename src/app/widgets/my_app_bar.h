@@ -68,12 +68,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    bool event(QEvent *) override;
 
 private:
-    // The soft shadow below the bar lies over the page under it: a sibling kept just below.
-    void placeShadow();
-    QPointer<QWidget> m_shadow;
 
     void relayout();
     void onBack();

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "data/buyer_detail_provider.h"
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "state/state_container.h"
@@ -61,8 +63,17 @@ void BuyerDebtTableSelectIndicator::paint(QPainter *p, const QRectF &box, const 
     QFont f = KitMetrics::font(13, 700);
     p->setFont(f);
     p->setPen(on ? accent : KitMetrics::withAlpha(pal.strongText, 0.72));
-    p->drawText(QRectF(box.left(), box.top(), 32, box.height()), Qt::AlignRight | Qt::AlignVCenter,
-                QString::number(m_index + 1));
+    // Equal-width figures, so the numbers of a column line up digit by digit: each digit is
+    // centred in a cell as wide as the widest one, the cells packed from the right.
+    const QFontMetricsF fm(f);
+    qreal cell = 0;
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1))
+        cell = std::max(cell, fm.horizontalAdvance(d));
+    const QString number = QString::number(m_index + 1);
+    qreal right = box.left() + 32;
+    for (qsizetype i = number.size() - 1; i >= 0; --i, right -= cell)
+        p->drawText(QRectF(right - cell, box.top(), cell, box.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+                    QString(number[i]));
     const QRectF ring(box.left() + 40, box.center().y() - 9, 18, 18);
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(on ? accent : KitMetrics::withAlpha(pal.mutedText, 0.55), 1.8));

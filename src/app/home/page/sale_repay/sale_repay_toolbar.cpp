@@ -20,20 +20,6 @@ constexpr int kPanelPad = 12;
 constexpr int kGap = 8;
 constexpr int kOneRowFrom = 920;
 
-// "查看今日" with a calendar before the label.
-class TodayButton : public StyledButton {
-public:
-    using StyledButton::StyledButton;
-
-protected:
-    void paintEvent(QPaintEvent *e) override {
-        StyledButton::paintEvent(e);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal size = 14;
-        LineIcon::paint(&p, QRectF(12, (height() - size) / 2, size, size), LineIcon::Kind::calendar, paintedForeground());
-    }
-};
 }  // namespace
 
 SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(parent) {
@@ -46,7 +32,7 @@ SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(pare
                                    this);
     m_search->setObjectName(QStringLiteral("debtBuyerSearch"));
     m_search->lineEdit()->setAccessibleName(QStringLiteral("搜索买家"));
-    m_today = new TodayButton(
+    m_today = new StyledButton(
         QStringLiteral("查看今日"),
         [this](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::secondaryOutlined(w, m_grid ? 44 : 40, 12);
@@ -56,6 +42,9 @@ SaleRepayToolbar::SaleRepayToolbar(Callbacks cb, QWidget *parent) : QWidget(pare
                 s.foreground = kAmberText;
             }
             s.padding = QMargins(30, 0, 12, 0);
+            s.icon = LineIcon::Kind::calendar;
+            s.iconPx = 14;
+            s.iconX = 12;
             s.fontPx = 13;
             return s;
         },
