@@ -518,6 +518,44 @@ private Q_SLOTS:
         QCOMPARE(shadow->width(), bar->width());
     }
 
+    // On phones the bar runs edge to edge at the bottom while the list keeps the page padding;
+    // the tablet bar is left where it was, also after a trip through the phone layout.
+    void repayBarSpansThePhoneWidth() {
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        QPointer<BuyerDebtDetailDebtView> debt = debtView(page);
+        QVERIFY(debt);
+        QTRY_VERIFY(debt->isTabletLayout() && !m_env.state().isLoading);
+        const auto inPage = [page](const QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const QRect tablet = inPage(debt->repayBar());
+        QVERIFY(tablet.left() > 0 && tablet.right() < page->width() - 1);
+
+        m_env.window->resize(759, 900);
+        m_env.settle(200);
+        QVERIFY(debt && !debt->isTabletLayout());
+        BuyerDebtRepayBar *bar = debt->repayBar();
+        QTRY_VERIFY(bar->isVisible());
+        const QRect phone = inPage(bar);
+        QCOMPARE(phone.left(), 0);
+        QCOMPARE(phone.width(), page->width());
+        QCOMPARE(phone.bottom(), page->height() - 1);
+        const QRect list = inPage(debt->list());
+        QCOMPARE(list.left(), 12);
+        QCOMPARE(list.right(), page->width() - 13);
+        QVERIFY(list.bottom() < phone.top());
+        QWidget *shadow = bar->shadow();
+        QVERIFY(shadow->isVisible());
+        QCOMPARE(shadow->geometry().bottom() + 1, bar->y());
+        QCOMPARE(shadow->width(), bar->width());
+        QCOMPARE(shadow->x(), bar->x());
+
+        m_env.window->resize(1280, 720);
+        m_env.settle(200);
+        QVERIFY(debt && debt->isTabletLayout());
+        QCOMPARE(inPage(debt->repayBar()), tablet);
+    }
+
     // ---- cards ------------------------------------------------------------------------------
 
     void cardTexts() {

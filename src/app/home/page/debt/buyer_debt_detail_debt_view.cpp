@@ -338,6 +338,17 @@ QWidget *BuyerDebtDetailDebtView::appliedFilterArea() const { return m_appliedRe
 
 BuyerDebtRepayBar *BuyerDebtDetailDebtView::repayBar() const { return m_tablet ? m_tabletBar : m_phoneBar; }
 
+void BuyerDebtDetailDebtView::setPhoneInset(const QMargins &inset) {
+    m_phoneInset = inset;
+    m_phoneBody->layout()->setContentsMargins(inset.left(), inset.top(), inset.right(), 0);
+    applyStackInset();
+}
+
+void BuyerDebtDetailDebtView::applyStackInset() {
+    // The skeleton has no bar, so it keeps the whole padding.
+    m_stack->setContentsMargins(m_stack->currentWidget() == m_skeleton ? m_phoneInset : QMargins());
+}
+
 bool BuyerDebtDetailDebtView::showsSkeleton() const { return m_stack->currentWidget() == m_skeleton; }
 
 QString BuyerDebtDetailDebtView::headerCountText() const { return m_count->text(); }
@@ -346,9 +357,14 @@ QString BuyerDebtDetailDebtView::headerCountText() const { return m_count->text(
 
 QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     auto *panel = new QWidget(this);
-    auto *col = new QVBoxLayout(panel);
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+    m_phoneBody = new QWidget(panel);
+    auto *col = new QVBoxLayout(m_phoneBody);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
+    outer->addWidget(m_phoneBody, 1);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(2, 0, 2, 0);
@@ -453,7 +469,7 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
                                                self->onRepayResult(r);
                                        },
                                        panel);
-    col->addWidget(m_phoneBar);
+    outer->addWidget(m_phoneBar);
     setTabOrder(m_selectAll, m_filterButton);
     setTabOrder(m_filterButton, m_list);
     return panel;
@@ -623,6 +639,7 @@ void BuyerDebtDetailDebtView::onStateChanged() {
     const bool other = m_buyer && s->buyerId != m_buyer->id;
     if (other) {
         m_stack->setCurrentWidget(m_skeleton);
+        applyStackInset();
         return;
     }
     syncRows();
@@ -633,6 +650,7 @@ void BuyerDebtDetailDebtView::onStateChanged() {
     m_tableFooter->setVisible(s->isLoadingMore);
     m_list->setPaging(true, s->isLoadingMore, {});
     m_stack->setCurrentWidget(m_tablet ? m_tabletPanel : m_phone);
+    applyStackInset();
 }
 
 void BuyerDebtDetailDebtView::syncRows() {
@@ -784,6 +802,7 @@ void BuyerDebtDetailDebtView::relayout() {
     }
     if (m_stack->currentWidget() != m_skeleton)
         m_stack->setCurrentWidget(m_tablet ? m_tabletPanel : m_phone);
+    applyStackInset();
     if (auto *line = m_tabletPanel->findChild<QWidget *>(QStringLiteral("topDivider"))) {
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, entityPalette(this).outline);

@@ -47,6 +47,8 @@ public:
     AppListView *list() const { return m_list; }
     StatisticSpreadsheetList<SaleItem> *table() const { return m_table; }
     BuyerDebtRepayBar *repayBar() const;
+    // The page's padding on phones; the repay bar stays outside it, edge to edge at the bottom.
+    void setPhoneInset(const QMargins &inset);
     QWidget *appliedFilterBar() const { return m_appliedBar; }
     // The clip around it that grows and shrinks as it comes and goes.
     QWidget *appliedFilterArea() const;
@@ -80,6 +82,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *m_phoneBody = nullptr;
+    QMargins m_phoneInset;
+    void applyStackInset();
     QWidget *buildPhonePanel();
     QWidget *buildTabletPanel();
     QWidget *buildFilterPanel(bool sheet, QWidget *host);

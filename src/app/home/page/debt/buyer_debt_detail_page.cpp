@@ -331,6 +331,7 @@ void BuyerDebtDetailPage::rebuildTabArea() {
             w->deleteLater(), w->hide();
         delete item;
     }
+    m_tabTop = nullptr;
     m_header = nullptr;
     m_strip = nullptr;
     m_tabs = nullptr;
@@ -339,8 +340,14 @@ void BuyerDebtDetailPage::rebuildTabArea() {
         return;
     auto *col = static_cast<QVBoxLayout *>(lay);
     col->setSpacing(0);
-    m_header = new HeaderCard(m_tabArea);
-    col->addWidget(m_header);
+    // Header and strip keep the page padding on phones; the tabs set their own.
+    m_tabTop = new QWidget(m_tabArea);
+    auto *top = new QVBoxLayout(m_tabTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    col->addWidget(m_tabTop);
+    m_header = new HeaderCard(m_tabTop);
+    top->addWidget(m_header);
     QList<DebtLazyTabView::Factory> factories;
     const std::optional<DebtBuyerItem> buyer = m_buyer;
     for (const QString &label : std::as_const(m_labels)) {
@@ -352,18 +359,19 @@ void BuyerDebtDetailPage::rebuildTabArea() {
             factories << [buyer] { return static_cast<QWidget *>(new BuyerDebtDetailBorrowView(buyer)); };
     }
     m_tabs = new DebtLazyTabView(factories, m_tabArea);
+    m_tabs->onBuilt = [this] { applyTabInsets(); };
     if (m_labels.size() == 1) {
-        col->addSpacing(m_tablet ? 8 : 2);
+        top->addSpacing(m_tablet ? 8 : 2);
     } else {
-        col->addSpacing(m_tablet ? 8 : 6);
-        m_strip = new DebtTabStrip(m_labels, m_tablet, m_tabArea);
+        top->addSpacing(m_tablet ? 8 : 6);
+        m_strip = new DebtTabStrip(m_labels, m_tablet, m_tabTop);
         QPointer<DebtLazyTabView> tabs = m_tabs;
         m_strip->onChanged = [tabs](int index) {
             if (tabs)
                 tabs->setCurrentIndex(index);
         };
-        col->addWidget(m_strip);
-        col->addSpacing(m_tablet ? 8 : 6);
+        top->addWidget(m_strip);
+        top->addSpacing(m_tablet ? 8 : 6);
     }
     col->addWidget(m_tabs, 1);
     m_tabs->setCurrentIndex(0);
@@ -383,13 +391,36 @@ void BuyerDebtDetailPage::relayout() {
     const int w = m_body->width() > 0 ? m_body->width() : width();
     m_tablet = BorrowAdaptiveLayout::useTabletListLayout(this, w);
     QMargins pad = SettingsAdaptiveLayout::pagePadding(w);
-    if (!m_tablet)
-        pad.setTop(8);
-    m_content->setContentsMargins(pad);
+    if (m_tablet) {
+        m_content->setContentsMargins(pad);
+        m_sideInset = QMargins();
+    } else {
+        // The debt tab's repay bar runs edge to edge, so the sides and the bottom are padded
+        // inside the tab area instead.
+        m_content->setContentsMargins(0, 8, 0, 0);
+        m_sideInset = QMargins(pad.left(), 0, pad.right(), pad.bottom());
+    }
+    for (QWidget *w : {m_errorHost, m_loading, m_nothing})
+        w->setContentsMargins(m_sideInset);
+    applyTabInsets();
     m_body->setMaxWidth(m_tablet ? std::nullopt : std::optional<int>(1120));
     if (m_strip)
         m_strip->setCentered(m_tablet);
     m_loadingLayer->setGeometry(m_body->geometry());
+}
+
+void BuyerDebtDetailPage::applyTabInsets() {
+    if (m_tabTop)
+        m_tabTop->layout()->setContentsMargins(m_sideInset.left(), 0, m_sideInset.right(), 0);
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget *view = m_tabs->viewAt(i);
+        if (auto *debt = qobject_cast<BuyerDebtDetailDebtView *>(view))
+            debt->setPhoneInset(m_sideInset);
+        else if (view)
+            view->setContentsMargins(m_sideInset);
+    }
 }
 
 void BuyerDebtDetailPage::paintEvent(QPaintEvent *) {
@@ -591,6 +622,8 @@ void DebtLazyTabView::setCurrentIndex(int index) {
         m_stack->removeWidget(placeholder);
         placeholder->deleteLater();
         m_views[index] = view;
+        if (onBuilt)
+            onBuilt();
         // The new view takes the text scale of the scope it now lies in.
         for (QWidget *w = this; w; w = w->parentWidget())
             TextScaleScope::refresh(w);

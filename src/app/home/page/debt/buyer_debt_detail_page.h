@@ -62,6 +62,7 @@ private:
     void render();
     void rebuildTabArea();
     void relayout();
+    void applyTabInsets();
     void ensureDataLoaded();
     void fetchBuyerDetail(qint64 id);
     void onStateReported(const DebtBuyerDetailState &next);
@@ -78,6 +79,8 @@ private:
     QWidget *m_loading;
     QWidget *m_nothing;
     QWidget *m_loadingLayer;
+    QWidget *m_tabTop = nullptr;
+    QMargins m_sideInset;
     QWidget *m_header = nullptr;
     DebtTabStrip *m_strip = nullptr;
     DebtLazyTabView *m_tabs = nullptr;
@@ -134,6 +137,8 @@ public:
     bool isBuilt(int index) const;
     QWidget *viewAt(int index) const;
     int count() const { return int(m_factories.size()); }
+    // Called once a tab's view has been built.
+    std::function<void()> onBuilt;
 
 private:
     QList<Factory> m_factories;
