@@ -243,7 +243,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::newRow("server error") << "server" << 100200;
         QTest::newRow("transport error") << "transport" << 0;
-        QTest::newRow("logout in flight") << "logout" << 1007;
+        QTest::newRow("logout in flight") << "logout" << 0;
         QTest::newRow("success") << "success" << 0;
     }
     void modifySingleFlight() {
@@ -276,8 +276,16 @@ private Q_SLOTS:
         if (ending == u"server")
             QCOMPARE(first->msg, QStringLiteral("记录已锁定"));
 
-        // Changing a load is not one of the logged money operations.
-        QCOMPARE(logLines().size(), loggedBefore);
+        // A money write: one attempt line and one result line, the refused second submit none.
+        QVERIFY(spin([&] { return logLines().size() == loggedBefore + 2; }));
+        const QStringList lines = logLines().mid(loggedBefore);
+        QVERIFY2(lines[0].contains(QStringLiteral("|g|s=0|id=5|c=10|w=200|n=a\\|b|sd=1")), qPrintable(lines[0]));
+        if (ending == u"server")
+            QVERIFY2(lines[1].endsWith(QStringLiteral("|s=2|cd=100200|mg=记录已锁定")), qPrintable(lines[1]));
+        else if (ending != u"transport")
+            QVERIFY2(lines[1].contains(QStringLiteral("|g|s=1|id=5")), qPrintable(lines[1]));
+        if (ending == u"logout")  // the reply came for the account that is gone: nothing held changes
+            QCOMPARE(m_container->read(CarGoodsListProvider::detailState), CarGoodsDetailState{});
 
         // The next submit is sent, on the holder the account now has.
         m_api->on("modify_car_goods", FakeApi::ok(record(5)).withDelay(kDelayMs));

@@ -5,6 +5,7 @@
 
 #include "common/mo_storage.h"
 #include "data/buyer_detail_provider.h"
+#include "data/car_goods_list_provider.h"
 #include "data/sale_provider.h"
 #include "home/provider/home_provider.h"
 #include "state/state_container.h"
@@ -63,6 +64,32 @@ private Q_SLOTS:
         QVERIFY(m_api->waitForRequests(2));
         QTest::qWait(100);
         QCOMPARE(m_api->requestsTo(QStringLiteral("sale_list")).size(), 0);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("car_goods_list")).size(), 0);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("car_goods_detail")).size(), 0);
+    }
+
+    // A sale changed from a truck load's detail: the loaded list and the shown load reload with
+    // their own queries.
+    void truckLoadsReloadOnceLoaded() {
+        m_api->on(QStringLiteral("car_goods_list"), FakeApi::ok(page(1, 1)).withDelay(20));
+        m_api->on(QStringLiteral("car_goods_detail"), FakeApi::ok(JsonValue{{"id", 8}}).withDelay(20));
+        auto &list = m_container->notifier(CarGoodsListProvider::listState);
+        list.changeTime(TimeFilterType::custom, 100, 200);
+        (void)list.fetchData();
+        (void)m_container->notifier(CarGoodsListProvider::detailState).fetchDetail(8);
+        QTRY_VERIFY(m_container->read(CarGoodsListProvider::isLoaded) &&
+                    m_container->read(CarGoodsListProvider::isDetailLoaded));
+        m_api->clearRequests();
+
+        DataRefreshUtils::refreshAfterModify(*m_container, 5);
+        QVERIFY(m_api->waitForRequests(4));
+        QTest::qWait(60);
+        const auto loads = m_api->requestsTo(QStringLiteral("car_goods_list"));
+        const auto shown = m_api->requestsTo(QStringLiteral("car_goods_detail"));
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(loads.first().queryValue(QStringLiteral("start_date")), QStringLiteral("100"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().queryValue(QStringLiteral("car_goods_id")), QStringLiteral("8"));
     }
 
 private:

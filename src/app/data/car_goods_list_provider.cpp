@@ -6,15 +6,15 @@
 #include "net/net_utils.h"
 
 
-void CarGoodsDetailNotifier::fetchDetail(qint64 id) {
+QCoro::Task<bool> CarGoodsDetailNotifier::fetchDetail(qint64 id) {
     if (id <= 0) {
         // A reply still on its way belongs to another record: cancelling drops it.
         PagedListNotifier::onDispose();
         setState(CarGoodsDetailState{CarGoodsDetailInfo::defaultInfo(), false, true});
-        return;
+        co_return true;
     }
     JsonValue params{{QStringLiteral("car_goods_id"), id}};
-    fetchData(params);
+    co_return co_await fetchData(params);
 }
 
 JsonValue CarGoodsDetailNotifier::modifyBody(qint64 id, const QString &count, const QString &weight,
@@ -45,31 +45,30 @@ void CarGoodsDetailNotifier::appendCostPairs(JsonValue &body, const QMap<int, QS
 QCoro::Task<CarGoodsItem> CarGoodsDetailNotifier::modify(qint64 id, QString count, QString weight, QString category,
                                                          QString note, qint64 date, QMap<int, QString> names,
                                                          QMap<int, QString> amounts) {
-    if (*m_modifying)
-        throw MoException(kBusyCode, QString());
-    const std::shared_ptr<bool> busy = m_modifying;
     const LivenessToken alive = livenessToken();
-    *busy = true;
-    m_modifyCancel = CancelToken::create();
-
+    MoneyWriteRequest request;
+    request.code = kModifyLogCode;
+    request.path = QStringLiteral("modify_car_goods");
+    request.body = modifyBody(id, count, weight, category, note, date, names, amounts);
+    request.fields = {{QStringLiteral("id"), QString::number(id)},
+                      {QStringLiteral("c"), count},
+                      {QStringLiteral("w"), weight},
+                      {QStringLiteral("n"), note},
+                      {QStringLiteral("sd"), QString::number(date)}};
+    // Taken (or refused with kBusyCode) before the first suspension.
+    auto running = MoneyWrite::perform<CarGoodsItem>(m_gate, std::move(request));
     std::optional<CarGoodsItem> reply;
-    std::optional<MoException> failure;
     try {
-        RequestArgs args;
-        args.params = modifyBody(id, count, weight, category, note, date, names, amounts);
-        args.isShowLoading = true;
-        args.cancelToken = m_modifyCancel;
-        auto request = NetUtils::requestData<CarGoodsItem>(Method::Post, QStringLiteral("modify_car_goods"), args);
-        reply = co_await std::move(request);
+        reply = co_await std::move(running);
     } catch (const MoException &e) {
-        failure = e;
-    } catch (...) {
-        failure.emplace(9999, QStringLiteral("数据处理失败"));
+        if (e.code() == kBusyCode || !e.msg().isEmpty())
+            throw;
+        throw MoException(e.code(), QStringLiteral("修改车货失败"));
     }
-    // Settled on every outcome, also when the account was reset meanwhile.
-    *busy = false;
-    if (failure) {
-        throw MoException(failure->code(), failure->msg().isEmpty() ? QStringLiteral("修改车货失败") : failure->msg());
+    if (!reply) {
+        CarGoodsItem bare = CarGoodsItem::empty();
+        bare.id = id;
+        co_return bare;
     }
     if (alive)
         applyModified(*reply);
@@ -90,12 +89,6 @@ void CarGoodsDetailNotifier::applyModified(const CarGoodsItem &reply) {
     next.detail = next.detail.copyWith(
         held.copyWith(reply.count, reply.weight, reply.category, names, amounts, reply.note, reply.date));
     setState(std::move(next));
-}
-
-void CarGoodsDetailNotifier::onDispose() {
-    PagedListNotifier::onDispose();
-    if (m_modifyCancel)
-        m_modifyCancel->cancel(QStringLiteral("disposed"));
 }
 
 const NotifierHolder<CarGoodsListNotifier> CarGoodsListProvider::listState{

@@ -10,8 +10,8 @@
 #include "common/json_value.h"
 #include "data/car_goods_detail_info.h"
 #include "data/car_goods_list_info.h"
+#include "data/money_write.h"
 #include "data/paged_list_state.h"
-#include "net/cancel_token.h"
 #include "common/time_filter_type.h"
 
 struct CarGoodsListState {
@@ -62,17 +62,21 @@ struct CarGoodsDetailTraits {
 class CarGoodsDetailNotifier : public PagedListNotifier<CarGoodsDetailState, CarGoodsDetailTraits> {
 public:
     // A modify asked for while one runs: nothing is sent.
-    static constexpr int kBusyCode = -9001;
+    static constexpr int kBusyCode = MoneyWrite::kBusyCode;
+    // Operation-log code of a change of a load (attempt and result lines).
+    static inline const QString kModifyLogCode = QStringLiteral("g");
 
-    // An id of 0 or less sends nothing and shows the blank record as loaded.
-    void fetchDetail(qint64 id);
+    // An id of 0 or less sends nothing and shows the blank record as loaded. True once this
+    // record's reply is shown; false when it failed, was superseded or the holder was reset.
+    QCoro::Task<bool> fetchDetail(qint64 id);
 
-    // POST "modify_car_goods" with the loading overlay; gives the reply's record, or throws
-    // MoException. One at a time: a second call while one runs fails at once with kBusyCode.
+    // POST "modify_car_goods" with the loading overlay, logged as a money write; gives the
+    // reply's record (the id alone when the reply has none), or throws MoException. One at a
+    // time: a second call while one runs fails at once with kBusyCode and sends nothing.
     // `names` and `amounts` are keyed by cost item 1..6.
     QCoro::Task<CarGoodsItem> modify(qint64 id, QString count, QString weight, QString category, QString note,
                                      qint64 date, QMap<int, QString> names, QMap<int, QString> amounts);
-    bool isModifying() const { return *m_modifying; }
+    bool isModifying() const { return m_gate.isBusy(); }
 
     // The request body: blank cost names are left out, an empty amount is sent as "0".
     static JsonValue modifyBody(qint64 id, const QString &count, const QString &weight, const QString &category,
@@ -82,15 +86,12 @@ public:
     // blank, then its trimmed amount or "0".
     static void appendCostPairs(JsonValue &body, const QMap<int, QString> &names, const QMap<int, QString> &amounts);
 
-protected:
-    void onDispose() override;
-
 private:
     void applyModified(const CarGoodsItem &reply);
 
-    // Shared with the running modify, which settles it whatever happens to this notifier.
-    std::shared_ptr<bool> m_modifying = std::make_shared<bool>(false);
-    CancelTokenPtr m_modifyCancel;
+    // Its flag is shared with the running modify, which settles it whatever happens to this
+    // notifier; a reset does not cancel a write already sent.
+    MoneyWriteGate m_gate;
 };
 
 class CarGoodsListProvider {

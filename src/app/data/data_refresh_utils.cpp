@@ -2,6 +2,7 @@
 
 #include "common/json_value.h"
 #include "data/buyer_detail_provider.h"
+#include "data/car_goods_list_provider.h"
 #include "data/sale_provider.h"
 #include "home/provider/home_provider.h"
 #include "state/state_container.h"
@@ -26,10 +27,20 @@ void refreshBuyerDetail(StateContainer &container, qint64 buyerId) {
 
 void refreshSaleList(StateContainer &container) { container.notifier(SaleProvider::saleState).refresh(); }
 
+void refreshTruckLoads(StateContainer &container) {
+    // Holders nobody has loaded yet stay unmade and unasked.
+    if (container.isAlive(CarGoodsListProvider::listState) && container.read(CarGoodsListProvider::isLoaded))
+        (void)container.notifier(CarGoodsListProvider::listState).refresh();
+    if (container.isAlive(CarGoodsListProvider::detailState) && container.read(CarGoodsListProvider::isDetailLoaded) &&
+        container.read(CarGoodsListProvider::detailInfo).item.id > 0)
+        (void)container.notifier(CarGoodsListProvider::detailState).refresh();
+}
+
 void refreshAfterModify(StateContainer &container, qint64 buyerId) {
     refreshTodayDebtList(container);
     refreshBuyerDetail(container, buyerId);
     refreshSaleList(container);
+    refreshTruckLoads(container);
 }
 
 }  // namespace DataRefreshUtils

@@ -13,6 +13,8 @@ void refreshTodayDebtList(StateContainer &container);
 void refreshBuyerDetail(StateContainer &container, qint64 buyerId);
 // The sale list with its saved query.
 void refreshSaleList(StateContainer &container);
-// All three, in that order, side by side.
+// The truck-load list and the shown load, each only once it has loaded.
+void refreshTruckLoads(StateContainer &container);
+// All four, in that order, side by side.
 void refreshAfterModify(StateContainer &container, qint64 buyerId);
 }  // namespace DataRefreshUtils
