@@ -755,6 +755,7 @@ void StatisticSpreadsheetView::clickAt(const QPointF &pos) {
     }
     const std::optional<int> row = rowAtPoint(pos);
     if (!row) return;
+    if (clickCellChild(*row, pos)) return;
     if (m_args.rowActions) {
         const QRectF cell = actionsCellRect(*row);
         const int side = m_mode == StatisticTableMode::tablet ? 30 : 26;
@@ -769,6 +770,30 @@ void StatisticSpreadsheetView::clickAt(const QPointF &pos) {
         }
     }
     activateRow(*row);
+}
+
+bool StatisticSpreadsheetView::clickCellChild(int row, std::optional<QPointF> pos) {
+    const BuiltRow &built = builtRow(row);
+    const bool tablet = m_mode == StatisticTableMode::tablet;
+    for (int c = 0; c < m_resolved.size() && c < built.cells.size(); ++c) {
+        const StatisticCellRendererPtr child = built.cells[c].child;
+        if (!child) continue;
+        const QRectF part = rowPartRect(row, c < m_frozen || m_frozen == 0);
+        const QRectF box(columnLeft(c), part.top(), m_resolved[c], part.height());
+        // A scrolled cell under the pinned part is not the one clicked.
+        if (pos && (!box.contains(*pos) || (m_frozen > 0 && c >= m_frozen && pos->x() < m_pinnedWidth))) continue;
+        qreal s = 1;
+        const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
+        const QRectF placed = fitRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet), &s);
+        if (s <= 0) continue;
+        const QPointF at = pos ? (*pos - placed.topLeft()) / s : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
+        if (child->click(at)) {
+            viewport()->update();
+            return true;
+        }
+        if (pos) return false;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1248,9 +1273,12 @@ void StatisticSpreadsheetView::keyPressEvent(QKeyEvent *e) {
     case Qt::Key_Right:
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 40);
         return;
+    case Qt::Key_Space:
+        // Space presses the row's own control when a cell has one that takes clicks.
+        if (m_focusRow && clickCellChild(*m_focusRow, std::nullopt)) return;
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         if (m_focusRow) {
             activateRow(*m_focusRow);
             return;

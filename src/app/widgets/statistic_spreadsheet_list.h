@@ -175,7 +175,8 @@ public:
     QRectF footerRect() const;
     // The row under a viewport point; none for the header, the footer and empty space.
     std::optional<int> rowAtPoint(const QPointF &pos) const;
-    // Runs what a click at `pos` does (row tap, actions cell, header control).
+    // Runs what a click at `pos` does (row tap, actions cell, header control, or a cell's child
+    // renderer that takes the click: it goes before the row tap).
     void clickAt(const QPointF &pos);
 
 protected:
@@ -220,6 +221,9 @@ private:
     std::pair<int, int> rowsInView(int extent) const;
     void maybeScheduleLoadMore();
     void activateRow(int row);
+    // Offers a click to the child renderers of `row`'s cells: the one under `pos`, or without a
+    // position (the keyboard) the first that takes a click at its centre. True when one took it.
+    bool clickCellChild(int row, std::optional<QPointF> pos);
     void openActionSheet(const QList<StatisticTableRowAction> &actions);
     void ensureRowVisible(int row);
     std::optional<int> handleAt(const QPointF &pos) const;

@@ -1,0 +1,469 @@
+#include "home/page/statistic/car_goods_detail_page.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "common/book_providers.h"
+#include "common/mo_exception.h"
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "data/car_goods_list_provider.h"
+#include "data/debt_buyer_provider.h"
+#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/debt/sale_detail_bottom_sheet.h"
+#include "home/page/statistic/car_goods_header_card.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "home/page/statistic/statistic_status_views.h"
+#include "home/provider/home_provider.h"
+#include "provider/page_calls.h"
+#include "provider/paged_list_binding.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "state/state_container.h"
+#include "util/desktop_save_dialog.h"
+#include "util/other_utils.h"
+#include "util/share_excel_utils.h"
+#include "util/toast.h"
+#include "widgets/app_list_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
+#include "widgets/load_more_footer.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/statistic_spreadsheet_list.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+const QColor kPaid = QColor::fromRgba(0xFF2E7D32);
+const QColor kOwing = QColor::fromRgba(0xFFC75146);
+
+StateContainer &container() { return StateContainer::required(); }
+
+std::optional<UserInfo> signedIn() { return container().read(UserProviders::userInfo); }
+
+class VerticalRule : public QWidget {
+public:
+    VerticalRule() { setFixedSize(1, 28); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), entityPalette(this).outline); }
+};
+
+// Until the painted sale card of the reports lands here: the report kit's numbered record card.
+StatisticRecordCardData interimSaleCard(const SaleItem &sale, int index) {
+    StatisticRecordCardData d;
+    d.index = index + 1;
+    d.title = sale.goods_name;
+    d.subtitle = sale.buyer_name + QStringLiteral("  ") + sale.getSaleDateFromTimestamp();
+    d.tappable = true;
+    d.showArrow = true;
+    d.details << StatisticRecordCardLine{sale.type == 2 ? QStringLiteral("快速记账") : sale.totalAmountStr()};
+    const SaleRoleLabels labels(signedIn());
+    d.details << StatisticRecordCardLine{labels.shouldAmountLabel() + u' ' + CarGoodsText::number(sale.should_amount) +
+                                         QStringLiteral("   ") + labels.realAmountLabel() + u' ' +
+                                         CarGoodsText::number(sale.real_amount) + QStringLiteral("   欠款 ") +
+                                         CarGoodsText::number(sale.debt)};
+    return d;
+}
+
+}  // namespace
+
+CarGoodsDetailPage::SaleCardPainter CarGoodsDetailPage::saleCardPainter() {
+    SaleCardPainter painter;
+    painter.height = [](const SaleItem &sale, int index, int width, const QWidget *context) {
+        const bool narrow = StatisticRecordCard::isNarrow(context);
+        return int(std::ceil(StatisticRecordCard::height(interimSaleCard(sale, index), width, narrow)));
+    };
+    painter.paint = [](QPainter *p, const QRect &rect, const SaleItem &sale, int index, bool hovered,
+                       const QWidget *context) {
+        const bool narrow = StatisticRecordCard::isNarrow(context);
+        const QRectF box = QRectF(rect).adjusted(1, 0, -1, -StatisticRecordCard::spaceBelow(narrow));
+        StatisticRecordCard::paint(p, box, interimSaleCard(sale, index), context, narrow, hovered);
+    };
+    return painter;
+}
+
+CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
+    : QWidget(parent), TapCardDetailGuideMixin(this), m_id(carGoodsId) {
+    PageCalls::tieToAccount(this);
+    setObjectName(QStringLiteral("CarGoodsDetailPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_appBar = new MyAppBar(QStringLiteral("车货详情"), {}, {ActionItem{QStringLiteral("修改车货"), [this] { _openModify(); }}},
+                            std::nullopt, this);
+    outer->addWidget(m_appBar);
+    auto *body = new QWidget(this);
+    m_stack = new QStackedLayout(body);
+    outer->addWidget(body, 1);
+    const auto exporter = [this] { (void)_exportExcel(); };
+
+    // Cards: the export button, the load's card, the sales.
+    m_cardColumn = new QWidget;
+    auto *cardCol = new QVBoxLayout(m_cardColumn);
+    cardCol->setSpacing(10);
+    m_cardExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, true);
+    m_cardExport->setObjectName(QStringLiteral("exportButton"));
+    cardCol->addWidget(m_cardExport);
+    m_header = new CarGoodsHeaderCardView;
+    cardCol->addWidget(m_header);
+    m_cards = new AppListView;
+    m_cards->setObjectName(QStringLiteral("saleCards"));
+    m_cards->setAccessibleName(QStringLiteral("车货明细"));
+    m_cards->setItemExtentBuilder([this](int item) {
+        if (item >= m_shown.sales.size())
+            return LoadMoreFooter::kHeight;
+        return saleCardPainter().height(m_shown.sales[item], item, m_cards->viewport()->width() - 2, m_cards);
+    });
+    m_cards->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+        if (item >= m_shown.sales.size()) {
+            p->setFont(KitMetrics::font(12));
+            p->setPen(entityPalette(m_cards).mutedText);
+            p->drawText(rect, Qt::AlignCenter, QStringLiteral("已经全部加载完毕"));
+            return;
+        }
+        saleCardPainter().paint(p, rect, m_shown.sales[item], item, st.hovered || st.pressed, m_cards);
+    });
+    QObject::connect(m_cards, &AppListView::itemClicked, this, [this](int item) {
+        if (item >= 0 && item < m_shown.sales.size())
+            _showSaleDetail(m_shown.sales[item]);
+    });
+    m_firstRowKey.attach(m_cards->viewport(), [this]() -> std::optional<QRect> {
+        if (m_tablet || m_shown.sales.isEmpty())
+            return std::nullopt;
+        return m_cards->visualRect(m_cards->model()->index(0, 0));
+    });
+    m_cardBinding = makeBinding(false);
+    cardCol->addWidget(m_cardBinding, 1);
+    m_cardPanel = new StatisticAdaptiveBody(m_cardColumn, 1120);
+    m_stack->addWidget(m_cardPanel);
+
+    // Table: a header card with the export button, the title and the six metrics, then the table.
+    m_tablePanel = new QWidget;
+    auto *tableCol = new QVBoxLayout(m_tablePanel);
+    tableCol->setContentsMargins(10, 8, 10, 6);
+    tableCol->setSpacing(8);
+    auto *head = new QWidget;
+    auto *headCol = new QVBoxLayout(head);
+    headCol->setContentsMargins(0, 0, 0, 0);
+    headCol->setSpacing(8);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(12);
+    m_tableExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, false);
+    m_tableExport->setObjectName(QStringLiteral("exportButton"));
+    m_tableExport->setFixedWidth(108);
+    first->addWidget(m_tableExport);
+    m_title = new KitText(QStringLiteral("车货详情"), 15, 800, [](const QWidget *w) { return entityPalette(w).strongText; });
+    m_title->setObjectName(QStringLiteral("tableTitle"));
+    m_title->setMaxLines(1);
+    first->addWidget(m_title, 1);
+    headCol->addLayout(first);
+    m_metricsLine = new QWidget;
+    auto *metrics = new QHBoxLayout(m_metricsLine);
+    metrics->setContentsMargins(0, 0, 0, 0);
+    metrics->setSpacing(0);
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            metrics->addWidget(new VerticalRule, 0, Qt::AlignVCenter);
+        auto *cell = new QWidget;
+        auto *row = new QHBoxLayout(cell);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(4);
+        auto *label = new KitText(QString(), 12, 500, [](const QWidget *w) { return entityPalette(w).mutedText; });
+        const QColor color = i == 4 ? kPaid : i == 5 ? kOwing : QColor();
+        auto *value = new KitText(QString(), 15, 800, [color](const QWidget *w) {
+            return color.isValid() ? color : entityPalette(w).strongText;
+        });
+        label->setMaxLines(1);
+        value->setMaxLines(1);
+        row->addWidget(label);
+        row->addWidget(value, 1);
+        m_metricLabels << label;
+        m_metricValues << value;
+        metrics->addWidget(cell, 1);
+    }
+    headCol->addWidget(m_metricsLine);
+    auto *headCard = new StatisticSurfaceCard(head, QMargins(12, 8, 12, 8));
+    TextScaleScope::setScale(headCard, StatisticAdaptiveLayout::compactHeaderScale());
+    tableCol->addWidget(headCard);
+    m_table = new StatisticSpreadsheetView;
+    m_table->setObjectName(QStringLiteral("saleTable"));
+    m_table->setAccessibleName(QStringLiteral("车货明细"));
+    m_tableBinding = makeBinding(true);
+    tableCol->addWidget(m_tableBinding, 1);
+    m_stack->addWidget(m_tablePanel);
+
+    m_subscriptions << container().subscribe(CarGoodsListProvider::detailState, this, [this] { sync(); });
+    m_subscriptions << container().subscribe(UserProviders::userInfo, this, [this] { sync(); });
+    sync();
+    relayout();
+
+    PageCalls::afterPaint(this, [this] {
+        guardBack();
+        if (m_started)
+            return;
+        (void)binding()->load();
+    });
+}
+
+CarGoodsDetailPage::~CarGoodsDetailPage() { dispose(); }
+
+QAbstractButton *CarGoodsDetailPage::modifyAction() const {
+    const QList<QAbstractButton *> actions = m_appBar->actionButtons();
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+CarGoodsCompactButton *CarGoodsDetailPage::exportButton() const { return m_tablet ? m_tableExport : m_cardExport; }
+
+PagedListBinding *CarGoodsDetailPage::binding() const { return m_tablet ? m_tableBinding : m_cardBinding; }
+
+bool CarGoodsDetailPage::showsOwnDetail() const {
+    // The holder forgets another load's rows when this page asks for its own, so once asked a
+    // loaded holder holds this load.
+    return m_started && container().read(CarGoodsListProvider::isDetailLoaded);
+}
+
+CarGoodsDetailInfo CarGoodsDetailPage::shownDetail() const {
+    return showsOwnDetail() ? container().read(CarGoodsListProvider::detailInfo) : CarGoodsDetailInfo::defaultInfo();
+}
+
+QString CarGoodsDetailPage::tableTitle() const { return m_title->text(); }
+
+QCoro::Task<bool> CarGoodsDetailPage::reload() {
+    QPointer<CarGoodsDetailPage> self(this);
+    m_started = true;
+    auto loading = container().notifier(CarGoodsListProvider::detailState).fetchDetail(m_id);
+    const bool ok = co_await std::move(loading);
+    if (self)
+        self->sync();
+    co_return ok;
+}
+
+PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
+    QPointer<CarGoodsDetailPage> self(this);
+    StateContainer *c = &container();
+    PagedListSource source;
+    source.subscribe = [c](QObject *context, std::function<void()> changed) {
+        return c->subscribe(CarGoodsListProvider::detailState, context, std::move(changed));
+    };
+    source.itemCount = [self] { return self ? int(self->m_shown.sales.size()) : 0; };
+    source.hasMore = [] { return false; };
+    source.isLoaded = [self] { return self && self->showsOwnDetail(); };
+    source.load = [self](JsonValue &) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->reload();
+    };
+    source.refresh = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->reload();
+    };
+    PagedListView view;
+    if (tablet) {
+        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
+            if (!self) return;
+            args.columns = StatisticSaleItemTableConfig::columnsFor(signedIn());
+            QPointer<CarGoodsDetailPage> page = self;
+            args.rowBuilder = [page](int row) -> QList<StatisticTableCellData> {
+                if (!page || row >= page->m_shown.sales.size()) return {};
+                return StatisticSaleItemTableConfig::buildRow(page->m_shown.sales[row], row);
+            };
+            args.cellBuilder = [page](int row, int column) -> StatisticTableCellData {
+                if (!page || row >= page->m_shown.sales.size()) return {};
+                return StatisticSaleItemTableConfig::buildCell(page->m_shown.sales[row], row, column);
+            };
+            args.rowTapBuilder = [page](int row) -> std::function<void()> {
+                if (!page || row >= page->m_shown.sales.size()) return {};
+                const SaleItem sale = page->m_shown.sales[row];
+                return [page, sale] {
+                    if (page) page->_showSaleDetail(sale);
+                };
+            };
+            args.frozenColumnCount = 2;
+            args.firstRowKey = self->m_firstRowKey;
+        });
+    } else {
+        view.widget = m_cards;
+        view.setItemCount = [self](int count) {
+            // After the last card the footer; never a further page.
+            if (self) self->m_cards->setItemCount(count > 0 ? count + 1 : 0);
+        };
+        view.setPaging = [](bool, bool, std::function<void()>) {};
+    }
+    auto *b = new PagedListBinding(std::move(source), view,
+                                   {.emptyText = {}, .pullToRefresh = true, .errorView = false,
+                                    .loadingView = [tablet] {
+                                        return new StatisticListLoadingView(QStringLiteral("正在加载数据"), tablet);
+                                    }});
+    b->setObjectName(tablet ? QStringLiteral("tableBinding") : QStringLiteral("cardBinding"));
+    return b;
+}
+
+void CarGoodsDetailPage::sync() {
+    const CarGoodsDetailInfo next = shownDetail();
+    const bool rowsChanged = next.sales != m_shown.sales;
+    m_shown = next;
+    const CarGoodsItem &load = m_shown.item;
+    const bool hasLoad = showsOwnDetail() && load.id > 0;
+    if (QAbstractButton *modify = modifyAction())
+        modify->setVisible(hasLoad);
+    const bool canExport = showsOwnDetail() && !m_shown.sales.isEmpty();
+    m_cardExport->setEnabled(canExport);
+    m_tableExport->setEnabled(canExport);
+    const std::optional<UserInfo> user = signedIn();
+    m_header->setVisible(hasLoad);
+    m_header->setTexts(CarGoodsHeaderCard::texts(load, user));
+    m_title->setText(hasLoad ? load.dateTimeText() + QStringLiteral("  扎账人：") + load.operator_name
+                             : QStringLiteral("车货详情"));
+    m_metricsLine->setVisible(hasLoad);
+    const SaleRoleLabels labels(user);
+    const QStringList names{QStringLiteral("总件数"), QStringLiteral("总重量"), QStringLiteral("总样数"),
+                            labels.shouldAmountLabel(), labels.realAmountLabel(), QStringLiteral("欠款")};
+    const QStringList values{CarGoodsText::number(load.count),  CarGoodsText::number(load.weight),
+                             CarGoodsText::number(load.category), load.displayShouldAmount(),
+                             load.displayRealAmount(),           load.displayDebtAmount()};
+    for (int i = 0; i < 6; ++i) {
+        m_metricLabels[i]->setText(names[i]);
+        m_metricValues[i]->setText(values[i]);
+    }
+    if (rowsChanged)
+        m_cards->reloadRows();
+    m_cards->viewport()->update();
+    m_table->viewport()->update();
+    m_cardBinding->reread();
+    m_tableBinding->reread();
+    if (!m_shown.sales.isEmpty())
+        scheduleTapCardDetailGuide(true, m_tablet);
+}
+
+// ---- actions -------------------------------------------------------------------------------
+
+void CarGoodsDetailPage::_showSaleDetail(const SaleItem &sale) {
+    QPointer<CarGoodsDetailPage> self(this);
+    const std::function<void()> reload = PageCalls::bound(this, [self] {
+        if (!self) return;
+        self->m_changed = true;
+        (void)self->binding()->load();
+    });
+    const auto onDeleted = [reload] {
+        if (StateContainer *c = StateContainer::instance()) {
+            c->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+            c->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+        }
+        reload();
+    };
+    SaleDetailBottomSheet::show(this, sale, onDeleted, true, true, 8);
+}
+
+void CarGoodsDetailPage::_openModify() {
+    if (!showsOwnDetail() || m_shown.item.id <= 0)
+        return;
+    QPointer<CarGoodsDetailPage> self(this);
+    const std::function<void()> reload = PageCalls::bound(this, [self] {
+        if (!self) return;
+        self->m_changed = true;
+        (void)self->binding()->load();
+    });
+    NavigatorUtils::push(this, QStringLiteral("/car_goods_modify_page"),
+                         {.arguments = QVariantMap{{QStringLiteral("item"), QVariant::fromValue(m_shown.item)}},
+                          .resultCallback = [reload](const QVariant &result) {
+                              if (result.toBool()) reload();
+                          }});
+}
+
+QCoro::Task<> CarGoodsDetailPage::_exportExcel() {
+    if (!showsOwnDetail() || m_shown.sales.isEmpty())
+        co_return;
+    QPointer<CarGoodsDetailPage> self(this);
+    const CarGoodsDetailInfo detail = m_shown;
+    const SaleRoleLabels labels(signedIn());
+    const std::optional<BookInfo> book = container().read(BookProviders::bookInfo);
+    const QString stall = book ? book->twz_name : QString();
+    other_utils::showLoading(QStringLiteral("正在生成Excel..."));
+    bool overlay = true;
+    try {
+        auto building = ShareExcelUtils::buildCarGoodsExcel(labels.counterpartyLabel(), detail.item, detail.sales,
+                                                            labels.realAmountLabel(), labels.shouldAmountLabel(), stall);
+        const QString path = co_await std::move(building);
+        other_utils::hideLoading();
+        overlay = false;
+        // A page that was closed meanwhile (gone, or leaving its route) asks for no place.
+        if (!self)
+            co_return;
+        if (Navigator *nav = Navigator::of(self); nav && nav->pageOf(self) != self)
+            co_return;
+        auto saving = DesktopSaveDialog::copyToChosenPath(path, QStringLiteral("车货详情.xlsx"));
+        const bool saved = co_await std::move(saving);
+        if (saved)
+            Toast::show(QStringLiteral("Excel 已保存"));
+    } catch (const MoException &e) {
+        Toast::show(e.msg().isEmpty() ? QStringLiteral("导出Excel失败") : e.msg());
+    } catch (...) {
+        Toast::show(QStringLiteral("导出Excel失败"));
+    }
+    if (overlay)
+        other_utils::hideLoading();
+}
+
+void CarGoodsDetailPage::leave() {
+    if (std::exchange(m_leaving, true))
+        return;
+    QPointer<CarGoodsDetailPage> self(this);
+    // Out of the navigator's back handling first: it is still walking its guards.
+    PageCalls::queued(this, [self] {
+        if (self) NavigatorUtils::pop(self, self->m_changed);
+    });
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void CarGoodsDetailPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    guardBack();
+}
+
+void CarGoodsDetailPage::guardBack() {
+    if (m_guarded)
+        return;
+    Navigator *nav = Navigator::of(this);
+    if (!nav || nav->pageOf(this) != this)
+        return;  // not on its route yet: the first frame tries again
+    m_guarded = true;
+    // Back is caught: the page leaves with its changed flag.
+    QPointer<CarGoodsDetailPage> self(this);
+    nav->addPopGuard(this, [self] {
+        if (!self) return true;
+        self->leave();
+        return false;
+    });
+}
+
+void CarGoodsDetailPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void CarGoodsDetailPage::relayout() {
+    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
+    m_cardColumn->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
+    if (tablet != m_tablet) {
+        m_tablet = tablet;
+        binding()->reread();
+    }
+    m_stack->setCurrentWidget(m_tablet ? m_tablePanel : m_cardPanel);
+    m_cards->reloadRows();
+}
+
+void CarGoodsDetailPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

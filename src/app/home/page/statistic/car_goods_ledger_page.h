@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "common/decimal.h"
+#include "data/car_goods_ledger_state.h"
+#include "state/subscription_scope.h"
+#include "widgets/tap_area.h"
+
+class AppListView;
+class BaseDialog;
+class CarGoodsCompactButton;
+class KitText;
+class QLineEdit;
+class QStackedLayout;
+class SearchTextField;
+class StatisticAdaptiveListScaffold;
+class StatisticFilterCard;
+class StatisticMetricChip;
+class StyledButton;
+class TimeSelectorPanel;
+template <class T>
+class StatisticSpreadsheetList;
+
+// A filled box that shows its choice (or its hint) and opens a choice sheet; Enter, Space or a
+// tap opens it.
+class LedgerSelector : public TapArea {
+public:
+    struct Item {
+        QString label;
+        QString value;
+    };
+    LedgerSelector(const QString &hint, std::function<void(const QString &value)> onChosen, QWidget *parent = nullptr);
+    void setItems(const QList<Item> &items, std::optional<QString> current);
+    void setOnChosen(std::function<void(const QString &value)> onChosen) { m_onChosen = std::move(onChosen); }
+    // What the box shows: the chosen label, the hint when nothing is chosen.
+    QString shownText() const;
+    void setCompact(bool compact);
+    QSize sizeHint() const override;
+    void open();
+
+protected:
+    void tapped() override { open(); }
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_hint;
+    QList<Item> m_items;
+    std::optional<QString> m_current;
+    std::function<void(const QString &)> m_onChosen;
+    bool m_compact = false;
+};
+
+// The in-memory payment ledger of truck loads, for administrators: register an amount to pay
+// per truck and project, record payments against it, filter and sum. Its three dialogs live
+// here too.
+class CarGoodsLedgerPage : public QWidget {
+public:
+    static const QStringList kPayMethods;
+
+    explicit CarGoodsLedgerPage(QWidget *parent = nullptr);
+
+    // An amount typed into a dialog, as stored: above 0, at most two decimals (rounded) and
+    // within the money limit; none otherwise.
+    static std::optional<QString> readAmount(const QString &typed);
+    static QString currency(const QString &amount);
+    static QString currency(const Decimal &amount);
+    // What a record's unpaid amount is: total - paid, never below 0.
+    static Decimal unpaidOf(const CarGoodsLedgerRecord &record);
+
+    bool isLocked() const;
+    bool isTableShown() const;
+    StatisticAdaptiveListScaffold *scaffold() const { return m_scaffold; }
+    SearchTextField *keywordField() const { return m_keyword; }
+    LedgerSelector *projectSelector() const { return m_project; }
+    LedgerSelector *statusSelector() const { return m_status; }
+    StyledButton *registerButton() const { return m_registerButton; }
+    StyledButton *projectButton() const { return m_projectButton; }
+    AppListView *recordList() const { return m_cards; }
+    QWidget *tableWidget() const;
+    QStringList summaryValues() const;
+    const QList<CarGoodsLedgerRecord> &records() const { return m_records; }
+
+    // The dialogs; each gives the dialog it opened (none when it opened nothing).
+    BaseDialog *_openRegisterDialog();
+    BaseDialog *_openPayDialog(const CarGoodsLedgerRecord &record);
+    BaseDialog *_openProjectSettingDialog();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QWidget *buildLedger();
+    QWidget *buildLock();
+    void sync();
+    void relayout();
+    int cardHeight(int item) const;
+    void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
+    QRectF payButtonRect(const QRectF &card) const;
+
+    QList<CarGoodsLedgerRecord> m_records;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_lock = nullptr;
+    QWidget *m_ledger = nullptr;
+    QWidget *m_column = nullptr;
+    StatisticAdaptiveListScaffold *m_scaffold = nullptr;
+    StatisticFilterCard *m_filterCard = nullptr;
+    QWidget *m_filters = nullptr;
+    SearchTextField *m_keyword = nullptr;
+    LedgerSelector *m_project = nullptr;
+    LedgerSelector *m_status = nullptr;
+    TimeSelectorPanel *m_time = nullptr;
+    StyledButton *m_registerButton = nullptr;
+    StyledButton *m_projectButton = nullptr;
+    QList<StatisticMetricChip *> m_chips;
+    QStackedLayout *m_contentStack = nullptr;
+    QWidget *m_listPanel = nullptr;
+    QWidget *m_listCard = nullptr;
+    QStackedLayout *m_listStack = nullptr;
+    KitText *m_empty = nullptr;
+    AppListView *m_cards = nullptr;
+    StatisticSpreadsheetList<CarGoodsLedgerRecord> *m_table = nullptr;
+    bool m_compact = false;
+    SubscriptionScope m_subscriptions;
+};

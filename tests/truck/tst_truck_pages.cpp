@@ -1,0 +1,588 @@
+#include <QtTest/QTest>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "common/app_plugins.h"
+#include "common/book_providers.h"
+#include "common/clock.h"
+#include "common/user_providers.h"
+#include "data/car_goods_list_provider.h"
+#include "engine/api/plugin_registry.h"
+#include "home/page/statistic/car_goods_detail_page.h"
+#include "home/page/statistic/car_goods_header_card.h"
+#include "home/page/statistic/car_goods_list_page.h"
+#include "home/page/statistic/car_goods_modify_page.h"
+#include "home/page/statistic/car_goods_share_page.h"
+#include "home/page/statistic/car_goods_summary_page.h"
+#include "plugins/file_selector/file_selector.h"
+#include "provider/paged_list_binding.h"
+#include "routers/mo_routes.h"
+#include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "settings/settings_inline_field.h"
+#include "support/net_fixture.h"
+#include "support/test_fixture.h"
+#include "support/widget_helpers.h"
+#include "util/other_utils.h"
+#include "widgets/app_list_view.h"
+#include "widgets/entity_control_styles.h"
+#include "widgets/kit_text.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/statistic_spreadsheet_list.h"
+#include "../data_truck/xlsx_reader.h"
+
+namespace {
+
+using Items = QList<CarGoodsItem>;
+
+CarGoodsItem load(qint64 id, const QString &count = QStringLiteral("10"), const QString &weight = QStringLiteral("200")) {
+    CarGoodsItem c = CarGoodsItem::empty();
+    c.id = id;
+    c.count = count;
+    c.weight = weight;
+    c.category = QStringLiteral("3");
+    c.operator_name = QStringLiteral("老王");
+    c.should_amount = QStringLiteral("180");
+    c.real_amount = QStringLiteral("100");
+    c.debt = QStringLiteral("80");
+    c.date = localTime(2026, 5, 2, 8, 30).toSecsSinceEpoch();
+    return c;
+}
+
+CarGoodsItem charged(CarGoodsItem c, const QList<std::pair<int, QString>> &names, const QList<QString> &amounts = {}) {
+    QString *n[] = {&c.cg_name_1, &c.cg_name_2, &c.cg_name_3, &c.cg_name_4, &c.cg_name_5, &c.cg_name_6};
+    QString *a[] = {&c.cg_amount_1, &c.cg_amount_2, &c.cg_amount_3, &c.cg_amount_4, &c.cg_amount_5, &c.cg_amount_6};
+    for (int i = 0; i < names.size(); ++i) {
+        *n[names[i].first - 1] = names[i].second;
+        *a[names[i].first - 1] = i < amounts.size() ? amounts[i] : QStringLiteral("5");
+    }
+    return c;
+}
+
+JsonValue loadJson(qint64 id) {
+    return JsonValue{{"id", id},          {"count", "10"},       {"weight", "200"}, {"category", "3"},
+                     {"operator_name", "老王"}, {"should_amount", "180"}, {"real_amount", "100"}, {"debt", "80"},
+                     {"date", localTime(2026, 5, 2, 8, 30).toSecsSinceEpoch()}};
+}
+
+JsonValue listPage(qint64 page, qint64 last, int rows) {
+    JsonValue data = JsonValue::makeArray();
+    for (int i = 0; i < rows; ++i)
+        data.append(loadJson(page * 100 + i));
+    return JsonValue{{"cur_page", page}, {"last_page", last}, {"data", data}};
+}
+
+JsonValue detailJson(qint64 id, int sales) {
+    JsonValue d = loadJson(id);
+    JsonValue rows = JsonValue::makeArray();
+    for (int i = 0; i < sales; ++i)
+        rows.append(JsonValue{{"id", id * 10 + i},   {"goods_name", "白菜"}, {"buyer_name", "张三"},
+                              {"should_amount", "25"}, {"real_amount", "5"}, {"debt", "20"}, {"type", 1},
+                              {"sale_date", localTime(2026, 5, 2, 9).toSecsSinceEpoch()}});
+    d.insert("sales", rows);
+    return d;
+}
+
+// The save dialog as the user answers it: a path, or empty for cancel.
+class FakeFileSelector : public QObject, public FileSelector {
+    Q_OBJECT
+    Q_INTERFACES(FileSelector)
+public:
+    QString answer;
+    QStringList suggested;
+    QString saveFilePath(const QString &suggestedName, const QStringList &) override {
+        suggested << suggestedName;
+        return answer;
+    }
+    QStringList openFilePaths(const QStringList &, bool) override { return {}; }
+};
+
+class FakeRegistry : public engine::PluginRegistry {
+public:
+    QObject *selector = nullptr;
+    engine::PluginRegistrar *registrarForPlugin(const QString &) override { return nullptr; }
+    QObject *service(const QString &name) const override {
+        return name == QLatin1String(FileSelector::kServiceName) ? selector : nullptr;
+    }
+};
+
+}  // namespace
+
+// The truck-load pages over a loopback server: list and selection, summary, detail with its
+// export, modify and the share preview.
+class TestTruckPages : public QObject {
+    Q_OBJECT
+
+    TestEnv env{{.store = true}, TestEnv::Deferred{}};
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Navigator> m_nav;
+    std::unique_ptr<FixedClock> m_clock;
+    FakeFileSelector m_selector;
+    FakeRegistry m_registry;
+
+    void signIn(qint64 userType = 2) {
+        UserInfo u;
+        u.id = 3;
+        u.name = QStringLiteral("李买家");
+        u.user_type = userType;
+        u.book_id = 8;
+        u.token = QStringLiteral("tok");
+        env.container->notifier(UserProviders::userInfo).loginSuccess(u);
+        BookInfo b;
+        b.id = 8;
+        b.twz_name = QStringLiteral("八号摊");
+        b.cg_name_2 = QStringLiteral("运费");
+        env.container->notifier(BookProviders::bookInfo).onSuccess(b);
+    }
+    void resize(const QSize &size) {
+        m_window->resize(size);
+        pumpEvents(30);
+    }
+    template <class P>
+    P *open(const QString &path, const QVariant &args = {}, NavigatorUtils::ResultCallback done = {}) {
+        NavigatorUtils::push(m_nav, path, {.arguments = args, .resultCallback = std::move(done)});
+        auto *page = dynamic_cast<P *>(m_nav->topPage());
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+            qWarning("the route still moves");
+        pumpEvents(30);
+        return page;
+    }
+    CarGoodsListPage *openList() {
+        auto *page = open<CarGoodsListPage>(QStringLiteral("/car_goods_list_page"));
+        if (!waitPlain([&] { return env.container->read(CarGoodsListProvider::isLoaded); }))
+            qWarning("the list did not load");
+        pumpEvents(20);
+        return page;
+    }
+    // The viewport point of a table cell's centre.
+    static QPoint cellCentre(StatisticSpreadsheetView *t, int row, int column) {
+        const QRectF part = t->rowPartRect(row, column < t->frozenCount());
+        return QPoint(int(t->headerCellRect(column).center().x()), int(part.center().y()));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_clock = std::make_unique<FixedClock>(localTime(2026, 5, 20, 10));
+        env.setUp();
+        MoRoutes::router().clear();
+        MoRoutes::initRoutes();
+        m_window = std::make_unique<QWidget>();
+        m_nav = navigatorIn(m_window.get(), QSize(759, 900));
+        NavigatorProvider::instance().attach(m_nav);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::setActiveWindow(m_window.get());
+        m_registry.selector = &m_selector;
+        m_selector.answer.clear();
+        m_selector.suggested.clear();
+        AppPlugins::setRegistry(&m_registry);
+        signIn();
+    }
+    void cleanup() {
+        AppPlugins::setRegistry(nullptr);
+        m_window.reset();
+        env.tearDown();
+        m_clock.reset();
+    }
+
+    // ---- card and summary ----
+
+    void cardTexts_data() {
+        QTest::addColumn<CarGoodsItem>("item");
+        QTest::addColumn<qint64>("userType");  // 0: no account
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QStringList>("shown");  // date, settler, first charge value, due label, paid label
+        QTest::newRow("four charges, 3-3-1")
+            << charged(load(1), {{1, "运费"}, {2, "装卸"}, {4, "过磅"}, {6, "杂费"}}, {"12.50", "x", "3", "4"}) << qint64(2)
+            << QList<int>{3, 3, 1} << QStringList{"2026-05-02 08:30", "扎账人：老王", "12.5", "应付", "已付"};
+        CarGoodsItem undated = charged(load(2), {{3, " 运费 "}, {5, "  "}}, {"0.10", "9"});
+        undated.date = 0;
+        QTest::newRow("no date, blank name dropped, no account")
+            << undated << qint64(0) << QList<int>{3, 1} << QStringList{"", "扎账人：老王", "0.1", "应收", "已收"};
+        QTest::newRow("seller wording") << load(3) << qint64(1) << QList<int>{3}
+                                        << QStringList{"2026-05-02 08:30", "扎账人：老王", "", "应收", "已收"};
+    }
+    void cardTexts() {
+        QFETCH(CarGoodsItem, item);
+        QFETCH(qint64, userType);
+        QFETCH(QList<int>, lines);
+        QFETCH(QStringList, shown);
+        std::optional<UserInfo> user;
+        if (userType) {
+            user = UserInfo();
+            user->user_type = userType;
+        }
+        const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(item, user);
+        QList<int> sizes;
+        for (const auto &line : CarGoodsHeaderCard::metricLines(t.metrics))
+            sizes << int(line.size());
+        QCOMPARE(sizes, lines);
+        QCOMPARE(t.date, shown[0]);
+        QCOMPARE(t.settler, shown[1]);
+        QCOMPARE(t.metrics.size() > 3 ? t.metrics[3].value : QString(), shown[2]);
+        QCOMPARE(t.amounts[0].label, shown[3]);
+        QCOMPARE(t.amounts[1].label, shown[4]);
+        QCOMPARE(t.amounts[2].label, QStringLiteral("欠"));
+        QCOMPARE(t.metrics[0], (CarGoodsHeaderCard::Metric{QStringLiteral("总件数"), CarGoodsText::number(item.count)}));
+    }
+
+    void summaryRows_data() {
+        QTest::addColumn<Items>("items");
+        QTest::addColumn<QStringList>("rows");  // "label=value unit"
+        QTest::newRow("none") << Items{} << QStringList{"总件数=0件", "总重量=0斤"};
+        QTest::newRow("10 + 12.5 pieces, x counts 0")
+            << Items{load(1, "10", "1.1"), load(2, "12.5", "2.2"), load(3, "x", "abc")} << QStringList{"总件数=22.5件", "总重量=3.3斤"};
+        QTest::newRow("one name from two slots, where first met; blank name no row")
+            << Items{charged(load(1), {{1, "运费"}, {2, "装卸"}}, {"10", "1"}), charged(load(2), {{2, " "}, {3, "运费"}}, {"7", "2.5"})}
+            << QStringList{"总件数=20件", "总重量=400斤", "运费=12.5元", "装卸=1元"};
+    }
+    void summaryRows() {
+        QFETCH(Items, items);
+        QStringList rows;
+        for (const CarGoodsSummaryPage::Row &r : CarGoodsSummaryPage::buildRows(items))
+            rows << r.label + u'=' + r.value + r.unit;
+        QTEST(rows, "rows");
+    }
+
+    void summaryPageFromTheList() {
+        auto *bare = open<CarGoodsSummaryPage>(QStringLiteral("/car_goods_summary_page"));
+        QVERIFY(bare);
+        QCOMPARE(bare->findChild<KitText *>(QStringLiteral("loadCount"))->text(), QStringLiteral("共: 0 车"));
+        QCOMPARE(bare->rows().size(), 2);
+        QCOMPARE(bare->rows()[0].value, QStringLiteral("0"));
+        NavigatorUtils::pop(m_nav);
+        pumpEvents(400);
+        auto *two = open<CarGoodsSummaryPage>(QStringLiteral("/car_goods_summary_page"),
+                                              QVariantMap{{"items", QVariant::fromValue(Items{load(1), load(2)})}});
+        QVERIFY(two);
+        QCOMPARE(CarGoodsSummaryPage::countLine(2), QStringLiteral("共: 2 车"));
+        QCOMPARE(two->rows()[0].value, QStringLiteral("20"));
+    }
+
+    // ---- list ----
+
+    // First visit: this year, page 1 of 40; select-all, a further page, a time change.
+    void listFirstVisitAndSelection() {
+        env.api->on("car_goods_list", [](const FakeApiRequest &r) {
+            const qint64 p = r.queryValue("page").toLongLong();
+            return FakeApi::ok(listPage(p, 2, p == 1 ? 40 : 5));
+        });
+        CarGoodsListPage *page = openList();
+        QVERIFY(page);
+        QVERIFY(!page->isTableLayout());
+        const FakeApiRequest first = env.api->requestsTo("car_goods_list").first();
+        QCOMPARE(first.queryValue("page"), QStringLiteral("1"));
+        QCOMPARE(first.queryValue("count"), QStringLiteral("40"));
+        QCOMPARE(first.queryValue("start_date").toLongLong(), localTime(2026, 1, 1).toSecsSinceEpoch());
+        QCOMPARE(first.queryValue("end_date").toLongLong(), localTime(2027, 1, 1).toSecsSinceEpoch() - 1);
+        QCOMPARE(page->rows().size(), 40);
+
+        // Nothing chosen yet.
+        QTest::mouseClick(page->summaryButton(), Qt::LeftButton);
+        QCOMPARE(env.toast.shown.last(), QStringLiteral("请先选择要汇总的车货"));
+        QCOMPARE(page->selectAllButton()->text(), QStringLiteral("全选"));
+        QTest::mouseClick(page->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(page->selectedIds().size(), 40);
+        QCOMPARE(page->selectAllButton()->text(), QStringLiteral("取消全选"));
+
+        // The footer asks for page 2 when it comes into view.
+        page->cardList()->scrollToBottom();
+        QVERIFY(waitPlain([&] { return page->rows().size() == 45; }));
+        QCOMPARE(page->selectAllButton()->text(), QStringLiteral("全选"));
+        QCOMPARE(page->selectedIds().size(), 40);
+
+        page->_onTimeChanged(TimeFilterType::month, localTime(2026, 5, 1).toSecsSinceEpoch(),
+                             localTime(2026, 6, 1).toSecsSinceEpoch() - 1);
+        QVERIFY(page->selectedIds().isEmpty());
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 3; }));
+        QCOMPARE(env.api->requestsTo("car_goods_list").last().queryValue("page"), QStringLiteral("1"));
+    }
+
+    // A list left on "全部" opens on this year again; a chosen month is kept.
+    void listRangeOnReturn() {
+        env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 2)));
+        CarGoodsListPage *page = openList();
+        page->_onTimeChanged(TimeFilterType::all, 0, 0);
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 2; }));
+        QVERIFY(env.api->requestsTo("car_goods_list").last().queryValue("start_date").isEmpty());
+        NavigatorUtils::pop(m_nav);
+        pumpEvents(400);
+        openList();
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 3; }));
+        QCOMPARE(env.api->requestsTo("car_goods_list").last().queryValue("start_date").toLongLong(),
+                 localTime(2026, 1, 1).toSecsSinceEpoch());
+        QCOMPARE(env.container->read(CarGoodsListProvider::timeFilterType), TimeFilterType::year);
+    }
+
+    // Table: a click in column 1 toggles the row, elsewhere opens the detail; Space marks, Enter
+    // opens; a detail closing with true loads page 1 again, with false nothing.
+    void tableClicksAndKeys() {
+        resize(QSize(1280, 720));
+        env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 3)));
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(100, 1)));
+        CarGoodsListPage *page = openList();
+        QVERIFY(page->isTableLayout());
+        StatisticSpreadsheetView *t = page->table();
+        QVERIFY(waitPlain([&] { return t->arguments().itemCount == 3; }));
+        pumpEvents(50);
+        t->clickAt(cellCentre(t, 1, 0));
+        QCOMPARE(page->selectedIds(), (QSet<qint64>{101}));
+        t->clickAt(QPointF(t->headerCellRect(0).center()));
+        QCOMPARE(page->selectedIds().size(), 3);
+        QCOMPARE(page->selectAllButton()->text(), QStringLiteral("取消全选"));
+        t->clickAt(QPointF(t->headerCellRect(0).center()));
+        QVERIFY(page->selectedIds().isEmpty());
+
+        t->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(t, Qt::Key_Space);
+        QCOMPARE(page->selectedIds(), (QSet<qint64>{100}));
+        QTest::keyClick(t, Qt::Key_Return);
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage()) != nullptr; }));
+        auto *detail = dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage());
+        QCOMPARE(detail->carGoodsId(), qint64(100));
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        const int loads = int(env.api->requestsTo("car_goods_list").size());
+        QTest::keyClick(m_nav, Qt::Key_Escape);
+        QVERIFY(waitPlain([&] { return m_nav->topPage() == page; }));
+        pumpEvents(100);
+        QCOMPARE(env.api->requestsTo("car_goods_list").size(), loads);
+
+        t->clickAt(cellCentre(t, 2, 3));
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage()) != nullptr; }));
+        QCOMPARE(dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage())->carGoodsId(), qint64(102));
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        NavigatorUtils::pop(m_nav->topPage(), true);
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == loads + 1; }));
+        QCOMPARE(env.api->requestsTo("car_goods_list").last().queryValue("page"), QStringLiteral("1"));
+    }
+
+    // ---- detail ----
+
+    void detailWithoutId() {
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"));
+        QVERIFY(page);
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail(); }));
+        pumpEvents(50);
+        QCOMPARE(env.api->requestsTo("car_goods_detail").size(), 0);
+        QVERIFY(!page->modifyAction()->isVisible());
+        QVERIFY(!page->exportButton()->isEnabled());
+        QVERIFY(!page->headerCard()->isVisible());
+        QCOMPARE(page->binding()->shown(), PagedListBinding::Shown::empty);
+        resize(QSize(1280, 720));
+        QVERIFY(page->isTableLayout());
+        QCOMPARE(page->tableTitle(), QStringLiteral("车货详情"));
+    }
+
+    // Awaiting its own reply, the page shows nothing of the load the holder held before.
+    void detailShowsOnlyItsOwnLoad() {
+        env.api->on("car_goods_detail", [](const FakeApiRequest &r) {
+            return FakeApi::ok(detailJson(r.queryValue("car_goods_id").toLongLong(), 2));
+        });
+        QVERIFY(waitTask(env.container->notifier(CarGoodsListProvider::detailState).fetchDetail(5)));
+        env.api->hold("car_goods_detail");
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_detail").size() == 2; }));
+        QVERIFY(!page->showsOwnDetail());
+        QVERIFY(!page->modifyAction()->isVisible());
+        QVERIFY(!page->exportButton()->isEnabled());
+        QVERIFY(!page->headerCard()->isVisible());
+        QCOMPARE(page->binding()->shown(), PagedListBinding::Shown::loading);
+        env.api->release("car_goods_detail");
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail(); }));
+        QCOMPARE(page->shownDetail().item.id, qint64(6));
+        QVERIFY(page->modifyAction()->isVisible());
+        QVERIFY(page->exportButton()->isEnabled());
+        QCOMPARE(page->binding()->shown(), PagedListBinding::Shown::list);
+    }
+
+    void detailFailure_data() {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server text") << "车货不存在" << "车货不存在";
+        QTest::newRow("fallback") << "" << "获取车货详情失败";
+    }
+    void detailFailure() {
+        QFETCH(QString, msg);
+        env.api->on("car_goods_detail", msg.isEmpty() ? FakeApi::text(200, "{\"code\":500}") : FakeApi::error(100300, msg));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return !env.toast.shown.isEmpty(); }));
+        QTEST(env.toast.shown.last(), "shown");
+        QVERIFY(!page->exportButton()->isEnabled());
+    }
+
+    // Back (Esc) pops with the changed flag: false untouched, true after the load was modified.
+    void detailBackGivesChangedFlag() {
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(7, 1)));
+        env.api->on("modify_car_goods", FakeApi::ok(loadJson(7)));
+        QVariant result = QStringLiteral("none");
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 7}},
+                                              [&](const QVariant &r) { result = r; });
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail(); }));
+        QTest::keyClick(m_nav, Qt::Key_Escape);
+        QVERIFY(waitPlain([&] { return result != QVariant(QStringLiteral("none")); }));
+        QCOMPARE(result, QVariant(false));
+
+        pumpEvents(400);
+        result = QStringLiteral("none");
+        page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 7}},
+                                        [&](const QVariant &r) { result = r; });
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail(); }));
+        page->modifyAction()->click();
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) != nullptr; }));
+        auto *modify = dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage());
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        const int loads = int(env.api->requestsTo("car_goods_detail").size());
+        modify->_onSave();
+        QVERIFY(waitPlain([&] { return m_nav->topPage() == page; }));
+        QCOMPARE(env.toast.shown.last(), QStringLiteral("修改成功"));
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_detail").size() == loads + 1; }));
+        QVERIFY(page->isChanged());
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        page->appBar()->backButton()->click();
+        QVERIFY(waitPlain([&] { return result != QVariant(QStringLiteral("none")); }));
+        QCOMPARE(result, QVariant(true));
+    }
+
+    // The workbook of a buyer account, saved where the user chose and read back; a cancel says
+    // nothing.
+    void exportWorkbook() {
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(8, 2)));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 8}});
+        QVERIFY(waitPlain([&] { return page->exportButton()->isEnabled(); }));
+        QTemporaryDir chosen;
+        m_selector.answer = chosen.filePath(QStringLiteral("导出.xlsx"));
+        QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+        QVERIFY(waitPlain([&] { return env.toast.shown.contains(QStringLiteral("Excel 已保存")); }));
+        QCOMPARE(m_selector.suggested, QStringList{QStringLiteral("车货详情.xlsx")});
+        QCOMPARE(other_utils::loadingCount(), 0);
+        QFile f(m_selector.answer);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const XlsxSheet sheet = XlsxSheet::read(f.readAll());
+        QVERIFY2(sheet.row(3).join(u'|').contains(QStringLiteral("应付 ")), qPrintable(sheet.row(3).join(u'|')));
+        QVERIFY(sheet.row(3).join(u'|').contains(QStringLiteral("已付 ")));
+        QVERIFY2(sheet.row(5).contains(QStringLiteral("卖家")), qPrintable(sheet.row(5).join(u'|')));
+
+        env.toast.shown.clear();
+        m_selector.answer.clear();
+        QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+        QVERIFY(waitPlain([&] { return m_selector.suggested.size() == 2; }));
+        pumpEvents(100);
+        QVERIFY(env.toast.shown.isEmpty());
+        QCOMPARE(other_utils::loadingCount(), 0);
+
+        // Closed while the workbook is built: no dialog, the overlay gone.
+        (void)page->_exportExcel();
+        NavigatorUtils::pop(page, false);
+        pumpEvents(500);
+        QCOMPARE(m_selector.suggested.size(), 2);
+        QCOMPARE(other_utils::loadingCount(), 0);
+    }
+
+    // ---- modify ----
+
+    void modifyForm() {
+        CarGoodsItem item = charged(load(9, "10.50", "0"), {{1, "运费"}, {3, "装卸"}}, {"12.50", "0"});
+        item.note = QStringLiteral("旧");
+        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
+        QVERIFY(page);
+        QCOMPARE(page->countField()->text(), QStringLiteral("10.5"));
+        QCOMPARE(page->weightField()->text(), QStringLiteral("0"));
+        QCOMPARE(page->costField(1)->text(), QStringLiteral("12.5"));
+        QCOMPARE(page->costField(3)->text(), QString());  // stored "0" shows empty
+        QVERIFY(page->costField(2));                       // named by the book only
+        QCOMPARE(page->costField(2)->label(), QStringLiteral("运费"));
+        QVERIFY(!page->costField(4));
+        QCOMPARE(page->hintText(), QStringLiteral("点击保存后，买货信息才会存入系统"));
+
+        // A third decimal or a value above 1000000 is refused.
+        QLineEdit *count = page->countField()->lineEdit();
+        count->setFocus();
+        count->selectAll();
+        typeText(count, QStringLiteral("1.234"));
+        QCOMPARE(count->text(), QStringLiteral("1.23"));
+        count->selectAll();
+        typeText(count, QStringLiteral("1000001"));
+        QCOMPARE(count->text(), QStringLiteral("100000"));
+        count->selectAll();
+        typeText(count, QStringLiteral("11"));
+        page->costField(1)->lineEdit()->setText(QStringLiteral("12."));
+
+        env.api->hold("modify_car_goods");
+        env.api->on("modify_car_goods", FakeApi::error(100200, QString()));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(!page->saveButton()->isEnabled());
+        page->_onSave();
+        QVERIFY(env.api->waitForRequests(1));
+        pumpEvents(50);
+        QCOMPARE(env.api->requestsTo("modify_car_goods").size(), 1);
+        const JsonValue body = env.api->requestsTo("modify_car_goods").first().json();
+        QCOMPARE(body.keys(), (QStringList{"car_goods_id", "count", "weight", "category", "note", "date", "cg_name_1",
+                                           "cg_amount_1", "cg_name_2", "cg_amount_2", "cg_name_3", "cg_amount_3"}));
+        QCOMPARE(body.value("count").toText(), QStringLiteral("11"));
+        QCOMPARE(body.value("cg_amount_1").toText(), QStringLiteral("12"));
+        QCOMPARE(body.value("cg_name_2").toText(), QStringLiteral("运费"));
+        QCOMPARE(body.value("cg_amount_2").toText(), QStringLiteral("0"));
+        QCOMPARE(body.value("date").toInt(), item.date);  // the stored seconds, untouched
+        env.api->release("modify_car_goods");
+        QVERIFY(waitPlain([&] { return page->saveButton()->isEnabled(); }));
+        QCOMPARE(env.toast.shown.last(), QStringLiteral("修改车货失败"));
+
+        // Sent again after the error; success pops with true.
+        env.api->on("modify_car_goods", FakeApi::ok(loadJson(9)));
+        QVariant result;
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(waitPlain([&] { return env.toast.shown.last() == QStringLiteral("修改成功"); }));
+        QCOMPARE(env.api->requestsTo("modify_car_goods").size(), 2);
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) == nullptr; }));
+    }
+
+    void modifyWithoutLoadSendsNothing() {
+        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"));
+        QCOMPARE(page->countField()->text(), QStringLiteral("0"));
+        QCOMPARE(page->dateField()->text(), QStringLiteral("2026-05-20"));
+        page->_onSave();
+        pumpEvents(100);
+        QCOMPARE(env.api->requestCount(), 0);
+    }
+
+    // ---- share ----
+
+    void shareWithoutArgument() {
+        auto *page = open<CarGoodsShareView>(QStringLiteral("/car_goods_share_page"));
+        QVERIFY(page);
+        const QList<CarGoodsShareView::Row> rows = CarGoodsShareView::rows(CarGoodsDetailInfo::defaultInfo());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].cells, (QStringList{"", "", "", "暂无明细", "", "", "", ""}));
+        QCOMPARE(CarGoodsShareView::settleLine(CarGoodsItem::empty()), QStringLiteral("扎帐日期：    扎帐人："));
+        QCOMPARE(page->sheet()->width(), 876);
+        resize(QSize(1400, 800));
+        QCOMPARE(page->sheet()->width(), 876);
+        QCOMPARE(CarGoodsShareView::headerTitles(env.container->read(UserProviders::userInfo)),
+                 (QStringList{"序号", "货品", "卖家", "记账明细", "日期", "应付", "已付", "欠"}));
+        CarGoodsDetailInfo detail;
+        SaleItem quick;
+        quick.type = 2;
+        quick.debt = QStringLiteral("abc");
+        SaleItem owing;
+        owing.debt = QStringLiteral("0.01");
+        owing.sale_date = localTime(2026, 3, 4, 8).toSecsSinceEpoch();
+        detail.sales = {quick, owing};
+        const QList<CarGoodsShareView::Row> shown = CarGoodsShareView::rows(detail);
+        QCOMPARE(shown[0].cells[3], QStringLiteral("快速记账"));
+        QCOMPARE(shown[0].cells[4], QStringLiteral("-"));
+        QVERIFY(!shown[0].debtHighlight);
+        QCOMPARE(shown[1].cells[4], QStringLiteral("3-4"));
+        QVERIFY(shown[1].debtHighlight);
+    }
+};
+
+QTEST_MAIN(TestTruckPages)
+#include "tst_truck_pages.moc"
