@@ -127,6 +127,30 @@ struct SeededLedger {
         api.on(QStringLiteral("add_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok() : expired();
         });
+        // The truck loads: the one just settled, its sale, and its change (the reply echoes the body).
+        api.on(QStringLiteral("car_goods_list"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue load{{"id", 601},  {"count", "4"},  {"weight", "10"},  {"category", "1"},
+                                 {"operator_name", "陈老板"}, {"should_amount", "25"}, {"real_amount", "0"},
+                                 {"debt", "25"}, {"cg_name_1", "运费"}, {"cg_amount_1", "30"},
+                                 {"date", 1741000000}};
+            const JsonValue page{{"cur_page", 1}, {"last_page", 1}, {"data", JsonValue(JsonValue::Array{load})}};
+            return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        api.on(QStringLiteral("car_goods_detail"), [signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue sale{{"id", 9101}, {"goods_name", "白菜"}, {"buyer_name", "王五"}, {"weight", "10"},
+                                 {"unit", "2.5"}, {"total_amount", "25"}, {"should_amount", "25"},
+                                 {"real_amount", "0"}, {"debt", "25"}, {"type", 1}, {"sale_date", 1741000000}};
+            JsonValue load{{"id", 601},  {"count", "4"},  {"weight", "10"},  {"category", "1"},
+                           {"operator_name", "陈老板"}, {"should_amount", "25"}, {"real_amount", "0"},
+                           {"debt", "25"}, {"cg_name_1", "运费"}, {"cg_amount_1", "30"}, {"date", 1741000000}};
+            load.insert(QStringLiteral("sales"), JsonValue(JsonValue::Array{sale}));
+            return signedIn(r) ? FakeApi::ok(load) : expired();
+        });
+        api.on(QStringLiteral("modify_car_goods"), [signedIn, expired](const FakeApiRequest &r) {
+            JsonValue load = r.json();
+            load.insert(QStringLiteral("id"), load.value(QStringLiteral("car_goods_id")));
+            return signedIn(r) ? FakeApi::ok(load) : expired();
+        });
         // The seeded buyer's account: two open sales, a prepayment and a loan.
         api.on(QStringLiteral("buyer_debt_detail"), [seed, signedIn, expired](const FakeApiRequest &r) {
             JsonValue rows = JsonValue::makeArray();

@@ -651,6 +651,59 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitForText(QStringLiteral("暂无记账")));
     }
 
+    // The truck loads (pushed by their route: a buyer account's home has no report tab in this
+    // road), Enter on the settled load, "修改车货", 总件数 typed over and Enter: one
+    // modify_car_goods; Esc back to the list, which loads page 1 again.
+    void modifiesTruckLoadByKeyboard() {
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("扎帐成功")));
+        m_api->clearRequests();
+        NavigatorUtils::push(nullptr, QStringLiteral("/car_goods_list_page"));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsListPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("car_goods_list")).size() == 1; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("car_goods_list")).first().queryValue(QStringLiteral("count")),
+                 QStringLiteral("40"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("陈老板")));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/car_goods_list_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("车货记录")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("40_truck_loads"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsDetailPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("car_goods_detail")).isEmpty(); }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("car_goods_detail")).first().queryValue(QStringLiteral("car_goods_id")),
+                 QStringLiteral("601"));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/car_goods_detail_page")), qPrintable(m_driver.currentRoute()));
+        // The load's own action shows once its reply is in.
+        QVERIFY(m_driver.waitFor([&] {
+            QWidget *modify = m_driver.find(QStringLiteral("修改车货"));
+            return modify && modify->isVisible();
+        }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("修改车货")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("41_truck_load_detail"));
+        m_driver.press(Qt::Key_Space);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsModifyPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("总件数"); }));
+        m_driver.press(Qt::Key_A, Qt::ControlModifier);
+        m_driver.type(QStringLiteral("6"));
+        QTest::qWait(300);  // the page has slid in for the picture
+        m_driver.shot(QStringLiteral("42_truck_load_modify"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("modify_car_goods")).isEmpty(); }));
+        const FakeApiRequest sent = m_api->requestsTo(QStringLiteral("modify_car_goods")).first();
+        QVERIFY(sent.signatureOk);
+        const JsonValue body = sent.json();
+        QCOMPARE(body.keys(), (QStringList{"car_goods_id", "count", "weight", "category", "note", "date", "cg_name_1",
+                                           "cg_amount_1"}));
+        QCOMPARE(body.value(QStringLiteral("count")).toText(), QStringLiteral("6"));
+        QCOMPARE(body.value(QStringLiteral("date")).toInt(), qint64(1741000000));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsDetailPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("car_goods_detail")).size() == 2; }));
+        const int loads = int(m_api->requestsTo(QStringLiteral("car_goods_list")).size());
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsListPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("car_goods_list")).size() == loads + 1; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("modify_car_goods")).size(), 1);
+    }
+
     // A buyer's account (no screen opens it yet: pushed by its route) in a window 759 wide, by
     // keys alone: Tab to the cards, Enter selects one, the menu key opens "详情", Space on 删除 and
     // Enter confirm; one delete is sent, the sheet closes and the list loads again; Esc goes back.
@@ -962,6 +1015,15 @@ private Q_SLOTS:
         runProgram(admin, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::changesFontSizeByKeyboard,
                                     &TestE2eMainRoad::addsOperatorByKeyboard});
+    }
+
+    // A buyer account settles a truck load, finds it among the truck loads and changes its pieces.
+    void truckLoadRoad() {
+        SeededLedger buyer;
+        buyer.userType = 2;
+        runProgram(buyer, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                           &TestE2eMainRoad::recordsBuyingLine, &TestE2eMainRoad::settlesTruckLoadByKeyboard,
+                           &TestE2eMainRoad::modifiesTruckLoadByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

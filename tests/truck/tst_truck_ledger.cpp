@@ -18,7 +18,6 @@
 #include "settings/settings_inline_field.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
-#include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/search_text_field.h"
 
@@ -56,9 +55,9 @@ class TestTruckLedger : public QObject {
         e->setFocus();
         typeText(e, text);
     }
-    static void save(BaseDialog *d) { QTest::mouseClick(d->confirmButton(), Qt::LeftButton); }
+    static void save(LedgerDialog *d) { QTest::mouseClick(d->confirmButton(), Qt::LeftButton); }
     bool dialogOpen(const char *name) {
-        BaseDialog *d = m_window->findChild<BaseDialog *>(QString::fromLatin1(name));
+        LedgerDialog *d = m_window->findChild<LedgerDialog *>(QString::fromLatin1(name));
         return d && d->isVisible();
     }
 
@@ -128,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(page->scaffold()->summaryShown());
         QVERIFY(page->registerButton()->isVisible());
 
-        BaseDialog *reg = page->_openRegisterDialog();
+        LedgerDialog *reg = page->_openRegisterDialog();
         QVERIFY(reg);
         save(reg);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("请输入车号/车货标识"));
@@ -152,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(page->summaryValues(), (QStringList{"1", "¥500.5", "¥0", "¥500.5"}));
 
         for (const QString &paid : {QStringLiteral("300"), QStringLiteral("200")}) {
-            BaseDialog *pay = page->_openPayDialog(records().first());
+            LedgerDialog *pay = page->_openPayDialog(records().first());
             auto *field = pay->findChild<SettingsInlineField *>(QStringLiteral("amountField"));
             qobject_cast<QLineEdit *>(field->editor())->clear();
             type(field, paid);
@@ -164,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(records().first().payMethod, QStringLiteral("现金支付"));
         QCOMPARE(page->summaryValues(), (QStringList{"1", "¥500.5", "¥200", "¥300.5"}));
 
-        BaseDialog *pay = page->_openPayDialog(records().first());
+        LedgerDialog *pay = page->_openPayDialog(records().first());
         auto *field = pay->findChild<SettingsInlineField *>(QStringLiteral("amountField"));
         qobject_cast<QLineEdit *>(field->editor())->setText(QStringLiteral("0"));
         save(pay);
@@ -177,7 +176,7 @@ private Q_SLOTS:
     void projects() {
         signIn(1);
         CarGoodsLedgerPage *page = open();
-        BaseDialog *d = page->_openProjectSettingDialog();
+        LedgerDialog *d = page->_openProjectSettingDialog();
         auto *name = d->findChild<SettingsInlineField *>(QStringLiteral("projectNameField"));
         auto *add = d->findChild<QAbstractButton *>(QStringLiteral("addProject"));
         for (const QString &again : {QStringLiteral("车货运费"), QStringLiteral("  装卸服务 ")}) {

@@ -478,9 +478,12 @@ private Q_SLOTS:
         QVERIFY(env.toast.shown.isEmpty());
         QCOMPARE(other_utils::loadingCount(), 0);
 
-        // Closed while the workbook is built: no dialog, the overlay gone.
-        (void)page->_exportExcel();
+        // Closed by the time the workbook is built (the page still slides out): no dialog, the
+        // overlay gone.
+        QPointer<CarGoodsDetailPage> leaving(page);
         NavigatorUtils::pop(page, false);
+        QVERIFY(leaving);
+        (void)leaving->_exportExcel();
         pumpEvents(500);
         QCOMPARE(m_selector.suggested.size(), 2);
         QCOMPARE(other_utils::loadingCount(), 0);

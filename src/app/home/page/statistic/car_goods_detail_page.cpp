@@ -228,11 +228,14 @@ PagedListBinding *CarGoodsDetailPage::binding() const { return m_tablet ? m_tabl
 bool CarGoodsDetailPage::showsOwnDetail() const {
     // The holder forgets another load's rows when this page asks for its own, so once asked a
     // loaded holder holds this load.
-    return m_started && container().read(CarGoodsListProvider::isDetailLoaded);
+    // The holder's own state: its derived holders may still hold the previous value while it
+    // tells its subscribers.
+    return m_started && container().notifier(CarGoodsListProvider::detailState).state().isLoaded;
 }
 
 CarGoodsDetailInfo CarGoodsDetailPage::shownDetail() const {
-    return showsOwnDetail() ? container().read(CarGoodsListProvider::detailInfo) : CarGoodsDetailInfo::defaultInfo();
+    return showsOwnDetail() ? container().notifier(CarGoodsListProvider::detailState).state().detail
+                            : CarGoodsDetailInfo::defaultInfo();
 }
 
 QString CarGoodsDetailPage::tableTitle() const { return m_title->text(); }
@@ -387,6 +390,7 @@ QCoro::Task<> CarGoodsDetailPage::_exportExcel() {
     const CarGoodsDetailInfo detail = m_shown;
     const SaleRoleLabels labels(signedIn());
     const std::optional<BookInfo> book = container().read(BookProviders::bookInfo);
+    // Built from what is shown; the file goes to the app's private temporary folder.
     const QString stall = book ? book->twz_name : QString();
     other_utils::showLoading(QStringLiteral("正在生成Excel..."));
     bool overlay = true;

@@ -31,7 +31,8 @@
 #include "util/toast.h"
 #include "util/utils.h"
 #include "widgets/app_list_view.h"
-#include "widgets/base_dialog.h"
+#include "widgets/form_keys.h"
+#include "widgets/overlay_host.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -100,11 +101,14 @@ QStringList extraLines(const CarGoodsLedgerRecord &r) {
 QList<QRectF> layChips(const QList<Chip> &chips, qreal left, qreal top, qreal width, const QFont &font) {
     QList<QRectF> out;
     const QFontMetricsF fm(font);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetricsF value(bold);
     const qreal h = std::ceil(fm.height()) + 8;
     qreal x = left;
     qreal y = top;
     for (const Chip &c : chips) {
-        const qreal w = fm.horizontalAdvance(c.label + QStringLiteral("  ") + c.value) + 16;
+        const qreal w = fm.horizontalAdvance(c.label + QStringLiteral("  ")) + value.horizontalAdvance(c.value) + 18;
         if (x > left && x + w > left + width) {
             x = left;
             y += h + kChipGap;
@@ -181,7 +185,7 @@ SettingsInlineField *dialogField(TextController *text, const QString &label, boo
     SettingsInlineField::Options o;
     o.label = label;
     o.hint = amount ? QStringLiteral("请输入金额") : QString();
-    o.labelWidth = 88;
+    o.labelWidth = label.isEmpty() ? 0 : 96;
     o.maxLines = lines;
     if (amount)
         o.keyboardType = Qt::ImhFormattedNumbersOnly;
@@ -227,6 +231,71 @@ private:
 };
 
 }  // namespace
+
+// ---- dialog card ---------------------------------------------------------------------------
+
+LedgerDialog::LedgerDialog(const QString &title, QWidget *content, const QString &confirmText,
+                           std::function<void()> onConfirm, bool withCancel, int maxWidth, QWidget *parent)
+    : QWidget(parent), m_maxWidth(maxWidth) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(22, 20, 22, 12);
+    col->setSpacing(14);
+    auto *heading = new KitText(title, 17, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(heading);
+    col->addWidget(content);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    const auto textButton = [](bool primary) {
+        return [primary](const QWidget *w) {
+            ButtonStyle s = EntityControlStyles::sheetTextButton();
+            s.foreground = primary ? KitTheme::textTint(KitTheme::current().primary) : entityPalette(w).mutedText;
+            s.minHeight = 40;
+            s.padding = QMargins(14, 0, 14, 0);
+            s.fontPx = 15;
+            s.fontWeight = 600;
+            return s;
+        };
+    };
+    if (withCancel) {
+        m_cancel = new StyledButton(QStringLiteral("取消"), textButton(false), [this] { close(); });
+        m_cancel->setObjectName(QStringLiteral("dialogCancel"));
+        row->addWidget(m_cancel);
+    }
+    m_confirm = new StyledButton(confirmText, textButton(true), std::move(onConfirm));
+    m_confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    row->addWidget(m_confirm);
+    col->addLayout(row);
+    FormKeys::submitOnEnter(this, m_confirm);
+}
+
+void LedgerDialog::showOn(QWidget *context) { OverlayHost::of(context)->showDialog(this, false); }
+
+void LedgerDialog::close() {
+    if (OverlayLayer *layer = OverlayLayer::containing(this))
+        layer->close();
+}
+
+QSize LedgerDialog::sizeHint() const {
+    const int win = KitMetrics::windowSize(this).width();
+    const int w = win > 0 ? std::max(240, std::min(m_maxWidth, win - 32)) : m_maxWidth;
+    return {w, heightForWidth(w)};
+}
+
+int LedgerDialog::heightForWidth(int w) const {
+    const int h = layout()->totalHeightForWidth(w);
+    return h > 0 ? h : layout()->sizeHint().height();
+}
+
+void LedgerDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    paintDialogSurface(&p, path, this);
+}
 
 // ---- selector ------------------------------------------------------------------------------
 
@@ -453,7 +522,7 @@ bool CarGoodsLedgerPage::isTableShown() const {
 
 QStringList CarGoodsLedgerPage::summaryValues() const {
     QStringList out;
-    const CarGoodsLedgerSummary s = container().read(CarGoodsLedgerProvider::summary);
+    const CarGoodsLedgerSummary s = CarGoodsLedgerSummary::of(m_records);
     out << QString::number(s.count) << currency(s.total) << currency(s.paid) << currency(s.unpaid);
     return out;
 }
@@ -470,9 +539,10 @@ void CarGoodsLedgerPage::sync() {
         m_subscriptions << container().subscribe(CarGoodsLedgerProvider::state, this, [this] { sync(); });
     }
     m_stack->setCurrentWidget(m_ledger);
-    const CarGoodsLedgerState state = container().read(CarGoodsLedgerProvider::state);
+    // From the holder's own state: its derived holders may lag while it tells its subscribers.
+    const CarGoodsLedgerState state = container().notifier(CarGoodsLedgerProvider::state).state();
     const qsizetype before = m_records.size();
-    m_records = container().read(CarGoodsLedgerProvider::filteredRecords);
+    m_records = state.filteredRecords();
     const QStringList values = summaryValues();
     for (int i = 0; i < 4; ++i)
         m_chips[i]->setValue(values[i]);
@@ -541,7 +611,8 @@ void CarGoodsLedgerPage::relayout() {
         m_compact = phone;
         delete m_filters->layout();
         auto *g = new QGridLayout(m_filters);
-        g->setContentsMargins(0, 0, 0, 0);
+        // In the card the filter card leaves the insets to its first row.
+        g->setContentsMargins(phone ? QMargins() : QMargins(12, 8, 12, 0));
         if (phone) {
             g->setHorizontalSpacing(6);
             g->addWidget(m_keyword, 0, 0);
@@ -633,7 +704,9 @@ void CarGoodsLedgerPage::paintCard(QPainter *p, const QRect &rect, int item, boo
         const QString label = chips[i].label + QStringLiteral("  ");
         p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, label);
         p->setPen(chips[i].color.value_or(pal.strongText));
-        p->setFont(KitMetrics::font(12, 700));
+        QFont bold = chipFont;
+        bold.setWeight(QFont::Bold);
+        p->setFont(bold);
         p->drawText(t.adjusted(QFontMetricsF(chipFont).horizontalAdvance(label), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     chips[i].value);
     }
@@ -661,7 +734,7 @@ void CarGoodsLedgerPage::paintCard(QPainter *p, const QRect &rect, int item, boo
 
 // ---- dialogs -------------------------------------------------------------------------------
 
-BaseDialog *CarGoodsLedgerPage::_openRegisterDialog() {
+LedgerDialog *CarGoodsLedgerPage::_openRegisterDialog() {
     const QList<CarGoodsProjectItem> projects = container().read(CarGoodsLedgerProvider::projects);
     if (projects.isEmpty()) {
         Toast::show(QStringLiteral("请先在车货项目设置中新增项目"));
@@ -698,8 +771,8 @@ BaseDialog *CarGoodsLedgerPage::_openRegisterDialog() {
     col->addWidget(noteField);
     auto *date = new DateRow(QStringLiteral("登记日期："), Clock::now());
     col->addWidget(date);
-    auto holder = std::make_shared<QPointer<BaseDialog>>();
-    auto *d = new BaseDialog(content, QStringLiteral("车货总账登记"), QStringLiteral("保存"), [holder, car, amount, note, chosen, date] {
+    auto holder = std::make_shared<QPointer<LedgerDialog>>();
+    auto *d = new LedgerDialog(QStringLiteral("车货总账登记"), content, QStringLiteral("保存"), [holder, car, amount, note, chosen, date] {
         const QString carNumber = car->text().trimmed();
         if (carNumber.isEmpty()) {
             Toast::show(QStringLiteral("请输入车号/车货标识"));
@@ -713,14 +786,14 @@ BaseDialog *CarGoodsLedgerPage::_openRegisterDialog() {
         ledger().addRecord(*total, carNumber, date->date().toSecsSinceEpoch(), note->text().trimmed(), *chosen);
         if (*holder) (*holder)->close();
         Toast::show(QStringLiteral("登记成功"));
-    });
+    }, true, 400);
     *holder = d;
     d->setObjectName(QStringLiteral("registerDialog"));
     d->showOn(this);
     return d;
 }
 
-BaseDialog *CarGoodsLedgerPage::_openPayDialog(const CarGoodsLedgerRecord &record) {
+LedgerDialog *CarGoodsLedgerPage::_openPayDialog(const CarGoodsLedgerRecord &record) {
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -752,9 +825,9 @@ BaseDialog *CarGoodsLedgerPage::_openPayDialog(const CarGoodsLedgerRecord &recor
                              record.payTime > 0 ? QDateTime::fromSecsSinceEpoch(record.payTime).toLocalTime() : Clock::now());
     col->addWidget(date);
 
-    auto holder = std::make_shared<QPointer<BaseDialog>>();
+    auto holder = std::make_shared<QPointer<LedgerDialog>>();
     const qint64 id = record.id;
-    auto *d = new BaseDialog(content, QStringLiteral("打款处理"), QStringLiteral("保存"), [holder, amount, payNote, method, date, id] {
+    auto *d = new LedgerDialog(QStringLiteral("打款处理"), content, QStringLiteral("保存"), [holder, amount, payNote, method, date, id] {
         const std::optional<QString> paid = readAmount(amount->text());
         if (!paid) {
             Toast::show(QStringLiteral("请输入有效打款金额"));
@@ -763,7 +836,7 @@ BaseDialog *CarGoodsLedgerPage::_openPayDialog(const CarGoodsLedgerRecord &recor
         ledger().processPay(*paid, date->date().toSecsSinceEpoch(), *method, payNote->text().trimmed(), id);
         if (*holder) (*holder)->close();
         Toast::show(QStringLiteral("打款处理完成"));
-    });
+    }, true, 400);
     *holder = d;
     d->setObjectName(QStringLiteral("payDialog"));
     d->showOn(this);
@@ -821,15 +894,16 @@ private:
 
 }  // namespace
 
-BaseDialog *CarGoodsLedgerPage::_openProjectSettingDialog() {
+LedgerDialog *CarGoodsLedgerPage::_openProjectSettingDialog() {
     auto *content = new QWidget;
-    content->setMinimumWidth(360);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     auto *top = new QHBoxLayout;
     auto *name = new TextController(QString(), content);
-    auto *nameField = dialogField(name, QStringLiteral("新增项目名称"), false);
+    auto *nameField = dialogField(name, QString(), false);
+    nameField->lineEdit()->setPlaceholderText(QStringLiteral("新增项目名称"));
+    nameField->lineEdit()->setAccessibleName(QStringLiteral("新增项目名称"));
     nameField->setObjectName(QStringLiteral("projectNameField"));
     top->addWidget(nameField, 1);
     auto *add = new StyledButton(QStringLiteral("新增"), [](const QWidget *w) {
@@ -855,10 +929,10 @@ BaseDialog *CarGoodsLedgerPage::_openProjectSettingDialog() {
     scroll->setWidget(new ProjectList);
     TextScaleScope::makeTransparent(scroll);
     col->addWidget(scroll);
-    auto holder = std::make_shared<QPointer<BaseDialog>>();
-    auto *d = new BaseDialog(content, QStringLiteral("车货项目设置"), QStringLiteral("完成"), [holder] {
+    auto holder = std::make_shared<QPointer<LedgerDialog>>();
+    auto *d = new LedgerDialog(QStringLiteral("车货项目设置"), content, QStringLiteral("完成"), [holder] {
         if (*holder) (*holder)->close();
-    }, false, true);
+    }, false, 420);
     *holder = d;
     d->setObjectName(QStringLiteral("projectDialog"));
     d->showOn(this);

@@ -14,7 +14,6 @@
 #include "widgets/tap_area.h"
 
 class AppListView;
-class BaseDialog;
 class CarGoodsCompactButton;
 class KitText;
 class QLineEdit;
@@ -57,6 +56,30 @@ private:
     bool m_compact = false;
 };
 
+// The card of the ledger's dialogs: a title, the form and its actions at the bottom right
+// ("取消" and the primary one, or the primary one alone). Enter in a one-line field runs the
+// primary action; Esc closes.
+class LedgerDialog : public QWidget {
+public:
+    LedgerDialog(const QString &title, QWidget *content, const QString &confirmText, std::function<void()> onConfirm,
+                 bool withCancel, int maxWidth, QWidget *parent = nullptr);
+    StyledButton *confirmButton() const { return m_confirm; }
+    StyledButton *cancelButton() const { return m_cancel; }
+    void showOn(QWidget *context);
+    void close();
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int m_maxWidth;
+    StyledButton *m_confirm = nullptr;
+    StyledButton *m_cancel = nullptr;
+};
+
 // The in-memory payment ledger of truck loads, for administrators: register an amount to pay
 // per truck and project, record payments against it, filter and sum. Its three dialogs live
 // here too.
@@ -88,9 +111,9 @@ public:
     const QList<CarGoodsLedgerRecord> &records() const { return m_records; }
 
     // The dialogs; each gives the dialog it opened (none when it opened nothing).
-    BaseDialog *_openRegisterDialog();
-    BaseDialog *_openPayDialog(const CarGoodsLedgerRecord &record);
-    BaseDialog *_openProjectSettingDialog();
+    LedgerDialog *_openRegisterDialog();
+    LedgerDialog *_openPayDialog(const CarGoodsLedgerRecord &record);
+    LedgerDialog *_openProjectSettingDialog();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
