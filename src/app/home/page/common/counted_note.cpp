@@ -32,7 +32,6 @@ CountedNote CountedNote::build(QPlainTextEdit *edit, int maxLength, const QStrin
         if (!keepWithin(edit, maxLength))
             count();
     });
-    keepWithin(edit, maxLength);
     count();
     return out;
 }
