@@ -14,6 +14,7 @@
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
 #include "settings/settings_inline_field.h"
+#include "settings/sms_code_button.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "common/user_providers.h"
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_primary_button.h"
 #include "login/sign_in_steps.h"
@@ -13,6 +12,7 @@
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
 #include "settings/settings_inline_field.h"
+#include "settings/sms_code_button.h"
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
@@ -24,20 +24,6 @@
 namespace {
 
 enum Field { kName, kMobile, kPassword, kCode };
-const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
-
-ButtonStyle codeStyle(const QWidget *self) {
-    ButtonStyle s;
-    s.foreground = kGreen;
-    s.disabledForeground = entityPalette(self).mutedText;
-    s.disabledBackground = QColor(Qt::transparent);
-    s.minHeight = 32;
-    s.radius = 8;
-    s.padding = QMargins(8, 4, 8, 4);
-    s.fontPx = 13 * TextScaleScope::of(self);
-    s.fontWeight = 600;
-    return s;
-}
 
 }  // namespace
 
@@ -45,12 +31,11 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     : SettingsPageFrame({.title = QStringLiteral("新增操作员"), .maxWidth = 1240}, parent) {
     setObjectName(QStringLiteral("AddOperatorPage"));
     QPointer<AddOperatorPage> self(this);
-    m_codeButton = new StyledButton(QStringLiteral("发送验证码"), codeStyle, [self] {
-        if (self)
-            self->sendCode();
-    });
-    m_codeButton->setObjectName(QStringLiteral("codeButton"));
-    m_codeButton->setClickOnEnter(true);
+    m_codeButton = new SmsCodeButton(QStringLiteral("发送验证码"), OperatorProvider::isSendAuthCode,
+                                     OperatorProvider::countdown, [self] {
+                                         if (self)
+                                             self->sendCode();
+                                     });
 
     struct FieldDef {
         const char *label;
@@ -111,12 +96,6 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     col->insertWidget(at++, m_save);
     FormKeys::submitOnEnter(this, m_save->button());
 
-    // The flag clears when the count runs out; both redraw the code button.
-    SignInSteps::watchCode(m_subscriptions, this, OperatorProvider::isSendAuthCode, OperatorProvider::countdown,
-                           [self] {
-                               if (self)
-                                   self->refresh();
-                           });
     refresh();
 }
 
@@ -128,12 +107,6 @@ bool AddOperatorPage::canSave() const {
 }
 
 void AddOperatorPage::refresh() {
-    StateContainer *c = StateContainer::instance();
-    const bool sent = c && c->read(OperatorProvider::isSendAuthCode);
-    const int seconds = c ? c->read(OperatorProvider::countdown) : 0;
-    m_codeButton->setText(sent ? QStringLiteral("%1s").arg(seconds) : QStringLiteral("发送验证码"));
-    m_codeButton->setEnabled(!sent);
-    m_codeButton->updateGeometry();
     m_save->button()->setEnabled(canSave() && !m_saving);
 }
 
@@ -143,20 +116,8 @@ void AddOperatorPage::sendCode() {
         Toast::show(QStringLiteral("请输入手机号"));
         return;
     }
-    StateContainer *c = StateContainer::instance();
-    if (!c || c->read(OperatorProvider::isSendAuthCode))
-        return;
-    c->notifier(UserProviders::userInfo)
-        .sendAuthCode(
-            mobile,
-            [] {
-                Toast::show(QStringLiteral("验证码发送成功"));
-                if (StateContainer *c = StateContainer::instance()) {
-                    c->holder(OperatorProvider::isSendAuthCode).setState(true);
-                    c->notifier(OperatorProvider::countdown).start();
-                }
-            },
-            [](int, const QString &msg) { Toast::show(msg.isEmpty() ? QStringLiteral("验证码发送失败") : msg); });
+    SignInSteps::requestCode(mobile, OperatorProvider::isSendAuthCode, OperatorProvider::countdown,
+                             QStringLiteral("验证码发送成功"), QStringLiteral("验证码发送失败"));
 }
 
 void AddOperatorPage::save() {

@@ -361,3 +361,5 @@ SettingsDangerCard::SettingsDangerCard(const QString &title, const QString &mess
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     setChild(body);
 }
+
+void SettingsDivider::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), entityPalette(this).outline); }

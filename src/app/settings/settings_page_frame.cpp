@@ -34,7 +34,7 @@ SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent) : QWidget
     outer->addWidget(m_appBar);
 
     auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
+    auto *row = m_row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *main = column(QStringLiteral("settingsMainColumn"));
@@ -67,6 +67,37 @@ void SettingsPageFrame::place(QBoxLayout *column, QWidget *w, int index) {
         holder->layout()->removeWidget(w);
     column->insertWidget(index, w);
     w->show();
+}
+
+AppRefreshIndicator *SettingsPageFrame::enablePullToRefresh(AppRefreshIndicator::Action action) {
+    if (m_refresh)
+        return m_refresh;
+    const int at = m_row->indexOf(m_mainArea);
+    m_refresh = new AppRefreshIndicator(std::move(action), m_mainArea);
+    m_row->insertWidget(at, m_refresh, 1);
+    return m_refresh;
+}
+
+void SettingsPageFrame::placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button) {
+    if (!m_sideGap) {
+        m_mainColumn->setSpacing(0);
+        m_sideGap = new QWidget;
+        m_sideGap->setFixedHeight(12);
+        m_buttonGap = new QWidget;
+        m_buttonGap->setFixedHeight(16);
+    }
+    place(m_mainColumn, form, 0);
+    if (twoColumn && m_sideColumn) {
+        m_sideGap->hide();
+        place(m_sideColumn, side, 0);
+        place(m_mainColumn, m_buttonGap, 1);
+        place(m_mainColumn, button, 2);
+    } else {
+        place(m_mainColumn, m_sideGap, 1);
+        place(m_mainColumn, side, 2);
+        place(m_mainColumn, m_buttonGap, 3);
+        place(m_mainColumn, button, 4);
+    }
 }
 
 void SettingsPageFrame::applyWidth(int width) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/app_refresh_indicator.h"
+
 class MyAppBar;
 class QBoxLayout;
 class QHBoxLayout;
@@ -35,6 +37,9 @@ public:
     bool isTwoColumn() const { return m_twoColumn; }
     int sideColumnWidth() const;
     SettingsAdaptiveBody *body() const { return m_body; }
+    // Pulling the main column down runs `action` ("刷新成功" after it ran); made once.
+    AppRefreshIndicator *enablePullToRefresh(AppRefreshIndicator::Action action);
+    AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
 
 protected:
     // Places the page's parts for the width; called on every width change.
@@ -45,6 +50,10 @@ protected:
 
     // Moves `w` to `index` of `column` unless it is there already.
     static void place(QBoxLayout *column, QWidget *w, int index);
+    // The form pages' arrangement (with a side column on the right): two columns hold `form`, 16
+    // and `button` on the left and `side` on the right; one column holds form, 12, side, 16 and
+    // button.
+    void placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button);
 
 private:
     void applyWidth(int width);
@@ -56,7 +65,11 @@ private:
     QScrollArea *m_mainArea = nullptr;
     QVBoxLayout *m_mainColumn = nullptr;
     QScrollArea *m_sideArea = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    AppRefreshIndicator *m_refresh = nullptr;
     QVBoxLayout *m_sideColumn = nullptr;
     bool m_twoColumn = false;
     bool m_applied = false;
+    QWidget *m_sideGap = nullptr;
+    QWidget *m_buttonGap = nullptr;
 };
