@@ -87,15 +87,7 @@ class TestAccountPages : public QObject {
         NavigatorUtils::pop(m_nav->topPage());
         (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
     }
-    BaseDialog *dialog() {
-        OverlayHost *host = OverlayHost::existing(m_window.get());
-        OverlayLayer *layer = host ? host->topLayer() : nullptr;
-        if (!layer)
-            return nullptr;
-        if (auto *d = qobject_cast<BaseDialog *>(layer->content()))
-            return d;
-        return layer->content()->findChild<BaseDialog *>();
-    }
+    BaseDialog *dialog() { return topDialog(m_window.get()); }
     static void fill(SmsVerifyPage *page, const QString &entry, const QString &code) {
         page->entryText()->setText(entry);
         page->codeText()->setText(code);
@@ -357,6 +349,7 @@ private Q_SLOTS:
         (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
         auto *page = qobject_cast<AccountLogoutPage *>(m_nav->topPage());
         QVERIFY2(page, "About's 账号注销 opens the deletion page");
+        QVERIFY(page->warningCard() && page->warningCard()->isVisibleTo(page));
         fill(page, " secret1 ", " 1357 ");
         QVERIFY(page->actionButton()->isEnabled());
 

@@ -73,15 +73,7 @@ class TestMall : public QObject {
         (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
         return qobject_cast<P *>(m_nav->topPage());
     }
-    BaseDialog *dialog() {
-        OverlayHost *host = OverlayHost::existing(m_window.get());
-        OverlayLayer *layer = host ? host->topLayer() : nullptr;
-        if (!layer)
-            return nullptr;
-        if (auto *d = qobject_cast<BaseDialog *>(layer->content()))
-            return d;
-        return layer->content()->findChild<BaseDialog *>();
-    }
+    BaseDialog *dialog() { return topDialog(m_window.get()); }
 
 private Q_SLOTS:
     void initTestCase() { KitServices::install(); }

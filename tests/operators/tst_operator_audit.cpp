@@ -27,7 +27,6 @@
 #include "util/crash_report_service.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
-#include "widgets/overlay_host.h"
 #include "widgets/setting_input_dialog.h"
 #include "widgets/text_controller.h"
 
@@ -178,13 +177,8 @@ private Q_SLOTS:
         logout->entryText()->setText(kNewPassword);
         logout->codeText()->setText(kCode);
         logout->submit();
-        OverlayHost *host = OverlayHost::existing(m_window.get());
-        QTRY_VERIFY(host && host->topLayer());
-        auto *confirm = host->topLayer()->content()->findChild<BaseDialog *>();
-        if (!confirm)
-            confirm = qobject_cast<BaseDialog *>(host->topLayer()->content());
-        QVERIFY(confirm);
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(topDialog(m_window.get()));
+        QTest::mouseClick(topDialog(m_window.get())->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(env.api->requestsTo("account_log_off").size(), 1);
         settleReplies();
         settleLayers(m_window.get());

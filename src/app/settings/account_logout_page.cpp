@@ -13,7 +13,7 @@
 
 namespace {
 
-SettingsDangerCard *warningCard() {
+SettingsDangerCard *buildWarningCard() {
     // The text button only draws the eye to the warning.
     auto *card = new SettingsDangerCard(
         QStringLiteral("注销前请再次确认"),
@@ -34,7 +34,7 @@ AccountLogoutPage::AccountLogoutPage(QWidget *parent)
                                .icon = LineIcon::Kind::lock,
                                .obscureText = true},
                      .codeLabel = QStringLiteral("获取验证码"),
-                     .sideCard = warningCard(),
+                     .sideCard = buildWarningCard(),
                      .actionLabel = QStringLiteral("立即注销账号"),
                      .destructive = true},
                     parent) {

@@ -51,6 +51,10 @@ qreal linesHeight(const QString &text, const QFont &font, qreal width, int maxLi
 
 }  // namespace
 
+QColor readableAccent(const QColor &accent, const QWidget *context) {
+    return entityIsDark(context) ? accent.lighter(165) : accent;
+}
+
 Kind kindOf(const MallProduct &product) {
     switch (product.id) {
     case 100: return {LineIcon::Kind::printer, QColor::fromRgba(0xFF275D89)};
@@ -63,7 +67,8 @@ Kind kindOf(const MallProduct &product) {
 void paintProduct(QPainter *p, const QRectF &box, const MallProduct &product, bool compact, const QWidget *context,
                   bool pressed) {
     const EntityThemePalette pal = entityPalette(context);
-    const Kind kind = kindOf(product);
+    Kind kind = kindOf(product);
+    kind.accent = readableAccent(kind.accent, context);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     EntitySurfaceCard::paintCard(p, box, pressed ? pal.softBackground : pal.surface, context);
@@ -127,12 +132,14 @@ struct OrderLayout {
     QFont title, value, label;
     qreal headerHeight = 0;
     qreal chipHeight = 0;
+    qreal labelWidth = kLabelWidth;  // wider when the text scale needs it
 };
 
 OrderLayout orderLayout(const QWidget *context, double scale) {
     OrderLayout l{fontOf(context, 15 * scale, 700), fontOf(context, 13 * scale, 500), fontOf(context, 12 * scale, 400)};
     l.headerHeight = qMax(QFontMetricsF(l.title).height(), EntityMetaChip::chipSize(QStringLiteral("状态"), scale).height());
     l.chipHeight = EntityMetaChip::chipSize(QStringLiteral("¥0"), scale).height();
+    l.labelWidth = qMax(kLabelWidth, std::ceil(QFontMetricsF(l.label).horizontalAdvance(QStringLiteral("收货地址"))) + 10);
     return l;
 }
 
@@ -140,7 +147,7 @@ OrderLayout orderLayout(const QWidget *context, double scale) {
 
 int orderHeight(const MallOrder &order, qreal width, const QWidget *context, double scale) {
     const OrderLayout l = orderLayout(context, scale);
-    const qreal valueWidth = width - 2 * kPad - kLabelWidth;
+    const qreal valueWidth = width - 2 * kPad - l.labelWidth;
     qreal h = kPad + l.headerHeight + 10 + l.chipHeight + 10;
     for (const auto &row : orderRows(order))
         h += qMax(linesHeight(row.second, l.value, valueWidth, 3),
@@ -180,13 +187,13 @@ void paintOrder(QPainter *p, const QRectF &box, const MallOrder &order, const QW
     y += l.chipHeight + 10;
 
     // Label and value rows.
-    const qreal valueWidth = inner.width() - kLabelWidth;
+    const qreal valueWidth = inner.width() - l.labelWidth;
     for (const auto &[label, value] : orderRows(order)) {
         p->setFont(l.label);
         p->setPen(pal.mutedText);
-        p->drawText(QRectF(inner.left(), y, kLabelWidth, QFontMetricsF(l.value).height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    label);
-        const qreal used = paintLines(p, value, l.value, pal.bodyText, inner.left() + kLabelWidth, y, valueWidth, 3);
+        p->drawText(QRectF(inner.left(), y, l.labelWidth, QFontMetricsF(l.value).height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, label);
+        const qreal used = paintLines(p, value, l.value, pal.bodyText, inner.left() + l.labelWidth, y, valueWidth, 3);
         y += qMax(used, QFontMetricsF(l.label).height()) + kRowGap;
     }
     p->restore();

@@ -60,7 +60,8 @@ QWidget *MallProductDetailPage::buildProductCard() {
     name->setMaxLines(2);
     titles->addWidget(name);
     const QColor accent = kind.accent;
-    auto *price = scaled(m_product.priceText(), 20, 800, [accent](const QWidget *) { return accent; });
+    auto *price = scaled(m_product.priceText(), 20, 800,
+                         [accent](const QWidget *w) { return MallCards::readableAccent(accent, w); });
     price->setObjectName(QStringLiteral("productPrice"));
     titles->addWidget(price);
     head->addLayout(titles, 1);

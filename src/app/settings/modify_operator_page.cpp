@@ -228,19 +228,9 @@ void ModifyOperatorPage::save() {
     params.insert(QStringLiteral("id"), m_op.id);
     m_saving = true;
     refresh();
-    QPointer<ModifyOperatorPage> self(this);
-    c->notifier(OperatorProvider::operatorListState)
-        .modifyOperator(
-            params,
-            [self] {
-                Toast::show(QStringLiteral("修改成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_saving = false;
-                self->refresh();
-            });
+    const SaveOutcome outcome = closingOutcome(QStringLiteral("修改成功"), [this] {
+        m_saving = false;
+        refresh();
+    });
+    c->notifier(OperatorProvider::operatorListState).modifyOperator(params, outcome.done, outcome.failed);
 }

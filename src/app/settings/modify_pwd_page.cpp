@@ -1,10 +1,8 @@
 #include "settings/modify_pwd_page.h"
 
-#include <QPointer>
 
 #include "common/user_providers.h"
 #include "net/net_utils.h"
-#include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "util/toast.h"
 
@@ -54,17 +52,6 @@ void ModifyPwdPage::submit() {
     body.insert(QStringLiteral("auth_code"), authCode);
     body.insert(QStringLiteral("password"), net_utils::generateMd5(password));
     setBusy(true);
-    QPointer<ModifyPwdPage> self(this);
-    c->notifier(UserProviders::userInfo)
-        .resetPwd(
-            body,
-            [self] {
-                Toast::show(QStringLiteral("修改密码成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (self)
-                    self->setBusy(false);
-            });
+    const SaveOutcome outcome = closingOutcome(QStringLiteral("修改密码成功"), [this] { setBusy(false); });
+    c->notifier(UserProviders::userInfo).resetPwd(body, outcome.done, outcome.failed);
 }

@@ -7,7 +7,6 @@
 #include "common/user_providers.h"
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_primary_button.h"
-#include "routers/route_navigator.h"
 #include "settings/reward_method_item.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_input_field.h"
@@ -135,21 +134,11 @@ void RecommondPage::save() {
         return;
     m_saving = true;
     refresh();
-    QPointer<RecommondPage> self(this);
-    c->notifier(UserProviders::userInfo)
-        .setRecommend(
-            mobile,
-            [self] {
-                Toast::show(QStringLiteral("设置成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_saving = false;
-                self->refresh();
-            });
+    const SaveOutcome outcome = closingOutcome(QStringLiteral("设置成功"), [this] {
+        m_saving = false;
+        refresh();
+    });
+    c->notifier(UserProviders::userInfo).setRecommend(mobile, outcome.done, outcome.failed);
 }
 
 void RecommondPage::applyColumns(bool twoColumn) { placeFormSideButton(twoColumn, m_form, m_side, m_saveBox); }

@@ -85,9 +85,10 @@ RewardPage::RewardPage(QWidget *parent)
     m_balance = scaled(QStringLiteral("0"), 40, 800, [](const QWidget *) { return KitTheme::current().primary; });
     m_balance->setObjectName(QStringLiteral("balance"));
     m_balance->setScaleDown(true);
-    figureRow->addWidget(m_balance, 1, Qt::AlignBottom);
+    figureRow->addWidget(m_balance, 0, Qt::AlignBottom);
     auto *unit = scaled(QStringLiteral("元"), 16, 600, [](const QWidget *w) { return entityPalette(w).bodyText; });
     figureRow->addWidget(unit, 0, Qt::AlignBottom);
+    figureRow->addStretch(1);
     m_threshold = scaled(QString(), 13, 500, muted);
     m_threshold->setObjectName(QStringLiteral("thresholdLine"));
     m_threshold->setMaxLines(2);
@@ -108,8 +109,10 @@ RewardPage::RewardPage(QWidget *parent)
 
     // How rewards come and go.
     const QColor tint = kBrown;
-    auto *howTitle = scaled(QStringLiteral("提现说明"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
-    auto *howSub = scaled(QStringLiteral("提现前建议先核对当前奖励余额与推荐关系。"), 12, 400, muted);
+    // Headed like the card's own title.
+    auto *howTitle = new KitText(QStringLiteral("提现说明"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    auto *howSub = new KitText(QStringLiteral("提现前建议先核对当前奖励余额与推荐关系。"), 12, 400, muted);
+    howSub->setContentsMargins(0, 4, 0, 6);
     auto *ruleBox = new QWidget;
     auto *ruleCol = new QVBoxLayout(ruleBox);
     ruleCol->setContentsMargins(0, 10, 0, 12);

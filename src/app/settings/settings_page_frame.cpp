@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "routers/route_navigator.h"
 #include "settings/settings_adaptive_layout.h"
+#include "util/toast.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
@@ -76,6 +79,19 @@ AppRefreshIndicator *SettingsPageFrame::enablePullToRefresh(AppRefreshIndicator:
     m_refresh = new AppRefreshIndicator(std::move(action), m_mainArea);
     m_row->insertWidget(at, m_refresh, 1);
     return m_refresh;
+}
+
+SettingsPageFrame::SaveOutcome SettingsPageFrame::closingOutcome(const QString &doneText, std::function<void()> reopen) {
+    QPointer<SettingsPageFrame> self(this);
+    return {[self, doneText] {
+                Toast::show(doneText);
+                if (self)
+                    NavigatorUtils::pop(self, true);
+            },
+            [self, reopen = std::move(reopen)] {
+                if (self && reopen)
+                    reopen();
+            }};
 }
 
 void SettingsPageFrame::placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "widgets/app_refresh_indicator.h"
 
 class MyAppBar;
@@ -54,6 +56,14 @@ protected:
     // and `button` on the left and `side` on the right; one column holds form, 12, side, 16 and
     // button.
     void placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button);
+
+    // The callbacks of a save that closes the page: `done` toasts `doneText` and pops the page
+    // with true; `failed` runs `reopen` while the page lives (it takes input again).
+    struct SaveOutcome {
+        std::function<void()> done;
+        std::function<void()> failed;
+    };
+    SaveOutcome closingOutcome(const QString &doneText, std::function<void()> reopen);
 
 private:
     void applyWidth(int width);

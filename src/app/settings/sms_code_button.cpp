@@ -4,32 +4,11 @@
 
 #include "login/sign_in_steps.h"
 #include "state/state_container.h"
-#include "widgets/entity_palette.h"
-#include "widgets/text_scale_scope.h"
-
-namespace {
-
-const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
-
-ButtonStyle codeStyle(const QWidget *self) {
-    ButtonStyle s;
-    s.foreground = kGreen;
-    s.disabledForeground = entityPalette(self).mutedText;
-    s.disabledBackground = QColor(Qt::transparent);
-    s.minHeight = 32;
-    s.radius = 8;
-    s.padding = QMargins(8, 4, 8, 4);
-    s.fontPx = 13 * TextScaleScope::of(self);
-    s.fontWeight = 600;
-    return s;
-}
-
-}  // namespace
 
 SmsCodeButton::SmsCodeButton(const QString &idleLabel, const ValueHolder<bool> &sent,
                              const NotifierHolder<CountdownNotifier> &countdown, std::function<void()> onPressed,
                              QWidget *parent)
-    : StyledButton(idleLabel, codeStyle, std::move(onPressed), parent), m_idleLabel(idleLabel), m_sent(sent),
+    : AuthCodeButton(std::move(onPressed), parent), m_idleLabel(idleLabel), m_sent(sent),
       m_countdown(countdown) {
     setObjectName(QStringLiteral("codeButton"));
     setClickOnEnter(true);
@@ -48,6 +27,4 @@ void SmsCodeButton::refresh() {
     setText(sent ? QStringLiteral("%1s").arg(seconds) : m_idleLabel);
     setEnabled(!sent);
     updateGeometry();
-    if (m_onChanged)
-        m_onChanged();
 }

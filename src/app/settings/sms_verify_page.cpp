@@ -80,6 +80,7 @@ SmsVerifyPage::SmsVerifyPage(Parts parts, QWidget *parent)
                                     },
                                     press);
         m_actionBox = new QWidget;
+        m_actionBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(m_actionBox);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_action);
