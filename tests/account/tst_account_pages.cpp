@@ -165,7 +165,8 @@ private Q_SLOTS:
         if (refused) {
             QTRY_COMPARE(env.toast.shown, QStringList{"验证码错误"});
             QTRY_VERIFY(page->actionButton()->isEnabled());
-            QCOMPARE(page->entryText()->text(), QStringLiteral(" newpass1 "));
+            // Compared without printing: a failure message carries no password.
+            QVERIFY(page->entryText()->text() == QStringLiteral(" newpass1 "));
             QCOMPARE(m_nav->topPage(), page);
         } else {
             QTRY_COMPARE(result, QVariant(true));
@@ -360,7 +361,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(env.api->requestsTo("account_log_off").size(), 0);
-        QCOMPARE(page->codeText()->text(), QStringLiteral(" 1357 "));
+        QVERIFY(page->codeText()->text() == QStringLiteral(" 1357 "));
 
         QTest::mouseClick(page->actionButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog());

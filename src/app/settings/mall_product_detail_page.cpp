@@ -31,7 +31,7 @@ KitText *scaled(const QString &text, qreal px, int weight, KitText::ColorFn colo
 }  // namespace
 
 MallProductDetailPage::MallProductDetailPage(MallProduct product, QWidget *parent)
-    : SettingsPageFrame({.title = QStringLiteral("在线支付"), .maxWidth = 1120}, parent), m_product(std::move(product)) {
+    : SettingsPageFrame({.title = QStringLiteral("在线支付"), .centeredTitle = true, .maxWidth = 1120}, parent), m_product(std::move(product)) {
     setObjectName(QStringLiteral("MallProductDetailPage"));
     m_productCard = buildProductCard();
     m_paymentCard = buildPaymentCard();

@@ -33,7 +33,8 @@ SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent) : QWidget
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_appBar = new MyAppBar(m_o.title, {}, {}, std::nullopt, this);
+    m_appBar = m_o.centeredTitle ? new MyAppBar(QString(), m_o.title, {}, std::nullopt, this)
+                                 : new MyAppBar(m_o.title, {}, {}, std::nullopt, this);
     outer->addWidget(m_appBar);
 
     auto *inner = new QWidget;

@@ -24,6 +24,7 @@ public:
     enum class Side { Left, Right };
     struct Options {
         QString title;
+        bool centeredTitle = false;
         int maxWidth = 1120;
         bool sideColumn = false;
         Side side = Side::Left;
