@@ -5,8 +5,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "settings/mall_provider.h"
 #include "settings/settings_adaptive_layout.h"
 #include "settings/settings_cards.h"
+#include "state/state_container.h"
 #include "widgets/entity_palette.h"
 #include "widgets/my_app_bar.h"
 
@@ -41,9 +43,22 @@ MallListPage::MallListPage(const QString &title, const QString &actionLabel, Set
     outer->addWidget(pad, 1);
 }
 
-void MallListPage::setBinding(PagedListBinding *binding) {
-    m_binding = binding;
-    m_column->addWidget(binding, 1);
+void MallListPage::setBinding(PagedListView view, std::function<int()> count,
+                              std::function<bool(const MallState &)> loaded,
+                              std::function<QCoro::Task<bool>(MallStateNotifier &)> fetch, const QString &emptyText) {
+    StateContainer *c = &StateContainer::required();
+    PagedListSource source;
+    source.subscribe = [c](QObject *context, std::function<void()> changed) {
+        return c->subscribe(MallProvider::mallState, context, std::move(changed));
+    };
+    source.itemCount = std::move(count);
+    source.hasMore = [] { return false; };
+    source.isLoaded = [c, loaded = std::move(loaded)] { return loaded(c->read(MallProvider::mallState)); };
+    source.load = [c, fetch](JsonValue &) { return fetch(c->notifier(MallProvider::mallState)); };
+    source.refresh = [c, fetch] { return fetch(c->notifier(MallProvider::mallState)); };
+    m_binding = new PagedListBinding(std::move(source), std::move(view),
+                                     {.emptyText = emptyText, .pullToRefresh = true, .errorView = false, .statesInList = true});
+    m_column->addWidget(m_binding, 1);
     relayout(width());
     (void)m_binding->load();
 }

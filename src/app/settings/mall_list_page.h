@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "data/mall_state.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 
@@ -25,8 +26,10 @@ protected:
     // The app bar shows `title` centred and, when given, the action `actionLabel` (onAction()).
     MallListPage(const QString &title, const QString &actionLabel, SettingsHeroCard *hero, QWidget *parent);
     virtual void onAction() {}
-    // Installs the binding under the hero card; the binding loads at once.
-    void setBinding(PagedListBinding *binding);
+    // Installs a binding of the mall holder under the hero card and loads at once. The page
+    // counts its own rows; `loaded` tells whether its list has ended a load; `fetch` loads it.
+    void setBinding(PagedListView view, std::function<int()> count, std::function<bool(const MallState &)> loaded,
+                    std::function<QCoro::Task<bool>(MallStateNotifier &)> fetch, const QString &emptyText);
     // Runs on every width change, after the insets were applied.
     virtual void applyWidth(int width) = 0;
     void resizeEvent(QResizeEvent *) override;

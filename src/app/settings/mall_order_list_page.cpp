@@ -43,27 +43,15 @@ MallOrderListPage::MallOrderListPage(QWidget *parent)
                                   TextScaleScope::of(m_list));
     });
 
-    StateContainer *cp = &c;
-    PagedListSource source;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(MallProvider::mallState, context, std::move(changed));
-    };
-    source.itemCount = [self] { return self ? int(self->m_orders.size()) : 0; };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->read(MallProvider::mallState).ordersLoaded; };
-    source.load = [cp](JsonValue &) { return cp->notifier(MallProvider::mallState).fetchOrders(); };
-    source.refresh = [cp] { return cp->notifier(MallProvider::mallState).fetchOrders(); };
-    PagedListView view = PagedListView::of(m_list);
     m_subscriptions << c.subscribe(MallProvider::mallOrders, this, [self] {
         if (self)
             self->sync();
     });
     sync();
-    setBinding(new PagedListBinding(std::move(source), view,
-                                    {.emptyText = QStringLiteral("你还没有商城订单"),
-                                     .pullToRefresh = true,
-                                     .errorView = false,
-                                     .statesInList = true}));
+    setBinding(
+        PagedListView::of(m_list), [self] { return self ? int(self->m_orders.size()) : 0; },
+        [](const MallState &s) { return s.ordersLoaded; }, [](MallStateNotifier &n) { return n.fetchOrders(); },
+        QStringLiteral("你还没有商城订单"));
 }
 
 void MallOrderListPage::sync() {

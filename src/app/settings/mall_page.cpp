@@ -43,16 +43,6 @@ MallPage::MallPage(QWidget *parent)
     });
     connect(m_grid, &AppListView::itemClicked, this, [this](int card) { openProduct(card); });
 
-    StateContainer *cp = &c;
-    PagedListSource source;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(MallProvider::mallState, context, std::move(changed));
-    };
-    source.itemCount = [self] { return self ? int(self->m_products.size()) : 0; };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->read(MallProvider::mallState).productsLoaded; };
-    source.load = [cp](JsonValue &) { return cp->notifier(MallProvider::mallState).fetchProducts(); };
-    source.refresh = [cp] { return cp->notifier(MallProvider::mallState).fetchProducts(); };
     PagedListView view = PagedListView::of(m_grid);
     view.setItemCount = [self](int count) {
         if (self)
@@ -64,11 +54,10 @@ MallPage::MallPage(QWidget *parent)
             self->sync();
     });
     sync();
-    setBinding(new PagedListBinding(std::move(source), view,
-                                    {.emptyText = QStringLiteral("商城当前没有可购买的商品"),
-                                     .pullToRefresh = true,
-                                     .errorView = false,
-                                     .statesInList = true}));
+    setBinding(
+        view, [self] { return self ? int(self->m_products.size()) : 0; },
+        [](const MallState &s) { return s.productsLoaded; }, [](MallStateNotifier &n) { return n.fetchProducts(); },
+        QStringLiteral("商城当前没有可购买的商品"));
 }
 
 int MallPage::columnsFor(int width) {
