@@ -53,14 +53,8 @@ void AccountLogoutPage::submit() {
     if (isBusy())
         return;
     const QString password = entry(), authCode = code();
-    if (password.isEmpty()) {
-        Toast::show(QStringLiteral("请输入密码"));
+    if (!checksPass({{password.isEmpty(), QStringLiteral("请输入密码")}, {authCode.isEmpty(), QStringLiteral("请输入验证码")}}))
         return;
-    }
-    if (authCode.isEmpty()) {
-        Toast::show(QStringLiteral("请输入验证码"));
-        return;
-    }
     (void)confirmLogout(password, authCode);
 }
 

@@ -124,19 +124,11 @@ void AddOperatorPage::save() {
         return;
     const QString name = trimmed(kName), mobile = trimmed(kMobile), password = trimmed(kPassword),
                   code = trimmed(kCode);
-    QString problem;
-    if (name.isEmpty())
-        problem = QStringLiteral("请输入姓名");
-    else if (mobile.isEmpty())
-        problem = QStringLiteral("请输入手机号");
-    else if (password.size() < 6)
-        problem = QStringLiteral("密码长度不能小于 6 位");
-    else if (code.isEmpty())
-        problem = QStringLiteral("请输入验证码");
-    if (!problem.isEmpty()) {
-        Toast::show(problem);
+    if (!checksPass({{name.isEmpty(), QStringLiteral("请输入姓名")},
+                     {mobile.isEmpty(), QStringLiteral("请输入手机号")},
+                     {password.size() < 6, QStringLiteral("密码长度不能小于 6 位")},
+                     {code.isEmpty(), QStringLiteral("请输入验证码")}}))
         return;
-    }
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;

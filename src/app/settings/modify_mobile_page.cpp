@@ -3,7 +3,6 @@
 #include <QVariantMap>
 
 #include "routers/route_navigator.h"
-#include "util/toast.h"
 
 ModifyMobilePage::ModifyMobilePage(QWidget *parent)
     : SmsVerifyPage({.title = QStringLiteral("修改手机号"),
@@ -33,14 +32,8 @@ void ModifyMobilePage::submit() {
     if (isBusy())
         return;
     const QString mobile = entry(), authCode = code();
-    if (mobile.isEmpty()) {
-        Toast::show(QStringLiteral("请输入新手机号"));
+    if (!checksPass({{mobile.isEmpty(), QStringLiteral("请输入新手机号")}, {authCode.isEmpty(), QStringLiteral("请输入验证码")}}))
         return;
-    }
-    if (authCode.isEmpty()) {
-        Toast::show(QStringLiteral("请输入验证码"));
-        return;
-    }
     setBusy(true);  // the page is on its way out
     NavigatorUtils::pop(this, QVariantMap{{QStringLiteral("mobile"), mobile}, {QStringLiteral("code"), authCode}});
 }

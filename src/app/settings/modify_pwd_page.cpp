@@ -4,7 +4,6 @@
 #include "common/user_providers.h"
 #include "net/net_utils.h"
 #include "state/state_container.h"
-#include "util/toast.h"
 
 ModifyPwdPage::ModifyPwdPage(QWidget *parent)
     : SmsVerifyPage({.title = QStringLiteral("修改密码"),
@@ -33,17 +32,10 @@ void ModifyPwdPage::submit() {
     if (isBusy())
         return;
     const QString password = entry(), authCode = code();
-    QString problem;
-    if (password.isEmpty())
-        problem = QStringLiteral("请输入新密码");
-    else if (password.size() < 6)
-        problem = QStringLiteral("密码长度不能小于 6 位");
-    else if (authCode.isEmpty())
-        problem = QStringLiteral("请输入验证码");
-    if (!problem.isEmpty()) {
-        Toast::show(problem);
+    if (!checksPass({{password.isEmpty(), QStringLiteral("请输入新密码")},
+                     {password.size() < 6, QStringLiteral("密码长度不能小于 6 位")},
+                     {authCode.isEmpty(), QStringLiteral("请输入验证码")}}))
         return;
-    }
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;

@@ -11,7 +11,6 @@
 #include "settings/settings_cards.h"
 #include "settings/settings_input_field.h"
 #include "state/state_container.h"
-#include "util/toast.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
@@ -116,19 +115,11 @@ void RecommondPage::save() {
         return;
     const QString mobile = m_text->text().trimmed();
     const std::optional<UserInfo> user = account();
-    QString problem;
-    if (mobile.isEmpty())
-        problem = QStringLiteral("请输入推荐人手机号");
-    else if (mobile.size() != 11)
-        problem = QStringLiteral("请输入正确的手机号");
-    else if (user && !user->rec_mobile.isEmpty())
-        problem = QStringLiteral("您已经填写过推荐人了");
-    else if (user && mobile == user->mobile)
-        problem = QStringLiteral("不能填写自己作为推荐人");
-    if (!problem.isEmpty()) {
-        Toast::show(problem);
+    if (!checksPass({{mobile.isEmpty(), QStringLiteral("请输入推荐人手机号")},
+                     {mobile.size() != 11, QStringLiteral("请输入正确的手机号")},
+                     {user && !user->rec_mobile.isEmpty(), QStringLiteral("您已经填写过推荐人了")},
+                     {user && mobile == user->mobile, QStringLiteral("不能填写自己作为推荐人")}}))
         return;
-    }
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;

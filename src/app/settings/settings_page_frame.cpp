@@ -95,6 +95,16 @@ SettingsPageFrame::SaveOutcome SettingsPageFrame::closingOutcome(const QString &
             }};
 }
 
+bool SettingsPageFrame::checksPass(std::initializer_list<std::pair<bool, QString>> checks) {
+    for (const auto &[failed, message] : checks) {
+        if (failed) {
+            Toast::show(message);
+            return false;
+        }
+    }
+    return true;
+}
+
 void SettingsPageFrame::placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button) {
     if (!m_sideGap) {
         m_mainColumn->setSpacing(0);

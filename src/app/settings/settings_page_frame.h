@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "widgets/app_refresh_indicator.h"
 
@@ -65,6 +67,10 @@ protected:
         std::function<void()> failed;
     };
     SaveOutcome closingOutcome(const QString &doneText, std::function<void()> reopen);
+
+    // A form's checks in order, each a failure flag with its message: the first failure is shown
+    // as a toast. True when none failed.
+    static bool checksPass(std::initializer_list<std::pair<bool, QString>> checks);
 
 private:
     void applyWidth(int width);
