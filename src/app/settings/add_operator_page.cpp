@@ -139,11 +139,6 @@ void AddOperatorPage::save() {
     params.insert(QStringLiteral("auth_code"), code);
     for (int i = 0; i < 3; ++i)
         params.insert(QString::fromLatin1(OperatorForms::kPermissionKeys[size_t(i)]), m_permissions[size_t(i)] ? 1 : 0);
-    m_saving = true;
-    refresh();
-    const SaveOutcome outcome = closingOutcome(QStringLiteral("新增成功"), [this] {
-        m_saving = false;
-        refresh();
-    });
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("新增成功"));
     c->notifier(OperatorProvider::operatorListState).addOperator(params, outcome.done, outcome.failed);
 }

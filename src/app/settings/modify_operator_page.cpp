@@ -226,11 +226,6 @@ void ModifyOperatorPage::save() {
     if (!c)
         return;
     params.insert(QStringLiteral("id"), m_op.id);
-    m_saving = true;
-    refresh();
-    const SaveOutcome outcome = closingOutcome(QStringLiteral("修改成功"), [this] {
-        m_saving = false;
-        refresh();
-    });
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("修改成功"));
     c->notifier(OperatorProvider::operatorListState).modifyOperator(params, outcome.done, outcome.failed);
 }

@@ -43,7 +43,6 @@ void ModifyPwdPage::submit() {
     body.insert(QStringLiteral("mobile"), boundMobile());
     body.insert(QStringLiteral("auth_code"), authCode);
     body.insert(QStringLiteral("password"), net_utils::generateMd5(password));
-    setBusy(true);
-    const SaveOutcome outcome = closingOutcome(QStringLiteral("修改密码成功"), [this] { setBusy(false); });
+    const SaveOutcome outcome = beginSave(&m_busy, [this] { refresh(); }, QStringLiteral("修改密码成功"));
     c->notifier(UserProviders::userInfo).resetPwd(body, outcome.done, outcome.failed);
 }

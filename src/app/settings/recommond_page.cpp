@@ -123,12 +123,7 @@ void RecommondPage::save() {
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;
-    m_saving = true;
-    refresh();
-    const SaveOutcome outcome = closingOutcome(QStringLiteral("设置成功"), [this] {
-        m_saving = false;
-        refresh();
-    });
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("设置成功"));
     c->notifier(UserProviders::userInfo).setRecommend(mobile, outcome.done, outcome.failed);
 }
 

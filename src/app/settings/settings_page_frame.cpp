@@ -82,16 +82,21 @@ AppRefreshIndicator *SettingsPageFrame::enablePullToRefresh(AppRefreshIndicator:
     return m_refresh;
 }
 
-SettingsPageFrame::SaveOutcome SettingsPageFrame::closingOutcome(const QString &doneText, std::function<void()> reopen) {
+SettingsPageFrame::SaveOutcome SettingsPageFrame::beginSave(bool *saving, std::function<void()> refresh,
+                                                            const QString &doneText) {
+    *saving = true;
+    refresh();
     QPointer<SettingsPageFrame> self(this);
     return {[self, doneText] {
                 Toast::show(doneText);
                 if (self)
                     NavigatorUtils::pop(self, true);
             },
-            [self, reopen = std::move(reopen)] {
-                if (self && reopen)
-                    reopen();
+            [self, saving, refresh] {
+                if (!self)
+                    return;
+                *saving = false;
+                refresh();
             }};
 }
 

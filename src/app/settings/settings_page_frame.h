@@ -60,13 +60,14 @@ protected:
     // button.
     void placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button);
 
-    // The callbacks of a save that closes the page: `done` toasts `doneText` and pops the page
-    // with true; `failed` runs `reopen` while the page lives (it takes input again).
+    // A save that closes the page starts: `*saving` is set and `refresh` run (the save button goes
+    // disabled). `done` toasts `doneText` and closes the page with true; `failed` clears the flag
+    // and refreshes again so the page can be saved once more. Both leave a page that has gone.
     struct SaveOutcome {
         std::function<void()> done;
         std::function<void()> failed;
     };
-    SaveOutcome closingOutcome(const QString &doneText, std::function<void()> reopen);
+    SaveOutcome beginSave(bool *saving, std::function<void()> refresh, const QString &doneText);
 
     // A form's checks in order, each a failure flag with its message: the first failure is shown
     // as a toast. True when none failed.

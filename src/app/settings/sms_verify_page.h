@@ -61,6 +61,8 @@ protected:
     void refresh();
     void applyColumns(bool twoColumn) override;
 
+    bool m_busy = false;
+
 private:
     TextController *m_entryText = nullptr;
     TextController *m_codeText = nullptr;
@@ -72,6 +74,5 @@ private:
     QWidget *m_side = nullptr;
     QWidget *m_actionBox = nullptr;
     StyledButton *m_action = nullptr;
-    bool m_busy = false;
     SubscriptionScope m_subscriptions;
 };
