@@ -287,6 +287,29 @@ private Q_SLOTS:
         QTRY_COMPARE(page->grid()->columns(), width < 760 ? 3 : 1);
     }
 
+    // Arrows move between the cards of a line, Enter opens the one under the keyboard.
+    void gridByKeyboard() {
+        env.api->on("product_list", FakeApi::ok(products()));
+        openWindow(QSize(1280, 720));
+        auto *page = push<MallPage>(QStringLiteral("/mall"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownProducts().size(), 4);
+        CardGridList *grid = page->grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentColumn(), 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        auto *detail = qobject_cast<MallProductDetailPage *>(m_nav->topPage());
+        QVERIFY(detail);
+        QCOMPARE(detail->product().name, QStringLiteral("短信套餐"));
+        QTest::keyClick(detail->payButton(), Qt::Key_Escape);
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        QCOMPARE(m_nav->topPage(), page);
+    }
+
     // An empty mall says so and still pulls; a card opens its detail; "订单列表" the orders.
     void emptyAndNavigation() {
         env.api->on("product_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
