@@ -164,8 +164,9 @@ void paintOrder(QPainter *p, const QRectF &box, const MallOrder &order, const QW
     const QRectF inner = box.adjusted(kPad, kPad, -kPad, -kPad);
 
     // Name and status.
+    const std::optional<QColor> statusColor = MallOrder::statusColor(order.order_status);
     const EntityChipLook status{MallOrder::statusLabel(order.order_status),
-                                MallOrder::statusColor(order.order_status).value_or(pal.mutedText), std::nullopt};
+                                statusColor ? readableAccent(*statusColor, context) : pal.mutedText, std::nullopt};
     const QSizeF statusSize = EntityMetaChip::chipSize(status.label, scale);
     EntityMetaChip::paintChip(p, QPointF(inner.right() - statusSize.width(), inner.top() + (l.headerHeight - statusSize.height()) / 2),
                               status, context, scale);
