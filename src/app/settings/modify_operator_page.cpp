@@ -226,7 +226,6 @@ void ModifyOperatorPage::save() {
     if (!c)
         return;
     params.insert(QStringLiteral("id"), m_op.id);
-    const OperatorForms::SaveOutcome outcome =
-        OperatorForms::beginSave(this, &m_saving, [this] { refresh(); }, QStringLiteral("修改成功"));
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("修改成功"));
     c->notifier(OperatorProvider::operatorListState).modifyOperator(params, outcome.done, outcome.failed);
 }
