@@ -55,8 +55,6 @@ const QStringList kNotBuiltYet{
     "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",
     "/sale_goods_detail_page", "/borrow_repay_list_page", "/borrow_repay_detail_page", "/prepay_draw_list_page",
     "/prepay_draw_detail_page", "/operate_logs_list_page", "/operate_logs_detail_page", "/today_debt_share_page",
-    "/modify_pwd", "/recommond", "/modify_mobile", "/reset_pwd", "/reward",
-    "/account_logout", "/mall", "/mall_product_detail", "/mall_orders",
 };
 
 // A stand-in page that shows what it was given.

@@ -18,6 +18,7 @@
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/car_goods_header_card.h"
+#include "home/page/statistic/sale_item_widget.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "home/page/statistic/statistic_status_views.h"
@@ -57,39 +58,7 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), entityPalette(this).outline); }
 };
 
-// Until the painted sale card of the reports lands here: the report kit's numbered record card.
-StatisticRecordCardData interimSaleCard(const SaleItem &sale, int index) {
-    StatisticRecordCardData d;
-    d.index = index + 1;
-    d.title = sale.goods_name;
-    d.subtitle = sale.buyer_name + QStringLiteral("  ") + sale.getSaleDateFromTimestamp();
-    d.tappable = true;
-    d.showArrow = true;
-    d.details << StatisticRecordCardLine{sale.type == 2 ? QStringLiteral("快速记账") : sale.totalAmountStr()};
-    const SaleRoleLabels labels(signedIn());
-    d.details << StatisticRecordCardLine{labels.shouldAmountLabel() + u' ' + CarGoodsText::number(sale.should_amount) +
-                                         QStringLiteral("   ") + labels.realAmountLabel() + u' ' +
-                                         CarGoodsText::number(sale.real_amount) + QStringLiteral("   欠款 ") +
-                                         CarGoodsText::number(sale.debt)};
-    return d;
-}
-
 }  // namespace
-
-CarGoodsDetailPage::SaleCardPainter CarGoodsDetailPage::saleCardPainter() {
-    SaleCardPainter painter;
-    painter.height = [](const SaleItem &sale, int index, int width, const QWidget *context) {
-        const bool narrow = StatisticRecordCard::isNarrow(context);
-        return int(std::ceil(StatisticRecordCard::height(interimSaleCard(sale, index), width, narrow)));
-    };
-    painter.paint = [](QPainter *p, const QRect &rect, const SaleItem &sale, int index, bool hovered,
-                       const QWidget *context) {
-        const bool narrow = StatisticRecordCard::isNarrow(context);
-        const QRectF box = QRectF(rect).adjusted(1, 0, -1, -StatisticRecordCard::spaceBelow(narrow));
-        StatisticRecordCard::paint(p, box, interimSaleCard(sale, index), context, narrow, hovered);
-    };
-    return painter;
-}
 
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     : QWidget(parent), TapCardDetailGuideMixin(this), m_id(carGoodsId) {
@@ -118,28 +87,31 @@ CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     m_cards = new AppListView;
     m_cards->setObjectName(QStringLiteral("saleCards"));
     m_cards->setAccessibleName(QStringLiteral("车货明细"));
-    m_cards->setItemExtentBuilder([this](int item) {
-        if (item >= m_shown.sales.size())
-            return LoadMoreFooter::kHeight;
-        return saleCardPainter().height(m_shown.sales[item], item, m_cards->viewport()->width() - 2, m_cards);
-    });
+    // The sale cards of the reports; after the last one the footer, never a further page.
+    m_saleRows = new SaleItemCardRows(
+        m_cards,
+        [this](int item) -> const SaleItem * {
+            return item >= 0 && item < m_shown.sales.size() ? &m_shown.sales[item] : nullptr;
+        },
+        [this](int item) {
+            if (item >= 0 && item < m_shown.sales.size())
+                _showSaleDetail(m_shown.sales[item]);
+        });
     m_cards->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item >= m_shown.sales.size()) {
             p->setFont(KitMetrics::font(12));
             p->setPen(entityPalette(m_cards).mutedText);
-            p->drawText(rect, Qt::AlignCenter, QStringLiteral("已经全部加载完毕"));
+            p->drawText(QRect(rect.left(), rect.top(), rect.width(), LoadMoreFooter::kHeight), Qt::AlignCenter,
+                        QStringLiteral("已经全部加载完毕"));
             return;
         }
-        saleCardPainter().paint(p, rect, m_shown.sales[item], item, st.hovered || st.pressed, m_cards);
-    });
-    QObject::connect(m_cards, &AppListView::itemClicked, this, [this](int item) {
-        if (item >= 0 && item < m_shown.sales.size())
-            _showSaleDetail(m_shown.sales[item]);
+        SaleItemWidget::paint(p, QRectF(rect), m_shown.sales[item], item, m_saleRows->form(), m_cards, st.hovered,
+                              st.pressed);
     });
     m_firstRowKey.attach(m_cards->viewport(), [this]() -> std::optional<QRect> {
-        if (m_tablet || m_shown.sales.isEmpty())
+        if (m_tablet)
             return std::nullopt;
-        return m_cards->visualRect(m_cards->model()->index(0, 0));
+        return m_saleRows->firstCardArea();
     });
     m_cardBinding = makeBinding(false);
     cardCol->addWidget(m_cardBinding, 1);
@@ -338,8 +310,10 @@ void CarGoodsDetailPage::sync() {
         m_metricLabels[i]->setText(names[i]);
         m_metricValues[i]->setText(values[i]);
     }
-    if (rowsChanged)
+    if (rowsChanged) {
+        m_saleRows->rowsChanged();
         m_cards->reloadRows();
+    }
     m_cards->viewport()->update();
     m_table->viewport()->update();
     m_cardBinding->reread();

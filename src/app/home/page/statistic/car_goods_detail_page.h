@@ -6,8 +6,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
 #include "data/car_goods_detail_info.h"
 #include "state/subscription_scope.h"
 #include "widgets/global_element_key.h"
@@ -21,21 +19,13 @@ class MyAppBar;
 class PagedListBinding;
 class QAbstractButton;
 class QStackedLayout;
+class SaleItemCardRows;
 class StatisticSpreadsheetView;
 
 // One truck load with the sales booked against it: the sale detail sheet of each, the modify
 // page of the load and the workbook export. It pops with whether anything was changed.
 class CarGoodsDetailPage : public QWidget, public TapCardDetailGuideMixin {
 public:
-    // The painted card of one sale in the card layout, and its height at a width.
-    struct SaleCardPainter {
-        std::function<int(const SaleItem &sale, int index, int width, const QWidget *context)> height;
-        std::function<void(QPainter *p, const QRect &rect, const SaleItem &sale, int index, bool hovered,
-                           const QWidget *context)>
-            paint;
-    };
-    static SaleCardPainter saleCardPainter();
-
     explicit CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent = nullptr);
     ~CarGoodsDetailPage() override;
 
@@ -94,6 +84,7 @@ private:
     QList<KitText *> m_metricValues;
     QList<KitText *> m_metricLabels;
     AppListView *m_cards = nullptr;
+    SaleItemCardRows *m_saleRows = nullptr;
     StatisticSpreadsheetView *m_table = nullptr;
     PagedListBinding *m_cardBinding = nullptr;
     PagedListBinding *m_tableBinding = nullptr;
