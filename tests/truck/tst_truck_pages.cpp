@@ -306,6 +306,36 @@ private Q_SLOTS:
         QCOMPARE(env.api->requestsTo("car_goods_list").last().queryValue("page"), QStringLiteral("1"));
     }
 
+    // Cards: a click on a card's mark toggles it, elsewhere opens it; Space marks the current
+    // card, Enter opens it.
+    void cardClicksAndKeys() {
+        env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 3)));
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(100, 1)));
+        CarGoodsListPage *page = openList();
+        QVERIFY(!page->isTableLayout());
+        AppListView *cards = page->cardList();
+        const QRect second = cards->visualRect(cards->model()->index(1, 0));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 20, second.top() + 22));
+        QCOMPARE(page->selectedIds(), (QSet<qint64>{101}));
+        cards->setFocus(Qt::TabFocusReason);
+        cards->setCurrentIndex(cards->model()->index(0, 0));
+        QTest::keyClick(cards, Qt::Key_Space);
+        QCOMPARE(page->selectedIds(), (QSet<qint64>{100, 101}));
+        QCOMPARE(m_nav->topPage(), page);
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, QPoint(second.center().x(), second.top() + 22));
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage()) != nullptr; }));
+        QCOMPARE(dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage())->carGoodsId(), qint64(101));
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        QTest::keyClick(m_nav, Qt::Key_Escape);
+        QVERIFY(waitPlain([&] { return m_nav->topPage() == page && !m_nav->isAnimating(); }));
+        cards->setFocus(Qt::TabFocusReason);
+        cards->setCurrentIndex(cards->model()->index(2, 0));
+        QTest::keyClick(cards, Qt::Key_Return);
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage()) != nullptr; }));
+        QCOMPARE(dynamic_cast<CarGoodsDetailPage *>(m_nav->topPage())->carGoodsId(), qint64(102));
+        QCOMPARE(page->selectedIds().size(), 2);
+    }
+
     // A list left on "全部" opens on this year again; a chosen month is kept.
     void listRangeOnReturn() {
         env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 2)));
