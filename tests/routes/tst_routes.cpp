@@ -37,8 +37,9 @@ const QStringList kAllPaths{
     "/webview_page", "/borrow_or_prepay_repay_page", "/modify_detail_record_page", "/modify_simple_record_page",
     "/modify_debt_log_page", "/today_debt_list_page", "/debt_share_view", "/car_settle_save_page",
     // statistics
-    "/sale_list_page", "/sale_goods_list_page",
-    "/sale_goods_detail_page", "/today_debt_share_page",
+    "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",
+    "/sale_goods_detail_page", "/borrow_repay_list_page", "/borrow_repay_detail_page", "/prepay_draw_list_page",
+    "/prepay_draw_detail_page", "/operate_logs_list_page", "/operate_logs_detail_page", "/today_debt_share_page",
     "/car_goods_ledger_page", "/car_goods_list_page", "/car_goods_summary_page", "/car_goods_detail_page",
     "/car_goods_modify_page", "/car_goods_share_page", "/vip_report_page",
     // settings
