@@ -297,7 +297,7 @@ QCoro::Task<void> RepayShareView::_loadDetail() {
     const QVariantMap map = m_argument.toMap();
     const qint64 repayId = map.value(QStringLiteral("repayId"), 0).toLongLong();
     if (repayId <= 0) {
-        show(QStringLiteral("还款信息无效，无法分享"));
+        showOutcome(QStringLiteral("还款信息无效，无法分享"));
         co_return;
     }
     const QVariant given = map.value(QStringLiteral("repayDetailInfo"));
@@ -312,14 +312,14 @@ QCoro::Task<void> RepayShareView::_loadDetail() {
         if (!self || !full)
             co_return;
         self->m_detail = full;
-        self->show(QString());
+        self->showOutcome(QString());
     } catch (const std::exception &) {
         if (self)
-            self->show(QStringLiteral("加载还款明细失败"));
+            self->showOutcome(QStringLiteral("加载还款明细失败"));
     }
 }
 
-void RepayShareView::show(const QString &error) {
+void RepayShareView::showOutcome(const QString &error) {
     m_loading = false;
     m_error = error;
     m_spinner->hide();

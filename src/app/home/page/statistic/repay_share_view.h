@@ -63,6 +63,7 @@ private:
 // The share preview of one repayment ("分享预览"): loads every page of its sales and lays them out
 // as a document. Only a preview: nothing is shared, copied or saved.
 class RepayShareView : public QWidget {
+    Q_OBJECT
 public:
     explicit RepayShareView(const QVariant &argument = {}, QWidget *parent = nullptr);
     ~RepayShareView() override;
@@ -88,7 +89,7 @@ protected:
 
 private:
     QCoro::Task<void> _loadDetail();
-    void show(const QString &error);
+    void showOutcome(const QString &error);
     void relayout();
     void setHeadingName(const QString &name);
 
