@@ -10,6 +10,7 @@
 #include "data/repay_info.h"
 #include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/repay_share_table_support.h"
+#include "home/page/statistic/sale_item_widget.h"
 #include "home/page/statistic/statistic_status_views.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"
@@ -17,34 +18,6 @@
 #include "widgets/tap_card_detail_guide_mixin.h"
 
 using namespace money_report;
-
-// The sale card of the card list. It stands in for the shared painted sale card until that card
-// is on this branch: title, sale date and the two amounts of this repayment.
-RepayDetailPage::SaleCardPainter RepayDetailPage::saleCardPainter() {
-    const auto dataOf = [](const RepayDetailItem &sale, int index) {
-        StatisticRecordCardData d;
-        d.index = index + 1;
-        d.title = sale.goods_name;
-        d.subtitle = sale.displayDetailStr();
-        d.trailing = StatisticRecordCardLine{currency(sale.repay_amount), kGreen, 15, 800};
-        d.tappable = true;
-        d.showArrow = true;
-        d.details << StatisticRecordCardLine{QStringLiteral("回款前欠款 ") + currency(sale.debt_before_repay), kDebtRed, 12, 600}
-                  << StatisticRecordCardLine{sale.getSaleDateFromTimestamp(), std::nullopt, 12, 400};
-        return d;
-    };
-    SaleCardPainter painter;
-    painter.height = [dataOf](const RepayDetailItem &sale, int index, qreal width, const QWidget *context) {
-        const bool narrow = StatisticRecordCard::isNarrow(context);
-        return int(std::ceil(StatisticRecordCard::height(dataOf(sale, index), width, narrow) -
-                             StatisticRecordCard::spaceBelow(narrow)));
-    };
-    painter.paint = [dataOf](QPainter *p, const QRectF &box, const RepayDetailItem &sale, int index, const QWidget *context,
-                             bool hovered) {
-        StatisticRecordCard::paint(p, box, dataOf(sale, index), context, StatisticRecordCard::isNarrow(context), hovered);
-    };
-    return painter;
-}
 
 QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d) {
     const QString date = dateText(d.date);
@@ -92,7 +65,6 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
     sync();
     m_subscriptions << subscribe(this, [this] { sync(); });
     query().insert(QStringLiteral("repay_id"), repayId);
-    const SaleCardPainter cards = saleCardPainter();
     QPointer<RepayDetailPage> self(this);
     Content content;
     content.subscribe = subscribe;
@@ -123,16 +95,18 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
         };
         args.frozenColumnCount = 2;
     };
-    content.cardHeight = [this, cards](int item, qreal width, bool) {
-        if (item < 0 || item >= m_rows.size())
-            return 0;
-        return cards.height(m_rows[item], item, width, cardList());
+    content.installCards = [this](AppListView *list) {
+        m_cards = new SaleItemCardRows(
+            list,
+            [this](int item) -> const SaleItem * { return item >= 0 && item < m_rows.size() ? &m_rows[item] : nullptr; },
+            [this](int item) { openSale(item); });
+        // The first card is the tap guide's target.
+        QPointer<SaleItemCardRows> cards(m_cards);
+        GlobalElementKey key = m_guide->tapCardGuideKey();  // a handle on the guide's own key
+        key.attach(list->viewport(), [cards]() -> std::optional<QRect> {
+            return cards ? cards->firstCardArea() : std::nullopt;
+        });
     };
-    content.paintCard = [this, cards](QPainter *p, const QRectF &box, int item, bool, bool hovered) {
-        if (item >= 0 && item < m_rows.size())
-            cards.paint(p, box, m_rows[item], item, cardList(), hovered);
-    };
-    content.openCard = [this](int item) { openSale(item); };
     build(std::move(content));
 }
 
@@ -153,7 +127,12 @@ RepayDetailInfo RepayDetailPage::shownDetail() const {
 
 void RepayDetailPage::sync() {
     const RepayDetailInfo d = shownDetail();
+    // A further page keeps the measured heights of the cards before it.
+    const bool appended = !m_rows.isEmpty() && d.sales.size() >= m_rows.size() && d.sales.first().id == m_rows.first().id;
+    const int kept = appended ? int(m_rows.size()) : 0;
     m_rows = d.sales;
+    if (m_cards)
+        m_cards->rowsChanged(kept);
     setHeader(compactFields(d), tabletFields(d));
     if (form() == Form::cards && !m_rows.isEmpty())
         m_guide->scheduleTapCardDetailGuide(true, false);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include "data/repay_detail_info.h"
 #include "home/page/statistic/report_detail_shell.h"
 #include "state/subscription_scope.h"
 
+class SaleItemCardRows;
 class TapCardDetailGuideMixin;
 
 // One repayment ("还款详情"): who repaid, when, how much and how, and the sales it settled with
@@ -13,15 +12,6 @@ class TapCardDetailGuideMixin;
 class RepayDetailPage : public ReportDetailShell {
     Q_OBJECT
 public:
-    // How a sale's card is measured and painted in the card list.
-    struct SaleCardPainter {
-        std::function<int(const RepayDetailItem &sale, int index, qreal width, const QWidget *context)> height;
-        std::function<void(QPainter *p, const QRectF &box, const RepayDetailItem &sale, int index,
-                           const QWidget *context, bool hovered)>
-            paint;
-    };
-    static SaleCardPainter saleCardPainter();
-
     explicit RepayDetailPage(qint64 repayId, QWidget *parent = nullptr);
     ~RepayDetailPage() override;
 
@@ -39,6 +29,7 @@ private:
     qint64 m_repayId;
     bool m_asked = false;  // this page's first load was asked for
     QList<RepayDetailItem> m_rows;
+    SaleItemCardRows *m_cards = nullptr;
     std::unique_ptr<TapCardDetailGuideMixin> m_guide;
     SubscriptionScope m_subscriptions;
 };

@@ -53,16 +53,20 @@ void ReportDetailShell::build(Content content) {
     m_list = new AppListView;
     m_list->setObjectName(QStringLiteral("detailCards"));
     useThinScrollBar(m_list);
-    m_list->setRowInsets(0, kCardGap);
-    m_list->setItemExtentBuilder([this](int item) {
-        return m_c.cardHeight(item, m_list->viewport()->width(), StatisticRecordCard::isNarrow(this)) + kCardGap;
-    });
-    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        m_c.paintCard(p, QRectF(rect.adjusted(0, 0, 0, -kCardGap)), item, StatisticRecordCard::isNarrow(this),
-                      m_c.openCard && (st.hovered || st.pressed));
-    });
-    if (m_c.openCard)
-        connect(m_list, &AppListView::itemClicked, this, [this](int item) { m_c.openCard(item); });
+    if (m_c.installCards) {
+        m_c.installCards(m_list);
+    } else {
+        m_list->setRowInsets(0, kCardGap);
+        m_list->setItemExtentBuilder([this](int item) {
+            return m_c.cardHeight(item, m_list->viewport()->width(), StatisticRecordCard::isNarrow(this)) + kCardGap;
+        });
+        m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+            m_c.paintCard(p, QRectF(rect.adjusted(0, 0, 0, -kCardGap)), item, StatisticRecordCard::isNarrow(this),
+                          m_c.openCard && (st.hovered || st.pressed));
+        });
+        if (m_c.openCard)
+            connect(m_list, &AppListView::itemClicked, this, [this](int item) { m_c.openCard(item); });
+    }
     m_table = new StatisticSpreadsheetView;
     m_table->setObjectName(QStringLiteral("detailTable"));
     m_subscriptions << m_c.subscribe(this, [this] { rowsChanged(); });

@@ -42,6 +42,8 @@ public:
         std::function<int(int item, qreal width, bool narrow)> cardHeight;
         std::function<void(QPainter *p, const QRectF &box, int item, bool narrow, bool hovered)> paintCard;
         std::function<void(int item)> openCard;  // none: cards do nothing on a tap
+        // Puts the page's own cards into the list instead of the three above.
+        std::function<void(AppListView *list)> installCards;
     };
 
     Form form() const { return m_form; }
