@@ -297,7 +297,11 @@ private Q_SLOTS:
         QCOMPARE(sent("sale_repay_detail"), 2);
         QCOMPARE(detail->compactHeader()->shownTexts().first(), QStringLiteral("买家：张三"));
 
-        detail->openSale(0);
+        // The sales as cards; Enter on the focused card opens its sheet.
+        QCOMPARE(detail->cardList()->itemCount(), 6);
+        detail->cardList()->setFocus();
+        QTest::keyClick(detail->cardList(), Qt::Key_Down);
+        QTest::keyClick(detail->cardList(), Qt::Key_Return);
         SaleDetailBottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = m_window->findChild<SaleDetailBottomSheet *>()));
         QVERIFY(!sheet->modifyButton() || !sheet->modifyButton()->isVisibleTo(sheet));
