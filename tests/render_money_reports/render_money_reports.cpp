@@ -2,7 +2,7 @@
 // files: every list and detail with rows, loading and empty at 1280×720, 900×500, 800×1200 and
 // 420×800, the change-history details of each record kind, and the repayment share preview at 760
 // and 759 wide. Each page also gets one contact sheet of its shots per theme:
-// render_money_reports <out dir>.
+// render_money_reports <out dir> [name part: only the pages whose shot names hold it].
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -98,6 +98,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_money_reports_out"));
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     FakeApi api;
     api.setSignatureCheck(false);
@@ -165,6 +166,8 @@ int main(int argc, char **argv) {
         KitHooks::setHintStore([](const QString &) { return true; }, [](const QString &) {});
 
         for (const Case &k : cases) {
+            if (!k.name.contains(only))
+                continue;
             Sheet sheet;
             for (int si = 0; si < sizes.size(); ++si) {
                 const QSize size = sizes[si];
@@ -201,6 +204,8 @@ int main(int argc, char **argv) {
             sheet.save(out + QStringLiteral("/sheet_") + k.name + theme + QStringLiteral(".png"));
         }
 
+        if (!QStringLiteral("operate_logs_detail repay_share").contains(only))
+            continue;
         // The change-history details: a prepayment, a loan and a failed load (the blank record).
         Sheet logSheet;
         api.on("operation_logs", [](const FakeApiRequest &r) {

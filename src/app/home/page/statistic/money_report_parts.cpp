@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/sale_item.h"
 #include "util/string_extension.h"
@@ -26,6 +27,26 @@ QString currency(const QString &amount) { return StringExtension::formatCurrency
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
 bool isPositive(const QString &amount) { return Utils::getDouble(amount) > 0; }
+
+QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max<qreal>(1, width));
+        if (lines.size() == maxLines - 1) {
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                    Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 StatisticTableColumn column(const QString &title, double width, bool numeric, StatisticColumnKind kind) {
     StatisticTableColumn c;
@@ -61,30 +82,6 @@ QFont valueFont(double s) { return KitMetrics::font(14 * s, 800); }
 qreal tileHeight(const Tile &t, double s) {
     const qreal pad = t.background ? 12 : 0;
     return pad + QFontMetricsF(labelFont(s)).height() + 2 + QFontMetricsF(valueFont(s)).height() * std::max(1, t.valueLines);
-}
-
-// Lines of `text` wrapped at `width`, the last one elided when more would follow.
-QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            consumed = int(text.size());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength());
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    Q_UNUSED(consumed);
-    return lines;
 }
 
 }  // namespace
@@ -135,7 +132,7 @@ void paintTiles(QPainter *p, const QRectF &box, const QList<Tile> &tiles, qreal 
                 const QFont vf = valueFont(scale);
                 p->setFont(vf);
                 const qreal vh = QFontMetricsF(vf).height();
-                const QStringList lines = wrapped(t.value, vf, v.width(), t.valueLines);
+                const QStringList lines = wrapLines(t.value, vf, v.width(), t.valueLines);
                 for (int l = 0; l < lines.size(); ++l)
                     p->drawText(QRectF(v.left(), v.top() + l * vh, v.width(), vh), Qt::AlignLeft | Qt::AlignVCenter, lines[l]);
             } else {
@@ -179,15 +176,30 @@ QStringList SummaryCard::shownTexts() const {
     return out;
 }
 
-int SummaryCard::heightForWidth(int) const {
+// Each row is as high as its tallest field: a wrapped value takes the lines it needs, up to its cap.
+qreal SummaryCard::rowHeight(const QList<Field> &row, qreal width) const {
     const double s = TextScaleScope::of(this);
-    qreal h = 2 * kCardPad;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        qreal rowH = 0;
-        for (const Field &f : m_rows[r])
-            rowH = std::max(rowH, fieldLineHeight(f, s) * std::max(1, f.maxLines));
-        h += rowH + (r > 0 ? kRowGap : 0);
+    double total = 0;
+    for (const Field &f : row)
+        total += f.flex;
+    qreal h = 0;
+    for (const Field &f : row) {
+        const qreal fw = total > 0 ? (width - 8 * (row.size() - 1)) * f.flex / total : width;
+        int lines = 1;
+        if (f.maxLines > 1) {
+            const QString label = f.label + QStringLiteral("：");
+            const qreal lw = std::min(fw / 2, QFontMetricsF(KitMetrics::font(12 * s)).horizontalAdvance(label) + 1);
+            lines = std::max<int>(1, int(wrapLines(f.value, KitMetrics::font(f.px * s, f.weight), fw - lw, f.maxLines).size()));
+        }
+        h = std::max(h, fieldLineHeight(f, s) * lines);
     }
+    return h;
+}
+
+int SummaryCard::heightForWidth(int width) const {
+    qreal h = 2 * kCardPad;
+    for (int r = 0; r < m_rows.size(); ++r)
+        h += rowHeight(m_rows[r], width - 2 * kCardPad) + (r > 0 ? kRowGap : 0);
     return int(std::ceil(h));
 }
 
@@ -208,9 +220,7 @@ void SummaryCard::paintEvent(QPaintEvent *) {
         for (const Field &f : row)
             total += f.flex;
         qreal x = kCardPad;
-        qreal rowH = 0;
-        for (const Field &f : row)
-            rowH = std::max(rowH, fieldLineHeight(f, s) * std::max(1, f.maxLines));
+        const qreal rowH = rowHeight(row, w);
         for (const Field &f : row) {
             const qreal fw = total > 0 ? (w - 8 * (row.size() - 1)) * f.flex / total : w;
             if (!f.label.isEmpty()) {
@@ -226,7 +236,7 @@ void SummaryCard::paintEvent(QPaintEvent *) {
                 if (f.maxLines > 1) {
                     const QFont vf = KitMetrics::font(f.px * s, f.weight);
                     p.setFont(vf);
-                    const QStringList lines = wrapped(f.value, vf, v.width(), f.maxLines);
+                    const QStringList lines = wrapLines(f.value, vf, v.width(), f.maxLines);
                     for (int l = 0; l < lines.size(); ++l)
                         p.drawText(QRectF(v.left(), v.top() + l * lh, v.width(), lh), Qt::AlignLeft | Qt::AlignVCenter, lines[l]);
                 } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -32,6 +33,8 @@ QString currency(const QString &amount);
 QString orDash(const QString &text);
 // The amount read leniently is above 0.
 bool isPositive(const QString &amount);
+// Lines of `text` wrapped at `width`, at most `maxLines`, the last one elided when more would follow.
+QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
 StatisticTableColumn column(const QString &title, double width, bool numeric = false,
                             StatisticColumnKind kind = StatisticColumnKind::text);
@@ -80,6 +83,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    qreal rowHeight(const QList<Field> &row, qreal width) const;
     QList<QList<Field>> m_rows;
 };
 
