@@ -360,6 +360,19 @@ private Q_SLOTS:
         QCOMPARE(header.first(), QStringLiteral("买家：李四"));
         QCOMPARE(header.last(), QStringLiteral("备注：无"));
         QCOMPARE(header[3], (draw ? QStringLiteral("取款：") : QStringLiteral("还款：")) + QStringLiteral("¥600"));
+
+        // Another record: its loading view, never the rows of the one before.
+        back();
+        env.api->hold(detailPath);
+        list->openRow(0);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        detail = qobject_cast<MoneyRecordDetailPage *>(m_nav->topPage());
+        QVERIFY(env.api->waitForHeld(detailPath));
+        QCOMPARE(detail->rows().size(), 0);
+        QCOMPARE(detail->shownBinding()->shown(), PagedListBinding::Shown::loading);
+        QCOMPARE(lastTo(detailPath).queryValue(draw ? "id" : "repay_id"), QStringLiteral("1"));
+        env.api->release(detailPath);
+        QTRY_COMPARE(detail->rows().size(), 1);
     }
 
     // What a detail row shows for its remainder: settled / used up, or what is left.

@@ -102,16 +102,24 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
     : ReportDetailShell(config.title, config.objectName, parent), m_config(std::move(config)), m_source(std::move(source)),
       m_header(std::move(header)) {
     setHeader(compactFields(m_config, m_header), tabletFields(m_config, m_header));
-    m_rows = m_source.rows();
-    m_subscriptions << m_source.subscribe(this, [this] { m_rows = m_source.rows(); });
+    // Rows an earlier visit left in the holder are another record's: none until this page asked.
+    m_subscriptions << m_source.subscribe(this, [this] {
+        if (m_asked)
+            m_rows = m_source.rows();
+    });
     query().insert(m_config.queryKey, m_header.id);
     const Config c = m_config;
     Content content;
     content.subscribe = m_source.subscribe;
     content.itemCount = [this] { return int(m_rows.size()); };
     content.hasMore = [this] { return m_source.curPage() < m_source.lastPage(); };
-    content.isLoaded = m_source.isLoaded;
-    content.load = m_source.load;
+    content.isLoaded = [this] { return m_asked && m_source.isLoaded(); };
+    content.load = [this](JsonValue &params) {
+        m_asked = true;
+        QCoro::Task<bool> running = m_source.load(params);
+        m_rows = m_source.rows();
+        return running;
+    };
     content.loadMore = m_source.loadMore;
     content.fillTable = [this, c](StatisticTableArgs &args) {
         QPointer<MoneyRecordDetailPage> self(this);

@@ -98,6 +98,7 @@ private:
     Source m_source;
     Header m_header;
     QList<Row> m_rows;
+    bool m_asked = false;  // this page's first load was asked for
     SubscriptionScope m_subscriptions;
 };
 

@@ -139,11 +139,13 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
     };
     source.itemCount = [self] { return self ? int(self->m_entries.size()) : 0; };
     source.hasMore = [] { return holder().hasMore(); };
-    source.isLoaded = [] { return holder().state().isLoaded; };
+    source.isLoaded = [self] { return self && self->m_asked && holder().state().isLoaded; };
     const auto load = [self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
+        self->m_asked = true;
         QCoro::Task<bool> running = holder().fetchData(self->m_params);
+        self->sync();
         co_return co_await std::move(running);
     };
     source.load = [load](JsonValue &) { return load(); };
@@ -182,9 +184,9 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
 }
 
 void OperateLogsListPage::sync() {
-    // Rows of another kind of record are never this page's (the holder drops them on a new type).
-    const OperationLogsNotifier &n = holder();
-    m_entries = n.state().info.data;
+    // Entries an earlier visit left may be of another kind: none until this page asked (the
+    // holder drops another kind's entries once asked).
+    m_entries = m_asked ? holder().state().info.data : QList<OperationLogsItem>();
     m_list->viewport()->update();
 }
 

@@ -60,6 +60,7 @@ private:
     int m_type;
     JsonValue m_params = JsonValue::makeObject();
     QList<OperationLogsItem> m_entries;
+    bool m_asked = false;  // this page's first load was asked for
     bool m_tableForm = false;
     bool m_laidOut = false;
     MyAppBar *m_appBar = nullptr;
