@@ -79,9 +79,13 @@ namespace {
 QFont labelFont(double s) { return KitMetrics::font(11 * s); }
 QFont valueFont(double s) { return KitMetrics::font(14 * s, 800); }
 
-qreal tileHeight(const Tile &t, double s) {
+// A wrapped value takes the lines it needs, up to its cap.
+qreal tileHeight(const Tile &t, qreal tileWidth, double s) {
     const qreal pad = t.background ? 12 : 0;
-    return pad + QFontMetricsF(labelFont(s)).height() + 2 + QFontMetricsF(valueFont(s)).height() * std::max(1, t.valueLines);
+    int lines = 1;
+    if (t.valueLines > 1)
+        lines = std::max<int>(1, int(wrapLines(t.value, valueFont(s), tileWidth - (t.background ? 20 : 0), t.valueLines).size()));
+    return pad + QFontMetricsF(labelFont(s)).height() + 2 + QFontMetricsF(valueFont(s)).height() * lines;
 }
 
 }  // namespace
@@ -94,7 +98,7 @@ qreal tilesHeight(const QList<Tile> &tiles, qreal width, qreal tileWidth, qreal 
     for (int i = 0; i < tiles.size(); i += perRow) {
         qreal rowH = 0;
         for (int j = i; j < std::min<int>(i + perRow, tiles.size()); ++j)
-            rowH = std::max(rowH, tileHeight(tiles[j], scale));
+            rowH = std::max(rowH, tileHeight(tiles[j], tileWidth, scale));
         h += rowH + (i > 0 ? runSpacing : 0);
     }
     return h;
@@ -110,7 +114,7 @@ void paintTiles(QPainter *p, const QRectF &box, const QList<Tile> &tiles, qreal 
     for (int i = 0; i < tiles.size(); i += perRow) {
         qreal rowH = 0;
         for (int j = i; j < std::min<int>(i + perRow, tiles.size()); ++j)
-            rowH = std::max(rowH, tileHeight(tiles[j], scale));
+            rowH = std::max(rowH, tileHeight(tiles[j], tileWidth, scale));
         for (int j = i; j < std::min<int>(i + perRow, tiles.size()); ++j) {
             const Tile &t = tiles[j];
             QRectF r(box.left() + (j - i) * (tileWidth + spacing), y, tileWidth, rowH);
