@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -39,6 +40,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/statistic_spreadsheet_list.h"
+#include "widgets/tap_card_detail_guide_mixin.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 
@@ -483,6 +485,25 @@ private Q_SLOTS:
         resize(QSize(420, 800));
         QCOMPARE(page->form(), MoneyRecordListPage::Form::cards);
         QCOMPARE(page->cardList()->itemCount(), 3);
+    }
+
+    // The table-row hint shows once on a tablet table; dismissed on one report, it stays hidden
+    // on the others.
+    void tableRowHintIsShared() {
+        auto shown = std::make_shared<QSet<QString>>();
+        KitHooks::setHintStore([shown](const QString &name) { return shown->contains(name); },
+                               [shown](const QString &name) { shown->insert(name); });
+        resize(QSize(1280, 720));
+        auto *loans = open<BorrowRepayListPage>(QStringLiteral("/borrow_repay_list_page"));
+        QTRY_VERIFY(loans->tapGuide()->tapCardGuideShown());
+        QVERIFY(loans->tapGuide()->tapCardGuideForTable());
+        loans->tapGuide()->dismissTapCardDetailGuide();
+        QCOMPARE(*shown, QSet<QString>{QStringLiteral("tapTableRowDetail")});
+        back();
+        auto *draws = open<PrepayDrawListPage>(QStringLiteral("/prepay_draw_list_page"));
+        QTRY_COMPARE(draws->rows().size(), 3);
+        pumpEvents(TapCardDetailGuideMixin::kFirstWaitMs + 100);
+        QVERIFY(!draws->tapGuide()->tapCardGuideShown());
     }
 
     // A failed load keeps the rows and toasts; a failed pull shows no "刷新成功".
