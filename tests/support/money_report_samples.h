@@ -54,7 +54,7 @@ inline JsonValue saleOf(qint64 id, int type = 1, const QString &debt = QStringLi
                      {"type", type},
                      {"count", "3"},
                      {"weight", "50"},
-                     {"price", "2.5"},
+                     {"unit", "2.5"},
                      {"unit_name", QStringLiteral("件")},
                      {"total_amount", "125"},
                      {"should_amount", "130"},

@@ -45,6 +45,8 @@ RepayShareDocument::RepayShareDocument(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("repayShareDocument"));
     m_hbar = new QScrollBar(Qt::Horizontal, this);
     m_hbar->setObjectName(QStringLiteral("shareTableScroll"));
+    // The keyboard reaches the columns past the card's edge through it (Home, End, Page keys).
+    m_hbar->setFocusPolicy(Qt::StrongFocus);
     m_hbar->hide();
     connect(m_hbar, &QScrollBar::valueChanged, this, [this] { update(); });
 }
