@@ -8,7 +8,6 @@
 #include "home/page/common/entity_primary_button.h"
 #include "login/sign_in_steps.h"
 #include "net/net_utils.h"
-#include "routers/route_navigator.h"
 #include "settings/operator_forms.h"
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
@@ -187,21 +186,7 @@ void AddOperatorPage::save() {
     params.insert(QStringLiteral("auth_code"), code);
     for (int i = 0; i < 3; ++i)
         params.insert(QString::fromLatin1(OperatorForms::kPermissionKeys[size_t(i)]), m_permissions[size_t(i)] ? 1 : 0);
-    m_saving = true;
-    refresh();
-    QPointer<AddOperatorPage> self(this);
-    c->notifier(OperatorProvider::operatorListState)
-        .addOperator(
-            params,
-            [self] {
-                Toast::show(QStringLiteral("新增成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_saving = false;
-                self->refresh();
-            });
+    const OperatorForms::SaveOutcome outcome =
+        OperatorForms::beginSave(this, &m_saving, [this] { refresh(); }, QStringLiteral("新增成功"));
+    c->notifier(OperatorProvider::operatorListState).addOperator(params, outcome.done, outcome.failed);
 }

@@ -1,7 +1,11 @@
 #include "settings/operator_forms.h"
 
+#include <QPointer>
+
+#include "routers/route_navigator.h"
 #include "settings/setting_item.h"
 #include "settings/settings_cards.h"
+#include "util/toast.h"
 
 namespace OperatorForms {
 
@@ -31,6 +35,23 @@ QList<QWidget *> permissionSection(const QString &subtitle, const QStringList &r
             *rows << item;
     }
     return {new SettingsSectionTitle(QStringLiteral("权限设置"), subtitle), new SettingsSectionCard(items)};
+}
+
+SaveOutcome beginSave(QWidget *page, bool *saving, std::function<void()> refresh, const QString &doneText) {
+    *saving = true;
+    refresh();
+    QPointer<QWidget> self(page);
+    return {[self, doneText] {
+                Toast::show(doneText);
+                if (self)
+                    NavigatorUtils::pop(self, true);
+            },
+            [self, saving, refresh] {
+                if (!self)
+                    return;
+                *saving = false;
+                refresh();
+            }};
 }
 
 }  // namespace OperatorForms
