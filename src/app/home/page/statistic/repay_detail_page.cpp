@@ -21,14 +21,17 @@ using namespace money_report;
 
 QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d) {
     const QString date = dateText(d.date);
+    // Every field wraps to two lines but the date, which is scaled down to fit one.
     Field buyer{QStringLiteral("买家"), d.buyer_name.isEmpty() ? QStringLiteral("还款记录") : d.buyer_name};
     buyer.flex = 4;
+    buyer.maxLines = 2;
     Field day{QStringLiteral("日期"), orDash(date)};
     day.flex = 6;
     Field amount{QStringLiteral("还款"), currency(d.amount), kGreen, 800};
     amount.flex = 4;
     Field method{QStringLiteral("方式"), RepayItem::payMethodName(d.pay_method)};
     method.flex = 6;
+    method.maxLines = 2;
     Field op{QStringLiteral("操作人"), d.operator_name};
     op.flex = 4;
     op.maxLines = 2;

@@ -175,7 +175,7 @@ void RepayShareDocument::paintEvent(QPaintEvent *event) {
             p.setFont(f);
             p.setPen(data.color.value_or(header ? pal.strongText : pal.bodyText));
             const QRectF text = cellBox.adjusted(6, 0, -6, 0);
-            const Qt::Alignment align = !header && col.numeric ? Qt::AlignRight : Qt::AlignHCenter;
+            const Qt::Alignment align = header ? Qt::AlignHCenter : statisticTableTextAlign(col.alignment);
             p.drawText(text, int(align | Qt::AlignVCenter), QFontMetricsF(f).elidedText(data.text, Qt::ElideRight, text.width()));
             p.setPen(QPen(KitMetrics::withAlpha(pal.outline, header ? 0.5 : 0.3), 1));
             p.drawLine(QPointF(cellBox.right() - 0.5, rowTop), QPointF(cellBox.right() - 0.5, rowTop + height));
