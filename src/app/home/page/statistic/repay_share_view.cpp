@@ -1,7 +1,6 @@
 #include "home/page/statistic/repay_share_view.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -26,6 +25,7 @@
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_spinner.h"
+#include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 
@@ -214,9 +214,10 @@ RepayShareView::RepayShareView(const QVariant &argument, QWidget *parent) : QWid
     m_layout->addWidget(m_appBar);
     m_spinner = new KitSpinner(28, 2.5, this);
     m_layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_errorLabel = new QLabel(this);
+    m_errorLabel = new KitText(QString(), 14, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, this);
     m_errorLabel->setObjectName(QStringLiteral("shareError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_errorLabel->hide();
     m_layout->addWidget(m_errorLabel, 1);
     m_scroll = new QScrollArea(this);
@@ -327,7 +328,6 @@ void RepayShareView::showOutcome(const QString &error) {
     m_spinner->hide();
     m_errorLabel->setVisible(!error.isEmpty());
     m_errorLabel->setText(error);
-    m_errorLabel->setStyleSheet(QStringLiteral("color:%1; font-size:14px;").arg(entityPalette(this).mutedText.name()));
     if (m_detail && error.isEmpty()) {
         setHeadingName(m_detail->buyer_name.isEmpty() ? QStringLiteral("还款记录") : m_detail->buyer_name);
         m_scroll->show();

@@ -15,7 +15,7 @@
 
 class KitSpinner;
 class MyAppBar;
-class QLabel;
+class KitText;
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
@@ -100,7 +100,7 @@ private:
     QVBoxLayout *m_layout;
     MyAppBar *m_appBar;
     KitSpinner *m_spinner;
-    QLabel *m_errorLabel;
+    KitText *m_errorLabel;
     QScrollArea *m_scroll;
     QWidget *m_card;
     RepayShareDocument *m_document;
