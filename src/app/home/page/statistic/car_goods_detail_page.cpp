@@ -87,6 +87,10 @@ CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     m_cards = new AppListView;
     m_cards->setObjectName(QStringLiteral("saleCards"));
     m_cards->setAccessibleName(QStringLiteral("车货明细"));
+    // A load can hold thousands of sales: the cards are measured in batches, so the first ones
+    // paint without waiting for the heights of all.
+    m_cards->setLayoutMode(QListView::Batched);
+    m_cards->setBatchSize(200);
     // The sale cards of the reports; after the last one the footer, never a further page.
     m_saleRows = new SaleItemCardRows(
         m_cards,

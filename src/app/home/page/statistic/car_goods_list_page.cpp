@@ -358,10 +358,9 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
             default: return {};
             }
         };
-        args.rowBuilder = [page, cells = args.cellBuilder](int row) {
+        args.rowBuilder = [cells = args.cellBuilder](int row) {
             QList<StatisticTableCellData> out;
             for (int c = 0; c < 11; ++c) out << cells(row, c);
-            Q_UNUSED(page);
             return out;
         };
         args.rowTapBuilder = [page](int row) -> std::function<void()> {
@@ -487,9 +486,8 @@ void CarGoodsListPage::relayout() {
     const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
     const QMargins pad = StatisticAdaptiveLayout::pagePadding(width(), this);
     m_cardColumn->layout()->setContentsMargins(pad);
-    if (tablet != m_tablet || m_stack->currentIndex() < 0) {
+    if (tablet != m_tablet) {
         m_tablet = tablet;
-        m_stack->setCurrentWidget(tablet ? m_tablePanel : m_cardPanel);
         binding()->reread();
         if (tablet)
             scheduleTapCardDetailGuide(!m_rows.isEmpty(), true);
