@@ -508,6 +508,13 @@ private Q_SLOTS:
         QVERIFY(env.toast.shown.isEmpty());
         QCOMPARE(other_utils::loadingCount(), 0);
 
+        // A place that cannot be written: the fallback text, nothing saved.
+        m_selector.answer = chosen.filePath(QStringLiteral("no/such/folder/导出.xlsx"));
+        QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+        QVERIFY(waitPlain([&] { return !env.toast.shown.isEmpty(); }));
+        QCOMPARE(env.toast.shown, QStringList{QStringLiteral("导出Excel失败")});
+        QCOMPARE(other_utils::loadingCount(), 0);
+
         // Closed by the time the workbook is built (the page still slides out): no dialog, the
         // overlay gone.
         QPointer<CarGoodsDetailPage> leaving(page);
@@ -515,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(leaving);
         (void)leaving->_exportExcel();
         pumpEvents(500);
-        QCOMPARE(m_selector.suggested.size(), 2);
+        QCOMPARE(m_selector.suggested.size(), 3);
         QCOMPARE(other_utils::loadingCount(), 0);
     }
 
