@@ -35,16 +35,21 @@ const QList<QSize> kSizes{QSize(1280, 720), QSize(900, 500), QSize(800, 1200), Q
 
 enum class Fill { rows, loading, empty };
 
+const char *const kReportPaths[] = {"sale_list", "sale_goods_detail", "sale_goods_list", "today_sale_list"};
+
 // Every report answers with rows, never, or with none.
 void serve(FakeApi &api, Fill fill) {
     api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
     api.on("buyer_list", FakeApi::ok(JsonValue::makeArray()));
-    if (fill == Fill::loading) {
-        for (const char *path : {"sale_list", "sale_goods_detail", "sale_goods_list", "today_sale_list"})
-            api.on(path, FakeApi::never());
-        return;
+    // Loading: the replies wait at the gate until the shot is taken (a reply that never comes
+    // would keep a server thread).
+    for (const char *path : kReportPaths) {
+        if (fill == Fill::loading)
+            api.hold(path);
+        else
+            api.release(path);
     }
-    const bool rows = fill == Fill::rows;
+    const bool rows = fill != Fill::empty;
     api.on("sale_list", FakeApi::ok(SalesSamples::salePage(1, rows ? 40 : 0, rows ? 3 : 1)));
     api.on("sale_goods_detail", FakeApi::ok(SalesSamples::salePage(1, rows ? 40 : 0, rows ? 2 : 1)));
     api.on("sale_goods_list", FakeApi::ok(rows ? SalesSamples::goodsRows(8) : JsonValue::makeArray()));
@@ -104,6 +109,9 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
                 const char *state = fill == Fill::rows ? "rows" : fill == Fill::loading ? "loading" : "empty";
                 renderShot(&w.window, out, QStringLiteral("%1_%2_%3x%4").arg(QLatin1String(shot.name), QLatin1String(state))
                                                    .arg(size.width()).arg(size.height()) + sfx);
+                for (const char *path : kReportPaths)
+                    api.release(path);
+                pumpEvents(100);
             }
         }
     }

@@ -319,14 +319,17 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("start");
         QTest::addColumn<qint64>("end");
         QTest::addColumn<bool>("ranged");
-        QTest::newRow("both ends") << qint64(1735660800) << qint64(1767196799) << true;
-        QTest::newRow("all time") << qint64(0) << qint64(0) << false;
-        QTest::newRow("one end") << qint64(1735660800) << qint64(0) << false;
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("both ends") << qint64(1735660800) << qint64(1767196799) << true << QSize(420, 800);
+        QTest::newRow("all time, tablet") << qint64(0) << qint64(0) << false << QSize(1280, 720);
+        QTest::newRow("one end") << qint64(1735660800) << qint64(0) << false << QSize(420, 800);
     }
     void goodsDetail() {
         QFETCH(qint64, start);
         QFETCH(qint64, end);
         QFETCH(bool, ranged);
+        QFETCH(QSize, window);
+        m_env.window->resize(window);
         m_env.container->notifier(SaleGoodsProvider::saleGoodsState).changeTime(TimeFilterType::custom, start, end);
         m_env.api->hold("sale_goods_detail");
         auto *page = open<SaleGoodsDetailPage>(
@@ -342,6 +345,8 @@ private Q_SLOTS:
         QCOMPARE(page->dateRangeText().contains(QStringLiteral(" 至 ")), ranged);
         m_env.api->release("sale_goods_detail");
         QTRY_COMPARE(page->content()->rows().size(), 40);
+        QCOMPARE(page->content()->statusView()->shown(), StatisticQueryStatusView::Shown::content);
+        QCOMPARE(page->content()->showsTable(), window.width() >= 760);
         // The cards have no pull; the table has. The sheet is read-only.
         QVERIFY(!page->content()->cardBinding()->refreshIndicator());
         QVERIFY(page->content()->tableBinding()->refreshIndicator());
