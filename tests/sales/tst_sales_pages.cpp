@@ -25,6 +25,8 @@
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
@@ -406,6 +408,31 @@ private Q_SLOTS:
         QCOMPARE(lastTo("today_sale_list").queryValue("buyer_id"), QStringLiteral("12"));
         page->setSelectedDay(QDateTime::currentDateTime());
         QCOMPARE(page->appBar()->title(), QStringLiteral("今日欠款"));
+    }
+
+    // "选择日期": the picker opens on the day shown, no later day can be picked, and a picked
+    // earlier day is loaded; the empty view stands until the first reply (no loading view).
+    void todayPickDate() {
+        m_env.api->hold("today_sale_list");
+        auto *page = open<TodayDebtListPage>("/today_debt_list_page");
+        QVERIFY(m_env.api->waitForHeld("today_sale_list"));
+        QCOMPARE(page->content()->shownBinding()->shown(), PagedListBinding::Shown::loading);
+        QVERIFY(dynamic_cast<EmptyView *>(page->content()->shownBinding()->loadingView()));
+        m_env.api->release("today_sale_list");
+        QTRY_COMPARE(page->content()->rows().size(), 40);
+        (void)page->_pickDate();
+        DatePickerDialog *picker = nullptr;
+        QVERIFY(waitPlain([&] { return (picker = m_env.window->findChild<DatePickerDialog *>()) != nullptr; }));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(picker->monthView()->selectedDate(), today);
+        QVERIFY(!picker->monthView()->isSelectable(today.addDays(1)));
+        QVERIFY(picker->monthView()->isSelectable(today.addDays(-1)));
+        QVERIFY(picker->monthView()->select(today.addDays(-1)));
+        const int before = countTo("today_sale_list");
+        picker->confirmButton()->click();
+        QTRY_COMPARE(countTo("today_sale_list"), before + 1);
+        QCOMPARE(lastTo("today_sale_list").queryValue("start_date"), QString::number(dayRange(today.addDays(-1)).start));
+        QCOMPARE(page->appBar()->title(), today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
     }
 
     void todayDeleteReloadsDetailThenDay() {
