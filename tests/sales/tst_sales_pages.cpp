@@ -21,6 +21,7 @@
 #include "home/page/statistic/today_debt_list_page.h"
 #include "home/page/statistic/today_debt_share_view.h"
 #include "home/provider/home_provider.h"
+#include "provider/kit_services.h"
 #include "sales/sales_samples.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
@@ -275,6 +276,30 @@ private Q_SLOTS:
         }(page->content()->shownBinding(), done, ok);
         QTRY_VERIFY(done);
         QVERIFY(!ok);
+    }
+
+    // The card hint marks the first painted card; once dismissed no report shows it again, while
+    // the table's hint is its own.
+    void tapHintsOncePerForm() {
+        KitServices::install();  // the hint flags live in the store
+        auto *page = open<SaleListPage>("/sale_list_page");
+        QTRY_VERIFY(page->tapCardGuideEntry());
+        QVERIFY(!page->tapCardGuideForTable());
+        QCOMPARE(page->tapCardGuideKey().currentWidget(), page->content()->cardList()->viewport());
+        QCOMPARE(page->tapCardGuideKey().currentArea(), page->content()->cards()->firstCardArea());
+        page->dismissTapCardDetailGuide();
+        back();
+        auto *detail = open<SaleGoodsDetailPage>(
+            "/sale_goods_detail_page", QVariantMap{{QStringLiteral("goodsName"), QStringLiteral("白菜")}, {QStringLiteral("saleCount"), QStringLiteral("3")}});
+        QTRY_COMPARE(detail->content()->rows().size(), 40);
+        m_env.settle(800);
+        QVERIFY(!detail->tapCardGuideEntry());
+        back();
+        m_env.window->resize(1280, 720);
+        page = open<SaleListPage>("/sale_list_page");
+        QTRY_VERIFY(page->tapCardGuideEntry());
+        QVERIFY(page->tapCardGuideForTable());
+        page->dismissTapCardDetailGuide();
     }
 
     // ---- sales by goods and one goods' sales --------------------------------------------------
