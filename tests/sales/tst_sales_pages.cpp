@@ -10,6 +10,7 @@
 #include "data/sale_provider.h"
 #include "debt/debt_fixture.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/goods/goods_picker_sheet.h"
 #include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_goods_detail_page.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
@@ -31,6 +32,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
+#include "widgets/search_text_field.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
 
@@ -320,6 +322,10 @@ private Q_SLOTS:
         for (const SaleGoodsItemWidget::Chip &chip : SaleGoodsItemWidget::chips(zero, std::nullopt))
             QVERIFY(chip.label != QStringLiteral("数量"));
         QCOMPARE(SaleGoodsItemWidget::chips(zero, std::nullopt).first().label, QStringLiteral("重量"));
+        // The read-only goods field opens its picker from the keyboard.
+        page->goodsField()->lineEdit()->setFocus();
+        QTest::keyClick(page->goodsField()->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitPlain([&] { return m_env.window->findChild<GoodsPickerSheet *>() != nullptr; }));
     }
 
     // A filter changed while a load runs is sent when it ends, and its rows are shown.
