@@ -93,7 +93,8 @@ void SaleReportBody::applyInsets() {
 
 SaleReportMetric::SaleReportMetric(const QString &label, ColorFn valueColor, qreal px, QWidget *parent)
     : QWidget(parent), m_label(label), m_color(std::move(valueColor)), m_px(px) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Never narrower than label and value need; a row with room may widen it.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void SaleReportMetric::setValue(const QString &value) {
@@ -132,7 +133,10 @@ void SaleReportMetric::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
     const double s = TextScaleScope::of(this);
     const QFont lf = KitMetrics::font((m_px - 1) * s);
-    const qreal labelW = std::min<qreal>(QFontMetricsF(lf).horizontalAdvance(m_label), width() * 0.6);
+    // The label whole where the value leaves room; a long value shrinks before the label goes.
+    const qreal valueW = QFontMetricsF(KitMetrics::font(m_px * s, 800)).horizontalAdvance(m_value);
+    const qreal labelW = std::min<qreal>(QFontMetricsF(lf).horizontalAdvance(m_label),
+                                         std::max<qreal>(width() * 0.5, width() - valueW - 6));
     p.setFont(lf);
     p.setPen(pal.mutedText);
     p.drawText(QRectF(0, 0, labelW, height()), Qt::AlignLeft | Qt::AlignVCenter,
