@@ -56,8 +56,6 @@ const QStringList kNotBuiltYet{
     "/prepay_draw_detail_page", "/operate_logs_list_page", "/operate_logs_detail_page",
     "/car_goods_ledger_page", "/car_goods_list_page", "/car_goods_summary_page", "/car_goods_detail_page",
     "/car_goods_modify_page", "/car_goods_share_page",
-    "/modify_pwd", "/recommond", "/modify_mobile", "/reset_pwd", "/reward",
-    "/account_logout", "/mall", "/mall_product_detail", "/mall_orders",
 };
 
 // A stand-in page that shows what it was given.
