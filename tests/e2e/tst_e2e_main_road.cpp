@@ -962,6 +962,48 @@ class TestE2eMainRoad : public QObject {
         m_driver.shot(QStringLiteral("42_sale_list"));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+
+    // The dashboard's "今日还款" opens today's repayments; Enter on the repayment opens its
+    // detail with the sales it settled, and Esc comes back to the list.
+    void opensTodayRepaymentsByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        m_api->clearRequests();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("今日还款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_list_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("repay_list")).isEmpty(); }));
+        const FakeApiRequest list = m_api->requestsTo(QStringLiteral("repay_list")).first();
+        QVERIFY(list.signatureOk);
+        QCOMPARE(list.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        const qint64 start = list.queryValue(QStringLiteral("start_date")).toLongLong();
+        const qint64 end = list.queryValue(QStringLiteral("end_date")).toLongLong();
+        QCOMPARE(end - start, 86399);  // one day: today
+        QVERIFY(QDateTime::fromSecsSinceEpoch(start).date() == QDate::currentDate());
+        QAbstractScrollArea *rows = nullptr;
+        QVERIFY(m_driver.waitFor([&] {
+            rows = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("reportTable")));
+            if (!rows)
+                rows = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("reportCards")));
+            return rows && e2e::drawnStrings(rows->viewport()).contains(m_ledger.buyerName);
+        }));
+        m_driver.shot(QStringLiteral("40_repay_list"));
+        QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w == rows; }), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Down);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_detail_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay_detail")).isEmpty(); }));
+        const FakeApiRequest detail = m_api->requestsTo(QStringLiteral("sale_repay_detail")).first();
+        QCOMPARE(detail.queryValue(QStringLiteral("repay_id")), QStringLiteral("501"));
+        QCOMPARE(detail.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(detail.queryValue(QStringLiteral("count")), QStringLiteral("40"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("快速记账")));
+        m_driver.shot(QStringLiteral("41_repay_detail"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_list_page")), qPrintable(m_driver.currentRoute()));
     }
 
     // The road in order; a step that fails ends it. A new screen adds its step here.
@@ -1069,6 +1111,12 @@ private Q_SLOTS:
     void reportRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::opensBusinessReportByKeyboard});
+    }
+
+    // From a first start to today's repayments and one repayment's detail, with the keyboard alone.
+    void repayReportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::opensTodayRepaymentsByKeyboard});
     }
 
     // From a first start to the settings tab, where the font grows by keyboard and the
