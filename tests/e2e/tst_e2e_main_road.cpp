@@ -962,6 +962,7 @@ class TestE2eMainRoad : public QObject {
         m_driver.shot(QStringLiteral("42_sale_list"));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
 
     // The dashboard's "今日还款" opens today's repayments; Enter on the repayment opens its
     // detail with the sales it settled, and Esc comes back to the list.
