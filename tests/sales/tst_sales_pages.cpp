@@ -189,7 +189,10 @@ private Q_SLOTS:
     void saleListPaging() {
         auto *page = open<SaleListPage>("/sale_list_page");
         QTRY_COMPARE(page->content()->rows().size(), 40);
-        m_env.api->on("sale_list", FakeApi::ok(SalesSamples::salePage(2, 40, 3)));
+        // Answered by the page asked for: page 2 may pull page 3 as soon as it lands at the bottom.
+        m_env.api->on("sale_list", [](const FakeApiRequest &r) {
+            return FakeApi::ok(SalesSamples::salePage(r.queryValue("page").toInt(), 40, 3));
+        });
         m_env.api->hold("sale_list");
         AppListView *list = page->content()->cardList();
         list->scrollToBottom();
@@ -205,7 +208,6 @@ private Q_SLOTS:
         m_env.api->release("sale_list");
         QTRY_COMPARE(page->content()->rows().size(), 80);
         // The last page: the end mark, no request.
-        m_env.api->on("sale_list", FakeApi::ok(SalesSamples::salePage(3, 40, 3)));
         list->scrollToBottom();
         QTRY_COMPARE(page->content()->rows().size(), 120);
         list->scrollToBottom();
