@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"
+#include "support/bench_helpers.h"
 #include "support/net_fixture.h"
 
 namespace {
@@ -58,18 +58,6 @@ FakeApiReply pageReply(int page) {
     // client's time; the client reads the body whatever its type.
     reply.contentType = "application/octet-stream";
     return reply;
-}
-
-// Peak resident set of the process in KiB, from /proc (0 where there is none).
-qint64 peakRssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 qint64 textBytes(const QString &s) { return s.capacity() * qint64(sizeof(QChar)); }
@@ -154,7 +142,7 @@ int main(int argc, char **argv) {
     configureNetFor(api, fixedAuthSources(), {15000, 10000, 15000});
 
     std::printf("buyer debt chain: %d pages x %d rows\n", kPages, kRows);
-    const qint64 rssBefore = peakRssKib();
+    const qint64 rssBefore = bench::peakRssKib();
     StateContainer kept;
     for (int round = 1; round <= rounds; ++round) {
         StateContainer own;
@@ -178,7 +166,7 @@ int main(int argc, char **argv) {
                     static_cast<long long>(s.buyerDebtDetail.data.size()), api.requestCount(), ms, ms / kPages,
                     stateBytes(s) / (1024.0 * 1024.0));
     }
-    const qint64 rssAfter = peakRssKib();
+    const qint64 rssAfter = bench::peakRssKib();
     std::printf("peak RSS (VmHWM): %lld KiB before, %lld KiB after (+%lld KiB)\n", static_cast<long long>(rssBefore),
                 static_cast<long long>(rssAfter), static_cast<long long>(rssAfter - rssBefore));
     kept.installAsInstance();

@@ -44,7 +44,9 @@ endforeach()
 target_compile_options(mirolta_flags INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(MIROLTA_SANITIZE)
   set(MIROLTA_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
-  target_compile_options(mirolta_flags INTERFACE ${MIROLTA_SANITIZE_FLAGS})
+  # Unoptimised: the sanitizers' checks make -O1 compile about 40 % slower, and these tests mostly
+  # wait on replies and timers rather than compute.
+  target_compile_options(mirolta_flags INTERFACE ${MIROLTA_SANITIZE_FLAGS} -O0)
   target_link_options(mirolta_flags INTERFACE ${MIROLTA_SANITIZE_FLAGS})
 endif()
 

@@ -444,7 +444,8 @@ private Q_SLOTS:
     }
 
     // The phone summary paints the count in the strong text and the sum in the debt red, after
-    // it; in dark the red is lifted only as far as it must go to read on the bar.
+    // it; in dark the red is lifted only as far as it must go to read on the bar. The cards'
+    // "欠账" keeps the same red in light and reads in dark too.
     void compactSummaryColours_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -466,10 +467,14 @@ private Q_SLOTS:
 
         const EntityThemePalette pal = entityPalette(bar);
         const QColor red = CompactRepaySummary::sumColor(pal.surface);
-        if (!dark)
-            QCOMPARE(red.rgb(), QColor::fromRgba(0xFFC62828).rgb());
-        QVERIFY(KitColors::contrast(red, pal.surface) >= 4.5);
-        QVERIFY(red.red() > 2 * red.green());
+        const QColor cardRed = DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[0].color;
+        for (const QColor &c : {red, cardRed}) {
+            if (!dark)
+                QCOMPARE(c.rgb(), QColor::fromRgba(0xFFC62828).rgb());
+            QVERIFY(KitColors::contrast(c, pal.surface) >= 4.5);
+            QVERIFY(c.red() > 2 * c.green());
+        }
+        QVERIFY(KitColors::contrast(cardRed, pal.softBackground) >= 4.5);  // a pressed card
 
         const QImage image = summary->grab().toImage();
         int strongRight = -1, redLeft = image.width(), redCount = 0, strongCount = 0;

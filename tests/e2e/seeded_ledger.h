@@ -174,6 +174,25 @@ struct SeededLedger {
             data.insert(QStringLiteral("calendar"), calendar);
             return signedIn(r) ? FakeApi::ok(data) : expired();
         });
+        // Today's repayments: one, of the seeded buyer, settling one sale.
+        api.on(QStringLiteral("repay_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue row{{"id", 501},          {"buyer_name", seed.buyerName}, {"operator_name", "陈老板"},
+                                {"date", 1741003600}, {"note", ""},                   {"amount", "20"},
+                                {"pay_method", 3}};
+            const JsonValue page{{"cur_page", 1}, {"last_page", 1}, {"data", JsonValue(JsonValue::Array{row})}};
+            return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        api.on(QStringLiteral("sale_repay_detail"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue sale{{"id", 9002},          {"buyer_id", 31},       {"buyer_name", seed.buyerName},
+                                 {"goods_name", "白菜"}, {"type", 2},            {"should_amount", "50"},
+                                 {"real_amount", "0"},   {"debt", "30"},         {"sale_date", 1741000000},
+                                 {"repay_amount", "20"}, {"debt_before_repay", "50"}};
+            const JsonValue detail{{"id", 501},         {"amount", "20"},       {"buyer_id", 31},
+                                   {"date", 1741003600}, {"note", ""},          {"buyer_name", seed.buyerName},
+                                   {"operator_name", "陈老板"}, {"pay_method", 3}, {"cur_page", 1},
+                                   {"last_page", 1},    {"sales", JsonValue(JsonValue::Array{sale})}};
+            return signedIn(r) ? FakeApi::ok(detail) : expired();
+        });
         auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);

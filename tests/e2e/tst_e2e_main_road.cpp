@@ -287,6 +287,58 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
     }
 
+    // "重置登录密码" by keyboard: the new password, "获取验证码" and the code, then the button:
+    // one `reset_pwd` with the bound mobile and the hash, and back on the tab still signed in.
+    void resetsPasswordByKeyboard() {
+        m_api->on(QStringLiteral("auth_code"), FakeApi::ok());
+        m_api->on(QStringLiteral("reset_pwd"), FakeApi::ok());
+        const auto edit = [](const QString &label) {
+            return [label](QWidget *w) { return qobject_cast<QLineEdit *>(w) && w->accessibleName() == label; };
+        };
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("重置登录密码")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("ModifyPwdPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(edit(QStringLiteral("新密码"))), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("fresh-2026"));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->objectName() == QStringLiteral("codeButton"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("auth_code")).size() == 1; }));
+        QVERIFY2(m_driver.tabTo(edit(QStringLiteral("短信验证码"))), qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("1357"));
+        m_driver.shot(QStringLiteral("40_reset_password"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("reset_pwd")).size(), 1);
+        const JsonValue expected{{"mobile", SeededLedger{}.phone},
+                                 {"auth_code", "1357"},
+                                 {"password", net_utils::generateMd5(QStringLiteral("fresh-2026"))}};
+        QCOMPARE(m_api->requestsTo(QStringLiteral("reset_pwd")).first().json(), expected);
+        QVERIFY(m_driver.waitForText(QStringLiteral("修改密码成功")));
+    }
+
+    // "设置推荐人" by keyboard: the number and Enter; one `recommend`, and the tab's row shows it.
+    void setsReferrerByKeyboard() {
+        m_api->on(QStringLiteral("recommend"), FakeApi::ok());
+        QVERIFY2(m_driver.tabTo(QStringLiteral("设置推荐人")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("RecommondPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) {
+                     return qobject_cast<QLineEdit *>(w) && w->accessibleName() == QStringLiteral("推荐人手机号");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("13700001111"));
+        m_driver.shot(QStringLiteral("41_referrer"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("recommend")).size(), 1);
+        QCOMPARE(m_api->requestsTo(QStringLiteral("recommend")).first().json(), (JsonValue{{"mobile", "13700001111"}}));
+        QVERIFY(m_driver.waitForText(QStringLiteral("13700001111")));
+    }
+
     // The record tab's detailed form, typed without the mouse: goods by F2, the buyer by F3, the
     // numbers by Tab and Enter, saved by Ctrl+S.
     void recordsDetailedSaleByKeyboard() {
@@ -847,6 +899,49 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.visibleNamed(QStringLiteral("StatisticPage")));
     }
 
+    // The dashboard's "今日还款" opens today's repayments; Enter on the repayment opens its
+    // detail with the sales it settled, and Esc comes back to the list.
+    void opensTodayRepaymentsByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        m_api->clearRequests();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("今日还款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_list_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("repay_list")).isEmpty(); }));
+        const FakeApiRequest list = m_api->requestsTo(QStringLiteral("repay_list")).first();
+        QVERIFY(list.signatureOk);
+        QCOMPARE(list.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        const qint64 start = list.queryValue(QStringLiteral("start_date")).toLongLong();
+        const qint64 end = list.queryValue(QStringLiteral("end_date")).toLongLong();
+        QCOMPARE(end - start, 86399);  // one day: today
+        QVERIFY(QDateTime::fromSecsSinceEpoch(start).date() == QDate::currentDate());
+        QAbstractScrollArea *rows = nullptr;
+        QVERIFY(m_driver.waitFor([&] {
+            rows = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("reportTable")));
+            if (!rows)
+                rows = qobject_cast<QAbstractScrollArea *>(m_driver.visibleNamed(QStringLiteral("reportCards")));
+            return rows && e2e::drawnStrings(rows->viewport()).contains(m_ledger.buyerName);
+        }));
+        m_driver.shot(QStringLiteral("40_repay_list"));
+        QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w == rows; }), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Down);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_detail_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay_detail")).isEmpty(); }));
+        const FakeApiRequest detail = m_api->requestsTo(QStringLiteral("sale_repay_detail")).first();
+        QCOMPARE(detail.queryValue(QStringLiteral("repay_id")), QStringLiteral("501"));
+        QCOMPARE(detail.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(detail.queryValue(QStringLiteral("count")), QStringLiteral("40"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("快速记账")));
+        m_driver.shot(QStringLiteral("41_repay_detail"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/repay_list_page")), qPrintable(m_driver.currentRoute()));
+    }
+
     // The road in order; a step that fails ends it. A new screen adds its step here.
     using Step = void (TestE2eMainRoad::*)();
     void walk(const QList<Step> &steps) {
@@ -954,6 +1049,12 @@ private Q_SLOTS:
                                     &TestE2eMainRoad::opensBusinessReportByKeyboard});
     }
 
+    // From a first start to today's repayments and one repayment's detail, with the keyboard alone.
+    void repayReportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::opensTodayRepaymentsByKeyboard});
+    }
+
     // From a first start to the settings tab, where the font grows by keyboard and the
     // administrator adds an operator.
     void settingsRoad() {
@@ -962,6 +1063,13 @@ private Q_SLOTS:
         runProgram(admin, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::changesFontSizeByKeyboard,
                                     &TestE2eMainRoad::addsOperatorByKeyboard});
+    }
+
+    // From a first start to the settings tab, where the password is reset and a referrer set.
+    void accountRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::resetsPasswordByKeyboard,
+                                    &TestE2eMainRoad::setsReferrerByKeyboard});
     }
 
     // A buyer account from a first start to a line in its buying list, settled as a truck load.

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -264,6 +266,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->deleteDialog());
         QCOMPARE(page->rows().size(), 1);
         QCOMPARE(m_env.api->requestsTo("modify_buyer").last().body, QByteArray(R"({"id":"12","is_delete":1})"));
+    }
+
+    // The delete question takes the keyboard itself: Enter answers "确定", not the "取消" that
+    // comes first in the tab order.
+    void deleteByEnter() {
+        serveBuyers({buyerJson(12, "王五", "ww")});
+        auto *page = openBuyers();
+        QTRY_COMPARE(page->rows().size(), 1);
+        m_env.api->on("modify_buyer", FakeApi::ok().withDelay(20));
+        page->_showDeleteDialog(page->rows()[0]);
+        QPointer<BaseDialog> dialog = page->deleteDialog()->findChild<BaseDialog *>();
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.data());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(!page->deleteDialog());
+        QCOMPARE(m_env.api->requestsTo("modify_buyer").size(), 1);
+        QCOMPARE(page->rows().size(), 0);
     }
 
     // A refused delete keeps its dialog open and shows the server's message above it, also

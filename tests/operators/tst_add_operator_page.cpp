@@ -14,6 +14,7 @@
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
 #include "settings/settings_inline_field.h"
+#include "settings/sms_code_button.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(!page->saveButton()->button()->isEnabled());
         QTRY_COMPARE(env.toast.shown, QStringList{"验证码错误"});
         QTRY_VERIFY(page->saveButton()->button()->isEnabled());
-        QCOMPARE(page->field(kCode)->controller()->text(), QStringLiteral("1234"));
+        QVERIFY(page->field(kCode)->controller()->text() == QStringLiteral("1234"));  // no code in a failure text
     }
 
     // The code button: no mobile, nothing sent; a sent code counts 120s down to 1s, then offers

@@ -52,13 +52,7 @@ class TestOperatorPage : public QObject {
         QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
         return qobject_cast<OperatorPage *>(m_nav->topPage());
     }
-    BaseDialog *topDialog() {
-        OverlayHost *host = OverlayHost::existing(m_window.get());
-        OverlayLayer *layer = host ? host->topLayer() : nullptr;
-        if (!layer || layer->isClosing())
-            return nullptr;
-        return layer->findChild<BaseDialog *>();
-    }
+    BaseDialog *topDialog() { return ::topDialog(m_window.get()); }
 
 private Q_SLOTS:
     void init() {

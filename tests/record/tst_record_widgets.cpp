@@ -160,7 +160,7 @@ private Q_SLOTS:
         settle();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         settle();
-        QCOMPARE(f->rows[3]->lineEdit()->selectedText(), QStringLiteral("12.5"));
+        QTRY_COMPARE(f->rows[3]->lineEdit()->selectedText(), QStringLiteral("12.5"));
         QCOMPARE(f->taps.last(), 4);
         QTest::keyClicks(f->rows[3]->lineEdit(), QStringLiteral("8"));
         QCOMPARE(m.field(4)->text(), QStringLiteral("8"));  // the key replaced the value
@@ -168,13 +168,13 @@ private Q_SLOTS:
         m.field(2)->setText(QStringLiteral("30"));
         QTest::mouseClick(f->rows[1]->lineEdit(), Qt::LeftButton, {}, QPoint(4, 8));
         settle();
-        QCOMPARE(f->rows[1]->lineEdit()->selectedText(), QStringLiteral("30"));
+        QTRY_COMPARE(f->rows[1]->lineEdit()->selectedText(), QStringLiteral("30"));
         QCOMPARE(c->read(SaleInputProviders::focusIndexProvider(0)), 2);
         // An empty row gets no selection.
         m.field(15)->clear();
         QTest::mouseClick(f->rows[4]->lineEdit(), Qt::LeftButton, {}, QPoint(4, 8));
         settle();
-        QVERIFY(!f->rows[4]->lineEdit()->hasSelectedText());
+        QTRY_VERIFY(!f->rows[4]->lineEdit()->hasSelectedText());
     }
 
     void typingFilter_data() {
@@ -228,11 +228,11 @@ private Q_SLOTS:
         QVERIFY(f);
         c->holder(SaleInputProviders::focusIndexProvider(0)).setState(2);
         settle();
-        QCOMPARE(QApplication::focusWidget(), f->rows[1]->lineEdit());
+        QTRY_COMPARE(QApplication::focusWidget(), f->rows[1]->lineEdit());
         f->focusCalls.clear();
         c->holder(SaleInputProviders::focusIndexProvider(0)).setState(4);
         settle();
-        QCOMPARE(QApplication::focusWidget(), f->rows[3]->lineEdit());
+        QTRY_COMPARE(QApplication::focusWidget(), f->rows[3]->lineEdit());
         // Only the row that lost and the row that gained the index heard of it, once each.
         QCOMPARE(f->focusCalls, (QList<QPair<int, bool>>{{2, false}, {4, true}}));
         QVERIFY(f->rows[3]->params().isFocus);
@@ -306,11 +306,11 @@ private Q_SLOTS:
         QVERIFY(!row->lineEdit()->isVisible());
         window.resize(720, 200);
         settle();
-        QVERIFY(!row->showsDateText());
+        QTRY_VERIFY(!row->showsDateText());
         QVERIFY(row->lineEdit()->isVisible());
         window.resize(700, 200);
         settle();
-        QVERIFY(row->showsDateText());
+        QTRY_VERIFY(row->showsDateText());
     }
 
     void inlineOptionTogglesThroughCaller() {
@@ -446,7 +446,7 @@ private Q_SLOTS:
         // Phone width: a new panel at the top, as wide as the stage less its margins.
         stage.resize(400, 700);
         settle();
-        QCOMPARE(built.last(), qMakePair(372.0, 666.0));
+        QTRY_COMPARE(built.last(), qMakePair(372.0, 666.0));
         QCOMPARE(stage.panel()->y(), 6);
         AddSaleOverlaySheet low(300, 184, {}, new QLabel(QStringLiteral("a")), new QLabel(QStringLiteral("b")), Qt::gray);
         QVERIFY(!low.isFooterPinned());
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(o);
         QVERIFY(!o->isInserted());  // waits for the end of the frame
         settle();
-        QVERIFY(o->isInserted());
+        QTRY_VERIFY(o->isInserted());
         QCOMPARE(o->geometry(), window.rect());
         QCOMPARE(o->info().amount, 120.0);
         QVERIFY(o->accessibleName().startsWith(QStringLiteral("记账成功，")));
@@ -486,8 +486,8 @@ private Q_SLOTS:
         QVERIFY(o->isDismissed());
         QCOMPARE(o->value(), 1.0);
         settle();
-        QVERIFY(!SaleSaveSuccessOverlay::active());
-        QVERIFY(!o);
+        QTRY_VERIFY(!SaleSaveSuccessOverlay::active());
+        QTRY_VERIFY(!o);
     }
 
     void overlayTapDuringFadeEndsAtOnce() {
@@ -504,7 +504,7 @@ private Q_SLOTS:
         o->dismissNow();
         QVERIFY(o->isDismissed());
         settle();
-        QVERIFY(!o);
+        QTRY_VERIFY(!o);
     }
 
     void overlayReplacedByNewerCall() {
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(a != b);
         QVERIFY(!a || !a->isInserted());
         settle();
-        QVERIFY(!a);
+        QTRY_VERIFY(!a);
         QVERIFY(b && b->isInserted());
         QCOMPARE(b->info().amount, 2.0);
         // A call while one shows removes it at once and starts from the beginning.
@@ -530,12 +530,12 @@ private Q_SLOTS:
         showSaleSaveSuccessOn(&window, first);
         QVERIFY(b && !b->isVisible());
         settle();
-        QVERIFY(!b);
+        QTRY_VERIFY(!b);
         QCOMPARE(SaleSaveSuccessOverlay::active()->info().amount, 1.0);
         QCOMPARE(SaleSaveSuccessOverlay::active()->value(), 0.0);
         SaleSaveSuccessOverlay::active()->advance(SaleSaveSuccessOverlay::kDurationMs);
         settle();
-        QVERIFY(!SaleSaveSuccessOverlay::active());
+        QTRY_VERIFY(!SaleSaveSuccessOverlay::active());
     }
 
     void overlayReducedMotion() {

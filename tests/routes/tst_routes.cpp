@@ -52,13 +52,10 @@ const QStringList kAllPaths{
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
     "/today_debt_list_page",
-    "/sale_list_page", "/repay_list_page", "/repay_detail_page", "/repay_share_page", "/sale_goods_list_page",
-    "/sale_goods_detail_page", "/borrow_repay_list_page", "/borrow_repay_detail_page", "/prepay_draw_list_page",
-    "/prepay_draw_detail_page", "/operate_logs_list_page", "/operate_logs_detail_page", "/today_debt_share_page",
+    "/sale_list_page", "/sale_goods_list_page",
+    "/sale_goods_detail_page", "/today_debt_share_page",
     "/car_goods_ledger_page", "/car_goods_list_page", "/car_goods_summary_page", "/car_goods_detail_page",
     "/car_goods_modify_page", "/car_goods_share_page",
-    "/modify_pwd", "/recommond", "/modify_mobile", "/reset_pwd", "/reward",
-    "/account_logout", "/mall", "/mall_product_detail", "/mall_orders",
 };
 
 // A stand-in page that shows what it was given.

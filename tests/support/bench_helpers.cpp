@@ -1,5 +1,7 @@
 #include "support/bench_helpers.h"
 
+#include <QFile>
+
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -18,6 +20,17 @@ double median(std::vector<double> v) {
 }
 
 double worst(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+qint64 peakRssKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
 
 void quietDebugMessages() {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {

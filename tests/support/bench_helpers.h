@@ -19,6 +19,8 @@ class StateContainer;
 namespace bench {
 
 double median(std::vector<double> v);
+// Peak resident set of the process in KiB, from /proc (0 where there is none).
+qint64 peakRssKib();
 double worst(const std::vector<double> &v);
 
 // Qt's debug chatter stays out of the printed figures; warnings still go to stderr.

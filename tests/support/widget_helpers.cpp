@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "routers/navigator.h"
+#include "widgets/base_dialog.h"
 #include "widgets/overlay_host.h"
 
 QWidget *windowOf(const QSize &size, QWidget *w) {
@@ -98,4 +99,12 @@ void settleLayers(QWidget *window) {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BaseDialog *topDialog(QWidget *window) {
+    OverlayHost *host = window ? OverlayHost::existing(window) : nullptr;
+    OverlayLayer *layer = host ? host->topLayer() : nullptr;
+    if (!layer || layer->isClosing())
+        return nullptr;
+    return layer->findChild<BaseDialog *>();
 }

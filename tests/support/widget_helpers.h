@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BaseDialog;
 class Navigator;
 class QWidget;
 
@@ -45,3 +46,6 @@ Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home = nullp
 // when it never is).
 bool showOnNavigator(std::unique_ptr<QWidget> &window, Navigator *&nav, const QSize &size, QWidget *page,
                      const QString &route, bool opaque = true);
+
+// The dialog of the top layer of `window`'s overlay host; null when there is none or it is closing.
+BaseDialog *topDialog(QWidget *window);

@@ -335,6 +335,36 @@ private Q_SLOTS:
         QCOMPARE(bar->backButton()->accessibleName(), QStringLiteral("Back"));
     }
 
+    // A focused app-bar button answers Enter as the kit's other buttons do; a modified Enter is
+    // not a press.
+    void appBarButtonsPressOnEnter_data() {
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("action, Return") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("action, keypad Enter") << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("action, Ctrl+Return") << false << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("back, Return") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    }
+    void appBarButtonsPressOnEnter() {
+        QFETCH(bool, back);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, pressed);
+        int presses = 0;
+        KitHooks::setMaybePopHandler([&presses](QWidget *) { ++presses; });
+        auto *bar = new MyAppBar(QStringLiteral("买家管理"), {}, {{QStringLiteral("新增"), [&presses] { ++presses; }}});
+        QScopedPointer<QWidget> win(windowOf(QSize(1280, 800), bar));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowActive(win.data()));
+        QAbstractButton *button = back ? bar->backButton() : bar->actionButtons().first();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(presses, pressed ? 1 : 0);
+    }
+
     void darkBarBackgroundTakesLightForeground() {
         MyAppBar darkBar(QStringLiteral("标题"), {}, {}, QColor(0x1F, 0x4D, 0x38));
         QVERIFY(darkBar.usesLightForeground());

@@ -99,19 +99,21 @@ void UserInfoState::modifyUserInfo(const JsonValue &body, Success success, Succe
                     std::move(success), std::move(failed));
 }
 
-void UserInfoState::resetPwd(const JsonValue &body, Success success) {
-    (void)runAction(this, livenessToken(), Action::resetPwd, QStringLiteral("reset_pwd"), body, std::move(success));
+void UserInfoState::resetPwd(const JsonValue &body, Success success, Success failed) {
+    (void)runAction(this, livenessToken(), Action::resetPwd, QStringLiteral("reset_pwd"), body, std::move(success),
+                    std::move(failed));
 }
 
-void UserInfoState::setRecommend(const QString &mobile, Success success) {
+void UserInfoState::setRecommend(const QString &mobile, Success success, Success failed) {
     JsonValue body = JsonValue::makeObject();
     body.insert(QStringLiteral("mobile"), mobile);
-    (void)runAction(this, livenessToken(), Action::setRecommend, QStringLiteral("recommend"), body, std::move(success));
+    (void)runAction(this, livenessToken(), Action::setRecommend, QStringLiteral("recommend"), body, std::move(success),
+                    std::move(failed));
 }
 
-void UserInfoState::accountLogOff(const JsonValue &body, Success success) {
+void UserInfoState::accountLogOff(const JsonValue &body, Success success, Success failed) {
     (void)runAction(this, livenessToken(), Action::accountLogOff, QStringLiteral("account_log_off"), body,
-                    std::move(success));
+                    std::move(success), std::move(failed));
 }
 
 QCoro::Task<> UserInfoState::runAction(UserInfoState *self, LivenessToken alive, Action action, QString path,

@@ -32,9 +32,9 @@ public:
     void sendAuthCode(const QString &mobile, Success success, NetUtils::ErrorCallback error);
     // `failed` runs after the failure toast (a screen that cannot be left on its own closes).
     void modifyUserInfo(const JsonValue &body, Success success, Success failed = {});
-    void resetPwd(const JsonValue &body, Success success);
-    void setRecommend(const QString &mobile, Success success);
-    void accountLogOff(const JsonValue &body, Success success);
+    void resetPwd(const JsonValue &body, Success success, Success failed = {});
+    void setRecommend(const QString &mobile, Success success, Success failed = {});
+    void accountLogOff(const JsonValue &body, Success success, Success failed = {});
 
     void loginSuccess(const UserInfo &user);
     void logOut();

@@ -33,28 +33,29 @@ QCoro::Task<> completeSignIn(UserInfo user) {
 
 void sendCode(const QString &trimmedPhone, const ValueHolder<bool> &sent,
               const NotifierHolder<CountdownNotifier> &countdown) {
-    StateContainer *container = StateContainer::instance();
-    if (!container)
-        return;
     if (trimmedPhone.size() != 11) {
         other_utils::showToast(QStringLiteral("请先输入正确的手机号"));
         return;
     }
-    if (container->read(sent))
+    requestCode(trimmedPhone, sent, countdown, QStringLiteral("验证码已发送"), QStringLiteral("验证码发送失败"));
+}
+
+void requestCode(const QString &phone, const ValueHolder<bool> &sent, const NotifierHolder<CountdownNotifier> &countdown,
+                 const QString &successText, const QString &failureText) {
+    StateContainer *container = StateContainer::instance();
+    if (!container || container->read(sent))
         return;
     container->notifier(UserProviders::userInfo)
         .sendAuthCode(
-            trimmedPhone,
-            [&sent, &countdown] {
-                other_utils::showToast(QStringLiteral("验证码已发送"));
+            phone,
+            [&sent, &countdown, successText] {
+                other_utils::showToast(successText);
                 if (StateContainer *c = StateContainer::instance()) {
                     c->holder(sent).setState(true);
                     c->notifier(countdown).start();
                 }
             },
-            [](int, const QString &msg) {
-                other_utils::showToast(msg.isEmpty() ? QStringLiteral("验证码发送失败") : msg);
-            });
+            [failureText](int, const QString &msg) { other_utils::showToast(msg.isEmpty() ? failureText : msg); });
 }
 
 void watchCode(SubscriptionScope &scope, QObject *context, const ValueHolder<bool> &sent,

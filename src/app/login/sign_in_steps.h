@@ -29,6 +29,12 @@ void _resetSignedInDuringRun();
 void sendCode(const QString &trimmedPhone, const ValueHolder<bool> &sent,
               const NotifierHolder<CountdownNotifier> &countdown);
 
+// The send itself, after the page's own phone check: nothing while `sent` holds; a success
+// toasts `successText`, raises `sent` and starts `countdown`; a failure toasts the server's
+// message, or `failureText` when it has none.
+void requestCode(const QString &phone, const ValueHolder<bool> &sent, const NotifierHolder<CountdownNotifier> &countdown,
+                 const QString &successText, const QString &failureText);
+
 // Clears `sent` when the countdown runs out and calls `changed` on every change of either, for
 // as long as `context` lives.
 void watchCode(SubscriptionScope &scope, QObject *context, const ValueHolder<bool> &sent,

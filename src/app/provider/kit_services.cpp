@@ -9,6 +9,8 @@
 #include "util/font_scale_utils.h"
 #include "util/network_image_cache.h"
 #include "util/sound_manager.h"
+#include "util/wechat_utils.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/kit_hooks.h"
 
 namespace {
@@ -32,6 +34,7 @@ void install() {
     KitHooks::setSaveCopyHandler([](QString source, QString suggested) {
         return DesktopSaveDialog::copyToChosenPath(std::move(source), std::move(suggested));
     });
+    WeChatUtils::setNoticePresenter(&KitDialogs::showNotice);
     KitHooks::setNetworkImageHandler([](QString url) { return NetworkImageCache::load(std::move(url)); });
     // Unreadable (store not open) counts as not shown yet.
     KitHooks::setHintStore(

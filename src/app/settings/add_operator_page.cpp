@@ -3,16 +3,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "common/user_providers.h"
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_primary_button.h"
 #include "login/sign_in_steps.h"
 #include "net/net_utils.h"
-#include "routers/route_navigator.h"
 #include "settings/operator_forms.h"
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
 #include "settings/settings_inline_field.h"
+#include "settings/sms_code_button.h"
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/entity_control_styles.h"
@@ -24,20 +23,6 @@
 namespace {
 
 enum Field { kName, kMobile, kPassword, kCode };
-const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
-
-ButtonStyle codeStyle(const QWidget *self) {
-    ButtonStyle s;
-    s.foreground = kGreen;
-    s.disabledForeground = entityPalette(self).mutedText;
-    s.disabledBackground = QColor(Qt::transparent);
-    s.minHeight = 32;
-    s.radius = 8;
-    s.padding = QMargins(8, 4, 8, 4);
-    s.fontPx = 13 * TextScaleScope::of(self);
-    s.fontWeight = 600;
-    return s;
-}
 
 }  // namespace
 
@@ -45,12 +30,11 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     : SettingsPageFrame({.title = QStringLiteral("新增操作员"), .maxWidth = 1240}, parent) {
     setObjectName(QStringLiteral("AddOperatorPage"));
     QPointer<AddOperatorPage> self(this);
-    m_codeButton = new StyledButton(QStringLiteral("发送验证码"), codeStyle, [self] {
-        if (self)
-            self->sendCode();
-    });
-    m_codeButton->setObjectName(QStringLiteral("codeButton"));
-    m_codeButton->setClickOnEnter(true);
+    m_codeButton = new SmsCodeButton(QStringLiteral("发送验证码"), OperatorProvider::isSendAuthCode,
+                                     OperatorProvider::countdown, [self] {
+                                         if (self)
+                                             self->sendCode();
+                                     });
 
     struct FieldDef {
         const char *label;
@@ -111,12 +95,6 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     col->insertWidget(at++, m_save);
     FormKeys::submitOnEnter(this, m_save->button());
 
-    // The flag clears when the count runs out; both redraw the code button.
-    SignInSteps::watchCode(m_subscriptions, this, OperatorProvider::isSendAuthCode, OperatorProvider::countdown,
-                           [self] {
-                               if (self)
-                                   self->refresh();
-                           });
     refresh();
 }
 
@@ -128,12 +106,6 @@ bool AddOperatorPage::canSave() const {
 }
 
 void AddOperatorPage::refresh() {
-    StateContainer *c = StateContainer::instance();
-    const bool sent = c && c->read(OperatorProvider::isSendAuthCode);
-    const int seconds = c ? c->read(OperatorProvider::countdown) : 0;
-    m_codeButton->setText(sent ? QStringLiteral("%1s").arg(seconds) : QStringLiteral("发送验证码"));
-    m_codeButton->setEnabled(!sent);
-    m_codeButton->updateGeometry();
     m_save->button()->setEnabled(canSave() && !m_saving);
 }
 
@@ -143,20 +115,8 @@ void AddOperatorPage::sendCode() {
         Toast::show(QStringLiteral("请输入手机号"));
         return;
     }
-    StateContainer *c = StateContainer::instance();
-    if (!c || c->read(OperatorProvider::isSendAuthCode))
-        return;
-    c->notifier(UserProviders::userInfo)
-        .sendAuthCode(
-            mobile,
-            [] {
-                Toast::show(QStringLiteral("验证码发送成功"));
-                if (StateContainer *c = StateContainer::instance()) {
-                    c->holder(OperatorProvider::isSendAuthCode).setState(true);
-                    c->notifier(OperatorProvider::countdown).start();
-                }
-            },
-            [](int, const QString &msg) { Toast::show(msg.isEmpty() ? QStringLiteral("验证码发送失败") : msg); });
+    SignInSteps::requestCode(mobile, OperatorProvider::isSendAuthCode, OperatorProvider::countdown,
+                             QStringLiteral("验证码发送成功"), QStringLiteral("验证码发送失败"));
 }
 
 void AddOperatorPage::save() {
@@ -164,19 +124,11 @@ void AddOperatorPage::save() {
         return;
     const QString name = trimmed(kName), mobile = trimmed(kMobile), password = trimmed(kPassword),
                   code = trimmed(kCode);
-    QString problem;
-    if (name.isEmpty())
-        problem = QStringLiteral("请输入姓名");
-    else if (mobile.isEmpty())
-        problem = QStringLiteral("请输入手机号");
-    else if (password.size() < 6)
-        problem = QStringLiteral("密码长度不能小于 6 位");
-    else if (code.isEmpty())
-        problem = QStringLiteral("请输入验证码");
-    if (!problem.isEmpty()) {
-        Toast::show(problem);
+    if (!checksPass({{name.isEmpty(), QStringLiteral("请输入姓名")},
+                     {mobile.isEmpty(), QStringLiteral("请输入手机号")},
+                     {password.size() < 6, QStringLiteral("密码长度不能小于 6 位")},
+                     {code.isEmpty(), QStringLiteral("请输入验证码")}}))
         return;
-    }
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;
@@ -187,21 +139,6 @@ void AddOperatorPage::save() {
     params.insert(QStringLiteral("auth_code"), code);
     for (int i = 0; i < 3; ++i)
         params.insert(QString::fromLatin1(OperatorForms::kPermissionKeys[size_t(i)]), m_permissions[size_t(i)] ? 1 : 0);
-    m_saving = true;
-    refresh();
-    QPointer<AddOperatorPage> self(this);
-    c->notifier(OperatorProvider::operatorListState)
-        .addOperator(
-            params,
-            [self] {
-                Toast::show(QStringLiteral("新增成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_saving = false;
-                self->refresh();
-            });
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("新增成功"));
+    c->notifier(OperatorProvider::operatorListState).addOperator(params, outcome.done, outcome.failed);
 }

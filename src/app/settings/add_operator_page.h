@@ -3,12 +3,11 @@
 #include <array>
 
 #include "settings/settings_page_frame.h"
-#include "state/subscription_scope.h"
 
 class EntityPrimaryButton;
 class SettingItem;
 class SettingsInlineField;
-class StyledButton;
+class SmsCodeButton;
 class TextController;
 
 // Adds an operator: name, mobile, password, the SMS code sent to that mobile and three
@@ -19,7 +18,7 @@ public:
     explicit AddOperatorPage(QWidget *parent = nullptr);
 
     SettingsInlineField *field(int index) const { return m_fields[size_t(index)]; }  // name, mobile, password, code
-    StyledButton *codeButton() const { return m_codeButton; }
+    SmsCodeButton *codeButton() const { return m_codeButton; }
     EntityPrimaryButton *saveButton() const { return m_save; }
     QList<SettingItem *> permissionRows() const { return m_permissionRows; }
 
@@ -36,8 +35,7 @@ private:
     std::array<SettingsInlineField *, 4> m_fields{};
     std::array<bool, 3> m_permissions{true, true, true};
     QList<SettingItem *> m_permissionRows;
-    StyledButton *m_codeButton = nullptr;
+    SmsCodeButton *m_codeButton = nullptr;
     EntityPrimaryButton *m_save = nullptr;
     bool m_saving = false;
-    SubscriptionScope m_subscriptions;
 };

@@ -1,7 +1,6 @@
 #include "settings/car_goods_setting_page.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
 #include "routers/route_navigator.h"
+#include "settings/settings_cards.h"
 #include "settings/settings_inline_field.h"
 #include "state/state_container.h"
 #include "util/toast.h"
@@ -36,14 +36,6 @@ KitText *scaled(const QString &text, qreal px, int weight, KitText::ColorFn colo
     return t;
 }
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), entityPalette(this).outline); }
-};
-
 // One of the fixed figures: the small label "固定项" and the figure's name; no input.
 QWidget *fixedRow(const QString &name) {
     auto *row = new QWidget;
@@ -64,8 +56,8 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
     col->setSpacing(12);
     int at = 0;
 
-    const QList<QWidget *> fixed{fixedRow(QStringLiteral("总件数")), new Divider, fixedRow(QStringLiteral("总重量")),
-                                 new Divider, fixedRow(QStringLiteral("总样数"))};
+    const QList<QWidget *> fixed{fixedRow(QStringLiteral("总件数")), new SettingsDivider, fixedRow(QStringLiteral("总重量")),
+                                 new SettingsDivider, fixedRow(QStringLiteral("总样数"))};
     col->insertWidget(at++, new EntityFormSection(QStringLiteral("固定项"), QString(), fixed, true));
 
     QList<QWidget *> custom;

@@ -226,21 +226,6 @@ void ModifyOperatorPage::save() {
     if (!c)
         return;
     params.insert(QStringLiteral("id"), m_op.id);
-    m_saving = true;
-    refresh();
-    QPointer<ModifyOperatorPage> self(this);
-    c->notifier(OperatorProvider::operatorListState)
-        .modifyOperator(
-            params,
-            [self] {
-                Toast::show(QStringLiteral("修改成功"));
-                if (self)
-                    NavigatorUtils::pop(self, true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_saving = false;
-                self->refresh();
-            });
+    const SaveOutcome outcome = beginSave(&m_saving, [this] { refresh(); }, QStringLiteral("修改成功"));
+    c->notifier(OperatorProvider::operatorListState).modifyOperator(params, outcome.done, outcome.failed);
 }

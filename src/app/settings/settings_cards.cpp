@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -263,8 +264,11 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
     p.setFont(label);
     p.setPen(pal.mutedText);
     const qreal labelLeft = tile.right() + 10;
-    p.drawText(QRectF(labelLeft, 0, 62, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(label).elidedText(m_o.label, Qt::ElideRight, 62));
+    // A longer label takes the room it needs, up to 40 % of the tile.
+    const qreal labelWidth =
+        std::min<qreal>(std::max<qreal>(62, std::ceil(QFontMetricsF(label).horizontalAdvance(m_o.label))), width() * 0.4);
+    p.drawText(QRectF(labelLeft, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(label).elidedText(m_o.label, Qt::ElideRight, labelWidth));
     qreal right = width() - 12;
     if (m_o.onTap) {
         LineIcon::paint(&p, QRectF(right - 14, cy - 7, 14, 14), LineIcon::Kind::forward, alpha(pal.mutedText, 0.75));
@@ -278,7 +282,7 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
     value.setWeight(showsPlaceholder() ? QFont::Medium : QFont::Bold);
     p.setFont(value);
     p.setPen(showsPlaceholder() ? pal.mutedText : pal.strongText);
-    const QRectF text(labelLeft + 62 + 8, 12, std::max<qreal>(0, right - labelLeft - 70), height() - 24);
+    const QRectF text(labelLeft + labelWidth + 8, 12, std::max<qreal>(0, right - labelLeft - labelWidth - 8), height() - 24);
     p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
                QFontMetricsF(value).elidedText(displayedText(), Qt::ElideRight, text.width() * 2));
 }
@@ -361,3 +365,5 @@ SettingsDangerCard::SettingsDangerCard(const QString &title, const QString &mess
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     setChild(body);
 }
+
+void SettingsDivider::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), entityPalette(this).outline); }

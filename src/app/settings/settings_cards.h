@@ -159,3 +159,12 @@ private:
     QColor m_color;
     std::optional<QColor> m_background;
 };
+
+// A 1 px line in the palette's outline colour.
+class SettingsDivider : public QWidget {
+public:
+    explicit SettingsDivider(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};

@@ -64,7 +64,7 @@ SettingsInputField::SettingsInputField(TextController *controller, Options optio
     m_line->setReadOnly(m_o.readOnly);
     m_line->setInputMethodHints(m_o.keyboardType);
     m_line->setMinimumHeight(40);
-    m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     if (m_o.obscureText)
         m_line->setEchoMode(QLineEdit::Password);
     if (m_o.inputFormatter) {

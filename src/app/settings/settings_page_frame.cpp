@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "routers/route_navigator.h"
 #include "settings/settings_adaptive_layout.h"
+#include "util/toast.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
@@ -30,11 +33,12 @@ SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent) : QWidget
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_appBar = new MyAppBar(m_o.title, {}, {}, std::nullopt, this);
+    m_appBar = m_o.centeredTitle ? new MyAppBar(QString(), m_o.title, {}, std::nullopt, this)
+                                 : new MyAppBar(m_o.title, {}, {}, std::nullopt, this);
     outer->addWidget(m_appBar);
 
     auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
+    auto *row = m_row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *main = column(QStringLiteral("settingsMainColumn"));
@@ -67,6 +71,65 @@ void SettingsPageFrame::place(QBoxLayout *column, QWidget *w, int index) {
         holder->layout()->removeWidget(w);
     column->insertWidget(index, w);
     w->show();
+}
+
+AppRefreshIndicator *SettingsPageFrame::enablePullToRefresh(AppRefreshIndicator::Action action) {
+    if (m_refresh)
+        return m_refresh;
+    const int at = m_row->indexOf(m_mainArea);
+    m_refresh = new AppRefreshIndicator(std::move(action), m_mainArea);
+    m_row->insertWidget(at, m_refresh, 1);
+    return m_refresh;
+}
+
+SettingsPageFrame::SaveOutcome SettingsPageFrame::beginSave(bool *saving, std::function<void()> refresh,
+                                                            const QString &doneText) {
+    *saving = true;
+    refresh();
+    QPointer<SettingsPageFrame> self(this);
+    return {[self, doneText] {
+                Toast::show(doneText);
+                if (self)
+                    NavigatorUtils::pop(self, true);
+            },
+            [self, saving, refresh] {
+                if (!self)
+                    return;
+                *saving = false;
+                refresh();
+            }};
+}
+
+bool SettingsPageFrame::checksPass(std::initializer_list<std::pair<bool, QString>> checks) {
+    for (const auto &[failed, message] : checks) {
+        if (failed) {
+            Toast::show(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SettingsPageFrame::placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button) {
+    if (!m_sideGap) {
+        m_mainColumn->setSpacing(0);
+        m_sideGap = new QWidget;
+        m_sideGap->setFixedHeight(12);
+        m_buttonGap = new QWidget;
+        m_buttonGap->setFixedHeight(16);
+    }
+    place(m_mainColumn, form, 0);
+    if (twoColumn && m_sideColumn) {
+        m_sideGap->hide();
+        place(m_sideColumn, side, 0);
+        place(m_mainColumn, m_buttonGap, 1);
+        place(m_mainColumn, button, 2);
+    } else {
+        place(m_mainColumn, m_sideGap, 1);
+        place(m_mainColumn, side, 2);
+        place(m_mainColumn, m_buttonGap, 3);
+        place(m_mainColumn, button, 4);
+    }
 }
 
 void SettingsPageFrame::applyWidth(int width) {

@@ -3,6 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include "widgets/app_refresh_indicator.h"
+
 class MyAppBar;
 class QBoxLayout;
 class QHBoxLayout;
@@ -20,6 +26,7 @@ public:
     enum class Side { Left, Right };
     struct Options {
         QString title;
+        bool centeredTitle = false;
         int maxWidth = 1120;
         bool sideColumn = false;
         Side side = Side::Left;
@@ -35,6 +42,9 @@ public:
     bool isTwoColumn() const { return m_twoColumn; }
     int sideColumnWidth() const;
     SettingsAdaptiveBody *body() const { return m_body; }
+    // Pulling the main column down runs `action` ("刷新成功" after it ran); made once.
+    AppRefreshIndicator *enablePullToRefresh(AppRefreshIndicator::Action action);
+    AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
 
 protected:
     // Places the page's parts for the width; called on every width change.
@@ -45,6 +55,23 @@ protected:
 
     // Moves `w` to `index` of `column` unless it is there already.
     static void place(QBoxLayout *column, QWidget *w, int index);
+    // The form pages' arrangement (with a side column on the right): two columns hold `form`, 16
+    // and `button` on the left and `side` on the right; one column holds form, 12, side, 16 and
+    // button.
+    void placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button);
+
+    // A save that closes the page starts: `*saving` is set and `refresh` run (the save button goes
+    // disabled). `done` toasts `doneText` and closes the page with true; `failed` clears the flag
+    // and refreshes again so the page can be saved once more. Both leave a page that has gone.
+    struct SaveOutcome {
+        std::function<void()> done;
+        std::function<void()> failed;
+    };
+    SaveOutcome beginSave(bool *saving, std::function<void()> refresh, const QString &doneText);
+
+    // A form's checks in order, each a failure flag with its message: the first failure is shown
+    // as a toast. True when none failed.
+    static bool checksPass(std::initializer_list<std::pair<bool, QString>> checks);
 
 private:
     void applyWidth(int width);
@@ -56,7 +83,11 @@ private:
     QScrollArea *m_mainArea = nullptr;
     QVBoxLayout *m_mainColumn = nullptr;
     QScrollArea *m_sideArea = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    AppRefreshIndicator *m_refresh = nullptr;
     QVBoxLayout *m_sideColumn = nullptr;
     bool m_twoColumn = false;
     bool m_applied = false;
+    QWidget *m_sideGap = nullptr;
+    QWidget *m_buttonGap = nullptr;
 };

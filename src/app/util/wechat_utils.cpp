@@ -19,6 +19,7 @@ public:
 };
 
 bool g_registered = false;
+WeChatUtils::NoticePresenter g_notice;
 
 std::unique_ptr<WeChatSdk> &binding() {
     static std::unique_ptr<WeChatSdk> sdk;
@@ -55,6 +56,17 @@ QCoro::Task<bool> WeChatUtils::init() {
         qDebug().noquote() << QStringLiteral("微信初始化失败: ") + QStringLiteral("unknown error");
     }
     co_return false;
+}
+
+void WeChatUtils::setNoticePresenter(NoticePresenter presenter) { g_notice = std::move(presenter); }
+
+QCoro::Task<void> WeChatUtils::promptOpenAppToRecharge(QWidget *context) {
+    if (!g_notice)
+        co_return;
+    auto showing = g_notice(context, QStringLiteral("请前往 App 充值"),
+                            QStringLiteral("Windows 版暂不支持微信支付，请打开岚舟记账手机 App 完成充值。"),
+                            QStringLiteral("知道了"));
+    co_await std::move(showing);
 }
 
 void WeChatUtils::setSdkForTesting(std::unique_ptr<WeChatSdk> sdk) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 // The binding to the WeChat SDK. This platform has no SDK: the default binding fails every call.
 class WeChatSdk {
 public:
@@ -20,6 +22,14 @@ public:
     // Registers the app with the SDK once; true when registered. Failures only reach the debug
     // output.
     static QCoro::Task<bool> init();
+
+    // Payment needs the mobile app: a notice says so. Completes when it is closed; without a
+    // presenter nothing is shown.
+    static QCoro::Task<void> promptOpenAppToRecharge(QWidget *context);
+    // The UI that shows the notice (title, message, button); installed with the app's services.
+    using NoticePresenter = std::function<QCoro::Task<void>(QWidget *context, QString title, QString message,
+                                                            QString button)>;
+    static void setNoticePresenter(NoticePresenter presenter);
 
     static WeChatSdk &sdk();
     static bool isRegistered();

@@ -139,6 +139,20 @@ QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message
     co_return result;
 }
 
+QCoro::Task<void> showNotice(QWidget *context, const QString &title, const QString &message, const QString &button) {
+    auto showing = showElasticDialog(context, [title, message, button]() -> QWidget * {
+        auto slot = std::make_shared<QPointer<BaseDialog>>();
+        auto *dialog = new BaseDialog(centredText(message), title, button, [slot] {
+            if (*slot)
+                (*slot)->close();
+        }, false, true);
+        *slot = dialog;
+        dialog->setObjectName(QStringLiteral("noticeDialog"));
+        return dialog;
+    });
+    co_await std::move(showing);
+}
+
 QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &label, qint64 seconds) {
     try {
         if (seconds < 1 || MoDateUtils::isTimestampToday(seconds))

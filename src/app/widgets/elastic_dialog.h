@@ -21,6 +21,9 @@ QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget 
 // dialog itself when it wants to (OverlayLayer::containing(...)->close()).
 QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm);
 
+// A notice with a title, the message and one button that closes it; completes when it is closed.
+QCoro::Task<void> showNotice(QWidget *context, const QString &title, const QString &message, const QString &button);
+
 // After a sale date was picked: a reminder when the date is not today. Does nothing for today
 // or a value below 1; completes when the reminder closes.
 QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &label, qint64 seconds);

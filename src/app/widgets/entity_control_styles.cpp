@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "widgets/entity_palette.h"
+#include "widgets/form_keys.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/focus_ring.h"
@@ -181,9 +182,7 @@ void StyledButton::mousePressEvent(QMouseEvent *e) {
 }
 
 void StyledButton::keyPressEvent(QKeyEvent *e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    // The keypad's Enter carries the keypad modifier; it presses too.
-    if (enter && m_clickOnEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
+    if (m_clickOnEnter && FormKeys::isPlainEnter(e) && isEnabled()) {
         click();
         return;
     }

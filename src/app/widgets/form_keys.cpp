@@ -19,10 +19,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != m_form || event->type() != QEvent::KeyPress)
             return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if (key->modifiers() & ~(Qt::KeypadModifier))
+        if (!FormKeys::isPlainEnter(static_cast<QKeyEvent *>(event)))
             return false;
         // A button the keyboard moved to acts for itself; anything else means "go".
         auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
@@ -47,6 +44,10 @@ namespace FormKeys {
 void submitOnEnter(QWidget *form, QAbstractButton *primary) {
     if (form && primary)
         new EnterSubmits(form, primary);
+}
+
+bool isPlainEnter(const QKeyEvent *e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier);
 }
 
 }  // namespace FormKeys

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 // Desktop keys of a short form.
@@ -9,5 +10,8 @@ namespace FormKeys {
 // Enter or Return that reaches `form` unhandled (from any of its single-line fields, or with the
 // focus on the form itself) presses `primary` while it is enabled and shown.
 void submitOnEnter(QWidget *form, QAbstractButton *primary);
+
+// Return, or the keypad's Enter, with no modifier but the keypad's own: the key that presses.
+bool isPlainEnter(const QKeyEvent *e);
 
 }  // namespace FormKeys

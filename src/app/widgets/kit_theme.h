@@ -43,6 +43,8 @@ QList<QColor> textSurfaces();
 // Colour arithmetic behind the readable-text rule (sRGB, as the WCAG formulas define it).
 namespace KitColors {
 
+// `a` moved towards `b` by `t` (0 gives `a`, 1 gives `b`), each channel and the alpha, to whole steps.
+QColor mix(const QColor &a, const QColor &b, double t);
 double luminance(const QColor &c);
 // From 1 (same luminance) to 21 (black on white); `a` and `b` are opaque.
 double contrast(const QColor &a, const QColor &b);

@@ -343,13 +343,19 @@ void LayerStack::focusInto(const Entry &e, bool wholeChain) {
     if (!e.widget || e.kind == Kind::Toast) return;
     QWidget *target = e.hooks.focusTarget ? e.hooks.focusTarget() : nullptr;
     QWidget *entry = e.widget;
-    for (QWidget *w = entry->nextInFocusChain(); !target && w && w != entry; w = w->nextInFocusChain()) {
-        if (!entry->isAncestorOf(w)) {
-            if (!wholeChain) break;
-            continue;
+    const auto scan = [&](bool whole) {
+        for (QWidget *w = entry->nextInFocusChain(); !target && w && w != entry; w = w->nextInFocusChain()) {
+            if (!entry->isAncestorOf(w)) {
+                if (!whole) break;
+                continue;
+            }
+            if (focusable(w)) target = w;
         }
-        if (focusable(w)) target = w;
-    }
+    };
+    scan(wholeChain);
+    // A page whose contents were put in after it (the first screen swapped under its host) has
+    // its controls elsewhere in the window's chain: look there before the entry takes the focus.
+    if (!target && !wholeChain) scan(true);
     (target ? target : entry)->setFocus(isPage(e.kind) ? Qt::OtherFocusReason : Qt::PopupFocusReason);
 }
 

@@ -313,6 +313,38 @@ void LineIcon::paint(QPainter *p, const QRectF &box, Kind kind, const QColor &co
         p->drawLine(QPointF(11.5, 12.5), QPointF(20, 12.5));
         p->drawPie(QRectF(5, 2, 17, 17), 0, 90 * 16);
         break;
+    case Kind::printer:
+        p->drawPolyline(QPolygonF({QPointF(7, 9), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 9)}));
+        p->drawRoundedRect(QRectF(3, 9, 18, 8.5), 2, 2);
+        p->drawRect(QRectF(7, 14, 10, 7));
+        p->drawLine(QPointF(9.5, 17.5), QPointF(14.5, 17.5));
+        break;
+    case Kind::sms: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3, 4, 18, 13), 3, 3);
+        p->drawPath(bubble);
+        p->drawPolyline(QPolygonF({QPointF(8, 17), QPointF(7, 21), QPointF(12, 17)}));
+        p->setBrush(color);
+        for (qreal x : {8.0, 12.0, 16.0}) p->drawEllipse(QPointF(x, 10.5), 1.1, 1.1);
+        break;
+    }
+    case Kind::lightbulb:
+        p->drawArc(QRectF(5.5, 2.5, 13, 13), -30 * 16, 240 * 16);
+        p->drawPolyline(QPolygonF({QPointF(7.4, 13.3), QPointF(9, 16.5), QPointF(15, 16.5), QPointF(16.6, 13.3)}));
+        p->drawLine(QPointF(9.5, 19), QPointF(14.5, 19));
+        p->drawLine(QPointF(10.5, 21.3), QPointF(13.5, 21.3));
+        break;
+    case Kind::shield: {
+        QPainterPath shield;
+        shield.moveTo(12, 2.5);
+        shield.lineTo(20, 5.5);
+        shield.cubicTo(20, 13, 17, 18.5, 12, 21.5);
+        shield.cubicTo(7, 18.5, 4, 13, 4, 5.5);
+        shield.closeSubpath();
+        p->drawPath(shield);
+        p->drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)}));
+        break;
+    }
     }
     p->restore();
 }

@@ -15,7 +15,8 @@ public:
         trendUp, check, piggyBank, bill, people, box, calendar, grid, editNote, plus, search, searchOff, personAdd,
         ruler, close, arrowDown,
         book, badge, key, darkMode, textSize, wallet, info, refresh, warning, trash, cloudUpload, support,
-        receipt, truck, outbox, inbox, bank, exchange, history, lineChart, barChart, pieChart
+        receipt, truck, outbox, inbox, bank, exchange, history, lineChart, barChart, pieChart,
+        printer, sms, lightbulb, shield
     };
     using ColorFn = std::function<QColor(const QWidget *)>;
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/focus_ring.h"
+#include "widgets/form_keys.h"
 
 using KitMetrics::withAlpha;
 
@@ -44,6 +46,13 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         FocusRing::pointerPressed(this);
         QAbstractButton::mousePressEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (FormKeys::isPlainEnter(e) && isEnabled()) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
     }
     void paintFrame(QPainter &p) {
         const BarColors c = colorsFor(m_bar->usesLightForeground());

@@ -24,11 +24,6 @@
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 // Focus is only marked when it came from the keyboard.
 bool keyboardFocus(const QWidget *w) {
     return FocusRing::shown(w);
@@ -115,7 +110,7 @@ protected:
         const int room = width() - int(std::round(12 * m_scale));
         const qreal px = m_shrink ? fittedPx(text(), fontPx(), weight, room) : fontPx();
         p.setFont(KitMetrics::font(px, weight));
-        p.setPen(mix(pal.mutedText, pal.strongText, t));
+        p.setPen(KitColors::mix(pal.mutedText, pal.strongText, t));
         p.drawText(rect(), Qt::AlignCenter, text());
         if (keyboardFocus(this)) {
             p.setPen(QPen(KitMetrics::withAlpha(KitTheme::current().primary, 0.6), 1.5));

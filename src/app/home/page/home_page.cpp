@@ -99,11 +99,6 @@ QImage tintedAsset(const QString &name, const QColor &color, int size, qreal dpr
     return out;
 }
 
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 // One navigation entry of the rail or the bar; selection changes animate.
 class NavEntry : public TapArea {
 public:
@@ -154,13 +149,13 @@ protected:
         const auto &entry = HomePage::tabEntries().at(m_index);
         const EntityThemePalette pal = entityPalette(this);
         const QColor primary = primaryColor();
-        const QColor fg = mix(pal.mutedText, KitTheme::textTint(primary), m_t);
+        const QColor fg = KitColors::mix(pal.mutedText, KitTheme::textTint(primary), m_t);
         const double scale = TextScaleScope::of(this);
         if (m_rail) {
             const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
             const QColor neutral = withAlpha(pal.softBackground, entityIsDark(this) ? 0.6 : 1.0);
-            p.setBrush(mix(neutral, withAlpha(primary, entityIsDark(this) ? 0.2 : 0.1), m_t));
-            p.setPen(QPen(mix(withAlpha(pal.outline, 0.25), withAlpha(primary, 0.35), m_t), 1));
+            p.setBrush(KitColors::mix(neutral, withAlpha(primary, entityIsDark(this) ? 0.2 : 0.1), m_t));
+            p.setPen(QPen(KitColors::mix(withAlpha(pal.outline, 0.25), withAlpha(primary, 0.35), m_t), 1));
             p.drawRoundedRect(box, 14, 14);
             const QRectF tile(12, 8, 42, 42);
             p.setPen(Qt::NoPen);

@@ -185,12 +185,8 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const qreal radius = r.height() / 2;
-    const auto mix = [t = m_t](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    };
-    p.setBrush(mix(pal.surface, withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12)));
-    p.setPen(QPen(mix(pal.outline, withAlpha(primary, 0.9)), 1.0 + 0.3 * m_t));
+    p.setBrush(KitColors::mix(pal.surface, withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12), m_t));
+    p.setPen(QPen(KitColors::mix(pal.outline, withAlpha(primary, 0.9), m_t), 1.0 + 0.3 * m_t));
     p.drawRoundedRect(r, radius, radius);
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
     p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);

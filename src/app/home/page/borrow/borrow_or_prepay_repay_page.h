@@ -14,8 +14,8 @@
 #include "common/json_value.h"
 #include "home/page/sale_repay/money_write_dialog.h"
 #include "state/subscription_scope.h"
+#include "widgets/base_dialog.h"
 
-class BaseDialog;
 class EntityPrimaryButton;
 class KitText;
 class QLineEdit;

@@ -87,6 +87,8 @@ OverlayLayer *MasterListFrame::confirmDelete(QWidget *context, const QString &me
         auto *dialog = new BaseDialog(box, QString(), QStringLiteral("确定"), [slot, remove] {
             if (*slot) remove(NavigatorUtils::closer(*slot));
         }, true, false);
+        // The layer focuses the dialog itself (not "取消"), so Enter answers "确定".
+        dialog->setFocusPolicy(Qt::StrongFocus);
         *slot = dialog;
         built = dialog;
         return dialog;

@@ -488,13 +488,6 @@ void BuyerDebtDetailPage::onStateReported(const DebtBuyerDetailState &next) {
 
 // ---- tab strip -----------------------------------------------------------------------------------
 
-namespace {
-QColor mixColour(const QColor &a, const QColor &b, qreal t) {
-    const auto ch = [t](int x, int y) { return qRound(x + (y - x) * t); };
-    return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
-}
-}  // namespace
-
 DebtTabStrip::DebtTabStrip(const QStringList &labels, bool centered, QWidget *parent)
     : QWidget(parent), m_labels(labels), m_centered(centered) {
     setObjectName(QStringLiteral("debtTabStrip"));
@@ -570,10 +563,10 @@ void DebtTabStrip::paintEvent(QPaintEvent *) {
             p.setBrush(KitMetrics::withAlpha(primary, 0.25 * t));
             p.drawRoundedRect(seg.translated(0, 2), 11, 11);
         }
-        p.setPen(QPen(mixColour(KitMetrics::withAlpha(pal.outline, 0.5), primary, t), 1));
-        p.setBrush(mixColour(KitMetrics::withAlpha(pal.surface, 0.45), primary, t));
+        p.setPen(QPen(KitColors::mix(KitMetrics::withAlpha(pal.outline, 0.5), primary, t), 1));
+        p.setBrush(KitColors::mix(KitMetrics::withAlpha(pal.surface, 0.45), primary, t));
         p.drawRoundedRect(seg, 11, 11);
-        p.setPen(mixColour(pal.mutedText, Qt::white, t));
+        p.setPen(KitColors::mix(pal.mutedText, Qt::white, t));
         p.setFont(KitMetrics::font(14, t >= 0.5 ? 700 : 500));
         p.drawText(seg, Qt::AlignCenter, m_labels[i]);
         if (on && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {

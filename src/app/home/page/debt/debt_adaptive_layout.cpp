@@ -13,6 +13,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 
 bool DebtAdaptiveLayout::isLandscapePhone(const QSize &window) {
     return window.width() > window.height() && std::min(window.width(), window.height()) < 600;
@@ -108,7 +109,11 @@ QList<DebtAmountMetricCell> DebtEntryAmountMetricsRow::cells(const SaleItem &sal
         user = c->read(UserProviders::userInfo);
     const SaleRoleLabels labels(user);
     const EntityThemePalette pal = entityPalette(context);
-    return {{QStringLiteral("欠账"), StringExtension::formatCurrency(sale.debt), QColor::fromRgba(kDebtRed)},
+    // The deep red reads at about 3:1 on a dark card: there it is lifted as far as it must go
+    // to read on the card, pressed (the soft fill) or not.
+    const QColor red = QColor::fromRgba(kDebtRed);
+    return {{QStringLiteral("欠账"), StringExtension::formatCurrency(sale.debt),
+             entityIsDark(context) ? KitColors::readableOn(red, pal.softBackground) : red},
             {labels.shouldAmountLabel(), StringExtension::formatCurrency(sale.should_amount), pal.strongText},
             {labels.realAmountLabel(),
              sale.real_amount.isEmpty() ? QStringLiteral("¥0") : StringExtension::formatCurrency(sale.real_amount),

@@ -18,6 +18,7 @@
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/common/counted_note.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/main/main_adaptive_layout.h"
@@ -88,8 +89,7 @@ private:
 // One labelled input row: an icon badge and the label in a column 48 wide, then the field.
 class InputTile : public QWidget {
 public:
-    InputTile(const QString &label, LineIcon::Kind icon, QWidget *field, QColor accent, bool topAligned,
-              QWidget *below = nullptr)
+    InputTile(const QString &label, LineIcon::Kind icon, QWidget *field, QColor accent, bool topAligned)
         : m_accent(accent) {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -106,10 +106,7 @@ public:
         lc->addWidget(text);
         row->addWidget(labelCol, 0, topAligned ? Qt::AlignTop : Qt::AlignVCenter);
         auto *fieldCol = new QVBoxLayout;
-        fieldCol->setSpacing(2);
         fieldCol->addWidget(field);
-        if (below)
-            fieldCol->addWidget(below);
         row->addLayout(fieldCol, 1);
     }
 
@@ -165,18 +162,16 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setValidator(new UsNumberTextInputFormatter(UsNumberTextInputFormatter::Spelling::plainDecimal, m_amount));
     m_note = new QPlainTextEdit;
-    m_note->setPlaceholderText(QStringLiteral("可填写来源、用途等说明"));
     m_note->setAccessibleName(QStringLiteral("备注"));
     m_note->setTabChangesFocus(true);
-    m_counter = new KitText(QStringLiteral("0/15"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
-    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const CountedNote note = CountedNote::build(m_note, kNoteMax, QStringLiteral("可填写来源、用途等说明"),
+                                                fieldSheet(this, tone, "QPlainTextEdit"));
+    m_counter = note.counter;
     for (QLineEdit *e : {m_buyer, m_dateText, m_amount}) {
         e->setStyleSheet(fieldSheet(this, tone, "QLineEdit"));
         e->setMinimumHeight(38);
         TextScaleScope::setBasePixelSize(e, 14);
     }
-    m_note->setStyleSheet(fieldSheet(this, tone, "QPlainTextEdit"));
-    TextScaleScope::setBasePixelSize(m_note, 14);
     m_note->setFixedHeight(int(QFontMetrics(m_note->font()).lineSpacing() * 2.6 + 16));
 
     m_column = new QWidget;
@@ -187,7 +182,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     col->addWidget(new InputTile(QStringLiteral("日期"), LineIcon::Kind::calendar, m_dateText, tone, false));
     col->addWidget(new InputTile(QStringLiteral("金额"), prepay ? LineIcon::Kind::piggyBank : LineIcon::Kind::bill,
                                  m_amount, tone, false));
-    col->addWidget(new InputTile(QStringLiteral("备注"), LineIcon::Kind::editNote, m_note, tone, true, m_counter));
+    col->addWidget(new InputTile(QStringLiteral("备注"), LineIcon::Kind::editNote, note.box, tone, true));
     m_submit = new EntityPrimaryButton(prepay ? QStringLiteral("确认新增预存款") : QStringLiteral("确认新增借款"),
                                        [this] { _submit(); });
     m_submit->button()->setAccessibleName(m_submit->button()->text());
@@ -209,18 +204,6 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     page->addWidget(m_scroll, 1);
 
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
-    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 15 characters, typed or pasted.
-        const QString text = m_note->toPlainText();
-        if (text.size() > kNoteMax) {
-            QTextCursor cursor = m_note->textCursor();
-            m_note->setPlainText(text.left(kNoteMax));
-            cursor.setPosition(kNoteMax);
-            m_note->setTextCursor(cursor);
-            return;
-        }
-        render();
-    });
     FormKeys::submitOnEnter(this, m_submit->button());
     render();
 }
@@ -234,7 +217,6 @@ bool AddPrepayOrBorrowPage::_canSubmit() const {
 }
 
 void AddPrepayOrBorrowPage::render() {
-    m_counter->setText(QStringLiteral("%1/%2").arg(m_note->toPlainText().size()).arg(kNoteMax));
     m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning());
 }
 

@@ -15,8 +15,8 @@
 #include "data/debt_buyer_info.h"
 #include "home/page/sale_repay/money_write_dialog.h"
 #include "state/subscription_scope.h"
+#include "widgets/base_dialog.h"
 
-class BaseDialog;
 class EntityPrimaryButton;
 class EntitySurfaceCard;
 class KitText;

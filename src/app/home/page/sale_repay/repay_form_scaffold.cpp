@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "home/page/common/counted_note.h"
 #include "home/page/common/entity_primary_button.h"
 #include "home/page/common/entity_surface_card.h"
 #include "home/page/main/main_adaptive_layout.h"
@@ -76,21 +76,10 @@ RepayNoteEdit::RepayNoteEdit(int maxLength, QWidget *parent) : QPlainTextEdit(pa
     document()->setDocumentMargin(2);
     viewport()->setAutoFillBackground(false);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        // Typed or pasted, the note keeps its first characters; a line break is no part of it.
-        QString text = toPlainText();
-        QString kept = text;
-        kept.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        kept = kept.left(m_maxLength);
-        if (kept != text) {
-            // Setting the text comes back here once more, with the kept text.
-            const int at = std::min(textCursor().position(), int(kept.size()));
-            setPlainText(kept);
-            QTextCursor cursor = textCursor();
-            cursor.setPosition(at);
-            setTextCursor(cursor);
-            return;
-        }
-        fitHeight();
+        // Typed or pasted, the note keeps its first characters; a line break is no part of it. A
+        // cut comes back here once more, with the kept text.
+        if (!CountedNote::keepWithin(this, m_maxLength, true))
+            fitHeight();
     });
     fitHeight();
 }
@@ -265,22 +254,11 @@ RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fil
 
 RepayFormScaffold::NoteRow RepayFormScaffold::makeNoteRow() {
     NoteRow out;
-    out.box = new QWidget;
-    auto *col = new QVBoxLayout(out.box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
     out.edit = new RepayNoteEdit(kNoteMax);
-    out.edit->setPlaceholderText(QStringLiteral("备注信息（最多15字）"));
-    out.edit->setStyleSheet(lineEditSheet(entityPalette(this).strongText, 400, "QPlainTextEdit"));
-    TextScaleScope::setBasePixelSize(out.edit, 14);
-    col->addWidget(out.edit);
-    out.counter = new KitText(QStringLiteral("0/15"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
-    out.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    col->addWidget(out.counter);
-    RepayNoteEdit *edit = out.edit;
-    KitText *counter = out.counter;
-    connect(edit, &QPlainTextEdit::textChanged, counter,
-            [edit, counter] { counter->setText(QStringLiteral("%1/%2").arg(edit->text().size()).arg(kNoteMax)); });
+    const CountedNote note = CountedNote::build(out.edit, kNoteMax, QStringLiteral("备注信息（最多15字）"),
+                                                lineEditSheet(entityPalette(this).strongText, 400, "QPlainTextEdit"));
+    out.box = note.box;
+    out.counter = note.counter;
     return out;
 }
 

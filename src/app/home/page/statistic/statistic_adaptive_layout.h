@@ -88,6 +88,7 @@ public:
 
 // One report entry: badge, title, subtitle and a chevron; a tap target for mouse, Enter and Space.
 class StatisticActionTile : public QWidget {
+    Q_OBJECT
 public:
     using IconPainter = std::function<void(QPainter *, const QRectF &, const QColor &)>;
     StatisticActionTile(IconPainter icon, QColor iconColor, QColor iconBackground, const QString &title,

@@ -1,5 +1,14 @@
 #include "home/page/statistic/statistic_router.h"
 
+#include "home/page/statistic/borrow_repay_detail_page.h"
+#include "home/page/statistic/borrow_repay_list_page.h"
+#include "home/page/statistic/operate_logs_detail_page.h"
+#include "home/page/statistic/operate_logs_list_page.h"
+#include "home/page/statistic/prepay_draw_detail_page.h"
+#include "home/page/statistic/prepay_draw_list_page.h"
+#include "home/page/statistic/repay_detail_page.h"
+#include "home/page/statistic/repay_list_page.h"
+#include "home/page/statistic/repay_share_view.h"
 #include "home/page/statistic/vip_report_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
@@ -7,4 +16,27 @@
 // Pages of this area register here as they are built.
 void StatisticRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/vip_report_page"), [](const RouteArgs &) { return new VipReportPage; });
+    // The money reports; the route table has checked each page's keys and record types.
+    RouteTable::define(router, QStringLiteral("/repay_list_page"),
+                       [](const RouteArgs &args) { return new RepayListPage(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/repay_detail_page"), [](const RouteArgs &args) {
+        return new RepayDetailPage(args.integer(QStringLiteral("repayId")).value_or(0));
+    });
+    // Opened by no screen: a preview only.
+    RouteTable::define(router, QStringLiteral("/repay_share_page"),
+                       [](const RouteArgs &args) { return new RepayShareView(args.arguments); });
+    RouteTable::define(router, QStringLiteral("/borrow_repay_list_page"), [](const RouteArgs &) { return new BorrowRepayListPage; });
+    RouteTable::define(router, QStringLiteral("/borrow_repay_detail_page"), [](const RouteArgs &args) {
+        return new BorrowRepayDetailPage(args.value(QStringLiteral("borrowRepayItem")).value<BorrowRepayItem>());
+    });
+    RouteTable::define(router, QStringLiteral("/prepay_draw_list_page"), [](const RouteArgs &) { return new PrepayDrawListPage; });
+    RouteTable::define(router, QStringLiteral("/prepay_draw_detail_page"), [](const RouteArgs &args) {
+        return new PrepayDrawDetailPage(args.value(QStringLiteral("prepayDrawItem")).value<PrepayDrawItem>());
+    });
+    RouteTable::define(router, QStringLiteral("/operate_logs_list_page"), [](const RouteArgs &args) {
+        return new OperateLogsListPage(int(args.integer(QStringLiteral("type")).value_or(0)));
+    });
+    RouteTable::define(router, QStringLiteral("/operate_logs_detail_page"), [](const RouteArgs &args) {
+        return new OperateLogsDetailPage(args.value(QStringLiteral("data")).value<OperationLogsItem>());
+    });
 }

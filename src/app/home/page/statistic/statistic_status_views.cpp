@@ -435,6 +435,14 @@ qreal StatisticRecordCard::height(const StatisticRecordCardData &d, qreal, bool 
     return content + 2 * pad + spaceBelow(narrow);
 }
 
+qreal StatisticRecordCard::detailsTop(const StatisticRecordCardData &d, bool narrow) {
+    const CardFonts f = cardFonts(narrow);
+    qreal block = QFontMetricsF(f.title).height();
+    if (!d.subtitle.isEmpty()) block += (narrow ? 2 : 4) + QFontMetricsF(f.subtitle).height();
+    if (d.trailing) block = std::max(block, QFontMetricsF(lineFont(*d.trailing)).height());
+    return padding(narrow) + std::max(block, f.badgeSize) + (d.subtitle.isEmpty() ? (narrow ? 4 : 6) : (narrow ? 6 : 10));
+}
+
 void StatisticRecordCard::paint(QPainter *p, const QRectF &box, const StatisticRecordCardData &d, const QWidget *ctx,
                                 bool narrow, bool hovered) {
     const EntityThemePalette pal = entityPalette(ctx);

@@ -156,6 +156,10 @@ public:
     // Height of the card for `width`, the space below it included.
     static qreal height(const StatisticRecordCardData &data, qreal width, bool narrow);
     static qreal spaceBelow(bool narrow) { return narrow ? 7 : 10; }
+    // Inner padding, and where the detail lines begin below the card's top: a card that paints
+    // its own body there adds its height to detailsTop() + padding() + spaceBelow().
+    static qreal padding(bool narrow) { return narrow ? 9 : 12; }
+    static qreal detailsTop(const StatisticRecordCardData &data, bool narrow);
     // Paints into `box` (the card without the space below).
     static void paint(QPainter *p, const QRectF &box, const StatisticRecordCardData &data, const QWidget *context,
                       bool narrow, bool hovered = false);

@@ -7,16 +7,14 @@
 
 #include "net/json_utils.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 QColor VipReportLook::alpha(QColor c, int a) {
     c.setAlpha(a);
     return c;
 }
 
-QColor VipReportLook::mix(const QColor &a, const QColor &b, double t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
+QColor VipReportLook::mix(const QColor &a, const QColor &b, double t) { return KitColors::mix(a, b, t); }
 
 QString vipCompactAmount(double x) {
     if (!std::isfinite(x))

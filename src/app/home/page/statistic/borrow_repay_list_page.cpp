@@ -1,0 +1,38 @@
+#include "home/page/statistic/borrow_repay_list_page.h"
+
+#include "data/borrow_repay_provider.h"
+#include "routers/route_navigator.h"
+
+using namespace money_report;
+
+MoneyRecordListPage::Row BorrowRepayListPage::rowOf(const BorrowRepayItem &item) {
+    Row r;
+    r.id = item.id;
+    r.buyerName = item.buyer_name;
+    r.operatorName = item.operator_name;
+    r.amount = item.amount;
+    r.note = item.note;
+    r.date = item.date;
+    r.item = QVariant::fromValue(item);
+    return r;
+}
+
+MoneyRecordListPage::Config BorrowRepayListPage::config() {
+    Config c;
+    c.title = QStringLiteral("还借款记录");
+    c.objectName = QStringLiteral("BorrowRepayListPage");
+    c.pageColor = kLoanRed;
+    c.tableAmountTitle = QStringLiteral("金额");
+    c.tableAmountColor = kGreen;
+    c.cardAmountLabel = QStringLiteral("还款金额");
+    c.cardAmountColor = kSeaGreen;
+    c.open = [](QWidget *context, const Row &row) {
+        NavigatorUtils::push(context, QStringLiteral("/borrow_repay_detail_page"),
+                             {.arguments = QVariantMap{{QStringLiteral("borrowRepayItem"), row.item}}});
+    };
+    return c;
+}
+
+BorrowRepayListPage::BorrowRepayListPage(QWidget *parent)
+    : MoneyRecordListPage(config(), sourceOf(BorrowRepayProvider::borrowRepayState, &BorrowRepayListPage::rowOf), {},
+                          parent) {}

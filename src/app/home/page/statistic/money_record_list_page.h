@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/json_value.h"
+#include "common/time_filter_type.h"
+#include "home/page/statistic/money_report_parts.h"
+#include "home/page/statistic/statistic_status_views.h"
+#include "state/state_container.h"
+#include "state/subscription_scope.h"
+
+class AppListView;
+class BuyerFilterField;
+class KitText;
+class MyAppBar;
+class PagedListBinding;
+class QStackedLayout;
+class StatisticAdaptiveBody;
+class StatisticFilterCard;
+class StatisticSpreadsheetView;
+class TapCardDetailGuideMixin;
+class TextController;
+class TimeSelectorPanel;
+
+// A report of money records of a time range, for every buyer or one: the repayments, the loan
+// repayments and the prepayment draws. Cards on a portrait phone, the table on a landscape phone
+// (with a "查看详情" action) and on a tablet (under a one-row header, with the tap guide). Rows,
+// paging and the time filter live in the report's application-wide holder; the page keeps only
+// its buyer filter. Each record opens its detail page.
+class MoneyRecordListPage : public QWidget {
+    Q_OBJECT
+public:
+    // One record as the report shows it.
+    struct Row {
+        qint64 id = 0;
+        QString buyerName;
+        QString operatorName;
+        QString amount;
+        QString note;
+        qint64 date = 0;
+        std::optional<qint64> payMethod;  // repayments only
+        QVariant item;                    // the holder's record, handed to the detail
+    };
+    // One chip of the buyer summary.
+    struct SummaryChip {
+        QString label;
+        QString value;
+        std::optional<QColor> color;
+        int width = 116;
+    };
+
+    // What the page reads of and asks from its holder.
+    struct Source {
+        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+        std::function<QList<Row>()> rows;
+        std::function<qint64()> curPage;
+        std::function<qint64()> lastPage;
+        std::function<bool()> isLoaded;
+        std::function<QCoro::Task<bool>(JsonValue &params)> load;
+        std::function<void(JsonValue &params)> loadMore;
+        std::function<void(TimeFilterType, qint64, qint64)> changeTime;
+        std::function<TimeFilterType()> timeFilterType;
+        std::function<qint64()> startDate;
+        std::function<qint64()> endDate;
+        // The buyer summary (none: the report has none).
+        std::function<QList<SummaryChip>()> summary;
+    };
+
+    // How the three reports differ.
+    struct Config {
+        QString title;
+        QString objectName;
+        QColor pageColor;          // the tablet header's "分页"
+        QString tableAmountTitle;  // "金额", "还款金额"
+        QColor tableAmountColor;
+        QString cardAmountLabel;   // "还款金额", "取款金额"
+        QColor cardAmountColor;
+        bool repayStyle = false;   // pay-method column and chip, note line, 220-wide buyer field
+        std::function<void(QWidget *context, const Row &row)> open;
+    };
+
+    enum class Form { cards, landscapeTable, tabletTable };
+
+    template <class N, class Item>
+    static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &));
+
+    Form form() const { return m_form; }
+    MyAppBar *appBar() const { return m_appBar; }
+    AppListView *cardList() const { return m_list; }
+    StatisticSpreadsheetView *table() const { return m_table; }
+    PagedListBinding *shownBinding() const;
+    BuyerFilterField *buyerField() const;
+    TimeSelectorPanel *timePanel() const;
+    QWidget *summaryWidget() const { return m_summary; }
+    QWidget *tabletHeader() const { return m_tabletHeader; }
+    QWidget *filterCard() const;
+    const QList<Row> &rows() const { return m_rows; }
+    JsonValue &query() { return m_params; }
+    bool timeFilterInitialized() const { return m_initialized; }
+    // "记录数" and "分页" of the tablet header.
+    QStringList headerMetricTexts() const;
+    // Label and value of each summary chip shown.
+    QStringList summaryTexts() const;
+    const Config &config() const { return m_config; }
+    TapCardDetailGuideMixin *tapGuide() const { return m_guide.get(); }
+
+    // The card of `row` at position `index`: the record card, the tiles below it and the note line.
+    struct CardContent {
+        StatisticRecordCardData card;
+        QList<money_report::Tile> tiles;
+        QString noteLine;  // empty: none
+    };
+    static CardContent cardContent(const Config &config, const Row &row, int index);
+    static QList<StatisticTableColumn> tableColumns(const Config &config);
+    static QList<StatisticTableCellData> tableRow(const Config &config, const Row &row, int index);
+
+    void _initializeTimeFilter();
+    void _handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end);
+    void _pickBuyer();
+    // The picker's choice: the field shows the name, the query carries the id, page 1 loads.
+    void _selectBuyer(qint64 id, const QString &name);
+    void _clearBuyer();
+    void openRow(int index);
+
+protected:
+    MoneyRecordListPage(Config config, Source source, const QVariant &argument, QWidget *parent);
+    ~MoneyRecordListPage() override;
+
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    PagedListBinding *makeBinding(bool table);
+    QWidget *buildTabletHeader();
+    void fillTable(struct StatisticTableArgs &args);
+    void sync();
+    void relayout();
+    void reload();
+    int cardHeight(int item) const;
+    void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
+
+    Config m_config;
+    Source m_source;
+    QVariant m_argument;
+    bool m_initialized = false;
+    bool m_laidOut = false;
+    Form m_form = Form::cards;
+    JsonValue m_params = JsonValue::makeObject();
+    QList<Row> m_rows;
+    MyAppBar *m_appBar = nullptr;
+    TextController *m_buyerText = nullptr;
+    BuyerFilterField *m_cardBuyer = nullptr;
+    BuyerFilterField *m_headerBuyer = nullptr;
+    TimeSelectorPanel *m_cardTime = nullptr;
+    TimeSelectorPanel *m_headerTime = nullptr;
+    StatisticFilterCard *m_filter = nullptr;
+    QWidget *m_summary = nullptr;
+    QList<QWidget *> m_summaryChips;
+    QWidget *m_tabletHeader = nullptr;
+    KitText *m_countValue = nullptr;
+    KitText *m_pageValue = nullptr;
+    AppListView *m_list = nullptr;
+    StatisticSpreadsheetView *m_table = nullptr;
+    PagedListBinding *m_cardBinding = nullptr;
+    PagedListBinding *m_tableBinding = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    StatisticAdaptiveBody *m_body = nullptr;
+    QWidget *m_bodyHost = nullptr;
+    QWidget *m_column = nullptr;
+    std::unique_ptr<TapCardDetailGuideMixin> m_guide;
+    SubscriptionScope m_subscriptions;
+};
+
+template <class N, class Item>
+MoneyRecordListPage::Source MoneyRecordListPage::sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &)) {
+    StateContainer *c = &StateContainer::required();
+    const NotifierHolder<N> *d = &decl;
+    const auto n = [c, d]() -> N & { return c->notifier(*d); };
+    Source s;
+    s.subscribe = [c, d](QObject *context, std::function<void()> changed) {
+        return c->subscribe(*d, context, std::move(changed));
+    };
+    s.rows = [n, rowOf] {
+        QList<Row> rows;
+        for (const Item &item : N::pageOf(n().state()).data)
+            rows << rowOf(item);
+        return rows;
+    };
+    s.curPage = [n] { return N::pageOf(n().state()).cur_page; };
+    s.lastPage = [n] { return N::pageOf(n().state()).last_page; };
+    s.isLoaded = [n] { return n().state().isLoaded; };
+    s.load = [n](JsonValue &params) { return n().fetchData(params); };
+    s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
+    s.changeTime = [n](TimeFilterType t, qint64 a, qint64 b) { n().changeTime(t, a, b); };
+    s.timeFilterType = [n] { return n().state().timeFilterType; };
+    s.startDate = [n] { return n().state().startDate; };
+    s.endDate = [n] { return n().state().endDate; };
+    return s;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "data/operation_logs_detail_provider.h"
+#include "data/operation_logs_provider.h"
+#include "state/subscription_scope.h"
+
+class MyAppBar;
+class QScrollArea;
+class StatisticDetailSplitView;
+
+// What the record view of a change-history entry shows.
+struct LogRecordContent {
+    struct Amount {
+        QString label;
+        QString value;
+        QColor color;
+    };
+    struct Line {
+        QString text;
+        int tabletLines = 6;  // elsewhere 2
+    };
+    QString sectionTitle;
+    QString sectionLine;
+    QString titleLabel;
+    QString titleValue;  // "-" when empty
+    QColor accent;
+    QList<Amount> amounts;
+    QList<Line> lines;
+    std::optional<std::pair<QString, QString>> recent;  // the latest change: operator and date
+};
+
+// The record view, painted: a title row, three amount tiles, the lines and the latest change; in
+// a titled section card on a tablet, a plain bordered card elsewhere.
+class LogRecordView : public QWidget {
+public:
+    explicit LogRecordView(QWidget *parent = nullptr);
+    void setContent(const LogRecordContent &content, bool tablet);
+    const LogRecordContent &content() const { return m_content; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    qreal layoutHeight(qreal width, QPainter *p) const;
+    LogRecordContent m_content;
+    bool m_tablet = false;
+};
+
+// One entry of the change history next to the current state of the record it concerns: a
+// prepayment ("预存"), a loan ("借款") or a sale (anything else).
+class OperateLogsDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Target { sale = 1, loan = 2, prepay = 3 };
+
+    explicit OperateLogsDetailPage(const OperationLogsItem &entry, QWidget *parent = nullptr);
+    ~OperateLogsDetailPage() override;
+
+    static Target targetOf(const QString &targetType);
+    static LogRecordContent prepayContent(const PrepayLogsDetailInfo &info);
+    static LogRecordContent borrowContent(const BorrowLogsDetailInfo &info);
+    static LogRecordContent saleContent(const SaleLogsDetailInfo &info, const std::optional<UserInfo> &user);
+
+    Target target() const { return m_target; }
+    const OperationLogsItem &entry() const { return m_entry; }
+    MyAppBar *appBar() const { return m_appBar; }
+    LogRecordView *recordView() const { return m_record; }
+    QWidget *tabletSummary() const { return m_tabletSummary; }
+    QWidget *compactSummary() const { return m_compactSummary; }
+    StatisticDetailSplitView *split() const { return m_split; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void sync();
+
+    OperationLogsItem m_entry;
+    Target m_target;
+    MyAppBar *m_appBar;
+    QWidget *m_tabletSummary;
+    QWidget *m_compactSummary;
+    LogRecordView *m_record;
+    QScrollArea *m_recordScroll;
+    StatisticDetailSplitView *m_split;
+    SubscriptionScope m_subscriptions;
+};

@@ -1,0 +1,325 @@
+#include "home/page/statistic/operate_logs_list_page.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/user_providers.h"
+#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/statistic/money_report_parts.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "home/page/statistic/statistic_status_views.h"
+#include "provider/paged_list_binding.h"
+#include "routers/route_navigator.h"
+#include "state/state_container.h"
+#include "widgets/app_list_view.h"
+#include "widgets/empty_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/frame_callback.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/text_scale_scope.h"
+
+using namespace money_report;
+
+namespace {
+constexpr int kCardGap = 8;
+
+StateContainer &container() { return StateContainer::required(); }
+OperationLogsNotifier &holder() { return container().notifier(OperationLogsProvider::operationLogsState); }
+
+QString objectLine(const OperationLogsItem &e) {
+    return e.buyer_name + QStringLiteral("的") + e.target_type + QStringLiteral("记录");
+}
+}  // namespace
+
+QString OperateLogsListPage::titleFor(int type, const std::optional<UserInfo> &user) {
+    switch (type) {
+    case 1:
+        return !user || user->user_type == 1 ? QStringLiteral("卖货记录操作日志") : QStringLiteral("买货记录操作日志");
+    case 2:
+        return QStringLiteral("借款记录操作日志");
+    case 3:
+        return QStringLiteral("预存款记录操作日志");
+    default:
+        return QString();
+    }
+}
+
+QColor OperateLogsListPage::actionColor(const QString &operType) {
+    return operType == QStringLiteral("删除") ? kDebtRed : kDrawOrange;
+}
+
+QColor OperateLogsListPage::tableActionColor(const QString &operType) {
+    return QColor::fromRgba(operType == QStringLiteral("删除") ? 0xFFF44336 : 0xFFFF9800);
+}
+
+QList<StatisticTableColumn> OperateLogsListPage::tableColumns() {
+    StatisticTableColumn id = column(QStringLiteral("对象ID"), 72, true);
+    id.alignment = Qt::AlignCenter;
+    return {column(QStringLiteral("序号"), 44, false, StatisticColumnKind::index), column(QStringLiteral("操作人"), 96),
+            column(QStringLiteral("类型"), 68), column(QStringLiteral("对象"), 120), id,
+            column(QStringLiteral("日期"), 132, false, StatisticColumnKind::date)};
+}
+
+QList<StatisticTableCellData> OperateLogsListPage::tableRow(const OperationLogsItem &e, int index) {
+    return {cell(QString::number(index + 1)), cell(e.oper_name, std::nullopt, 700),
+            cell(e.oper_type, tableActionColor(e.oper_type), 700), cell(e.buyer_name + e.target_type),
+            cell(QString::number(e.target_id)), cell(dateText(e.date))};
+}
+
+QStringList OperateLogsListPage::cardTexts(const OperationLogsItem &e, bool tablet) {
+    const QString id = QStringLiteral("  #") + QString::number(e.id);
+    if (tablet)
+        return {e.oper_name.isEmpty() ? QStringLiteral("未知操作人") : e.oper_name, e.oper_type,
+                objectLine(e) + QStringLiteral(" · ") + dateText(e.date) + id};
+    return {e.oper_name, QLatin1Char(' ') + e.oper_type + QLatin1Char(' '), objectLine(e) + QStringLiteral("  "),
+            dateText(e.date) + id};
+}
+
+OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent) : QWidget(parent), m_type(type) {
+    setObjectName(QStringLiteral("OperateLogsListPage"));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(title());
+    page->addWidget(m_appBar);
+
+    m_list = new AppListView;
+    m_list->setObjectName(QStringLiteral("logCards"));
+    useThinScrollBar(m_list);
+    m_list->setRowInsets(0, kCardGap);
+    m_list->setItemExtentBuilder([this](int) { return cardHeight(); });
+    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+        paintCard(p, rect.adjusted(0, 0, 0, -kCardGap), item, st.hovered || st.pressed);
+    });
+    connect(m_list, &AppListView::itemClicked, this, [this](int item) { openEntry(item); });
+    m_table = new StatisticSpreadsheetView;
+    m_table->setObjectName(QStringLiteral("logTable"));
+    m_subscriptions << container().subscribe(OperationLogsProvider::operationLogsState, this, [this] { sync(); });
+    m_cardBinding = makeBinding(false);
+    m_tableBinding = makeBinding(true);
+    auto *stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    m_stack->addWidget(m_cardBinding);
+    m_stack->addWidget(m_tableBinding);
+    m_body = new StatisticAdaptiveBody(stackHost, 1120);
+    m_bodyHost = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_bodyHost);
+    bodyLayout->addWidget(m_body);
+    page->addWidget(m_bodyHost, 1);
+    sync();
+
+    QPointer<OperateLogsListPage> self(this);
+    FrameCallback::afterPaint(this, [self] {
+        if (!self)
+            return;
+        self->m_params.insert(QStringLiteral("type"), self->m_type);
+        (void)self->shownBinding()->load();
+    });
+}
+
+OperateLogsListPage::~OperateLogsListPage() = default;
+
+QString OperateLogsListPage::title() const { return titleFor(m_type, container().read(UserProviders::userInfo)); }
+
+bool OperateLogsListPage::isTabletCards() const { return BorrowAdaptiveLayout::useTabletListLayout(this); }
+
+PagedListBinding *OperateLogsListPage::shownBinding() const { return m_tableForm ? m_tableBinding : m_cardBinding; }
+
+PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
+    QPointer<OperateLogsListPage> self(this);
+    PagedListSource source;
+    source.subscribe = [](QObject *context, std::function<void()> changed) {
+        return container().subscribe(OperationLogsProvider::operationLogsState, context, std::move(changed));
+    };
+    source.itemCount = [self] { return self ? int(self->m_entries.size()) : 0; };
+    source.hasMore = [] { return holder().hasMore(); };
+    source.isLoaded = [self] { return self && self->m_asked && holder().state().isLoaded; };
+    const auto load = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        self->m_asked = true;
+        QCoro::Task<bool> running = holder().fetchData(self->m_params);
+        self->sync();
+        co_return co_await std::move(running);
+    };
+    source.load = [load](JsonValue &) { return load(); };
+    source.loadMore = [self](JsonValue &) {
+        if (self && holder().hasMore())
+            holder().fetchMoreData(self->m_params);
+    };
+    source.refresh = load;
+    PagedListView view;
+    if (table) {
+        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
+            args.columns = tableColumns();
+            args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
+                if (!self || i < 0 || i >= self->m_entries.size())
+                    return {};
+                return tableRow(self->m_entries[i], i);
+            };
+            const auto open = [self](int i) {
+                return [self, i] {
+                    if (self)
+                        self->openEntry(i);
+                };
+            };
+            args.rowTapBuilder = [open](int i) -> std::function<void()> { return open(i); };
+            args.rowActions = [open](int i) -> QList<StatisticTableRowAction> { return {detailAction(open(i))}; };
+            args.frozenColumnCount = 2;
+        });
+    } else {
+        view = PagedListView::of(m_list);
+    }
+    return new PagedListBinding(std::move(source), view,
+                                {.pullToRefresh = true,
+                                 .errorView = false,
+                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
+                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), false); }});
+}
+
+void OperateLogsListPage::sync() {
+    // Entries an earlier visit left may be of another kind: none until this page asked (the
+    // holder drops another kind's entries once asked).
+    m_entries = m_asked ? holder().state().info.data : QList<OperationLogsItem>();
+    m_list->viewport()->update();
+}
+
+void OperateLogsListPage::openEntry(int index) {
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const OperationLogsItem e = m_entries[index];
+    if (e.target_type == QStringLiteral("预存") || e.target_type == QStringLiteral("借款")) {
+        NavigatorUtils::push(this, QStringLiteral("/operate_logs_detail_page"),
+                             {.arguments = QVariantMap{{QStringLiteral("data"), QVariant::fromValue(e)}}});
+    } else {
+        NavigatorUtils::push(this, QStringLiteral("/modify_debt_log_page"),
+                             {.arguments = QVariantMap{{QStringLiteral("buyerName"), e.buyer_name},
+                                                       {QStringLiteral("recordId"), e.target_id},
+                                                       {QStringLiteral("id"), e.id}}});
+    }
+}
+
+int OperateLogsListPage::cardHeight() const {
+    const double s = StatisticRecordCard::textScale();
+    if (isTabletCards())
+        return int(std::ceil(14 * 2 + std::max<qreal>(36, QFontMetricsF(KitMetrics::font(16 * s, 700)).height() + 6 +
+                                                               QFontMetricsF(KitMetrics::font(13 * s)).height()))) +
+               kCardGap;
+    return int(std::ceil(10 * 2 + std::max<qreal>(22, QFontMetricsF(KitMetrics::font(13 * s, 700)).height()))) + kCardGap;
+}
+
+void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const {
+    if (item < 0 || item >= m_entries.size())
+        return;
+    const OperationLogsItem &e = m_entries[item];
+    const bool tablet = isTabletCards();
+    const EntityThemePalette pal = entityPalette(m_list);
+    const double s = StatisticRecordCard::textScale();
+    const QColor action = actionColor(e.oper_type);
+    const QStringList texts = cardTexts(e, tablet);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(pal.outline, 1));
+    p->setBrush(hovered ? pal.softBackground : pal.surface);
+    p->drawRoundedRect(box, tablet ? 14 : 10, tablet ? 14 : 10);
+    const qreal pad = tablet ? 14 : 10;
+    const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+    // Position badge.
+    const qreal side = tablet ? 36 : 22;
+    const QRectF badge(inner.left(), inner.center().y() - side / 2, side, side);
+    p->setPen(QPen(pal.outline, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(badge, tablet ? 10 : 8, tablet ? 10 : 8);
+    p->setPen(pal.mutedText);
+    p->setFont(KitMetrics::font(tablet ? 14 : 10, 700));
+    p->drawText(badge, Qt::AlignCenter, QString::number(item + 1));
+    // Chevron.
+    const qreal a = tablet ? 14 : 10;
+    const QPointF c(inner.right() - a / 2, inner.center().y());
+    p->setPen(QPen(KitMetrics::withAlpha(pal.mutedText, 0.75), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->drawPolyline(QPolygonF({c + QPointF(-a * 0.2, -a * 0.35), c + QPointF(a * 0.15, 0), c + QPointF(-a * 0.2, a * 0.35)}));
+    const qreal x = badge.right() + (tablet ? 12 : 8);
+    const qreal right = inner.right() - a - 6;
+    if (tablet) {
+        const QFont nameFont = KitMetrics::font(16 * s, 700);
+        const qreal nh = QFontMetricsF(nameFont).height();
+        const QFont lineFont = KitMetrics::font(13 * s);
+        const qreal lh = QFontMetricsF(lineFont).height();
+        const qreal top = inner.center().y() - (nh + 6 + lh) / 2;
+        p->setFont(nameFont);
+        p->setPen(pal.strongText);
+        const QString name = QFontMetricsF(nameFont).elidedText(texts[0], Qt::ElideRight, (right - x) * 0.6);
+        const qreal nw = QFontMetricsF(nameFont).horizontalAdvance(name);
+        p->drawText(QRectF(x, top, nw + 2, nh), Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (!texts[1].isEmpty()) {
+            const QFont pillFont = KitMetrics::font(12 * s, 700);
+            const qreal pw = QFontMetricsF(pillFont).horizontalAdvance(texts[1]) + 16;
+            const QRectF pill(x + nw + 8, top + (nh - 20 * s) / 2, pw, 20 * s);
+            p->setPen(Qt::NoPen);
+            p->setBrush(KitMetrics::withAlpha(action, 0.12));
+            p->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            p->setFont(pillFont);
+            p->setPen(action);
+            p->drawText(pill, Qt::AlignCenter, texts[1]);
+        }
+        p->setFont(lineFont);
+        p->setPen(pal.mutedText);
+        p->drawText(QRectF(x, top + nh + 6, right - x, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(lineFont).elidedText(texts[2], Qt::ElideRight, right - x));
+    } else {
+        // One line: operator (bold), action (coloured), object, then date and id (small, muted).
+        struct Run {
+            QString text;
+            QFont font;
+            QColor color;
+        };
+        const QList<Run> runs{{texts[0], KitMetrics::font(13 * s, 700), pal.strongText},
+                              {texts[1], KitMetrics::font(13 * s, 600), action},
+                              {texts[2], KitMetrics::font(13 * s), pal.bodyText},
+                              {texts[3], KitMetrics::font(11 * s), pal.mutedText}};
+        qreal rx = x;
+        for (const Run &r : runs) {
+            if (rx >= right)
+                break;
+            const QString t = QFontMetricsF(r.font).elidedText(r.text, Qt::ElideRight, right - rx);
+            const qreal tw = QFontMetricsF(r.font).horizontalAdvance(t);
+            p->setFont(r.font);
+            p->setPen(r.color);
+            p->drawText(QRectF(rx, inner.top(), tw + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, t);
+            rx += tw;
+        }
+    }
+    p->restore();
+}
+
+void OperateLogsListPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void OperateLogsListPage::relayout() {
+    const int w = width();
+    const bool table = StatisticAdaptiveLayout::isLandscapePhone(this);
+    const bool switched = !m_laidOut || table != m_tableForm;
+    m_tableForm = table;
+    m_laidOut = true;
+    m_bodyHost->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(w, this));
+    m_body->setMaxWidth(BorrowAdaptiveLayout::useTabletListLayout(this, w) ? 960 : 1120);
+    m_stack->setCurrentWidget(table ? m_tableBinding : m_cardBinding);
+    // The card form (tablet or compact) follows the window.
+    m_list->reloadRows();
+    if (switched)
+        m_tableBinding->reread();
+}
+
+void OperateLogsListPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

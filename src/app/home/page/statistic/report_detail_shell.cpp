@@ -1,0 +1,190 @@
+#include "home/page/statistic/report_detail_shell.h"
+
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "home/page/statistic/statistic_status_views.h"
+#include "provider/paged_list_binding.h"
+#include "settings/settings_adaptive_layout.h"
+#include "widgets/app_list_view.h"
+#include "widgets/empty_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/frame_callback.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/statistic_spreadsheet_list.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+constexpr int kCardGap = 8;
+
+QWidget *slotWidget() {
+    auto *w = new QWidget;
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+}  // namespace
+
+ReportDetailShell::ReportDetailShell(const QString &title, const QString &objectName, QWidget *parent) : QWidget(parent) {
+    setObjectName(objectName);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(title);
+    page->addWidget(m_appBar);
+    m_host = new QWidget;
+    auto *host = new QVBoxLayout(m_host);
+    host->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(m_host, 1);
+    m_compact = new money_report::SummaryCard;
+    m_bar = new money_report::SummaryBar;
+}
+
+ReportDetailShell::~ReportDetailShell() = default;
+
+void ReportDetailShell::build(Content content) {
+    m_c = std::move(content);
+    m_list = new AppListView;
+    m_list->setObjectName(QStringLiteral("detailCards"));
+    useThinScrollBar(m_list);
+    if (m_c.installCards) {
+        m_c.installCards(m_list);
+    } else {
+        m_list->setRowInsets(0, kCardGap);
+        m_list->setItemExtentBuilder([this](int item) {
+            return m_c.cardHeight(item, m_list->viewport()->width(), StatisticRecordCard::isNarrow(this)) + kCardGap;
+        });
+        m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+            m_c.paintCard(p, QRectF(rect.adjusted(0, 0, 0, -kCardGap)), item, StatisticRecordCard::isNarrow(this),
+                          m_c.openCard && (st.hovered || st.pressed));
+        });
+        if (m_c.openCard)
+            connect(m_list, &AppListView::itemClicked, this, [this](int item) { m_c.openCard(item); });
+    }
+    m_table = new StatisticSpreadsheetView;
+    m_table->setObjectName(QStringLiteral("detailTable"));
+    m_subscriptions << m_c.subscribe(this, [this] { rowsChanged(); });
+    m_cardBinding = makeBinding(false);
+    m_tableBinding = makeBinding(true);
+    m_content = new QStackedWidget;
+    m_content->addWidget(m_cardBinding);
+    m_content->addWidget(m_tableBinding);
+
+    m_barCard = new StatisticSurfaceCard(m_bar, QMargins(16, 10, 16, 10));
+    m_barCard->setObjectName(QStringLiteral("tabletSummary"));
+    m_splitSlot = slotWidget();
+    m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, m_splitSlot));
+    m_tabletHost = new QWidget;
+    auto *tablet = new QVBoxLayout(m_tabletHost);
+    tablet->setContentsMargins(10, 6, 10, 8);
+    tablet->setSpacing(8);
+    tablet->addWidget(m_barCard);
+    m_tabletSlot = slotWidget();
+    tablet->addWidget(m_tabletSlot, 1);
+    m_host->layout()->addWidget(m_scaffold);
+    m_host->layout()->addWidget(m_tabletHost);
+    m_laidOut = false;
+    relayout();
+
+    QPointer<ReportDetailShell> self(this);
+    FrameCallback::afterPaint(this, [self] {
+        if (self)
+            (void)self->shownBinding()->load();
+    });
+}
+
+void ReportDetailShell::setHeader(const QList<QList<money_report::Field>> &compact, const QList<money_report::Field> &tablet) {
+    m_compact->setRows(compact);
+    m_bar->setFields(tablet);
+}
+
+void ReportDetailShell::rowsChanged() {
+    if (m_list)
+        m_list->viewport()->update();
+}
+
+PagedListBinding *ReportDetailShell::shownBinding() const {
+    return m_form == Form::cards ? m_cardBinding : m_tableBinding;
+}
+
+QWidget *ReportDetailShell::tabletHeaderCard() const { return m_barCard; }
+
+PagedListBinding *ReportDetailShell::makeBinding(bool table) {
+    QPointer<ReportDetailShell> self(this);
+    PagedListSource source;
+    source.subscribe = m_c.subscribe;
+    source.itemCount = m_c.itemCount;
+    source.hasMore = m_c.hasMore;
+    source.isLoaded = m_c.isLoaded;
+    const auto load = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        QCoro::Task<bool> running = self->m_c.load(self->m_params);
+        co_return co_await std::move(running);
+    };
+    source.load = [load](JsonValue &) { return load(); };
+    source.loadMore = [self](JsonValue &) {
+        if (self && self->m_c.hasMore())
+            self->m_c.loadMore(self->m_params);
+    };
+    source.refresh = load;
+    PagedListView view;
+    if (table) {
+        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
+            if (self)
+                self->m_c.fillTable(args);
+        });
+    } else {
+        view = PagedListView::of(m_list);
+    }
+    // The table pulls to reload; the card list does not.
+    return new PagedListBinding(std::move(source), view,
+                                {.pullToRefresh = table,
+                                 .errorView = false,
+                                 .compactEmpty = true,
+                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
+                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }});
+}
+
+void ReportDetailShell::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void ReportDetailShell::relayout() {
+    if (!m_content)
+        return;
+    const int w = width();
+    Form form = Form::cards;
+    if (BorrowAdaptiveLayout::useTabletListLayout(this, w))
+        form = Form::tabletTable;
+    else if (StatisticAdaptiveLayout::isLandscapePhone(this))
+        form = Form::landscapeTable;
+    const bool switched = !m_laidOut || form != m_form;
+    m_form = form;
+    m_laidOut = true;
+    TextScaleScope::setScale(m_host, std::clamp(SettingsAdaptiveLayout::pageTextScale(w), 0.8, 1.32));
+    const bool tablet = form == Form::tabletTable;
+    QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
+    if (m_content->parentWidget() != slot)
+        slot->layout()->addWidget(m_content);
+    m_scaffold->setVisible(!tablet);
+    m_tabletHost->setVisible(tablet);
+    m_content->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
+    if (switched) {
+        m_list->reloadRows();
+        m_tableBinding->reread();
+        m_cardBinding->reread();
+    }
+}
+
+void ReportDetailShell::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}
