@@ -183,6 +183,8 @@ private Q_SLOTS:
         QTest::newRow("negative zero") << "-0" << false;
         QTest::newRow("1") << "1" << false;
         QTest::newRow("blank") << " " << false;
+        for (const char *t : {"0.", "00", "000", "0.01", "00.0", "0.0 ", "1.00", "0,00"})
+            QTest::newRow(t) << QString::fromLatin1(t) << false;
     }
     void isEmptyOrZero() {
         QFETCH(QString, text);

@@ -84,8 +84,13 @@ bool formatsAsItself(QStringView t) {
 QString toCurrency(const QString &text) { return u"¥ " + formatDouble(text); }
 
 bool isEmptyOrZero(const QString &text) {
-    // Latin-1 literals: no text is built for the comparison (tables ask this for every row).
-    return text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("0.0") || text == QLatin1String("0.00");
+    // Told from the characters directly: tables ask this several times for every row.
+    const qsizetype n = text.size();
+    if (n == 0) return true;
+    if (n == 2 || n > 4 || text[0] != u'0') return false;
+    for (qsizetype i = 2; i < n; ++i)
+        if (text[i] != u'0') return false;
+    return n == 1 || text[1] == u'.';
 }
 
 }  // namespace StringExtension
