@@ -268,14 +268,15 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
 struct StatisticAdvanceStyle {
     StatisticTextStyle style;
     std::unique_ptr<QFontMetricsF> metrics;
-    std::vector<float> advances;  // per UTF-16 unit
+    // Per UTF-16 unit, in 64ths of a pixel (the fonts' own unit, so sums are exact and cheap).
+    std::vector<qint32> advances;
 };
 
 class StatisticAdvanceCache {
 public:
     using Style = StatisticAdvanceStyle;
-    static constexpr float kUnknown = -1.0f;
-    static constexpr float kShaped = -2.0f;  // only measured within its whole text
+    static constexpr qint32 kUnknown = -1;
+    static constexpr qint32 kShaped = -2;  // only measured within its whole text
 
     Style *style(const StatisticTextStyle &s) {
         for (const auto &candidate : m_styles) {
@@ -292,15 +293,17 @@ public:
 
     // The sum of the advances; false when a character needs the whole text laid out.
     static bool sum(Style *st, QStringView text, double &w) {
+        qint64 units = 0;
         for (QChar c : text) {
-            float a = st->advances[c.unicode()];
+            qint32 a = st->advances[c.unicode()];
             if (a < 0) {
                 if (a == kShaped) return false;
                 a = learn(st, c);
                 if (a < 0) return false;
             }
-            w += a;
+            units += a;
         }
+        w += units / 64.0;
         return true;
     }
 
@@ -313,14 +316,18 @@ public:
     }
 
 private:
-    static float learn(Style *st, QChar c) {
+    static qint32 learn(Style *st, QChar c) {
         const QChar::Category cat = c.category();
-        float &a = st->advances[c.unicode()];
+        qint32 &a = st->advances[c.unicode()];
+        const double px = st->metrics->horizontalAdvance(c);
+        const double units = px * 64;
+        // An advance that is not a whole number of 64ths is left to the whole text, so a sum is
+        // always the exact one.
         if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing ||
-            cat == QChar::Mark_SpacingCombining)
+            cat == QChar::Mark_SpacingCombining || units != std::floor(units) || units < 0 || units > 1e9)
             a = kShaped;
         else
-            a = float(st->metrics->horizontalAdvance(c));
+            a = qint32(units);
         return a;
     }
 

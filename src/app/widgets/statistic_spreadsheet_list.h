@@ -131,13 +131,13 @@ public:
     double piece(QStringView text) {
         // Inline: the width pass of a long table runs this for every piece of every cell.
         if (!m_table) return slowPiece(text);
-        double w = 0;
+        qint64 units = 0;  // 64ths of a pixel
         for (QChar c : text) {
-            const float a = m_table[c.unicode()];
+            const qint32 a = m_table[c.unicode()];
             if (a < 0) return slowPiece(text);  // not measured yet, or only within the whole text
-            w += a;
+            units += a;
         }
-        return w;
+        return units / 64.0;
     }
     // Width of `format(stored)`: formatted and measured once per distinct stored text.
     double formatted(const QString &stored, QString (*format)(const QString &));
@@ -165,7 +165,7 @@ private:
     int m_column;
     StatisticTextStyle m_style;
     StatisticAdvanceStyle *m_advances = nullptr;  // the font measurer's advances in m_style
-    const float *m_table = nullptr;               // its advance per UTF-16 unit; negative: not summed
+    const qint32 *m_table = nullptr;              // its advances in 64ths; negative: not summed
     bool m_unsummed = false;
     int m_ended = 0;
     double m_widest = 0;
