@@ -67,6 +67,14 @@ struct SeededLedger {
         return t;
     }
 
+    // The one sale the reports list: the seeded buyer's, with a debt of 20.
+    JsonValue reportSale() const {
+        return JsonValue{{"id", 9101},          {"buyer_id", 31},         {"buyer_name", buyerName}, {"goods_name", "白菜"},
+                         {"count", "4"},         {"unit_name", "件"},     {"weight", "10"},          {"unit", "2.5"},
+                         {"total_amount", "25"}, {"should_amount", "25"}, {"real_amount", "5"},      {"debt", "20"},
+                         {"sale_date", 1741000000}, {"operate_date", 1741000000}, {"type", 1}};
+    }
+
     // Paths that no step answers; they get an empty success and are listed here.
     QStringList unanswered() const {
         QMutexLocker lock(&m_shared->mutex);
@@ -95,11 +103,19 @@ struct SeededLedger {
         api.on(QStringLiteral("total_statistics"), [seed, signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok(seed.totals()) : expired();
         });
-        api.on(QStringLiteral("today_sale_list"), [signedIn, expired](const FakeApiRequest &r) {
+        api.on(QStringLiteral("today_sale_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
             JsonValue page = JsonValue::makeObject();
             page.insert(QStringLiteral("cur_page"), JsonValue(1));
             page.insert(QStringLiteral("last_page"), JsonValue(1));
-            page.insert(QStringLiteral("data"), JsonValue::makeArray());
+            page.insert(QStringLiteral("data"), JsonValue(JsonValue::Array{seed.reportSale()}));
+            page.insert(QStringLiteral("count"), JsonValue(QStringLiteral("1")));
+            page.insert(QStringLiteral("debt_amount"), JsonValue(QStringLiteral("20")));
+            page.insert(QStringLiteral("should_amount"), JsonValue(QStringLiteral("25")));
+            return signedIn(r) ? FakeApi::ok(page) : expired();
+        });
+        // The sale reports: the seeded buyer's sale, on one page.
+        api.on(QStringLiteral("sale_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            const JsonValue page{{"cur_page", 1}, {"last_page", 1}, {"data", JsonValue(JsonValue::Array{seed.reportSale()})}};
             return signedIn(r) ? FakeApi::ok(page) : expired();
         });
         // The record tab loads the goods and buyers once; the detailed sale picks from them and saves.

@@ -899,6 +899,71 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.visibleNamed(QStringLiteral("StatisticPage")));
     }
 
+    // The dashboard's "今日欠款": the day's sales, the focused record opened by Enter and its sheet
+    // closed by Esc; then the sale list, its counterparty chosen by the picker's search and Enter.
+    void readsSaleReportsByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        m_driver.window()->resize(759, 900);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        m_api->clearRequests();
+        QVERIFY2(m_driver.tabTo(QStringLiteral("今日欠款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/today_debt_list_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("today_sale_list")).size() == 1; }));
+        const QDate today = QDate::currentDate();
+        const FakeApiRequest day = m_api->requestsTo(QStringLiteral("today_sale_list")).first();
+        QCOMPARE(day.queryValue(QStringLiteral("start_date")),
+                 QString::number(QDateTime(today, QTime(0, 0)).toSecsSinceEpoch()));
+        QCOMPARE(day.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("1笔")));
+        // The first visit's hint that a tap opens a record: its button takes the keyboard.
+        QVERIFY(m_driver.waitForText(QStringLiteral("点击查看详情")));
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && e2e::propertyTexts(m_driver.focused()).contains(QStringLiteral("知道了"));
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("点击查看详情")));
+        // The list's focus starts on its first record.
+        QVERIFY2(m_driver.tabTo(QStringLiteral("记录列表")), qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("40_today_debts"));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitForText(QStringLiteral("卖货记录详情")));
+        m_driver.shot(QStringLiteral("41_today_sale_sheet"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("卖货记录详情")));
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/today_debt_list_page"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+
+        // The sale list, pushed as the statistics tile does.
+        NavigatorUtils::push(nullptr, QStringLiteral("/sale_list_page"));
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/sale_list_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("sale_list")).size() == 1; }));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("筛选买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     QWidget *f = m_driver.focused();
+                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("sale_list")).size() == 2; }));
+        const FakeApiRequest chosen = m_api->requestsTo(QStringLiteral("sale_list")).last();
+        QVERIFY(chosen.signatureOk);
+        QCOMPARE(chosen.queryValue(QStringLiteral("buyer_id")), QStringLiteral("31"));
+        QCOMPARE(chosen.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QVERIFY(m_driver.waitForText(m_ledger.buyerName));
+        m_driver.shot(QStringLiteral("42_sale_list"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
     // The dashboard's "今日还款" opens today's repayments; Enter on the repayment opens its
     // detail with the sales it settled, and Esc comes back to the list.
     void opensTodayRepaymentsByKeyboard() {
@@ -1063,6 +1128,12 @@ private Q_SLOTS:
         runProgram(admin, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::changesFontSizeByKeyboard,
                                     &TestE2eMainRoad::addsOperatorByKeyboard});
+    }
+
+    // From a first start to today's debts and the sale list, with the keyboard alone.
+    void salesReportRoad() {
+        runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                                    &TestE2eMainRoad::readsSaleReportsByKeyboard});
     }
 
     // From a first start to the settings tab, where the password is reset and a referrer set.

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -195,6 +197,41 @@ private Q_SLOTS:
         settle(100);
         QCOMPARE(pagesAsked(2), 1);
         QCOMPARE(f->api->requestCount(), 2);
+    }
+
+    // A further page measures only its own rows for the table's widths (the width pass of the
+    // tablet table), not every row again.
+    void reportTableMeasuresOnlyAnAppendedPage() {
+        m_server->lastPage = 2;
+        m_server->rowsPerPage = 30;
+        auto *table = new StatisticSpreadsheetView();
+        int measured = 0;
+        table->setTextMeasurer([&measured](const QString &text, const StatisticTextStyle &) {
+            ++measured;
+            return double(text.size() * 8);
+        });
+        PagedListView view = PagedListView::of(table, [](StatisticTableArgs &args) {
+            args.columns = {StatisticTableColumn{QStringLiteral("单号"), 120}};
+            args.rowBuilder = [](int row) { return QList<StatisticTableCellData>{{QString::number(row)}}; };
+        });
+        QWidget window;
+        auto *lay = new QVBoxLayout(&window);
+        auto *binding = new PagedListBinding(PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), view,
+                                             PagedListBinding::Options{});
+        lay->addWidget(binding);
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitTask(binding->load()));
+        QTRY_COMPARE(table->arguments().itemCount, 30);
+        settle(50);
+        const int firstPage = measured;
+        QVERIFY(firstPage > 0);
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        QTRY_COMPARE(table->arguments().itemCount, 60);
+        settle(50);
+        QVERIFY2(measured - firstPage <= firstPage + 2,
+                 qPrintable(QStringLiteral("page 1: %1 texts, page 2: %2").arg(firstPage).arg(measured - firstPage)));
     }
 
     // The binding's subscription ends with it; an account reset while bound shows the loading

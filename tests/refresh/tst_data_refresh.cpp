@@ -65,6 +65,29 @@ private Q_SLOTS:
         QCOMPARE(m_api->requestsTo(QStringLiteral("sale_list")).size(), 0);
     }
 
+    // The day list reloads the day and counterparty it shows, not an empty query; an empty one
+    // only when it never loaded.
+    void todayListKeepsItsQuery() {
+        DataRefreshUtils::refreshTodayDebtList(*m_container);
+        QVERIFY(m_api->waitForRequests(1));
+        const FakeApiRequest bare = m_api->requestsTo(QStringLiteral("today_sale_list")).first();
+        QCOMPARE(bare.queryValue(QStringLiteral("start_date")), QString());
+        QCOMPARE(bare.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+
+        JsonValue day{{"start_date", qint64(1741017600)}, {"end_date", qint64(1741103999)}, {"buyer_id", qint64(12)}};
+        HomeNotifier &home = m_container->notifier(HomeProvider::homeDataProvider);
+        (void)home.fetchTodaySaleList(day);
+        QTRY_VERIFY(m_container->holder(HomeProvider::homeDataProvider).state().todaySaleInfo.has_value());
+        m_api->clearRequests();
+        DataRefreshUtils::refreshTodayDebtList(*m_container);
+        QVERIFY(m_api->waitForRequests(1));
+        const FakeApiRequest again = m_api->requestsTo(QStringLiteral("today_sale_list")).first();
+        QCOMPARE(again.queryValue(QStringLiteral("start_date")), QStringLiteral("1741017600"));
+        QCOMPARE(again.queryValue(QStringLiteral("end_date")), QStringLiteral("1741103999"));
+        QCOMPARE(again.queryValue(QStringLiteral("buyer_id")), QStringLiteral("12"));
+        QCOMPARE(again.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    }
+
 private:
     TestEnv m_env{{.store = true, .installContainer = false, .toasts = false}, TestEnv::Deferred{}};
     std::unique_ptr<FakeApi> &m_api = m_env.api;

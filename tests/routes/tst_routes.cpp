@@ -51,9 +51,6 @@ const QStringList kAllPaths{
 
 // Paths whose pages are not built yet. Remove a path here when its page registers its route.
 const QStringList kNotBuiltYet{
-    "/today_debt_list_page",
-    "/sale_list_page", "/sale_goods_list_page",
-    "/sale_goods_detail_page", "/today_debt_share_page",
     "/car_goods_ledger_page", "/car_goods_list_page", "/car_goods_summary_page", "/car_goods_detail_page",
     "/car_goods_modify_page", "/car_goods_share_page",
 };

@@ -9,8 +9,9 @@
 namespace DataRefreshUtils {
 
 void refreshTodayDebtList(StateContainer &container) {
-    JsonValue params = JsonValue::makeObject();
-    container.notifier(HomeProvider::homeDataProvider).fetchTodaySaleList(params);
+    // The day and counterparty the day list shows stay: an empty query would put another day's
+    // sales under its title.
+    (void)container.notifier(HomeProvider::homeDataProvider).refreshTodaySaleList();
 }
 
 void refreshBuyerDetail(StateContainer &container, qint64 buyerId) {

@@ -149,6 +149,8 @@ public:
     QCoro::Task<bool> refresh();
     // Cancels what is in flight and ends every waiting outcome with false.
     void dispose();
+    // The query of the last first-page load (an empty object before any).
+    const JsonValue &savedQuery() const { return m_savedQuery; }
 
     bool canLoadMore() const;
 

@@ -27,6 +27,7 @@
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "home/page/splash_page.h"
+#include "home/page/statistic/today_debt_list_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
@@ -76,6 +77,9 @@ void HomeRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/goods_choice_list_page"),
                        [](const RouteArgs &) { return new GoodsChoiceListPage; });
     // A buyer's account; its argument is the debtor list's DebtBuyerItem.
+    // The dashboard's "今日欠款"; the statistics area builds the same page.
+    RouteTable::define(router, QStringLiteral("/today_debt_list_page"),
+                       [](const RouteArgs &) { return new TodayDebtListPage; });
     RouteTable::define(router, QStringLiteral("/buyer_debt_detail_page"),
                        [](const RouteArgs &args) { return new BuyerDebtDetailPage(args.arguments); });
     // The route table has checked "recordId" and the optional "id"; "buyerName" is not used.

@@ -57,10 +57,9 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
     };
     PagedListView view;
     view.widget = table;
-    view.setItemCount = [shown, apply](int count) {
-        shown->count = count;
-        apply();
-    };
+    // The binding sets the paging right after every count change: the table is built once, at
+    // the paging, so an appended page keeps the measured widths of the rows before it.
+    view.setItemCount = [shown](int count) { shown->count = count; };
     view.setPaging = [shown, apply](bool paging, bool hasMore, std::function<void()> loadMore) {
         shown->hasMore = paging && hasMore;
         shown->loadMore = paging ? std::move(loadMore) : std::function<void()>();

@@ -41,7 +41,7 @@ struct PagedListView {
 
     static PagedListView of(AppListView *list);
     // The report table: `fill` gives the page's columns and row builders; the binding sets the
-    // row count, the footer and its load-more.
+    // row count, the footer and its load-more (the table takes a new count at the next paging).
     static PagedListView of(StatisticSpreadsheetView *table, std::function<void(StatisticTableArgs &)> fill);
 };
 

@@ -207,6 +207,15 @@ void MyAppBar::resizeEvent(QResizeEvent *) {
     relayout();
 }
 
+void MyAppBar::setTitles(const QString &title, const QString &centeredTitle) {
+    if (title == m_title && centeredTitle == m_centeredTitle)
+        return;
+    m_title = title;
+    m_centeredTitle = centeredTitle;
+    relayout();
+    update();
+}
+
 void MyAppBar::relayout() {
     const Metrics m = metrics();
     const int top = height() - m.contentHeight;  // any extra height above is the safe-area inset

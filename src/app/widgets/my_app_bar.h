@@ -57,6 +57,8 @@ public:
     QRect titleRect() const { return m_titleRect; }
     QString title() const { return m_title; }
     QString centeredTitle() const { return m_centeredTitle; }
+    // A page whose title follows its state (the account, a picked day) sets it again.
+    void setTitles(const QString &title, const QString &centeredTitle = {});
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

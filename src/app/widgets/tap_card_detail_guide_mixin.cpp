@@ -39,6 +39,10 @@ QWidget *TapCardDetailGuideMixin::wrapTapCardGuideTarget(QWidget *card, int inde
     return new KeyedSubtree(_tapCardGuideKey, card);
 }
 
+void TapCardDetailGuideMixin::attachTapCardGuideTarget(QWidget *widget, GlobalElementKey::AreaFn area) {
+    _tapCardGuideKey.attach(widget, std::move(area));
+}
+
 void TapCardDetailGuideMixin::_showTapCardDetailGuide() {
     if (attemptEnded()) {
         _tapCardGuidePending = false;

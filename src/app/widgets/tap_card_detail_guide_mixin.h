@@ -8,7 +8,8 @@
 
 // The first-use hint of the report lists that a tap on a card (or a table row) opens its detail.
 // A list page inherits it next to QWidget, passes itself to the constructor, hands the key to
-// its first card (wrapTapCardGuideTarget) or first table row, calls scheduleTapCardDetailGuide
+// its first card (wrapTapCardGuideTarget, or attachTapCardGuideTarget with the area of a painted
+// card) or first table row, calls scheduleTapCardDetailGuide
 // on every build of the list and dispose() when it goes. Each variant is remembered on the
 // device once dismissed.
 class TapCardDetailGuideMixin {
@@ -25,6 +26,9 @@ public:
     void scheduleTapCardDetailGuide(bool hasData, bool forTable = false);
     // The card at position 0 comes back inside a container carrying the key; others unchanged.
     QWidget *wrapTapCardGuideTarget(QWidget *card, int index);
+    // A painted list marks its first card: `area` is that card in `widget`'s coordinates (none
+    // while it is not laid out).
+    void attachTapCardGuideTarget(QWidget *widget, GlobalElementKey::AreaFn area);
     void dismissTapCardDetailGuide();
     // Takes the guide down without storing anything.
     void dispose();

@@ -113,6 +113,11 @@ QCoro::Task<bool> HomeNotifier::fetchTodaySaleList(JsonValue &params) { return m
 
 void HomeNotifier::fetchMoreTodaySaleList(JsonValue &params) { m_todayList.requestMore(params); }
 
+QCoro::Task<bool> HomeNotifier::refreshTodaySaleList() {
+    JsonValue query = m_todayList.savedQuery();
+    return m_todayList.fetchFirst(query, true);
+}
+
 qint64 HomeNotifier::TodayList::curPage() const {
     const std::optional<TodaySaleInfo> &info = m_home.state().todaySaleInfo;
     return info ? info->cur_page : 1;

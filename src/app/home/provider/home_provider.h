@@ -85,6 +85,9 @@ public:
     // into the caller's map.
     QCoro::Task<bool> fetchTodaySaleList(JsonValue &params);
     void fetchMoreTodaySaleList(JsonValue &params);
+    // Page 1 of the day list again with the query of its last first-page load (its day and
+    // counterparty), an empty query when none ran.
+    QCoro::Task<bool> refreshTodaySaleList();
 
 protected:
     void onDispose() override;

@@ -82,7 +82,6 @@ QSize DebtShareCapture::sizeHint() const { return {kBoxWidth, contentHeight()}; 
 
 void DebtShareCapture::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
-    const bool dark = entityIsDark(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(pal.outline, 1));
@@ -126,33 +125,54 @@ void DebtShareCapture::paintEvent(QPaintEvent *) {
     y += kBoxH + 12;
 
     // The table.
-    const QList<StatisticTableColumn> columns = columnsFor(m_content.realTitle, m_content.shouldTitle);
-    const int rows = int(m_content.sales.size());
-    const QRectF table(x, y, w, kHeaderH + (rows ? rows * kRowH : kEmptyH));
+    QList<QList<StatisticTableCellData>> rows;
+    for (int i = 0; i < m_content.sales.size(); ++i)
+        rows << cellsFor(m_content.sales[i], i);
+    paintTable(p, QPointF(x, y), columnsFor(m_content.realTitle, m_content.shouldTitle), rows,
+               TableLook{false, QStringLiteral("暂无分享账单"), kEmptyH}, this);
+}
+
+int DebtShareCapture::tableHeight(int rowCount, const TableLook &look) {
+    return kHeaderH + (rowCount ? rowCount * kRowH : look.emptyHeight);
+}
+
+int DebtShareCapture::paintTable(QPainter &p, QPointF topLeft, const QList<StatisticTableColumn> &columns,
+                                 const QList<QList<StatisticTableCellData>> &rowCells, const TableLook &look,
+                                 const QWidget *context) {
+    const EntityThemePalette pal = entityPalette(context);
+    const bool dark = entityIsDark(context);
+    const qreal x = topLeft.x();
+    const qreal y = topLeft.y();
+    const qreal w = tableWidth(columns);
+    const int rows = int(rowCells.size());
+    const int height = tableHeight(rows, look);
+    const QRectF table(x, y, w, height);
     QPainterPath shape;
     shape.addRoundedRect(table, 10, 10);
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(shape);
     p.fillRect(table, pal.surface);
     p.fillRect(QRectF(x, y, w, kHeaderH), KitMetrics::withAlpha(pal.softBackground, 0.78));
-    const auto paintCells = [&](qreal top, qreal height, const QList<StatisticTableCellData> &cells, bool header) {
+    const auto paintCells = [&](qreal top, qreal h, const QList<StatisticTableCellData> &cells, bool header) {
         qreal cx = x;
         for (int c = 0; c < columns.size(); ++c) {
             const StatisticTableColumn &col = columns[c];
-            const QRectF cell(cx, top, col.width, height);
+            const QRectF cell(cx, top, col.width, h);
             const StatisticTableCellData data = header ? StatisticTableCellData{col.title, {}, 700, {}} : cells.value(c);
             QFont f = KitMetrics::font(header ? 10 : 9.5, data.fontWeight.value_or(500));
             f.setPointSizeF(-1);
-            f.setPixelSize(header ? 10 : 10);
+            f.setPixelSize(10);
             p.setFont(f);
             p.setPen(data.color.value_or(header ? pal.strongText : pal.bodyText));
             const QRectF text = cell.adjusted(6, 0, -6, 0);
-            const Qt::Alignment align = header ? Qt::AlignHCenter : (col.numeric ? Qt::AlignRight : Qt::AlignLeft);
+            const Qt::Alignment align = header || look.centred ? Qt::AlignHCenter
+                                                                : (col.numeric ? Qt::AlignRight : Qt::AlignLeft);
             p.drawText(text, int(align | Qt::AlignVCenter),
                        QFontMetricsF(f).elidedText(data.text, Qt::ElideRight, text.width()));
             if (c < columns.size() - 1) {
                 p.setPen(QPen(KitMetrics::withAlpha(pal.outline, header ? 0.45 : 0.28), 1));
-                p.drawLine(QPointF(cell.right() - 0.5, top), QPointF(cell.right() - 0.5, top + height));
+                p.drawLine(QPointF(cell.right() - 0.5, top), QPointF(cell.right() - 0.5, top + h));
             }
             cx += col.width;
         }
@@ -164,18 +184,22 @@ void DebtShareCapture::paintEvent(QPaintEvent *) {
     if (rows == 0) {
         p.setPen(pal.mutedText);
         p.setFont(KitMetrics::font(12));
-        p.drawText(QRectF(x, ry, w, kEmptyH), Qt::AlignCenter, QStringLiteral("暂无分享账单"));
+        p.drawText(QRectF(x, ry, w, look.emptyHeight), Qt::AlignCenter, look.emptyText);
     }
     for (int i = 0; i < rows; ++i) {
         if (i % 2 == 1)
             p.fillRect(QRectF(x, ry, w, kRowH), KitMetrics::withAlpha(pal.softBackground, dark ? 0.18 : 0.3));
-        paintCells(ry, kRowH, cellsFor(m_content.sales[i], i), false);
+        paintCells(ry, kRowH, rowCells[i], false);
         ry += kRowH;
     }
     p.restore();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(pal.outline, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
+    p.restore();
+    return height;
 }
 
 // ---- the page ------------------------------------------------------------------------------------

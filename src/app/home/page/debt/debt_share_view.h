@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include "widgets/statistic_spreadsheet_list.h"
 
 class MyAppBar;
+class QPainter;
 class QScrollArea;
 
 // What the statement shows, read from the holders when it is drawn.
@@ -41,6 +43,18 @@ public:
     static double tableWidth(const QList<StatisticTableColumn> &columns);
     // The nine cells of one row (the report row without its counterparty cell).
     static QList<StatisticTableCellData> cellsFor(const SaleItem &sale, int index);
+    // A bill table at `topLeft`: the header of `columns` and one row per entry of `rows`, each
+    // cell its column's width on one line; with no rows `emptyText` in a row `emptyHeight` high.
+    // Odd rows are tinted. Returns the table's height.
+    struct TableLook {
+        bool centred = false;  // every text centred; else figures right, texts left
+        QString emptyText;
+        int emptyHeight = 48;
+    };
+    static int paintTable(QPainter &p, QPointF topLeft, const QList<StatisticTableColumn> &columns,
+                          const QList<QList<StatisticTableCellData>> &rows, const TableLook &look,
+                          const QWidget *context);
+    static int tableHeight(int rowCount, const TableLook &look);
     QSize sizeHint() const override;
 
 protected:

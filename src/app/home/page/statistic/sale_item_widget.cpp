@@ -337,6 +337,7 @@ SaleItemCardRows::SaleItemCardRows(AppListView *list, SaleAt saleAt, std::functi
             m_onTap(item);
     });
     list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
     // The form follows the window, not the list.
     new WindowSizeFollower(list, [this] { checkLayout(); });
     if (StateContainer *c = StateContainer::instance()) {
@@ -356,6 +357,9 @@ void SaleItemCardRows::rowsChanged(int keptRows) {
 }
 
 int SaleItemCardRows::rowHeight(int item) const {
+    // A hidden list (the page shows its table) measures nothing; it lays out again when shown.
+    if (!m_list->isVisible())
+        return 56;
     const Key key{m_list->viewport()->width(), form(), StatisticRecordCard::textScale()};
     if (!(key == m_key)) {
         m_key = key;
@@ -396,6 +400,12 @@ std::optional<QRect> SaleItemCardRows::firstCardArea() const {
 }
 
 bool SaleItemCardRows::eventFilter(QObject *watched, QEvent *event) {
+    if (m_list && watched == m_list && event->type() == QEvent::Show) {
+        m_key = Key{};
+        m_heights.clear();
+        m_list->doItemsLayout();
+        return false;
+    }
     if (!m_list || watched != m_list->viewport())
         return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();

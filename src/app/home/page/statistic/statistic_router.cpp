@@ -9,6 +9,11 @@
 #include "home/page/statistic/repay_detail_page.h"
 #include "home/page/statistic/repay_list_page.h"
 #include "home/page/statistic/repay_share_view.h"
+#include "home/page/statistic/sale_goods_detail_page.h"
+#include "home/page/statistic/sale_goods_list_page.h"
+#include "home/page/statistic/sale_list_page.h"
+#include "home/page/statistic/today_debt_list_page.h"
+#include "home/page/statistic/today_debt_share_view.h"
 #include "home/page/statistic/vip_report_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
@@ -16,6 +21,21 @@
 // Pages of this area register here as they are built.
 void StatisticRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/vip_report_page"), [](const RouteArgs &) { return new VipReportPage; });
+    // The sale reports.
+    RouteTable::define(router, QStringLiteral("/sale_list_page"), [](const RouteArgs &) { return new SaleListPage; });
+    RouteTable::define(router, QStringLiteral("/sale_goods_list_page"),
+                       [](const RouteArgs &) { return new SaleGoodsListPage; });
+    // The route table has checked that both arguments are texts.
+    RouteTable::define(router, QStringLiteral("/sale_goods_detail_page"), [](const RouteArgs &args) {
+        const QVariantMap map = args.arguments.toMap();
+        return new SaleGoodsDetailPage(map.value(QStringLiteral("goodsName")).toString(),
+                                       map.value(QStringLiteral("saleCount")).toString());
+    });
+    RouteTable::define(router, QStringLiteral("/today_debt_list_page"),
+                       [](const RouteArgs &) { return new TodayDebtListPage; });
+    // Opened by no screen: a preview of the day's bill.
+    RouteTable::define(router, QStringLiteral("/today_debt_share_page"),
+                       [](const RouteArgs &args) { return new TodayDebtShareView(args.arguments); });
     // The money reports; the route table has checked each page's keys and record types.
     RouteTable::define(router, QStringLiteral("/repay_list_page"),
                        [](const RouteArgs &args) { return new RepayListPage(args.arguments); });

@@ -1,0 +1,434 @@
+#include "home/page/statistic/sale_goods_list_page.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/buyer/buyer_filter_field.h"
+#include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/goods/goods_picker_sheet.h"
+#include "home/page/statistic/sale_goods_item_widget.h"
+#include "home/page/statistic/sale_report_frame.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "home/page/statistic/statistic_status_views.h"
+#include "provider/page_calls.h"
+#include "provider/paged_list_binding.h"
+#include "routers/route_navigator.h"
+#include "state/state_container.h"
+#include "util/string_extension.h"
+#include "util/utils.h"
+#include "widgets/app_list_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/line_icon.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/search_text_field.h"
+#include "widgets/text_controller.h"
+#include "widgets/text_scale_scope.h"
+#include "widgets/time_selector_panel.h"
+
+namespace {
+
+constexpr unsigned kDebtRed = 0xFFC75146;
+constexpr unsigned kPaidGreen = 0xFF2E8B57;
+constexpr unsigned kTablePaidGreen = 0xFF2E7D32;
+
+SaleGoodsNotifier &holder() { return StateContainer::required().notifier(SaleGoodsProvider::saleGoodsState); }
+
+QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货统计"), QStringLiteral("买货统计")); }
+
+QString money(const Decimal &d) { return Utils::formatCurrency(d.toDouble()); }
+QString figure(const Decimal &d) { return Utils::formatDouble(d.toDouble()); }
+
+}  // namespace
+
+SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuideMixin(this) {
+    PageCalls::tieToAccount(this);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(pageTitle());
+    page->addWidget(m_appBar);
+    m_buyers = new SaleReportBuyerFilter(this, m_query, [this] { _fetchData(); });
+
+    m_list = new AppListView;
+    m_list->setObjectName(QStringLiteral("saleGoodsCards"));
+    m_list->setAccessibleName(pageTitle());
+    useThinScrollBar(m_list);
+    m_list->setRowInsets(1, int(StatisticRecordCard::spaceBelow(true)));
+    m_list->setItemExtentBuilder([this](int item) {
+        const int width = m_list->viewport()->width();
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        while (m_heights.size() < m_rows.size())
+            m_heights << SaleGoodsItemWidget::height(m_rows[m_heights.size()], width, StatisticRecordCard::isNarrow(m_list));
+        return item >= 0 && item < m_heights.size() ? m_heights[item] : 56;
+    });
+    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+        if (item >= 0 && item < m_rows.size())
+            SaleGoodsItemWidget::paint(p, QRectF(rect), m_rows[item], item, StatisticRecordCard::isNarrow(m_list), m_list,
+                                       st.hovered || st.pressed);
+    });
+    connect(m_list, &AppListView::itemClicked, this, [this](int item) {
+        if (item >= 0 && item < m_rows.size())
+            openDetail(this, m_rows[item]);
+    });
+    new WindowSizeFollower(m_list, [this] {
+        m_heightsWidth = -1;
+        m_list->doItemsLayout();
+    });
+    m_table = new StatisticSpreadsheetView;
+    m_table->setObjectName(QStringLiteral("saleGoodsTable"));
+
+    StateContainer &c = StateContainer::required();
+    // Before the bindings', so they count the rows of this change.
+    m_subscriptions << c.subscribe(SaleGoodsProvider::saleGoodsState, this, [this] { sync(); });
+    m_rows = holder().state().data;
+    m_cardBinding = makeBinding(false);
+    m_tableBinding = makeBinding(true);
+    m_cardStatus = new StatisticQueryStatusView(m_cardBinding, QStringLiteral("正在加载数据"), false);
+    m_tableStatus = new StatisticQueryStatusView(m_tableBinding, QStringLiteral("正在加载数据"), false);
+    auto *content = new QWidget;
+    m_stack = new QStackedLayout(content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_cardStatus);
+    m_stack->addWidget(m_tableStatus);
+
+    QPointer<SaleGoodsListPage> self(this);
+    const SaleGoodsState &st = holder().state();
+    const auto onTime = [self](TimeFilterType type, qint64 start, qint64 end) {
+        if (!self)
+            return;
+        holder().changeTime(type, start, end);
+        self->_fetchData();
+    };
+    // The filter card: the two fields (side by side on a landscape phone), then the time panel.
+    m_filterGoods = makeGoodsField(false);
+    m_filterBuyer = m_buyers->makeField();
+    auto *fields = new QWidget;
+    m_fieldsLayout = new QBoxLayout(QBoxLayout::TopToBottom, fields);
+    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    m_fieldsLayout->setSpacing(6);
+    m_fieldsLayout->addWidget(m_filterGoods);
+    m_fieldsLayout->addWidget(m_filterBuyer);
+    m_filterTime = new TimeSelectorPanel(
+        {.onChanged = onTime, .initialType = st.timeFilterType, .startTime = st.startDate, .endTime = st.endDate});
+    m_filterCard = new StatisticFilterCard(fields, m_filterTime);
+    m_headerTime = new TimeSelectorPanel(
+        {.onChanged = onTime, .initialType = st.timeFilterType, .startTime = st.startDate, .endTime = st.endDate});
+    m_tabletHeader = buildTabletHeader();
+
+    m_body = new SaleReportBody(m_tabletHeader, m_filterCard, content, 1120);
+    page->addWidget(m_body, 1);
+
+    m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] {
+        m_appBar->setTitles(pageTitle());
+        sync();
+    });
+    sync();
+    PageCalls::afterPaint(this, [self] {
+        if (!self)
+            return;
+        if (holder().state().startDate == 0) {
+            const MoDateUtils::DateRange year = SaleReport::currentYear();
+            holder().changeTime(TimeFilterType::year, year.start, year.end);
+        }
+        self->_fetchData();
+    });
+}
+
+SaleGoodsListPage::~SaleGoodsListPage() { dispose(); }
+
+PagedListBinding *SaleGoodsListPage::shownBinding() const { return m_showsTable ? m_tableBinding : m_cardBinding; }
+StatisticQueryStatusView *SaleGoodsListPage::statusView() const { return m_showsTable ? m_tableStatus : m_cardStatus; }
+SearchTextField *SaleGoodsListPage::goodsField() const { return m_tablet ? m_headerGoods : m_filterGoods; }
+BuyerFilterField *SaleGoodsListPage::buyerField() const { return m_tablet ? m_headerBuyer : m_filterBuyer; }
+
+QStringList SaleGoodsListPage::headerFigures() const {
+    QStringList out;
+    for (SaleReportMetric *m : m_figures)
+        out << m->value();
+    return out;
+}
+
+void SaleGoodsListPage::openDetail(QWidget *context, const SaleGoodsInfo &row) {
+    NavigatorUtils::push(context, QStringLiteral("/sale_goods_detail_page"),
+                         {.arguments = QVariantMap{{QStringLiteral("goodsName"), row.goods_name},
+                                                   {QStringLiteral("saleCount"), row.sale_count}}});
+}
+
+QList<StatisticTableColumn> SaleGoodsListPage::tableColumns() {
+    const SaleRoleLabels labels(SaleReport::signedInUser());
+    const auto col = [](const QString &title, double width, bool numeric, Qt::Alignment align = Qt::AlignCenter) {
+        StatisticTableColumn c;
+        c.title = title;
+        c.width = width;
+        c.numeric = numeric;
+        c.alignment = align;
+        return c;
+    };
+    QList<StatisticTableColumn> cols{col(QStringLiteral("序号"), 44, false),
+                                     col(QStringLiteral("货品"), 96, false),
+                                     col(QStringLiteral("笔数"), 68, true),
+                                     col(QStringLiteral("数量"), 72, true),
+                                     col(QStringLiteral("重量"), 72, true),
+                                     col(QStringLiteral("欠款"), 84, true, Qt::AlignRight),
+                                     col(labels.shouldAmountLabel(), 84, true, Qt::AlignRight),
+                                     col(labels.realAmountLabel(), 84, true, Qt::AlignRight)};
+    cols[0].kind = StatisticColumnKind::index;
+    return cols;
+}
+
+PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
+    StateContainer &c = StateContainer::required();
+    const std::shared_ptr<JsonValue> query = m_query;
+    PagedListSource source = PagedListBinding::sourceOf(c, SaleGoodsProvider::saleGoodsState);
+    source.load = [query](JsonValue &) { return holder().fetchData(*query); };
+    source.refresh = [query] { return holder().fetchData(*query); };
+    // The rows come whole: the footer shows its end mark and asks for nothing.
+    source.loadMore = [](JsonValue &) {};
+    QPointer<SaleGoodsListPage> self(this);
+    PagedListView view;
+    if (table) {
+        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
+            if (!self)
+                return;
+            args.columns = tableColumns();
+            const auto cellOf = [self](int i, int column) -> StatisticTableCellData {
+                if (!self || i < 0 || i >= self->m_rows.size())
+                    return {};
+                const SaleGoodsInfo &r = self->m_rows[i];
+                StatisticTableCellData d;
+                switch (column) {
+                case 0: d.text = QString::number(i + 1); break;
+                case 1: d.text = r.goods_name; d.fontWeight = 700; break;
+                case 2: d.text = r.sale_count; break;
+                case 3: d.text = r.count; break;
+                case 4: d.text = r.weight; break;
+                case 5:
+                    d.text = StringExtension::formatCurrency(r.debt);
+                    d.color = QColor::fromRgba(kDebtRed);
+                    d.fontWeight = 700;
+                    break;
+                case 6: d.text = StringExtension::formatCurrency(r.should_amount); break;
+                case 7:
+                    d.text = StringExtension::formatCurrency(r.real_amount);
+                    d.color = QColor::fromRgba(kTablePaidGreen);
+                    d.fontWeight = 700;
+                    break;
+                default: break;
+                }
+                return d;
+            };
+            args.cellBuilder = cellOf;
+            args.rowBuilder = [cellOf](int i) {
+                QList<StatisticTableCellData> cells;
+                for (int column = 0; column < 8; ++column)
+                    cells << cellOf(i, column);
+                return cells;
+            };
+            const auto openRow = [self](int i) -> std::function<void()> {
+                if (!self || i < 0 || i >= self->m_rows.size())
+                    return {};
+                const SaleGoodsInfo row = self->m_rows[i];
+                return [self, row] {
+                    if (self)
+                        openDetail(self, row);
+                };
+            };
+            if (self->m_tablet) {
+                args.rowTapBuilder = openRow;
+                args.firstRowKey = self->tapCardGuideKey();
+            } else {
+                args.rowActions = [openRow](int i) -> QList<StatisticTableRowAction> {
+                    std::function<void()> open = openRow(i);
+                    if (!open)
+                        return {};
+                    return {StatisticTableRowAction{[](QPainter *p, const QRectF &box, const QColor &color) {
+                                                        LineIcon::paint(p, box, LineIcon::Kind::eye, color);
+                                                    },
+                                                    QStringLiteral("查看详情"), open}};
+                };
+            }
+            args.frozenColumnCount = 2;
+        });
+    } else {
+        view = PagedListView::of(m_list);
+    }
+    PagedListBinding::Options o;
+    o.errorView = false;
+    o.loadingView = [] { return new QWidget; };
+    o.emptyView = [] { return new QWidget; };
+    return new PagedListBinding(std::move(source), std::move(view), std::move(o));
+}
+
+SearchTextField *SaleGoodsListPage::makeGoodsField(bool compact) {
+    SearchTextField::Options o;
+    o.hintText = QStringLiteral("请选择货品");
+    o.readOnly = true;
+    o.onTap = [this] { _pickGoods(); };
+    o.onClear = [this] { _clearGoods(); };
+    if (compact) {
+        o.height = 36;
+        o.searchIconSize = 16;
+        o.clearIconSize = 14;
+        o.textSize = 13;
+    }
+    auto *field = new SearchTextField(o);
+    // The read-only box opens its picker from the keyboard too.
+    connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] { _pickGoods(); });
+    return field;
+}
+
+QWidget *SaleGoodsListPage::buildTabletHeader() {
+    auto *inner = new QWidget;
+    TextScaleScope::setScale(inner, StatisticAdaptiveLayout::compactHeaderScale());
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto *figures = new QWidget;
+    figures->setFixedHeight(int(28 * StatisticAdaptiveLayout::compactHeaderScale()));
+    auto *row = new QHBoxLayout(figures);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const QList<std::pair<QString, unsigned>> specs{{QStringLiteral("货品样数"), 0},   {QStringLiteral("欠款"), kDebtRed},
+                                                    {QStringLiteral("数量"), 0},       {QStringLiteral("重量"), 0},
+                                                    {QString(), 0},                      {QString(), kPaidGreen}};
+    for (int i = 0; i < specs.size(); ++i) {
+        if (i > 0)
+            row->addWidget(new SaleReportDivider(18));
+        SaleReportMetric::ColorFn color;
+        if (specs[i].second)
+            color = [rgba = specs[i].second](const QWidget *) { return QColor::fromRgba(rgba); };
+        auto *m = new SaleReportMetric(specs[i].first, color, 13);
+        row->addWidget(m, 1);
+        m_figures << m;
+    }
+    col->addWidget(figures);
+    auto *line = new SaleReportDivider(1);
+    line->setMaximumWidth(QWIDGETSIZE_MAX);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    col->addWidget(line);
+    auto *filters = new QWidget;
+    filters->setFixedHeight(int(StatisticAdaptiveLayout::compactHeaderHeight()));
+    auto *f = new QHBoxLayout(filters);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(8);
+    m_headerGoods = makeGoodsField(true);
+    m_headerGoods->setFixedWidth(180);
+    m_headerBuyer = m_buyers->makeField(QMargins(), 36);
+    m_headerBuyer->setFixedWidth(180);
+    f->addWidget(m_headerGoods);
+    f->addWidget(m_headerBuyer);
+    f->addWidget(m_headerTime, 1);
+    col->addWidget(filters);
+    return new StatisticSurfaceCard(inner, QMargins(12, 8, 12, 8));
+}
+
+void SaleGoodsListPage::sync() {
+    const SaleGoodsState &st = holder().state();
+    const bool sameCount = st.data.size() == m_rows.size();
+    m_rows = st.data;
+    m_heights.clear();
+    if (sameCount && !m_rows.isEmpty())
+        m_list->doItemsLayout();
+    m_list->viewport()->update();
+    QPointer<SaleGoodsListPage> self(this);
+    TimeSelectorPanel::Params params{.onChanged = [self](TimeFilterType type, qint64 start, qint64 end) {
+                                         if (!self)
+                                             return;
+                                         holder().changeTime(type, start, end);
+                                         self->_fetchData();
+                                     },
+                                     .initialType = st.timeFilterType,
+                                     .startTime = st.startDate,
+                                     .endTime = st.endDate};
+    m_filterTime->setParams(params);
+    m_headerTime->setParams(params);
+    // The totals are the exact sums of the rows shown.
+    const SaleGoodsSummary sum = SaleGoodsSummary::fromList(m_rows);
+    const SaleRoleLabels labels(SaleReport::signedInUser());
+    if (m_figures.size() == 6) {
+        m_figures[0]->setValue(QString::number(sum.rowCount));
+        m_figures[1]->setValue(money(sum.debtTotal));
+        m_figures[2]->setValue(figure(sum.countTotal));
+        m_figures[3]->setValue(figure(sum.weightTotal));
+        m_figures[4]->setLabel(labels.shouldAmountLabel());
+        m_figures[4]->setValue(money(sum.shouldAmountTotal));
+        m_figures[5]->setLabel(labels.realAmountLabel());
+        m_figures[5]->setValue(money(sum.realAmountTotal));
+    }
+    const bool loading = st.isLoading;
+    for (StatisticQueryStatusView *status : {m_cardStatus, m_tableStatus})
+        if (status)
+            status->setStatus(st.isLoaded, loading, m_rows.isEmpty());
+    // Only the tablet table shows the hint; the cards and the landscape phone's table do not.
+    if (m_tablet && m_showsTable && !m_rows.isEmpty())
+        scheduleTapCardDetailGuide(true, true);
+}
+
+void SaleGoodsListPage::_fetchData() { (void)shownBinding()->load(); }
+
+void SaleGoodsListPage::setGoodsText(const QString &text) {
+    for (SearchTextField *f : {m_filterGoods, m_headerGoods})
+        if (f)
+            f->lineEdit()->setText(text);
+}
+
+void SaleGoodsListPage::_pickGoods() {
+    QPointer<SaleGoodsListPage> self(this);
+    showGoodsPicker(this, std::nullopt, [self](const std::optional<GoodsItem> &goods) {
+        if (!self || !goods)
+            return;
+        self->setGoodsText(goods->name);
+        self->m_query->insert(QStringLiteral("goods_name"), JsonValue(goods->name));
+        self->_fetchData();
+    });
+}
+
+void SaleGoodsListPage::_clearGoods() {
+    setGoodsText(QString());
+    m_query->remove(QStringLiteral("goods_name"));
+    _fetchData();
+}
+
+void SaleGoodsListPage::_pickBuyer() { m_buyers->pick(); }
+
+void SaleGoodsListPage::_clearBuyer() { m_buyers->clear(); }
+
+void SaleGoodsListPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void SaleGoodsListPage::relayout() {
+    const SaleReportForm form = SaleReportForm::of(this);
+    const bool tablet = form.tablet;
+    const bool table = form.table;
+    const bool changed = !m_laidOut || tablet != m_tablet || table != m_showsTable;
+    m_laidOut = true;
+    m_tablet = tablet;
+    m_showsTable = table;
+    m_body->setTablet(tablet);
+    m_fieldsLayout->setDirection(StatisticAdaptiveLayout::isLandscapePhone(this) ? QBoxLayout::LeftToRight
+                                                                                  : QBoxLayout::TopToBottom);
+    if (changed) {
+        m_stack->setCurrentIndex(table ? 1 : 0);
+        // The table's row tap (tablet) or its row action (landscape phone) follows the form.
+        m_tableBinding->reread();
+        sync();
+    }
+}
+
+void SaleGoodsListPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

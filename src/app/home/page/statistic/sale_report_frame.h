@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/json_value.h"
+
+#include "common/user_info.h"
+#include "util/mo_date_utils.h"
+
+class BuyerFilterField;
+class StatisticAdaptiveBody;
+class TextController;
+
+// Pieces the sale report pages share.
+namespace SaleReport {
+// The account's wording of a title: the seller's with no account or a seller account.
+QString roleTitle(const std::optional<UserInfo> &user, const QString &seller, const QString &buyer);
+std::optional<UserInfo> signedInUser();
+// The name a counterparty filter field is found by: "筛选买家", "筛选卖家" for a buyer account.
+QString buyerFieldName();
+// The current local year, 1 January 00:00:00 to the last second of the year.
+MoDateUtils::DateRange currentYear();
+}  // namespace SaleReport
+
+// The body of a report page: `column` in the report body, with the report page padding and at
+// most `cap` wide, or in the tablet form edge to edge with small insets and no cap.
+class SaleReportBody : public QWidget {
+public:
+    SaleReportBody(QWidget *column, int cap, QWidget *parent = nullptr);
+    // A list report's column: `tabletHeader` over `content` in the tablet form, else the filter
+    // card over it in the report list frame; setTablet shows the one of the form.
+    SaleReportBody(QWidget *tabletHeader, QWidget *filterCard, QWidget *content, int cap, QWidget *parent = nullptr);
+    void setTablet(bool tablet);
+    bool isTablet() const { return m_tablet; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void applyInsets();
+    StatisticAdaptiveBody *m_body;
+    int m_cap;
+    bool m_tablet = false;
+    QWidget *m_tabletHeader = nullptr;
+    QWidget *m_filterCard = nullptr;
+};
+
+// One figure of a report header: the label muted on the left and the value bold on the right,
+// on one line, the value shrunk to fit. Painted, so a header holds no label widgets.
+class SaleReportMetric : public QWidget {
+public:
+    using ColorFn = std::function<QColor(const QWidget *)>;
+    SaleReportMetric(const QString &label, ColorFn valueColor = {}, qreal px = 13, QWidget *parent = nullptr);
+    void setValue(const QString &value);
+    void setLabel(const QString &label);
+    QString label() const { return m_label; }
+    QString value() const { return m_value; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_label, m_value;
+    ColorFn m_color;
+    qreal m_px;
+};
+
+// A thin vertical divider between header figures.
+class SaleReportDivider : public QWidget {
+public:
+    explicit SaleReportDivider(int height = 20, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The forms of a report page for its width: the tablet form (a header over the table) where
+// the tablet-table rule holds, else the filter card over the content, which is the table on a
+// landscape phone and cards elsewhere.
+struct SaleReportForm {
+    bool tablet = false;
+    bool table = false;
+    static SaleReportForm of(const QWidget *page);
+};
+
+// The counterparty filter of a report page: the name every field of the page shows and the
+// query's `buyer_id`. A choice or a clear changes both and asks the page to reload.
+class SaleReportBuyerFilter : public QObject {
+public:
+    SaleReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload);
+    TextController *text() const { return m_text; }
+    // A field over the shared name, found by the keyboard as "筛选" + the counterparty word.
+    BuyerFilterField *makeField(QMargins padding = {}, std::optional<int> height = std::nullopt);
+    // The picker with the query's buyer as the current one; a choice sets it and reloads. A
+    // picker closed without one, or after the page went, changes nothing.
+    void pick();
+    // Empties the name, removes `buyer_id` and reloads, also when none was set.
+    void clear();
+
+private:
+    QPointer<QWidget> m_page;
+    std::shared_ptr<JsonValue> m_query;
+    std::function<void()> m_reload;
+    TextController *m_text;
+};

@@ -1,0 +1,188 @@
+#include "home/page/statistic/today_debt_share_view.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common/book_providers.h"
+#include "common/clock.h"
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "home/page/debt/debt_share_view.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "state/state_container.h"
+#include "util/mo_date_utils.h"
+#include "util/string_extension.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+const QColor kDebtRed = QColor::fromRgba(0xFFC75146);
+constexpr int kHeadingHeight = 22 + 4 + 16 + 6 + 20 + 6 + 22 + 12;
+
+DebtShareCapture::TableLook tableLook() { return DebtShareCapture::TableLook{true, QString(), 32}; }
+
+}  // namespace
+
+// ---- the bill ------------------------------------------------------------------------------------
+
+TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("todayDebtShareDocument"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
+    const SaleRoleLabels labels(user);
+    const auto col = [](const QString &title, double width) {
+        StatisticTableColumn c;
+        c.title = title;
+        c.width = width;
+        return c;
+    };
+    return {col(QStringLiteral("序号"), 44),         col(labels.counterpartyLabel(), 96),
+            col(QStringLiteral("货品"), 88),         col(QStringLiteral("记账明细"), 220),
+            col(labels.saleDateLabel(), 132),        col(labels.shouldAmountLabel(), 84),
+            col(QStringLiteral("欠款"), 84)};
+}
+
+int TodayDebtShareDocument::tableWidth() { return int(DebtShareCapture::tableWidth(columnsFor(std::nullopt))); }
+
+QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &sale, int index) {
+    const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
+        StatisticTableCellData d;
+        d.text = text;
+        d.color = color;
+        d.fontWeight = weight;
+        return d;
+    };
+    const bool owing = !StringExtension::isEmptyOrZero(sale.debt);
+    return {cell(QString::number(index + 1)),
+            cell(sale.buyer_name, {}, 700),
+            cell(sale.goods_name),
+            cell(sale.displayDetailStr()),
+            cell(sale.getSaleDateFromTimestamp()),
+            cell(StringExtension::formatCurrency(sale.should_amount)),
+            cell(StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt)};
+}
+
+QList<QList<StatisticTableCellData>> TodayDebtShareDocument::rowsFor(const QList<SaleItem> &items) {
+    QList<QList<StatisticTableCellData>> rows;
+    for (int i = 0; i < items.size(); ++i)
+        rows << cellsFor(items[i], i);
+    if (rows.isEmpty()) {
+        QList<StatisticTableCellData> empty(7);
+        empty[3].text = QStringLiteral("暂无欠账");
+        rows << empty;
+    }
+    return rows;
+}
+
+QString TodayDebtShareDocument::debtLine(const QString &totalText, const QString &countText) {
+    return QStringLiteral("欠账 ") + totalText + QStringLiteral("    ") + countText + QStringLiteral("笔");
+}
+
+void TodayDebtShareDocument::setContent(const TodayDebtShareContent &content) {
+    m_content = content;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize TodayDebtShareDocument::sizeHint() const {
+    const int rows = int(std::max<qsizetype>(1, m_content.items.size()));
+    return {tableWidth() + 2 * kPad, kPad + kHeadingHeight + DebtShareCapture::tableHeight(rows, tableLook()) + kPad};
+}
+
+void TodayDebtShareDocument::paintEvent(QPaintEvent *) {
+    const EntityThemePalette pal = entityPalette(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.outline, 1));
+    p.setBrush(pal.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    const qreal x = kPad;
+    const qreal w = tableWidth();
+    qreal y = kPad;
+    // One centred line each, cut with an ellipsis when too long.
+    const auto line = [&](const QString &text, qreal px, int weight, const QColor &color, qreal h, qreal after) {
+        const QFont f = KitMetrics::font(px, weight);
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(QRectF(x, y, w, h), Qt::AlignCenter, QFontMetricsF(f).elidedText(text, Qt::ElideRight, w));
+        y += h + after;
+    };
+    line(m_content.billTitle, 16, 700, pal.strongText, 22, 4);
+    line(QStringLiteral("分享日期：") + m_content.shareTime, 11, 400, pal.mutedText, 16, 6);
+    line(QStringLiteral("摊位主：") + (m_content.stallName.isEmpty() ? QStringLiteral("-") : m_content.stallName), 13,
+         600, pal.bodyText, 20, 6);
+    line(debtLine(m_content.totalText, m_content.countText), 14, 800, kDebtRed, 22, 12);
+    DebtShareCapture::paintTable(p, QPointF(x, y), columnsFor(m_content.user), rowsFor(m_content.items), tableLook(), this);
+}
+
+// ---- the page ------------------------------------------------------------------------------------
+
+TodayDebtShareArgs TodayDebtShareView::argsOf(const QVariant &argument) {
+    if (argument.canConvert<TodayDebtShareArgs>() && argument.metaType() == QMetaType::fromType<TodayDebtShareArgs>())
+        return argument.value<TodayDebtShareArgs>();
+    return TodayDebtShareArgs{Clock::now(), QStringLiteral("¥0"), QStringLiteral("0"), {}};
+}
+
+QString TodayDebtShareView::_billTitle(const std::optional<UserInfo> &user, const QDateTime &date) {
+    const QString kind = SaleRoleLabels(user).isBuyerAccount() ? QStringLiteral("买货单") : QStringLiteral("卖货单");
+    return kind + QStringLiteral("：") + MoDateUtils::formatDate(date);
+}
+
+TodayDebtShareView::TodayDebtShareView(const QVariant &argument, QWidget *parent)
+    : QWidget(parent), m_args(argsOf(argument)) {
+    setObjectName(QStringLiteral("TodayDebtShareView"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_appBar = new MyAppBar(QString(), QStringLiteral("分享预览"), {}, std::nullopt, this);
+    col->addWidget(m_appBar);
+    m_document = new TodayDebtShareDocument;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sharePreviewScroll"));
+    m_scroll->setWidget(m_document);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    TextScaleScope::makeTransparent(m_scroll);
+    col->addWidget(m_scroll, 1);
+    StateContainer &c = StateContainer::required();
+    m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); })
+                    << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
+    sync();
+}
+
+TodayDebtShareView::~TodayDebtShareView() = default;
+
+void TodayDebtShareView::sync() {
+    StateContainer &c = StateContainer::required();
+    TodayDebtShareContent content;
+    content.user = c.read(UserProviders::userInfo);
+    content.billTitle = _billTitle(content.user, m_args.date);
+    content.shareTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (const std::optional<BookInfo> book = c.read(BookProviders::bookInfo))
+        content.stallName = book->twz_name;
+    content.totalText = m_args.totalText;
+    content.countText = m_args.countText;
+    content.items = m_args.items;
+    m_document->setContent(content);
+    m_appBar->setTitles(content.billTitle, QStringLiteral("分享预览"));
+}
+
+void TodayDebtShareView::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    const int w = width();
+    const QMargins pad = KitMetrics::isWide(w) ? QMargins(8, 8, 8, 8) : StatisticAdaptiveLayout::pagePadding(w, this);
+    m_scroll->setContentsMargins(pad);
+}
+
+void TodayDebtShareView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

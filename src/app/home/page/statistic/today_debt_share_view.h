@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+#include "common/user_info.h"
+#include "data/sale_item.h"
+#include "state/subscription_scope.h"
+#include "widgets/statistic_spreadsheet_list.h"
+
+class MyAppBar;
+class QScrollArea;
+
+// The argument of the day's bill: the day, its total debt and number of debts as texts, and the
+// sales to list in their order.
+struct TodayDebtShareArgs {
+    QDateTime date;
+    QString totalText;
+    QString countText;
+    QList<SaleItem> items;
+};
+Q_DECLARE_METATYPE(TodayDebtShareArgs)
+
+// What the bill shows, read when it is drawn.
+struct TodayDebtShareContent {
+    QString billTitle;
+    QString shareTime;  // yyyy-MM-dd HH:mm
+    QString stallName;
+    QString totalText;
+    QString countText;
+    QList<SaleItem> items;
+    std::optional<UserInfo> user;
+};
+
+// A day's credit sales laid out as a bill at its own fixed width (776: the table and its card
+// padding), whatever the user's font size: heading, share time, stall, the day's debt and the
+// table of seven columns.
+class TodayDebtShareDocument : public QWidget {
+public:
+    static constexpr int kPad = 14;
+
+    explicit TodayDebtShareDocument(QWidget *parent = nullptr);
+    void setContent(const TodayDebtShareContent &content);
+    const TodayDebtShareContent &content() const { return m_content; }
+
+    static QList<StatisticTableColumn> columnsFor(const std::optional<UserInfo> &user);
+    static int tableWidth();
+    static QList<StatisticTableCellData> cellsFor(const SaleItem &sale, int index);
+    // The rows as painted: "暂无欠账" under "记账明细" alone when there are no sales.
+    static QList<QList<StatisticTableCellData>> rowsFor(const QList<SaleItem> &items);
+    // The debt line: "欠账 ", the total, four spaces, the count and "笔".
+    static QString debtLine(const QString &totalText, const QString &countText);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    TodayDebtShareContent m_content;
+};
+
+// The preview of the day's bill; registered as a route, opened by no screen. It makes no request
+// and offers no control that shares, copies or saves the bill.
+class TodayDebtShareView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TodayDebtShareView(const QVariant &argument, QWidget *parent = nullptr);
+    ~TodayDebtShareView() override;
+
+    // The route's argument, or the current time, "¥0", "0" and no sales when it is none.
+    static TodayDebtShareArgs argsOf(const QVariant &argument);
+    // "卖货单：yyyy-MM-dd", "买货单：…" for a buyer account.
+    static QString _billTitle(const std::optional<UserInfo> &user, const QDateTime &date);
+
+    TodayDebtShareDocument *document() const { return m_document; }
+    MyAppBar *appBar() const { return m_appBar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void sync();
+
+    TodayDebtShareArgs m_args;
+    MyAppBar *m_appBar = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    TodayDebtShareDocument *m_document = nullptr;
+    SubscriptionScope m_subscriptions;
+};
