@@ -116,6 +116,7 @@ StatisticSpreadsheetList<SaleItem>::Args tableArgs(const QList<SaleItem> &items)
     a.columns = StatisticSaleItemTableConfig::columnsFor(user);
     a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
     a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
+    a.rowMeter = StatisticSaleItemTableConfig::measureRows;
     a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
     a.frozenColumnCount = 2;
     a.hasMore = false;

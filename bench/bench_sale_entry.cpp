@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "common/mo_storage.h"
@@ -115,7 +116,14 @@ int main(int argc, char **argv) {
     SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                              QStringLiteral("已入账"), SaleSuccessScene::book};
     QImage frame(big.size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> frames, anchors, ratios;
+    std::vector<double> frames, anchors, ratios, cpuFrames;
+    // CPU time of the process (every thread, the raster helpers too): a frame that lost its core
+    // to another process costs no more here, so this shows what the frame itself needs.
+    const auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
     for (int show = 0; show < (overlayOnly ? 1 : 3); ++show) {
         showSaleSaveSuccessOn(&big, info);
         SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
@@ -124,11 +132,13 @@ int main(int argc, char **argv) {
         for (int i = 0; i < (overlayOnly ? 2000 : 110) && overlay && !overlay->isDismissed(); ++i) {
             overlay->advance(overlayOnly && i >= 60 ? 0 : 16);  // the profiler run holds mid-show
             frame.fill(Qt::white);
+            const double cpu0 = cpuMs();
             t.restart();
             QPainter p(&frame);
             overlay->paintFrame(p);
             p.end();
             frames.push_back(t.nsecsElapsed() / 1e6);
+            cpuFrames.push_back(cpuMs() - cpu0);
             frame.fill(Qt::white);
             t.restart();
             QPainter a(&frame);
@@ -145,6 +155,9 @@ int main(int argc, char **argv) {
                 median(frames), worst(frames), frames.size());
     std::printf("  anchor, one translucent fill of the frame: median %.3f ms; ratio frame / anchor median %.2f\n",
                 median(anchors), median(ratios));
+    std::printf("  process CPU time a frame (not counting time the cores gave to other processes): median %.3f ms, "
+                "max %.3f ms\n",
+                median(cpuFrames), worst(cpuFrames));
 
     // One keystroke in 货品数量 until 货品总价 and 应收 have repainted.
     container.notifier(AddSaleProvider::addSaleState).setPriceByCount(true);

@@ -15,6 +15,7 @@
 #include "build_settings_values.h"
 #include "engine/api/startup_trace.h"
 #include "first_paint_trace.h"
+#include "font_warmup.h"
 #include "run_program.h"
 #ifdef _WIN32
 #include "platform/platform_win32.h"
@@ -68,7 +69,9 @@ private:
 
 int main(int argc, char **argv) {
     startup_trace::mark("main");
+    FontWarmup fonts;
     QApplication app(argc, argv);
+    fonts.toolkitReady();
     startup_trace::mark("toolkit");
     QCoreApplication::setOrganizationName(QStringLiteral(MIROLTA_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(MIROLTA_PRODUCT_NAME));
@@ -83,5 +86,7 @@ int main(int argc, char **argv) {
 #else
     runner::platform::QtPlatform platform;
 #endif
-    return runner::RunProgram(platform);
+    const int code = runner::RunProgram(platform);
+    fonts.finish();  // before the application object goes
+    return code;
 }

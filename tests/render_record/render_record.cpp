@@ -231,7 +231,12 @@ int main(int argc, char **argv) {
             showSaleSaveSuccessOn(s.page, info);
             pumpEvents(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
-            for (int i = 0; i < 50 && o; ++i)
+            // Also while the card still turns and grows in, with the ripples out.
+            for (int i = 0; i < 12 && o; ++i)
+                o->advance(16);
+            pumpEvents(20);
+            renderShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
             pumpEvents(20);
             renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
@@ -246,7 +251,11 @@ int main(int argc, char **argv) {
             showSaleSaveSuccessOn(s.page, info);
             pumpEvents(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
-            for (int i = 0; i < 50 && o; ++i)
+            for (int i = 0; i < 12 && o; ++i)
+                o->advance(16);
+            pumpEvents(20);
+            renderShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
+            for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
             pumpEvents(20);
             renderShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);

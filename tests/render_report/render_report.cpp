@@ -74,6 +74,7 @@ StatisticSpreadsheetList<SaleItem> *saleTable(bool longTexts) {
     if (!longTexts) a.columns = a.columns.mid(0, 7);
     a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
     a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
+    a.rowMeter = StatisticSaleItemTableConfig::measureRows;
     a.hasMore = true;
     a.onRefresh = []() -> QCoro::Task<bool> { co_return true; };
     a.rowActions = [](const SaleItem &, int) {

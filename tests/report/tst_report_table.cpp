@@ -318,31 +318,47 @@ private Q_SLOTS:
         QCOMPARE(h.view()->textScale(), 1.4);
     }
 
-    // The width pass that builds single cells gives the widths of the pass over whole rows, with
-    // the font's measurer and with the fake one, over sales of every shape.
+    // The width pass that builds single cells, and the one that sums the pieces of the texts
+    // without building them, give the widths of the pass over whole rows, with the font's
+    // measurer and with the fake one, over sales of every shape: amounts that format to
+    // themselves and amounts that do not, combining marks and surrogate pairs (measured whole),
+    // weights with gross and tare, dates outside the usual years.
     void cellBuilderWidthsMatchWholeRows_data() {
         QTest::addColumn<bool>("realFont");
         QTest::addColumn<int>("rows");
         QTest::newRow("font, 1 row") << true << 1;
         QTest::newRow("font, 120 rows") << true << 120;
+        QTest::newRow("font, 600 rows") << true << 600;
         QTest::newRow("fake, 1200 rows") << false << 1200;
     }
     void cellBuilderWidthsMatchWholeRows() {
         QFETCH(bool, realFont);
         QFETCH(int, rows);
+        const QStringList odd{"12.50", "1e3", "007.5", "-0", "0.005", "99.995", "-12.05", ".5", "12.", "1234567890123",
+                              "-0.5", "abc", ""};
         QList<SaleItem> sales;
         for (int i = 0; i < rows; ++i) {
             SaleItem s;
-            s.buyer_name = i % 11 == 3 ? QStringLiteral("一个名字很长很长的买家") : QStringLiteral("张三");
-            s.goods_name = QStringLiteral("白菜");
-            s.count = QString::number(i % 13);
+            s.buyer_name = i % 11 == 3 ? QStringLiteral("一个名字很长很长的买家")
+                           : i % 29 == 8 ? QStringLiteral("Cafe\u0301 Zoe\u0308 一二三四五六七")
+                                         : QStringLiteral("张三");
+            s.goods_name = i % 31 == 9 ? QStringLiteral("白菜\U0001F96C\U0001F96C\U0001F96C\U0001F96C\U0001F96C")
+                                       : QStringLiteral("白菜");
+            s.count = i % 8 == 1 ? QStringLiteral("0.00") : QString::number(i % 13);
             s.weight = i % 5 ? QString::number(i * 7 % 1000) : QString();
-            s.unit = QStringLiteral("%1.%2").arg(i % 30).arg(i % 100);
-            s.unit_name = QStringLiteral("件");
-            s.total_amount = QString::number(i * 37 % 100000) + (i % 3 ? QStringLiteral(".5") : QString());
-            s.should_amount = i % 17 == 4 ? QStringLiteral("-12.05") : s.total_amount;
-            s.real_amount = i % 4 ? QString::number(i % 900) : QString();
-            s.debt = QString::number(i % 60);
+            if (i % 12 == 5) {
+                s.gross_weight = QString::number(60 + i % 40);
+                s.tare_weight = i % 24 == 5 ? QStringLiteral("0") : QStringLiteral("10.5");
+            }
+            s.weight_unit = i % 3 == 0 ? 2 : 1;
+            s.unit = i % 6 == 2 ? odd[i % odd.size()] : QStringLiteral("%1.%2").arg(i % 30).arg(i % 100);
+            s.unit_name = i % 10 == 4 ? QStringLiteral("箱子") : QStringLiteral("件");
+            s.is_calculate_by_count = i % 2;
+            s.total_amount = i % 9 == 2 ? odd[(i / 9) % odd.size()]
+                                        : QString::number(i * 37 % 100000) + (i % 3 ? QStringLiteral(".5") : QString());
+            s.should_amount = i % 17 == 4 ? QStringLiteral("-12.05") : i % 7 == 3 ? odd[i % odd.size()] : s.total_amount;
+            s.real_amount = i % 4 ? QString::number(i % 900) : i % 8 ? QString() : odd[(i / 8) % odd.size()];
+            s.debt = i % 5 == 2 ? odd[(i / 5) % odd.size()] : QString::number(i % 60);
             s.state = i % 6 == 0;
             s.is_mljq = i % 9 == 0;
             s.type = i % 10 == 7 ? 2 : 1;
@@ -350,15 +366,25 @@ private Q_SLOTS:
                 s.add_name_1 = QStringLiteral("运费");
                 s.add_amount_1 = QString::number(i % 30);
             }
-            s.note = i % 7 == 0 ? QStringLiteral("早市第二车") : QString();
-            // No date, dates of every hour, and years that keep four figures.
-            s.sale_date = i % 19 == 5 ? 0 : i % 23 == 6 ? 4102444800LL + i * 86400 : 1715000000 + i * 3700;
+            if (i % 6 == 1) {
+                s.add_name_2 = QStringLiteral("装卸费");
+                s.add_amount_2 = odd[i % odd.size()];
+                s.sub_name_2 = QStringLiteral("抹零");
+                s.sub_amount_2 = QStringLiteral("0.5");
+            }
+            s.note = i % 7 == 0 ? QStringLiteral("早市第二车") : i % 13 == 6 ? QStringLiteral("a\u20DD\U0001F600") : QString();
+            // No date, dates of every hour, years that keep four figures and years that do not.
+            s.sale_date = i % 19 == 5    ? 0
+                          : i % 23 == 6  ? 4102444800LL + i * 86400
+                          : i % 37 == 11 ? 253402300799LL + i * 86400 * 400LL
+                          : i % 41 == 12 ? -62135596800LL + i
+                                         : 1715000000 + i * 3700;
             sales << s;
         }
         UserInfo user;
         user.user_type = 1;
-        QList<double> widths[2];
-        for (bool byCells : {false, true}) {
+        QList<double> widths[3];
+        for (int by : {0, 1, 2}) {  // whole rows, single cells, summed pieces
             Harness h({1280, 720});
             if (realFont) h.view()->setTextMeasurer({});
             StatisticSpreadsheetList<SaleItem> table;
@@ -368,14 +394,40 @@ private Q_SLOTS:
             a.items = sales;
             a.columns = StatisticSaleItemTableConfig::columnsFor(user);
             a.rowBuilder = [](const SaleItem &s, int i) { return StatisticSaleItemTableConfig::buildRow(s, i); };
-            if (byCells)
+            if (by > 0)
                 a.cellBuilder = [](const SaleItem &s, int i, int c) { return StatisticSaleItemTableConfig::buildCell(s, i, c); };
+            if (by > 1) a.rowMeter = StatisticSaleItemTableConfig::measureRows;
             table.setArguments(a);
             QCOMPARE(table.view()->mode(), StatisticTableMode::tablet);
-            widths[byCells] = table.view()->columnWidths();
+            widths[by] = table.view()->columnWidths();
             h.window.layout()->removeWidget(&table);
         }
         QCOMPARE(widths[1], widths[0]);
+        QCOMPARE(widths[2], widths[0]);
+    }
+
+    // The composed texts are the pieces the width pass sums, in order.
+    void salePiecesJoinToTheTexts() {
+        SaleItem s;
+        s.count = QStringLiteral("3");
+        s.unit_name = QStringLiteral("件");
+        s.gross_weight = QStringLiteral("60");
+        s.tare_weight = QStringLiteral("10");
+        s.weight = QStringLiteral("50");
+        s.unit = QStringLiteral("2.50");
+        s.total_amount = QStringLiteral("125.0");
+        s.add_amount_2 = QStringLiteral("5");
+        s.add_name_2 = QStringLiteral("装卸费");
+        s.sub_amount_1 = QStringLiteral("1.005");
+        s.sub_name_1 = QStringLiteral("抹零");
+        s.debt = QStringLiteral("8.5");
+        s.is_mljq = 1;
+        s.state = 1;
+        QCOMPARE(s.totalAmountStr(), QStringLiteral("3件/(60斤(毛重)-10斤(皮重)=50斤) x 2.5元/斤 = 125元"));
+        QCOMPARE(s.shouldAmountStr(), QStringLiteral(" + 5(装卸费) - 1.01(抹零)"));
+        QCOMPARE(s.settlementStatusValue(), QStringLiteral("已结清(抹零¥8.5)"));
+        s.state = 0;
+        QCOMPARE(s.settlementStatusValue(), QStringLiteral("¥8.5"));
     }
 
     // Scrolling moves the painted pixels and paints what it uncovers: after every step the

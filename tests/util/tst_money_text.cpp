@@ -134,7 +134,8 @@ private Q_SLOTS:
                               "1234567890123456", "9200000000000", "9300000000000.5", "999999999999.995",
                               "12345678.125", "007.5", "00", "-", "", ".5", "5.", "+5", " 8 ", "1e3", "1E-2", "inf",
                               "nan", "1,000", "0x10", "１２", "12.3.4", "--1", "1 000", "12.50", "-20.00",
-                              "0.30000000000000004", "4.1", "61.5", "100.000000"})
+                              "0.30000000000000004", "4.1", "61.5", "100.000000", "-0.5", "-0.05", "0.5", "0.05",
+                              "999999999999.99", "-999999999999.9", "1.5x", "3.-5", "12.", "-12.10"})
             QTest::newRow(t) << QString::fromUtf8(t);
         // Random plain decimals of every length around the limits of the exact road.
         QRandomGenerator rng(20240506);
@@ -147,12 +148,27 @@ private Q_SLOTS:
             for (int k = 0; k < frac; ++k) t += QChar(u'0' + rng.bounded(10));
             QTest::newRow(qPrintable(QStringLiteral("random %1 %2").arg(i).arg(t))) << t;
         }
+        // Short amounts as stored sales hold them, with zeros where they change the form.
+        for (int i = 0; i < 200; ++i) {
+            QString t = rng.bounded(4) == 0 ? QStringLiteral("-") : QString();
+            const int whole = 1 + int(rng.bounded(4));
+            for (int k = 0; k < whole; ++k) t += QChar(u'0' + (k == 0 && rng.bounded(3) ? 1 + rng.bounded(9) : rng.bounded(10)));
+            const int frac = int(rng.bounded(4));
+            if (frac > 0) t += u'.';
+            for (int k = 0; k < frac; ++k) t += QChar(u'0' + (rng.bounded(3) ? rng.bounded(10) : 0));
+            QTest::newRow(qPrintable(QStringLiteral("short %1 %2").arg(i).arg(t))) << t;
+        }
     }
     void textFormsMatchTheNumberReading() {
         QFETCH(QString, text);
         const QString byNumber = Utils::formatDouble(Utils::getDouble(text));
         QCOMPARE(StringExtension::formatDouble(text), byNumber);
         QCOMPARE(StringExtension::formatCurrency(text), QStringLiteral("¥") + byNumber);
+        // Told without formatting (the table's width pass relies on it): never wrongly, and
+        // for every amount of up to twelve whole figures.
+        const bool itself = StringExtension::formatDouble(text) == text;
+        if (StringExtension::formatsAsItself(text)) QVERIFY(itself);
+        if (itself && text.section(u'.', 0, 0).remove(u'-').size() <= 12) QVERIFY(StringExtension::formatsAsItself(text));
     }
 
     void isEmptyOrZero_data() {
@@ -167,6 +183,8 @@ private Q_SLOTS:
         QTest::newRow("negative zero") << "-0" << false;
         QTest::newRow("1") << "1" << false;
         QTest::newRow("blank") << " " << false;
+        for (const char *t : {"0.", "00", "000", "0.01", "00.0", "0.0 ", "1.00", "0,00"})
+            QTest::newRow(t) << QString::fromLatin1(t) << false;
     }
     void isEmptyOrZero() {
         QFETCH(QString, text);

@@ -22,7 +22,9 @@ QString formatSeconds(qint64 seconds, const QString &pattern) {
 QString weightUnitWord(qint64 weightUnit) { return weightUnit == 2 ? QStringLiteral("公斤") : QStringLiteral("斤"); }
 
 bool hasGrossTare(const QString &gross, const QString &tare) {
-    return !amountOf(gross).isZero() || !amountOf(tare).isZero();
+    // The common "0" is told without parsing: tables ask this for every row.
+    const auto nonZero = [](const QString &t) { return !StringExtension::isEmptyOrZero(t) && !amountOf(t).isZero(); };
+    return nonZero(gross) || nonZero(tare);
 }
 
 QString grossTareText(const QString &gross, const QString &tare, const QString &weight, const QString &unitWord) {
@@ -59,11 +61,22 @@ QString SaleItem::weightUnitText() const { return sale_item_detail::weightUnitWo
 bool SaleItem::hasOpenDebt() const { return state != 1 && !StringExtension::isEmptyOrZero(debt); }
 
 QString SaleItem::settlementStatusValue() const {
-    if (hasOpenDebt())
-        return StringExtension::formatCurrency(debt);
-    if (is_mljq == 1 && !StringExtension::isEmptyOrZero(debt))
-        return QStringLiteral("已结清(抹零") + StringExtension::formatCurrency(debt) + u')';
-    return QStringLiteral("已结清");
+    SaleTextJoined line;
+    settlementStatusPieces(line);
+    return line.joined;
+}
+
+void SaleItem::settlementStatusPieces(SaleTextPieces &out) const {
+    if (hasOpenDebt()) {
+        out.text(u"¥");
+        out.amount(debt);
+    } else if (is_mljq == 1 && !StringExtension::isEmptyOrZero(debt)) {
+        out.text(u"已结清(抹零¥");
+        out.amount(debt);
+        out.text(u")");
+    } else {
+        out.text(u"已结清");
+    }
 }
 
 QString SaleItem::settlementStatusLabel() const { return hasOpenDebt() ? QStringLiteral("欠账") : QStringLiteral("状态"); }
@@ -87,41 +100,68 @@ QString SaleItem::weightPartStr() const {
     return StringExtension::isEmptyOrZero(weight) ? QString() : weight + u;
 }
 
+void SaleTextJoined::amount(const QString &stored) { joined += StringExtension::formatDouble(stored); }
+
+void SaleItem::totalAmountPieces(SaleTextPieces &out) const {
+    const QString unitWord = weightUnitText();
+    const bool hasCount = !StringExtension::isEmptyOrZero(count);
+    if (hasCount) {
+        out.text(count);
+        out.text(unit_name);
+    }
+    if (hasGrossTare()) {
+        if (hasCount) out.text(u"/");
+        out.text(u"(");
+        out.text(gross_weight);
+        out.text(unitWord);
+        out.text(u"(毛重)-");
+        out.text(tare_weight);
+        out.text(unitWord);
+        out.text(u"(皮重)=");
+        out.text(weight);
+        out.text(unitWord);
+        out.text(u")");
+    } else if (!StringExtension::isEmptyOrZero(weight)) {
+        if (hasCount) out.text(u"/");
+        out.text(weight);
+        out.text(unitWord);
+    }
+    out.text(u" x ");
+    out.amount(unit);
+    out.text(u"元/");
+    out.text(is_calculate_by_count == 1 ? unit_name : unitWord);
+    out.text(u" = ");
+    out.amount(total_amount);
+    out.text(u"元");
+}
+
 QString SaleItem::totalAmountStr() const {
+    SaleTextJoined line;
     // One buffer for the whole line: report tables build it for every row.
-    QString line;
-    line.reserve(count.size() + unit_name.size() + weight.size() + 32);
-    if (!StringExtension::isEmptyOrZero(count)) {
-        line += count;
-        line += unit_name;
-    }
-    const QString weightPart = weightPartStr();
-    if (!weightPart.isEmpty()) {
-        if (!line.isEmpty())
-            line += u'/';
-        line += weightPart;
-    }
-    line += QLatin1String(" x ");
-    line += StringExtension::formatDouble(unit);
-    line += QStringLiteral("元/");
-    line += is_calculate_by_count == 1 ? unit_name : weightUnitText();
-    line += QLatin1String(" = ");
-    line += StringExtension::formatDouble(total_amount);
-    line += u'元';
-    return line;
+    line.joined.reserve(count.size() + unit_name.size() + weight.size() + 32);
+    totalAmountPieces(line);
+    return line.joined;
+}
+
+void SaleItem::shouldAmountPieces(SaleTextPieces &out) const {
+    const auto add = [&](QStringView prefix, const QString &amount, const QString &name) {
+        if (amount.isEmpty() || !(sale_item_detail::amountOf(amount) > Decimal())) return;
+        out.text(prefix);
+        out.amount(amount);
+        out.text(u"(");
+        out.text(name);
+        out.text(u")");
+    };
+    add(u"+ ", add_amount_1, add_name_1);
+    add(u" + ", add_amount_2, add_name_2);
+    add(u" - ", sub_amount_1, sub_name_1);
+    add(u" - ", sub_amount_2, sub_name_2);
 }
 
 QString SaleItem::shouldAmountStr() const {
-    QString text;
-    const auto add = [&text](const char *prefix, const QString &amount, const QString &name) {
-        if (sale_item_detail::amountOf(amount) > Decimal())
-            text += QLatin1String(prefix) + StringExtension::formatDouble(amount) + u'(' + name + u')';
-    };
-    add("+ ", add_amount_1, add_name_1);
-    add(" + ", add_amount_2, add_name_2);
-    add(" - ", sub_amount_1, sub_name_1);
-    add(" - ", sub_amount_2, sub_name_2);
-    return text;
+    SaleTextJoined line;
+    shouldAmountPieces(line);
+    return line.joined;
 }
 
 RepayDetailItem RepayDetailItem::fromJson(const JsonValue &json) {

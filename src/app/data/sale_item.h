@@ -57,6 +57,26 @@ protected:
 // these, which may be moved in memory as they are: their lists grow and shift by memmove.
 Q_DECLARE_TYPEINFO(SaleValues, Q_RELOCATABLE_TYPE);
 
+// Receives a composed text piece by piece, so a table's width pass can measure the pieces without
+// building the text; the text is the pieces in order.
+class SaleTextPieces {
+public:
+    virtual void text(QStringView piece) = 0;
+    // Shown as StringExtension::formatDouble(stored).
+    virtual void amount(const QString &stored) = 0;
+
+protected:
+    ~SaleTextPieces() = default;
+};
+
+// The pieces joined into the text.
+class SaleTextJoined final : public SaleTextPieces {
+public:
+    QString joined;
+    void text(QStringView piece) override { joined += piece; }
+    void amount(const QString &stored) override;
+};
+
 // One stored sale as every sale list returns it.
 struct SaleItem : SaleValues {
     qint64 id = 0;
@@ -77,6 +97,10 @@ struct SaleItem : SaleValues {
     QString weightPartStr() const;
     QString totalAmountStr() const;  // e.g. "3件/50斤 x 2.5元/斤 = 125元"
     QString shouldAmountStr() const; // e.g. "+ 5(装卸费) + 2(运费)"
+    // The pieces of totalAmountStr, shouldAmountStr and settlementStatusValue.
+    void totalAmountPieces(SaleTextPieces &out) const;
+    void shouldAmountPieces(SaleTextPieces &out) const;
+    void settlementStatusPieces(SaleTextPieces &out) const;
 
     friend bool operator==(const SaleItem &, const SaleItem &);
 

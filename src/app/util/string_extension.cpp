@@ -64,11 +64,33 @@ QString formatDouble(const QString &text) {
 
 QString formatCurrency(const QString &text) { return u"¥" + formatDouble(text); }
 
+bool formatsAsItself(QStringView t) {
+    // An optional "-", 1 to 12 whole digits without a leading zero, and one or two decimals not
+    // ending in 0: plainDecimal reads it exactly and the "0.##" form writes the same characters.
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype wholeStart = i;
+    while (i < t.size() && isDigit(t[i])) ++i;
+    const qsizetype whole = i - wholeStart;
+    if (whole < 1 || whole > 12 || (whole > 1 && t[wholeStart] == u'0')) return false;
+    if (i == t.size()) return !(wholeStart == 1 && whole == 1 && t[1] == u'0');  // "-0" shows as "0"
+    if (t[i] != u'.') return false;
+    const qsizetype frac = t.size() - i - 1;
+    if (frac < 1 || frac > 2) return false;
+    for (qsizetype k = i + 1; k < t.size(); ++k)
+        if (!isDigit(t[k])) return false;
+    return t.back() != u'0';
+}
+
 QString toCurrency(const QString &text) { return u"¥ " + formatDouble(text); }
 
 bool isEmptyOrZero(const QString &text) {
-    // Latin-1 literals: no text is built for the comparison (tables ask this for every row).
-    return text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("0.0") || text == QLatin1String("0.00");
+    // Told from the characters directly: tables ask this several times for every row.
+    const qsizetype n = text.size();
+    if (n == 0) return true;
+    if (n == 2 || n > 4 || text[0] != u'0') return false;
+    for (qsizetype i = 2; i < n; ++i)
+        if (text[i] != u'0') return false;
+    return n == 1 || text[1] == u'.';
 }
 
 }  // namespace StringExtension

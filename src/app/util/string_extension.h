@@ -8,6 +8,9 @@ namespace StringExtension {
 QString formatDouble(const QString &text);    // "0.##"
 QString formatCurrency(const QString &text);  // "¥" and the amount
 QString toCurrency(const QString &text);      // "¥ " (with a blank) and the amount
+// True when formatDouble gives the text back unchanged ("12", "-3.5"), told without formatting;
+// false for texts of more than twelve whole figures.
+bool formatsAsItself(QStringView text);
 // True for "", "0", "0.0" and "0.00" only (not "0.000", not " 0").
 bool isEmptyOrZero(const QString &text);
 

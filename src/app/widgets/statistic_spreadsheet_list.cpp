@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "widgets/text_scale_scope.h"
@@ -260,57 +261,179 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
     return out;
 }
 
-StatisticTextMeasurer statisticDefaultTextMeasurer() {
-    // The width pass measures every loaded cell, so laying each text out is too slow for long
-    // lists. Cell texts are plain one-line runs (names, amounts, dates), whose width is the sum
-    // of their characters' advances; those are cached per style. Anything that needs shaping
-    // (surrogate pairs, combining marks, letter spacing) is laid out as a whole.
-    struct Style {
-        StatisticTextStyle style;
-        std::unique_ptr<QFontMetricsF> metrics;
-        std::vector<float> advances;  // per UTF-16 unit; negative: not measured yet
-    };
-    auto styles = std::make_shared<std::vector<std::unique_ptr<Style>>>();
-    return [styles](const QString &text, const StatisticTextStyle &s) -> double {
-        if (text.isEmpty()) return 0;
-        Style *st = nullptr;
-        for (const auto &candidate : *styles) {
+// The width pass measures every loaded cell, so laying each text out is too slow for long lists.
+// Cell texts are plain one-line runs (names, amounts, dates), whose width is the sum of their
+// characters' advances; those are cached per style. Anything that needs shaping (surrogate pairs,
+// combining marks, letter spacing) is laid out as a whole.
+struct StatisticAdvanceStyle {
+    StatisticTextStyle style;
+    std::unique_ptr<QFontMetricsF> metrics;
+    // Per UTF-16 unit, in 64ths of a pixel (the fonts' own unit, so sums are exact and cheap).
+    std::vector<qint32> advances;
+};
+
+class StatisticAdvanceCache {
+public:
+    using Style = StatisticAdvanceStyle;
+    static constexpr qint32 kUnknown = -1;
+    static constexpr qint32 kShaped = -2;  // only measured within its whole text
+
+    Style *style(const StatisticTextStyle &s) {
+        for (const auto &candidate : m_styles) {
             const StatisticTextStyle &c = candidate->style;
-            if (c.px == s.px && c.weight == s.weight && c.letterSpacing == s.letterSpacing) {
-                st = candidate.get();
-                break;
+            if (c.px == s.px && c.weight == s.weight && c.letterSpacing == s.letterSpacing) return candidate.get();
+        }
+        auto made = std::make_unique<Style>();
+        made->style = s;
+        made->metrics = std::make_unique<QFontMetricsF>(styledFont(s));
+        made->advances.assign(0x10000, kUnknown);
+        m_styles.push_back(std::move(made));
+        return m_styles.back().get();
+    }
+
+    // The sum of the advances; false when a character needs the whole text laid out.
+    static bool sum(Style *st, QStringView text, double &w) {
+        qint64 units = 0;
+        for (QChar c : text) {
+            qint32 a = st->advances[c.unicode()];
+            if (a < 0) {
+                if (a == kShaped) return false;
+                a = learn(st, c);
+                if (a < 0) return false;
             }
+            units += a;
         }
-        if (!st) {
-            auto made = std::make_unique<Style>();
-            made->style = s;
-            made->metrics = std::make_unique<QFontMetricsF>(styledFont(s));
-            made->advances.assign(0x10000, -1.0f);
-            st = made.get();
-            styles->push_back(std::move(made));
-        }
+        w += units / 64.0;
+        return true;
+    }
+
+    double measure(const QString &text, const StatisticTextStyle &s) {
+        if (text.isEmpty()) return 0;
+        Style *st = style(s);
         if (s.letterSpacing != 0) return st->metrics->horizontalAdvance(text);
         double w = 0;
-        for (QChar c : text) {
-            float &a = st->advances[c.unicode()];
-            if (a < 0) {
-                const QChar::Category cat = c.category();
-                if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing ||
-                    cat == QChar::Mark_SpacingCombining)
-                    return st->metrics->horizontalAdvance(text);
-                a = float(st->metrics->horizontalAdvance(c));
-            }
-            w += a;
-        }
-        return w;
-    };
+        return sum(st, text, w) ? w : st->metrics->horizontalAdvance(text);
+    }
+
+private:
+    static qint32 learn(Style *st, QChar c) {
+        const QChar::Category cat = c.category();
+        qint32 &a = st->advances[c.unicode()];
+        const double px = st->metrics->horizontalAdvance(c);
+        const double units = px * 64;
+        // An advance that is not a whole number of 64ths is left to the whole text, so a sum is
+        // always the exact one.
+        if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing ||
+            cat == QChar::Mark_SpacingCombining || units != std::floor(units) || units < 0 || units > 1e9)
+            a = kShaped;
+        else
+            a = qint32(units);
+        return a;
+    }
+
+    std::vector<std::unique_ptr<Style>> m_styles;
+};
+
+namespace {
+StatisticTextMeasurer measurerOver(std::shared_ptr<StatisticAdvanceCache> cache) {
+    return [cache = std::move(cache)](const QString &text, const StatisticTextStyle &s) { return cache->measure(text, s); };
 }
+}  // namespace
+
+StatisticTextMeasurer statisticDefaultTextMeasurer() { return measurerOver(std::make_shared<StatisticAdvanceCache>()); }
+
+// ---------------------------------------------------------------------------------------------
+// The column meter
+
+StatisticWidthMeter::StatisticWidthMeter(StatisticSpreadsheetView *view, int column)
+    : m_view(view), m_column(column), m_style(view->measureStyle(column, StatisticTableCellData())) {
+    applyStyle();
+}
+
+void StatisticWidthMeter::applyStyle() {
+    m_advances = m_view->m_advances && m_style.letterSpacing == 0 ? m_view->m_advances->style(m_style) : nullptr;
+    m_table = m_advances ? m_advances->advances.data() : nullptr;
+}
+
+void StatisticWidthMeter::setWeight(int weight) {
+    if (weight == m_style.weight) return;
+    m_style.weight = weight;
+    applyStyle();
+}
+
+double StatisticWidthMeter::slowPiece(QStringView text) {
+    double w = 0;
+    if (m_advances) {
+        if (!StatisticAdvanceCache::sum(m_advances, text, w)) m_unsummed = true;
+        return w;
+    }
+    if (!m_view->m_advances) return text.isEmpty() ? 0 : m_view->m_measurer(QString::fromRawData(text.data(), text.size()), m_style);
+    m_unsummed = true;  // letter spacing: only whole texts
+    return 0;
+}
+
+namespace {
+// A short amount text as a number: four bits a character, none of them 0, so texts of other
+// lengths differ too. Hashing these is far cheaper than hashing the texts.
+std::optional<quint64> packedAmount(const QString &text) {
+    if (text.size() > 16) return std::nullopt;
+    quint64 key = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        int nibble;
+        if (u >= u'0' && u <= u'9') nibble = 1 + (u - u'0');
+        else if (u == u'.') nibble = 11;
+        else if (u == u'-') nibble = 12;
+        else if (u == u'+') nibble = 13;
+        else return std::nullopt;
+        key = key << 4 | quint64(nibble);
+    }
+    return key;
+}
+}  // namespace
+
+double StatisticWidthMeter::formatted(const QString &stored, QString (*format)(const QString &)) {
+    const int key = int(m_style.px * 100) * 1000 + m_style.weight;
+    auto &caches = m_view->m_formattedWidths;
+    auto cache = std::find_if(caches.begin(), caches.end(),
+                              [&](const auto &c) { return c.format == format && c.styleKey == key; });
+    if (cache == caches.end()) {
+        caches.push_back({format, key, {}, {}});
+        cache = caches.end() - 1;
+    }
+    const std::optional<quint64> packed = packedAmount(stored);
+    const auto found = [this](double w) {
+        if (std::isnan(w)) m_unsummed = true;
+        return std::isnan(w) ? 0.0 : w;
+    };
+    if (packed) {
+        auto it = cache->packed.find(*packed);
+        if (it != cache->packed.end()) return found(it->second);
+    } else {
+        auto it = cache->texts.constFind(stored);
+        if (it != cache->texts.constEnd()) return found(*it);
+    }
+    const bool before = m_unsummed;
+    m_unsummed = false;
+    const double w = piece(format(stored));
+    const double kept = m_unsummed ? std::nan("") : w;
+    if (packed) cache->packed.emplace(*packed, kept);
+    else cache->texts.insert(stored, kept);
+    m_unsummed = m_unsummed || before;
+    return w;
+}
+
+double StatisticWidthMeter::shown(const QString &text) { return m_view->m_measurer(m_view->shownText(m_column, text), m_style); }
+
+bool StatisticWidthMeter::evenFigures() { return m_view->evenFigures(m_style); }
+
 
 // ---------------------------------------------------------------------------------------------
 // The view
 
 StatisticSpreadsheetView::StatisticSpreadsheetView(QWidget *parent)
-    : QAbstractScrollArea(parent), m_measurer(statisticDefaultTextMeasurer()),
+    : QAbstractScrollArea(parent), m_advances(std::make_shared<StatisticAdvanceCache>()),
+      m_measurer(measurerOver(m_advances)),
       m_paintMeasurer(statisticDefaultTextMeasurer()), m_geo(StatisticTableGeometry::of(StatisticTableMode::regular)),
       m_alive(std::make_shared<bool>(true)) {
     setFrameShape(QFrame::NoFrame);
@@ -337,8 +460,10 @@ StatisticSpreadsheetView::~StatisticSpreadsheetView() {
 }
 
 void StatisticSpreadsheetView::setTextMeasurer(StatisticTextMeasurer measurer) {
-    m_measurer = measurer ? std::move(measurer) : statisticDefaultTextMeasurer();
+    m_advances = measurer ? nullptr : std::make_shared<StatisticAdvanceCache>();
+    m_measurer = measurer ? std::move(measurer) : measurerOver(m_advances);
     m_evenFigures.clear();
+    m_formattedWidths.clear();
     resetMeasurements();
     rebuild();
 }
@@ -386,10 +511,18 @@ void StatisticSpreadsheetView::resetMeasurements() {
 }
 
 QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
-    if (!cell) return {};
-    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column) && !cell->text.isEmpty())
-        return MoDateUtils::withTwoDigitYear(cell->text);
-    return cell->text;
+    return cell ? shownText(column, cell->text) : QString();
+}
+
+QString StatisticSpreadsheetView::shownText(int column, const QString &text) const {
+    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column) && !text.isEmpty())
+        return MoDateUtils::withTwoDigitYear(text);
+    return text;
+}
+
+StatisticTableCellData StatisticSpreadsheetView::buildCell(int row, int column) const {
+    if (m_args.cellBuilder) return m_args.cellBuilder(row, column);
+    return m_args.rowBuilder ? m_args.rowBuilder(row).value(column) : StatisticTableCellData();
 }
 
 StatisticTextStyle StatisticSpreadsheetView::measureStyle(int column, const StatisticTableCellData &cell) const {
@@ -430,6 +563,13 @@ void StatisticSpreadsheetView::measureRows(int from, int to) {
 // last row, a date column each length once, where the figures are equally wide.
 void StatisticSpreadsheetView::measureCells(int from, int to) {
     const int n = int(m_args.columns.size());
+    // The row meter first, in one pass over the rows: columns it measures are done.
+    std::vector<StatisticWidthMeter> meters;
+    if (m_args.rowMeter && to > from) {
+        meters.reserve(n);
+        for (int c = 0; c < n; ++c) meters.push_back(StatisticWidthMeter(this, c));
+        m_args.rowMeter(from, to, meters);
+    }
     QList<int> dateLengths;
     const StatisticTableCellData plain;
     for (int c = 0; c < n; ++c) {
@@ -437,18 +577,27 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
         const StatisticTextStyle columnStyle = measureStyle(c, plain);
         const StatisticColumnKind kind = m_args.columns[c].kind;
         if (kind == StatisticColumnKind::index && to > from) {
-            const StatisticTableCellData cell = m_args.cellBuilder(to - 1, c);
+            const StatisticTableCellData cell = buildCell(to - 1, c);
             const StatisticTextStyle style = measureStyle(c, cell);
             if (!cell.child && evenFigures(style)) {
                 m_rowMax[c] = std::max(m_rowMax[c], m_measurer(cellText(c, &cell), style));
                 continue;
             }
         }
+        if (c < meters.size() && meters[c].m_ended > 0) {
+            double widest = std::max(m_rowMax[c], meters[c].m_widest);
+            for (int row : meters[c].m_whole) {
+                const StatisticTableCellData cell = buildCell(row, c);
+                if (!cell.child) widest = std::max(widest, m_measurer(cellText(c, &cell), measureStyle(c, cell)));
+            }
+            m_rowMax[c] = widest;
+            continue;
+        }
         const bool byLength = kind == StatisticColumnKind::date;
         dateLengths.clear();
         double widest = m_rowMax[c];
         for (int i = from; i < to; ++i) {
-            const StatisticTableCellData cell = m_args.cellBuilder(i, c);
+            const StatisticTableCellData cell = buildCell(i, c);
             if (cell.child) continue;
             const QString text = cellText(c, &cell);
             if (byLength) {
@@ -477,7 +626,7 @@ void StatisticSpreadsheetView::syncTabletContentWidths() {
         m_measuredScale = m_scale;
     }
     // Only rows not yet measured: an appended page costs its own rows.
-    if (m_args.cellBuilder) measureCells(m_measuredRows, m_args.itemCount);
+    if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, m_args.itemCount);
     else if (m_args.rowBuilder) measureRows(m_measuredRows, m_args.itemCount);
     m_measuredRows = m_args.itemCount;
     for (int c = 0; c < n; ++c) {

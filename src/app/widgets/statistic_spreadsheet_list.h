@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 class AppRefreshIndicator;
 class QPainter;
@@ -112,6 +115,63 @@ struct StatisticTextStyle {
 using StatisticTextMeasurer = std::function<double(const QString &, const StatisticTextStyle &)>;
 StatisticTextMeasurer statisticDefaultTextMeasurer();
 
+class StatisticAdvanceCache;
+struct StatisticAdvanceStyle;
+class StatisticSpreadsheetView;
+
+// Measures a column's cell texts from the pieces they are composed of, without building them:
+// a cell is as wide as its pieces together, since cell texts are measured by their characters'
+// advances. A cell holding a character that only its whole text measures (a combining mark, a
+// surrogate pair) is built and measured whole by the table instead.
+class StatisticWidthMeter {
+public:
+    // The weight of the cells measured next; the column's own until set.
+    void setWeight(int weight);
+    // Width of one piece of the current cell's text.
+    double piece(QStringView text) {
+        // Inline: the width pass of a long table runs this for every piece of every cell.
+        if (!m_table) return slowPiece(text);
+        qint64 units = 0;  // 64ths of a pixel
+        for (QChar c : text) {
+            const qint32 a = m_table[c.unicode()];
+            if (a < 0) return slowPiece(text);  // not measured yet, or only within the whole text
+            units += a;
+        }
+        return units / 64.0;
+    }
+    // Width of `format(stored)`: formatted and measured once per distinct stored text.
+    double formatted(const QString &stored, QString (*format)(const QString &));
+    // Width of a whole cell text as the table shows it (a date column of the tablet layout cuts
+    // years to two figures).
+    double shown(const QString &text);
+    // All ten figures are equally wide in the current style, so texts that differ only in their
+    // figures are equally wide.
+    bool evenFigures();
+    // Ends the cell of `row`: `width` is its pieces' widths added up.
+    void endCell(int row, double width) {
+        ++m_ended;
+        if (m_unsummed) m_whole << row;
+        else if (width > m_widest) m_widest = width;
+        m_unsummed = false;
+    }
+
+private:
+    friend class StatisticSpreadsheetView;
+    StatisticWidthMeter(StatisticSpreadsheetView *view, int column);
+    void applyStyle();
+    double slowPiece(QStringView text);
+
+    StatisticSpreadsheetView *m_view;
+    int m_column;
+    StatisticTextStyle m_style;
+    StatisticAdvanceStyle *m_advances = nullptr;  // the font measurer's advances in m_style
+    const qint32 *m_table = nullptr;              // its advances in 64ths; negative: not summed
+    bool m_unsummed = false;
+    int m_ended = 0;
+    double m_widest = 0;
+    QList<int> m_whole;  // rows measured from their built text
+};
+
 // What a table is built from, with rows addressed by index (the typed front below maps items).
 struct StatisticTableArgs {
     int itemCount = 0;
@@ -120,6 +180,9 @@ struct StatisticTableArgs {
     // One cell alone, as rowBuilder builds it (its text and weight at least). When given, the
     // width pass builds only the cells it measures instead of whole rows.
     std::function<StatisticTableCellData(int row, int column)> cellBuilder;
+    // Measures the cells of rows [from, to) through the meters, one a column: each cell of a
+    // column it measures ended once. Columns it leaves alone are measured from built cells.
+    std::function<void(int from, int to, std::span<StatisticWidthMeter> meters)> rowMeter;
     bool hasMore = false;
     std::function<void()> onLoadMore;
     // True when the reload succeeded; a failed one shows no success toast and does not count for
@@ -149,6 +212,8 @@ public:
     // their measured widths stay valid.
     void setArguments(StatisticTableArgs args, int keptRows = 0);
     const StatisticTableArgs &arguments() const { return m_args; }
+    // A measurer of our own must add up: a text as wide as its pieces together (the column
+    // meter sums pieces). An empty one restores the font's.
     void setTextMeasurer(StatisticTextMeasurer measurer);
 
     StatisticTableMode mode() const { return m_mode; }
@@ -197,6 +262,7 @@ protected:
     bool viewportEvent(QEvent *) override;
 
 private:
+    friend class StatisticWidthMeter;
     struct BuiltRow {
         QList<StatisticTableCellData> cells;
         QList<QString> texts;  // as shown: dates cut to two-digit years on the tablet
@@ -229,6 +295,8 @@ private:
     std::optional<int> handleAt(const QPointF &pos) const;
     double columnLeft(int column) const;  // viewport x of the column's left edge
     QString cellText(int column, const StatisticTableCellData *cell) const;
+    QString shownText(int column, const QString &text) const;
+    StatisticTableCellData buildCell(int row, int column) const;
     void measureRows(int from, int to);
     void measureCells(int from, int to);
     StatisticTextStyle measureStyle(int column, const StatisticTableCellData &cell) const;
@@ -243,6 +311,7 @@ private:
     const QFont &paintFont(const StatisticTextStyle &style);
 
     StatisticTableArgs m_args;
+    std::shared_ptr<StatisticAdvanceCache> m_advances;  // the font's measurer; none for one of our own
     StatisticTextMeasurer m_measurer;
     StatisticTextMeasurer m_paintMeasurer;
     QHash<int, QFont> m_paintFonts;
@@ -263,6 +332,13 @@ private:
     QList<double> m_rowMax;
     QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
     QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
+    struct FormattedWidths {
+        QString (*format)(const QString &);
+        int styleKey;
+        std::unordered_map<quint64, double> packed;  // by stored text packed into a number
+        QHash<QString, double> texts;                // by any other stored text
+    };
+    std::vector<FormattedWidths> m_formattedWidths;
     int m_measuredRows = 0;
     double m_measuredScale = -1;
 
@@ -322,6 +398,7 @@ public:
         QList<StatisticTableColumn> columns;
         std::function<QList<StatisticTableCellData>(const T &, int)> rowBuilder;
         std::function<StatisticTableCellData(const T &, int row, int column)> cellBuilder;
+        std::function<void(const QList<T> &, int from, int to, std::span<StatisticWidthMeter> meters)> rowMeter;
         bool hasMore = false;
         std::function<void()> onLoadMore;
         std::function<QCoro::Task<bool>()> onRefresh;
@@ -346,6 +423,10 @@ public:
             a.rowBuilder = [items, f = std::move(args.rowBuilder)](int i) { return f(items->at(i), i); };
         if (args.cellBuilder)
             a.cellBuilder = [items, f = std::move(args.cellBuilder)](int i, int c) { return f(items->at(i), i, c); };
+        if (args.rowMeter)
+            a.rowMeter = [items, f = std::move(args.rowMeter)](int from, int to, std::span<StatisticWidthMeter> m) {
+                f(*items, from, to, m);
+            };
         a.hasMore = args.hasMore;
         a.onLoadMore = std::move(args.onLoadMore);
         a.onRefresh = std::move(args.onRefresh);

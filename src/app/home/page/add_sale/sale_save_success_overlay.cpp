@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -68,16 +69,46 @@ SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItems(const QList<AddSaleItem> &ite
 
 // ---- particles and presets ----
 
-namespace {
-
+// A scene's colours.
 struct SceneLook {
     QColor main, accent, seal, flash, deep;
 };
+
+namespace {
 
 SceneLook lookOf(SaleSuccessScene s) {
     if (s == SaleSuccessScene::repay)
         return {QColor(0xC99212), QColor(0xFFE08A), QColor(0xB45309), QColor(0xFFE7A3), QColor(0x8B6914)};
     return {QColor(0x2E7D57), QColor(0xFFD76A), QColor(0xC44536), QColor(0xFFF6D8), QColor(0x1F5E40)};
+}
+
+// The glow at full strength, `2 * full` pixels wide.
+QImage glowImage(int full, const SceneLook &look) {
+    QImage image(2 * full, 2 * full, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter gp(&image);
+    QRadialGradient g(QPointF(full, full), full);
+    g.setColorAt(0, withAlpha(look.accent, 0.45));
+    g.setColorAt(0.5, withAlpha(look.main, 0.22));
+    g.setColorAt(1, withAlpha(look.main, 0));
+    gp.fillRect(image.rect(), g);
+    return image;
+}
+
+// The glow grown to `step` of `steps`, drawn unscaled at whole pixels.
+QImage glowStep(const QImage &glow, int step, int steps) {
+    const int side = std::max(1, int(std::lround(glow.width() * (0.6 + 0.4 * step / double(steps)))));
+    return glow.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// A ring around `c` as the stroke of that circle with `width` draws it, filled: far cheaper
+// than stroking a large circle.
+void fillRing(QPainter &p, const QPointF &c, double radius, double width, const QColor &color) {
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addEllipse(c, radius + width / 2, radius + width / 2);
+    ring.addEllipse(c, radius - width / 2, radius - width / 2);
+    p.fillPath(ring, color);
 }
 
 // The eased value of `v` over [begin, end].
@@ -207,6 +238,7 @@ void SaleSaveSuccessOverlay::insert() {
 
 void SaleSaveSuccessOverlay::start() {
     m_particles = BurstParticle::generate(m_info.scene);
+    prepareFrames();
     m_timer = new QTimer(this);
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, &SaleSaveSuccessOverlay::tick);
@@ -314,8 +346,7 @@ void SaleSaveSuccessOverlay::paintEvent(QPaintEvent *) {
     paintFrame(p);
 }
 
-const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, const QColor &deep, QPainter &painter) {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, const QColor &deep, qreal dpr) {
     if (m_spriteScale != scale || m_spriteDpr != dpr || m_sprites.size() != m_particles.size()) {
         m_sprites = QList<QImage>(m_particles.size());
         m_spriteScale = scale;
@@ -360,12 +391,28 @@ const QImage &SaleSaveSuccessOverlay::particleSprite(int index, double scale, co
     return sprite;
 }
 
-const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const QColor &main, const QColor &accent,
-                                                   QPainter &painter) {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+void SaleSaveSuccessOverlay::paintCardHalo(QPainter &p, const QRectF &card, const SceneLook &look) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(look.accent, 0.10));
+    p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
+    p.setBrush(withAlpha(look.main, 0.10));
+    p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
+}
+
+void SaleSaveSuccessOverlay::paintCardFace(QPainter &p, const QRectF &card, const SceneLook &look) const {
+    const QColor surface = entityPalette(this).surface, main = look.main;
+    const QColor face = QColor::fromRgbF(surface.redF() * 0.94 + main.redF() * 0.06,
+                                         surface.greenF() * 0.94 + main.greenF() * 0.06,
+                                         surface.blueF() * 0.94 + main.blueF() * 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(face);
+    p.drawRoundedRect(card, 24, 24);
+}
+
+const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const SceneLook &look, qreal dpr) {
     const QColor surface = entityPalette(this).surface;
     const QList<double> key{card.left(), card.top(), card.width(), card.height(), dpr, double(surface.rgba()),
-                            double(main.rgba()), double(accent.rgba())};
+                            double(look.main.rgba()), double(look.accent.rgba())};
     if (key == m_cardKey)
         return m_cardFace;
     m_cardKey = key;
@@ -383,24 +430,58 @@ const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const QCo
         QPainter p(&m_cardHalo);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-origin);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(accent, 0.10));
-        p.drawRoundedRect(card.adjusted(-14, -14, 14, 14), 38, 38);
-        p.setBrush(withAlpha(main, 0.10));
-        p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
+        paintCardHalo(p, card, look);
     }
     {
         QPainter p(&m_cardFace);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-origin);
-        const QColor face = QColor::fromRgbF(surface.redF() * 0.94 + main.redF() * 0.06,
-                                             surface.greenF() * 0.94 + main.greenF() * 0.06,
-                                             surface.blueF() * 0.94 + main.blueF() * 0.06);
-        p.setPen(Qt::NoPen);
-        p.setBrush(face);
-        p.drawRoundedRect(card, 24, 24);
+        paintCardFace(p, card, look);
     }
     return m_cardFace;
+}
+
+QRectF SaleSaveSuccessOverlay::cardRect(const SuccessLayout &lay) const {
+    const double cardW = std::min(lay.cardMaxWidth, width() - 32.0);
+    const double markSize = lay.tablet ? 88 : 68;
+    const double cardH = 28 + markSize + 14 + lay.titleSize * 1.4 + 8 + lay.amountSize * 1.25 + 8 + 22 + 28;
+    return QRectF(-cardW / 2, -cardH / 2, cardW, cardH);
+}
+
+const QImage &SaleSaveSuccessOverlay::glowAt(int full, int step, const SceneLook &look) {
+    const QList<QRgb> key{QRgb(full), look.main.rgba(), look.accent.rgba()};
+    if (key != m_glowKey) {
+        m_glowKey = key;
+        m_glowImage = QImage();
+        m_glowSteps = QList<QImage>(kGlowSteps + 1);
+        // Drawn ahead on a worker when the show started, for this size and look.
+        if (m_glowAhead.isValid() && m_glowAhead.isFinished() && m_glowAheadKey == key) {
+            const QList<QImage> ahead = m_glowAhead.result();
+            m_glowImage = ahead.value(0);
+            for (int i = 0; i <= kGlowSteps && i + 1 < ahead.size(); ++i) m_glowSteps[i] = ahead[i + 1];
+        }
+    }
+    if (m_glowImage.isNull()) m_glowImage = glowImage(full, look);
+    step = std::clamp(step, 0, int(kGlowSteps));
+    if (m_glowSteps[step].isNull()) m_glowSteps[step] = glowStep(m_glowImage, step, kGlowSteps);
+    return m_glowSteps[step];
+}
+
+void SaleSaveSuccessOverlay::prepareFrames() {
+    // Every picture a frame blits is drawn before the first frame, so no frame draws one: the
+    // glow's steps on a worker (it shows from a tenth of the run on), the rest here.
+    const SceneLook look = lookOf(m_info.scene);
+    const SuccessLayout lay = SuccessLayout::of(size());
+    const int full = int(std::ceil(220 * lay.stageScale));
+    m_glowAheadKey = {QRgb(full), look.main.rgba(), look.accent.rgba()};
+    m_glowAhead = QtConcurrent::run([full, look] {
+        QList<QImage> images{glowImage(full, look)};
+        for (int i = 0; i <= kGlowSteps; ++i) images << glowStep(images.front(), i, kGlowSteps);
+        return images;
+    });
+    const qreal dpr = devicePixelRatioF();
+    cardPicture(cardRect(lay), look, dpr);
+    for (int i = 0; i < m_particles.size(); ++i) particleSprite(i, lay.particleScale, look.deep, dpr);
 }
 
 void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
@@ -445,28 +526,10 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         // The glow at full strength is drawn once per scene and size; each frame only fades a
         // copy at the present step, which costs far less than a radial gradient over the area.
         const int full = int(std::ceil(220 * s));
-        if (m_glowImage.isNull() || m_glowImage.width() != 2 * full) {
-            m_glowImage = QImage(2 * full, 2 * full, QImage::Format_ARGB32_Premultiplied);
-            m_glowImage.fill(Qt::transparent);
-            QPainter gp(&m_glowImage);
-            QRadialGradient g(QPointF(full, full), full);
-            g.setColorAt(0, withAlpha(look.accent, 0.45));
-            g.setColorAt(0.5, withAlpha(look.main, 0.22));
-            g.setColorAt(1, withAlpha(look.main, 0));
-            gp.fillRect(m_glowImage.rect(), g);
-            m_glowStep = -1;
-        }
-        // Grown in a few pre-scaled steps, each drawn unscaled at whole pixels.
-        const int step = int(std::lround(glow * kGlowSteps));
-        if (m_glowScaled.isNull() || m_glowStep != step) {
-            const int side = std::max(1, int(std::lround(2 * full * (0.6 + 0.4 * step / double(kGlowSteps)))));
-            m_glowScaled = m_glowImage.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            m_glowStep = step;
-        }
+        const QImage &grown = glowAt(full, int(std::lround(glow * kGlowSteps)), look);
         p.save();
         p.setOpacity(p.opacity() * glow);
-        p.drawImage(QPointF(std::round(c.x() - m_glowScaled.width() / 2.0), std::round(c.y() - m_glowScaled.height() / 2.0)),
-                    m_glowScaled);
+        p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
         p.restore();
     }
     if (book && ripple > 0 && ripple < 1) {
@@ -474,9 +537,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
             if (r <= 0)
                 continue;
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(withAlpha(look.main, 0.5 * (1 - r)), 3 * (1 - r) + 1));
-            p.drawEllipse(c, (90 + 180 * r) * s, (90 + 180 * r) * s);
+            fillRing(p, c, (90 + 180 * r) * s, 3 * (1 - r) + 1, withAlpha(look.main, 0.5 * (1 - r)));
         }
     }
     for (const BurstParticle &part : m_particles) {
@@ -490,7 +551,8 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         else
             pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
                               std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
-        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep, p);
+        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep,
+                                              p.device() ? p.device()->devicePixelRatioF() : 1.0);
         const qreal dpr = sprite.devicePixelRatio();
         const QSizeF half = QSizeF(sprite.size()) / dpr / 2;
         p.save();
@@ -510,9 +572,9 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     // Card.
     if (cardOpacity <= 0)
         return;
-    const double cardW = std::min(lay.cardMaxWidth, width() - 32.0);
+    const QRectF card = cardRect(lay);
+    const double cardW = card.width();
     const double markSize = lay.tablet ? 88 : 68;
-    const double cardH = 28 + markSize + 14 + lay.titleSize * 1.4 + 8 + lay.amountSize * 1.25 + 8 + 22 + 28;
     p.save();
     p.translate(width() / 2.0, height() / 2.0);
     p.setOpacity(overlayOpacity(v) * cardOpacity);
@@ -521,18 +583,27 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     else
         p.translate(0, 40 * (1 - cardOpacity));
     p.scale(cardScale, cardScale);
-    const QRectF card(-cardW / 2, -cardH / 2, cardW, cardH);
-    // Halo shadows and face come from one picture drawn at full strength, faded with the glow.
-    const QPixmap &face = cardPicture(card, look.main, look.accent, p);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);  // turned and scaled while it enters
-    const QPointF faceAt(card.left() - kCardMargin, card.top() - kCardMargin);
-    if (glow > 0.01) {
-        p.save();
-        p.setOpacity(p.opacity() * glow);
-        p.drawPixmap(faceAt, m_cardHalo);
-        p.restore();
+    if (cardScale == 1 && (!book || cardRotate == 0)) {
+        // In place: halo and face are pictures drawn at full strength, the halo faded with the glow.
+        const QPixmap &face = cardPicture(card, look, p.device() ? p.device()->devicePixelRatioF() : 1.0);
+        const QPointF faceAt(card.left() - kCardMargin, card.top() - kCardMargin);
+        if (glow > 0.01) {
+            p.save();
+            p.setOpacity(p.opacity() * glow);
+            p.drawPixmap(faceAt, m_cardHalo);
+            p.restore();
+        }
+        p.drawPixmap(faceAt, face);
+    } else {
+        // Turned or scaled while it enters: the shapes themselves cost less than turning pictures.
+        if (glow > 0.01) {
+            p.save();
+            p.setOpacity(p.opacity() * glow);
+            paintCardHalo(p, card, look);
+            p.restore();
+        }
+        paintCardFace(p, card, look);
     }
-    p.drawPixmap(faceAt, face);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
     p.drawRoundedRect(card, 24, 24);
@@ -541,11 +612,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const QPointF mc(0, card.top() + 28 + markSize / 2);
     for (int i = 0; i < 2; ++i) {
         const double r = std::clamp(ripple * 1.2 - i * 0.2, 0.0, 1.0);
-        if (r > 0 && r < 1) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(withAlpha(look.main, 0.4 * (1 - r)), 2));
-            p.drawEllipse(mc, markSize / 2 + 22 * r, markSize / 2 + 22 * r);
-        }
+        if (r > 0 && r < 1) fillRing(p, mc, markSize / 2 + 22 * r, 2, withAlpha(look.main, 0.4 * (1 - r)));
     }
     const double disc = markSize / 2 * checkCircle;
     if (disc > 0) {

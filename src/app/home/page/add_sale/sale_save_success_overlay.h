@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include "data/add_sale_item.h"
 
 class QTimer;
+struct SceneLook;
 
 enum class SaleSuccessScene { book, repay };
 
@@ -121,19 +123,26 @@ private:
     void tick();
     void runTo(double target, double ms, int curve);
     void applyReducedMotion();
-    const QImage &particleSprite(int index, double scale, const QColor &deep, QPainter &painter);
-    const QPixmap &cardPicture(const QRectF &card, const QColor &main, const QColor &accent, QPainter &painter);
+    void prepareFrames();
+    const QImage &particleSprite(int index, double scale, const QColor &deep, qreal dpr);
+    const QImage &glowAt(int full, int step, const SceneLook &look);
+    QRectF cardRect(const SuccessLayout &lay) const;
+    const QPixmap &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
+    static void paintCardHalo(QPainter &p, const QRectF &card, const SceneLook &look);
+    void paintCardFace(QPainter &p, const QRectF &card, const SceneLook &look) const;
 
     static constexpr int kGlowSteps = 20;
     static constexpr int kCardMargin = 16;
 
     SaleSaveSuccessInfo m_info;
     QList<BurstParticle> m_particles;
+    // Pictures drawn once and blitted every frame: the glow at each step, each particle, and
+    // the card's halo and face.
     QImage m_glowImage;
-    // Pictures drawn once and blitted every frame: the glow at its present step, each
-    // particle, and the card's halo and face.
-    QImage m_glowScaled;
-    int m_glowStep = -1;
+    QList<QImage> m_glowSteps;
+    QList<QRgb> m_glowKey;  // size and colours they were drawn for
+    QFuture<QList<QImage>> m_glowAhead;
+    QList<QRgb> m_glowAheadKey;
     QList<QImage> m_sprites;
     double m_spriteScale = 0;
     qreal m_spriteDpr = 0;

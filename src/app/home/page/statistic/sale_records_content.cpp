@@ -71,6 +71,11 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
                 return {};
             return StatisticSaleItemTableConfig::buildCell(self->m_rows[i], i, c);
         };
+        // Widths from the texts' pieces: the width pass of a long list builds no text.
+        args.rowMeter = [self](int from, int to, std::span<StatisticWidthMeter> meters) {
+            if (self && from >= 0 && to <= self->m_rows.size())
+                StatisticSaleItemTableConfig::measureRows(self->m_rows, from, to, meters);
+        };
         if (rowAction) {
             // The table runs a row's only action on a tap of the row.
             args.rowActions = [self](int i) -> QList<StatisticTableRowAction> {

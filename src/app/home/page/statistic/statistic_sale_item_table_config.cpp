@@ -8,7 +8,86 @@ const QColor kPaidGreen(0xFF2E7D32);
 const QColor kDebtRed(0xFFC75146);
 const QColor kSettledGreen(0xFF2E8B57);
 
+// The weight of each column's cells, where it is not the table's own for the column.
+constexpr int kWeights[StatisticSaleItemTableConfig::kColumnCount] = {0, 700, 0, 600, 0, 0, 0, 700, 700, 0};
+
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+
+// Passes pieces on, noting whether there were any.
+class AnyPieces final : public SaleTextPieces {
+public:
+    explicit AnyPieces(SaleTextPieces &out) : m_out(out) {}
+    bool any = false;
+    void text(QStringView piece) override {
+        any = any || !piece.isEmpty();
+        m_out.text(piece);
+    }
+    void amount(const QString &stored) override {
+        any = true;
+        m_out.amount(stored);
+    }
+
+private:
+    SaleTextPieces &m_out;
+};
+
+// The pieces of a cell text; the index and date columns are whole texts.
+void cellPieces(const SaleItem &sale, int column, SaleTextPieces &out) {
+    switch (column) {
+    case 1:
+        out.text(sale.buyer_name);
+        break;
+    case 2:
+        out.text(sale.goods_name);
+        break;
+    case 3:
+        if (sale.type == 2) out.text(u"快速记账");
+        else sale.totalAmountPieces(out);
+        break;
+    case 4: {
+        AnyPieces any(out);
+        sale.shouldAmountPieces(any);
+        if (!any.any) out.text(u"-");
+        break;
+    }
+    case 6:
+        out.text(u"¥");
+        out.amount(sale.should_amount);
+        break;
+    case 7:
+        out.text(u"¥");
+        if (sale.real_amount.isEmpty()) out.text(u"0");
+        else out.amount(sale.real_amount);
+        break;
+    case 8:
+        sale.settlementStatusPieces(out);
+        break;
+    case 9:
+        out.text(sale.note.isEmpty() ? QStringView(u"-") : QStringView(sale.note));
+        break;
+    default:
+        break;
+    }
+}
+
+// Adds the pieces' widths up.
+class MeteredPieces final : public SaleTextPieces {
+public:
+    explicit MeteredPieces(StatisticWidthMeter &meter) : m_meter(meter) {}
+    double width = 0;
+    void text(QStringView piece) override { width += m_meter.piece(piece); }
+    void amount(const QString &stored) override {
+        width += StringExtension::formatsAsItself(stored) ? m_meter.piece(stored)
+                                                          : m_meter.formatted(stored, &StringExtension::formatDouble);
+    }
+
+private:
+    StatisticWidthMeter &m_meter;
+};
+
+// Years of four figures wherever the local zone is: such dates differ only in their figures.
+constexpr qint64 kFourFigureYearsFrom = 31536000;       // 1971-01-01 UTC
+constexpr qint64 kFourFigureYearsTo = 253370764800;     // 9998-01-01 UTC
 }  // namespace
 
 QList<StatisticTableColumn> StatisticSaleItemTableConfig::columnsFor(const std::optional<UserInfo> &user) {
@@ -43,31 +122,72 @@ QList<StatisticTableCellData> StatisticSaleItemTableConfig::buildRow(const SaleI
 }
 
 StatisticTableCellData StatisticSaleItemTableConfig::buildCell(const SaleItem &sale, int rowIndex, int column) {
+    if (column < 0 || column >= kColumnCount) return {};
+    StatisticTableCellData cell;
     switch (column) {
     case 0:
-        return {QString::number(rowIndex + 1), {}, {}, {}};
+        cell.text = QString::number(rowIndex + 1);
+        break;
     case 1:
-        return {sale.buyer_name, {}, 700, {}};
+        cell.text = sale.buyer_name;
+        break;
     case 2:
-        return {sale.goods_name, {}, {}, {}};
+        cell.text = sale.goods_name;
+        break;
     case 3:
-        return {sale.displayDetailStr(), {}, 600, {}};
+        cell.text = sale.displayDetailStr();
+        break;
     case 4:
-        return {orDash(sale.shouldAmountStr()), {}, {}, {}};
-    case 5:
-        return {sale.getSaleDateFromTimestamp(), {}, {}, {}};
-    case 6:
-        return {StringExtension::formatCurrency(sale.should_amount), {}, {}, {}};
-    case 7:
-        return {sale.real_amount.isEmpty() ? QStringLiteral("¥0") : StringExtension::formatCurrency(sale.real_amount),
-                kPaidGreen, 700, {}};
-    case 8: {
-        const bool open = sale.hasOpenDebt();
-        return {sale.settlementStatusValue(), open ? kDebtRed : kSettledGreen, 700, {}};
-    }
+        cell.text = orDash(sale.shouldAmountStr());
+        break;
+    case kDateColumn:
+        cell.text = sale.getSaleDateFromTimestamp();
+        break;
     case 9:
-        return {orDash(sale.note), {}, {}, {}};
-    default:
-        return {};
+        cell.text = orDash(sale.note);
+        break;
+    default: {
+        SaleTextJoined line;
+        cellPieces(sale, column, line);
+        cell.text = std::move(line.joined);
+        break;
+    }
+    }
+    if (column == 7) cell.color = kPaidGreen;
+    if (column == 8) cell.color = sale.hasOpenDebt() ? kDebtRed : kSettledGreen;
+    if (kWeights[column]) cell.fontWeight = kWeights[column];
+    return cell;
+}
+
+void StatisticSaleItemTableConfig::measureRows(const QList<SaleItem> &sales, int from, int to,
+                                               std::span<StatisticWidthMeter> meters) {
+    if (meters.size() < size_t(kColumnCount)) return;
+    // The index column is the table's own; the rest row by row, so each sale is read once.
+    std::vector<MeteredPieces> pieces;
+    pieces.reserve(kColumnCount);
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (kWeights[c]) meters[c].setWeight(kWeights[c]);
+        pieces.emplace_back(meters[c]);
+    }
+    // One measurement for every date of four-figure years when the figures are equally wide.
+    StatisticWidthMeter &dates = meters[kDateColumn];
+    const bool evenDates = dates.evenFigures();
+    double commonDate = -1;
+    for (int i = from; i < to; ++i) {
+        const SaleItem &sale = sales[i];
+        for (int c = 1; c < kColumnCount; ++c) {
+            if (c == kDateColumn) continue;
+            pieces[c].width = 0;
+            cellPieces(sale, c, pieces[c]);
+            meters[c].endCell(i, pieces[c].width);
+        }
+        if (sale.sale_date == 0) {
+            dates.endCell(i, 0);
+        } else if (evenDates && sale.sale_date >= kFourFigureYearsFrom && sale.sale_date < kFourFigureYearsTo) {
+            if (commonDate < 0) commonDate = dates.shown(sale.getSaleDateFromTimestamp());
+            dates.endCell(i, commonDate);
+        } else {
+            dates.endCell(i, dates.shown(sale.getSaleDateFromTimestamp()));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <optional>
+#include <span>
 
 #include "common/user_info.h"
 #include "data/sale_item.h"
@@ -15,5 +16,8 @@ public:
     static QList<StatisticTableCellData> buildRow(const SaleItem &sale, int rowIndex);
     // One cell of buildRow's row (the table's width pass builds only those it measures).
     static StatisticTableCellData buildCell(const SaleItem &sale, int rowIndex, int column);
+    // The table's row meter: widths from the texts' pieces, without building the texts.
+    static void measureRows(const QList<SaleItem> &sales, int from, int to, std::span<StatisticWidthMeter> meters);
     static constexpr int kColumnCount = 10;
+    static constexpr int kDateColumn = 5;
 };
