@@ -8,12 +8,10 @@
 #include <algorithm>
 
 #include "data/repay_info.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
-#include "settings/settings_adaptive_layout.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
@@ -447,18 +445,14 @@ void MoneyRecordListPage::resizeEvent(QResizeEvent *e) {
 
 void MoneyRecordListPage::relayout() {
     const int w = width();
-    Form form = Form::cards;
-    if (BorrowAdaptiveLayout::useTabletListLayout(this, w))
-        form = Form::tabletTable;
-    else if (StatisticAdaptiveLayout::isLandscapePhone(this))
-        form = Form::landscapeTable;
+    const Form form = money_report::reportForm(this, w);
     const bool switched = !m_laidOut || form != m_form;
     m_form = form;
     m_laidOut = true;
     const bool tablet = form == Form::tabletTable;
     m_bodyHost->layout()->setContentsMargins(tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(w, this));
     m_body->setMaxWidth(tablet ? std::nullopt : std::optional<int>(1120));
-    TextScaleScope::setScale(m_column, std::clamp(SettingsAdaptiveLayout::pageTextScale(w), 0.8, 1.32));
+    TextScaleScope::setScale(m_column, money_report::reportTextScale(w));
     m_filter->setVisible(!tablet);
     m_tabletHeader->setVisible(tablet);
     m_stack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);

@@ -89,7 +89,7 @@ public:
         std::function<void(QWidget *context, const Row &row)> open;
     };
 
-    enum class Form { cards, landscapeTable, tabletTable };
+    using Form = money_report::ReportForm;
 
     template <class N, class Item>
     static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &));
