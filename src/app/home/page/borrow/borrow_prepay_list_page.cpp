@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "common/clock.h"
 #include "data/money_write.h"
 #include "home/page/borrow/borrow_adaptive_body.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
@@ -352,12 +351,7 @@ QWidget *BorrowPrepayListPage::buildSidePanel() {
     QPointer<BorrowPrepayListPage> self(this);
     m_sideBuyer = new BuyerFilterField(m_buyerText, [this] { _openBuyerSelector(); }, [this] { _clearBuyerFilter(); });
     col->addWidget(m_sideBuyer);
-    m_sideTime = new TimeSelectorPanel({.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                            _handleTimeFilterChanged(t, s, e);
-                                        },
-                                        .initialType = m_source.timeFilterType(),
-                                        .startTime = m_source.startDate(),
-                                        .endTime = m_source.endDate()});
+    m_sideTime = new TimeSelectorPanel(timeParams(false));
     col->addWidget(m_sideTime);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
@@ -391,13 +385,7 @@ QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
     m_headerBuyer->setMaximumWidth(200);
     row->addWidget(m_headerBuyer, 2);
     row->addSpacing(10);
-    m_headerTime = new TimeSelectorPanel({.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                              _handleTimeFilterChanged(t, s, e);
-                                          },
-                                          .initialType = m_source.timeFilterType(),
-                                          .startTime = m_source.startDate(),
-                                          .endTime = m_source.endDate(),
-                                          .compact = true});
+    m_headerTime = new TimeSelectorPanel(timeParams(true));
     row->addWidget(m_headerTime, 5);
     row->addSpacing(12);
     auto *totals = new QWidget;
@@ -440,19 +428,10 @@ void BorrowPrepayListPage::sync() {
             m->at(1)->setText(total);
         }
     }
-    const TimeSelectorPanel::Params params{.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                               _handleTimeFilterChanged(t, s, e);
-                                           },
-                                           .initialType = m_source.timeFilterType(),
-                                           .startTime = m_source.startDate(),
-                                           .endTime = m_source.endDate()};
     if (m_sideTime)
-        m_sideTime->setParams(params);
-    if (m_headerTime) {
-        TimeSelectorPanel::Params compact = params;
-        compact.compact = true;
-        m_headerTime->setParams(compact);
-    }
+        m_sideTime->setParams(timeParams(false));
+    if (m_headerTime)
+        m_headerTime->setParams(timeParams(true));
     if (m_list)
         m_list->viewport()->update();
 }
@@ -460,17 +439,9 @@ void BorrowPrepayListPage::sync() {
 void BorrowPrepayListPage::_initializeTimeFilter() {
     if (m_initialized)
         return;
-    const QVariantMap map = m_argument.toMap();
-    if (m_argument.typeId() == QMetaType::QVariantMap && map.contains(QStringLiteral("timeFilterType"))) {
-        const int type = map.value(QStringLiteral("timeFilterType")).toInt();
-        m_source.changeTime(TimeFilterType(std::clamp(type, 0, int(TimeFilterType::custom))),
-                            map.value(QStringLiteral("startDate"), 0).toLongLong(),
-                            map.value(QStringLiteral("endDate"), 0).toLongLong());
-    } else if (m_prepay || m_source.startDate() == 0) {
-        // This year; the loan list keeps the range an earlier visit left in its holder.
-        const MoDateUtils::DateRange year = MoDateUtils::getDateRangeTimestamps(Clock::now().date().year());
-        m_source.changeTime(TimeFilterType::year, year.start, year.end);
-    }
+    // Without a range in the argument: this year; the loan list keeps the range an earlier visit
+    // left in its holder.
+    m_source.time.initialize(m_argument, m_prepay);
     m_initialized = true;
     (void)shownBinding()->load();
 }
@@ -489,8 +460,12 @@ QCoro::Task<bool> BorrowPrepayListPage::loadFirstPage() {
     co_return ok;
 }
 
+TimeSelectorPanel::Params BorrowPrepayListPage::timeParams(bool compact) {
+    return m_source.time.panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
+}
+
 void BorrowPrepayListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.changeTime(type, start, end);
+    m_source.time.change(type, start, end);
     (void)shownBinding()->load();
 }
 

@@ -17,6 +17,8 @@
 #include "common/time_filter_type.h"
 #include "data/money_write.h"
 #include "home/page/sale_repay/money_write_dialog.h"
+#include "provider/holder_source.h"
+#include "provider/holder_time_filter.h"
 #include "state/liveness_token.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
@@ -67,10 +69,7 @@ public:
         std::function<bool()> isLoading;
         std::function<QCoro::Task<bool>(JsonValue &params)> loadFirst;
         std::function<void(JsonValue &params)> loadMore;
-        std::function<void(TimeFilterType, qint64, qint64)> changeTime;
-        std::function<TimeFilterType()> timeFilterType;
-        std::function<qint64()> startDate;
-        std::function<qint64()> endDate;
+        HolderTimeFilter time;
         std::function<LivenessToken()> holderToken;
         std::function<int(const JsonValue &body, std::function<void()> success, std::function<void(int, const QString &)>)> remove;
     };
@@ -124,6 +123,8 @@ private:
     PagedListBinding *makeBinding(bool tablet);
     QWidget *buildSidePanel();
     QWidget *buildCompactTabletHeader();
+    // The time panels' parameters at the holder's range.
+    TimeSelectorPanel::Params timeParams(bool compact);
     void sync();
     void relayout();
     int cardHeight(int item) const;
@@ -170,15 +171,8 @@ BorrowPrepayListPage::Source BorrowPrepayListPage::sourceOf(const NotifierHolder
     const NotifierHolder<N> *d = &decl;
     const auto n = [c, d]() -> N & { return c->notifier(*d); };
     Source s;
-    s.subscribe = [c, d](QObject *context, std::function<void()> changed) {
-        return c->subscribe(*d, context, std::move(changed));
-    };
-    s.rows = [n, rowOf] {
-        QList<Row> rows;
-        for (const Item &item : N::pageOf(n().state()).data)
-            rows << rowOf(item);
-        return rows;
-    };
+    s.subscribe = holder_source::subscriber(decl);
+    s.rows = holder_source::pageRows(decl, rowOf);
     s.totals = [n] {
         const auto &page = N::pageOf(n().state());
         return Totals{page.total_count, Decimal::parse(page.total_amount).value_or(Decimal())};
@@ -188,10 +182,7 @@ BorrowPrepayListPage::Source BorrowPrepayListPage::sourceOf(const NotifierHolder
     // The time filter always applies on these pages.
     s.loadFirst = [n](JsonValue &params) { return n().fetchData(params); };
     s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
-    s.changeTime = [n](TimeFilterType t, qint64 a, qint64 b) { n().changeTime(t, a, b); };
-    s.timeFilterType = [n] { return n().state().timeFilterType; };
-    s.startDate = [n] { return n().state().startDate; };
-    s.endDate = [n] { return n().state().endDate; };
+    s.time = HolderTimeFilter::of(decl);
     s.holderToken = [n] { return n().livenessToken(); };
     s.remove = [n, remove](const JsonValue &body, std::function<void()> success,
                            std::function<void(int, const QString &)> failure) {

@@ -230,21 +230,9 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("DebtShareView"));
     const std::optional<DebtBuyerItem> buyer = BuyerDebtDetailPage::buyerOf(argument);
     m_buyerName = buyer ? buyer->name : QString();
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    // "分享预览" with the buyer's name as its small second line.
-    m_appBar = new MyAppBar(m_buyerName, QStringLiteral("分享预览"), {}, std::nullopt, this);
-    col->addWidget(m_appBar);
     m_capture = new DebtShareCapture;
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("sharePreviewScroll"));
-    m_scroll->setWidget(m_capture);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    TextScaleScope::makeTransparent(m_scroll);
-    col->addWidget(m_scroll, 1);
+    // "分享预览" with the buyer's name as its small second line.
+    buildPreview(this, m_buyerName, m_capture, m_appBar, m_scroll);
 
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); })
@@ -256,6 +244,22 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
 }
 
 DebtShareView::~DebtShareView() = default;
+
+void DebtShareView::buildPreview(QWidget *page, const QString &title, QWidget *document, MyAppBar *&appBar, QScrollArea *&scroll) {
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    appBar = new MyAppBar(title, QStringLiteral("分享预览"), {}, std::nullopt, page);
+    col->addWidget(appBar);
+    scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("sharePreviewScroll"));
+    scroll->setWidget(document);
+    scroll->setWidgetResizable(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    TextScaleScope::makeTransparent(scroll);
+    col->addWidget(scroll, 1);
+}
 
 void DebtShareView::sync() { m_capture->setContent(contentNow(m_buyerName)); }
 

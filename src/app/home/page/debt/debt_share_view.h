@@ -75,6 +75,10 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     static DebtShareContent contentNow(const QString &buyerName);
 
+    // A share preview's column on `page`: the app bar ("分享预览" under `title`) over a scroll
+    // area that holds `document` at its own size, centred at the top.
+    static void buildPreview(QWidget *page, const QString &title, QWidget *document, MyAppBar *&appBar, QScrollArea *&scroll);
+
 protected:
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;

@@ -13,6 +13,7 @@
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/report_detail_shell.h"
 #include "home/page/statistic/statistic_status_views.h"
+#include "provider/holder_source.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
 
@@ -108,15 +109,8 @@ MoneyRecordDetailPage::Source MoneyRecordDetailPage::sourceOf(const NotifierHold
     const NotifierHolder<N> *d = &decl;
     const auto n = [c, d]() -> N & { return c->notifier(*d); };
     Source s;
-    s.subscribe = [c, d](QObject *context, std::function<void()> changed) {
-        return c->subscribe(*d, context, std::move(changed));
-    };
-    s.rows = [n, rowOf] {
-        QList<Row> rows;
-        for (const Item &item : N::pageOf(n().state()).data)
-            rows << rowOf(item);
-        return rows;
-    };
+    s.subscribe = holder_source::subscriber(decl);
+    s.rows = holder_source::pageRows(decl, rowOf);
     s.curPage = [n] { return N::pageOf(n().state()).cur_page; };
     s.lastPage = [n] { return N::pageOf(n().state()).last_page; };
     s.isLoaded = [n] { return n().state().isLoaded; };

@@ -7,15 +7,11 @@
 
 #include <algorithm>
 
-#include "common/clock.h"
 #include "data/repay_info.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
-#include "settings/settings_adaptive_layout.h"
-#include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
@@ -154,12 +150,7 @@ MoneyRecordListPage::MoneyRecordListPage(Config config, Source source, const QVa
 
     // The filter card: buyer field, time panel and (repayments) the buyer summary.
     m_cardBuyer = new BuyerFilterField(m_buyerText, [this] { _pickBuyer(); }, [this] { _clearBuyer(); });
-    m_cardTime = new TimeSelectorPanel({.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                            _handleTimeFilterChanged(t, s, e);
-                                        },
-                                        .initialType = m_source.timeFilterType(),
-                                        .startTime = m_source.startDate(),
-                                        .endTime = m_source.endDate()});
+    m_cardTime = new TimeSelectorPanel(timeParams(false));
     if (m_source.summary) {
         auto *wrap = new ChipWrap;
         wrap->setObjectName(QStringLiteral("buyerSummary"));
@@ -293,13 +284,7 @@ QWidget *MoneyRecordListPage::buildTabletHeader() {
     m_headerBuyer->setMaximumWidth(m_config.repayStyle ? 220 : 200);
     row->addWidget(m_headerBuyer, 2);
     row->addSpacing(10);
-    m_headerTime = new TimeSelectorPanel({.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                              _handleTimeFilterChanged(t, s, e);
-                                          },
-                                          .initialType = m_source.timeFilterType(),
-                                          .startTime = m_source.startDate(),
-                                          .endTime = m_source.endDate(),
-                                          .compact = true});
+    m_headerTime = new TimeSelectorPanel(timeParams(true));
     row->addWidget(m_headerTime, 5);
     row->addSpacing(12);
     auto *metrics = new QWidget;
@@ -337,16 +322,8 @@ void MoneyRecordListPage::sync() {
     m_rows = m_source.rows();
     m_countValue->setText(QString::number(m_rows.size()));
     m_pageValue->setText(QStringLiteral("%1/%2").arg(m_source.curPage()).arg(std::max<qint64>(m_source.lastPage(), 1)));
-    const TimeSelectorPanel::Params params{.onChanged = [this](TimeFilterType t, qint64 s, qint64 e) {
-                                               _handleTimeFilterChanged(t, s, e);
-                                           },
-                                           .initialType = m_source.timeFilterType(),
-                                           .startTime = m_source.startDate(),
-                                           .endTime = m_source.endDate()};
-    m_cardTime->setParams(params);
-    TimeSelectorPanel::Params compact = params;
-    compact.compact = true;
-    m_headerTime->setParams(compact);
+    m_cardTime->setParams(timeParams(false));
+    m_headerTime->setParams(timeParams(true));
     if (m_summary) {
         // Shown only with a buyer chosen, and only in the card form.
         const bool shown = m_params.contains(QStringLiteral("buyer_id")) && m_form == Form::cards;
@@ -375,24 +352,19 @@ void MoneyRecordListPage::sync() {
 void MoneyRecordListPage::_initializeTimeFilter() {
     if (m_initialized)
         return;
-    const QVariantMap map = m_argument.toMap();
-    if (m_argument.typeId() == QMetaType::QVariantMap && map.contains(QStringLiteral("timeFilterType"))) {
-        const int type = map.value(QStringLiteral("timeFilterType")).toInt();
-        m_source.changeTime(TimeFilterType(std::clamp(type, 0, int(TimeFilterType::custom))),
-                            map.value(QStringLiteral("startDate"), 0).toLongLong(),
-                            map.value(QStringLiteral("endDate"), 0).toLongLong());
-    } else if (m_source.startDate() == 0) {
-        const MoDateUtils::DateRange year = MoDateUtils::getDateRangeTimestamps(Clock::now().date().year());
-        m_source.changeTime(TimeFilterType::year, year.start, year.end);
-    }
+    m_source.time.initialize(m_argument);
     m_initialized = true;
     reload();
 }
 
 void MoneyRecordListPage::reload() { (void)shownBinding()->load(); }
 
+TimeSelectorPanel::Params MoneyRecordListPage::timeParams(bool compact) {
+    return m_source.time.panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
+}
+
 void MoneyRecordListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.changeTime(type, start, end);
+    m_source.time.change(type, start, end);
     reload();
 }
 
@@ -473,18 +445,14 @@ void MoneyRecordListPage::resizeEvent(QResizeEvent *e) {
 
 void MoneyRecordListPage::relayout() {
     const int w = width();
-    Form form = Form::cards;
-    if (BorrowAdaptiveLayout::useTabletListLayout(this, w))
-        form = Form::tabletTable;
-    else if (StatisticAdaptiveLayout::isLandscapePhone(this))
-        form = Form::landscapeTable;
+    const Form form = money_report::reportForm(this, w);
     const bool switched = !m_laidOut || form != m_form;
     m_form = form;
     m_laidOut = true;
     const bool tablet = form == Form::tabletTable;
     m_bodyHost->layout()->setContentsMargins(tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(w, this));
     m_body->setMaxWidth(tablet ? std::nullopt : std::optional<int>(1120));
-    TextScaleScope::setScale(m_column, std::clamp(SettingsAdaptiveLayout::pageTextScale(w), 0.8, 1.32));
+    TextScaleScope::setScale(m_column, money_report::reportTextScale(w));
     m_filter->setVisible(!tablet);
     m_tabletHeader->setVisible(tablet);
     m_stack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);

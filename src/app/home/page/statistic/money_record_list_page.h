@@ -17,6 +17,8 @@
 #include "common/time_filter_type.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/statistic_status_views.h"
+#include "provider/holder_source.h"
+#include "provider/holder_time_filter.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
 
@@ -69,10 +71,7 @@ public:
         std::function<bool()> isLoaded;
         std::function<QCoro::Task<bool>(JsonValue &params)> load;
         std::function<void(JsonValue &params)> loadMore;
-        std::function<void(TimeFilterType, qint64, qint64)> changeTime;
-        std::function<TimeFilterType()> timeFilterType;
-        std::function<qint64()> startDate;
-        std::function<qint64()> endDate;
+        HolderTimeFilter time;
         // The buyer summary (none: the report has none).
         std::function<QList<SummaryChip>()> summary;
     };
@@ -90,7 +89,7 @@ public:
         std::function<void(QWidget *context, const Row &row)> open;
     };
 
-    enum class Form { cards, landscapeTable, tabletTable };
+    using Form = money_report::ReportForm;
 
     template <class N, class Item>
     static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &));
@@ -144,6 +143,8 @@ private:
     PagedListBinding *makeBinding(bool table);
     QWidget *buildTabletHeader();
     void fillTable(struct StatisticTableArgs &args);
+    // The time panels' parameters at the holder's range.
+    TimeSelectorPanel::Params timeParams(bool compact);
     void sync();
     void relayout();
     void reload();
@@ -188,23 +189,13 @@ MoneyRecordListPage::Source MoneyRecordListPage::sourceOf(const NotifierHolder<N
     const NotifierHolder<N> *d = &decl;
     const auto n = [c, d]() -> N & { return c->notifier(*d); };
     Source s;
-    s.subscribe = [c, d](QObject *context, std::function<void()> changed) {
-        return c->subscribe(*d, context, std::move(changed));
-    };
-    s.rows = [n, rowOf] {
-        QList<Row> rows;
-        for (const Item &item : N::pageOf(n().state()).data)
-            rows << rowOf(item);
-        return rows;
-    };
+    s.subscribe = holder_source::subscriber(decl);
+    s.rows = holder_source::pageRows(decl, rowOf);
     s.curPage = [n] { return N::pageOf(n().state()).cur_page; };
     s.lastPage = [n] { return N::pageOf(n().state()).last_page; };
     s.isLoaded = [n] { return n().state().isLoaded; };
     s.load = [n](JsonValue &params) { return n().fetchData(params); };
     s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
-    s.changeTime = [n](TimeFilterType t, qint64 a, qint64 b) { n().changeTime(t, a, b); };
-    s.timeFilterType = [n] { return n().state().timeFilterType; };
-    s.startDate = [n] { return n().state().startDate; };
-    s.endDate = [n] { return n().state().endDate; };
+    s.time = HolderTimeFilter::of(decl);
     return s;
 }

@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "data/sale_item.h"
+#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "settings/settings_adaptive_layout.h"
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
@@ -318,5 +321,15 @@ void SummaryBar::paintEvent(QPaintEvent *) {
         x += fw + gap;
     }
 }
+
+ReportForm reportForm(const QWidget *page, int width) {
+    if (BorrowAdaptiveLayout::useTabletListLayout(page, width))
+        return ReportForm::tabletTable;
+    if (StatisticAdaptiveLayout::isLandscapePhone(page))
+        return ReportForm::landscapeTable;
+    return ReportForm::cards;
+}
+
+double reportTextScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
 
 }  // namespace money_report

@@ -103,4 +103,11 @@ private:
     QList<Field> m_fields;
 };
 
+// The forms of a report page for its width: cards on a portrait phone, the table on a landscape
+// phone, the table under a one-row header on a tablet.
+enum class ReportForm { cards, landscapeTable, tabletTable };
+ReportForm reportForm(const QWidget *page, int width);
+// The text scale of a report's column at the page's width.
+double reportTextScale(int width);
+
 }  // namespace money_report

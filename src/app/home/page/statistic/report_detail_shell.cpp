@@ -6,11 +6,9 @@
 
 #include <algorithm>
 
-#include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_status_views.h"
 #include "provider/paged_list_binding.h"
-#include "settings/settings_adaptive_layout.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
@@ -161,15 +159,11 @@ void ReportDetailShell::relayout() {
     if (!m_content)
         return;
     const int w = width();
-    Form form = Form::cards;
-    if (BorrowAdaptiveLayout::useTabletListLayout(this, w))
-        form = Form::tabletTable;
-    else if (StatisticAdaptiveLayout::isLandscapePhone(this))
-        form = Form::landscapeTable;
+    const Form form = money_report::reportForm(this, w);
     const bool switched = !m_laidOut || form != m_form;
     m_form = form;
     m_laidOut = true;
-    TextScaleScope::setScale(m_host, std::clamp(SettingsAdaptiveLayout::pageTextScale(w), 0.8, 1.32));
+    TextScaleScope::setScale(m_host, money_report::reportTextScale(w));
     const bool tablet = form == Form::tabletTable;
     QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
     if (m_content->parentWidget() != slot)

@@ -28,7 +28,7 @@ struct StatisticTableArgs;
 class ReportDetailShell : public QWidget {
     Q_OBJECT
 public:
-    enum class Form { cards, landscapeTable, tabletTable };
+    using Form = money_report::ReportForm;
 
     // What a page gives the frame once its own members exist.
     struct Content {

@@ -10,7 +10,6 @@
 #include "common/user_providers.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
 #include "home/page/goods/goods_picker_sheet.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
 #include "home/page/statistic/sale_report_frame.h"
@@ -48,14 +47,9 @@ QString figure(const Decimal &d) { return Utils::formatDouble(d.toDouble()); }
 
 }  // namespace
 
-SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuideMixin(this) {
-    PageCalls::tieToAccount(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : SaleReportPage([this] { _fetchData(); }, parent) {
     m_appBar = new MyAppBar(pageTitle());
-    page->addWidget(m_appBar);
-    m_buyers = new SaleReportBuyerFilter(this, m_query, [this] { _fetchData(); });
+    m_column->addWidget(m_appBar);
 
     m_list = new AppListView;
     m_list->setObjectName(QStringLiteral("saleGoodsCards"));
@@ -127,7 +121,7 @@ SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : QWidget(parent), TapCard
     m_tabletHeader = buildTabletHeader();
 
     m_body = new SaleReportBody(m_tabletHeader, m_filterCard, content, 1120);
-    page->addWidget(m_body, 1);
+    m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] {
         m_appBar->setTitles(pageTitle());
@@ -149,8 +143,8 @@ SaleGoodsListPage::~SaleGoodsListPage() { dispose(); }
 
 PagedListBinding *SaleGoodsListPage::shownBinding() const { return m_showsTable ? m_tableBinding : m_cardBinding; }
 StatisticQueryStatusView *SaleGoodsListPage::statusView() const { return m_showsTable ? m_tableStatus : m_cardStatus; }
-SearchTextField *SaleGoodsListPage::goodsField() const { return m_tablet ? m_headerGoods : m_filterGoods; }
-BuyerFilterField *SaleGoodsListPage::buyerField() const { return m_tablet ? m_headerBuyer : m_filterBuyer; }
+SearchTextField *SaleGoodsListPage::goodsField() const { return isTabletLayout() ? m_headerGoods : m_filterGoods; }
+BuyerFilterField *SaleGoodsListPage::buyerField() const { return isTabletLayout() ? m_headerBuyer : m_filterBuyer; }
 
 QStringList SaleGoodsListPage::headerFigures() const {
     QStringList out;
@@ -244,7 +238,7 @@ PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
                         openDetail(self, row);
                 };
             };
-            if (self->m_tablet) {
+            if (self->isTabletLayout()) {
                 args.rowTapBuilder = openRow;
                 args.firstRowKey = self->tapCardGuideKey();
             } else {
@@ -371,7 +365,7 @@ void SaleGoodsListPage::sync() {
         if (status)
             status->setStatus(st.isLoaded, loading, m_rows.isEmpty());
     // Only the tablet table shows the hint; the cards and the landscape phone's table do not.
-    if (m_tablet && m_showsTable && !m_rows.isEmpty())
+    if (isTabletLayout() && m_showsTable && !m_rows.isEmpty())
         scheduleTapCardDetailGuide(true, true);
 }
 
@@ -400,24 +394,10 @@ void SaleGoodsListPage::_clearGoods() {
     _fetchData();
 }
 
-void SaleGoodsListPage::_pickBuyer() { m_buyers->pick(); }
-
-void SaleGoodsListPage::_clearBuyer() { m_buyers->clear(); }
-
-void SaleGoodsListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void SaleGoodsListPage::relayout() {
-    const SaleReportForm form = SaleReportForm::of(this);
-    const bool tablet = form.tablet;
+void SaleGoodsListPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
     const bool table = form.table;
-    const bool changed = !m_laidOut || tablet != m_tablet || table != m_showsTable;
-    m_laidOut = true;
-    m_tablet = tablet;
+    const bool changed = !before || form.tablet != before->tablet || table != m_showsTable;
     m_showsTable = table;
-    m_body->setTablet(tablet);
     m_fieldsLayout->setDirection(StatisticAdaptiveLayout::isLandscapePhone(this) ? QBoxLayout::LeftToRight
                                                                                   : QBoxLayout::TopToBottom);
     if (changed) {
@@ -426,9 +406,4 @@ void SaleGoodsListPage::relayout() {
         m_tableBinding->reread();
         sync();
     }
-}
-
-void SaleGoodsListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
 }

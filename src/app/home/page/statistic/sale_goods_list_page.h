@@ -4,20 +4,16 @@
 
 #include <memory>
 
-#include "common/json_value.h"
 #include "data/sale_goods_provider.h"
+#include "home/page/statistic/sale_report_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "state/subscription_scope.h"
-#include "widgets/tap_card_detail_guide_mixin.h"
 
 class AppListView;
 class BuyerFilterField;
-class MyAppBar;
 class PagedListBinding;
 class QBoxLayout;
 class QStackedLayout;
-class SaleReportBody;
-class SaleReportBuyerFilter;
 class SaleReportMetric;
 class SearchTextField;
 class StatisticFilterCard;
@@ -28,15 +24,12 @@ class TimeSelectorPanel;
 // One row per goods over a time range (the server's sums: sales, count, weight and amounts),
 // narrowed to one goods name and one counterparty; a row opens the sales of that goods. Rows,
 // time filter and totals live in the per-goods holder; the page keeps its query and two fields.
-class SaleGoodsListPage : public QWidget, public TapCardDetailGuideMixin {
+class SaleGoodsListPage : public SaleReportPage {
     Q_OBJECT
 public:
     explicit SaleGoodsListPage(QWidget *parent = nullptr);
     ~SaleGoodsListPage() override;
 
-    const JsonValue &query() const { return *m_query; }
-    MyAppBar *appBar() const { return m_appBar; }
-    bool isTabletLayout() const { return m_tablet; }
     bool showsTable() const { return m_showsTable; }
     AppListView *cardList() const { return m_list; }
     StatisticSpreadsheetView *table() const { return m_table; }
@@ -53,13 +46,10 @@ public:
 
     void _pickGoods();
     void _clearGoods();
-    void _pickBuyer();
-    void _clearBuyer();
     void _fetchData();
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) override;
 
 private:
     PagedListBinding *makeBinding(bool table);
@@ -67,12 +57,8 @@ private:
     SearchTextField *makeGoodsField(bool compact);
     void setGoodsText(const QString &text);
     void sync();
-    void relayout();
 
-    std::shared_ptr<JsonValue> m_query = std::make_shared<JsonValue>(JsonValue::makeObject());
     QList<SaleGoodsInfo> m_rows;
-    MyAppBar *m_appBar = nullptr;
-    SaleReportBuyerFilter *m_buyers = nullptr;
     SearchTextField *m_filterGoods = nullptr;
     SearchTextField *m_headerGoods = nullptr;
     BuyerFilterField *m_filterBuyer = nullptr;
@@ -90,10 +76,7 @@ private:
     StatisticQueryStatusView *m_cardStatus = nullptr;
     StatisticQueryStatusView *m_tableStatus = nullptr;
     QStackedLayout *m_stack = nullptr;
-    SaleReportBody *m_body = nullptr;
-    bool m_tablet = false;
     bool m_showsTable = false;
-    bool m_laidOut = false;
     mutable QList<int> m_heights;
     mutable int m_heightsWidth = -1;
     SubscriptionScope m_subscriptions;

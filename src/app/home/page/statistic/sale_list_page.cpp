@@ -1,21 +1,15 @@
 #include "home/page/statistic/sale_list_page.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QVBoxLayout>
 
 #include "common/user_providers.h"
 #include "data/sale_provider.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_records_content.h"
 #include "home/page/statistic/sale_report_frame.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
-#include "widgets/entity_palette.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_controller.h"
 #include "widgets/time_selector_panel.h"
@@ -28,14 +22,9 @@ QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), Q
 
 }  // namespace
 
-SaleListPage::SaleListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuideMixin(this) {
-    PageCalls::tieToAccount(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+SaleListPage::SaleListPage(QWidget *parent) : SaleReportPage([this] { (void)m_content->load(); }, parent) {
     m_appBar = new MyAppBar(pageTitle());
-    page->addWidget(m_appBar);
-    m_buyers = new SaleReportBuyerFilter(this, m_query, [this] { (void)m_content->load(); });
+    m_column->addWidget(m_appBar);
 
     StateContainer &c = StateContainer::required();
     const std::shared_ptr<JsonValue> query = m_query;
@@ -75,7 +64,7 @@ SaleListPage::SaleListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuid
     m_tabletHeader = buildTabletHeader();
 
     m_body = new SaleReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
-    page->addWidget(m_body, 1);
+    m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(SaleProvider::saleState, this, [this] { sync(); });
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { m_appBar->setTitles(pageTitle()); });
@@ -88,8 +77,8 @@ SaleListPage::SaleListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuid
 
 SaleListPage::~SaleListPage() { dispose(); }
 
-BuyerFilterField *SaleListPage::buyerField() const { return m_tablet ? m_headerBuyer : m_filterBuyer; }
-TimeSelectorPanel *SaleListPage::timePanel() const { return m_tablet ? m_headerTime : m_filterTime; }
+BuyerFilterField *SaleListPage::buyerField() const { return isTabletLayout() ? m_headerBuyer : m_filterBuyer; }
+TimeSelectorPanel *SaleListPage::timePanel() const { return isTabletLayout() ? m_headerTime : m_filterTime; }
 QString SaleListPage::recordCountText() const { return m_countMetric->value(); }
 QString SaleListPage::pageText() const { return m_pageMetric->value(); }
 
@@ -145,40 +134,12 @@ void SaleListPage::sync() {
     m_pageMetric->setValue(QStringLiteral("%1/%2").arg(st.saleInfo.cur_page).arg(st.saleInfo.last_page));
 }
 
-void SaleListPage::_pickBuyer() { m_buyers->pick(); }
-
-void SaleListPage::_clearBuyer() { m_buyers->clear(); }
-
 void SaleListPage::_showSaleDetail(const SaleItem &sale) {
     const std::shared_ptr<JsonValue> query = m_query;
     // The reload after a delete runs also when this page closed before the reply: the holder
     // outlives it.
-    SaleDetailBottomSheet::show(
-        this, sale,
-        [query] {
-            if (StateContainer *c = StateContainer::instance())
-                (void)c->notifier(SaleProvider::saleState).fetchData(*query);
-        },
-        true, true, 8);
-}
-
-void SaleListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void SaleListPage::relayout() {
-    const SaleReportForm form = SaleReportForm::of(this);
-    const bool first = !m_laidOut;
-    m_tablet = form.tablet;
-    m_laidOut = true;
-    m_body->setTablet(form.tablet);
-    // The other form shows the same rows: nothing is loaded.
-    if (first || form.table != m_content->showsTable())
-        m_content->setTable(form.table);
-}
-
-void SaleListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+    showSaleSheet(sale, [query] {
+        if (StateContainer *c = StateContainer::instance())
+            (void)c->notifier(SaleProvider::saleState).fetchData(*query);
+    });
 }

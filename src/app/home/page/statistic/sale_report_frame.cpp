@@ -8,9 +8,12 @@
 #include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
+#include "home/page/debt/sale_detail_bottom_sheet.h"
+#include "home/page/statistic/sale_records_content.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
+#include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -189,4 +192,41 @@ void SaleReportBuyerFilter::clear() {
     m_text->clear();
     m_query->remove(QStringLiteral("buyer_id"));
     m_reload();
+}
+
+SaleReportPage::SaleReportPage(std::function<void()> reload, QWidget *parent)
+    : QWidget(parent), TapCardDetailGuideMixin(this) {
+    PageCalls::tieToAccount(this);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_buyers = new SaleReportBuyerFilter(this, m_query, std::move(reload));
+}
+
+void SaleReportPage::_pickBuyer() { m_buyers->pick(); }
+
+void SaleReportPage::_clearBuyer() { m_buyers->clear(); }
+
+void SaleReportPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
+    // The other form shows the same rows: nothing is loaded.
+    if (!before || form.table != m_content->showsTable())
+        m_content->setTable(form.table);
+}
+
+void SaleReportPage::showSaleSheet(const SaleItem &sale, std::function<void()> reload) {
+    SaleDetailBottomSheet::show(this, sale, std::move(reload), true, true, 8);
+}
+
+void SaleReportPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    const SaleReportForm form = SaleReportForm::of(this);
+    const std::optional<SaleReportForm> before = m_form;
+    m_form = form;
+    m_body->setTablet(form.tablet);
+    followForm(form, before);
+}
+
+void SaleReportPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
 }

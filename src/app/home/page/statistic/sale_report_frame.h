@@ -16,10 +16,15 @@
 
 #include "common/user_info.h"
 #include "util/mo_date_utils.h"
+#include "widgets/tap_card_detail_guide_mixin.h"
 
 class BuyerFilterField;
+class MyAppBar;
+class QVBoxLayout;
+class SaleRecordsContent;
 class StatisticAdaptiveBody;
 class TextController;
+struct SaleItem;
 
 // Pieces the sale report pages share.
 namespace SaleReport {
@@ -114,4 +119,42 @@ private:
     std::shared_ptr<JsonValue> m_query;
     std::function<void()> m_reload;
     TextController *m_text;
+};
+
+// What the sale report pages share: tied to the account, the page colour behind a column of the
+// app bar over the body, and the counterparty filter over the page's query. A resize gives the
+// body its form and asks the page to follow it.
+class SaleReportPage : public QWidget, public TapCardDetailGuideMixin {
+public:
+    const JsonValue &query() const { return *m_query; }
+    MyAppBar *appBar() const { return m_appBar; }
+    bool isTabletLayout() const { return m_form && m_form->tablet; }
+
+    void _pickBuyer();
+    void _clearBuyer();
+
+protected:
+    // `reload`: page 1 of the page's query, after the counterparty changed.
+    SaleReportPage(std::function<void()> reload, QWidget *parent);
+
+    // The records content (the default) switches between cards and table; `before`: none on the
+    // first layout.
+    virtual void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before);
+    // The detail sheet of a sale; `reload` runs after it changed or deleted the sale, also when
+    // the page has closed by then.
+    void showSaleSheet(const SaleItem &sale, std::function<void()> reload);
+
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+    // Shared with the loads the page starts, so a reload after a delete still has it.
+    std::shared_ptr<JsonValue> m_query = std::make_shared<JsonValue>(JsonValue::makeObject());
+    QVBoxLayout *m_column = nullptr;  // the app bar, then the body
+    MyAppBar *m_appBar = nullptr;
+    SaleReportBuyerFilter *m_buyers = nullptr;
+    SaleReportBody *m_body = nullptr;
+    SaleRecordsContent *m_content = nullptr;
+
+private:
+    std::optional<SaleReportForm> m_form;
 };

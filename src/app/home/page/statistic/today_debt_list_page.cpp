@@ -11,10 +11,7 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/buyer_detail_provider.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
 #include "home/page/buyer/buyer_filter_field.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_records_content.h"
 #include "home/page/statistic/sale_report_frame.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
@@ -69,19 +66,14 @@ private:
 }  // namespace
 
 TodayDebtListPage::TodayDebtListPage(QWidget *parent)
-    : QWidget(parent), TapCardDetailGuideMixin(this), m_day(Clock::now()) {
-    PageCalls::tieToAccount(this);
+    : SaleReportPage([this] { _fetchList(); }, parent), m_day(Clock::now()) {
     _applySelectedDateToQuery();
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
     QPointer<TodayDebtListPage> self(this);
     m_appBar = new MyAppBar(_pageTitle(), {}, {ActionItem{QStringLiteral("选择日期"), [self] {
                                                    if (self)
                                                        (void)self->_pickDate();
                                                }}});
-    page->addWidget(m_appBar);
-    m_buyers = new SaleReportBuyerFilter(this, m_query, [this] { _fetchList(); });
+    m_column->addWidget(m_appBar);
 
     StateContainer &c = StateContainer::required();
     const std::shared_ptr<JsonValue> query = m_query;
@@ -121,7 +113,7 @@ TodayDebtListPage::TodayDebtListPage(QWidget *parent)
     m_tabletHeader = buildTabletHeader();
 
     m_body = new SaleReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
-    page->addWidget(m_body, 1);
+    m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(HomeProvider::homeDataProvider, this, [this] { sync(); });
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); });
@@ -134,7 +126,7 @@ TodayDebtListPage::TodayDebtListPage(QWidget *parent)
 
 TodayDebtListPage::~TodayDebtListPage() { dispose(); }
 
-BuyerFilterField *TodayDebtListPage::buyerField() const { return m_tablet ? m_headerBuyer : m_filterBuyer; }
+BuyerFilterField *TodayDebtListPage::buyerField() const { return isTabletLayout() ? m_headerBuyer : m_filterBuyer; }
 
 bool TodayDebtListPage::_isSelectedToday() const { return MoDateUtils::isSameDay(m_day, Clock::now()); }
 
@@ -236,42 +228,15 @@ QCoro::Task<> TodayDebtListPage::_pickDate() {
     self->setSelectedDay(*picked);
 }
 
-void TodayDebtListPage::_pickBuyer() { m_buyers->pick(); }
-
-void TodayDebtListPage::_clearBuyer() { m_buyers->clear(); }
-
 void TodayDebtListPage::_showDetailDialog(const SaleItem &sale) {
     const std::shared_ptr<JsonValue> query = m_query;
     const qint64 buyerId = sale.buyer_id;
     // The reloads after a delete run also when this page closed before the reply.
-    SaleDetailBottomSheet::show(
-        this, sale,
-        [query, buyerId] {
-            StateContainer *c = StateContainer::instance();
-            if (!c)
-                return;
-            (void)c->notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", buyerId}});
-            (void)c->notifier(HomeProvider::homeDataProvider).fetchTodaySaleList(*query);
-        },
-        true, true, 8);
-}
-
-void TodayDebtListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void TodayDebtListPage::relayout() {
-    const SaleReportForm form = SaleReportForm::of(this);
-    const bool first = !m_laidOut;
-    m_tablet = form.tablet;
-    m_laidOut = true;
-    m_body->setTablet(form.tablet);
-    if (first || form.table != m_content->showsTable())
-        m_content->setTable(form.table);
-}
-
-void TodayDebtListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+    showSaleSheet(sale, [query, buyerId] {
+        StateContainer *c = StateContainer::instance();
+        if (!c)
+            return;
+        (void)c->notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", buyerId}});
+        (void)c->notifier(HomeProvider::homeDataProvider).fetchTodaySaleList(*query);
+    });
 }

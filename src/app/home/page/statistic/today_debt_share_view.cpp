@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/clock.h"
@@ -17,7 +16,6 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
-#include "widgets/text_scale_scope.h"
 
 namespace {
 
@@ -138,20 +136,8 @@ QString TodayDebtShareView::_billTitle(const std::optional<UserInfo> &user, cons
 TodayDebtShareView::TodayDebtShareView(const QVariant &argument, QWidget *parent)
     : QWidget(parent), m_args(argsOf(argument)) {
     setObjectName(QStringLiteral("TodayDebtShareView"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_appBar = new MyAppBar(QString(), QStringLiteral("分享预览"), {}, std::nullopt, this);
-    col->addWidget(m_appBar);
     m_document = new TodayDebtShareDocument;
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("sharePreviewScroll"));
-    m_scroll->setWidget(m_document);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    TextScaleScope::makeTransparent(m_scroll);
-    col->addWidget(m_scroll, 1);
+    DebtShareView::buildPreview(this, QString(), m_document, m_appBar, m_scroll);
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); })
                     << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
