@@ -477,16 +477,13 @@ private Q_SLOTS:
         m_env.api->clearRequests();
         deleteFromSheet(true);
         QTRY_COMPARE(countTo("today_sale_list"), 1);
-        QCOMPARE(countTo("buyer_debt_detail"), 1);
+        QTRY_COMPARE(countTo("buyer_debt_detail"), 1);
         QCOMPARE(lastTo("buyer_debt_detail").queryValue("buyer_id"), QString::number(sale.buyer_id));
         QCOMPARE(lastTo("today_sale_list").queryValue("page"), QStringLiteral("1"));
-        const QList<FakeApiRequest> all = m_env.api->requests();
-        int detailAt = -1, dayAt = -1;
-        for (int i = 0; i < all.size(); ++i) {
-            if (all[i].path.endsWith(QStringLiteral("buyer_debt_detail")) && detailAt < 0) detailAt = i;
-            if (all[i].path.endsWith(QStringLiteral("today_sale_list")) && dayAt < 0) dayAt = i;
-        }
-        QVERIFY(detailAt >= 0 && detailAt < dayAt);
+        // Both go out together, on connections of their own: the server may see either first.
+        m_env.settle(200);
+        QCOMPARE(countTo("buyer_debt_detail"), 1);
+        QCOMPARE(countTo("today_sale_list"), 1);
     }
 
     // A cancelled or superseded reply of the day list shows nothing.
