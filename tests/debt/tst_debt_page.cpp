@@ -475,6 +475,14 @@ private Q_SLOTS:
             QVERIFY(c.red() > 2 * c.green());
         }
         QVERIFY(KitColors::contrast(cardRed, pal.softBackground) >= 4.5);  // a pressed card
+        const QColor cardGreen = DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[2].color;
+        if (dark) {
+            QVERIFY(KitColors::contrast(cardGreen, pal.surface) >= 4.5);
+            QVERIFY(KitColors::contrast(cardGreen, pal.softBackground) >= 4.5);
+            QVERIFY(cardGreen.green() > cardGreen.red() && cardGreen.green() > cardGreen.blue());
+        } else {
+            QCOMPARE(cardGreen.rgb(), QColor::fromRgba(0xFF2E7D32).rgb());
+        }
 
         const QImage image = summary->grab().toImage();
         int strongRight = -1, redLeft = image.width(), redCount = 0, strongCount = 0;

@@ -109,13 +109,16 @@ QList<DebtAmountMetricCell> DebtEntryAmountMetricsRow::cells(const SaleItem &sal
         user = c->read(UserProviders::userInfo);
     const SaleRoleLabels labels(user);
     const EntityThemePalette pal = entityPalette(context);
-    // The deep red reads at about 3:1 on a dark card: there it is lifted as far as it must go
-    // to read on the card, pressed (the soft fill) or not.
-    const QColor red = QColor::fromRgba(kDebtRed);
-    return {{QStringLiteral("欠账"), StringExtension::formatCurrency(sale.debt),
-             entityIsDark(context) ? KitColors::readableOn(red, pal.softBackground) : red},
+    // The deep red and green read at about 3:1 on a dark card: there they are lifted as far as
+    // they must go to read on the card, pressed (the soft fill) or not.
+    const bool dark = entityIsDark(context);
+    const auto readable = [&](QRgb rgba) {
+        const QColor c = QColor::fromRgba(rgba);
+        return dark ? KitColors::readableOn(c, pal.softBackground) : c;
+    };
+    return {{QStringLiteral("欠账"), StringExtension::formatCurrency(sale.debt), readable(kDebtRed)},
             {labels.shouldAmountLabel(), StringExtension::formatCurrency(sale.should_amount), pal.strongText},
             {labels.realAmountLabel(),
              sale.real_amount.isEmpty() ? QStringLiteral("¥0") : StringExtension::formatCurrency(sale.real_amount),
-             QColor::fromRgba(kPaidGreen)}};
+             readable(kPaidGreen)}};
 }
