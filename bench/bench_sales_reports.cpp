@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "home/page/statistic/sale_records_content.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "state/state_container.h"
+#include "support/bench_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
@@ -83,18 +83,6 @@ QString range(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     if (v.empty()) return QStringLiteral("-");
     return QStringLiteral("median %1 (%2-%3)").arg(median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
-}
-
-// A wheel notch down, posted as the system would, until its update is painted.
-double wheelStep(QWidget *target) {
-    QElapsedTimer t;
-    t.start();
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &e);
-    QApplication::processEvents();
-    return msSince(t);
 }
 
 class SaleModel : public QAbstractTableModel {
@@ -184,7 +172,7 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         first.push_back(msSince(t));
         std::vector<double> d;
-        for (int i = 0; i < 30; ++i) d.push_back(wheelStep(table.content->table()->viewport()));
+        for (int i = 0; i < 30; ++i) d.push_back(bench::wheelStep(table.content->table()->viewport()));
         const QList<double> widths = table.content->table()->resolvedWidths();
 
         SaleModel model(items);
@@ -196,7 +184,7 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         aFirst.push_back(msSince(t));
         std::vector<double> ad;
-        for (int i = 0; i < 30; ++i) ad.push_back(wheelStep(view->viewport()));
+        for (int i = 0; i < 30; ++i) ad.push_back(bench::wheelStep(view->viewport()));
         view->setModel(nullptr);
         down.push_back(median(d));
         aDown.push_back(median(ad));

@@ -69,7 +69,8 @@ struct OpenFigures {
 };
 
 // From the holder taking the reply to the first paint of `paintTarget` (a table or the cards).
-double openDetail(StateContainer &c, const QSize &size, FakeApi &api, bool table, std::vector<double> *steps) {
+double openDetail(StateContainer &c, const QSize &size, FakeApi &api, bool table, std::vector<double> *steps,
+                  std::vector<double> *wheelSteps = nullptr) {
     QWidget window;
     auto *col = bench::showColumnWindow(window, size);
     bench::PaintCounter counter;
@@ -102,6 +103,9 @@ double openDetail(StateContainer &c, const QSize &size, FakeApi &api, bool table
     if (steps && table) {
         for (int i = 0; i < 30; ++i)
             steps->push_back(scrollStep(page->table(), 52 * 3));
+        if (wheelSteps)
+            for (int i = 0; i < 30; ++i)
+                wheelSteps->push_back(bench::wheelStep(page->table()->viewport()));
     }
     return ms;
 }
@@ -121,7 +125,7 @@ int main(int argc, char **argv) {
     env.api->on("car_goods_detail", answer);
 
     const QByteArray bytes = reply.toJson();
-    std::vector<double> decode, table, cards, steps, anchorSteps, excel;
+    std::vector<double> decode, table, cards, steps, anchorSteps, wheels, anchorWheels, excel;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -129,7 +133,7 @@ int main(int argc, char **argv) {
         decode.push_back(t.nsecsElapsed() / 1e6);
 
         env.container->invalidate(CarGoodsListProvider::detailState);
-        table.push_back(openDetail(*env.container, QSize(1280, 720), *env.api, true, &steps));
+        table.push_back(openDetail(*env.container, QSize(1280, 720), *env.api, true, &steps, &wheels));
         env.container->invalidate(CarGoodsListProvider::detailState);
         cards.push_back(openDetail(*env.container, QSize(759, 900), *env.api, false, nullptr));
 
@@ -146,6 +150,8 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
         for (int i = 0; i < 30; ++i)
             anchorSteps.push_back(scrollStep(view, 52 * 3));
+        for (int i = 0; i < 30; ++i)
+            anchorWheels.push_back(bench::wheelStep(view->viewport()));
 
         t.restart();
         const QString path = waitTask(ShareExcelUtils::buildCarGoodsExcel(
@@ -163,8 +169,11 @@ int main(int argc, char **argv) {
     std::printf("holder to first paint, cards 759x900 (ms, median / worst): %.1f / %.1f\n", bench::median(cards),
                 bench::worst(cards));
     const double s = bench::median(steps), a = bench::median(anchorSteps);
-    std::printf("scroll step, three rows (ms, median): table %.2f, bare QTableView %.2f, ratio %.2f\n", s, a,
-                a > 0 ? s / a : 0.0);
+    std::printf("scroll step, three rows, whole viewport repainted (ms, median): table %.2f, bare QTableView %.2f, "
+                "ratio %.2f\n", s, a, a > 0 ? s / a : 0.0);
+    const double w = bench::median(wheels), aw = bench::median(anchorWheels);
+    std::printf("wheel step down, as the system delivers it (ms, median): table %.2f, bare QTableView %.2f, "
+                "ratio %.2f\n", w, aw, aw > 0 ? w / aw : 0.0);
     std::printf("workbook export (ms, median / worst): %.1f / %.1f\n", bench::median(excel), bench::worst(excel));
     return 0;
 }

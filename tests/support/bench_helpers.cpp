@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,6 +86,17 @@ KeyFigures typeSevensAndBackspaces(QWidget *editor, int keys, const std::functio
             ++f.unpainted;
     }
     return f;
+}
+
+double wheelStep(QWidget *target) {
+    QElapsedTimer t;
+    t.start();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    QApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
 }
 
 }  // namespace bench

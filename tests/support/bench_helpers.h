@@ -67,4 +67,7 @@ struct KeyFigures {
 };
 KeyFigures typeSevensAndBackspaces(QWidget *editor, int keys, const std::function<int()> &paints);
 
+// One wheel notch down over `target`, delivered as the system would, until its update is painted.
+double wheelStep(QWidget *target);
+
 }  // namespace bench
