@@ -53,6 +53,20 @@ public:
         qint64 date = 0;
         std::optional<qint64> payMethod;  // repayments only
         QVariant item;                    // the holder's record, handed to the detail
+
+        // The fields every money record has, from any of the holders' record types.
+        template <class Item>
+        static Row of(const Item &record) {
+            Row r;
+            r.id = record.id;
+            r.buyerName = record.buyer_name;
+            r.operatorName = record.operator_name;
+            r.amount = record.amount;
+            r.note = record.note;
+            r.date = record.date;
+            r.item = QVariant::fromValue(record);
+            return r;
+        }
     };
     // One chip of the buyer summary.
     struct SummaryChip {

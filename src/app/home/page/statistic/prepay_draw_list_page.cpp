@@ -6,15 +6,7 @@
 using namespace money_report;
 
 MoneyRecordListPage::Row PrepayDrawListPage::rowOf(const PrepayDrawItem &item) {
-    Row r;
-    r.id = item.id;
-    r.buyerName = item.buyer_name;
-    r.operatorName = item.operator_name;
-    r.amount = item.amount;
-    r.note = item.note;
-    r.date = item.date;
-    r.item = QVariant::fromValue(item);
-    return r;
+    return Row::of(item);
 }
 
 MoneyRecordListPage::Config PrepayDrawListPage::config() {

@@ -7,15 +7,8 @@
 using namespace money_report;
 
 MoneyRecordListPage::Row RepayListPage::rowOf(const RepayItem &item) {
-    Row r;
-    r.id = item.id;
-    r.buyerName = item.buyer_name;
-    r.operatorName = item.operator_name;
-    r.amount = item.amount;
-    r.note = item.note;
-    r.date = item.date;
+    Row r = Row::of(item);
     r.payMethod = item.pay_method;
-    r.item = QVariant::fromValue(item);
     return r;
 }
 
