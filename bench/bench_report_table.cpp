@@ -19,54 +19,10 @@
 
 #include "common/user_info.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "support/bench_helpers.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 namespace {
-
-qint64 peakRssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-QList<SaleItem> sales(int n, int offset = 0) {
-    QList<SaleItem> out;
-    out.reserve(n);
-    const QStringList goods{"白菜", "土豆", "西红柿", "黄瓜", "大葱", "洋葱头"};
-    const QStringList buyers{"张三", "李四", "王五", "赵六", "孙七老板", "周八"};
-    for (int k = 0; k < n; ++k) {
-        const int i = k + offset;
-        SaleItem s;
-        s.id = i + 1;
-        s.buyer_name = buyers[i % buyers.size()] + QString::number(i % 97);
-        s.goods_name = goods[i % goods.size()];
-        s.count = QString::number(1 + i % 40);
-        s.weight = QString::number(10 + i % 500);
-        s.unit = QString::number(1 + i % 9) + QStringLiteral(".5");
-        s.unit_name = QStringLiteral("件");
-        s.is_calculate_by_count = i % 2;
-        s.total_amount = QString::number(10 + i % 3000);
-        s.should_amount = s.total_amount;
-        s.real_amount = i % 3 == 0 ? QString() : QString::number(i % 100);
-        s.debt = QString::number(i % 50);
-        s.state = i % 5 == 0 ? 1 : 0;
-        if (i % 4 == 0) {
-            s.add_name_1 = QStringLiteral("运费");
-            s.add_amount_1 = QString::number(i % 30);
-        }
-        s.note = i % 7 == 0 ? QStringLiteral("早市第二车") : QString();
-        s.sale_date = 1715000000 + i * 60;
-        out << s;
-    }
-    return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
@@ -147,7 +103,7 @@ TableRun runTable(const QList<SaleItem> &items, int steps, bool append) {
     r.widths = table->view()->resolvedWidths();
     if (append) {
         QList<SaleItem> more = items;
-        more += sales(60, int(items.size()));
+        more += bench::sampleSales(60, int(items.size()));
         a.items = more;
         t.restart();
         table->setArguments(a, StatisticItemsChange::appended);
@@ -165,9 +121,9 @@ int main(int argc, char **argv) {
     QApplication::setFont(f);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
-    const QList<SaleItem> items = sales(rows);
-    const QList<SaleItem> few = sales(60);
-    const qint64 rssStart = peakRssKib();
+    const QList<SaleItem> items = bench::sampleSales(rows);
+    const QList<SaleItem> few = bench::sampleSales(60);
+    const qint64 rssStart = bench::peakRssKib();
 
     QElapsedTimer t;
     t.start();
@@ -196,7 +152,7 @@ int main(int argc, char **argv) {
     qint64 rssTable = 0;
     for (int round = 0; round < rounds; ++round) {
         const TableRun big = runTable(items, 30, round == rounds - 1);
-        rssTable = std::max(rssTable, peakRssKib());
+        rssTable = std::max(rssTable, bench::peakRssKib());
         const TableRun small = runTable(few, 0, false);
         SaleModel model(items);
         view->setModel(nullptr);
@@ -217,19 +173,19 @@ int main(int argc, char **argv) {
         first.push_back(big.firstFrame);
         first60.push_back(small.firstFrame);
         aFirst.push_back(anchorFirst);
-        down.push_back(median(big.down));
-        side.push_back(median(big.side));
-        aDown.push_back(median(ad));
-        aSide.push_back(median(as));
+        down.push_back(bench::median(big.down));
+        side.push_back(bench::median(big.side));
+        aDown.push_back(bench::median(ad));
+        aSide.push_back(bench::median(as));
         if (round == rounds - 1) append.push_back(big.appendPass);
         rFirst.push_back(big.firstFrame / small.firstFrame);
         rFirst60.push_back(small.firstFrame / anchorFirst);
-        rDown.push_back(median(big.down) / median(ad));
-        rSide.push_back(median(big.side) / median(as));
+        rDown.push_back(bench::median(big.down) / bench::median(ad));
+        rSide.push_back(bench::median(big.side) / bench::median(as));
     }
     const auto range = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return QStringLiteral("median %1 (%2-%3)").arg(median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
+        return QStringLiteral("median %1 (%2-%3)").arg(bench::median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
     };
 
     std::printf("rows: %d, 10 columns, 2 pinned, tablet mode at 1280x720; %d rounds, 30 wheel steps each way a round\n",
@@ -248,6 +204,6 @@ int main(int argc, char **argv) {
     std::printf("  ratio table / anchor (goal <= 1): %s\n", qPrintable(range(rSide)));
     std::printf("appended page of 60, width pass and layout: %.2f ms (goal <= 1)\n", append.empty() ? 0.0 : append.front());
     std::printf("peak RSS: start %lld KiB, with the report table %lld KiB, at the end %lld KiB\n", rssStart, rssTable,
-                peakRssKib());
+                bench::peakRssKib());
     return 0;
 }

@@ -31,58 +31,12 @@ namespace {
 // The rows the content shows, as a holder the bench fills.
 const ValueHolder<QList<SaleItem>> kRows{QList<SaleItem>(), {.name = QStringLiteral("benchSaleRows")}};
 
-qint64 peakRssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-QList<SaleItem> sales(int n, int offset = 0) {
-    QList<SaleItem> out;
-    out.reserve(n);
-    const QStringList goods{"白菜", "土豆", "西红柿", "黄瓜", "大葱", "洋葱头"};
-    const QStringList buyers{"张三", "李四", "王五", "赵六", "孙七老板", "周八"};
-    for (int k = 0; k < n; ++k) {
-        const int i = k + offset;
-        SaleItem s;
-        s.id = i + 1;
-        s.buyer_name = buyers[i % buyers.size()] + QString::number(i % 97);
-        s.goods_name = goods[i % goods.size()];
-        s.count = QString::number(1 + i % 40);
-        s.weight = QString::number(10 + i % 500);
-        s.unit = QString::number(1 + i % 9) + QStringLiteral(".5");
-        s.unit_name = QStringLiteral("件");
-        s.is_calculate_by_count = i % 2;
-        s.total_amount = QString::number(10 + i % 3000);
-        s.should_amount = s.total_amount;
-        s.real_amount = i % 3 == 0 ? QString() : QString::number(i % 100);
-        s.debt = QString::number(i % 50);
-        s.state = i % 5 == 0 ? 1 : 0;
-        if (i % 4 == 0) {
-            s.add_name_1 = QStringLiteral("运费");
-            s.add_amount_1 = QString::number(i % 30);
-        }
-        s.note = i % 7 == 0 ? QStringLiteral("早市第二车，下午三点前送到档口，现金结一半余下月底结清") : QString();
-        s.img_url = i % 6 == 0 ? QStringLiteral("http://127.0.0.1:9/p.png") : QString();
-        s.sale_date = 1715000000 + i * 60;
-        out << s;
-    }
-    return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 QString range(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     if (v.empty()) return QStringLiteral("-");
-    return QStringLiteral("median %1 (%2-%3)").arg(median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
+    return QStringLiteral("median %1 (%2-%3)").arg(bench::median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
 }
 
 class SaleModel : public QAbstractTableModel {
@@ -143,12 +97,12 @@ int main(int argc, char **argv) {
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     StateContainer container;
     container.installAsInstance();
-    const QList<SaleItem> items = sales(rows);
+    const QList<SaleItem> items = bench::sampleSales(rows, 0, true);
 
     // Warm-up: fonts and glyph caches of both widgets.
     {
         Content warm(container, QSize(1280, 720), true);
-        container.holder(kRows).setState(sales(60));
+        container.holder(kRows).setState(bench::sampleSales(60, 0, true));
         QApplication::processEvents();
     }
 
@@ -186,8 +140,8 @@ int main(int argc, char **argv) {
         std::vector<double> ad;
         for (int i = 0; i < 30; ++i) ad.push_back(bench::wheelStep(view->viewport()));
         view->setModel(nullptr);
-        down.push_back(median(d));
-        aDown.push_back(median(ad));
+        down.push_back(bench::median(d));
+        aDown.push_back(bench::median(ad));
         rFirst.push_back(first.back() / aFirst.back());
         rDown.push_back(down.back() / aDown.back());
     }
@@ -204,12 +158,12 @@ int main(int argc, char **argv) {
         std::vector<double> append, relayout, paint;
         for (int round = 0; round < rounds; ++round) {
             Content cards(container, QSize(width, 900), false);
-            const QList<SaleItem> base = sales(400);
+            const QList<SaleItem> base = bench::sampleSales(400, 0, true);
             container.holder(kRows).setState(base);
             QApplication::processEvents();
             // A page of 40 after the rows shown.
             t.restart();
-            container.holder(kRows).setState(base + sales(40, 400));
+            container.holder(kRows).setState(base + bench::sampleSales(40, 400, true));
             QApplication::processEvents();
             append.push_back(msSince(t));
             // One pixel wider: every card's height is measured again and the rows laid out.
@@ -232,6 +186,6 @@ int main(int argc, char **argv) {
         std::printf("  relayout after a resize (ms): %s\n", qPrintable(range(relayout)));
         std::printf("  paint one screen (ms): %s\n", qPrintable(range(paint)));
     }
-    std::printf("peak RSS: %lld KiB\n", peakRssKib());
+    std::printf("peak RSS: %lld KiB\n", bench::peakRssKib());
     return 0;
 }

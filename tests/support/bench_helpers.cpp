@@ -99,4 +99,39 @@ double wheelStep(QWidget *target) {
     return t.nsecsElapsed() / 1e6;
 }
 
+QList<SaleItem> sampleSales(int n, int offset, bool cardExtras) {
+    QList<SaleItem> out;
+    out.reserve(n);
+    const QStringList goods{"白菜", "土豆", "西红柿", "黄瓜", "大葱", "洋葱头"};
+    const QStringList buyers{"张三", "李四", "王五", "赵六", "孙七老板", "周八"};
+    for (int k = 0; k < n; ++k) {
+        const int i = k + offset;
+        SaleItem s;
+        s.id = i + 1;
+        s.buyer_name = buyers[i % buyers.size()] + QString::number(i % 97);
+        s.goods_name = goods[i % goods.size()];
+        s.count = QString::number(1 + i % 40);
+        s.weight = QString::number(10 + i % 500);
+        s.unit = QString::number(1 + i % 9) + QStringLiteral(".5");
+        s.unit_name = QStringLiteral("件");
+        s.is_calculate_by_count = i % 2;
+        s.total_amount = QString::number(10 + i % 3000);
+        s.should_amount = s.total_amount;
+        s.real_amount = i % 3 == 0 ? QString() : QString::number(i % 100);
+        s.debt = QString::number(i % 50);
+        s.state = i % 5 == 0 ? 1 : 0;
+        if (i % 4 == 0) {
+            s.add_name_1 = QStringLiteral("运费");
+            s.add_amount_1 = QString::number(i % 30);
+        }
+        if (i % 7 == 0)
+            s.note = cardExtras ? QStringLiteral("早市第二车，下午三点前送到档口，现金结一半余下月底结清")
+                                : QStringLiteral("早市第二车");
+        if (cardExtras && i % 6 == 0) s.img_url = QStringLiteral("http://127.0.0.1:9/p.png");
+        s.sale_date = 1715000000 + i * 60;
+        out << s;
+    }
+    return out;
+}
+
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/book_info.h"
+#include "data/sale_item.h"
 
 class QVBoxLayout;
 class StateContainer;
@@ -66,6 +67,10 @@ struct KeyFigures {
     int unpainted = 0;
 };
 KeyFigures typeSevensAndBackspaces(QWidget *editor, int keys, const std::function<int()> &paints);
+
+// `n` stored sales of varied goods, buyers, weights, charges and dates, numbered from `offset`;
+// `cardExtras` adds long notes and photo links, as the card reports show them.
+QList<SaleItem> sampleSales(int n, int offset = 0, bool cardExtras = false);
 
 // One wheel notch down over `target`, delivered as the system would, until its update is painted.
 double wheelStep(QWidget *target);
