@@ -113,10 +113,12 @@ private Q_SLOTS:
         if (remembered >= 0)
             MoStorage::setLastAddSaleType(8, remembered, 21);
         draft().setSaleType(draftMode);
-        AddSalePage *page = open();
-        QVERIFY(page);
+        // What the page shows at once is checked before any event runs: showing the window
+        // waits in the event loop, where the after-frame step may already run.
+        auto *page = new AddSalePage;
         QCOMPARE(page->modeBar()->selectedMode(), shownAtOnce);
         QCOMPARE(storedMode(), draftMode);
+        QVERIFY(showOnNavigator(m_window, m_nav, QSize(1280, 720), page, QStringLiteral("/add_sale_page")));
         settle();
         QCOMPARE(storedMode(), afterFrame);
         QCOMPARE(page->modeBar()->selectedMode(), afterFrame);

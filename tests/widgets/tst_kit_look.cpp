@@ -3,6 +3,10 @@
 // colours are fixed); fitted and wrapped text; how a form's scroll area follows its focus.
 #include <QtTest/QTest>
 
+#include <algorithm>
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -10,6 +14,7 @@
 #include "provider/theme_provider.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -40,6 +45,50 @@ QList<Surface> surfaces() {
             {"dialog", pal.surface},
             {"button", KitColors::over(KitMetrics::withAlpha(kBrand, s.dark ? 0.24 : 0.12), pal.surface)},
             {"tapped row", tapped}};
+}
+
+// An opaque rounded card holding one child that counts its paints.
+struct CountingChild : QWidget {
+    int paints = 0;
+    void paintEvent(QPaintEvent *) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(0x20, 0x60, 0x40));
+    }
+};
+struct RoundCard : QWidget {
+    CountingChild *child = new CountingChild;
+    explicit RoundCard(QWidget *parent) : QWidget(parent) {
+        child->setParent(this);
+        child->setGeometry(20, 20, 60, 30);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xD0, 0xD8, 0xD4), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+struct CardHost : QWidget {
+    RoundCard *card = new RoundCard(this);
+    CardHost() {
+        resize(320, 240);
+        card->setGeometry(30, 20, 220, 90);
+    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0xF2, 0xF5, 0xF3)); }
+};
+
+// Largest difference of one channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
 }
 
 void useTheme(bool dark) { KitTheme::setCurrent((dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme()).kitScheme); }
@@ -187,6 +236,59 @@ private Q_SLOTS:
         const QFont f = KitMetrics::font(14);
         const qreal han = QFontMetricsF(f).horizontalAdvance(QStringLiteral("货"));
         QCOMPARE(kitWrapLines(text, f, han * chars + 0.5), lines);
+    }
+
+    // The kept shadow looks as Qt's drop shadow does (corner edges may round one level apart),
+    // also after the card is resized.
+    void keptShadowLooksAsDropShadow_data() {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<qreal>("blur");
+        QTest::newRow("light card") << KitMetrics::withAlpha(QColor(0x10, 0x30, 0x20), 0.05) << QPointF(0, 4) << qreal(14);
+        QTest::newRow("dark card") << KitMetrics::withAlpha(Qt::black, 0.2) << QPointF(0, 4) << qreal(18);
+        QTest::newRow("strong, sideways") << QColor(0x1F, 0x5E, 0x40, 0x40) << QPointF(6, 8) << qreal(24);
+    }
+    void keptShadowLooksAsDropShadow() {
+        QFETCH(QColor, color);
+        QFETCH(QPointF, offset);
+        QFETCH(qreal, blur);
+        CardHost qtHost, keptHost;
+        auto *qtShadow = new QGraphicsDropShadowEffect(qtHost.card);
+        qtShadow->setColor(color);
+        qtShadow->setOffset(offset);
+        qtShadow->setBlurRadius(blur);
+        qtHost.card->setGraphicsEffect(qtShadow);
+        auto *kept = new KeptShadowEffect(keptHost.card);
+        kept->setColor(color);
+        kept->setOffset(offset.x(), offset.y());
+        kept->setBlurRadius(blur);
+        keptHost.card->setGraphicsEffect(kept);
+        for (const QSize size : {QSize(220, 90), QSize(160, 130)}) {
+            qtHost.card->resize(size);
+            keptHost.card->resize(size);
+            const QImage want = qtHost.grab().toImage(), got = keptHost.grab().toImage();
+            QVERIFY(want != QImage(qtHost.size(), want.format()));
+            QVERIFY2(largestDifference(want, got) <= 1, qPrintable(QStringLiteral("at %1x%2").arg(size.width()).arg(size.height())));
+        }
+    }
+
+    // Repainting the strip under a card, where only its shadow lies, does not paint the card's
+    // contents again.
+    void keptShadowLeavesTheCardAlone() {
+        CardHost host;
+        auto *kept = new KeptShadowEffect(host.card);
+        kept->setOffset(0, 4);
+        kept->setBlurRadius(14);
+        kept->setColor(KitMetrics::withAlpha(Qt::black, 0.2));
+        host.card->setGraphicsEffect(kept);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(host.card->child->paints > 0);
+        const int before = host.card->child->paints;
+        host.repaint(QRect(0, 112, host.width(), 10));
+        QCOMPARE(host.card->child->paints, before);
+        host.card->update(QRect(20, 20, 10, 10));
+        QTRY_VERIFY(host.card->child->paints > before);
     }
 
     // A form opens at its top whatever row it focuses first; later a row out of view comes to 0.2

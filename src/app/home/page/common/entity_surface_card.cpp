@@ -1,6 +1,5 @@
 #include "home/page/common/entity_surface_card.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,13 +8,14 @@
 #include <QVBoxLayout>
 
 #include "widgets/entity_palette.h"
+#include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 
 using KitMetrics::withAlpha;
 
 EntitySurfaceCard::EntitySurfaceCard(QWidget *child, QMargins padding, std::optional<QColor> color,
                                      QWidget *parent)
-    : QWidget(parent), m_color(color), m_shadow(new QGraphicsDropShadowEffect(this)) {
+    : QWidget(parent), m_color(color), m_shadow(new KeptShadowEffect(this)) {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(padding);
     lay->setSpacing(0);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsDropShadowEffect;
+class KeptShadowEffect;
 class QPainter;
 
 // Rounded card (radius 20) with an outline and one soft shadow; the child sits inside `padding`.
@@ -31,6 +31,6 @@ private:
     QWidget *m_child = nullptr;
     std::optional<QColor> m_color;
     std::function<QColor(const QWidget *)> m_colorFn;
-    QGraphicsDropShadowEffect *m_shadow;
+    KeptShadowEffect *m_shadow;
     bool m_shadowDark = false;
 };

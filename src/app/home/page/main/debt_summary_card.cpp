@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -11,6 +10,7 @@
 #include <QResizeEvent>
 
 #include "common/mo_storage.h"
+#include "widgets/kept_shadow_effect.h"
 #include "widgets/text_scale_scope.h"
 #include "util/utils.h"
 #include "widgets/animated_counter_text.h"
@@ -111,7 +111,7 @@ DebtSummaryCard::DebtSummaryCard(std::function<void()> onTap, QWidget *parent)
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     _hideAmount = MoStorage::hideHomeDebtAmount();
-    auto *shadow = new QGraphicsDropShadowEffect(this);
+    auto *shadow = new KeptShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 8);
     shadow->setColor(QColor(0x1F, 0x5E, 0x40, 0x40));

@@ -1,7 +1,6 @@
 #include "home/page/statistic/statistic_adaptive_layout.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include "settings/settings_adaptive_layout.h"
 #include "util/font_scale_utils.h"
 #include "widgets/capped_width_body.h"
+#include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
@@ -128,7 +128,7 @@ StatisticPageSafeArea::StatisticPageSafeArea(QWidget *child, QWidget *parent) : 
 // ---- StatisticSurfaceCard
 
 StatisticSurfaceCard::StatisticSurfaceCard(QWidget *child, QMargins insets, QWidget *parent)
-    : QWidget(parent), m_child(child), m_shadow(new QGraphicsDropShadowEffect(this)) {
+    : QWidget(parent), m_child(child), m_shadow(new KeptShadowEffect(this)) {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(insets);
     lay->setSpacing(0);

@@ -12,7 +12,7 @@
 #include "widgets/capped_width_body.h"
 
 class QBoxLayout;
-class QGraphicsDropShadowEffect;
+class KeptShadowEffect;
 class WindowSizeFollower;
 
 // Layout rules shared by every report page.
@@ -75,7 +75,7 @@ protected:
 private:
     void syncShadow();
     QWidget *m_child;
-    QGraphicsDropShadowEffect *m_shadow;
+    KeptShadowEffect *m_shadow;
     int m_shadowDark = -1;
 };
 

@@ -1,7 +1,6 @@
 #include "home/page/statistic/vip_report_charts.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,6 +12,7 @@
 
 #include "home/page/statistic/vip_chart_geometry.h"
 #include "util/utils.h"
+#include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
@@ -82,7 +82,7 @@ VipChartCard::VipChartCard(const QString &title, const QString &subtitle, QWidge
         content->setParent(this);
         col->addWidget(content);
     }
-    auto *shadow = new QGraphicsDropShadowEffect(this);
+    auto *shadow = new KeptShadowEffect(this);
     shadow->setColor(QColor::fromRgba(0x30130F0A));
     shadow->setOffset(0, 8);
     shadow->setBlurRadius(18);
