@@ -1,10 +1,13 @@
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -488,6 +491,47 @@ private Q_SLOTS:
         settle();
         QTRY_VERIFY(!SaleSaveSuccessOverlay::active());
         QTRY_VERIFY(!o);
+    }
+
+    // The stage and the card are painted from a pool thread when one is free; with none free the
+    // frame is painted in place and looks the same, the card entering and in place.
+    void overlayPaintsTheSameWithoutAFreePoolThread_data() {
+        QTest::addColumn<double>("ms");
+        QTest::newRow("card entering, rings and burst") << 330.0;
+        QTest::newRow("card in place, rings and burst") << 700.0;
+    }
+    void overlayPaintsTheSameWithoutAFreePoolThread() {
+        QFETCH(double, ms);
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, 88.5));
+        QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
+        QTRY_VERIFY(o && o->isInserted());
+        o->advance(ms);
+        const auto frame = [&] {
+            QImage image(o->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            o->paintFrame(p);
+            return image;
+        };
+        const QImage layered = frame();
+        SaleSaveSuccessOverlay::setPaintInPlace(true);
+        const QImage inPlace = frame();
+        SaleSaveSuccessOverlay::setPaintInPlace(false);
+        QVERIFY(layered != QImage(layered.size(), layered.format()));
+        int most = 0;
+        for (int y = 0; y < layered.height(); ++y)
+            for (int x = 0; x < layered.width(); ++x) {
+                const QRgb a = layered.pixel(x, y), b = inPlace.pixel(x, y);
+                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Compositing a layer rounds a level or a few apart; a shape missing or misplaced is far more.
+        QVERIFY2(most <= 8, qPrintable(QString::number(most)));
+        o->dismissNow();
     }
 
     void overlayTapDuringFadeEndsAtOnce() {

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -125,6 +127,7 @@ double interval(double v, double begin, double end, QEasingCurve::Type type) {
 
 QPointer<SaleSaveSuccessOverlay> g_active;
 bool g_manual = false;
+bool g_inPlace = false;
 
 }  // namespace
 
@@ -208,6 +211,8 @@ void showSaleSaveSuccessOn(QWidget *overlay, const SaleSaveSuccessInfo &info) {
 SaleSaveSuccessOverlay *SaleSaveSuccessOverlay::active() { return g_active; }
 
 void SaleSaveSuccessOverlay::setManualClock(bool manual) { g_manual = manual; }
+
+void SaleSaveSuccessOverlay::setPaintInPlace(bool inPlace) { g_inPlace = inPlace; }
 
 SaleSaveSuccessOverlay::SaleSaveSuccessOverlay(QWidget *window, const SaleSaveSuccessInfo &info)
     : QWidget(window), m_info(info), m_window(window) {
@@ -399,11 +404,13 @@ void SaleSaveSuccessOverlay::paintCardHalo(QPainter &p, const QRectF &card, cons
     p.drawRoundedRect(card.adjusted(-6, -6, 6, 6), 30, 30);
 }
 
-void SaleSaveSuccessOverlay::paintCardFace(QPainter &p, const QRectF &card, const SceneLook &look) const {
+QColor SaleSaveSuccessOverlay::faceColor(const SceneLook &look) const {
     const QColor surface = entityPalette(this).surface, main = look.main;
-    const QColor face = QColor::fromRgbF(surface.redF() * 0.94 + main.redF() * 0.06,
-                                         surface.greenF() * 0.94 + main.greenF() * 0.06,
-                                         surface.blueF() * 0.94 + main.blueF() * 0.06);
+    return QColor::fromRgbF(surface.redF() * 0.94 + main.redF() * 0.06, surface.greenF() * 0.94 + main.greenF() * 0.06,
+                            surface.blueF() * 0.94 + main.blueF() * 0.06);
+}
+
+void SaleSaveSuccessOverlay::paintCardFace(QPainter &p, const QRectF &card, const QColor &face) {
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(card, 24, 24);
@@ -436,7 +443,7 @@ const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const Sce
         QPainter p(&m_cardFace);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-origin);
-        paintCardFace(p, card, look);
+        paintCardFace(p, card, faceColor(look));
     }
     return m_cardFace;
 }
@@ -482,6 +489,132 @@ void SaleSaveSuccessOverlay::prepareFrames() {
     const qreal dpr = devicePixelRatioF();
     cardPicture(cardRect(lay), look, dpr);
     for (int i = 0; i < m_particles.size(); ++i) particleSprite(i, lay.particleScale, look.deep, dpr);
+}
+
+// The stage between the glow and the card: three widening rings and the burst. Painted on the
+// GUI thread, large thin rings cost several times what they cost elsewhere: the raster engine
+// hands each batch of their many short spans to helper threads and waits for them. Painted from
+// a pool thread into one layer, then drawn in one pass, the stage costs a fraction; with no pool
+// thread free it is painted in place.
+void SaleSaveSuccessOverlay::paintStage(QPainter &p, const QPointF &c, double s, double ripple, double burst,
+                                        const SceneLook &look, const SuccessLayout &lay) {
+    struct Ring {
+        double radius, width;
+        QColor color;
+    };
+    struct Piece {
+        const QImage *sprite;
+        QPointF at;  // top left when unturned, else the centre
+        double opacity;
+        double angle;
+        bool turned;
+    };
+    QList<Ring> rings;
+    QList<Piece> pieces;
+    QRectF bounds;
+    if (m_info.scene == SaleSuccessScene::book && ripple > 0 && ripple < 1) {
+        for (int i = 0; i < 3; ++i) {
+            const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
+            if (r <= 0)
+                continue;
+            const Ring ring{(90 + 180 * r) * s, 3 * (1 - r) + 1, withAlpha(look.main, 0.5 * (1 - r))};
+            const double reach = ring.radius + ring.width / 2 + 2;
+            bounds |= QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+            rings.append(ring);
+        }
+    }
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    for (const BurstParticle &part : m_particles) {
+        const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
+        if (t <= 0 || t >= 1)
+            continue;
+        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
+        QPointF pos;
+        if (part.falls)
+            pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);
+        else
+            pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
+                              std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
+        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep, dpr);
+        const QSizeF half = QSizeF(sprite.size()) / sprite.devicePixelRatio() / 2;
+        Piece piece{&sprite, pos, 1 - t * t, part.spin * t * 57.3, part.kind != BurstParticle::Kind::coin};
+        if (piece.turned) {
+            const double reach = std::hypot(half.width(), half.height()) + 1;
+            bounds |= QRectF(pos.x() - reach, pos.y() - reach, 2 * reach, 2 * reach);
+        } else {
+            // Round: drawn unturned at whole pixels.
+            piece.at = QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height()));
+            bounds |= QRectF(piece.at, 2 * half);
+        }
+        pieces.append(piece);
+    }
+    bounds &= QRectF(rect());
+    if (bounds.isEmpty())
+        return;
+    const auto paint = [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        for (const Ring &ring : rings)
+            fillRing(q, c, ring.radius, ring.width, ring.color);
+        for (const Piece &piece : pieces) {
+            q.save();
+            q.setOpacity(q.opacity() * piece.opacity);
+            if (piece.turned) {
+                const QSizeF half = QSizeF(piece.sprite->size()) / piece.sprite->devicePixelRatio() / 2;
+                q.setRenderHint(QPainter::SmoothPixmapTransform);
+                q.translate(piece.at);
+                q.rotate(piece.angle);
+                q.drawImage(QPointF(-half.width(), -half.height()), *piece.sprite);
+            } else {
+                q.drawImage(piece.at, *piece.sprite);
+            }
+            q.restore();
+        }
+    };
+    if (!paintLayered(p, m_stageLayer, bounds, paint)) {
+        p.save();
+        paint(p);
+        p.restore();
+    }
+}
+
+// Large antialiased shapes cost several times more painted on the GUI thread, where the raster
+// engine hands each batch of their many short spans to helper threads and waits for them. This
+// paints them from a pool thread into `layer` over `area` (in the painter's present coordinates)
+// and draws the layer in one pass at the painter's opacity. False when no pool thread is free:
+// nothing was painted then.
+bool SaleSaveSuccessOverlay::paintLayered(QPainter &p, QImage &layer, const QRectF &area,
+                                          const std::function<void(QPainter &)> &paint) {
+    const QTransform base = p.transform();
+    const QRectF bounds = base.mapRect(area) & QRectF(rect());
+    if (bounds.isEmpty())
+        return true;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QPoint origin(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
+    const QSize pixels = QSize(int(std::ceil(bounds.right())) - origin.x() + 1,
+                               int(std::ceil(bounds.bottom())) - origin.y() + 1) * dpr;
+    if (layer.size() != pixels || layer.devicePixelRatio() != dpr) {
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+    }
+    const QPainter::RenderHints hints = p.renderHints();
+    QSemaphore done;
+    const bool started = !g_inPlace && QThreadPool::globalInstance()->tryStart([&] {
+        layer.fill(Qt::transparent);
+        QPainter q(&layer);
+        q.setRenderHints(hints);
+        q.setTransform(base * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        paint(q);
+        q.end();
+        done.release();
+    });
+    if (!started)
+        return false;
+    done.acquire();
+    p.save();
+    p.resetTransform();
+    p.drawImage(origin, layer);
+    p.restore();
+    return true;
 }
 
 void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
@@ -532,42 +665,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
         p.restore();
     }
-    if (book && ripple > 0 && ripple < 1) {
-        for (int i = 0; i < 3; ++i) {
-            const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
-            if (r <= 0)
-                continue;
-            fillRing(p, c, (90 + 180 * r) * s, 3 * (1 - r) + 1, withAlpha(look.main, 0.5 * (1 - r)));
-        }
-    }
-    for (const BurstParticle &part : m_particles) {
-        const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
-        if (t <= 0 || t >= 1)
-            continue;
-        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
-        QPointF pos;
-        if (part.falls)
-            pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);
-        else
-            pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
-                              std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
-        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep,
-                                              p.device() ? p.device()->devicePixelRatioF() : 1.0);
-        const qreal dpr = sprite.devicePixelRatio();
-        const QSizeF half = QSizeF(sprite.size()) / dpr / 2;
-        p.save();
-        p.setOpacity(overlayOpacity(v) * (1 - t * t));
-        if (part.kind == BurstParticle::Kind::coin) {
-            // Round: drawn unturned at whole pixels.
-            p.drawImage(QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height())), sprite);
-        } else {
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.translate(pos);
-            p.rotate(part.spin * t * 57.3);
-            p.drawImage(QPointF(-half.width(), -half.height()), sprite);
-        }
-        p.restore();
-    }
+    paintStage(p, c, s, ripple, burst, look, lay);
 
     // Card.
     if (cardOpacity <= 0)
@@ -583,6 +681,13 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     else
         p.translate(0, 40 * (1 - cardOpacity));
     p.scale(cardScale, cardScale);
+    // The outline's strength follows the glow, so it is drawn every frame over the pictures.
+    const auto outline = [&](QPainter &q) {
+        q.setBrush(Qt::NoBrush);
+        q.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
+        q.drawRoundedRect(card, 24, 24);
+    };
+    const QRectF reach = card.adjusted(-kCardMargin, -kCardMargin, kCardMargin, kCardMargin);
     if (cardScale == 1 && (!book || cardRotate == 0)) {
         // In place: halo and face are pictures drawn at full strength, the halo faded with the glow.
         const QPixmap &face = cardPicture(card, look, p.device() ? p.device()->devicePixelRatioF() : 1.0);
@@ -594,19 +699,26 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             p.restore();
         }
         p.drawPixmap(faceAt, face);
+        if (!paintLayered(p, m_cardLayer, reach, outline))
+            outline(p);
     } else {
-        // Turned or scaled while it enters: the shapes themselves cost less than turning pictures.
-        if (glow > 0.01) {
-            p.save();
-            p.setOpacity(p.opacity() * glow);
-            paintCardHalo(p, card, look);
-            p.restore();
-        }
-        paintCardFace(p, card, look);
+        // Turned or scaled while it enters: the shapes themselves cost less than turning pictures,
+        // and painted into a layer away from the GUI thread less again (see paintLayered).
+        const QColor face = faceColor(look);
+        const auto shapes = [&](QPainter &q) {
+            if (glow > 0.01) {
+                q.save();
+                q.setOpacity(q.opacity() * glow);
+                paintCardHalo(q, card, look);
+                q.restore();
+            }
+            paintCardFace(q, card, face);
+            outline(q);
+        };
+        if (!paintLayered(p, m_cardLayer, reach, shapes))
+            shapes(p);
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
-    p.drawRoundedRect(card, 24, 24);
 
     // Mark.
     const QPointF mc(0, card.top() + 28 + markSize / 2);

@@ -93,6 +93,8 @@ public:
     static SaleSaveSuccessOverlay *active();
     // Tests step the animation by hand (advance) instead of a timer.
     static void setManualClock(bool manual);
+    // Tests paint every frame in place, as when no pool thread is free.
+    static void setPaintInPlace(bool inPlace);
 
     const SaleSaveSuccessInfo &info() const { return m_info; }
     bool isInserted() const { return m_inserted; }
@@ -128,8 +130,12 @@ private:
     const QImage &glowAt(int full, int step, const SceneLook &look);
     QRectF cardRect(const SuccessLayout &lay) const;
     const QPixmap &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
+    void paintStage(QPainter &p, const QPointF &c, double s, double ripple, double burst, const SceneLook &look,
+                    const SuccessLayout &lay);
     static void paintCardHalo(QPainter &p, const QRectF &card, const SceneLook &look);
-    void paintCardFace(QPainter &p, const QRectF &card, const SceneLook &look) const;
+    QColor faceColor(const SceneLook &look) const;
+    static void paintCardFace(QPainter &p, const QRectF &card, const QColor &face);
+    bool paintLayered(QPainter &p, QImage &layer, const QRectF &area, const std::function<void(QPainter &)> &paint);
 
     static constexpr int kGlowSteps = 20;
     static constexpr int kCardMargin = 16;
@@ -148,6 +154,8 @@ private:
     qreal m_spriteDpr = 0;
     QPixmap m_cardHalo;
     QPixmap m_cardFace;
+    QImage m_stageLayer;
+    QImage m_cardLayer;
     QList<double> m_cardKey;
     QPointer<QWidget> m_window;
     QTimer *m_timer = nullptr;
