@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -11,7 +12,9 @@
 
 #include <xlsxwriter.h>
 
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "util/string_extension.h"
 
@@ -27,29 +30,63 @@ struct Workbook {
     QList<double> widths;
 };
 
+// The workbook library, opened with the first export: it brings libcrypto with it, which the
+// program's first frame should not wait for.
+struct XlsxWriter {
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::workbook_close) workbook_close;
+};
+
+const XlsxWriter &xlsxWriter() {
+    static const std::optional<XlsxWriter> api = []() -> std::optional<XlsxWriter> {
+        QLibrary lib(QStringLiteral(MIROLTA_LIBXLSXWRITER));
+        if (!lib.load())
+            return std::nullopt;
+        XlsxWriter x{};
+        bool ok = true;
+        const auto get = [&](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+            ok = ok && fn;
+        };
+        get(x.workbook_new_opt, "workbook_new_opt");
+        get(x.workbook_add_worksheet, "workbook_add_worksheet");
+        get(x.worksheet_write_string, "worksheet_write_string");
+        get(x.worksheet_set_column, "worksheet_set_column");
+        get(x.workbook_close, "workbook_close");
+        return ok ? std::optional<XlsxWriter>(x) : std::nullopt;
+    }();
+    if (!api)
+        fail(QStringLiteral("the workbook library cannot be loaded"));
+    return *api;
+}
+
 // The library writes to a file only: it encodes into a staging file of the private folder, whose
 // bytes are the encoding.
 QByteArray encode(const Workbook &book, const QString &stagingPath, const QString &folder) {
+    const XlsxWriter &x = xlsxWriter();
     const QByteArray path = QFile::encodeName(stagingPath);
     QByteArray tmpdir = QFile::encodeName(folder);
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
-    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
+    lxw_workbook *workbook = x.workbook_new_opt(path.constData(), &options);
     if (!workbook)
         return {};
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, book.sheetName.toUtf8().constData());
+    lxw_worksheet *sheet = x.workbook_add_worksheet(workbook, book.sheetName.toUtf8().constData());
     bool ok = sheet != nullptr;
     for (int r = 0; ok && r < book.rows.size(); ++r) {
         const QStringList &cells = book.rows.at(r);
         for (int c = 0; ok && c < cells.size(); ++c) {
             if (!cells.at(c).isEmpty())
-                ok = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells.at(c).toUtf8().constData(),
-                                            nullptr) == LXW_NO_ERROR;
+                ok = x.worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells.at(c).toUtf8().constData(),
+                                              nullptr) == LXW_NO_ERROR;
         }
     }
     for (int c = 0; ok && c < book.widths.size(); ++c)
-        ok = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), book.widths.at(c), nullptr) == LXW_NO_ERROR;
-    const lxw_error closed = workbook_close(workbook);  // frees the workbook in every case
+        ok = x.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), book.widths.at(c), nullptr) == LXW_NO_ERROR;
+    const lxw_error closed = x.workbook_close(workbook);  // frees the workbook in every case
     QByteArray bytes;
     QFile staged(stagingPath);
     if (ok && closed == LXW_NO_ERROR && staged.open(QIODevice::ReadOnly))
