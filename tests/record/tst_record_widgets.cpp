@@ -21,6 +21,7 @@
 #include "home/page/add_sale/sale_save_success_overlay.h"
 #include "state/state_container.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/entity_control_styles.h"
@@ -522,13 +523,7 @@ private Q_SLOTS:
         const QImage inPlace = frame();
         SaleSaveSuccessOverlay::setPaintInPlace(false);
         QVERIFY(layered != QImage(layered.size(), layered.format()));
-        int most = 0;
-        for (int y = 0; y < layered.height(); ++y)
-            for (int x = 0; x < layered.width(); ++x) {
-                const QRgb a = layered.pixel(x, y), b = inPlace.pixel(x, y);
-                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                 std::abs(qBlue(a) - qBlue(b))});
-            }
+        const int most = largestChannelDifference(layered, inPlace);
         // Compositing a layer rounds a level or a few apart; a shape missing or misplaced is far more.
         QVERIFY2(most <= 8, qPrintable(QString::number(most)));
         o->dismissNow();

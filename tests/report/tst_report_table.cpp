@@ -12,6 +12,7 @@
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "widgets/text_scale_scope.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/kit_hooks.h"
@@ -467,14 +468,7 @@ private Q_SLOTS:
             const QImage full = h.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY2(!shown.isNull() && shown.size() == full.size(), qPrintable(QString::number(i)));
             // Antialiased edges cut by the exposed strip may round one step apart.
-            int worst = 0;
-            for (int y = 0; y < full.height(); ++y) {
-                const QRgb *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
-                const QRgb *b = reinterpret_cast<const QRgb *>(full.constScanLine(y));
-                for (int x = 0; x < full.width(); ++x)
-                    worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                      std::abs(qBlue(a[x]) - qBlue(b[x]))});
-            }
+            const int worst = largestChannelDifference(shown, full);
             QVERIFY2(worst <= 2, qPrintable(QStringLiteral("step %1: a pixel differs by %2").arg(i).arg(worst)));
         }
         QVERIFY(h.view()->verticalOffset() > 0);

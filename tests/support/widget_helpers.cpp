@@ -108,3 +108,16 @@ BaseDialog *topDialog(QWidget *window) {
         return nullptr;
     return layer->findChild<BaseDialog *>();
 }
+
+int largestChannelDifference(const QImage &a, const QImage &b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int most = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < std::min(x.width(), y.width()); ++col)
+            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                             std::abs(qBlue(p[col]) - qBlue(q[col]))});
+    }
+    return most;
+}

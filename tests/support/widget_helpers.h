@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -49,3 +50,7 @@ bool showOnNavigator(std::unique_ptr<QWidget> &window, Navigator *&nav, const QS
 
 // The dialog of the top layer of `window`'s overlay host; null when there is none or it is closing.
 BaseDialog *topDialog(QWidget *window);
+
+// The largest difference of one colour channel between two pictures of one size (alpha left
+// out): antialiased edges drawn two ways may round a level or a few apart.
+int largestChannelDifference(const QImage &a, const QImage &b);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "provider/theme_provider.h"
+#include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kept_shadow_effect.h"
@@ -77,19 +78,6 @@ struct CardHost : QWidget {
     }
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0xF2, 0xF5, 0xF3)); }
 };
-
-// Largest difference of one channel between two pictures of one size.
-int largestDifference(const QImage &a, const QImage &b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return most;
-}
 
 void useTheme(bool dark) { KitTheme::setCurrent((dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme()).kitScheme); }
 
@@ -268,7 +256,7 @@ private Q_SLOTS:
             keptHost.card->resize(size);
             const QImage want = qtHost.grab().toImage(), got = keptHost.grab().toImage();
             QVERIFY(want != QImage(qtHost.size(), want.format()));
-            QVERIFY2(largestDifference(want, got) <= 1, qPrintable(QStringLiteral("at %1x%2").arg(size.width()).arg(size.height())));
+            QVERIFY2(largestChannelDifference(want, got) <= 1, qPrintable(QStringLiteral("at %1x%2").arg(size.width()).arg(size.height())));
         }
     }
 

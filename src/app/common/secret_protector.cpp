@@ -21,12 +21,13 @@
 #include <openssl/rand.h>
 
 #include <optional>
-#include <type_traits>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/library_functions.h"
 #endif
 
 namespace {
@@ -102,24 +103,20 @@ const LibCrypto *libCrypto() {
             return std::nullopt;
         }
         LibCrypto c{};
-        bool ok = true;
-        const auto get = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
-            ok = ok && fn;
-        };
-        get(c.OPENSSL_cleanse, "OPENSSL_cleanse");
-        get(c.RAND_bytes, "RAND_bytes");
-        get(c.EVP_CIPHER_CTX_new, "EVP_CIPHER_CTX_new");
-        get(c.EVP_CIPHER_CTX_free, "EVP_CIPHER_CTX_free");
-        get(c.EVP_CIPHER_CTX_ctrl, "EVP_CIPHER_CTX_ctrl");
-        get(c.EVP_aes_256_gcm, "EVP_aes_256_gcm");
-        get(c.EVP_EncryptInit_ex, "EVP_EncryptInit_ex");
-        get(c.EVP_EncryptUpdate, "EVP_EncryptUpdate");
-        get(c.EVP_EncryptFinal_ex, "EVP_EncryptFinal_ex");
-        get(c.EVP_DecryptInit_ex, "EVP_DecryptInit_ex");
-        get(c.EVP_DecryptUpdate, "EVP_DecryptUpdate");
-        get(c.EVP_DecryptFinal_ex, "EVP_DecryptFinal_ex");
-        if (!ok) {
+        LibraryFunctions fns(lib);
+        fns.get(c.OPENSSL_cleanse, "OPENSSL_cleanse");
+        fns.get(c.RAND_bytes, "RAND_bytes");
+        fns.get(c.EVP_CIPHER_CTX_new, "EVP_CIPHER_CTX_new");
+        fns.get(c.EVP_CIPHER_CTX_free, "EVP_CIPHER_CTX_free");
+        fns.get(c.EVP_CIPHER_CTX_ctrl, "EVP_CIPHER_CTX_ctrl");
+        fns.get(c.EVP_aes_256_gcm, "EVP_aes_256_gcm");
+        fns.get(c.EVP_EncryptInit_ex, "EVP_EncryptInit_ex");
+        fns.get(c.EVP_EncryptUpdate, "EVP_EncryptUpdate");
+        fns.get(c.EVP_EncryptFinal_ex, "EVP_EncryptFinal_ex");
+        fns.get(c.EVP_DecryptInit_ex, "EVP_DecryptInit_ex");
+        fns.get(c.EVP_DecryptUpdate, "EVP_DecryptUpdate");
+        fns.get(c.EVP_DecryptFinal_ex, "EVP_DecryptFinal_ex");
+        if (!fns.ok()) {
             qDebug() << "SecretProtector: libcrypto lacks a needed function";
             return std::nullopt;
         }

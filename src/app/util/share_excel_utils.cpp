@@ -14,8 +14,8 @@
 
 #include <optional>
 #include <stdexcept>
-#include <type_traits>
 
+#include "common/library_functions.h"
 #include "util/string_extension.h"
 
 namespace {
@@ -46,17 +46,13 @@ const XlsxWriter &xlsxWriter() {
         if (!lib.load())
             return std::nullopt;
         XlsxWriter x{};
-        bool ok = true;
-        const auto get = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
-            ok = ok && fn;
-        };
-        get(x.workbook_new_opt, "workbook_new_opt");
-        get(x.workbook_add_worksheet, "workbook_add_worksheet");
-        get(x.worksheet_write_string, "worksheet_write_string");
-        get(x.worksheet_set_column, "worksheet_set_column");
-        get(x.workbook_close, "workbook_close");
-        return ok ? std::optional<XlsxWriter>(x) : std::nullopt;
+        LibraryFunctions fns(lib);
+        fns.get(x.workbook_new_opt, "workbook_new_opt");
+        fns.get(x.workbook_add_worksheet, "workbook_add_worksheet");
+        fns.get(x.worksheet_write_string, "worksheet_write_string");
+        fns.get(x.worksheet_set_column, "worksheet_set_column");
+        fns.get(x.workbook_close, "workbook_close");
+        return fns.ok() ? std::optional<XlsxWriter>(x) : std::nullopt;
     }();
     if (!api)
         fail(QStringLiteral("the workbook library cannot be loaded"));
