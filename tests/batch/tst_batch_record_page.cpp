@@ -399,7 +399,8 @@ private Q_SLOTS:
         QVERIFY(page);
         press(page);
         settle(100);
-        QCOMPARE(f.toast.shown, QStringList{QStringLiteral("未开启货品总价保留小数，金额需为整数")});
+        QVERIFY2(f.toast.shown == QStringList{QStringLiteral("未开启货品总价保留小数，金额需为整数")},
+                 qPrintable(f.toast.shown.join(QStringLiteral(" | "))));
         QVERIFY(sales().isEmpty());
         QVERIFY(!page->isSaving());
         // Whole yuan goes.
