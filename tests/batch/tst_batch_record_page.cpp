@@ -411,6 +411,9 @@ private Q_SLOTS:
         draft().replaceBatchSaleData({l});
         press(page);
         QTRY_COMPARE(sales().size(), 1);
+        // Its outcome within this case: a reply handled after the page is gone is told by a toast,
+        // which the next case would see.
+        QTRY_VERIFY(!page->isSaving());
     }
 
     // A failure keeps the lines, stamped; an unchanged retry after a transport failure reuses

@@ -313,7 +313,8 @@ private Q_SLOTS:
     void selectAllReachesLaterPages() {
         m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
             const int page = r.queryValue("page").toInt();
-            return FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3)).withDelay(page == 1 ? 0 : 150);
+            // Later pages come slowly enough that "全选" is pressed while they load, even on a busy machine.
+            return FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3)).withDelay(page == 1 ? 0 : 1000);
         });
         BuyerDebtDetailPage *page = open();
         BuyerDebtDetailDebtView *debt = nullptr;
