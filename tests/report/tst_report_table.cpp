@@ -330,6 +330,7 @@ private Q_SLOTS:
         QTest::newRow("font, 1 row") << true << 1;
         QTest::newRow("font, 120 rows") << true << 120;
         QTest::newRow("font, 600 rows") << true << 600;
+        QTest::newRow("font, 6000 rows (two threads)") << true << 6000;
         QTest::newRow("fake, 1200 rows") << false << 1200;
     }
     void cellBuilderWidthsMatchWholeRows() {
@@ -380,6 +381,12 @@ private Q_SLOTS:
                           : i % 37 == 11 ? 253402300799LL + i * 86400 * 400LL
                           : i % 41 == 12 ? -62135596800LL + i
                                          : 1715000000 + i * 3700;
+            // Long tables are metered on two threads: the widest cells late in either half, in
+            // characters met before and in characters met there first.
+            if (rows >= 4000 && i == rows - 3) s.buyer_name = QStringLiteral("张三张三张三张三张三张三张三张三张三张三");
+            if (rows >= 4000 && i == rows - 7) s.note = QStringLiteral("鲜货到请速取谢谢合作鲜货到请速取谢谢合作");
+            if (rows >= 4000 && i == rows / 2 + 100) s.goods_name = QStringLiteral("红富士苹果礼盒装特级红富士苹果礼盒装");
+            if (rows >= 4000 && i == rows / 2 - 100) s.unit_name = QStringLiteral("大号泡沫箱装");
             sales << s;
         }
         UserInfo user;

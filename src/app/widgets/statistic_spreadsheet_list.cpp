@@ -11,7 +11,9 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStaticText>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -362,6 +364,10 @@ void StatisticWidthMeter::setWeight(int weight) {
 }
 
 double StatisticWidthMeter::slowPiece(QStringView text) {
+    if (m_readOnly) {
+        m_deferred = true;
+        return 0;
+    }
     double w = 0;
     if (m_advances) {
         if (!StatisticAdvanceCache::sum(m_advances, text, w)) m_unsummed = true;
@@ -397,6 +403,27 @@ double StatisticWidthMeter::formatted(const QString &stored, QString (*format)(c
     auto &caches = m_view->m_formattedWidths;
     auto cache = std::find_if(caches.begin(), caches.end(),
                               [&](const auto &c) { return c.format == format && c.styleKey == key; });
+    if (m_readOnly) {
+        // The table's cache is read, never added to; what it lacks is kept by this meter.
+        if (cache != caches.end()) {
+            const std::optional<quint64> packed = packedAmount(stored);
+            if (packed) {
+                auto it = std::as_const(cache->packed).find(*packed);
+                if (it != cache->packed.cend() && !std::isnan(it->second)) return it->second;
+            } else {
+                auto it = cache->texts.constFind(stored);
+                if (it != cache->texts.constEnd() && !std::isnan(*it)) return *it;
+            }
+        }
+        auto own = m_ownFormatted.constFind(stored);
+        if (own != m_ownFormatted.constEnd()) return *own;
+        const bool before = m_deferred;
+        m_deferred = false;
+        const double w = piece(format(stored));
+        if (!m_deferred) m_ownFormatted.insert(stored, w);
+        m_deferred = m_deferred || before;
+        return w;
+    }
     if (cache == caches.end()) {
         caches.push_back({format, key, {}, {}});
         cache = caches.end() - 1;
@@ -423,9 +450,18 @@ double StatisticWidthMeter::formatted(const QString &stored, QString (*format)(c
     return w;
 }
 
-double StatisticWidthMeter::shown(const QString &text) { return m_view->m_measurer(m_view->shownText(m_column, text), m_style); }
+double StatisticWidthMeter::shown(const QString &text) {
+    if (m_readOnly) return piece(m_view->shownText(m_column, text));
+    return m_view->m_measurer(m_view->shownText(m_column, text), m_style);
+}
 
-bool StatisticWidthMeter::evenFigures() { return m_view->evenFigures(m_style); }
+bool StatisticWidthMeter::evenFigures() {
+    if (m_readOnly) {
+        const int key = int(m_style.px * 100) * 1000 + m_style.weight;
+        return std::as_const(m_view->m_evenFigures).value(key, false);
+    }
+    return m_view->evenFigures(m_style);
+}
 
 
 // ---------------------------------------------------------------------------------------------
@@ -568,7 +604,7 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
     if (m_args.rowMeter && to > from) {
         meters.reserve(n);
         for (int c = 0; c < n; ++c) meters.push_back(StatisticWidthMeter(this, c));
-        m_args.rowMeter(from, to, meters);
+        meterRows(from, to, meters);
     }
     QList<int> dateLengths;
     const StatisticTableCellData plain;
@@ -617,6 +653,55 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
         }
         m_rowMax[c] = widest;
     }
+}
+
+// The row meter over [from, to). A long run is metered on two threads: the first rows alone,
+// so the caches hold what the rows commonly need, then the rest in two halves, the second on a
+// pool thread, neither adding to the caches; cells that needed to are metered again here after.
+void StatisticSpreadsheetView::meterRows(int from, int to, std::vector<StatisticWidthMeter> &meters) {
+    constexpr int kWarmRows = 512;
+    constexpr int kTwoThreadsFrom = 4000;
+    const bool summed = std::all_of(meters.begin(), meters.end(), [](const auto &m) { return m.m_table; });
+    if (to - from < kTwoThreadsFrom || !summed) {
+        m_args.rowMeter(from, to, meters);
+        return;
+    }
+    const int warmEnd = from + kWarmRows;
+    m_args.rowMeter(from, warmEnd, meters);
+    const int mid = warmEnd + (to - warmEnd) / 2;
+    std::vector<StatisticWidthMeter> other;
+    other.reserve(meters.size());
+    for (int c = 0; c < int(meters.size()); ++c) {
+        other.push_back(StatisticWidthMeter(this, c));
+        other.back().m_readOnly = true;
+        meters[c].m_readOnly = true;
+    }
+    QSemaphore done;
+    const bool started = QThreadPool::globalInstance()->tryStart([&] {
+        m_args.rowMeter(mid, to, other);
+        done.release();
+    });
+    if (started) m_args.rowMeter(warmEnd, mid, meters);
+    for (StatisticWidthMeter &m : meters) m.m_readOnly = false;
+    if (!started) {
+        m_args.rowMeter(warmEnd, to, meters);
+        return;
+    }
+    done.acquire();
+    QList<int> again;
+    for (size_t c = 0; c < meters.size(); ++c) {
+        StatisticWidthMeter &m = meters[c];
+        const StatisticWidthMeter &o = other[c];
+        m.m_ended += o.m_ended;
+        m.m_widest = std::max(m.m_widest, o.m_widest);
+        m.m_whole += o.m_whole;
+        again += m.m_deferredRows;
+        again += o.m_deferredRows;
+        m.m_deferredRows.clear();
+    }
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    for (int row : again) m_args.rowMeter(row, row + 1, meters);
 }
 
 void StatisticSpreadsheetView::syncTabletContentWidths() {

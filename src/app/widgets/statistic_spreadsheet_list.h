@@ -150,9 +150,11 @@ public:
     // Ends the cell of `row`: `width` is its pieces' widths added up.
     void endCell(int row, double width) {
         ++m_ended;
-        if (m_unsummed) m_whole << row;
+        if (m_deferred) m_deferredRows << row;
+        else if (m_unsummed) m_whole << row;
         else if (width > m_widest) m_widest = width;
         m_unsummed = false;
+        m_deferred = false;
     }
 
 private:
@@ -170,6 +172,12 @@ private:
     int m_ended = 0;
     double m_widest = 0;
     QList<int> m_whole;  // rows measured from their built text
+    // Sharing the table's caches with a meter on another thread: nothing is added to them, and
+    // a cell that would need to is left for a later pass on the table's own thread.
+    bool m_readOnly = false;
+    bool m_deferred = false;
+    QList<int> m_deferredRows;
+    QHash<QString, double> m_ownFormatted;  // formatted widths found while read-only
 };
 
 // What a table is built from, with rows addressed by index (the typed front below maps items).
@@ -299,6 +307,7 @@ private:
     StatisticTableCellData buildCell(int row, int column) const;
     void measureRows(int from, int to);
     void measureCells(int from, int to);
+    void meterRows(int from, int to, std::vector<StatisticWidthMeter> &meters);
     StatisticTextStyle measureStyle(int column, const StatisticTableCellData &cell) const;
     bool evenFigures(const StatisticTextStyle &style);
 
