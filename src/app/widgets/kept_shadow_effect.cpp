@@ -48,7 +48,10 @@ void KeptShadowEffect::draw(QPainter *painter) {
     if (m_shadow.isNull() || size != m_forSize || dpr != m_forDpr) {
         QPoint at;
         const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &at, PadToEffectiveBoundingRect);
-        if (source.isNull()) return;
+        if (source.isNull()) {
+            drawSource(painter);
+            return;
+        }
         // The source's alpha moved by the offset, blurred, then filled with the shadow's colour.
         QImage moved(source.size(), QImage::Format_ARGB32_Premultiplied);
         moved.setDevicePixelRatio(source.devicePixelRatio());
