@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "build_settings_values.h"
 #include "engine/api/startup_trace.h"
 #include "first_paint_trace.h"
+#include "first_window_event.h"
 #include "font_warmup.h"
 #include "run_program.h"
 #ifdef _WIN32
@@ -26,7 +28,7 @@
 namespace {
 
 // The program icon, decoded when a platform first asks for a picture of it: the offscreen and
-// some other platforms never do, and none needs it before the first frame is built. Read as PNG
+// some other platforms never do. Read as PNG
 // without sniffing, which would load every image-format plugin.
 class LazyPngIconEngine : public QIconEngine {
 public:
@@ -69,13 +71,21 @@ private:
 
 int main(int argc, char **argv) {
     startup_trace::mark("main");
-    FontWarmup fonts;
     QApplication app(argc, argv);
-    fonts.toolkitReady();
     startup_trace::mark("toolkit");
     QCoreApplication::setOrganizationName(QStringLiteral(MIROLTA_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(MIROLTA_PRODUCT_NAME));
-    QApplication::setWindowIcon(QIcon(new LazyPngIconEngine(QStringLiteral(":/runner/app_icon.png"))));
+
+    // The first screen lays itself out without fonts or pictures. The font list is read on a
+    // worker once the window is on its way to the screen; the icon once the window has painted
+    // (reading an image first scans every image-format plugin).
+    FontWarmup fonts;
+    FirstWindowEvent shown(QEvent::Show, [&fonts] { fonts.start(); });
+    FirstWindowEvent painted(QEvent::Paint, [] {
+        QTimer::singleShot(0, qApp, [] {
+            QApplication::setWindowIcon(QIcon(new LazyPngIconEngine(QStringLiteral(":/runner/app_icon.png"))));
+        });
+    });
 
     FirstPaintTrace trace;
     if (qEnvironmentVariableIsSet("MIROLTA_STARTUP_TRACE"))

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "engine_window.h"
+#include "first_window_event.h"
 #include "common/asset_locator.h"
 #include "run_program.h"
 #include "runner_test_platform.h"
@@ -304,6 +305,34 @@ private Q_SLOTS:
         QCOMPARE(host->isMaximized(), maximized);
         QCOMPARE(host->windowTitle(), QString::fromUtf8("岚舟记账"));
         QCOMPARE(view->geometry(), host->rect());
+    }
+
+    // Start-up work the first frame need not wait for: the Show hook runs once, as the engine
+    // window shows on its first frame (not at Create); the Paint hook once, at the first paint of
+    // a shown window (a hidden widget rendered into a picture does not count).
+    void firstWindowEventsRunOnceAsTheWindowShows() {
+        int shown = 0, painted = 0;
+        FirstWindowEvent onShow(QEvent::Show, [&] { ++shown; });
+        FirstWindowEvent onPaint(QEvent::Paint, [&] { ++painted; });
+        QWidget hidden;
+        hidden.resize(40, 40);
+        hidden.grab();
+        QCOMPARE(painted, 0);
+
+        EngineWindow window(*m_platform, engine::EngineProject{}, fakeFactory());
+        QVERIFY(window.Create("t", {10, 10}, {800, 500}));
+        QCOMPARE(shown, 0);
+        QTRY_VERIFY(hostOf(window.Handle())->isVisible());
+        QCOMPARE(shown, 1);
+        QTRY_COMPARE(painted, 1);
+
+        QWidget other;
+        other.resize(40, 40);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown, 1);
+        QCOMPARE(painted, 1);
     }
 
     void engineWindowFailsWithoutView() {

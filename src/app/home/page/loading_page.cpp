@@ -1,15 +1,16 @@
 #include "home/page/loading_page.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "widgets/entity_palette.h"
 #include "common/asset_locator.h"
 #include "widgets/kit_metrics.h"
-#include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"
 
@@ -53,6 +54,31 @@ private:
     qreal m_imageDpr = 0;
 };
 
+// The card's one line of text. Its row has a fixed height, so laying the card out needs no font:
+// the window maps without waiting for the font configuration, which is read by the time it paints.
+class LoadingTitle : public QWidget {
+public:
+    static constexpr qreal kPx = 16;
+    static constexpr int kWeight = 700;
+
+    explicit LoadingTitle(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("loadingText"));
+        setFixedHeight(qCeil(kPx * 1.5));
+    }
+    QString text() const { return QStringLiteral("正在进入账本"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QFont f = KitMetrics::font(kPx, kWeight);
+        p.setFont(f);
+        p.setPen(entityPalette(this).strongText);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                   QFontMetricsF(f).elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 class LoadingCard : public QWidget {
 public:
     explicit LoadingCard(QWidget *parent) : QWidget(parent) {
@@ -60,11 +86,7 @@ public:
         col->setContentsMargins(24 + kShadowMargin, 24 + kShadowMargin, 24 + kShadowMargin, 24 + kShadowMargin);
         col->setSpacing(12);
         col->addWidget(new RoundedLogo(this), 0, Qt::AlignHCenter);
-        auto *text = new KitText(QStringLiteral("正在进入账本"), 16, 700,
-                                 [](const QWidget *w) { return entityPalette(w).strongText; }, this);
-        text->setObjectName(QStringLiteral("loadingText"));
-        text->setAlignment(Qt::AlignCenter);
-        col->addWidget(text);
+        col->addWidget(new LoadingTitle(this));
     }
 
 protected:
