@@ -491,13 +491,9 @@ void SaleSaveSuccessOverlay::prepareFrames() {
     for (int i = 0; i < m_particles.size(); ++i) particleSprite(i, lay.particleScale, look.deep, dpr);
 }
 
-// The stage between the glow and the card: three widening rings and the burst. Painted on the
-// GUI thread, large thin rings cost several times what they cost elsewhere: the raster engine
-// hands each batch of their many short spans to helper threads and waits for them. Painted from
-// a pool thread into one layer, then drawn in one pass, the stage costs a fraction; with no pool
-// thread free it is painted in place.
-void SaleSaveSuccessOverlay::paintStage(QPainter &p, const QPointF &c, double s, double ripple, double burst,
-                                        const SceneLook &look, const SuccessLayout &lay) {
+// The stage between the glow and the card: three widening rings and the burst, as they stand in
+// this frame. Planned on the GUI thread (the particle pictures are made there), painted anywhere.
+struct SuccessStagePlan {
     struct Ring {
         double radius, width;
         QColor color;
@@ -509,52 +505,15 @@ void SaleSaveSuccessOverlay::paintStage(QPainter &p, const QPointF &c, double s,
         double angle;
         bool turned;
     };
+    QPointF centre;
     QList<Ring> rings;
     QList<Piece> pieces;
     QRectF bounds;
-    if (m_info.scene == SaleSuccessScene::book && ripple > 0 && ripple < 1) {
-        for (int i = 0; i < 3; ++i) {
-            const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
-            if (r <= 0)
-                continue;
-            const Ring ring{(90 + 180 * r) * s, 3 * (1 - r) + 1, withAlpha(look.main, 0.5 * (1 - r))};
-            const double reach = ring.radius + ring.width / 2 + 2;
-            bounds |= QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
-            rings.append(ring);
-        }
-    }
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    for (const BurstParticle &part : m_particles) {
-        const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
-        if (t <= 0 || t >= 1)
-            continue;
-        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
-        QPointF pos;
-        if (part.falls)
-            pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);
-        else
-            pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
-                              std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
-        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep, dpr);
-        const QSizeF half = QSizeF(sprite.size()) / sprite.devicePixelRatio() / 2;
-        Piece piece{&sprite, pos, 1 - t * t, part.spin * t * 57.3, part.kind != BurstParticle::Kind::coin};
-        if (piece.turned) {
-            const double reach = std::hypot(half.width(), half.height()) + 1;
-            bounds |= QRectF(pos.x() - reach, pos.y() - reach, 2 * reach, 2 * reach);
-        } else {
-            // Round: drawn unturned at whole pixels.
-            piece.at = QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height()));
-            bounds |= QRectF(piece.at, 2 * half);
-        }
-        pieces.append(piece);
-    }
-    bounds &= QRectF(rect());
-    if (bounds.isEmpty())
-        return;
-    const auto paint = [&](QPainter &q) {
+
+    void paint(QPainter &q) const {
         q.setRenderHint(QPainter::Antialiasing);
         for (const Ring &ring : rings)
-            fillRing(q, c, ring.radius, ring.width, ring.color);
+            fillRing(q, centre, ring.radius, ring.width, ring.color);
         for (const Piece &piece : pieces) {
             q.save();
             q.setOpacity(q.opacity() * piece.opacity);
@@ -569,51 +528,113 @@ void SaleSaveSuccessOverlay::paintStage(QPainter &p, const QPointF &c, double s,
             }
             q.restore();
         }
-    };
-    if (!paintLayered(p, m_stageLayer, bounds, paint)) {
-        p.save();
-        paint(p);
-        p.restore();
     }
+};
+
+SuccessStagePlan SaleSaveSuccessOverlay::planStage(const QPointF &c, double s, double ripple, double burst,
+                                                   const SceneLook &look, const SuccessLayout &lay, qreal dpr) {
+    SuccessStagePlan plan;
+    plan.centre = c;
+    if (m_info.scene == SaleSuccessScene::book && ripple > 0 && ripple < 1) {
+        for (int i = 0; i < 3; ++i) {
+            const double r = std::clamp(ripple * 1.3 - i * 0.15, 0.0, 1.0);
+            if (r <= 0)
+                continue;
+            const SuccessStagePlan::Ring ring{(90 + 180 * r) * s, 3 * (1 - r) + 1, withAlpha(look.main, 0.5 * (1 - r))};
+            const double reach = ring.radius + ring.width / 2 + 2;
+            plan.bounds |= QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+            plan.rings.append(ring);
+        }
+    }
+    for (const BurstParticle &part : m_particles) {
+        const double t = std::clamp((burst - part.delay) / (1 - part.delay), 0.0, 1.0);
+        if (t <= 0 || t >= 1)
+            continue;
+        const double e = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
+        QPointF pos;
+        if (part.falls)
+            pos = c + QPointF((part.startX + part.spin * 60 * e) * s, (part.startY + part.distance * e) * s + part.drop * t * t);
+        else
+            pos = c + QPointF(std::cos(part.angle) * part.distance * e * s,
+                              std::sin(part.angle) * part.distance * e * s + part.drop * t * t);
+        const QImage &sprite = particleSprite(int(&part - m_particles.constData()), lay.particleScale, look.deep, dpr);
+        const QSizeF half = QSizeF(sprite.size()) / sprite.devicePixelRatio() / 2;
+        SuccessStagePlan::Piece piece{&sprite, pos, 1 - t * t, part.spin * t * 57.3,
+                                      part.kind != BurstParticle::Kind::coin};
+        if (piece.turned) {
+            const double reach = std::hypot(half.width(), half.height()) + 1;
+            plan.bounds |= QRectF(pos.x() - reach, pos.y() - reach, 2 * reach, 2 * reach);
+        } else {
+            // Round: drawn unturned at whole pixels.
+            piece.at = QPointF(std::round(pos.x() - half.width()), std::round(pos.y() - half.height()));
+            plan.bounds |= QRectF(piece.at, 2 * half);
+        }
+        plan.pieces.append(piece);
+    }
+    plan.bounds &= QRectF(rect());
+    return plan;
 }
 
 // Large antialiased shapes cost several times more painted on the GUI thread, where the raster
 // engine hands each batch of their many short spans to helper threads and waits for them. This
-// paints them from a pool thread into `layer` over `area` (in the painter's present coordinates)
-// and draws the layer in one pass at the painter's opacity. False when no pool thread is free:
-// nothing was painted then.
-bool SaleSaveSuccessOverlay::paintLayered(QPainter &p, QImage &layer, const QRectF &area,
-                                          const std::function<void(QPainter &)> &paint) {
+// paints them from a pool thread into `layer` over `area` (in the painter's present coordinates);
+// drawLayer() waits for it and draws the layer in one pass at the painter's opacity, so the GUI
+// thread can paint what lies under the layer meanwhile. Not started when no pool thread is free
+// (nothing was painted then) or when the area is empty (nothing to paint).
+SaleSaveSuccessOverlay::PendingLayer::~PendingLayer() {
+    if (started)
+        done.acquire();
+}
+
+void SaleSaveSuccessOverlay::startLayer(QPainter &p, QImage &layer, const QRectF &area,
+                                        std::function<void(QPainter &)> paint, PendingLayer &pending) {
     const QTransform base = p.transform();
     const QRectF bounds = base.mapRect(area) & QRectF(rect());
-    if (bounds.isEmpty())
-        return true;
+    pending.empty = bounds.isEmpty();
+    if (pending.empty || g_inPlace)
+        return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QPoint origin(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
-    const QSize pixels = QSize(int(std::ceil(bounds.right())) - origin.x() + 1,
-                               int(std::ceil(bounds.bottom())) - origin.y() + 1) * dpr;
+    pending.origin = QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
+    const QSize pixels = QSize(int(std::ceil(bounds.right())) - pending.origin.x() + 1,
+                               int(std::ceil(bounds.bottom())) - pending.origin.y() + 1) * dpr;
     if (layer.size() != pixels || layer.devicePixelRatio() != dpr) {
         layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(dpr);
     }
+    pending.layer = &layer;
+    pending.paint = std::move(paint);
     const QPainter::RenderHints hints = p.renderHints();
-    QSemaphore done;
-    const bool started = !g_inPlace && QThreadPool::globalInstance()->tryStart([&] {
+    const QPoint origin = pending.origin;
+    pending.started = QThreadPool::globalInstance()->tryStart([&pending, &layer, base, hints, origin] {
         layer.fill(Qt::transparent);
         QPainter q(&layer);
         q.setRenderHints(hints);
         q.setTransform(base * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        paint(q);
+        pending.paint(q);
         q.end();
-        done.release();
+        pending.done.release();
     });
-    if (!started)
-        return false;
-    done.acquire();
+}
+
+void SaleSaveSuccessOverlay::drawLayer(QPainter &p, PendingLayer &pending) {
+    if (!pending.started)
+        return;
+    pending.done.acquire();
+    pending.started = false;
     p.save();
     p.resetTransform();
-    p.drawImage(origin, layer);
+    p.drawImage(pending.origin, *pending.layer);
     p.restore();
+}
+
+// Both steps at once. False when no pool thread is free: nothing was painted then.
+bool SaleSaveSuccessOverlay::paintLayered(QPainter &p, QImage &layer, const QRectF &area,
+                                          const std::function<void(QPainter &)> &paint) {
+    PendingLayer pending;
+    startLayer(p, layer, area, paint, pending);
+    if (!pending.started)
+        return pending.empty;
+    drawLayer(p, pending);
     return true;
 }
 
@@ -640,6 +661,15 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
     const double seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
     const double shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
 
+    // The stage (rings and burst) is painted into its layer on a pool thread while the backdrop
+    // and the glow under it are painted here.
+    const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
+    const double s = lay.stageScale;
+    const SuccessStagePlan stage =
+        planStage(c, s, ripple, burst, look, lay, p.device() ? p.device()->devicePixelRatioF() : 1.0);
+    PendingLayer stageLayer;
+    startLayer(p, m_stageLayer, stage.bounds, [&stage](QPainter &q) { stage.paint(q); }, stageLayer);
+
     // Backdrop and flash in one pass over the window: the flash wash laid over the tint.
     {
         const double a1 = 0.42 * backdrop, a2 = flash > 0.001 ? 0.5 * flash : 0.0;
@@ -652,9 +682,6 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         }
     }
 
-    // Stage.
-    const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
-    const double s = lay.stageScale;
     if (glow > 0) {
         // The glow at full strength is drawn once per scene and size; each frame only fades a
         // copy at the present step, which costs far less than a radial gradient over the area.
@@ -665,7 +692,13 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
         p.restore();
     }
-    paintStage(p, c, s, ripple, burst, look, lay);
+    if (stageLayer.started) {
+        drawLayer(p, stageLayer);
+    } else if (!stageLayer.empty) {
+        p.save();
+        stage.paint(p);
+        p.restore();
+    }
 
     // Card.
     if (cardOpacity <= 0)

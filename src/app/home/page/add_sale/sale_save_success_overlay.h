@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QSemaphore>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 
 class QTimer;
 struct SceneLook;
+struct SuccessStagePlan;
 
 enum class SaleSuccessScene { book, repay };
 
@@ -130,11 +132,26 @@ private:
     const QImage &glowAt(int full, int step, const SceneLook &look);
     QRectF cardRect(const SuccessLayout &lay) const;
     const QPixmap &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
-    void paintStage(QPainter &p, const QPointF &c, double s, double ripple, double burst, const SceneLook &look,
-                    const SuccessLayout &lay);
+    SuccessStagePlan planStage(const QPointF &c, double s, double ripple, double burst, const SceneLook &look,
+                               const SuccessLayout &lay, qreal dpr);
     static void paintCardHalo(QPainter &p, const QRectF &card, const SceneLook &look);
     QColor faceColor(const SceneLook &look) const;
     static void paintCardFace(QPainter &p, const QRectF &card, const QColor &face);
+    struct PendingLayer {
+        PendingLayer() = default;
+        PendingLayer(const PendingLayer &) = delete;
+        PendingLayer &operator=(const PendingLayer &) = delete;
+        ~PendingLayer();
+        QSemaphore done;
+        std::function<void(QPainter &)> paint;
+        QImage *layer = nullptr;
+        QPoint origin;
+        bool started = false;
+        bool empty = false;
+    };
+    void startLayer(QPainter &p, QImage &layer, const QRectF &area, std::function<void(QPainter &)> paint,
+                    PendingLayer &pending);
+    void drawLayer(QPainter &p, PendingLayer &pending);
     bool paintLayered(QPainter &p, QImage &layer, const QRectF &area, const std::function<void(QPainter &)> &paint);
 
     static constexpr int kGlowSteps = 20;
