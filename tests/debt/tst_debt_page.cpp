@@ -160,6 +160,27 @@ private Q_SLOTS:
         QVERIFY(page->tabView()->isBuilt(0) && !page->tabView()->isBuilt(1));
     }
 
+    // A reload that replaces the tabs while a money tab's first page is on its way: the old view
+    // is gone when the reply comes, and the reply changes nothing.
+    void tabsReplacedWhileAMoneyTabLoads() {
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 2, 1, "10", "5", "8")));
+        m_env.api->on("borrow_list", FakeApi::ok(DebtSamples::borrowPage(1)));
+        m_env.api->hold("borrow_list");
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->tabLabels().size(), 3);
+        page->tabStrip()->setCurrentIndex(2);
+        QTRY_COMPARE(m_env.api->heldCount("borrow_list"), 1);
+        QPointer<QWidget> oldTab = page->tabView()->viewAt(2);
+        QVERIFY(oldTab);
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "5", "8")));
+        (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"预存", "借款"}));
+        QTRY_VERIFY(!oldTab);
+        m_env.api->release("borrow_list");
+        m_env.settle(300);
+        QCOMPARE(page->tabStrip()->currentIndex(), 0);
+    }
+
     // A tab change eases the segments' colours over: not at once, but it ends on the chosen look.
     void tabStripColoursEaseToTheChosenTab() {
         DebtTabStrip strip({QStringLiteral("欠账"), QStringLiteral("预存"), QStringLiteral("借款")}, false);

@@ -248,12 +248,15 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
     };
     source.isLoaded = [self] { return self && self->m_ownLoaded; };
     source.load = [c, self, prepay](JsonValue &params) -> QCoro::Task<bool> {
+        // The binding, and this lambda with what it holds, can be gone by the time the reply
+        // comes (a reload that changes the tabs deletes the view): keep the guard in the frame.
+        const QPointer<BuyerDebtMoneyTabView> view = self;
         QCoro::Task<bool> running = prepay ? c->notifier(PrepayProvider::prepayListState).reqPrepayList(params, false)
                                            : c->notifier(BorrowProvider::borrowListState).fetchBorrowList(params, false);
         const bool ok = co_await std::move(running);
-        if (ok && self) {
-            self->m_ownLoaded = true;
-            self->sync();
+        if (ok && view) {
+            view->m_ownLoaded = true;
+            view->sync();
         }
         co_return ok;
     };
