@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "common/mo_storage.h"
@@ -498,16 +499,24 @@ private Q_SLOTS:
     // frame is painted in place and looks the same, the card entering and in place.
     void overlayPaintsTheSameWithoutAFreePoolThread_data() {
         QTest::addColumn<double>("ms");
-        QTest::newRow("card entering, rings and burst") << 330.0;
-        QTest::newRow("card in place, rings and burst") << 700.0;
+        QTest::addColumn<SaleSuccessScene>("scene");
+        QTest::newRow("card entering, rings and burst") << 330.0 << SaleSuccessScene::book;
+        QTest::newRow("card in place, rings and burst") << 700.0 << SaleSuccessScene::book;
+        QTest::newRow("seal stamped, large and turned") << 800.0 << SaleSuccessScene::book;
+        QTest::newRow("repayment card rising") << 250.0 << SaleSuccessScene::repay;
+        QTest::newRow("repayment seal stamped") << 800.0 << SaleSuccessScene::repay;
+        QTest::newRow("fading out") << 1800.0 << SaleSuccessScene::book;
     }
     void overlayPaintsTheSameWithoutAFreePoolThread() {
         QFETCH(double, ms);
+        QFETCH(SaleSuccessScene, scene);
         QWidget window;
         window.resize(1280, 720);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, 88.5));
+        SaleSaveSuccessInfo info = SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, 88.5);
+        info.scene = scene;
+        showSaleSaveSuccessOn(&window, info);
         QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
         QTRY_VERIFY(o && o->isInserted());
         o->advance(ms);
@@ -527,6 +536,30 @@ private Q_SLOTS:
         // Compositing a layer rounds a level or a few apart; a shape missing or misplaced is far more.
         QVERIFY2(most <= 8, qPrintable(QString::number(most)));
         o->dismissNow();
+    }
+
+    // Qt's raster helpers run in the global pool; the show's layers take two of its threads each
+    // frame, so it lends the pool two more while it runs, and only then.
+    void overlayLendsThePoolItsLayerThreads() {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int base = pool->maxThreadCount();
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 1.0));
+        QPointer<SaleSaveSuccessOverlay> first = SaleSaveSuccessOverlay::active();
+        QTRY_VERIFY(first && first->isInserted());
+        QCOMPARE(pool->maxThreadCount(), base + 2);
+        // Replaced by a newer show: the lent threads are not counted twice once the first is gone.
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 2.0));
+        QPointer<SaleSaveSuccessOverlay> second = SaleSaveSuccessOverlay::active();
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(second && second->isInserted());
+        QCOMPARE(pool->maxThreadCount(), base + 2);
+        second->advance(SaleSaveSuccessOverlay::kDurationMs);
+        QTRY_VERIFY(!second);
+        QCOMPARE(pool->maxThreadCount(), base);
     }
 
     void overlayTapDuringFadeEndsAtOnce() {

@@ -125,6 +125,11 @@ double interval(double v, double begin, double end, QEasingCurve::Type type) {
     return QEasingCurve(type).valueForProgress(t);
 }
 
+// Qt's raster engine hands the spans of large fills to the global pool and waits for them. The
+// show's two layers are painted there each frame, so while it runs the pool gets two threads more:
+// on a machine with few cores the layers would otherwise take the threads the GUI thread waits for.
+constexpr int kLayerThreads = 2;
+
 QPointer<SaleSaveSuccessOverlay> g_active;
 bool g_manual = false;
 bool g_inPlace = false;
@@ -230,6 +235,15 @@ SaleSaveSuccessOverlay::SaleSaveSuccessOverlay(QWidget *window, const SaleSaveSu
 SaleSaveSuccessOverlay::~SaleSaveSuccessOverlay() {
     if (m_window)
         m_window->removeEventFilter(this);
+    holdLayerThreads(false);
+}
+
+void SaleSaveSuccessOverlay::holdLayerThreads(bool hold) {
+    if (hold == m_layerThreads)
+        return;
+    m_layerThreads = hold;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(pool->maxThreadCount() + (hold ? kLayerThreads : -kLayerThreads));
 }
 
 void SaleSaveSuccessOverlay::insert() {
@@ -243,6 +257,7 @@ void SaleSaveSuccessOverlay::insert() {
 
 void SaleSaveSuccessOverlay::start() {
     m_particles = BurstParticle::generate(m_info.scene);
+    holdLayerThreads(true);
     prepareFrames();
     m_timer = new QTimer(this);
     m_timer->setInterval(16);
@@ -325,6 +340,7 @@ void SaleSaveSuccessOverlay::done() {
     if (m_removed)
         return;
     m_removed = true;
+    holdLayerThreads(false);
     if (g_active == this)
         g_active = nullptr;
     hide();
@@ -416,7 +432,7 @@ void SaleSaveSuccessOverlay::paintCardFace(QPainter &p, const QRectF &card, cons
     p.drawRoundedRect(card, 24, 24);
 }
 
-const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const SceneLook &look, qreal dpr) {
+const QImage &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const SceneLook &look, qreal dpr) {
     const QColor surface = entityPalette(this).surface;
     const QList<double> key{card.left(), card.top(), card.width(), card.height(), dpr, double(surface.rgba()),
                             double(look.main.rgba()), double(look.accent.rgba())};
@@ -426,8 +442,8 @@ const QPixmap &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const Sce
     // Drawn at the card's own fraction of a pixel, so the picture lands where the shapes would.
     const QPointF origin(card.left() - kCardMargin, card.top() - kCardMargin);
     const QSize size = (QSizeF(card.width() + 2 * kCardMargin, card.height() + 2 * kCardMargin) * dpr).toSize() + QSize(2, 2);
-    const auto canvas = [&](QPixmap &pm) {
-        pm = QPixmap(size);
+    const auto canvas = [&](QImage &pm) {
+        pm = QImage(size, QImage::Format_ARGB32_Premultiplied);
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);
     };
@@ -627,131 +643,91 @@ void SaleSaveSuccessOverlay::drawLayer(QPainter &p, PendingLayer &pending) {
     p.restore();
 }
 
-// Both steps at once. False when no pool thread is free: nothing was painted then.
-bool SaleSaveSuccessOverlay::paintLayered(QPainter &p, QImage &layer, const QRectF &area,
-                                          const std::function<void(QPainter &)> &paint) {
-    PendingLayer pending;
-    startLayer(p, layer, area, paint, pending);
-    if (!pending.started)
-        return pending.empty;
-    drawLayer(p, pending);
-    return true;
-}
+// The card and all on it as it stands in this frame: planned on the GUI thread (palette, fonts,
+// pictures, the counter's text), painted anywhere, in window coordinates.
+struct SuccessCardPlan {
+    QPointF centre;
+    bool book = true;
+    double turn = 0;  // degrees, the book scene
+    double rise = 0;  // pixels below its place, the repay scene
+    double scale = 1;
+    double opacity = 1;
+    QRectF card;
+    SceneLook look;
+    double glow = 0;
+    // In place the halo and face are pictures; turned or scaled, the shapes themselves cost less
+    // than turning pictures.
+    const QImage *halo = nullptr;
+    const QImage *face = nullptr;
+    QColor faceColor;
+    double markSize = 68;
+    double ripple = 0, checkCircle = 0, checkStroke = 0;
+    QFont markFont;
+    QString title;
+    QFont titleFont;
+    double titleSize = 18;
+    QColor strongText, mutedText;
+    double amountU = 0, shimmer = 0, amountSize = 34;
+    QString amountText;
+    QFont amountFont;
+    QColor amountColor;
+    QString subtitle;
+    QFont subtitleFont;
+    double seal = 0, sealSize = 64;
+    QString sealText;
+    QFont sealFont;
 
-void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
-    const double v = m_value;
-    const SceneLook look = lookOf(m_info.scene);
-    const SuccessLayout lay = SuccessLayout::of(size());
-    const auto pal = entityPalette(this);
-    const bool book = m_info.scene == SaleSuccessScene::book;
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(overlayOpacity(v));
-
-    const double backdrop = interval(v, 0, 0.14, QEasingCurve::OutQuad);
-    const double flash = std::pow(1 - interval(v, 0, 0.16, QEasingCurve::OutQuad), 2);
-    const double cardOpacity = interval(v, 0.02, 0.18, QEasingCurve::OutQuad);
-    const double cardScale = 0.62 + 0.38 * interval(v, 0.02, 0.28, QEasingCurve::OutElastic);
-    const double cardRotate = -0.08 * (1 - interval(v, 0.02, 0.24, QEasingCurve::OutBack));
-    const double checkCircle = interval(v, 0.06, 0.26, QEasingCurve::OutElastic);
-    const double glow = interval(v, 0.08, 0.70, QEasingCurve::OutQuad);
-    const double burst = interval(v, 0.10, 0.78, QEasingCurve::OutCubic);
-    const double ripple = interval(v, 0.12, 0.62, QEasingCurve::OutQuad);
-    const double checkStroke = interval(v, 0.16, 0.34, QEasingCurve::OutCubic);
-    const double amountU = interval(v, 0.18, 0.34, QEasingCurve::OutCubic);
-    const double seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
-    const double shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
-
-    // The stage (rings and burst) is painted into its layer on a pool thread while the backdrop
-    // and the glow under it are painted here.
-    const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
-    const double s = lay.stageScale;
-    const SuccessStagePlan stage =
-        planStage(c, s, ripple, burst, look, lay, p.device() ? p.device()->devicePixelRatioF() : 1.0);
-    PendingLayer stageLayer;
-    startLayer(p, m_stageLayer, stage.bounds, [&stage](QPainter &q) { stage.paint(q); }, stageLayer);
-
-    // Backdrop and flash in one pass over the window: the flash wash laid over the tint.
-    {
-        const double a1 = 0.42 * backdrop, a2 = flash > 0.001 ? 0.5 * flash : 0.0;
-        const double a = a1 + a2 * (1 - a1);
-        if (a > 0) {
-            const QColor s1 = pal.shadow, s2 = look.flash;
-            const auto mix = [&](double c1, double c2) { return (c1 * a1 * (1 - a2) + c2 * a2) / a; };
-            p.fillRect(rect(), QColor::fromRgbF(mix(s1.redF(), s2.redF()), mix(s1.greenF(), s2.greenF()),
-                                                mix(s1.blueF(), s2.blueF()), a));
-        }
+    QTransform transform() const {
+        QTransform t = QTransform::fromTranslate(centre.x(), centre.y());
+        if (book)
+            t.rotate(turn);
+        else
+            t.translate(0, rise);
+        t.scale(scale, scale);
+        return t;
     }
-
-    if (glow > 0) {
-        // The glow at full strength is drawn once per scene and size; each frame only fades a
-        // copy at the present step, which costs far less than a radial gradient over the area.
-        const int full = int(std::ceil(220 * s));
-        const QImage &grown = glowAt(full, int(std::lround(glow * kGlowSteps)), look);
-        p.save();
-        p.setOpacity(p.opacity() * glow);
-        p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
-        p.restore();
+    QPointF sealCentre() const {
+        return {card.right() - sealSize * 0.55 - 8, card.bottom() - sealSize * 0.55 - 8};
     }
-    if (stageLayer.started) {
-        drawLayer(p, stageLayer);
-    } else if (!stageLayer.empty) {
-        p.save();
-        stage.paint(p);
-        p.restore();
-    }
+    // Where its shapes and mark paint in the window: the card and the halo's margin.
+    QRectF bounds(int margin) const { return transform().mapRect(card.adjusted(-margin, -margin, margin, margin)); }
 
-    // Card.
-    if (cardOpacity <= 0)
-        return;
-    const QRectF card = cardRect(lay);
-    const double cardW = card.width();
-    const double markSize = lay.tablet ? 88 : 68;
-    p.save();
-    p.translate(width() / 2.0, height() / 2.0);
-    p.setOpacity(overlayOpacity(v) * cardOpacity);
-    if (book)
-        p.rotate(cardRotate * 57.2958);
-    else
-        p.translate(0, 40 * (1 - cardOpacity));
-    p.scale(cardScale, cardScale);
-    // The outline's strength follows the glow, so it is drawn every frame over the pictures.
-    const auto outline = [&](QPainter &q) {
-        q.setBrush(Qt::NoBrush);
-        q.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
-        q.drawRoundedRect(card, 24, 24);
-    };
-    const QRectF reach = card.adjusted(-kCardMargin, -kCardMargin, kCardMargin, kCardMargin);
-    if (cardScale == 1 && (!book || cardRotate == 0)) {
-        // In place: halo and face are pictures drawn at full strength, the halo faded with the glow.
-        const QPixmap &face = cardPicture(card, look, p.device() ? p.device()->devicePixelRatioF() : 1.0);
-        const QPointF faceAt(card.left() - kCardMargin, card.top() - kCardMargin);
+    void begin(QPainter &p) const {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(transform(), true);
+        p.setOpacity(opacity);
+    }
+    // The card's shapes and its mark (painted anywhere), then what is written on it, the seal
+    // stamped over the texts (painted on the GUI thread, whose fonts are loaded: a pool thread
+    // would load its own first).
+    void paintBase(QPainter &p, int margin) const;
+    void paintTop(QPainter &p) const;
+};
+
+void SuccessCardPlan::paintBase(QPainter &p, int margin) const {
+    begin(p);
+    if (face) {
+        const QPointF faceAt(card.left() - margin, card.top() - margin);
         if (glow > 0.01) {
             p.save();
             p.setOpacity(p.opacity() * glow);
-            p.drawPixmap(faceAt, m_cardHalo);
+            p.drawImage(faceAt, *halo);
             p.restore();
         }
-        p.drawPixmap(faceAt, face);
-        if (!paintLayered(p, m_cardLayer, reach, outline))
-            outline(p);
+        p.drawImage(faceAt, *face);
     } else {
-        // Turned or scaled while it enters: the shapes themselves cost less than turning pictures,
-        // and painted into a layer away from the GUI thread less again (see paintLayered).
-        const QColor face = faceColor(look);
-        const auto shapes = [&](QPainter &q) {
-            if (glow > 0.01) {
-                q.save();
-                q.setOpacity(q.opacity() * glow);
-                paintCardHalo(q, card, look);
-                q.restore();
-            }
-            paintCardFace(q, card, face);
-            outline(q);
-        };
-        if (!paintLayered(p, m_cardLayer, reach, shapes))
-            shapes(p);
+        if (glow > 0.01) {
+            p.save();
+            p.setOpacity(p.opacity() * glow);
+            SaleSaveSuccessOverlay::paintCardHalo(p, card, look);
+            p.restore();
+        }
+        SaleSaveSuccessOverlay::paintCardFace(p, card, faceColor);
     }
+    // The outline's strength follows the glow, so it is drawn every frame over the pictures.
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withAlpha(look.main, 0.15 + 0.35 * glow), 1.2));
+    p.drawRoundedRect(card, 24, 24);
 
     // Mark.
     const QPointF mc(0, card.top() + 28 + markSize / 2);
@@ -796,37 +772,35 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             p.setPen(QPen(look.accent, 3, Qt::SolidLine, Qt::RoundCap));
             const QRectF arc(mc.x() - markSize / 2 - 4, mc.y() - markSize / 2 - 4, markSize + 8, markSize + 8);
             p.drawArc(arc, 90 * 16, int(-360 * 16 * checkStroke));
-            p.setPen(withAlpha(Qt::white, checkStroke));
-            p.setFont(KitMetrics::font(markSize * 0.45, 800));
-            p.drawText(QRectF(mc.x() - markSize / 2, mc.y() - markSize / 2, markSize, markSize), Qt::AlignCenter,
-                       QStringLiteral("¥"));
         }
     }
+}
+
+void SuccessCardPlan::paintTop(QPainter &p) const {
+    begin(p);
+    if (!book && checkStroke > 0) {
+        p.setPen(withAlpha(Qt::white, checkStroke));
+        p.setFont(markFont);
+        p.drawText(QRectF(-markSize / 2, card.top() + 28, markSize, markSize), Qt::AlignCenter, QStringLiteral("¥"));
+    }
     // Title, amount, subtitle.
-    double y = mc.y() + markSize / 2 + 14;
-    p.setPen(pal.strongText);
-    p.setFont(KitMetrics::font(lay.titleSize, 800));
-    p.drawText(QRectF(card.left() + 16, y, cardW - 32, lay.titleSize * 1.4), Qt::AlignCenter, m_info.title);
-    y += lay.titleSize * 1.4 + 8;
-    const QRectF amountRect(card.left() + 16, y, cardW - 32, lay.amountSize * 1.25);
+    const double cardW = card.width();
+    double y = card.top() + 28 + markSize + 14;
+    p.setPen(strongText);
+    p.setFont(titleFont);
+    p.drawText(QRectF(card.left() + 16, y, cardW - 32, titleSize * 1.4), Qt::AlignCenter, title);
+    y += titleSize * 1.4 + 8;
+    const QRectF amountRect(card.left() + 16, y, cardW - 32, amountSize * 1.25);
     if (amountU > 0) {
-        double shown = m_info.amount;
-        if (!AnimatedCounterText::reducedMotion() && m_amountStartMs >= 0) {
-            const double t = std::clamp((m_totalElapsed - m_amountStartMs) / 1080.0, 0.0, 1.0);
-            shown = m_info.amount * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-        }
-        const QString text = QStringLiteral("¥") + AnimatedCounterText::formatAmount(shown);
-        QFont af = KitMetrics::font(lay.amountSize * (0.9 + 0.1 * amountU), 800);
-        const double aw = QFontMetricsF(af).horizontalAdvance(text);
+        QFont af = amountFont;
+        const double aw = QFontMetricsF(af).horizontalAdvance(amountText);
         if (aw > amountRect.width() && aw > 0)
             af.setPixelSize(std::max(1, int(af.pixelSize() * amountRect.width() / aw)));
         p.save();
         p.setOpacity(p.opacity() * amountU);
         p.setFont(af);
-        p.setPen(look.deep);
-        if (entityIsDark(this))
-            p.setPen(look.accent);
-        p.drawText(amountRect, Qt::AlignCenter, text);
+        p.setPen(amountColor);
+        p.drawText(amountRect, Qt::AlignCenter, amountText);
         if (shimmer > 0 && shimmer < 1) {
             const double bx = amountRect.left() + amountRect.width() * (shimmer * 1.4 - 0.2);
             QLinearGradient band(bx - 30, 0, bx + 30, 0);
@@ -835,24 +809,23 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             band.setColorAt(1, withAlpha(Qt::white, 0));
             p.setPen(QPen(QBrush(band), 0));
             p.setClipRect(QRectF(bx - 30, amountRect.top(), 60, amountRect.height()), Qt::IntersectClip);
-            p.drawText(amountRect, Qt::AlignCenter, text);
+            p.drawText(amountRect, Qt::AlignCenter, amountText);
         }
         p.restore();
     }
-    y += lay.amountSize * 1.25 + 8;
-    const QString sub = m_info.subtitle();
-    if (!sub.isEmpty()) {
-        p.setPen(pal.mutedText);
-        p.setFont(KitMetrics::font(lay.tablet ? 15 : 13, 500));
+    y += amountSize * 1.25 + 8;
+    if (!subtitle.isEmpty()) {
+        p.setPen(mutedText);
+        p.setFont(subtitleFont);
         p.drawText(QRectF(card.left() + 20, y, cardW - 40, 22), Qt::AlignCenter,
-                   QFontMetricsF(p.font()).elidedText(sub, Qt::ElideRight, cardW - 40));
+                   QFontMetricsF(p.font()).elidedText(subtitle, Qt::ElideRight, cardW - 40));
     }
     // Seal, stamped into the lower right corner.
     if (seal > 0) {
-        const double ss = lay.sealSize;
+        const double ss = sealSize;
         const double grow = 1.55 - 0.55 * seal;
         p.save();
-        p.translate(card.right() - ss * 0.55 - 8, card.bottom() - ss * 0.55 - 8);
+        p.translate(sealCentre());
         p.rotate((-0.55 * (1 - seal) - 0.2) * 57.3);
         p.scale(grow, grow);
         p.setOpacity(p.opacity() * std::clamp(seal, 0.0, 1.0) * 0.9);
@@ -874,14 +847,138 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             const double a = i * M_PI / 4;
             p.drawEllipse(QPointF(std::cos(a) * (ss / 2 - 10), std::sin(a) * (ss / 2 - 10)), 1.3, 1.3);
         }
-        QFont sf = KitMetrics::font(ss * 0.24, 900);
-        const double sw = QFontMetricsF(sf).horizontalAdvance(m_info.sealText);
+        QFont sf = sealFont;
+        const double sw = QFontMetricsF(sf).horizontalAdvance(sealText);
         if (sw > ss - 22 && sw > 0)
             sf.setPixelSize(std::max(1, int(sf.pixelSize() * (ss - 22) / sw)));
         p.setFont(sf);
         p.setPen(look.seal);
-        p.drawText(sr, Qt::AlignCenter, m_info.sealText);
+        p.drawText(sr, Qt::AlignCenter, sealText);
         p.restore();
     }
+}
+
+void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
+    const double v = m_value;
+    const SceneLook look = lookOf(m_info.scene);
+    const SuccessLayout lay = SuccessLayout::of(size());
+    const auto pal = entityPalette(this);
+    const bool book = m_info.scene == SaleSuccessScene::book;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(overlayOpacity(v));
+
+    const double backdrop = interval(v, 0, 0.14, QEasingCurve::OutQuad);
+    const double flash = std::pow(1 - interval(v, 0, 0.16, QEasingCurve::OutQuad), 2);
+    const double cardOpacity = interval(v, 0.02, 0.18, QEasingCurve::OutQuad);
+    const double cardScale = 0.62 + 0.38 * interval(v, 0.02, 0.28, QEasingCurve::OutElastic);
+    const double cardRotate = -0.08 * (1 - interval(v, 0.02, 0.24, QEasingCurve::OutBack));
+    const double glow = interval(v, 0.08, 0.70, QEasingCurve::OutQuad);
+    const double burst = interval(v, 0.10, 0.78, QEasingCurve::OutCubic);
+    const double ripple = interval(v, 0.12, 0.62, QEasingCurve::OutQuad);
+
+    // The stage (rings and burst) and the card are each painted into a layer on a pool thread
+    // while the backdrop and the glow under them are painted here.
+    const QPointF c(width() / 2.0, height() / 2.0 - 24 * lay.stageScale);
+    const double s = lay.stageScale;
+    const SuccessStagePlan stage = planStage(c, s, ripple, burst, look, lay, dpr);
+    PendingLayer stageLayer;
+    startLayer(p, m_stageLayer, stage.bounds, [&stage](QPainter &q) { stage.paint(q); }, stageLayer);
+    std::optional<SuccessCardPlan> card;
+    if (cardOpacity > 0) {
+        card = SuccessCardPlan{};
+        SuccessCardPlan &k = *card;
+        k.centre = QPointF(width() / 2.0, height() / 2.0);
+        k.book = book;
+        k.turn = cardRotate * 57.2958;
+        k.rise = 40 * (1 - cardOpacity);
+        k.scale = cardScale;
+        k.opacity = overlayOpacity(v) * cardOpacity;
+        k.card = cardRect(lay);
+        k.look = look;
+        k.glow = glow;
+        if (cardScale == 1 && (!book || cardRotate == 0)) {
+            k.face = &cardPicture(k.card, look, dpr);
+            k.halo = &m_cardHalo;
+        }
+        k.faceColor = faceColor(look);
+        k.markSize = lay.tablet ? 88 : 68;
+        k.ripple = ripple;
+        k.checkCircle = interval(v, 0.06, 0.26, QEasingCurve::OutElastic);
+        k.checkStroke = interval(v, 0.16, 0.34, QEasingCurve::OutCubic);
+        k.markFont = KitMetrics::font(k.markSize * 0.45, 800);
+        k.title = m_info.title;
+        k.titleFont = KitMetrics::font(lay.titleSize, 800);
+        k.titleSize = lay.titleSize;
+        k.strongText = pal.strongText;
+        k.mutedText = pal.mutedText;
+        k.amountU = interval(v, 0.18, 0.34, QEasingCurve::OutCubic);
+        k.shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
+        k.amountSize = lay.amountSize;
+        if (k.amountU > 0) {
+            double shown = m_info.amount;
+            if (!AnimatedCounterText::reducedMotion() && m_amountStartMs >= 0) {
+                const double t = std::clamp((m_totalElapsed - m_amountStartMs) / 1080.0, 0.0, 1.0);
+                shown = m_info.amount * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+            }
+            k.amountText = QStringLiteral("¥") + AnimatedCounterText::formatAmount(shown);
+            k.amountFont = KitMetrics::font(lay.amountSize * (0.9 + 0.1 * k.amountU), 800);
+            k.amountColor = entityIsDark(this) ? look.accent : look.deep;
+        }
+        k.subtitle = m_info.subtitle();
+        k.subtitleFont = KitMetrics::font(lay.tablet ? 15 : 13, 500);
+        k.seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
+        k.sealSize = lay.sealSize;
+        k.sealText = m_info.sealText;
+        k.sealFont = KitMetrics::font(lay.sealSize * 0.24, 900);
+    }
+    PendingLayer cardLayer;
+    if (card)
+        startLayer(p, m_cardLayer, card->bounds(kCardMargin), [&card](QPainter &q) { card->paintBase(q, kCardMargin); },
+                   cardLayer);
+
+    // Backdrop and flash in one pass over the window: the flash wash laid over the tint.
+    {
+        const double a1 = 0.42 * backdrop, a2 = flash > 0.001 ? 0.5 * flash : 0.0;
+        const double a = a1 + a2 * (1 - a1);
+        if (a > 0) {
+            const QColor s1 = pal.shadow, s2 = look.flash;
+            const auto mix = [&](double c1, double c2) { return (c1 * a1 * (1 - a2) + c2 * a2) / a; };
+            p.fillRect(rect(), QColor::fromRgbF(mix(s1.redF(), s2.redF()), mix(s1.greenF(), s2.greenF()),
+                                                mix(s1.blueF(), s2.blueF()), a));
+        }
+    }
+
+    if (glow > 0) {
+        // The glow at full strength is drawn once per scene and size; each frame only fades a
+        // copy at the present step, which costs far less than a radial gradient over the area.
+        const int full = int(std::ceil(220 * s));
+        const QImage &grown = glowAt(full, int(std::lround(glow * kGlowSteps)), look);
+        p.save();
+        p.setOpacity(p.opacity() * glow);
+        p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
+        p.restore();
+    }
+    if (stageLayer.started) {
+        drawLayer(p, stageLayer);
+    } else if (!stageLayer.empty) {
+        p.save();
+        stage.paint(p);
+        p.restore();
+    }
+
+    if (!card)
+        return;
+    // The card's layer holds its own strength.
+    p.setOpacity(1);
+    if (cardLayer.started) {
+        drawLayer(p, cardLayer);
+    } else if (!cardLayer.empty) {
+        p.save();
+        card->paintBase(p, kCardMargin);
+        p.restore();
+    }
+    p.save();
+    card->paintTop(p);
     p.restore();
 }

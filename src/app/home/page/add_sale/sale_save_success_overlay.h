@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 #include <QSemaphore>
 #include <QString>
@@ -19,6 +18,7 @@
 class QTimer;
 struct SceneLook;
 struct SuccessStagePlan;
+struct SuccessCardPlan;
 
 enum class SaleSuccessScene { book, repay };
 
@@ -128,12 +128,14 @@ private:
     void runTo(double target, double ms, int curve);
     void applyReducedMotion();
     void prepareFrames();
+    void holdLayerThreads(bool hold);
     const QImage &particleSprite(int index, double scale, const QColor &deep, qreal dpr);
     const QImage &glowAt(int full, int step, const SceneLook &look);
     QRectF cardRect(const SuccessLayout &lay) const;
-    const QPixmap &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
+    const QImage &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
     SuccessStagePlan planStage(const QPointF &c, double s, double ripple, double burst, const SceneLook &look,
                                const SuccessLayout &lay, qreal dpr);
+    friend struct SuccessCardPlan;
     static void paintCardHalo(QPainter &p, const QRectF &card, const SceneLook &look);
     QColor faceColor(const SceneLook &look) const;
     static void paintCardFace(QPainter &p, const QRectF &card, const QColor &face);
@@ -152,7 +154,6 @@ private:
     void startLayer(QPainter &p, QImage &layer, const QRectF &area, std::function<void(QPainter &)> paint,
                     PendingLayer &pending);
     void drawLayer(QPainter &p, PendingLayer &pending);
-    bool paintLayered(QPainter &p, QImage &layer, const QRectF &area, const std::function<void(QPainter &)> &paint);
 
     static constexpr int kGlowSteps = 20;
     static constexpr int kCardMargin = 16;
@@ -169,8 +170,8 @@ private:
     QList<QImage> m_sprites;
     double m_spriteScale = 0;
     qreal m_spriteDpr = 0;
-    QPixmap m_cardHalo;
-    QPixmap m_cardFace;
+    QImage m_cardHalo;
+    QImage m_cardFace;
     QImage m_stageLayer;
     QImage m_cardLayer;
     QList<double> m_cardKey;
@@ -190,4 +191,5 @@ private:
     bool m_removed = false;
     bool m_reducedApplied = false;
     bool m_sealFeedback = false;
+    bool m_layerThreads = false;
 };
