@@ -464,6 +464,8 @@ const QImage &SaleSaveSuccessOverlay::cardPicture(const QRectF &card, const Scen
     return m_cardFace;
 }
 
+QFont SaleSaveSuccessOverlay::sealFont(const SuccessLayout &lay) { return KitMetrics::font(lay.sealSize * 0.24, 900); }
+
 QRectF SaleSaveSuccessOverlay::cardRect(const SuccessLayout &lay) const {
     const double cardW = std::min(lay.cardMaxWidth, width() - 32.0);
     const double markSize = lay.tablet ? 88 : 68;
@@ -505,6 +507,8 @@ void SaleSaveSuccessOverlay::prepareFrames() {
     const qreal dpr = devicePixelRatioF();
     cardPicture(cardRect(lay), look, dpr);
     for (int i = 0; i < m_particles.size(); ++i) particleSprite(i, lay.particleScale, look.deep, dpr);
+    // The seal's heavy face is read now, while the frame is a plain wash, not when it is stamped.
+    QFontMetricsF(sealFont(lay)).horizontalAdvance(m_info.sealText);
 }
 
 // The stage between the glow and the card: three widening rings and the burst, as they stand in
@@ -930,7 +934,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         k.seal = interval(v, 0.38, 0.58, QEasingCurve::OutBack);
         k.sealSize = lay.sealSize;
         k.sealText = m_info.sealText;
-        k.sealFont = KitMetrics::font(lay.sealSize * 0.24, 900);
+        k.sealFont = sealFont(lay);
     }
     PendingLayer cardLayer;
     if (card)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -132,6 +133,7 @@ private:
     const QImage &particleSprite(int index, double scale, const QColor &deep, qreal dpr);
     const QImage &glowAt(int full, int step, const SceneLook &look);
     QRectF cardRect(const SuccessLayout &lay) const;
+    static QFont sealFont(const SuccessLayout &lay);
     const QImage &cardPicture(const QRectF &card, const SceneLook &look, qreal dpr);
     SuccessStagePlan planStage(const QPointF &c, double s, double ripple, double burst, const SceneLook &look,
                                const SuccessLayout &lay, qreal dpr);
