@@ -151,7 +151,7 @@ int main(int argc, char **argv) {
     std::vector<double> rFirst, rFirst60, rDown, rSide;  // ratios, each from one round
     qint64 rssTable = 0;
     for (int round = 0; round < rounds; ++round) {
-        const TableRun big = runTable(items, 30, round == rounds - 1);
+        const TableRun big = runTable(items, 30, true);
         rssTable = std::max(rssTable, bench::peakRssKib());
         const TableRun small = runTable(few, 0, false);
         SaleModel model(items);
@@ -177,7 +177,7 @@ int main(int argc, char **argv) {
         side.push_back(bench::median(big.side));
         aDown.push_back(bench::median(ad));
         aSide.push_back(bench::median(as));
-        if (round == rounds - 1) append.push_back(big.appendPass);
+        append.push_back(big.appendPass);
         rFirst.push_back(big.firstFrame / small.firstFrame);
         rFirst60.push_back(small.firstFrame / anchorFirst);
         rDown.push_back(bench::median(big.down) / bench::median(ad));
@@ -202,7 +202,7 @@ int main(int argc, char **argv) {
     std::printf("wheel step sideways through the event loop (ms): table %s, anchor %s\n", qPrintable(range(side)),
                 qPrintable(range(aSide)));
     std::printf("  ratio table / anchor (goal <= 1): %s\n", qPrintable(range(rSide)));
-    std::printf("appended page of 60, width pass and layout: %.2f ms (goal <= 1)\n", append.empty() ? 0.0 : append.front());
+    std::printf("appended page of 60, width pass and layout (ms, goal <= 1): %s\n", qPrintable(range(append)));
     std::printf("peak RSS: start %lld KiB, with the report table %lld KiB, at the end %lld KiB\n", rssStart, rssTable,
                 bench::peakRssKib());
     return 0;

@@ -546,15 +546,26 @@ private Q_SLOTS:
         const QList<StatisticTableColumn> cols{col("货品", 100), col("备注", 100)};
         Rows rows = manyRows(60, 2);
         h.set(cols, rows);
+        h.view()->viewport()->repaint();
         h.builds = 0;
         rows += manyRows(60, 2);
         auto a = h.args(cols, rows);
         h.table->setArguments(a, StatisticItemsChange::appended);
-        // The width pass builds the 60 new rows; painting adds at most the rows in view.
-        QVERIFY2(h.builds <= 60 + 30, qPrintable(QString::number(h.builds)));
+        h.view()->viewport()->repaint();
+        // The width pass builds the 60 new rows; the rows in view were built before and are kept.
+        QCOMPARE(h.builds, 60);
         const auto appended = h.view()->columnWidths();
+        // Anything but an append builds the rows in view again.
+        h.builds = 0;
         h.table->setArguments(h.args(cols, rows));
         QCOMPARE(h.view()->columnWidths(), appended);
+        h.view()->viewport()->repaint();
+        QVERIFY2(h.builds > 120, qPrintable(QString::number(h.builds)));
+        h.builds = 0;
+        const QList<StatisticTableColumn> other{col("货品", 100), col("数量", 100)};
+        h.table->setArguments(h.args(other, rows + manyRows(1, 2)), StatisticItemsChange::appended);
+        h.view()->viewport()->repaint();
+        QVERIFY2(h.builds > 121, qPrintable(QString::number(h.builds)));
     }
 
     void loadMore() {

@@ -519,7 +519,13 @@ void StatisticSpreadsheetView::setArguments(StatisticTableArgs args, int keptRow
     if (m_args.firstRowKey && !(args.firstRowKey && *args.firstRowKey == *m_args.firstRowKey))
         m_args.firstRowKey->detach(viewport());
     m_args = std::move(args);
-    m_rows.clear();
+    if (!same || wasEmpty || keptRows <= 0) {
+        m_rows.clear();
+    } else {
+        // An appended page: the rows kept are the same records in the same columns, so what was
+        // built and laid out for them still holds.
+        m_rows.removeIf([keptRows](const auto &row) { return row.key() >= keptRows; });
+    }
     m_dateColumns.clear();
     for (const auto &c : m_args.columns) m_dateColumns << isDateTitle(c.title);
     if (!same || wasEmpty) {

@@ -216,8 +216,8 @@ public:
     explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
     ~StatisticSpreadsheetView() override;
 
-    // New arguments. Rows below `keptRows` are the same records as before (an appended page), so
-    // their measured widths stay valid.
+    // New arguments. Rows below `keptRows` are the same records as before, built the same way (an
+    // appended page), so their measured widths and built rows stay valid.
     void setArguments(StatisticTableArgs args, int keptRows = 0);
     const StatisticTableArgs &arguments() const { return m_args; }
     // A measurer of our own must add up: a text as wide as its pieces together (the column
