@@ -647,8 +647,8 @@ void SaleSaveSuccessOverlay::drawLayer(QPainter &p, PendingLayer &pending) {
     p.restore();
 }
 
-// The card and all on it as it stands in this frame: planned on the GUI thread (palette, fonts,
-// pictures, the counter's text), painted anywhere, in window coordinates.
+// The card and all on it as it stands in this frame, in window coordinates: planned on the GUI
+// thread (palette, fonts, pictures, the counter's text).
 struct SuccessCardPlan {
     QPointF centre;
     bool book = true;
@@ -689,9 +689,6 @@ struct SuccessCardPlan {
             t.translate(0, rise);
         t.scale(scale, scale);
         return t;
-    }
-    QPointF sealCentre() const {
-        return {card.right() - sealSize * 0.55 - 8, card.bottom() - sealSize * 0.55 - 8};
     }
     // Where its shapes and mark paint in the window: the card and the halo's margin.
     QRectF bounds(int margin) const { return transform().mapRect(card.adjusted(-margin, -margin, margin, margin)); }
@@ -829,7 +826,7 @@ void SuccessCardPlan::paintTop(QPainter &p) const {
         const double ss = sealSize;
         const double grow = 1.55 - 0.55 * seal;
         p.save();
-        p.translate(sealCentre());
+        p.translate(card.right() - ss * 0.55 - 8, card.bottom() - ss * 0.55 - 8);
         p.rotate((-0.55 * (1 - seal) - 0.2) * 57.3);
         p.scale(grow, grow);
         p.setOpacity(p.opacity() * std::clamp(seal, 0.0, 1.0) * 0.9);
