@@ -5,23 +5,28 @@
 
 #include <utility>
 
-FirstWindowEvent::FirstWindowEvent(QEvent::Type type, std::function<void()> callback)
-    : m_type(type), m_callback(std::move(callback)) {
-    QCoreApplication::instance()->installEventFilter(this);
+FirstWindowEvents::FirstWindowEvents(std::function<void()> onShow, std::function<void()> onPaint)
+    : m_onShow(std::move(onShow)), m_onPaint(std::move(onPaint)) {
+    if (m_onShow || m_onPaint)
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
-FirstWindowEvent::~FirstWindowEvent() {
+FirstWindowEvents::~FirstWindowEvents() {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
 
-bool FirstWindowEvent::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != m_type || !m_callback || !watched->isWidgetType())
+bool FirstWindowEvents::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Paint) || !watched->isWidgetType())
         return false;
     const auto *widget = static_cast<QWidget *>(watched);
-    if (m_type == QEvent::Show ? !widget->isWindow() : !widget->window()->isVisible())
+    std::function<void()> &callback = type == QEvent::Show ? m_onShow : m_onPaint;
+    if (!callback || (type == QEvent::Show ? !widget->isWindow() : !widget->window()->isVisible()))
         return false;
-    QCoreApplication::instance()->removeEventFilter(this);
-    std::exchange(m_callback, {})();
+    const std::function<void()> run = std::exchange(callback, {});
+    if (!m_onShow && !m_onPaint)
+        QCoreApplication::instance()->removeEventFilter(this);
+    run();
     return false;
 }

@@ -5,18 +5,18 @@
 
 #include <functional>
 
-// Runs a callback once, on the first event of one type that a shown window gets: for Show, the
-// first top-level window as it shows (its platform window exists and the request to put it on
-// screen follows at once); for Paint, the first paint of a widget in a shown window. For
-// start-up work the window's first frame or first paint need not wait for.
-class FirstWindowEvent : public QObject {
+// Start-up work the window's first frame or first paint need not wait for, through one filter
+// that stays only until both have run: `onShow` once, as the first top-level window shows (its
+// platform window exists and the request to put it on screen follows at once); `onPaint` once, at
+// the first paint of a widget in a shown window.
+class FirstWindowEvents : public QObject {
 public:
-    FirstWindowEvent(QEvent::Type type, std::function<void()> callback);
-    ~FirstWindowEvent() override;
+    FirstWindowEvents(std::function<void()> onShow, std::function<void()> onPaint);
+    ~FirstWindowEvents() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QEvent::Type m_type;
-    std::function<void()> m_callback;
+    std::function<void()> m_onShow;
+    std::function<void()> m_onPaint;
 };

@@ -80,12 +80,10 @@ int main(int argc, char **argv) {
     // worker once the window is on its way to the screen; the icon once the window has painted
     // (reading an image first scans every image-format plugin).
     FontWarmup fonts;
-    FirstWindowEvent shown(QEvent::Show, [&fonts] { fonts.start(); });
-    FirstWindowEvent painted(QEvent::Paint, [] {
-        QTimer::singleShot(0, qApp, [] {
-            QApplication::setWindowIcon(QIcon(new LazyPngIconEngine(QStringLiteral(":/runner/app_icon.png"))));
-        });
-    });
+    const auto setIcon = [] {
+        QApplication::setWindowIcon(QIcon(new LazyPngIconEngine(QStringLiteral(":/runner/app_icon.png"))));
+    };
+    FirstWindowEvents firstEvents([&fonts] { fonts.start(); }, [setIcon] { QTimer::singleShot(0, qApp, setIcon); });
 
     FirstPaintTrace trace;
     if (qEnvironmentVariableIsSet("MIROLTA_STARTUP_TRACE"))

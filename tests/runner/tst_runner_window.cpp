@@ -312,8 +312,7 @@ private Q_SLOTS:
     // a shown window (a hidden widget rendered into a picture does not count).
     void firstWindowEventsRunOnceAsTheWindowShows() {
         int shown = 0, painted = 0;
-        FirstWindowEvent onShow(QEvent::Show, [&] { ++shown; });
-        FirstWindowEvent onPaint(QEvent::Paint, [&] { ++painted; });
+        FirstWindowEvents events([&] { ++shown; }, [&] { ++painted; });
         QWidget hidden;
         hidden.resize(40, 40);
         hidden.grab();
