@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <memory>
+
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
@@ -19,15 +21,18 @@
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/detail_record_form.h"
+#include "home/page/common/entity_picker_frame.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
 #include "support/widget_helpers.h"
+#include "widgets/frame_callback.h"
 
 using CT = ControllerType;
 
 namespace {
 
+// Only where nothing is to happen: every outcome is waited for by itself.
 void settle(int ms = 60) { QTest::qWait(ms); }
 
 GoodsItem cabbage() { return samples::goods(7, QStringLiteral("白菜"), QStringLiteral("件"), QStringLiteral("2.5")); }
@@ -94,8 +99,17 @@ class TestBatchLineForm : public QObject {
         if (!opener)
             return nullptr;
         opener(m_home, editIndex);
-        settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
-        return qobject_cast<BatchAddRecordPage *>(m_nav->topPage());
+        return shownForm();
+    }
+    // The form on top once its transition has ended and its first paint has filled its inputs
+    // (a callback added after the page's own runs after it); null when that never comes.
+    BatchAddRecordPage *shownForm() {
+        const auto top = [&] { return qobject_cast<BatchAddRecordPage *>(m_nav->topPage()); };
+        if (!QTest::qWaitFor([&] { return top() && !m_nav->isAnimating(); }))
+            return nullptr;
+        auto painted = std::make_shared<bool>(false);
+        FrameCallback::afterPaint(top(), [painted] { *painted = true; });
+        return QTest::qWaitFor([&] { return *painted; }) ? top() : nullptr;
     }
     QLineEdit *input(BatchAddRecordPage *page, CT index) {
         AddSaleFormField *row = page->form()->row(int(index));
@@ -149,8 +163,7 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->text(CT::shouldAmount), QStringLiteral("10"));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);  // a second press adds nothing
-        settle(300);
-        QCOMPARE(m_nav->depth(), 1);
+        QTRY_COMPARE(m_nav->depth(), 1);
         QCOMPARE(names(lines()), (QStringList{"a", "b", QStringLiteral("白菜")}));
         QCOMPARE(AddSaleItem::contentText({lines().last()}),
                  QStringLiteral(
@@ -196,8 +209,7 @@ private Q_SLOTS:
         }
         typeInto(page, CT::goodsCount, "8");
         QTest::mouseClick(confirm ? page->saveButton() : page->cancelButton(), Qt::LeftButton);
-        settle(300);
-        QCOMPARE(m_nav->depth(), 1);
+        QTRY_COMPARE(m_nav->depth(), 1);
         const QList<AddSaleItem> after = lines();
         QCOMPARE(names(after), expected);
         for (int i = 0; i < before.size(); ++i)
@@ -235,8 +247,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QCOMPARE(f.toast.shown, QStringList{QStringLiteral("请选择货品")});
         page->engine()->pickGoods(radish());
-        settle();
-        QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
+        QTRY_COMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("30"));
         QCOMPARE(page->engine()->focusIndex(), int(CT::goodsCount));
         QCOMPARE(f.container->read(DetailFormProviders::batchAddGoodsUnitState), QStringLiteral("箱"));
@@ -289,8 +300,7 @@ private Q_SLOTS:
             page->engine()->field(step.left(eq).toInt())->setText(step.mid(eq + 1));
         }
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        settle();
-        QCOMPARE(f.toast.shown, QStringList{toast});
+        QTRY_COMPARE(f.toast.shown, QStringList{toast});
         QCOMPARE(m_nav->depth(), 2);
         QCOMPARE(names(lines()), QStringList{"a"});
         QCOMPARE(f.log->newLines(), QStringList());  // no validation event for a batch line
@@ -354,9 +364,8 @@ private Q_SLOTS:
             page->engine()->field(step.left(eq).toInt())->setText(step.mid(eq + 1));
         }
         page->onSave();
-        settle(300);
+        QTRY_COMPARE(lines().size(), 1);
         QCOMPARE(f.toast.shown, QStringList());
-        QCOMPARE(lines().size(), 1);
         const JsonValue json = lines().first().toJson();
         if (expected == QLatin1String("absent"))
             QVERIFY(!json.contains(key));
@@ -377,7 +386,9 @@ private Q_SLOTS:
                     !page->isAncestorOf(QApplication::focusWidget()));
         for (QChar ch : QStringLiteral("白菜"))
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        settle(300);
+        auto *picker = m_window->findChild<EntityPickerFrame *>();
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->grid()->chips().size(), 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), input(page, CT::goodsCount));
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
@@ -402,8 +413,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::note))->textEdit());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-        settle(300);
-        QCOMPARE(m_nav->depth(), 1);
+        QTRY_COMPARE(m_nav->depth(), 1);
         QCOMPARE(lines().size(), 1);
         const AddSaleItem saved = lines().first();
         QCOMPARE(saved.should_amount.value_or(QString()), QStringLiteral("28"));
@@ -415,8 +425,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), input(again, CT::goodsCount));
         QTest::keyClicks(QApplication::focusWidget(), "9");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        settle(300);
-        QCOMPARE(m_nav->depth(), 1);
+        QTRY_COMPARE(m_nav->depth(), 1);
         QCOMPARE(lines().first().count.value_or(QString()), QStringLiteral("2"));
     }
 
@@ -430,10 +439,9 @@ private Q_SLOTS:
         shell();
         auto *tab = new AddSalePage;
         m_nav->push(tab, {"/add_sale_page", {}, RouteTransition::None});
-        settle(200);
+        QTRY_COMPARE(m_nav->topPage(), tab);
         tab->selectGoods(radish());
-        settle(Navigator::transitionMsecs(RouteTransition::Fade) + 120);
-        auto *page = qobject_cast<BatchAddRecordPage *>(m_nav->topPage());
+        auto *page = shownForm();
         QVERIFY(page);
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("萝卜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("9"));
@@ -455,13 +463,13 @@ private Q_SLOTS:
         QVERIFY(overlay);
         const int shortCard = overlay->cardRect().height();
         QTest::mouseClick(chip(page, CT::goodsCount), Qt::LeftButton);
-        settle();
-        QVERIFY(!f.container->read(AddSaleProvider::isPriceByCount));
-        QVERIFY(page->form()->row(int(CT::goodsWeight)));
-        QCOMPARE(overlay->cardRect().height(), shortCard + page->form()->row(int(CT::goodsWeight))->height() + 7);
+        QTRY_VERIFY(!f.container->read(AddSaleProvider::isPriceByCount));
+        QTRY_VERIFY(page->form()->row(int(CT::goodsWeight)));
+        // The card grows by the new row once the queued relayout has run.
+        QTRY_COMPARE(overlay->cardRect().height(), shortCard + page->form()->row(int(CT::goodsWeight))->height() + 7);
         QTest::mouseClick(chip(page, CT::goodsWeight), Qt::LeftButton);
-        settle();
-        QVERIFY(f.container->read(AddSaleProvider::isGrossTareMode));
+        QTRY_VERIFY(f.container->read(AddSaleProvider::isGrossTareMode));
+        QTRY_VERIFY(input(page, CT::tareWeight));
         typeInto(page, CT::grossWeight, "30");
         typeInto(page, CT::tareWeight, "-2");
         QCOMPARE(page->engine()->text(CT::goodsWeight), QStringLiteral("32"));
@@ -470,8 +478,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(m_nav->depth(), 2);
         QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
-        settle(300);
-        QCOMPARE(m_nav->depth(), 1);
+        QTRY_COMPARE(m_nav->depth(), 1);
         QVERIFY(lines().isEmpty());
         QVERIFY(!f.container->read(AddSaleProvider::isPriceByCount));
         QVERIFY(f.container->read(AddSaleProvider::isGrossTareMode));
@@ -488,14 +495,12 @@ private Q_SLOTS:
         QVERIFY(overlay);
         const auto check = [&](QSize size, int cardWidth, bool top) {
             m_window->resize(size);
-            settle(120);
-            const QRect card = overlay->cardRect();
-            QCOMPARE(card.width(), cardWidth);
-            QCOMPARE(card.x() + card.width() / 2, size.width() / 2);
+            QTRY_COMPARE(overlay->cardRect().width(), cardWidth);
+            QTRY_COMPARE(overlay->cardRect().x() + cardWidth / 2, size.width() / 2);
             if (top)
-                QCOMPARE(card.top(), 6);
+                QTRY_COMPARE(overlay->cardRect().top(), 6);
             else
-                QCOMPARE(card.bottom(), size.height() - 12 - 1);
+                QTRY_COMPARE(overlay->cardRect().bottom(), size.height() - 12 - 1);
         };
         check(QSize(1280, 800), 560, false);
         check(QSize(700, 900), 672, true);
