@@ -18,8 +18,23 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
+#include "widgets/tap_area.h"
+#include "widgets/time_selector_panel.h"
 #include "widgets/text_field_item.h"
 #include "widgets/capped_width_body.h"
+
+namespace {
+
+// What a callback that replaces itself can still see once the control dropped the stored copy.
+// Kept outside the closure: after the replacement the closure's own captures may be gone.
+struct Reentry {
+    static inline std::function<void(std::function<void()>)> install;
+    static inline std::weak_ptr<int> watch;
+    static inline int calls = 0;
+    static inline bool closureAlive = false;
+};
+
+}  // namespace
 
 class TstKitControls : public QObject {
     Q_OBJECT
@@ -208,6 +223,71 @@ private Q_SLOTS:
         MyButton my(QStringLiteral("确定"), MyButton::Options{}, {});
         QCOMPARE(my.paintedForeground().rgb(), QColor(Qt::white).rgb());
         QCOMPARE(qRound(my.paintedForeground().alphaF() * 100), 65);
+    }
+
+    // A control calls its callback through a copy: the owner may hand it a new callback from
+    // inside the call (a state publish that re-sets the owner's controls), and the closure that
+    // runs must live until it returns.
+    void callbackMayReplaceItself_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("time filter chip, click") << "time" << false;
+        QTest::newRow("time filter chip, Space") << "time" << true;
+        QTest::newRow("button, click") << "button" << false;
+        QTest::newRow("button, Space") << "button" << true;
+        QTest::newRow("tap area, click") << "tap" << false;
+        QTest::newRow("tap area, Space") << "tap" << true;
+    }
+    void callbackMayReplaceItself() {
+        QFETCH(QString, control);
+        QFETCH(bool, byKey);
+        QWidget win;
+        auto *lay = new QVBoxLayout(&win);
+        QWidget *target = nullptr;
+        if (control == "time") {
+            auto *panel = new TimeSelectorPanel({.initialType = TimeFilterType::year});
+            lay->addWidget(panel);
+            Reentry::install = [panel](std::function<void()> cb) {
+                panel->setParams({.onChanged = [cb](TimeFilterType, qint64, qint64) { cb(); },
+                                  .initialType = TimeFilterType::year});
+            };
+            target = panel->kindButton(TimeFilterType::month);
+        } else if (control == "button") {
+            auto *button = new EntityPrimaryButton(QStringLiteral("保存"));
+            lay->addWidget(button);
+            Reentry::install = [button](std::function<void()> cb) { button->button()->setOnPressed(std::move(cb)); };
+            target = button->button();
+        } else {
+            auto *area = new TapArea;
+            area->setFixedSize(120, 40);
+            lay->addWidget(area);
+            Reentry::install = [area](std::function<void()> cb) { area->setOnTap(std::move(cb)); };
+            target = area;
+        }
+        win.resize(420, 200);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+
+        Reentry::calls = 0;
+        Reentry::closureAlive = false;
+        auto token = std::make_shared<int>(1);
+        Reentry::watch = token;
+        Reentry::install([token] {
+            ++Reentry::calls;
+            Reentry::install([] {});
+            Reentry::closureAlive = !Reentry::watch.expired();
+        });
+        token.reset();
+        if (byKey) {
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        }
+        Reentry::install = {};
+        QCOMPARE(Reentry::calls, 1);
+        QVERIFY(Reentry::closureAlive);
+        QVERIFY(Reentry::watch.expired());
     }
 
     void pressingRunsTheCallbackOnlyWhenEnabled() {

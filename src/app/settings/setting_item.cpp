@@ -12,6 +12,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ void SettingsSwitch::setValue(bool value) {
 QSize SettingsSwitch::sizeHint() const { return {kSwitchW, kSwitchH}; }
 
 void SettingsSwitch::tapped() {
-    if (m_onChanged)
-        m_onChanged(!m_value);
+    callStored(m_onChanged, !m_value);
 }
 
 QRectF SettingsSwitch::focusRingRect() const { return QRectF(rect()); }
@@ -179,8 +179,8 @@ QSize SettingItem::sizeHint() const {
 QSize SettingItem::minimumSizeHint() const { return {120, heightForWidth(std::max(120, width()))}; }
 
 void SettingItem::tapped() {
-    if (!m_o.isSwitch && m_o.onTap)
-        m_o.onTap();
+    if (!m_o.isSwitch)
+        callStored(m_o.onTap);
 }
 
 void SettingItem::changeEvent(QEvent *e) {

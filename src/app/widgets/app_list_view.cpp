@@ -19,6 +19,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/my_scroll_view.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ void AppListView::paintFooter(QPainter *p, const QRect &rect) {
             m_loadQueued = false;
             if (!m_hasMore) return;
             Q_EMIT loadMoreRequested();
-            if (m_loadMore) m_loadMore();
+            callStored(m_loadMore);
         });
     }
     if (!m_footerTick) {

@@ -13,6 +13,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/focus_ring.h"
+#include "widgets/stored_callback.h"
 
 using KitMetrics::withAlpha;
 
@@ -132,7 +133,7 @@ StyledButton::StyledButton(const QString &text, StyleFn style, std::function<voi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed) m_onPressed();
+        callStored(m_onPressed);
     });
     setOnPressed(std::move(onPressed));
     const ButtonStyle s = m_style(this);

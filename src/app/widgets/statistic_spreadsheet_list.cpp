@@ -33,6 +33,7 @@
 #include "widgets/my_scroll_view.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/overlay_host.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -926,7 +927,7 @@ void StatisticSpreadsheetView::maybeScheduleLoadMore() {
     QTimer::singleShot(0, this, [this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         m_loadMoreScheduled = false;
-        if (m_args.onLoadMore && m_args.hasMore) m_args.onLoadMore();
+        if (m_args.hasMore) callStored(m_args.onLoadMore);
     });
 }
 
@@ -1566,8 +1567,12 @@ StatisticSpreadsheetListBase::StatisticSpreadsheetListBase(QWidget *parent)
     auto holder = m_onRefresh;
     m_refresh = new AppRefreshIndicator(
         AppRefreshIndicator::fromOutcome([holder]() -> QCoro::Task<bool> {
-            if (!*holder) return []() -> QCoro::Task<bool> { co_return true; }();
-            return (*holder)();
+            // The running refresh keeps its own copy: new table arguments during the pull replace
+            // the held one, and a coroutine closure must outlive its frame.
+            const std::function<QCoro::Task<bool>()> running = *holder;
+            if (!running)
+                co_return true;
+            co_return co_await running();
         }),
         m_view, QStringLiteral("刷新成功"), std::nullopt, 40, this);
     auto *lay = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 
 #include "widgets/focus_ring.h"
 #include "widgets/kit_theme.h"
+#include "widgets/stored_callback.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,8 +40,7 @@ void TapArea::focusOutEvent(QFocusEvent *e) {
 }
 
 void TapArea::tapped() {
-    if (m_onTap)
-        m_onTap();
+    callStored(m_onTap);
 }
 
 void TapArea::mousePressEvent(QMouseEvent *e) {

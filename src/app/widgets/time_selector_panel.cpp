@@ -21,6 +21,7 @@
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
 #include "widgets/focus_ring.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ void TimeSelectorPanel::notifyPeriod(TimeFilterType type) {
 
 void TimeSelectorPanel::report(TimeFilterType type, qint64 start, qint64 end, bool requireNonZero) {
     if (requireNonZero && (start == 0 || end == 0)) return;
-    if (m_params.onChanged) m_params.onChanged(type, start, end);
+    callStored(m_params.onChanged, type, start, end);
 }
 
 QString TimeSelectorPanel::_formatValue(bool shortYear) const {

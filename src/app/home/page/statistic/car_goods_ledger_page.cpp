@@ -46,6 +46,7 @@
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -341,8 +342,8 @@ void LedgerSelector::open() {
     QPointer<LedgerSelector> self(this);
     const QList<Item> items = m_items;
     auto *sheet = new SettingsChoiceSheet(m_hint, QString(), choices, marked, [self, items](int index) {
-        if (self && index >= 0 && index < items.size() && self->m_onChosen)
-            self->m_onChosen(items[index].value);
+        if (self && index >= 0 && index < items.size())
+            callStored(self->m_onChosen, items[index].value);
     });
     sheet->showOn(this);
 }

@@ -36,6 +36,7 @@
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
+#include "widgets/stored_callback.h"
 
 namespace {
 
@@ -522,7 +523,7 @@ void CarGoodsListPage::paintCardRow(QPainter *p, const QRect &rect, int item, bo
             QTimer::singleShot(0, this, [self] {
                 if (!self) return;
                 self->m_moreQueued = false;
-                if (self->m_hasMore && self->m_loadMore) self->m_loadMore();
+                if (self->m_hasMore) callStored(self->m_loadMore);
             });
         }
         return;
