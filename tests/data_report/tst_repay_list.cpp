@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(item.amount, QStringLiteral("120.5"));
         QCOMPARE(item.getDateFromTimestamp(), QStringLiteral("24-03-01 16:00"));
         QCOMPARE(info.data.at(1), RepayItem());  // not a map: all defaults
-        QCOMPARE(RepayItem().getDateFromTimestamp(), QStringLiteral("70-01-01 08:00"));
+        QCOMPARE(RepayItem().getDateFromTimestamp(), QString());  // no date, not the first day of 1970
         RepayItem farOff;
         farOff.date = std::numeric_limits<qint64>::max();
         QCOMPARE(farOff.getDateFromTimestamp(), QString());

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("add amount named") << "add_amount_1" << qint64(1) << "装卸费" << "¥ -3";
         QTest::newRow("pricing") << "is_calculate_by_count" << qint64(1) << "计价方式" << "按箱计价";
         QTest::newRow("weight unit") << "weight_unit" << qint64(1) << "重量单位" << "公斤";
-        QTest::newRow("repay date 0") << "repay_date" << qint64(1) << "还款日期" << "70-01-01 08:00";
+        QTest::newRow("repay date 0") << "repay_date" << qint64(1) << "还款日期" << "";
         QTest::newRow("write-off") << "is_mljq" << qint64(1) << "抹零结清" << "否";
         QTest::newRow("operator id") << "oper_id" << qint64(1) << "操作人" << "张三";
         QTest::newRow("buyer id") << "buyer_id" << qint64(1) << "买家" << "15";

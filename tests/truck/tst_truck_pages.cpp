@@ -593,6 +593,33 @@ private Q_SLOTS:
         QCOMPARE(env.api->requestCount(), 0);
     }
 
+    // A stored date the calendar cannot show goes back as it was stored, not as a made-up day;
+    // a load without a date is dated now.
+    void modifySendsTheStoredDateBack_data() {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("sent");
+        const qint64 now = localTime(2026, 5, 20, 10).toSecsSinceEpoch();
+        QTest::newRow("ordinary") << localTime(2026, 5, 2, 8, 30, 17).toSecsSinceEpoch() << "2026-05-02"
+                                  << localTime(2026, 5, 2, 8, 30, 17).toSecsSinceEpoch();
+        QTest::newRow("microseconds") << qint64(1'000'000'000'000'000LL) << "" << qint64(1'000'000'000'000'000LL);
+        QTest::newRow("1e18") << qint64(1'000'000'000'000'000'000LL) << "" << qint64(1'000'000'000'000'000'000LL);
+        QTest::newRow("none") << qint64(0) << "2026-05-20" << now;
+        QTest::newRow("negative") << qint64(-5) << "2026-05-20" << now;
+    }
+    void modifySendsTheStoredDateBack() {
+        QFETCH(qint64, stored);
+        CarGoodsItem item = load(9, "10", "0");
+        item.date = stored;
+        env.api->on("modify_car_goods", FakeApi::ok(loadJson(9)));
+        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
+        QVERIFY(page);
+        QTEST(page->dateField()->text(), "shown");
+        page->_onSave();
+        QVERIFY(env.api->waitForRequests(1));
+        QTEST(env.api->requestsTo("modify_car_goods").first().json().value("date").toInt(), "sent");
+    }
+
     // ---- share ----
 
     void shareWithoutArgument() {

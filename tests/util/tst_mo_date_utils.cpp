@@ -78,6 +78,32 @@ private Q_SLOTS:
         QCOMPARE(MoDateUtils::timestampToDateTime(8'640'000'000'000'000LL).isValid(), true);
     }
 
+    // Server dates for display: what no calendar shows is an empty text, never an exception
+    // and never a made-up day (1970 for none, a wrapped year for a stamp in microseconds).
+    void serverDateText_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        const qint64 march = localTime(2026, 3, 5, 9, 7, 3).toSecsSinceEpoch();
+        QTest::newRow("ordinary") << march << "yy-MM-dd HH:mm" << "26-03-05 09:07";
+        QTest::newRow("ordinary, other form") << march << "M-d" << "3-5";
+        QTest::newRow("first second") << qint64(1) << "yyyy-MM-dd HH:mm:ss" << "1970-01-01 08:00:01";
+        QTest::newRow("last second of 9999") << localTime(9999, 12, 31, 23, 59, 59).toSecsSinceEpoch() << "yyyy-MM-dd"
+                                             << "9999-12-31";
+        QTest::newRow("year 10000 here, 9999 in UTC") << qint64(253'402'300'799LL) << "M-d" << "";
+        QTest::newRow("none") << qint64(0) << "yy-MM-dd HH:mm" << "";
+        QTest::newRow("negative") << qint64(-1) << "yy-MM-dd HH:mm" << "";
+        QTest::newRow("microseconds") << qint64(1'000'000'000'000'000LL) << "yy-MM-dd HH:mm" << "";
+        QTest::newRow("1e18") << qint64(1'000'000'000'000'000'000LL) << "M-d" << "";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "yyyy-MM-dd" << "";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "yyyy-MM-dd" << "";
+    }
+    void serverDateText() {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, format);
+        QTEST(MoDateUtils::serverDateText(seconds, format), "shown");
+    }
+
     void sameDay() {
         QVERIFY(MoDateUtils::isSameDay(localTime(2024, 5, 1, 0, 0), localTime(2024, 5, 1, 23, 59, 59)));
         QVERIFY(!MoDateUtils::isSameDay(localTime(2024, 5, 1, 23, 59, 59), localTime(2024, 5, 2)));

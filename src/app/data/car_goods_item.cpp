@@ -3,6 +3,7 @@
 #include "common/json_fields.h"
 #include "data/sale_item.h"
 #include "util/string_extension.h"
+#include "util/mo_date_utils.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ constexpr std::array<Field, CarGoodsItem::kCostItems> kAmounts{
     &CarGoodsItem::cg_amount_4, &CarGoodsItem::cg_amount_5, &CarGoodsItem::cg_amount_6};
 
 bool validIndex(int index) { return index >= 1 && index <= CarGoodsItem::kCostItems; }
-
-QString formatSeconds(qint64 seconds, const QString &pattern) {
-    return seconds <= 0 ? QString() : sale_item_detail::formatSeconds(seconds, pattern);
-}
 
 }  // namespace
 
@@ -80,9 +77,9 @@ QList<CarGoodsNamedAmount> CarGoodsItem::namedAmounts() const {
     return out;
 }
 
-QString CarGoodsItem::dateText() const { return formatSeconds(date, QStringLiteral("yyyy-MM-dd")); }
+QString CarGoodsItem::dateText() const { return MoDateUtils::serverDateText(date, QStringLiteral("yyyy-MM-dd")); }
 
-QString CarGoodsItem::dateTimeText() const { return formatSeconds(date, QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString CarGoodsItem::dateTimeText() const { return MoDateUtils::serverDateText(date, QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 // The second key counts only when the first is empty, not when it does not read as a number.
 QString CarGoodsItem::displayShouldAmount() const {

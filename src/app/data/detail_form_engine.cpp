@@ -14,6 +14,7 @@
 #include "data/goods_provider.h"
 #include "data/sale_weight_unit.h"
 #include "state/state_container.h"
+#include "util/mo_date_utils.h"
 
 using CT = ControllerType;
 
@@ -25,7 +26,7 @@ std::array<QPointer<DetailFormEngine>, 7> &liveEngines() {
 }
 
 QString dateText(qint64 seconds) {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd"));
+    return MoDateUtils::serverDateText(seconds, QStringLiteral("yyyy-MM-dd"));
 }
 
 // Stored add and subtract amounts show as plain numbers: 10.50 as 10.5, no number as 0.

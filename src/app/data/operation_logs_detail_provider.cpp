@@ -6,10 +6,11 @@
 #include "common/sale_role_labels.h"
 #include "data/sale_item.h"
 #include "util/string_extension.h"
+#include "util/mo_date_utils.h"
 
 namespace {
 
-QString dateText(qint64 seconds) { return sale_item_detail::formatSeconds(seconds, QStringLiteral("yy-MM-dd HH:mm")); }
+QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
 // cur_data and mod_data of a change-log reply.
 template <class Info>

@@ -1,6 +1,7 @@
 #include "data/prepay_draw_info.h"
 
 #include "common/json_fields.h"
+#include "util/mo_date_utils.h"
 
 PrepayDrawItem PrepayDrawItem::fromJson(const JsonValue &json) {
     static constexpr auto fields = JSON_FIELDS(PrepayDrawItem, id, date, amount, note, buyer_name, operator_name);
@@ -8,7 +9,7 @@ PrepayDrawItem PrepayDrawItem::fromJson(const JsonValue &json) {
 }
 
 QString PrepayDrawItem::getDateFromTimestamp() const {
-    return sale_item_detail::formatSeconds(date, QStringLiteral("yy-MM-dd HH:mm"));
+    return MoDateUtils::serverDateText(date);
 }
 
 PrepayDrawDetailItem PrepayDrawDetailItem::fromJson(const JsonValue &json) {

@@ -4,6 +4,7 @@
 
 #include "common/json_fields.h"
 #include "data/sale_item.h"
+#include "util/mo_date_utils.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ RepayItem RepayItem::fromJson(const JsonValue &json) {
 }
 
 QString RepayItem::getDateFromTimestamp() const {
-    return sale_item_detail::formatSeconds(date, QStringLiteral("yy-MM-dd HH:mm"));
+    return MoDateUtils::serverDateText(date);
 }
 
 RepayInfo RepayInfo::fromJson(const JsonValue &json) {

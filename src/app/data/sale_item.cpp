@@ -11,14 +11,6 @@ namespace sale_item_detail {
 
 Decimal amountOf(const QString &text) { return Decimal::parse(text).value_or(Decimal()); }
 
-QString formatSeconds(qint64 seconds, const QString &pattern) {
-    try {
-        return MoDateUtils::timestampToFormatedString(seconds, pattern);
-    } catch (const std::out_of_range &) {
-        return QString();  // a malformed server date shows nothing rather than failing the row
-    }
-}
-
 QString weightUnitWord(qint64 weightUnit) { return weightUnit == 2 ? QStringLiteral("公斤") : QStringLiteral("斤"); }
 
 bool hasGrossTare(const QString &gross, const QString &tare) {
@@ -82,11 +74,11 @@ void SaleItem::settlementStatusPieces(SaleTextPieces &out) const {
 QString SaleItem::settlementStatusLabel() const { return hasOpenDebt() ? QStringLiteral("欠账") : QStringLiteral("状态"); }
 
 QString SaleItem::getSaleDateFromTimestamp() const {
-    return sale_date == 0 ? QString() : sale_item_detail::formatSeconds(sale_date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return MoDateUtils::serverDateText(sale_date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString SaleItem::getDateFromTimestamp() const {
-    return operate_date == 0 ? QString() : sale_item_detail::formatSeconds(operate_date, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return MoDateUtils::serverDateText(operate_date, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString SaleItem::displayDetailStr() const { return type == 2 ? QStringLiteral("快速记账") : totalAmountStr(); }

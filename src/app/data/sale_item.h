@@ -146,7 +146,5 @@ bool hasGrossTare(const QString &gross, const QString &tare);
 // "(60斤(毛重)-10斤(皮重)=50斤)", the weights as stored.
 QString grossTareText(const QString &gross, const QString &tare, const QString &weight, const QString &unitWord);
 
-// Unix seconds as local time with `pattern`; empty when the value is out of range.
-QString formatSeconds(qint64 seconds, const QString &pattern);
 
 }  // namespace sale_item_detail

@@ -180,7 +180,7 @@ void paintOrder(QPainter *p, const QRectF &box, const MallOrder &order, const QW
     qreal y = inner.top() + l.headerHeight + 10;
     qreal x = inner.left();
     for (const QString &text : {Utils::formatCurrency(order.price),
-                                MoDateUtils::timestampToFormatedString(order.date, QStringLiteral("yyyy-MM-dd HH:mm"))}) {
+                                MoDateUtils::serverDateText(order.date, QStringLiteral("yyyy-MM-dd HH:mm"))}) {
         const EntityChipLook chip{text, std::nullopt, std::nullopt};
         EntityMetaChip::paintChip(p, QPointF(x, y), chip, context, scale);
         x += EntityMetaChip::chipSize(text, scale).width() + 8;

@@ -146,6 +146,19 @@ QString timestampToFormatedString(qint64 seconds, const QString &format) {
     return formatDate(timestampToDateTime(seconds * 1000), format);
 }
 
+QString serverDateText(qint64 seconds, const QString &format) {
+    // 9999-12-31 23:59:59 UTC; a zone east of it may still reach the year 10000, checked below.
+    constexpr qint64 kLastShown = 253'402'300'799LL;
+    if (seconds < 1 || seconds > kLastShown)
+        return {};
+    if (auto fast = fastLocalText(seconds, format))
+        return *std::move(fast);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!local.isValid() || local.date().year() > 9999)
+        return {};
+    return formatDate(local, format);
+}
+
 bool isSameDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
 
 bool isTimestampToday(qint64 seconds) {

@@ -31,6 +31,11 @@ QDateTime timestampToDateTime(qint64 milliseconds);
 QString timestampToFormatedString(qint64 seconds,
                                   const QString &format = QStringLiteral("yy-MM-dd HH:mm"));
 
+// A date from server data as shown on a card, row or page: Unix seconds as local time with
+// `format`, or an empty text for what it cannot show (none: below 1; beyond the year 9999).
+// Never throws, so any paint path may call it.
+QString serverDateText(qint64 seconds, const QString &format = QStringLiteral("yy-MM-dd HH:mm"));
+
 // Same year, month and day; the time of day is ignored.
 bool isSameDay(const QDateTime &a, const QDateTime &b);
 

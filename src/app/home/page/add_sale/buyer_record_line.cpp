@@ -6,6 +6,7 @@
 
 #include "common/clock.h"
 #include "data/book_amount_rules.h"
+#include "util/mo_date_utils.h"
 
 namespace BuyerRecordLine {
 
@@ -100,8 +101,10 @@ QString detailText(const AddSaleItem &line) {
 }
 
 QString saleDateText(qint64 seconds) {
-    const QDate day = seconds > 0 ? QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().date() : Clock::now().date();
-    return QString::number(day.month()) + QLatin1Char('-') + QString::number(day.day());
+    // A line without its own date is dated today.
+    if (seconds < 1)
+        return Clock::now().toString(QStringLiteral("M-d"));
+    return MoDateUtils::serverDateText(seconds, QStringLiteral("M-d"));
 }
 
 int incompleteCount(const QList<AddSaleItem> &lines) {

@@ -120,11 +120,7 @@ BorrowPrepayListPage::Row BorrowPrepayListPage::rowFrom(qint64 id, qint64 date, 
     Row r;
     r.id = id;
     r.name = buyerName.trimmed().isEmpty() ? QStringLiteral("未命名买家") : buyerName.trimmed();
-    try {
-        r.dateText = MoDateUtils::timestampToFormatedString(date);
-    } catch (const std::exception &) {
-        r.dateText = QString();  // not a date the server should send
-    }
+    r.dateText = MoDateUtils::serverDateText(date);
     r.amount = Decimal::parse(amount).value_or(Decimal());
     r.remain = Decimal::parse(remain).value_or(Decimal());
     r.settled = Decimal::parse(settled).value_or(Decimal());

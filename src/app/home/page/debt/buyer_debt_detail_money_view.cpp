@@ -42,13 +42,7 @@ constexpr qreal kGap = 8;
 
 QString money(const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); }
 
-QString dateText(qint64 seconds) {
-    try {
-        return MoDateUtils::timestampToFormatedString(seconds);
-    } catch (const std::out_of_range &) {
-        return {};
-    }
-}
+QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
 template <class Info>
 BuyerDebtMoneyTabView::Page pageFrom(const Info &info, bool prepay) {

@@ -39,13 +39,7 @@ QString BuyerDebtEntryTile::goodsText(const SaleItem &sale) {
 }
 
 QString BuyerDebtEntryTile::saleDateText(const SaleItem &sale) {
-    if (sale.sale_date == 0)
-        return {};
-    try {
-        return MoDateUtils::timestampToFormatedString(sale.sale_date, QStringLiteral("yyyy-MM-dd HH:mm"));
-    } catch (const std::out_of_range &) {
-        return {};
-    }
+    return MoDateUtils::serverDateText(sale.sale_date, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString BuyerDebtEntryTile::saleLineText(const SaleItem &sale) {

@@ -44,13 +44,7 @@ std::optional<UserInfo> signedIn() {
     return c ? c->read(UserProviders::userInfo) : std::nullopt;
 }
 
-QString dateText(qint64 seconds) {
-    try {
-        return MoDateUtils::timestampToFormatedString(seconds);
-    } catch (const std::out_of_range &) {
-        return {};
-    }
-}
+QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
 qreal lineH(qreal px) { return std::ceil(px * 1.4); }
 

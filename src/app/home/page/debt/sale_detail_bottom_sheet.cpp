@@ -46,15 +46,7 @@ std::optional<UserInfo> signedIn() {
     return c ? c->read(UserProviders::userInfo) : std::nullopt;
 }
 
-QString dateText(qint64 seconds, const QString &format) {
-    if (seconds == 0)
-        return {};
-    try {
-        return MoDateUtils::timestampToFormatedString(seconds, format);
-    } catch (const std::out_of_range &) {
-        return {};
-    }
-}
+QString dateText(qint64 seconds, const QString &format) { return MoDateUtils::serverDateText(seconds, format); }
 
 bool isEmphasized(const QString &label) {
     static const QStringList kBold{QStringLiteral("总价"), QStringLiteral("应收"), QStringLiteral("应付"),

@@ -59,15 +59,7 @@ constexpr qreal kChipGap = 8;
 StateContainer &container() { return StateContainer::required(); }
 CarGoodsLedgerNotifier &ledger() { return container().notifier(CarGoodsLedgerProvider::state); }
 
-QString dateText(qint64 seconds) {
-    if (seconds <= 0)
-        return {};
-    try {
-        return MoDateUtils::timestampToFormatedString(seconds);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
+QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
 QString statusText(const CarGoodsLedgerRecord &r) {
     return r.isSettled() ? QStringLiteral("已打款") : QStringLiteral("待打款");

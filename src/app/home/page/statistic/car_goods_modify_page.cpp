@@ -92,8 +92,13 @@ CarGoodsModifyPage::CarGoodsModifyPage(CarGoodsItem item, QWidget *parent) : QWi
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("CarGoodsModifyPage"));
     // Filled once: later rebuilds keep what the user typed.
-    m_settleDate = m_item.date >= 1 ? QDateTime::fromSecsSinceEpoch(m_item.date).toLocalTime() : Clock::now();
-    m_dateText = new TextController(MoDateUtils::formatDate(m_settleDate), this);
+    // A stored date the calendar cannot hold shows blank and goes back unchanged; the picker then
+    // starts from today.
+    const QString stored = MoDateUtils::serverDateText(m_item.date, QStringLiteral("yyyy-MM-dd"));
+    if (m_item.date >= 1)
+        m_keptDate = m_item.date;
+    m_settleDate = stored.isEmpty() ? Clock::now() : QDateTime::fromSecsSinceEpoch(m_item.date).toLocalTime();
+    m_dateText = new TextController(m_item.date >= 1 ? stored : MoDateUtils::formatDate(m_settleDate), this);
     m_count = new TextController(_displayNumber(m_item.count), this);
     m_weight = new TextController(_displayNumber(m_item.weight), this);
     m_category = new TextController(_displayNumber(m_item.category), this);
@@ -267,6 +272,7 @@ QCoro::Task<> CarGoodsModifyPage::_pickDate() {
         if (!self || !picked)
             co_return;
         self->m_settleDate = *picked;
+        self->m_keptDate.reset();
         self->m_dateText->setText(MoDateUtils::formatDate(*picked));
     } catch (const std::exception &e) {
         qWarning("date pick failed: %s", e.what());
@@ -296,10 +302,10 @@ void CarGoodsModifyPage::_onSave() {
             return;
         }
     }
-    // To the second, from the local date and time parts.
+    // A picked date to the second, from its local date and time parts.
     const QDate d = m_settleDate.date();
     const QTime t = m_settleDate.time();
-    const qint64 date = QDateTime(d, QTime(t.hour(), t.minute(), t.second())).toSecsSinceEpoch();
+    const qint64 date = m_keptDate.value_or(QDateTime(d, QTime(t.hour(), t.minute(), t.second())).toSecsSinceEpoch());
     setSaving(true);
     (void)save(QPointer<CarGoodsModifyPage>(this), m_item.id, m_count->text().trimmed(), m_weight->text().trimmed(),
                m_category->text().trimmed(), m_note->text().trimmed(), date, names, amounts);

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <optional>
 
 #include "common/book_info.h"
 #include "data/car_goods_item.h"
@@ -72,6 +73,8 @@ private:
 
     CarGoodsItem m_item;
     QDateTime m_settleDate;
+    // The stored seconds, sent back as they are until the user picks another date.
+    std::optional<qint64> m_keptDate;
     bool m_saving = false;
     bool m_wide = false;
     bool m_built = false;

@@ -229,9 +229,8 @@ QString CarGoodsShareView::settleLine(const CarGoodsItem &load) {
 }
 
 QString CarGoodsShareView::_monthDay(qint64 seconds) {
-    if (seconds == 0)
-        return QStringLiteral("-");
-    return MoDateUtils::formatDate(QDateTime::fromSecsSinceEpoch(seconds).toLocalTime(), QStringLiteral("M-d"));
+    const QString text = MoDateUtils::serverDateText(seconds, QStringLiteral("M-d"));
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 bool CarGoodsShareView::_isZero(const QString &text) { return CarGoodsText::value(text).isZero(); }

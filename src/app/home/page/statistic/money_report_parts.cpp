@@ -18,11 +18,12 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/line_icon.h"
 #include "widgets/text_scale_scope.h"
+#include "util/mo_date_utils.h"
 
 namespace money_report {
 
 QString dateText(qint64 seconds) {
-    return seconds == 0 ? QString() : sale_item_detail::formatSeconds(seconds, QStringLiteral("yy-MM-dd HH:mm"));
+    return MoDateUtils::serverDateText(seconds);
 }
 
 QString currency(const QString &amount) { return StringExtension::formatCurrency(amount); }

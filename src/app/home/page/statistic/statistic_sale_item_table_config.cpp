@@ -86,7 +86,11 @@ private:
 };
 
 // Years of four figures wherever the local zone is: such dates differ only in their figures.
+// The tablet cuts the years 1900..2099 to two figures, so those and the later ones are two
+// classes of equally wide dates (a day away from the turn of 2100 in any zone).
 constexpr qint64 kFourFigureYearsFrom = 31536000;       // 1971-01-01 UTC
+constexpr qint64 kCutYearsTo = 4102358400;              // 2099-12-31 UTC
+constexpr qint64 kKeptYearsFrom = 4102531200;           // 2100-01-02 UTC
 constexpr qint64 kFourFigureYearsTo = 253370764800;     // 9998-01-01 UTC
 }  // namespace
 
@@ -169,10 +173,11 @@ void StatisticSaleItemTableConfig::measureRows(const QList<SaleItem> &sales, int
         if (kWeights[c]) meters[c].setWeight(kWeights[c]);
         pieces.emplace_back(meters[c]);
     }
-    // One measurement for every date of four-figure years when the figures are equally wide.
+    // One measurement per class of four-figure years when the figures are equally wide.
     StatisticWidthMeter &dates = meters[kDateColumn];
     const bool evenDates = dates.evenFigures();
-    double commonDate = -1;
+    double cutDate = -1;
+    double keptDate = -1;
     for (int i = from; i < to; ++i) {
         const SaleItem &sale = sales[i];
         for (int c = 1; c < kColumnCount; ++c) {
@@ -183,9 +188,12 @@ void StatisticSaleItemTableConfig::measureRows(const QList<SaleItem> &sales, int
         }
         if (sale.sale_date == 0) {
             dates.endCell(i, 0);
-        } else if (evenDates && sale.sale_date >= kFourFigureYearsFrom && sale.sale_date < kFourFigureYearsTo) {
-            if (commonDate < 0) commonDate = dates.shown(sale.getSaleDateFromTimestamp());
-            dates.endCell(i, commonDate);
+        } else if (evenDates && sale.sale_date >= kFourFigureYearsFrom && sale.sale_date < kCutYearsTo) {
+            if (cutDate < 0) cutDate = dates.shown(sale.getSaleDateFromTimestamp());
+            dates.endCell(i, cutDate);
+        } else if (evenDates && sale.sale_date >= kKeptYearsFrom && sale.sale_date < kFourFigureYearsTo) {
+            if (keptDate < 0) keptDate = dates.shown(sale.getSaleDateFromTimestamp());
+            dates.endCell(i, keptDate);
         } else {
             dates.endCell(i, dates.shown(sale.getSaleDateFromTimestamp()));
         }
