@@ -593,6 +593,43 @@ private Q_SLOTS:
         QCOMPARE(env.api->requestCount(), 0);
     }
 
+    // Left while the change is on its way: its success still reloads the list under the pages
+    // and the load shown, though no page hears of it.
+    void lateModifySuccessReloadsTheList() {
+        QString pieces = QStringLiteral("10");
+        env.api->on("car_goods_list", [&pieces](const FakeApiRequest &) {
+            JsonValue row = loadJson(100);
+            row.insert("count", pieces);
+            JsonValue data = JsonValue::makeArray();
+            data.append(row);
+            return FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", data}});
+        });
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(100, 1)));
+        CarGoodsListPage *list = openList();
+        QVERIFY(list);
+        QCOMPARE(list->rows().first().count, QStringLiteral("10"));
+        auto *detail = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 100}});
+        QVERIFY(waitPlain([&] { return detail->showsOwnDetail(); }));
+        detail->modifyAction()->click();
+        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) != nullptr; }));
+        auto *modify = dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage());
+        QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
+        modify->countField()->lineEdit()->setText(QStringLiteral("12"));
+        env.api->on("modify_car_goods", FakeApi::ok(loadJson(100)));
+        env.api->hold("modify_car_goods");
+        modify->_onSave();
+        QVERIFY(env.api->waitForHeld("modify_car_goods"));
+        NavigatorUtils::pop(m_nav);
+        QVERIFY(waitPlain([&] { return m_nav->topPage() == detail && !m_nav->isAnimating(); }));
+        const int lists = int(env.api->requestsTo("car_goods_list").size());
+        const int details = int(env.api->requestsTo("car_goods_detail").size());
+        pieces = QStringLiteral("12");
+        env.api->release("modify_car_goods");
+        QVERIFY(waitPlain([&] { return list->rows().first().count == QStringLiteral("12"); }));
+        QCOMPARE(env.api->requestsTo("car_goods_list").size(), lists + 1);
+        QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_detail").size() == details + 1; }));
+    }
+
     // A stored date the calendar cannot show goes back as it was stored, not as a made-up day;
     // a load without a date is dated now.
     void modifySendsTheStoredDateBack_data() {

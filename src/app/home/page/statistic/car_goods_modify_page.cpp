@@ -17,6 +17,7 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/car_goods_list_provider.h"
+#include "data/data_refresh_utils.h"
 #include "home/page/add_sale/car_settle_save_page.h"
 #include "home/page/common/entity_form_section.h"
 #include "home/page/common/entity_primary_button.h"
@@ -328,8 +329,14 @@ QCoro::Task<> CarGoodsModifyPage::save(QPointer<CarGoodsModifyPage> page, qint64
     } catch (...) {
         otherError = true;
     }
-    if (!page)
+    if (!page) {
+        // Left before the reply: no page hears of the change, so the holders that show the load
+        // reload (each only while it holds a load of this account).
+        if (!failure && !otherError)
+            if (StateContainer *now = container())
+                DataRefreshUtils::refreshTruckLoads(*now);
         co_return;
+    }
     if (!failure && !otherError) {
         // The flag stays set: the page is leaving.
         Toast::show(QStringLiteral("修改成功"));
