@@ -636,6 +636,38 @@ private Q_SLOTS:
         QVERIFY(!blank.recent);
     }
 
+    // While its own log is on its way the detail shows its loading view, never a blank record
+    // (a loan reading "剩余 ¥0") nor the record an earlier visit left in the holder.
+    void logDetailWaitsForItsOwnRecord_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("remain");
+        QTest::newRow("loan") << "借款" << "¥300";
+        QTest::newRow("prepayment") << "预存" << "¥120.5";
+    }
+    void logDetailWaitsForItsOwnRecord() {
+        QFETCH(QString, target);
+        QFETCH(QString, remain);
+        env.api->on("operation_logs", FakeApi::ok(target == QStringLiteral("借款") ? borrowLog() : prepayLog()));
+        env.api->hold("operation_logs");
+        const auto openLog = [&](qint64 id) {
+            const OperationLogsItem entry = OperationLogsItem::fromJson(logRow(id, target, "修改", 900 + id));
+            return open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
+                                               QVariantMap{{"data", QVariant::fromValue(entry)}});
+        };
+        for (qint64 id : {1, 2}) {
+            auto *page = openLog(id);
+            QVERIFY(page);
+            QVERIFY(env.api->waitForHeld("operation_logs"));
+            QVERIFY(page->showsLoading());
+            QVERIFY(page->recordView()->isHidden());
+            env.api->releaseOne("operation_logs");
+            QTRY_VERIFY(!page->showsLoading());
+            QVERIFY(!page->recordView()->isHidden());
+            QCOMPARE(page->recordView()->content().amounts[2].value, remain);
+            back();
+        }
+    }
+
     void saleLogForBuyerAccount() {
         SaleLogsDetailInfo info;
         info.cur_data.type = 2;

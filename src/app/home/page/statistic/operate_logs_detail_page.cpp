@@ -307,9 +307,11 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
     sl->addStretch(1);
 
     m_record = new LogRecordView;
+    m_loading = new StatisticListLoadingView(QStringLiteral("正在加载数据"), true);
     auto *recordColumn = new QWidget;
     auto *rl = new QVBoxLayout(recordColumn);
     rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(m_loading);
     rl->addWidget(m_record);
     rl->addStretch(1);
     m_recordScroll = new QScrollArea;
@@ -345,23 +347,37 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
 
 OperateLogsDetailPage::~OperateLogsDetailPage() = default;
 
+bool OperateLogsDetailPage::showsLoading() const { return !m_loading->isHidden(); }
+
 void OperateLogsDetailPage::sync() {
     StateContainer &c = StateContainer::required();
     const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
     LogRecordContent content;
+    // The holder forgets another record's log when this one is asked for, so "loaded" means ours.
+    bool loaded = false;
     switch (m_target) {
-    case Target::prepay:
-        content = prepayContent(c.notifier(OperationLogsDetailProvider::prepayLogsDetailState).state().info);
-        break;
-    case Target::loan:
-        content = borrowContent(c.notifier(OperationLogsDetailProvider::borrowLogsDetailState).state().info);
-        break;
-    case Target::sale:
-        content = saleContent(c.notifier(OperationLogsDetailProvider::saleLogsDetailState).state().info,
-                              c.read(UserProviders::userInfo));
+    case Target::prepay: {
+        const auto &st = c.notifier(OperationLogsDetailProvider::prepayLogsDetailState).state();
+        content = prepayContent(st.info);
+        loaded = st.isLoaded;
         break;
     }
+    case Target::loan: {
+        const auto &st = c.notifier(OperationLogsDetailProvider::borrowLogsDetailState).state();
+        content = borrowContent(st.info);
+        loaded = st.isLoaded;
+        break;
+    }
+    case Target::sale: {
+        const auto &st = c.notifier(OperationLogsDetailProvider::saleLogsDetailState).state();
+        content = saleContent(st.info, c.read(UserProviders::userInfo));
+        loaded = st.isLoaded;
+        break;
+    }
+    }
     m_record->setContent(content, tablet);
+    m_record->setVisible(loaded);
+    m_loading->setVisible(!loaded);
     m_tabletSummary->setVisible(tablet);
     m_compactSummary->setVisible(!tablet);
 }

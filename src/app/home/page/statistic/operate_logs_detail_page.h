@@ -75,6 +75,8 @@ public:
     const OperationLogsItem &entry() const { return m_entry; }
     MyAppBar *appBar() const { return m_appBar; }
     LogRecordView *recordView() const { return m_record; }
+    // The loading view stands in for the record until the holder holds this entry's log.
+    bool showsLoading() const;
     QWidget *tabletSummary() const { return m_tabletSummary; }
     QWidget *compactSummary() const { return m_compactSummary; }
     StatisticDetailSplitView *split() const { return m_split; }
@@ -92,6 +94,7 @@ private:
     QWidget *m_tabletSummary;
     QWidget *m_compactSummary;
     LogRecordView *m_record;
+    QWidget *m_loading;
     QScrollArea *m_recordScroll;
     StatisticDetailSplitView *m_split;
     SubscriptionScope m_subscriptions;
