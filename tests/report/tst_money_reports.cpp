@@ -734,16 +734,22 @@ private Q_SLOTS:
         }
     }
 
-    // An empty page ends the loop; nothing is sent once the preview closed.
-    void shareStopsEarly() {
+    // An empty page in the middle is not the end: every page up to the last is asked for and
+    // counted. Nothing is sent once the preview closed.
+    void shareReadsPastAnEmptyPage() {
         env.api->on("sale_repay_detail", [](const FakeApiRequest &r) {
             const int page = r.queryValue("page").toInt();
-            return FakeApi::ok(repayDetail(11, page >= 2 ? QList<JsonValue>{} : sales(40), page, 5));
+            return FakeApi::ok(repayDetail(11, page == 2 || page == 3 ? QList<JsonValue>{} : sales(40, (page - 1) * 40 + 1),
+                                           page, 4));
         });
         auto *view = open<RepayShareView>(QStringLiteral("/repay_share_page"), QVariantMap{{"repayId", 11}});
         QTRY_VERIFY(!view->isLoading());
-        QCOMPARE(sent("sale_repay_detail"), 2);
-        QCOMPARE(view->detail()->sales.size(), 40);
+        QStringList asked;
+        for (const FakeApiRequest &r : env.api->requestsTo("sale_repay_detail"))
+            asked << r.queryValue("page");
+        QCOMPARE(asked, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(view->detail()->sales.size(), 80);
+        QCOMPARE(view->document()->content().sales.size(), 80);
         back();
         env.api->clearRequests();
         env.api->hold("sale_repay_detail");

@@ -270,8 +270,7 @@ QCoro::Task<std::optional<RepayDetailInfo>> RepayShareView::loadFullDetail(qint6
             co_await NetUtils::requestData<RepayDetailInfo>(Method::Get, QStringLiteral("sale_repay_detail"), args);
         if (!next)
             throw MoException(-1, QString());
-        if (next->sales.isEmpty())
-            break;
+        // An empty page in the middle is not the end: the page count says where that is.
         sales += next->sales;
     }
     co_return first.copyWith(std::max(first.last_page, first.cur_page), sales);
