@@ -463,6 +463,27 @@ private Q_SLOTS:
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 2);
     }
 
+    // The selection emptied while the dialog was up: the confirm sends nothing and says why.
+    void confirmWithoutSelectionSendsNothing() {
+        setDebts({"300"}, "0");
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QVERIFY(dialog);
+        env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(false);
+        QVERIFY(env.container->read(BuyerDetailProvider::selectDebtListData).isEmpty());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(env.toast.shown, QStringList{"请先选择需要还款的记录"});
+        QVERIFY(page);
+        QVERIFY(!page->isSending());
+        settleReplies();
+        QCOMPARE(env.api->requestsTo("sale_repay").size(), 0);
+        QVERIFY(m_results.isEmpty());
+    }
+
     // A success after the form has gone still raises both flags; the title comes as a toast.
     void successAfterTheFormClosed() {
         setDebts({"300"}, "0");

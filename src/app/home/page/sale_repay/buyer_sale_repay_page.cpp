@@ -338,6 +338,12 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
         return;
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
     const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
+    // The selection may have changed while the dialog was up (the account reloaded meanwhile).
+    if (sales.isEmpty()) {
+        closeMoneyConfirm(dialog);
+        Toast::show(QStringLiteral("请先选择需要还款的记录"));
+        return;
+    }
     const SaleRepayState &s = n.state();
     QStringList labels;
     if (cash > Decimal())
