@@ -32,6 +32,7 @@
 #include "widgets/focus_border_text_field.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 Q_DECLARE_METATYPE(AddSaleItem)
 
@@ -318,8 +319,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("lineCount");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<double>("amount");
-        QTest::newRow("three lines") << 3 << "王五 · 共3笔" << 36.0;
-        QTest::newRow("one line") << 1 << "王五 · 白菜" << 20.0;
+        QTest::newRow("three lines") << 3 << StringExtension::isolated("王五") + " · 共3笔" << 36.0;
+        QTest::newRow("one line") << 1 << StringExtension::isolated("王五") + " · " + StringExtension::isolated("白菜") << 20.0;
     }
     void submitSendsOnce() {
         QFETCH(int, lineCount);
@@ -729,7 +730,7 @@ private Q_SLOTS:
         settle();
         BaseDialog *box = dialog();
         QVERIFY(box);
-        QVERIFY(e2eTexts(box).contains(QStringLiteral("确定删除“白菜”这条记录吗？")));
+        QVERIFY(e2eTexts(box).contains(QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”这条记录吗？")));
         QTest::mouseClick(confirm ? box->confirmButton() : box->cancelButton(), Qt::LeftButton);
         settle(400);
         const QList<AddSaleItem> left = f.container->read(AddSaleProvider::addSaleState).saleData;
@@ -746,7 +747,7 @@ private Q_SLOTS:
         page->_confirmDeleteEntry(unnamed, 0);
         settle();
         QVERIFY(dialog());
-        QVERIFY(e2eTexts(dialog()).contains(QStringLiteral("确定删除“该货品”这条记录吗？")));
+        QVERIFY(e2eTexts(dialog()).contains(QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("该货品")) + QStringLiteral("”这条记录吗？")));
     }
 
     // A tap or Enter on a line, and "添加", open the line form through its slot.

@@ -28,6 +28,7 @@
 #include "run_program.h"
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
+#include "util/string_extension.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -469,7 +470,7 @@ class TestE2eMainRoad : public QObject {
         }
         QCOMPARE(lines.at(0).value(QStringLiteral("sale_date")).toInt(), lines.at(1).value(QStringLiteral("sale_date")).toInt());
         QVERIFY(m_driver.waitForText(QStringLiteral("记账成功")));
-        QVERIFY(m_driver.waitForText(m_ledger.buyerName + QStringLiteral(" · 共2笔")));
+        QVERIFY(m_driver.waitForText(StringExtension::isolated(m_ledger.buyerName) + QStringLiteral(" · 共2笔")));
         QVERIFY(m_driver.waitForText(QStringLiteral("共 0 条")));
         QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));  // the overlay has run its course
         m_driver.shot(QStringLiteral("09_batch_saved"));

@@ -24,6 +24,7 @@
 #include "widgets/kit_text.h"
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -232,8 +233,8 @@ private Q_SLOTS:
     void deleteBuyer_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("question");
-        QTest::newRow("named") << "王五" << "确定删除买家“王五”吗？";
-        QTest::newRow("blank name") << "  " << "确定删除买家“未命名买家”吗？";
+        QTest::newRow("named") << "王五" << "确定删除买家“" + StringExtension::isolated("王五") + "”吗？";
+        QTest::newRow("blank name") << "  " << "确定删除买家“" + StringExtension::isolated("未命名买家") + "”吗？";
     }
     void deleteBuyer() {
         QFETCH(QString, name);
@@ -507,7 +508,7 @@ private Q_SLOTS:
         page->list()->openSwipe(0, false);
         clickSwipeAction(page->list(), 0, 1);
         auto *dialog = page->deleteDialog()->findChild<BaseDialog *>();
-        QCOMPARE(dialog->findChild<KitText *>("deleteMessage")->text(), QStringLiteral("确定删除货品“白菜”吗？"));
+        QCOMPARE(dialog->findChild<KitText *>("deleteMessage")->text(), QStringLiteral("确定删除货品“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”吗？"));
         m_env.api->on("modify_goods", FakeApi::ok().withDelay(20));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->deleteDialog());

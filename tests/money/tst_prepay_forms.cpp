@@ -26,6 +26,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
     void drawTexts() {
         auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"),
                                                    drawArgs(1, 7, 1234.5));
-        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("张三-还借款"));
+        QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("-还借款"));
         QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 1234.5"));
         QVERIFY(!page->submitButton()->isEnabled());
         QTest::mouseClick(page->fillButton(), Qt::LeftButton);
@@ -311,7 +312,7 @@ private Q_SLOTS:
         NavigatorUtils::pop(m_nav);
         QTRY_VERIFY(!m_nav->isAnimating());
         page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(0, 7, {}, " "));
-        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("当前买家-取预存"));
+        QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("当前买家")) + QStringLiteral("-取预存"));
         QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 0"));
         QTest::mouseClick(page->fillButton(), Qt::LeftButton);
         QCOMPARE(page->amountField()->text(), QStringLiteral("0"));

@@ -31,6 +31,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
         pending().setIsSendSms(storedSms ? 0 : 1);
         BuyerSaleRepayPage *page = open();
         QVERIFY(page);
-        QCOMPARE(page->scaffold()->appBar()->title(), QStringLiteral("张三-还货款"));
+        QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("-还货款"));
         QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买 家"));
         QCOMPARE(page->cashField()->text(), QString());
         QCOMPARE(pending().state().payType, qint64(3));
@@ -354,13 +355,13 @@ private Q_SLOTS:
             << QStringList{"300"} << "100" << "200"
             << QByteArray(R"({"sale_id":[{"id":"11","date":"1714000000"}],"buyer_id":"7","is_mljq":0,"is_send_sms":1,)"
                           R"("repay_amount":200.0,"repay_date":1714003600,"is_use_prepay":1,"note":" 月底 ","pay_method":3})")
-            << 300.0 << "张三 · 现金 · 预存款";
+            << 300.0 << StringExtension::isolated("张三") + " · " + StringExtension::isolated("现金 · 预存款");
         QTest::newRow("the balance alone, two sales")
             << QStringList{"100", "200"} << "500" << ""
             << QByteArray(R"({"sale_id":[{"id":"11","date":"1714000000"},{"id":"12","date":"1714000000"}],"buyer_id":"7",)"
                           R"("is_mljq":0,"is_send_sms":1,"repay_amount":0.0,"repay_date":1714003600,"is_use_prepay":1,)"
                           R"("note":" 月底 ","pay_method":3})")
-            << 300.0 << "张三 · 预存款 · 共2笔";
+            << 300.0 << StringExtension::isolated("张三") + " · " + StringExtension::isolated("预存款") + " · 共2笔";
     }
     // The note: one line growing to two as it wraps, at most 15 characters typed or pasted, no
     // line break; Enter goes to the form.

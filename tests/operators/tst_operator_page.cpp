@@ -20,6 +20,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -69,11 +70,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("avatar");
         QTest::addColumn<QString>("question");
-        QTest::newRow("plain") << "张三" << "张" << "确定删除操作员“张三”吗？删除后将无法登录。";
-        QTest::newRow("emoji first") << "😀店员" << "😀" << "确定删除操作员“😀店员”吗？删除后将无法登录。";
-        QTest::newRow("flag, two code points") << "🇨🇳甲" << "🇨🇳" << "确定删除操作员“🇨🇳甲”吗？删除后将无法登录。";
-        QTest::newRow("empty") << "" << "员" << "确定删除操作员“该操作员”吗？删除后将无法登录。";
-        QTest::newRow("blank") << "  " << " " << "确定删除操作员“该操作员”吗？删除后将无法登录。";
+        QTest::newRow("plain") << "张三" << "张" << "确定删除操作员“" + StringExtension::isolated("张三") + "”吗？删除后将无法登录。";
+        QTest::newRow("emoji first") << "😀店员" << "😀" << "确定删除操作员“" + StringExtension::isolated("😀店员") + "”吗？删除后将无法登录。";
+        QTest::newRow("flag, two code points") << "🇨🇳甲" << "🇨🇳" << "确定删除操作员“" + StringExtension::isolated("🇨🇳甲") + "”吗？删除后将无法登录。";
+        QTest::newRow("empty") << "" << "员" << "确定删除操作员“" + StringExtension::isolated("该操作员") + "”吗？删除后将无法登录。";
+        QTest::newRow("blank") << "  " << " " << "确定删除操作员“" + StringExtension::isolated("该操作员") + "”吗？删除后将无法登录。";
     }
     void texts() {
         QFETCH(QString, name);
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(topDialog()->findChild<KitText *>() != nullptr);
         bool asked = false;
         for (KitText *t : topDialog()->findChildren<KitText *>())
-            asked = asked || t->text() == QStringLiteral("确定删除操作员“该操作员”吗？删除后将无法登录。");
+            asked = asked || t->text() == QStringLiteral("确定删除操作员“") + StringExtension::isolated(QStringLiteral("该操作员")) + QStringLiteral("”吗？删除后将无法登录。");
         QVERIFY(asked);
         QTest::mouseClick(topDialog()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!topDialog());

@@ -34,6 +34,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -398,7 +399,7 @@ private Q_SLOTS:
         const SaleSaveSuccessInfo info = SaleSaveSuccessOverlay::active()->info();
         QCOMPARE(info.title, QStringLiteral("记账成功"));
         QCOMPARE(info.amount, 12.5);
-        QCOMPARE(info.subtitle(), QStringLiteral("张三 · 白菜"));
+        QCOMPARE(info.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · ") + StringExtension::isolated(QStringLiteral("白菜")));
         QCOMPARE(page->field(0)->lineEdit()->text(), remain ? QStringLiteral("白菜") : QString());
         QCOMPARE(env.container->read(AddSaleProvider::goodsItem).id, remain ? 5 : 0);
         QCOMPARE(env.container->read(AddSaleProvider::buyerItem).id, 0);

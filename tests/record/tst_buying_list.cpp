@@ -20,6 +20,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 Q_DECLARE_METATYPE(AddSaleItem)
 
@@ -321,8 +322,8 @@ private Q_SLOTS:
         QFETCH(QList<AddSaleItem>, lines);
         QFETCH(QString, refusal);
         QCOMPARE(Line::settleRefusal(lines).value_or(QString()), refusal);
-        QCOMPARE(Line::deleteMessage(line()), QStringLiteral("确定删除“白菜”这条记录吗？"));
-        QCOMPARE(Line::deleteMessage(AddSaleItem()), QStringLiteral("确定删除“该货品”这条记录吗？"));
+        QCOMPARE(Line::deleteMessage(line()), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”这条记录吗？"));
+        QCOMPARE(Line::deleteMessage(AddSaleItem()), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("该货品")) + QStringLiteral("”这条记录吗？"));
     }
 
     // ---- the page ----
@@ -470,7 +471,7 @@ private Q_SLOTS:
         list->setCurrentIndex(list->model()->index(1, 0));
         QTest::keyClick(list, Qt::Key_Delete);
         QTRY_VERIFY(dialog());
-        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“该货品”这条记录吗？"));
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("该货品")) + QStringLiteral("”这条记录吗？"));
         QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(draft().state().saleData.size(), 2);
@@ -478,7 +479,7 @@ private Q_SLOTS:
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Delete);
         QTRY_VERIFY(dialog());
-        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“白菜”这条记录吗？"));
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”这条记录吗？"));
         QTest::mouseClick(dialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(draft().state().saleData.size(), 1);
@@ -522,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().size(), 1);
         menu->actions().first()->trigger();
         QTRY_VERIFY(dialog());
-        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“土豆”这条记录吗？"));
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("土豆")) + QStringLiteral("”这条记录吗？"));
         QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         list->setFocus(Qt::TabFocusReason);
@@ -544,7 +545,7 @@ private Q_SLOTS:
         const QRect r = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 40, r.top() + 40));
         QTRY_VERIFY(dialog());
-        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“土豆”这条记录吗？"));
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("土豆")) + QStringLiteral("”这条记录吗？"));
         QVERIFY(!list->isSwipeOpen(1));
         QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
@@ -555,7 +556,7 @@ private Q_SLOTS:
         const QRect r0 = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r0.right() - 40, r0.top() + 40));
         QTRY_VERIFY(dialog());
-        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“白菜”这条记录吗？"));
+        QCOMPARE(dialogMessage(), QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”这条记录吗？"));
         QTest::mouseClick(dialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(draft().state().saleData.size(), 1);

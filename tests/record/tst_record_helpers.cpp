@@ -16,6 +16,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
 #include "support/test_env.h"
+#include "util/string_extension.h"
 
 namespace AL = AddSaleAdaptiveLayout;
 
@@ -449,22 +450,22 @@ private Q_SLOTS:
         QCOMPARE(one.amount, 120.0);
         QCOMPARE(one.title, QStringLiteral("记账成功"));
         QCOMPARE(one.sealText, QStringLiteral("已入账"));
-        QCOMPARE(one.subtitle(), QStringLiteral("张三 · 白菜"));
+        QCOMPARE(one.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · ") + StringExtension::isolated(QStringLiteral("白菜")));
         QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"debt", "35"}})), 35.0);
         QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"should_amount", "x"}, {"total_amount", "?"}, {"debt", "y"}})), 0.0);
         const auto single = SaleSaveSuccessInfo::fromItems({line({{"goods_name", "萝卜"}, {"total_amount", "8"}})});
         QCOMPARE(single.goodsName, QStringLiteral("萝卜"));
-        QCOMPARE(single.subtitle(), QStringLiteral("萝卜"));
+        QCOMPARE(single.subtitle(), StringExtension::isolated(QStringLiteral("萝卜")));
         const QList<AddSaleItem> three{line({{"goods_name", "a"}, {"should_amount", "0.1"}}),
                                        line({{"goods_name", "b"}, {"should_amount", "0.2"}}),
                                        line({{"goods_name", "c"}, {"total_amount", "1"}})};
         const auto many = SaleSaveSuccessInfo::fromItems(three, std::nullopt, QStringLiteral("张三"));
-        QCOMPARE(many.subtitle(), QStringLiteral("张三 · 共3笔"));
+        QCOMPARE(many.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · 共3笔"));
         QCOMPARE(many.amount, 1.3);
         QCOMPARE(SaleSaveSuccessInfo::fromItems(three, 99.5, {}, QStringLiteral("扎帐成功")).amount, 99.5);
         SaleSaveSuccessInfo blank = one;
         blank.buyerName = QStringLiteral("   ");
-        QCOMPARE(blank.subtitle(), QStringLiteral("白菜"));
+        QCOMPARE(blank.subtitle(), StringExtension::isolated(QStringLiteral("白菜")));
         QCOMPARE(SuccessLayout::of(QSize(1920, 1080)).cardMaxWidth, 540.0);
         QCOMPARE(SuccessLayout::of(QSize(1000, 700)).cardMaxWidth, 460.0);
         QCOMPARE(SuccessLayout::of(QSize(420, 800)).cardMaxWidth, 320.0);

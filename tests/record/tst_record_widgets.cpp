@@ -25,6 +25,7 @@
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/animated_counter_text.h"
+#include "util/string_extension.h"
 #include "widgets/entity_control_styles.h"
 
 namespace {
@@ -477,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(o->geometry(), window.rect());
         QCOMPARE(o->info().amount, 120.0);
         QVERIFY(o->accessibleName().startsWith(QStringLiteral("记账成功，")));
-        QVERIFY(o->accessibleName().endsWith(QStringLiteral("，张三，已入账")));
+        QVERIFY(o->accessibleName().endsWith(QStringLiteral("，") + StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("，已入账")));
         // Keys typed during the show reach the form below.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
         QCOMPARE(edit->text(), QStringLiteral("42"));

@@ -44,6 +44,7 @@
 #include "widgets/tap_card_detail_guide_mixin.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
+#include "util/string_extension.h"
 
 using namespace MoneyReportSamples;
 
@@ -586,7 +587,7 @@ private Q_SLOTS:
     void logCardsAndTable() {
         const OperationLogsItem e = OperationLogsItem::fromJson(logRow(5, "借款", "删除", 77, QString()));
         QCOMPARE(OperateLogsListPage::cardTexts(e, true),
-                 (QStringList{"未知操作人", "删除", QStringLiteral("张三的借款记录 · ") + money_report::dateText(e.date) + "  #5"}));
+                 (QStringList{"未知操作人", "删除", StringExtension::isolated("张三") + "的" + StringExtension::isolated("借款") + "记录 · " + money_report::dateText(e.date) + "  #5"}));
         QCOMPARE(OperateLogsListPage::cardTexts(e, false)[0], QString());
         QCOMPARE(OperateLogsListPage::actionColor("删除"), QColor(0xFFC75146));
         QCOMPARE(OperateLogsListPage::actionColor("修改"), QColor(0xFFEF6C00));
@@ -613,7 +614,7 @@ private Q_SLOTS:
         auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
                                                  QVariantMap{{"data", QVariant::fromValue(entry)}});
         QVERIFY(page);
-        QCOMPARE(page->appBar()->title(), QStringLiteral("预存操作日志详情"));
+        QCOMPARE(page->appBar()->title(), StringExtension::isolated(QStringLiteral("预存")) + QStringLiteral("操作日志详情"));
         QTRY_COMPARE(page->recordView()->content().amounts.size(), 3);
         QTRY_COMPARE(page->recordView()->content().amounts[1].value, QStringLiteral("¥379.5"));
         const LogRecordContent c = page->recordView()->content();

@@ -26,6 +26,7 @@
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ QString OperatorPage::avatarOf(const QString &name) {
 
 QString OperatorPage::deleteQuestion(const OperatorInfo &op) {
     const QString name = op.name.trimmed().isEmpty() ? QStringLiteral("该操作员") : op.name;
-    return QStringLiteral("确定删除操作员“") + name + QStringLiteral("”吗？删除后将无法登录。");
+    return QStringLiteral("确定删除操作员“") + StringExtension::isolated(name) + QStringLiteral("”吗？删除后将无法登录。");
 }
 
 OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {

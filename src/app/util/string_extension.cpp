@@ -93,4 +93,29 @@ bool isEmptyOrZero(const QString &text) {
     return n == 1 || text[1] == u'.';
 }
 
+QString isolated(const QString &text) {
+    constexpr char16_t kPopIsolate = 0x2069;
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QChar(char16_t(0x2068));  // first strong isolate
+    // The text's own isolates are balanced first: a closing mark without its opening one would
+    // end this isolate early, an opening one left open would swallow its closing mark.
+    int open = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x2066 && u <= 0x2068) {
+            ++open;
+        } else if (u == kPopIsolate) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        out += c;
+    }
+    for (; open > 0; --open)
+        out += QChar(kPopIsolate);
+    out += QChar(kPopIsolate);
+    return out;
+}
+
 }  // namespace StringExtension

@@ -14,4 +14,9 @@ bool formatsAsItself(QStringView text);
 // True for "", "0", "0.0" and "0.00" only (not "0.000", not " 0").
 bool isEmptyOrZero(const QString &text);
 
+// Text of a user or the server placed inside one of the program's own sentences (a
+// confirmation, a toast, a title), wrapped as a Unicode isolate (U+2068 ... U+2069): its writing
+// direction, or a direction control in it, cannot turn the rest of the sentence around.
+QString isolated(const QString &text);
+
 }  // namespace StringExtension

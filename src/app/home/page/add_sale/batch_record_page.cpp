@@ -47,6 +47,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/plus_button.h"
 #include "widgets/text_scale_scope.h"
+#include "home/page/add_sale/buyer_record_line.h"
 
 using KitMetrics::drawFitted;
 
@@ -521,9 +522,8 @@ void BatchRecordPage::_openBatchAddPage(std::optional<int> editIndex) {
 }
 
 void BatchRecordPage::_confirmDeleteEntry(const AddSaleItem &line, int index) {
-    const QString name = line.goods_name.isEmpty() ? QStringLiteral("该货品") : line.goods_name;
     QPointer<BatchRecordPage> self(this);
-    KitDialogs::showConfirmDialog(this, QStringLiteral("确定删除“") + name + QStringLiteral("”这条记录吗？"),
+    KitDialogs::showConfirmDialog(this, BuyerRecordLine::deleteMessage(line),
                                   [self, index] {
                                       if (StateContainer *c = container())
                                           c->notifier(AddSaleProvider::addSaleState).removeSaleData(index);

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "data/book_amount_rules.h"
 #include "util/mo_date_utils.h"
+#include "util/string_extension.h"
 
 namespace BuyerRecordLine {
 
@@ -121,7 +122,7 @@ std::optional<QString> settleRefusal(const QList<AddSaleItem> &lines) {
 
 QString deleteMessage(const AddSaleItem &line) {
     const QString name = line.goods_name.isEmpty() ? QStringLiteral("该货品") : line.goods_name;
-    return u"确定删除“" + name + u"”这条记录吗？";
+    return u"确定删除“" + StringExtension::isolated(name) + u"”这条记录吗？";
 }
 
 }  // namespace BuyerRecordLine

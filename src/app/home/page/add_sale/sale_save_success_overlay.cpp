@@ -22,6 +22,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
+#include "util/string_extension.h"
 
 using KitMetrics::withAlpha;
 
@@ -30,9 +31,9 @@ using KitMetrics::withAlpha;
 QString SaleSaveSuccessInfo::subtitle() const {
     QStringList parts;
     if (!buyerName.trimmed().isEmpty())
-        parts << buyerName.trimmed();
+        parts << StringExtension::isolated(buyerName.trimmed());
     if (!goodsName.trimmed().isEmpty())
-        parts << goodsName.trimmed();
+        parts << StringExtension::isolated(goodsName.trimmed());
     if (count > 1)
         parts << QStringLiteral("共%1笔").arg(count);
     return parts.join(QStringLiteral(" · "));

@@ -56,7 +56,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_name = m_args.buyerName.trimmed().isEmpty() ? QStringLiteral("当前买家") : m_args.buyerName;
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RepayFormScaffold(m_name + QStringLiteral("-") + (borrow ? QStringLiteral("还借款") : QStringLiteral("取预存")),
+    m_scaffold = new RepayFormScaffold(RepayFormScaffold::titleFor(m_name, borrow ? QStringLiteral("还借款") : QStringLiteral("取预存")),
                                        [](QWidget *column) { return new PrepayAdaptiveBody(column); }, this);
     lay->addWidget(m_scaffold);
     m_scaffold->setBuyerName(m_name);

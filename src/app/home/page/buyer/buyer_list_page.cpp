@@ -14,6 +14,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
+#include "util/string_extension.h"
 
 using namespace MasterListRows;
 using KitMetrics::withAlpha;
@@ -123,9 +124,12 @@ void BuyerListPage::_edit(const BuyerItem &buyer) {
     NavigatorUtils::push(this, QStringLiteral("/add_buyer_page"), {.arguments = QVariant::fromValue(qint64(buyer.id))});
 }
 
+QString BuyerListPage::deleteQuestion(const BuyerItem &buyer) {
+    return QStringLiteral("确定删除买家“") + StringExtension::isolated(displayName(buyer.name, kUnnamed)) + QStringLiteral("”吗？");
+}
+
 void BuyerListPage::_showDeleteDialog(const BuyerItem &buyer) {
-    const QString name = displayName(buyer.name, kUnnamed);
-    m_deleteDialog = confirmDelete(this, QStringLiteral("确定删除买家“") + name + QStringLiteral("”吗？"),
+    m_deleteDialog = confirmDelete(this, deleteQuestion(buyer),
                                    [buyer](std::function<void()> onDone) {
                                        if (StateContainer *c = StateContainer::instance())
                                            c->notifier(BuyerProvider::buyerState).delBuyerItem(buyer, std::move(onDone));

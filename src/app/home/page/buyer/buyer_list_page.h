@@ -32,7 +32,9 @@ public:
     QStringList indexTags() const { return m_tags; }
     const QList<BuyerItem> &rows() const { return m_rows; }
 
-    // "确定删除买家“…”吗？"; "确定" deletes under the loading overlay and closes on success.
+    // "确定删除买家“…”吗？"
+    static QString deleteQuestion(const BuyerItem &buyer);
+    // The question; "确定" deletes under the loading overlay and closes on success.
     void _showDeleteDialog(const BuyerItem &buyer);
     void _edit(const BuyerItem &buyer);
     // The open delete dialog's layer, if any.

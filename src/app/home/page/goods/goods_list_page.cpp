@@ -14,6 +14,7 @@
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/overlay_host.h"
+#include "util/string_extension.h"
 
 using namespace MasterListRows;
 
@@ -202,9 +203,12 @@ void GoodsListPage::_edit(const GoodsItem &goods) {
     NavigatorUtils::push(this, QStringLiteral("/add_goods_page"), {.arguments = QVariant::fromValue(qint64(goods.id))});
 }
 
+QString GoodsListPage::deleteQuestion(const GoodsItem &goods) {
+    return QStringLiteral("确定删除货品“") + StringExtension::isolated(displayName(goods.name, kUnnamed)) + QStringLiteral("”吗？");
+}
+
 void GoodsListPage::_showDeleteDialog(const GoodsItem &goods) {
-    const QString name = displayName(goods.name, kUnnamed);
-    m_deleteDialog = confirmDelete(this, QStringLiteral("确定删除货品“") + name + QStringLiteral("”吗？"),
+    m_deleteDialog = confirmDelete(this, deleteQuestion(goods),
                                    [goods](std::function<void()> onDone) {
                                        if (StateContainer *c = StateContainer::instance())
                                            c->notifier(GoodsProvider::goodsState).delGoodsItem(goods, std::move(onDone));

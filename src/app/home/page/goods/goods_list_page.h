@@ -37,6 +37,8 @@ public:
     // The star's box of `item` in the list's viewport; empty when the row is not laid out.
     QRect starRect(int item) const;
 
+    // "确定删除货品“…”吗？"
+    static QString deleteQuestion(const GoodsItem &goods);
     void _showDeleteDialog(const GoodsItem &goods);
     void _edit(const GoodsItem &goods);
     void _toggle(const GoodsItem &goods);

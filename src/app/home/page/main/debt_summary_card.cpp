@@ -16,6 +16,7 @@
 #include "widgets/animated_counter_text.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_asset_image.h"
+#include "util/string_extension.h"
 
 using KitMetrics::withAlpha;
 
@@ -151,7 +152,7 @@ void DebtSummaryCard::_toggleHideAmount() {
 }
 
 QString DebtSummaryCard::greetingText() const {
-    return m_data.name + QStringLiteral("，您好");
+    return StringExtension::isolated(m_data.name) + QStringLiteral("，您好");
 }
 
 QString DebtSummaryCard::debtAmountText() const {

@@ -106,7 +106,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new RepayFormScaffold(
-        (m_hasBuyer ? m_buyer.name : QString()) + QStringLiteral("-还货款"),
+        RepayFormScaffold::titleFor(m_hasBuyer ? m_buyer.name : QString(), QStringLiteral("还货款")),
         [](QWidget *column) { return new SaleRepayAdaptiveBody(column); }, this);
     lay->addWidget(m_scaffold);
     m_scaffold->setBuyerName(m_buyer.name);

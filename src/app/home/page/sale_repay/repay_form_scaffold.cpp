@@ -21,6 +21,7 @@
 #include "widgets/my_scroll_view.h"
 #include "widgets/tap_area.h"
 #include "widgets/text_scale_scope.h"
+#include "util/string_extension.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ void RepayNoteEdit::fitHeight() {
     const int h = int(std::ceil(lines * fm.lineSpacing() + 2 * margin)) + 4;
     if (height() != h || minimumHeight() != h)
         setFixedHeight(std::max(h, 32));
+}
+
+QString RepayFormScaffold::titleFor(const QString &buyerName, const QString &action) {
+    return (buyerName.isEmpty() ? QString() : StringExtension::isolated(buyerName)) + u'-' + action;
 }
 
 RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &body, QWidget *parent) : QWidget(parent) {

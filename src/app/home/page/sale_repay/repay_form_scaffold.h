@@ -60,6 +60,8 @@ public:
     using BodyFactory = std::function<CappedWidthBody *(QWidget *column)>;
 
     RepayFormScaffold(const QString &title, const BodyFactory &body, QWidget *parent = nullptr);
+    // "<buyer>-<action>" ("张三-还货款"); "-<action>" without a buyer.
+    static QString titleFor(const QString &buyerName, const QString &action);
 
     MyAppBar *appBar() const { return m_appBar; }
     QScrollArea *scrollArea() const { return m_scroll; }

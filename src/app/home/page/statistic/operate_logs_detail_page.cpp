@@ -20,6 +20,7 @@
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
+#include "util/string_extension.h"
 
 using namespace money_report;
 
@@ -76,11 +77,11 @@ protected:
         p.setFont(one);
         p.setPen(pal.strongText);
         p.drawText(QRectF(x, top, w, h1), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(one).elidedText(m_e.buyer_name + QLatin1Char(' ') + m_e.target_type, Qt::ElideRight, w));
+                   QFontMetricsF(one).elidedText(StringExtension::isolated(m_e.buyer_name) + QLatin1Char(' ') + StringExtension::isolated(m_e.target_type), Qt::ElideRight, w));
         p.setFont(two);
         p.setPen(pal.mutedText);
         p.drawText(QRectF(x, top + h1 + 4, w, h2), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(two).elidedText(m_e.oper_name + QStringLiteral("  ") + dateText(m_e.date), Qt::ElideRight, w));
+                   QFontMetricsF(two).elidedText(StringExtension::isolated(m_e.oper_name) + QStringLiteral("  ") + dateText(m_e.date), Qt::ElideRight, w));
     }
 
 private:
@@ -220,6 +221,10 @@ OperateLogsDetailPage::Target OperateLogsDetailPage::targetOf(const QString &tar
     return Target::sale;
 }
 
+QString OperateLogsDetailPage::titleOf(const OperationLogsItem &entry) {
+    return StringExtension::isolated(entry.target_type) + QStringLiteral("操作日志详情");
+}
+
 LogRecordContent OperateLogsDetailPage::prepayContent(const PrepayLogsDetailInfo &info) {
     const PrepayDetailItem &d = info.cur_data;
     LogRecordContent c;
@@ -283,7 +288,7 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_appBar = new MyAppBar(entry.target_type + QStringLiteral("操作日志详情"));
+    m_appBar = new MyAppBar(titleOf(entry));
     page->addWidget(m_appBar);
 
     // The summary: five tiles on a tablet, one bar elsewhere; both built, one shown.

@@ -67,6 +67,8 @@ public:
     ~OperateLogsDetailPage() override;
 
     static Target targetOf(const QString &targetType);
+    // The app bar's title: the entry's target type and "操作日志详情".
+    static QString titleOf(const OperationLogsItem &entry);
     static LogRecordContent prepayContent(const PrepayLogsDetailInfo &info);
     static LogRecordContent borrowContent(const BorrowLogsDetailInfo &info);
     static LogRecordContent saleContent(const SaleLogsDetailInfo &info, const std::optional<UserInfo> &user);

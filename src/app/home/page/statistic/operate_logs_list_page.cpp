@@ -23,6 +23,7 @@
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/text_scale_scope.h"
+#include "util/string_extension.h"
 
 using namespace money_report;
 
@@ -33,7 +34,7 @@ StateContainer &container() { return StateContainer::required(); }
 OperationLogsNotifier &holder() { return container().notifier(OperationLogsProvider::operationLogsState); }
 
 QString objectLine(const OperationLogsItem &e) {
-    return e.buyer_name + QStringLiteral("的") + e.target_type + QStringLiteral("记录");
+    return StringExtension::isolated(e.buyer_name) + QStringLiteral("的") + StringExtension::isolated(e.target_type) + QStringLiteral("记录");
 }
 }  // namespace
 
