@@ -737,6 +737,27 @@ private Q_SLOTS:
     }
 
     // A partly repaid sale saved unchanged keeps its amount due.
+    // A stored date the calendar cannot show leaves the field empty and goes back as it was stored.
+    void editSendsAnUnshownDateBack_data() {
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("year 33658") << qint64(1'000'000'000'000LL);
+        QTest::newRow("microseconds") << qint64(1'000'000'000'000'000LL);
+    }
+    void editSendsAnUnshownDateBack() {
+        QFETCH(qint64, stored);
+        signIn();
+        env.api->on("modify_sale", FakeApi::ok());
+        SaleItem s = storedSale();
+        s.sale_date = stored;
+        ModifySimpleRecordPage *page = openEdit(s);
+        QVERIFY(page);
+        QCOMPARE(page->field(3)->lineEdit()->text(), QString());
+        press(page->saveButton());
+        QTRY_COMPARE(env.api->requestsTo("modify_sale").size(), 1);
+        const QString content = contentOf(env.api->requestsTo("modify_sale").first());
+        QVERIFY2(content.contains(QStringLiteral("\"sale_date\":%1,").arg(stored)), qPrintable(content));
+    }
+
     void editKeepsWhatWasReceived() {
         signIn();
         env.api->on("modify_sale", FakeApi::ok());

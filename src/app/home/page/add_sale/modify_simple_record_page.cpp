@@ -142,15 +142,8 @@ ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *par
             in->field(0)->setText(m_detailItem.goods_name);
             in->field(1)->setText(m_detailItem.buyer_name);
             in->field(2)->setText(shownDebt(m_detailItem.debt));
-            QString day;
-            try {
-                day = m_detailItem.sale_date > 0
-                          ? MoDateUtils::timestampToFormatedString(m_detailItem.sale_date, QStringLiteral("yyyy-MM-dd"))
-                          : QString();
-            } catch (const std::out_of_range &) {
-                day.clear();  // not a date: the field stays empty, the stored value is sent back
-            }
-            in->field(3)->setText(day);
+            // Not a date the calendar shows: the field stays empty, the stored value is sent back.
+            in->field(3)->setText(MoDateUtils::serverDateText(m_detailItem.sale_date, QStringLiteral("yyyy-MM-dd")));
             in->field(4)->setText(m_detailItem.note);
         }
         m_saleTime = m_detailItem.sale_date;
