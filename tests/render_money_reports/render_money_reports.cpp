@@ -234,6 +234,21 @@ int main(int argc, char **argv) {
                 const QString name = QStringLiteral("operate_logs_detail_%1_%2").arg(row + 1).arg(sizeName(sizes[si]));
                 logSheet.add(row++, shoot(s, out, name + theme));
             }
+            // A loan's log on its way: the loading view, not a blank record.
+            OperationLogsItem waiting;
+            waiting.id = 32;
+            waiting.target_type = QStringLiteral("借款");
+            waiting.target_id = 902;
+            api.hold("operation_logs");
+            {
+                RenderWindow s(sizes[si]);
+                s.show(50, true);
+                s.push(new OperateLogsDetailPage(waiting), QStringLiteral("/operate_logs_detail_page"));
+                pumpEvents(400);
+                logSheet.add(row++, shoot(s, out, QStringLiteral("operate_logs_detail_loading_%1").arg(sizeName(sizes[si])) + theme));
+            }
+            api.release("operation_logs");
+            pumpEvents(200);
         }
         logSheet.save(out + QStringLiteral("/sheet_operate_logs_detail") + theme + QStringLiteral(".png"));
 
