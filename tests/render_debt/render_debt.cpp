@@ -59,25 +59,27 @@ int main(int argc, char **argv) {
         signInAs(c, renderUser(1), renderBook());
         const QString sfx = pass.suffix();
         serve(api);
-        {
-            Window w(QSize(1280, 720));
+        for (QSize size : renderSizes({QSize(1280, 720)})) {
+            const QString at = size == QSize(1280, 720) ? QStringLiteral("1280") : QString::number(size.width());
+            serve(api);
+            Window w(size);
             auto *page = w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(1);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(3);
             pumpEvents(200);
-            renderShot(&w.window, out, "page_table_1280" + sfx);
+            renderShot(&w.window, out, "page_table_" + at + sfx);
             page->tabStrip()->setCurrentIndex(1);
             pumpEvents(400);
-            renderShot(&w.window, out, "page_prepay_1280" + sfx);
+            renderShot(&w.window, out, "page_prepay_" + at + sfx);
             page->tabStrip()->setCurrentIndex(2);
             pumpEvents(400);
-            renderShot(&w.window, out, "page_borrow_1280" + sfx);
+            renderShot(&w.window, out, "page_borrow_" + at + sfx);
             page->tabStrip()->setCurrentIndex(0);
             // A reload that has not answered: the layer over the tabs.
             api.on("buyer_debt_detail", FakeApi::never());
             (void)c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
             pumpEvents(200);
-            renderShot(&w.window, out, "page_reloading_1280" + sfx);
+            renderShot(&w.window, out, "page_reloading_" + at + sfx);
         }
         serve(api);
         {
@@ -137,15 +139,16 @@ int main(int argc, char **argv) {
             pumpEvents(400);
             renderShot(&w.window, out, QStringLiteral("log_%1").arg(size.width()) + sfx);
         }
-        {
-            Window w(QSize(759, 900));
+        for (QSize size : renderSizes({QSize(759, 900)})) {
+            const QString at = QString::number(size.width());
+            Window w(size);
             w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
             w.open<QWidget>("/debt_share_view", buyer);
-            renderShot(&w.window, out, "preview_759" + sfx);
+            renderShot(&w.window, out, "preview_" + at + sfx);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(false);
             pumpEvents(100);
-            renderShot(&w.window, out, "preview_empty_759" + sfx);
+            renderShot(&w.window, out, "preview_empty_" + at + sfx);
         }
     }
     Toast::setPresenter(nullptr);

@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
         signInAs(c, renderUser(1), book);
 
         // The repay tab: list at 759 × 900, grid at 1280 × 720.
-        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+        for (QSize size : renderSizes({QSize(759, 900), QSize(1280, 720)})) {
             RenderWindow s(size);
             s.show(50, true);
             s.push(new SaleRepayPage, QStringLiteral("/sale_repay_page"));
@@ -164,7 +164,7 @@ int main(int argc, char **argv) {
         }
 
         // Both lists as cards (759 × 900) and as tables (1280 × 720).
-        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+        for (QSize size : renderSizes({QSize(759, 900), QSize(1280, 720)})) {
             for (bool prepay : {true, false}) {
                 RenderWindow s(size);
                 s.show(50, true);

@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
     api.setSignatureCheck(false);
     configureNetFor(api);
     MoRoutes::initRoutes();
-    const QList<QSize> sizes{QSize(1280, 720), QSize(900, 500), QSize(800, 1200), QSize(420, 800)};
+    const QList<QSize> sizes = renderSizes({QSize(1280, 720), QSize(900, 500), QSize(800, 1200), QSize(420, 800)});
 
     BorrowRepayItem loanRepay;
     loanRepay.id = 5;
@@ -257,8 +257,9 @@ int main(int argc, char **argv) {
             const qint64 page = r.queryValue(QStringLiteral("page")).toLongLong();
             return FakeApi::ok(repayDetail(11, sales(page == 3 ? 5 : 40, (page - 1) * 40 + 1), page, 3));
         });
-        for (int width : {760, 759}) {
-            RenderWindow s(QSize(width, 900));
+        for (QSize size : renderSizes({QSize(760, 900), QSize(759, 900)})) {
+            const int width = size.width();
+            RenderWindow s(size);
             s.show(50, true);
             s.push(new RepayShareView(QVariantMap{{QStringLiteral("repayId"), 11}}), QStringLiteral("/repay_share_page"));
             pumpEvents(900);

@@ -93,12 +93,12 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
         {"today_debts", QStringLiteral("/today_debt_list_page"), {}, false},
     };
     for (const Shot &shot : shots) {
-        for (QSize size : kSizes) {
+        for (QSize size : renderSizes(kSizes)) {
             for (Fill fill : {Fill::rows, Fill::loading, Fill::empty}) {
                 if (fill == Fill::loading && !shot.loading)
                     continue;
                 // The tap hints show on the first shots only, so the later ones show the page.
-                if (shot.path != QStringLiteral("/sale_list_page") || size != kSizes.first()) {
+                if (shot.path != QStringLiteral("/sale_list_page") || size != renderSizes(kSizes).first()) {
                     KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
                     KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
                 }
@@ -120,7 +120,7 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
 void shootBill(const QString &out, const QString &sfx) {
     TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(9, 0)), QStringLiteral("¥5320"), QStringLiteral("12"),
                             sampleSales(12)};
-    for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+    for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
         Window w(size);
         w.open(QStringLiteral("/today_debt_share_page"), QVariant::fromValue(args));
         renderShot(&w.window, out, QStringLiteral("bill_%1x%2").arg(size.width()).arg(size.height()) + sfx);

@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
     for (bool dark : {false, true}) {
         KitTheme::setDark(dark);
         const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        for (const QSize &size : {QSize(1280, 720), QSize(759, 900)}) {
+        for (const QSize &size : renderSizes({QSize(1280, 720), QSize(759, 900)})) {
             shootTab(size, false, out, suffix);
             shootTab(size, true, out, suffix);
             shootReport(api, size, false, out, suffix);

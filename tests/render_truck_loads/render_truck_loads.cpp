@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
         signInAs(c, renderUser(2, 1), renderBook());
         const QString sfx = pass.suffix();
         serve(api);
-        for (QSize size : {QSize(1280, 720), QSize(759, 900)}) {
+        for (QSize size : renderSizes({QSize(1280, 720), QSize(759, 900)})) {
             const QString w_ = QString::number(size.width());
             {
                 Window w(size);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QPainter>
+#include <QStringList>
 
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
@@ -20,6 +21,18 @@ QString startRender(int argc, char **argv, const QString &fallback) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : fallback;
     QDir().mkpath(out);
     return out;
+}
+
+QList<QSize> renderSizes(const QList<QSize> &defaults) {
+    const QString given = qEnvironmentVariable("MIROLTA_RENDER_SIZES");
+    QList<QSize> sizes;
+    for (const QString &part : given.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList wh = part.trimmed().split(u'x');
+        const int w = wh.value(0).toInt();
+        const int h = wh.value(1).toInt();
+        if (w > 0 && h > 0) sizes << QSize(w, h);
+    }
+    return sizes.isEmpty() ? defaults : sizes;
 }
 
 RenderThemePass::RenderThemePass(bool dark) : m_suffix(dark ? QStringLiteral("_dark") : QStringLiteral("_light")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,11 @@
 // The start every render program shares, after its QApplication: the CJK font at 14 px and the
 // output folder (the first argument, else `fallback`), created.
 QString startRender(int argc, char **argv, const QString &fallback);
+
+// The window sizes a render program shoots a page at: `defaults`, or the sizes listed in the
+// environment variable MIROLTA_RENDER_SIZES ("1280x720,900x500,420x800"), so one review can
+// shoot every page at the same sizes.
+QList<QSize> renderSizes(const QList<QSize> &defaults);
 
 // One theme pass of a render program: a wiped store opened with the theme, and a fresh state
 // container installed with the theme provider. `suffix` ends the names of its shots.
