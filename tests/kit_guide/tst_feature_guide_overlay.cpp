@@ -184,17 +184,39 @@ private Q_SLOTS:
         QCOMPARE(f.overlay->card()->button()->text(), QStringLiteral("知道了"));
     }
 
-    void resizeMovesCardNotHole() {
+    // The hole follows its target through every resize, both ways, and to the element that
+    // carries the key in the new layout.
+    void holeFollowsTargetOnResize() {
         Fixture f;
-        f.addTarget(QRect(20, 420, 380, 56));  // hole bottom 480: room below at 760, not at 600
-        f.putUp();
+        auto *column = new QVBoxLayout(&f.win);
+        column->addStretch(1);
+        auto *narrow = new QPushButton(QStringLiteral("窄版入口"));
+        narrow->setFixedHeight(56);
+        column->addWidget(narrow);
+        f.key.attach(narrow);
+        QTRY_VERIFY(narrow->y() > 600);
+        f.putUp(QMarginsF());
         f.settle();
-        const QRectF hole = *f.overlay->highlight();
-        QVERIFY(f.overlay->card()->geometry().top() > hole.bottom());
-        f.win.resize(420, 600);
+        const auto holeOf = [&](QWidget *w) { return QRectF(QPointF(w->mapTo(&f.win, QPoint(0, 0))), QSizeF(w->size())); };
+        QCOMPARE(*f.overlay->highlight(), holeOf(narrow));
+
+        f.win.resize(1280, 600);
         QTRY_COMPARE(f.overlay->height(), 600);
-        QCOMPARE(*f.overlay->highlight(), hole);
-        QVERIFY(f.overlay->card()->geometry().bottom() < hole.top());
+        QTRY_COMPARE(*f.overlay->highlight(), holeOf(narrow));
+        QVERIFY(f.overlay->card()->geometry().bottom() < f.overlay->highlight()->top());
+
+        // A wide layout puts the element elsewhere: the key moves with it.
+        auto *wide = new QPushButton(QStringLiteral("宽版入口"), &f.win);
+        wide->setGeometry(40, 80, 300, 48);
+        narrow->hide();
+        wide->show();
+        f.key.attach(wide);
+        f.win.resize(1280, 720);
+        QTRY_COMPARE(*f.overlay->highlight(), holeOf(wide));
+
+        f.win.resize(420, 760);
+        QTRY_COMPARE(f.overlay->width(), 420);
+        QTRY_COMPARE(*f.overlay->highlight(), holeOf(wide));
     }
 
     void goneWhilePending() {

@@ -136,7 +136,16 @@ FeatureGuideOverlay::FeatureGuideOverlay(Params params, QWidget *parent)
     }
     layoutCard();
     // One measurement after the first frame; retries follow frame by frame.
-    FrameCallback::afterPaint(this, [this] { _updateHighlight(); });
+    measureAfterPaint();
+}
+
+void FeatureGuideOverlay::measureAfterPaint() {
+    if (m_measurePending) return;
+    m_measurePending = true;
+    FrameCallback::afterPaint(this, [this] {
+        m_measurePending = false;
+        _updateHighlight();
+    });
 }
 
 QRectF FeatureGuideOverlay::holeFor(const QRectF &target, const QMarginsF &insets) {
@@ -170,10 +179,22 @@ void FeatureGuideOverlay::layoutCard() {
 
 void FeatureGuideOverlay::_updateHighlight() {
     ++m_measurements;
+    if (m_followFrames > 0) {
+        --m_followFrames;
+        measureAfterPaint();
+    }
     QWidget *target = m_params.targetKey.currentWidget();
     const std::optional<QRect> area = m_params.targetKey.currentArea();
     // The target must be on screen in this window and have a size.
     if (!target || !area || !target->isVisible() || target->window() != window()) {
+        if (_retries >= kMaxRetries && _highlight) {
+            // The target went away in a new layout: no hole round where it used to be.
+            _highlight.reset();
+            m_mask.hole.reset();
+            layoutCard();
+            update();
+            Q_EMIT highlightChanged();
+        }
         retry();
         return;
     }
@@ -192,7 +213,7 @@ void FeatureGuideOverlay::_updateHighlight() {
 void FeatureGuideOverlay::retry() {
     if (_retries >= kMaxRetries) return;
     ++_retries;
-    FrameCallback::afterPaint(this, [this] { _updateHighlight(); });
+    measureAfterPaint();
 }
 
 void FeatureGuideOverlay::paintEvent(QPaintEvent *) {
@@ -215,7 +236,17 @@ void FeatureGuideOverlay::paintEvent(QPaintEvent *) {
     }
 }
 
-void FeatureGuideOverlay::resizeEvent(QResizeEvent *) { layoutCard(); }
+void FeatureGuideOverlay::resizeEvent(QResizeEvent *) {
+    layoutCard();
+    // Before the first measurement there is nothing to follow yet.
+    if (m_measurements == 0) return;
+    // The page under it lays out anew for the new size: the target is measured again once that
+    // has been painted, and may be looked for again. Pages that follow the window a frame late
+    // are caught by a few more frames.
+    _retries = 0;
+    m_followFrames = 3;
+    measureAfterPaint();
+}
 
 // Every press, release, move and wheel below the card ends here and does nothing.
 void FeatureGuideOverlay::mousePressEvent(QMouseEvent *e) { e->accept(); }

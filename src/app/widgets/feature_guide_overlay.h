@@ -109,12 +109,15 @@ protected:
 private:
     void _updateHighlight();
     void retry();
+    void measureAfterPaint();
     void layoutCard();
 
     Params m_params;
     std::optional<QRectF> _highlight;
     int _retries = 0;
     int m_measurements = 0;
+    bool m_measurePending = false;
+    int m_followFrames = 0;  // measurements still to come after a resize
     SpotlightMaskPainter m_mask;
     GuideHintCard *m_card;
 };
