@@ -27,12 +27,12 @@ FakeApiReply report(const FakeApiRequest &request) {
     JsonValue data = JsonValue::parse(QStringLiteral(R"({
         "summary": {"sale_amount": "186420.5", "sale_count": "356", "repay_amount": "152300", "debt_amount": "48210.75",
                     "prepay_amount": "12000", "borrow_amount": "3500"},
-        "trend": [{"label": "2024-07", "sale_amount": "24500", "repay_amount": "21000"},
-                  {"label": "2024-08", "sale_amount": "31200", "repay_amount": "26800"},
-                  {"label": "2024-09", "sale_amount": "28750", "repay_amount": "30100"},
-                  {"label": "2024-10", "sale_amount": "35600", "repay_amount": "29900"},
-                  {"label": "2024-11", "sale_amount": "30270.5", "repay_amount": "22500"},
-                  {"label": "2024-12", "sale_amount": "36100", "repay_amount": "22000"}],
+        "trend": [{"label": "2024-10", "sale_amount": "24500", "repay_amount": "21000"},
+                  {"label": "2024-11", "sale_amount": "31200", "repay_amount": "26800"},
+                  {"label": "2024-12", "sale_amount": "28750", "repay_amount": "30100"},
+                  {"label": "2025-01", "sale_amount": "35600", "repay_amount": "29900"},
+                  {"label": "2025-02", "sale_amount": "30270.5", "repay_amount": "22500"},
+                  {"label": "2025-03", "sale_amount": "36100", "repay_amount": "22000"}],
         "top_goods": [{"name": "大白菜", "amount": "52300"}, {"name": "土豆", "amount": "41800"},
                       {"name": "西红柿（精品）", "amount": "30250"}, {"name": "黄瓜", "amount": "18600"},
                       {"name": "大葱", "amount": "9100"}],
@@ -53,6 +53,23 @@ FakeApiReply report(const FakeApiRequest &request) {
     return FakeApi::ok(data);
 }
 
+// A book with nothing yet: months that all read 0 and empty rankings.
+FakeApiReply emptyReport(const FakeApiRequest &request) {
+    const QString month = request.queryValue(QStringLiteral("calendar_month"));
+    JsonValue data = JsonValue::parse(QStringLiteral(R"({
+        "summary": {"sale_amount": "0", "sale_count": "0", "repay_amount": "0", "debt_amount": "0",
+                    "prepay_amount": "0", "borrow_amount": "0"},
+        "trend": [{"label": "2025-01", "sale_amount": "0", "repay_amount": "0"},
+                  {"label": "2025-02", "sale_amount": "0", "repay_amount": "0"},
+                  {"label": "2025-03", "sale_amount": "0", "repay_amount": "0"}],
+        "top_goods": [], "top_buyers": [], "structure": {},
+        "calendar": {"month": "%1", "days": []}
+    })")
+                                          .arg(month)
+                                          .toUtf8());
+    return FakeApi::ok(data);
+}
+
 void shootTab(const QSize &size, bool buyer, const QString &out, const QString &suffix) {
     RenderThemePass pass(suffix.endsWith(QLatin1String("dark")));
     signInAs(pass.container(), renderUser(buyer ? 2 : 1), renderBook());
@@ -62,21 +79,27 @@ void shootTab(const QSize &size, bool buyer, const QString &out, const QString &
                QStringLiteral("tab_%1_%2%3").arg(buyer ? QStringLiteral("buyer") : QStringLiteral("seller")).arg(size.width()).arg(suffix));
 }
 
-void shootReport(FakeApi &api, const QSize &size, bool failing, const QString &out, const QString &suffix) {
+enum class Fill { rows, failing, empty };
+
+void shootReport(FakeApi &api, const QSize &size, Fill fill, const QString &out, const QString &suffix) {
     RenderThemePass pass(suffix.endsWith(QLatin1String("dark")));
     signInAs(pass.container(), renderUser(1), renderBook());
+    const bool failing = fill == Fill::failing;
     if (failing)
         api.on(QStringLiteral("vip_report"), FakeApi::error(50001, QStringLiteral("报表服务繁忙，请稍后再试")));
+    else if (fill == Fill::empty)
+        api.on(QStringLiteral("vip_report"), emptyReport);
     else
         api.on(QStringLiteral("vip_report"), report);
     RenderWindow w(size);
     auto *page = w.push(new VipReportPage, QStringLiteral("/vip_report_page"));
     w.show(100);
     QTest::qWaitFor([&] { return page->content() != VipReportPage::Content::spinner; }, 5000);
-    if (!failing)
+    if (fill == Fill::rows)
         page->calendar()->body()->tapDay(9);
     pumpEvents(300);
-    const QString name = QStringLiteral("report_%1_%2%3").arg(failing ? QStringLiteral("nodata") : QStringLiteral("day")).arg(size.width());
+    const QString kind = failing ? QStringLiteral("nodata") : fill == Fill::empty ? QStringLiteral("empty") : QStringLiteral("day");
+    const QString name = QStringLiteral("report_%1_%2%3").arg(kind).arg(size.width());
     renderShot(&w.window, out, name.arg(suffix));
     if (failing)
         return;
@@ -101,7 +124,7 @@ int main(int argc, char **argv) {
     Toast::setPresenter(&toasts);
     FakeApi api;
     configureNetFor(api);
-    FixedClock clock(localTime(2024, 12, 10, 9, 30));
+    FixedClock clock(localTime(2025, 3, 10, 9, 30));
     MoRoutes::initRoutes();
     for (bool dark : {false, true}) {
         KitTheme::setDark(dark);
@@ -109,9 +132,10 @@ int main(int argc, char **argv) {
         for (const QSize &size : renderSizes({QSize(1280, 720), QSize(759, 900)})) {
             shootTab(size, false, out, suffix);
             shootTab(size, true, out, suffix);
-            shootReport(api, size, false, out, suffix);
+            shootReport(api, size, Fill::rows, out, suffix);
+            shootReport(api, size, Fill::empty, out, suffix);
         }
-        shootReport(api, QSize(1280, 720), true, out, suffix);
+        shootReport(api, QSize(1280, 720), Fill::failing, out, suffix);
     }
     return 0;
 }

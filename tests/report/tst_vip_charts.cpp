@@ -163,6 +163,116 @@ private Q_SLOTS:
         QCOMPARE(e2e::drawnStrings(&empty), QStringList{QStringLiteral("暂无趋势数据")});
     }
 
+    // The value axis steps 1, 2, 2.5 or 5 times a power of ten, at most four steps to the top.
+    void trendAxis_data() {
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("top");
+        QTest::newRow("sample report") << 36100.0 << 10000.0 << 40000.0;
+        QTest::newRow("exact top") << 200.0 << 50.0 << 200.0;
+        QTest::newRow("fewer steps") << 123.0 << 50.0 << 150.0;
+        QTest::newRow("2.5 step") << 90000.0 << 25000.0 << 100000.0;
+        QTest::newRow("nothing") << 0.0 << 0.0 << 0.0;
+    }
+    void trendAxis() {
+        QFETCH(double, max);
+        QFETCH(double, step);
+        QFETCH(double, top);
+        const geo::TrendAxis axis = geo::trendAxis(max);
+        QCOMPARE(axis.step, step);
+        QCOMPARE(axis.top, top);
+        if (max <= 0) {
+            QVERIFY(axis.ticks.isEmpty());
+            return;
+        }
+        QCOMPARE(axis.ticks.first(), 0.0);
+        QCOMPARE(axis.ticks.last(), top);
+        QVERIFY(axis.ticks.size() <= 5);
+        QVERIFY(top >= max);
+    }
+
+    void trendAxisLabels_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("below 万") << 5000.0 << "5000";
+        QTest::newRow("whole 万") << 10000.0 << "1万";
+        QTest::newRow("half 万") << 25000.0 << "2.5万";
+        QTest::newRow("亿") << 100000000.0 << "1亿";
+    }
+    void trendAxisLabels() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(geo::trendAxisLabel(value), text);
+    }
+
+    // Bars are shares of the axis top, so a bar reaching a gridline has that gridline's value.
+    void trendBarsOnTheAxis() {
+        const geo::TrendAxis axis = geo::trendAxis(30000);
+        const geo::TrendLayout t = geo::trendBars({30000}, {20000}, QSizeF(100, 180), axis.top);
+        QCOMPARE(t.bars[0].sale.top(), geo::trendAxisY(30000, axis.top, t.baseline, t.usable));
+        QCOMPARE(t.bars[0].repay.top(), geo::trendAxisY(20000, axis.top, t.baseline, t.usable));
+        QCOMPARE(geo::trendSlotAt(t, 99), 0);
+        QCOMPARE(geo::trendSlotAt(t, 101), -1);
+    }
+
+    void trendYears_data() {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("years");
+        QTest::newRow("one year: none") << QStringList{"2024-07", "2024-08"} << QStringList{"", ""};
+        QTest::newRow("crossing") << QStringList{"2024-11", "2024-12", "2025-01", "2025-02"}
+                                  << QStringList{"2024", "", "2025", ""};
+        QTest::newRow("not year-month") << QStringList{"1月", "2月"} << QStringList{"", ""};
+    }
+    void trendYears() {
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, years);
+        QCOMPARE(geo::trendYearTexts(labels), years);
+    }
+
+    // Months that all read 0 have nothing to draw: the empty hint, not an empty axis.
+    void trendAllZeroIsEmpty() {
+        VipTrendChart chart({{QStringLiteral("2024-11"), QStringLiteral("0"), QStringLiteral("0")},
+                             {QStringLiteral("2024-12"), QStringLiteral("0"), QStringLiteral("0")}},
+                            false);
+        chart.resize(300, chart.heightForWidth(300));
+        QVERIFY(chart.isEmpty());
+        QCOMPARE(chart.height(), 88);
+        QCOMPARE(e2e::drawnStrings(&chart), QStringList{QStringLiteral("暂无趋势数据")});
+    }
+
+    // The axis, the years across the turn of the year and the figures of the month shown: the
+    // last one, then the one under the pointer, then the one chosen with the arrow keys.
+    void trendChartFigures() {
+        auto window = std::make_unique<QWidget>();
+        auto *chart = new VipTrendChart({{QStringLiteral("2024-12"), QStringLiteral("36100"), QStringLiteral("22000")},
+                                         {QStringLiteral("2025-01"), QStringLiteral("30270.5"), QStringLiteral("0")}},
+                                        false, window.get());
+        chart->resize(400, chart->heightForWidth(400));
+        QCOMPARE(chart->chartRect().height(), 180.0 + geo::kTrendYearLine);
+        QStringList texts = e2e::drawnStrings(chart);
+        for (const QString &t : {QStringLiteral("0"), QStringLiteral("1万"), QStringLiteral("4万"), QStringLiteral("2024"),
+                                 QStringLiteral("2025"), QStringLiteral("01"), QStringLiteral("2025-01"),
+                                 QStringLiteral("卖货 ¥30270.5"), QStringLiteral("回款 ¥0")})
+            QVERIFY2(texts.contains(t), qPrintable(t + u" in " + texts.join(u'|')));
+        QCOMPARE(chart->shownPoint(), 1);
+
+        window->resize(400, chart->height());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QRectF plot = chart->plotRect();
+        QTest::mouseMove(chart, QPoint(int(plot.left() + plot.width() / 4), int(plot.center().y())));
+        QTRY_COMPARE(chart->shownPoint(), 0);
+        QVERIFY(e2e::drawnStrings(chart).contains(QStringLiteral("卖货 ¥36100")));
+
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->selectedPoint(), 0);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->selectedPoint(), 1);
+    }
+
     // ---- ranking
 
     void rankFraction_data() {

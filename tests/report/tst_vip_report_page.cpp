@@ -263,7 +263,8 @@ private Q_SLOTS:
         api().on(QStringLiteral("vip_report"), [](const FakeApiRequest &r) { return reportFor(r, false); });
         VipReportPage *page = openReport();
         QVERIFY(page);
-        QCOMPARE(page->goodsCard()->subtitle(), QStringLiteral("按本期金额 Top 0"));
+        // An empty ranking counts nothing in its title.
+        QCOMPARE(page->goodsCard()->subtitle(), QStringLiteral("按本期金额"));
         QVERIFY(e2e::drawnStrings(page->goodsCard(), true).contains(QStringLiteral("本期暂无货品数据")));
     }
 

@@ -30,7 +30,8 @@ QString vipCompactAmount(double x) {
 
 namespace VipChartGeometry {
 
-TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, QSizeF size) {
+TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, QSizeF size,
+                      std::optional<double> scaleMax, double labelRoom) {
     TrendLayout out;
     const qsizetype n = std::max(sales.size(), repays.size());
     if (n == 0)
@@ -43,10 +44,11 @@ TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, Q
     out.max = max;
     out.slot = size.width() / double(n);
     out.barWidth = std::min(0.28 * out.slot, 14.0);
-    out.baseline = size.height() - 24;
+    out.baseline = size.height() - labelRoom;
     out.usable = out.baseline - 8;
     const double b = out.barWidth;
-    const auto height = [&](double v) { return max > 0 ? v / max * out.usable : 0.0; };
+    const double scale = scaleMax && *scaleMax > 0 ? *scaleMax : max;
+    const auto height = [&](double v) { return scale > 0 ? std::min(v, scale) / scale * out.usable : 0.0; };
     const auto bar = [&](double left, double h) {
         // A negative or zero height leaves no visible bar: an empty box on the baseline.
         return h > 0 ? QRectF(left, out.baseline - h, b, h) : QRectF(left, out.baseline, b, 0);
@@ -63,6 +65,82 @@ TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, Q
 }
 
 QString trendLabelText(const QString &label) { return label.size() >= 7 ? label.mid(5) : label; }
+
+QStringList trendYearTexts(const QStringList &labels) {
+    QStringList years;
+    for (const QString &l : labels)
+        years << (l.size() >= 7 && l.at(4) == u'-' ? l.left(4) : QString());
+    bool crosses = false;
+    for (const QString &y : years)
+        crosses = crosses || (!y.isEmpty() && !years.first().isEmpty() && y != years.first());
+    QStringList out;
+    QString previous;
+    for (const QString &y : years) {
+        out << (crosses && !y.isEmpty() && y != previous ? y : QString());
+        if (!y.isEmpty())
+            previous = y;
+    }
+    return out;
+}
+
+bool trendIsEmpty(const QList<double> &sales, const QList<double> &repays) {
+    for (const QList<double> *list : {&sales, &repays})
+        for (double v : *list)
+            if (v > 0)
+                return false;
+    return true;
+}
+
+TrendAxis trendAxis(double max, int maxSteps) {
+    TrendAxis axis;
+    if (!(max > 0) || !std::isfinite(max) || maxSteps < 1)
+        return axis;
+    // The smallest round step (1, 2, 2.5 or 5 times a power of ten) that reaches `max` in at
+    // most `maxSteps` steps.
+    const double raw = max / maxSteps;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (m * magnitude >= raw * (1 - 1e-9)) {
+            step = m * magnitude;
+            break;
+        }
+    }
+    // A step below one yuan only for amounts below one yuan.
+    const int steps = int(std::ceil(max / step - 1e-9));
+    axis.step = step;
+    axis.top = step * steps;
+    for (int i = 0; i <= steps; ++i)
+        axis.ticks << step * i;
+    return axis;
+}
+
+QString trendAxisLabel(double value) {
+    const auto trimmed = [](double v) {
+        // At most one decimal, none when it is zero.
+        const double r = std::round(v * 10) / 10;
+        return QString::number(r, 'f', r == std::floor(r) ? 0 : 1);
+    };
+    const double a = std::abs(value);
+    if (a >= 100000000)
+        return trimmed(value / 100000000) + u"亿";
+    if (a >= 10000)
+        return trimmed(value / 10000) + u"万";
+    if (a >= 1 || a == 0)
+        return QString::number(std::round(value), 'f', 0);
+    return QString::number(value, 'g', 2);
+}
+
+double trendAxisY(double value, double top, double baseline, double usable) {
+    return top > 0 ? baseline - value / top * usable : baseline;
+}
+
+int trendSlotAt(const TrendLayout &layout, double x) {
+    if (layout.slot <= 0 || x < 0)
+        return -1;
+    const int i = int(x / layout.slot);
+    return i < layout.bars.size() ? i : -1;
+}
 
 double rankFraction(double value, double max) {
     if (!(max > 0) || !std::isfinite(value))

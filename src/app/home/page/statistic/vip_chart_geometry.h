@@ -6,6 +6,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Where the business report's charts and calendar put their marks, as plain functions of the
 // sizes and figures, so the drawing is tested without painting.
@@ -37,6 +40,9 @@ namespace VipChartGeometry {
 
 // ---- trend bars
 
+constexpr double kTrendLabelRoom = 24;
+constexpr double kTrendYearLine = 14;
+
 struct TrendBar {
     double centre = 0;
     QRectF sale;    // empty (no height) when the amount leaves no visible bar
@@ -53,9 +59,31 @@ struct TrendLayout {
     QList<TrendBar> bars;
 };
 
-TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, QSizeF size);
+// Bar heights are shares of `scaleMax` when given (an axis's top), else of the largest amount.
+// The labels take `labelRoom` under the bars (two lines where years are shown).
+TrendLayout trendBars(const QList<double> &sales, const QList<double> &repays, QSizeF size,
+                      std::optional<double> scaleMax = std::nullopt, double labelRoom = kTrendLabelRoom);
 // A label of 7 or more characters shows its characters from the sixth on ("2024-05" -> "05").
 QString trendLabelText(const QString &label);
+// The year under each label: only where the labels ("yyyy-MM") span more than one year, on the
+// first label and on each one whose year differs from the label before; else empty.
+QStringList trendYearTexts(const QStringList &labels);
+// True when there is nothing to draw: no points, or no amount above 0.
+bool trendIsEmpty(const QList<double> &sales, const QList<double> &repays);
+
+// The value axis: round steps from 0 to the first tick at or above the largest amount.
+struct TrendAxis {
+    double step = 0;
+    double top = 0;       // the last tick; the bars' scale
+    QList<double> ticks;  // 0, step, ..., top; empty when the largest amount is not above 0
+};
+TrendAxis trendAxis(double max, int maxSteps = 4);
+// A tick's text: whole yuan below 10000, then 万 (and 亿) with at most one decimal.
+QString trendAxisLabel(double value);
+// The y of `value` in a chart whose baseline is at `baseline`, `usable` high for `top`.
+double trendAxisY(double value, double top, double baseline, double usable);
+// The slot under x (0-based), -1 outside the slots.
+int trendSlotAt(const TrendLayout &layout, double x);
 
 // ---- ranking
 

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +13,9 @@
 #include <cmath>
 
 #include "home/page/statistic/vip_chart_geometry.h"
+#include "util/string_extension.h"
 #include "util/utils.h"
+#include "widgets/focus_ring.h"
 #include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -204,15 +208,34 @@ void VipMetricGrid::paintEvent(QPaintEvent *) {
 VipTrendChart::VipTrendChart(const QList<VipTrendPoint> &points, bool isBuyer, QWidget *parent)
     : VipPaintedChart(parent), m_points(points), m_buyer(isBuyer) {
     setObjectName(QStringLiteral("vipTrendChart"));
+    setAccessibleName(QStringLiteral("经营趋势"));
+    setMouseTracking(true);
+    setFocusPolicy(isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void VipTrendChart::setPoints(const QList<VipTrendPoint> &points, bool isBuyer) {
     if (points == m_points && isBuyer == m_buyer)
         return;
-    const bool resized = points.isEmpty() != m_points.isEmpty();
+    const bool wasEmpty = isEmpty();
+    const QStringList oldYears = [&] {
+        QStringList labels;
+        for (const VipTrendPoint &pt : m_points)
+            labels << pt.label;
+        return geo::trendYearTexts(labels);
+    }();
     m_points = points;
     m_buyer = isBuyer;
-    if (resized)
+    m_hovered = -1;
+    if (m_selected >= m_points.size())
+        m_selected = -1;
+    setFocusPolicy(isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    QStringList labels;
+    for (const VipTrendPoint &pt : m_points)
+        labels << pt.label;
+    const auto hasYear = [](const QStringList &years) {
+        return std::any_of(years.cbegin(), years.cend(), [](const QString &y) { return !y.isEmpty(); });
+    };
+    if (wasEmpty != isEmpty() || hasYear(oldYears) != hasYear(geo::trendYearTexts(labels)))
         updateGeometry();
     update();
 }
@@ -221,20 +244,157 @@ QStringList VipTrendChart::legend() const {
     return {m_buyer ? QStringLiteral("买货") : QStringLiteral("卖货"), QStringLiteral("回款")};
 }
 
+QList<double> VipTrendChart::sales() const {
+    QList<double> out;
+    for (const VipTrendPoint &pt : m_points)
+        out << Utils::getDouble(pt.sale_amount);
+    return out;
+}
+
+QList<double> VipTrendChart::repays() const {
+    QList<double> out;
+    for (const VipTrendPoint &pt : m_points)
+        out << Utils::getDouble(pt.repay_amount);
+    return out;
+}
+
+bool VipTrendChart::isEmpty() const { return geo::trendIsEmpty(sales(), repays()); }
+
 double VipTrendChart::legendHeight() const { return std::max(8.0, lineOf(12 * scale(), 400)); }
 
-QRectF VipTrendChart::chartRect() const { return QRectF(0, legendHeight() + 12, width(), kChartHeight); }
+double VipTrendChart::readoutHeight() const { return lineOf(12 * scale(), 700); }
+
+double VipTrendChart::chartHeight() const {
+    QStringList labels;
+    for (const VipTrendPoint &pt : m_points)
+        labels << pt.label;
+    const QStringList years = geo::trendYearTexts(labels);
+    const bool withYears = std::any_of(years.cbegin(), years.cend(), [](const QString &y) { return !y.isEmpty(); });
+    return kChartHeight + (withYears ? geo::kTrendYearLine : 0);
+}
+
+QRectF VipTrendChart::chartRect() const {
+    return QRectF(0, legendHeight() + 4 + readoutHeight() + 8, width(), chartHeight());
+}
+
+double VipTrendChart::axisGutter() const {
+    const geo::TrendAxis axis = geo::trendAxis(geo::rankMax(sales() + repays()));
+    const QFontMetricsF fm(lookFont(11 * scale(), 400));
+    double widest = 0;
+    for (double t : axis.ticks)
+        widest = std::max(widest, fm.horizontalAdvance(geo::trendAxisLabel(t)));
+    return std::ceil(widest) + 8;
+}
+
+QRectF VipTrendChart::plotRect() const {
+    const QRectF c = chartRect();
+    const double gutter = axisGutter();
+    return QRectF(c.left() + gutter, c.top(), std::max(0.0, c.width() - gutter), c.height());
+}
 
 int VipTrendChart::heightForWidth(int) const {
-    if (m_points.isEmpty())
+    if (isEmpty())
         return kEmptyHintHeight;
-    return int(std::ceil(legendHeight() + 12 + kChartHeight));
+    return int(std::ceil(legendHeight() + 4 + readoutHeight() + 8 + chartHeight()));
+}
+
+int VipTrendChart::shownPoint() const {
+    if (isEmpty())
+        return -1;
+    if (m_hovered >= 0)
+        return m_hovered;
+    if (m_selected >= 0)
+        return m_selected;
+    return int(m_points.size()) - 1;
+}
+
+void VipTrendChart::selectPoint(int index) {
+    if (m_points.isEmpty())
+        return;
+    index = std::clamp(index, 0, int(m_points.size()) - 1);
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    update();
+}
+
+QStringList VipTrendChart::readout(int index) const {
+    if (index < 0 || index >= m_points.size())
+        return {};
+    const VipTrendPoint &pt = m_points[index];
+    const QStringList words = legend();
+    return {pt.label, words[0] + u' ' + StringExtension::formatCurrency(pt.sale_amount),
+            words[1] + u' ' + StringExtension::formatCurrency(pt.repay_amount)};
+}
+
+int VipTrendChart::slotAt(QPointF pos) const {
+    const QRectF plot = plotRect();
+    if (!plot.contains(pos))
+        return -1;
+    const geo::TrendLayout layout = geo::trendBars(sales(), repays(), plot.size());
+    return geo::trendSlotAt(layout, pos.x() - plot.left());
+}
+
+void VipTrendChart::mouseMoveEvent(QMouseEvent *e) {
+    const int slot = slotAt(e->position());
+    if (slot != m_hovered) {
+        m_hovered = slot;
+        update();
+    }
+}
+
+void VipTrendChart::mousePressEvent(QMouseEvent *e) {
+    FocusRing::pointerPressed(this);
+    const int slot = slotAt(e->position());
+    if (slot >= 0)
+        selectPoint(slot);
+    e->accept();
+}
+
+void VipTrendChart::leaveEvent(QEvent *) {
+    if (m_hovered >= 0) {
+        m_hovered = -1;
+        update();
+    }
+}
+
+void VipTrendChart::keyPressEvent(QKeyEvent *e) {
+    const int n = int(m_points.size());
+    const int current = m_selected >= 0 ? m_selected : n - 1;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        selectPoint(current - 1);
+        return;
+    case Qt::Key_Right:
+        selectPoint(current + 1);
+        return;
+    case Qt::Key_Home:
+        selectPoint(0);
+        return;
+    case Qt::Key_End:
+        selectPoint(n - 1);
+        return;
+    default:
+        break;
+    }
+    VipPaintedChart::keyPressEvent(e);
+}
+
+void VipTrendChart::focusInEvent(QFocusEvent *e) {
+    VipPaintedChart::focusInEvent(e);
+    update();
+}
+
+void VipTrendChart::focusOutEvent(QFocusEvent *e) {
+    VipPaintedChart::focusOutEvent(e);
+    update();
 }
 
 void VipTrendChart::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_points.isEmpty()) {
+    if (isEmpty()) {
+        // No points, or months that all read 0: an empty axis says nothing.
         paintEmptyHint(&p, QStringLiteral("暂无趋势数据"));
         return;
     }
@@ -253,16 +413,52 @@ void VipTrendChart::paintEvent(QPaintEvent *) {
         x += w + 12;
     }
 
-    const QRectF area = chartRect();
-    QList<double> sales, repays;
-    for (const VipTrendPoint &pt : m_points) {
-        sales << Utils::getDouble(pt.sale_amount);
-        repays << Utils::getDouble(pt.repay_amount);
+    // The figures of the month shown: its label, then each amount in its bar's colour.
+    const int shown = shownPoint();
+    const QStringList figures = readout(shown);
+    const double rh = readoutHeight();
+    const double ry = lh + 4;
+    x = 0;
+    for (int i = 0; i < figures.size(); ++i) {
+        const QColor ink = i == 0 ? kMuted : i == 1 ? kAccent : kRepay;
+        const int weight = i == 0 ? 400 : 700;
+        const double w = QFontMetricsF(lookFont(12 * s, weight)).horizontalAdvance(figures[i]);
+        text(&p, QRectF(x, ry, std::min(w + 1, std::max(0.0, width() - x)), rh), figures[i], 12 * s, weight, ink);
+        x += w + 14;
     }
-    const geo::TrendLayout layout = geo::trendBars(sales, repays, area.size());
-    p.translate(area.topLeft());
-    p.fillRect(QRectF(0, layout.baseline, area.width(), 1), alpha(kAccent, 0x33));
+
+    const QRectF area = chartRect();
+    const QRectF plot = plotRect();
+    const QList<double> sale = sales();
+    const QList<double> repay = repays();
+    const geo::TrendAxis axis = geo::trendAxis(geo::rankMax(sale + repay));
+    QStringList labels;
+    for (const VipTrendPoint &pt : m_points)
+        labels << pt.label;
+    const QStringList years = geo::trendYearTexts(labels);
+    const double labelRoom = geo::kTrendLabelRoom + (area.height() > kChartHeight ? geo::kTrendYearLine : 0);
+    const geo::TrendLayout layout = geo::trendBars(sale, repay, plot.size(), axis.top, labelRoom);
+
+    // Axis labels right-aligned in the gutter, gridlines across the plot.
+    for (double tick : axis.ticks) {
+        const double y = area.top() + geo::trendAxisY(tick, axis.top, layout.baseline, layout.usable);
+        const double th = lineOf(11 * s, 400);
+        text(&p, QRectF(area.left(), y - th / 2, plot.left() - area.left() - 6, th), geo::trendAxisLabel(tick), 11 * s, 400,
+             kMuted, Qt::AlignRight | Qt::AlignVCenter);
+        if (tick > 0)
+            p.fillRect(QRectF(plot.left(), std::round(y), plot.width(), 1), alpha(kAccent, 0x1C));
+    }
+
+    p.translate(plot.topLeft());
+    p.fillRect(QRectF(0, layout.baseline, plot.width(), 1), alpha(kAccent, 0x33));
     p.setPen(Qt::NoPen);
+    if (shown >= 0 && shown < layout.bars.size()) {
+        // The month shown: a faint band behind its pair.
+        const geo::TrendBar &bar = layout.bars[shown];
+        p.setBrush(QColor::fromRgba(0x12FFFFFF));
+        const double w = std::min(layout.slot - 4, 4 * layout.barWidth + 16);
+        p.drawRoundedRect(QRectF(bar.centre - w / 2, 2, w, layout.baseline - 2), 6, 6);
+    }
     for (const geo::TrendBar &bar : layout.bars) {
         for (const auto &[rect, color] : {std::pair{bar.sale, kAccent}, std::pair{bar.repay, kRepay}}) {
             if (rect.height() <= 0)
@@ -272,10 +468,19 @@ void VipTrendChart::paintEvent(QPaintEvent *) {
             p.drawRoundedRect(rect, r, r);
         }
     }
+    const double monthH = lineOf(11 * s, 400);
     for (int i = 0; i < layout.bars.size(); ++i) {
         const geo::TrendBar &bar = layout.bars[i];
-        text(&p, bar.label, geo::trendLabelText(m_points[i].label), 11 * s, 400, kMuted,
-                 Qt::AlignHCenter | Qt::AlignTop);
+        const QColor ink = i == shown ? kBright : kMuted;
+        text(&p, bar.label, geo::trendLabelText(m_points[i].label), 11 * s, 400, ink, Qt::AlignHCenter | Qt::AlignTop);
+        if (!years.value(i).isEmpty())
+            text(&p, bar.label.adjusted(0, monthH, 0, 0), years[i], 11 * s, 400, ink, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    p.resetTransform();
+    if (FocusRing::shown(this)) {
+        p.setPen(QPen(kAccent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     }
 }
 

@@ -86,25 +86,50 @@ private:
     bool m_buyer;
 };
 
-// Monthly sale (or purchase) and repayment bars, side by side per month, with a legend.
+// Monthly sale (or purchase) and repayment bars, side by side per month, over a value axis
+// with gridlines, with a legend and the figures of the month under the pointer (else the one
+// chosen by click or arrow keys, else the last). With no amount above 0 it shows its empty hint.
 class VipTrendChart : public VipPaintedChart {
 public:
     VipTrendChart(const QList<VipTrendPoint> &points, bool isBuyer, QWidget *parent = nullptr);
     void setPoints(const QList<VipTrendPoint> &points, bool isBuyer);
     QStringList legend() const;
-    // The rectangle the bars are drawn in, inside this control.
+    // The rectangle the axis, gridlines, bars and labels are drawn in, inside this control.
     QRectF chartRect() const;
+    // The bars' part of the chart rectangle: right of the axis labels.
+    QRectF plotRect() const;
+    bool isEmpty() const;
+    // The month whose figures are shown, -1 when there is none.
+    int shownPoint() const;
+    int selectedPoint() const { return m_selected; }
+    void selectPoint(int index);
+    // "2024-12", "卖货 ¥36100", "回款 ¥22000": what the readout line shows for `index`.
+    QStringList readout(int index) const;
     int heightForWidth(int width) const override;
 
     static constexpr int kChartHeight = 180;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     double legendHeight() const;
+    double readoutHeight() const;
+    double chartHeight() const;
+    double axisGutter() const;
+    int slotAt(QPointF pos) const;
+    QList<double> sales() const;
+    QList<double> repays() const;
     QList<VipTrendPoint> m_points;
     bool m_buyer;
+    int m_hovered = -1;
+    int m_selected = -1;
 };
 
 // Ranked entries with a bar each, in the server's order.

@@ -244,11 +244,16 @@ void VipReportPage::render() {
     m_trendCard->setSubtitle(buyer ? QStringLiteral("买货金额与回款金额按月对比") : QStringLiteral("卖货金额与回款金额按月对比"));
     m_trend->setPoints(data.trend, buyer);
     m_goodsCard->setTitle(buyer ? QStringLiteral("货品买货排行") : QStringLiteral("货品卖货排行"));
-    m_goodsCard->setSubtitle(QStringLiteral("按本期金额 Top ") + QString::number(data.topGoods.size()));
+    m_goodsCard->setSubtitle(VipReportPage::rankSubtitle(QStringLiteral("按本期金额"), int(data.topGoods.size())));
     m_goods->setItems(data.topGoods);
-    m_debtorsCard->setSubtitle(QStringLiteral("当前未结清欠款 Top ") + QString::number(data.topBuyers.size()));
+    m_debtorsCard->setSubtitle(VipReportPage::rankSubtitle(QStringLiteral("当前未结清欠款"), int(data.topBuyers.size())));
     m_debtors->setItems(data.topBuyers);
     m_donut->setSlices(data.structure.slices());
+}
+
+QString VipReportPage::rankSubtitle(const QString &basis, int count) {
+    // An empty ranking names no count: its card says why it is empty.
+    return count > 0 ? basis + QStringLiteral(" Top ") + QString::number(count) : basis;
 }
 
 void VipReportPage::applyWidth() {

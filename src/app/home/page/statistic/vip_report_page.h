@@ -59,6 +59,8 @@ public:
     VipRankBars *goodsBars() const { return m_goods; }
     VipDonutChart *donut() const { return m_donut; }
     bool rankingSideBySide() const { return m_sideBySide; }
+    // A ranking card's subtitle: `basis` and "Top n", the count left out for an empty ranking.
+    static QString rankSubtitle(const QString &basis, int count);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
