@@ -379,6 +379,45 @@ private Q_SLOTS:
         QTRY_COMPARE(detail->rows().size(), 1);
     }
 
+    // A detail keeps its header (buyer, amount, date, note) at every size: above the cards on a
+    // phone, the one-row card above the table on a landscape phone and a tablet.
+    void detailHeaderAtEverySize_data() {
+        QTest::addColumn<bool>("loan");
+        QTest::newRow("repayment") << false;
+        QTest::newRow("loan repayment") << true;
+    }
+    void detailHeaderAtEverySize() {
+        QFETCH(bool, loan);
+        env.api->on("borrow_repay_detail", FakeApi::ok(pageOf({loanRepayDetailRow(1, "0")})));
+        ReportDetailShell *detail = nullptr;
+        if (loan) {
+            MoneyRecordListPage *list = open<BorrowRepayListPage>("/borrow_repay_list_page");
+            QTRY_COMPARE(list->rows().size(), 3);
+            list->openRow(0);
+        } else {
+            RepayListPage *list = open<RepayListPage>("/repay_list_page");
+            QTRY_COMPARE(list->rows().size(), 3);
+            list->openRow(0);
+        }
+        QTRY_VERIFY(!m_nav->isAnimating());
+        detail = qobject_cast<ReportDetailShell *>(m_nav->topPage());
+        QVERIFY(detail);
+        for (QSize size : {QSize(1280, 720), QSize(900, 500), QSize(420, 800), QSize(900, 500)}) {
+            resize(size);
+            if (detail->form() == ReportDetailShell::Form::cards) {
+                QTRY_VERIFY(detail->compactHeader()->isVisible());
+                QVERIFY(!detail->compactHeader()->shownTexts().isEmpty());
+                continue;
+            }
+            QTRY_VERIFY2(detail->tabletHeaderCard()->isVisible(), qPrintable(QStringLiteral("%1 wide").arg(size.width())));
+            QCOMPARE(detail->tabletHeader()->labels().first(), QStringLiteral("买家"));
+            QVERIFY(!detail->tabletHeader()->valueOf(QStringLiteral("买家")).isEmpty());
+            // Compact on a landscape phone: the table keeps most of the height.
+            if (size.height() == 500)
+                QVERIFY(detail->tabletHeaderCard()->height() <= 60);
+        }
+    }
+
     // What a detail row shows for its remainder: settled / used up, or what is left.
     void detailRemainder_data() {
         QTest::addColumn<bool>("draw");

@@ -15,6 +15,8 @@
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/app_refresh_indicator.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_theme.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
 #include "widgets/statistic_spreadsheet_list.h"
@@ -78,6 +80,19 @@ Rows manyRows(int n, int columns) {
     for (int i = 0; i < n; ++i) {
         QStringList r;
         for (int c = 0; c < columns; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);
+        rows << r;
+    }
+    return rows;
+}
+
+// Wide figures in every cell: figures are never cut, so a table of them wider than the window
+// scrolls sideways instead of giving up width.
+Rows wideFigureRows(int n, int columns) {
+    Rows rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QStringList r;
+        for (int c = 0; c < columns; ++c) r << QStringLiteral("%1.%2").arg(1000000000000LL + i).arg(c);
         rows << r;
     }
     return rows;
@@ -161,8 +176,113 @@ private Q_SLOTS:
         QTEST(got, "expected");
     }
 
+    // Where the excess comes from: each column's room above its floor, in proportion.
+    void shrink_data() {
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QList<double>>("floors");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("fits: unchanged") << QList<double>{100, 200} << QList<double>{50, 50} << 300.0
+                                         << QList<double>{100, 200};
+        QTest::newRow("in proportion to the room") << QList<double>{100, 300, 84} << QList<double>{100, 100, 84} << 384.0
+                                                   << QList<double>{100, 200, 84};
+        QTest::newRow("two columns share") << QList<double>{150, 250, 100} << QList<double>{50, 50, 100} << 400.0
+                                           << QList<double>{116.6666666666667, 183.3333333333333, 100};
+        QTest::newRow("not enough room: floors") << QList<double>{150, 250, 100} << QList<double>{100, 120, 100} << 200.0
+                                                 << QList<double>{100, 120, 100};
+    }
+    void shrink() {
+        QFETCH(QList<double>, widths);
+        QFETCH(QList<double>, floors);
+        QFETCH(double, target);
+        QFETCH(QList<double>, expected);
+        const QList<double> got = shrinkStatisticTableColumns(widths, floors, target);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) QVERIFY2(qAbs(got[i] - expected[i]) < 1e-6, qPrintable(QString::number(got[i])));
+    }
+
+    // In every mode a table narrower than its area is widened to it: rows span the header.
+    void rowsSpanTheArea_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("tablet") << QSize(1280, 720);
+        QTest::newRow("landscape phone") << QSize(900, 500);
+        QTest::newRow("regular") << QSize(600, 900);
+    }
+    void rowsSpanTheArea() {
+        QFETCH(QSize, window);
+        Harness h(window);
+        h.set({col("序号", 44), col("货品", 100), col("应收", 84, true)}, {{"1", "白菜", "12"}}, 1);
+        double sum = 0;
+        for (double w : h.view()->resolvedWidths()) sum += w;
+        QVERIFY2(qAbs(sum - h.view()->viewport()->width()) < 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(sum).arg(h.view()->viewport()->width())));
+        QCOMPARE(h.view()->rowPartRect(0, false).right(), double(h.view()->viewport()->width()));
+    }
+
+    // Too wide for its area the table gives up text width first: every column stays in view,
+    // figures and dates whole, a cut text keeps its whole text as the cell's tooltip.
+    void widerTableShrinksTextFirst_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("tablet") << QSize(1280, 720);
+        QTest::newRow("landscape phone") << QSize(900, 500);
+    }
+    void widerTableShrinksTextFirst() {
+        QFETCH(QSize, window);
+        Harness h(window);
+        const QString note(120, QChar(u'备'));
+        h.set({col("序号", 44), col("备注", 400), col("日期", 132), col("应收", 84, true), col("已收", 84, true)},
+              {{"1", note, "2025-03-03 11:06:40", "12345678.9", "1"}, {"2", "-", "", "5", "0"}});
+        StatisticSpreadsheetView *v = h.view();
+        double sum = 0;
+        for (double w : v->resolvedWidths()) sum += w;
+        QVERIFY(sum <= v->viewport()->width() + 0.5);
+        QCOMPARE(v->horizontalScrollBar()->maximum(), 0);
+        // The figures and the date are whole: no tooltip, as nothing is cut.
+        const QRectF row = v->rowPartRect(0, true);
+        const auto cellCentre = [&](int c) { return QPointF(v->headerCellRect(c).center().x(), row.center().y()); };
+        QVERIFY(v->cellToolTip(cellCentre(3)).isEmpty());
+        QVERIFY(v->cellToolTip(cellCentre(2)).isEmpty());
+        QCOMPARE(v->cellToolTip(cellCentre(1)), note);
+        // Narrower than even the floors: it scrolls sideways instead.
+        h.window.resize(window.width() == 1280 ? 800 : 420, window.height());
+        h.set({col("序号", 44), col("日期", 132), col("应收", 84, true), col("已收", 84, true), col("欠款", 84, true),
+               col("剩余", 84, true), col("预存", 84, true)},
+              {{"1", "2025-03-03 11:06:40", "12345678.9", "12345678.9", "12345678.9", "12345678.9", "12345678.9"}});
+        QTRY_VERIFY(v->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The pinned pane ends with the rows: below them the table is one surface, no grey block
+    // and no stub row under the pinned columns.
+    void pinnedPaneEndsWithTheData_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void pinnedPaneEndsWithTheData() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        Harness h({1280, 720});
+        h.set({col("序号", 44), col("日期", 132), col("货品", 100), col("备注", 200)}, {{"1", "a", "b", "c"}, {"2", "d", "e", "f"}},
+              2);
+        StatisticSpreadsheetView *v = h.view();
+        QCOMPARE(v->mode(), StatisticTableMode::tablet);
+        QCOMPARE(v->dataBottom(), double(v->geometryValues().headerHeight + 2 * v->geometryValues().rowHeight));
+        const QImage shot = v->viewport()->grab().toImage();
+        const QColor surface = entityPalette(v).surface;
+        const int below = int(v->footerRect().bottom()) + 20;
+        QVERIFY(below < shot.height() - 20);
+        for (int x : {4, int(v->pinnedWidth()) - 10, int(v->pinnedWidth()) - 1, int(v->pinnedWidth()) + 3})
+            QCOMPARE(QColor(shot.pixel(x, below)).rgb(), surface.rgb());
+        // The footer lies under the whole table, centred on it.
+        QCOMPARE(v->footerRect().left(), 0.0);
+        QCOMPARE(v->footerRect().width(), double(v->viewport()->width()));
+        KitTheme::setDark(false);
+    }
+
     void alignment() {
         QCOMPARE(statisticTableResolvedAlignment(col("应收", 84, true), true), Qt::AlignRight | Qt::AlignVCenter);
+        // Amounts are right-aligned at every width, whatever the column's own alignment.
+        QCOMPARE(statisticTableResolvedAlignment(col("应收", 84, true), false), Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(statisticTableResolvedAlignment(col("序号", 44), true), Qt::Alignment(Qt::AlignCenter));
         QCOMPARE(statisticTableResolvedAlignment(col("货品", 88), true), Qt::AlignLeft | Qt::AlignVCenter);
         StatisticTableColumn left = col("货品", 88);
@@ -291,7 +411,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QList<int>>("heights");  // header, row, footer, actions
-        QTest::newRow("tablet") << QSize(1280, 720) << int(StatisticTableMode::tablet) << QList<int>{48, 52, 50, 64};
+        QTest::newRow("tablet") << QSize(1280, 720) << int(StatisticTableMode::tablet) << QList<int>{44, 40, 44, 64};
         QTest::newRow("landscape phone") << QSize(800, 400) << int(StatisticTableMode::landscapePhone)
                                          << QList<int>{30, 30, 36, 52};
         QTest::newRow("regular") << QSize(600, 900) << int(StatisticTableMode::regular) << QList<int>{36, 36, 50, 52};
@@ -452,8 +572,8 @@ private Q_SLOTS:
         QFETCH(int, frozen);
         Harness h(size);
         QList<StatisticTableColumn> cols;
-        for (int c = 0; c < 9; ++c) cols << col(QStringLiteral("列%1").arg(c), 150, c % 3 == 2);
-        h.set(cols, manyRows(300, 9), frozen);
+        for (int c = 0; c < 9; ++c) cols << col(QStringLiteral("列%1").arg(c), 150, true);
+        h.set(cols, wideFigureRows(300, 9), frozen);
         QApplication::processEvents();
         QWidget *vp = h.view()->viewport();
         const auto wheel = [vp](QPoint delta) {
@@ -486,8 +606,8 @@ private Q_SLOTS:
     void pinnedScrolling() {
         Harness h({1280, 720});
         QList<StatisticTableColumn> cols;
-        for (int i = 0; i < 10; ++i) cols << col(QStringLiteral("列%1").arg(i), 240);
-        h.set(cols, manyRows(12000, 10), 2);
+        for (int i = 0; i < 10; ++i) cols << col(QStringLiteral("列%1").arg(i), 240, true);
+        h.set(cols, wideFigureRows(12000, 10), 2);
         StatisticSpreadsheetView *v = h.view();
         const double P = v->pinnedWidth();
         const double W = v->viewport()->width();
@@ -500,7 +620,7 @@ private Q_SLOTS:
         const QRectF scrolledBefore = v->headerCellRect(3);
         // Shift+wheel scrolls sideways and starts no refresh.
         int refreshes = 0;
-        auto a = h.args(cols, manyRows(12000, 10), 2);
+        auto a = h.args(cols, wideFigureRows(12000, 10), 2);
         a.onRefresh = [&refreshes]() -> QCoro::Task<bool> {
             ++refreshes;
             co_return true;

@@ -14,6 +14,8 @@
 #include <QSemaphore>
 #include <QStaticText>
 #include <QThreadPool>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -211,7 +213,9 @@ StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
     case StatisticTableMode::landscapePhone:
         return {30, 30, 36, 10, 52, 12, 12, 6, 4, 6, 6};
     case StatisticTableMode::tablet:
-        return {48, 52, 50, 16, 64, 13, 14, 12, 8, 12, 10};
+        // Rows as tight as the 14-px text allows: a 1280 × 720 window shows ten of them under a
+        // compact page header.
+        return {44, 40, 44, 16, 64, 13, 14, 12, 8, 12, 10};
     case StatisticTableMode::regular:
         break;
     }
@@ -232,8 +236,9 @@ StatisticTableMode statisticTableModeFor(const QSize &window) {
 }
 
 Qt::Alignment statisticTableResolvedAlignment(const StatisticTableColumn &column, bool tablet) {
-    if (!tablet) return column.alignment;
+    // Amounts line up on their last figure at every width.
     if (column.numeric) return Qt::AlignRight | Qt::AlignVCenter;
+    if (!tablet) return column.alignment;
     if (column.isIndexColumn()) return Qt::AlignCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -261,6 +266,25 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
     QList<StatisticTableColumn> out = columns;
     const double extra = target - total;
     for (int i : chosen) out[i].width = columns[i].width + columns[i].width / chosenTotal * extra;
+    return out;
+}
+
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target) {
+    double total = 0;
+    for (double w : widths) total += w;
+    if (widths.isEmpty() || target <= 0 || !(total > target + 0.5)) return widths;
+    QList<double> room;
+    double totalRoom = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        room << std::max(0.0, widths[i] - floors.value(i, widths[i]));
+        totalRoom += room.last();
+    }
+    if (totalRoom <= 0) return widths;
+    // Each column gives up its share of the excess in proportion to what it can spare; when all
+    // of it is not enough every column stands at its floor.
+    const double take = std::min(1.0, (total - target) / totalRoom);
+    QList<double> out = widths;
+    for (int i = 0; i < out.size(); ++i) out[i] -= room[i] * take;
     return out;
 }
 
@@ -711,7 +735,7 @@ void StatisticSpreadsheetView::meterRows(int from, int to, std::vector<Statistic
     for (int row : again) m_args.rowMeter(row, row + 1, meters);
 }
 
-void StatisticSpreadsheetView::syncTabletContentWidths() {
+void StatisticSpreadsheetView::measureColumns() {
     const int n = int(m_args.columns.size());
     if (m_rowMax.size() != n || m_measuredScale != m_scale) {
         resetMeasurements();
@@ -721,13 +745,43 @@ void StatisticSpreadsheetView::syncTabletContentWidths() {
     if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, m_args.itemCount);
     else if (m_args.rowBuilder) measureRows(m_measuredRows, m_args.itemCount);
     m_measuredRows = m_args.itemCount;
+}
+
+double StatisticSpreadsheetView::titleWidth(int column) const {
+    const StatisticTableColumn &col = m_args.columns[column];
+    if (col.title.isEmpty()) return 0;
+    StatisticTextStyle title;
+    title.px = 13 * m_scale;
+    title.weight = 700;
+    title.letterSpacing = 0.2;
+    return m_measurer(col.title, title);
+}
+
+QList<double> StatisticSpreadsheetView::columnFloors() const {
+    // The least a column may be given: figures, dates and numbers whole (the widest measured text
+    // at this mode's body size), even above their given width; any other text down to a few
+    // characters when the table is narrower than its columns; the title whole in every column.
+    const int n = int(m_args.columns.size());
+    QList<double> floors;
+    const double bodyRatio = m_geo.bodyFont / 14.0;
+    const double headerRatio = m_geo.headerFont / 13.0;
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = m_args.columns[c];
-        StatisticTextStyle title;
-        title.px = 13 * m_scale;
-        title.weight = 700;
-        title.letterSpacing = 0.2;
-        const double widest = std::max(col.title.isEmpty() ? 0.0 : m_measurer(col.title, title), m_rowMax[c]);
+        const double title = titleWidth(c) * headerRatio + 2 * m_geo.headerPadH + 2;
+        const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
+        const bool whole = col.numeric || col.isIndexColumn() || col.kind != StatisticColumnKind::text ||
+                           !col.isFlexible() || col.header;
+        if (whole) floors << std::max(title, measured);
+        else floors << std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth)));
+    }
+    return floors;
+}
+
+void StatisticSpreadsheetView::syncTabletContentWidths() {
+    const int n = int(m_args.columns.size());
+    for (int c = 0; c < n; ++c) {
+        const StatisticTableColumn &col = m_args.columns[c];
+        const double widest = std::max(titleWidth(c), m_rowMax[c]);
         const double base = col.numeric ? std::max(col.width, 112.0) : col.width;
         const double content = std::max(std::min(widest * 1.12 + 36, 1600.0), col.width);
         m_columnWidths[c] = std::max(base, content);
@@ -744,7 +798,11 @@ void StatisticSpreadsheetView::rebuild() {
     updateMask();
     const double ambient = TextScaleScope::of(this);
     m_scale = m_mode == StatisticTableMode::landscapePhone ? std::clamp(ambient, 0.8, 1.12) : ambient;
-    if (m_mode == StatisticTableMode::tablet && !m_userResized && !m_args.columns.isEmpty()) syncTabletContentWidths();
+    if (!m_userResized && !m_args.columns.isEmpty()) {
+        // Measured in every mode: a table narrower than its columns shrinks its texts first.
+        measureColumns();
+        if (m_mode == StatisticTableMode::tablet) syncTabletContentWidths();
+    }
     relayout();
 }
 
@@ -754,7 +812,13 @@ void StatisticSpreadsheetView::relayout() {
     const double A = actionsWidth();
     m_resolved = m_columnWidths;
     if (m_resolved.size() != n) m_resolved = QList<double>(n, 0.0);
-    if (m_mode == StatisticTableMode::tablet && n > 0) {
+    // In every mode the rows span the area: a narrower table is widened, a wider one gives up
+    // text width (long texts elided, with their whole text as a tooltip) before it scrolls.
+    const bool measured = m_rowMax.size() == n && !m_userResized;
+    const QList<double> floors = measured ? columnFloors() : QList<double>();
+    // Figures, dates and numbers are never cut while the table has room for them.
+    for (int i = 0; i < floors.size(); ++i) m_resolved[i] = std::max(m_resolved[i], floors[i]);
+    if (n > 0) {
         const double available = W - A;
         double sum = 0;
         for (double w : m_resolved) sum += w;
@@ -767,6 +831,8 @@ void StatisticSpreadsheetView::relayout() {
             } else {
                 m_resolved[n - 1] += available - sum;
             }
+        } else if (available > 0 && sum > available + 0.5 && measured) {
+            m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available);
         }
     }
     m_frozen = std::clamp(m_args.frozenColumnCount, 0, n);
@@ -847,9 +913,14 @@ QRectF StatisticSpreadsheetView::actionsCellRect(int row) const {
 }
 
 QRectF StatisticSpreadsheetView::footerRect() const {
-    const double y = m_geo.headerHeight + double(m_args.itemCount) * m_geo.rowHeight - verticalOffset();
-    const double x = m_frozen == 0 ? -horizontalOffset() : m_pinnedWidth - horizontalOffset();
-    return {x, y, m_scrolledWidth, double(m_geo.footerHeight)};
+    const double y = dataBottom();
+    // With pinned columns the footer spans the area and stays put when the columns scroll.
+    if (m_frozen > 0) return {0, y, double(viewport()->width()), double(m_geo.footerHeight)};
+    return {double(-horizontalOffset()), y, m_scrolledWidth, double(m_geo.footerHeight)};
+}
+
+double StatisticSpreadsheetView::dataBottom() const {
+    return m_geo.headerHeight + double(m_args.itemCount) * m_geo.rowHeight - verticalOffset();
 }
 
 std::optional<int> StatisticSpreadsheetView::rowAtPoint(const QPointF &pos) const {
@@ -1255,15 +1326,22 @@ void StatisticSpreadsheetView::paintExposed(QPainter &p, const QRect &exposed) {
             p.setClipRect(QRectF(m_pinnedWidth, m_geo.headerHeight, std::max(0.0, W - m_pinnedWidth), body.height()), Qt::IntersectClip);
             const double x0 = m_pinnedWidth - horizontalOffset();
             for (int r = first; r <= last; ++r) paintRowPart(p, r, m_frozen, n, x0, false, bool(m_args.rowActions));
-            if (footerVisible) LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
             p.restore();
         }
         if (pinnedExposed) {
             p.save();
-            p.setClipRect(QRectF(0, m_geo.headerHeight, m_pinnedWidth, body.height()), Qt::IntersectClip);
+            // The pinned pane ends with the data: below it the table is one surface.
+            p.setClipRect(QRectF(0, m_geo.headerHeight, m_pinnedWidth, std::max(0.0, dataBottom() - m_geo.headerHeight)),
+                          Qt::IntersectClip);
             paintPinnedEdge(p, H);
             for (int r = first; r <= last; ++r) paintRowPart(p, r, 0, m_frozen, 0, true, false);
-            if (footerVisible) p.fillRect(QRectF(0, footer.top(), m_pinnedWidth, footer.height()), pal.surface);
+            p.restore();
+        }
+        if (footerVisible) {
+            // Under the whole table, not under its scrolled part alone.
+            p.save();
+            p.setClipRect(body, Qt::IntersectClip);
+            LoadMoreFooter::paintFooter(&p, footer.toAlignedRect(), m_args.hasMore, this, m_footerPhase);
             p.restore();
         }
     }
@@ -1297,15 +1375,17 @@ void StatisticSpreadsheetView::paintExposed(QPainter &p, const QRect &exposed) {
     }
 
     if (m_frozen > 0) {
-        // The pinned edge: its border and a soft shadow over the scrolled part.
+        // The pinned edge: its border and a soft shadow over the scrolled part, as far down as
+        // the rows go.
         const double bw = tablet ? 1.6 : 1.2;
         const int blur = tablet ? 10 : 6;
+        const double edgeH = std::min(H, dataBottom());
         const QColor shadow = KitMetrics::withAlpha(pal.shadow, dark ? 0.28 : 0.1);
         QLinearGradient g(m_pinnedWidth, 0, m_pinnedWidth + 2 + blur, 0);
         g.setColorAt(0, shadow);
         g.setColorAt(1, KitMetrics::withAlpha(pal.shadow, 0));
-        p.fillRect(QRectF(m_pinnedWidth, 0, 2 + blur, H), g);
-        p.fillRect(QRectF(m_pinnedWidth - bw, 0, bw, H), KitMetrics::withAlpha(pal.outline, tablet ? 0.95 : 0.85));
+        p.fillRect(QRectF(m_pinnedWidth, 0, 2 + blur, edgeH), g);
+        p.fillRect(QRectF(m_pinnedWidth - bw, 0, bw, edgeH), KitMetrics::withAlpha(pal.outline, tablet ? 0.95 : 0.85));
     }
 
     // Resize handles of every header cell, over their neighbours.
@@ -1362,7 +1442,7 @@ void StatisticSpreadsheetView::scrollContentsBy(int dx, int dy) {
     QWidget *vp = viewport();
     const int W = vp->width();
     const int H = vp->height();
-    const int r = std::max(0, m_geo.radius - 1);
+    const int r = maskRadius();
     // The corners outside the mask hold the shell's pixels: a corner square is painted again
     // where it was moved to and where it was moved from. The first goes through this widget,
     // as an update of the viewport is cut to its mask and would leave the shell's part.
@@ -1383,6 +1463,7 @@ void StatisticSpreadsheetView::scrollContentsBy(int dx, int dy) {
             const QRect shadow(left - 4, 0, 4 + 2 + 10 + 2, H);
             vp->update(shadow);
             vp->update(shadow.translated(dx, 0));
+            vp->update(footerRect().toAlignedRect());
         } else {
             corner(0, 0, dx, 0);
             corner(0, H - r, dx, 0);
@@ -1395,9 +1476,17 @@ void StatisticSpreadsheetView::scrollContentsBy(int dx, int dy) {
     maybeScheduleLoadMore();
 }
 
+int StatisticSpreadsheetView::maskRadius() const { return std::max(0, m_cornerRadius.value_or(m_geo.radius) - 1); }
+
+void StatisticSpreadsheetView::setCornerRadius(std::optional<int> radius) {
+    m_cornerRadius = radius;
+    updateMask();
+    viewport()->update();
+}
+
 void StatisticSpreadsheetView::updateMask() {
     const QSize size = viewport()->size();
-    const int r = std::max(0, m_geo.radius - 1);
+    const int r = maskRadius();
     if (size == m_maskSize && r == m_maskRadius) return;
     m_maskSize = size;
     m_maskRadius = r;
@@ -1405,7 +1494,36 @@ void StatisticSpreadsheetView::updateMask() {
     viewport()->setMask(roundedRegion(size, r));
 }
 
+QString StatisticSpreadsheetView::cellToolTip(const QPointF &pos) const {
+    const std::optional<int> row = rowAtPoint(pos);
+    if (!row) return {};
+    const bool pinnedHit = m_frozen > 0 && pos.x() < m_pinnedWidth;
+    for (int c = 0; c < m_resolved.size(); ++c) {
+        if (m_frozen > 0 && (c < m_frozen) != pinnedHit) continue;
+        const double left = columnLeft(c);
+        if (pos.x() < left || pos.x() >= left + m_resolved[c]) continue;
+        const BuiltRow &built = builtRow(*row);
+        if (c >= built.cells.size() || built.cells[c].child) return {};
+        const QString &text = built.texts[c];
+        StatisticTextStyle st;
+        st.px = m_geo.bodyFont * m_scale;
+        st.weight = built.cells[c].fontWeight.value_or(m_mode == StatisticTableMode::tablet ? 600 : 500);
+        st.tabular = m_args.columns[c].numeric;
+        const double avail = m_resolved[c] - 2 * m_geo.padH;
+        // The same test as the painting's: what does not fit is drawn elided.
+        return m_paintMeasurer(text, st) <= avail - 1 ? QString() : built.cells[c].text;
+    }
+    return {};
+}
+
 bool StatisticSpreadsheetView::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QString tip = cellToolTip(help->pos());
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
     if (e->type() == QEvent::Resize) updateMask();
     return QAbstractScrollArea::viewportEvent(e);
 }
@@ -1587,7 +1705,19 @@ void StatisticSpreadsheetListBase::setTableArguments(StatisticTableArgs args, in
     updateMargins();
 }
 
+void StatisticSpreadsheetListBase::setEmbedded(bool embedded) {
+    m_embedded = embedded;
+    m_view->setCornerRadius(embedded ? std::optional<int>(0) : std::nullopt);
+    m_frameKey.clear();
+    updateMargins();
+}
+
 void StatisticSpreadsheetListBase::updateMargins() {
+    if (m_embedded) {
+        layout()->setContentsMargins(0, 0, 0, 0);
+        update();
+        return;
+    }
     const QMargins shadow = shellMargins(m_view->mode());
     // One pixel of border inside the box.
     layout()->setContentsMargins(shadow + QMargins(1, 1, 1, 1));
@@ -1600,6 +1730,7 @@ void StatisticSpreadsheetListBase::resizeEvent(QResizeEvent *e) {
 }
 
 void StatisticSpreadsheetListBase::paintEvent(QPaintEvent *e) {
+    if (m_embedded) return;
     const StatisticTableMode mode = m_view->mode();
     const EntityThemePalette pal = entityPalette(this);
     const bool dark = entityIsDark(this);

@@ -105,6 +105,11 @@ Qt::Alignment statisticTableTextAlign(Qt::Alignment alignment);
 QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableColumn> &columns, bool flexibleOnly,
                                                      double target);
 
+// `widths` narrowed towards `floors` until they add up to `target`: each column gives up its share
+// of the excess in proportion to its room above its floor. Where all the room is not enough every
+// column is at its floor (the table then scrolls). Unchanged when they already fit.
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target);
+
 struct StatisticTextStyle {
     qreal px = 14;
     int weight = 400;
@@ -212,6 +217,8 @@ public:
     static constexpr int kCacheExtent = 320;
     static constexpr double kMinColumnWidth = 48;
     static constexpr double kMaxColumnWidth = 560;
+    // A text column fitted into a narrow table keeps room for a few characters.
+    static constexpr double kMinTextColumnWidth = 72;
 
     explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
     ~StatisticSpreadsheetView() override;
@@ -241,16 +248,24 @@ public:
     // A drag of a column edge by `delta` pixels.
     void onColumnResize(int index, double delta);
 
+    // The rounding of the table's corners; none: the mode's. A table set into a card that goes on
+    // around it takes 0, so only the card's border is drawn.
+    void setCornerRadius(std::optional<int> radius);
+
     // Viewport geometry, for tests and the key of the first row.
     QRectF headerCellRect(int column) const;
     QRectF rowPartRect(int row, bool leading) const;
     QRectF actionsCellRect(int row) const;
     QRectF footerRect() const;
+    // Viewport y where the rows end (the footer's top).
+    double dataBottom() const;
     // The row under a viewport point; none for the header, the footer and empty space.
     std::optional<int> rowAtPoint(const QPointF &pos) const;
     // Runs what a click at `pos` does (row tap, actions cell, header control, or a cell's child
     // renderer that takes the click: it goes before the row tap).
     void clickAt(const QPointF &pos);
+    // The whole text of the cell at a viewport point when it is drawn elided; else empty.
+    QString cellToolTip(const QPointF &pos) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -287,6 +302,10 @@ private:
     void rebuild();
     void relayout();
     void updateMask();
+    int maskRadius() const;
+    void measureColumns();
+    double titleWidth(int column) const;
+    QList<double> columnFloors() const;
     void syncTabletContentWidths();
     void resetColumnWidths();
     void resetMeasurements();
@@ -356,6 +375,7 @@ private:
     QRect m_exposed;  // the part of the viewport the running paint covers
     QSize m_maskSize;
     int m_maskRadius = -1;
+    std::optional<int> m_cornerRadius;
 
     std::optional<int> m_hoverRow;
     bool m_hoverActions = false;
@@ -381,6 +401,9 @@ public:
 
     StatisticSpreadsheetView *view() const { return m_view; }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
+    // Set into a card that goes on round it: no shell of its own (border, shadow, rounding).
+    void setEmbedded(bool embedded);
+    bool isEmbedded() const { return m_embedded; }
 
 protected:
     void setTableArguments(StatisticTableArgs args, int keptRows);
@@ -390,6 +413,7 @@ protected:
 private:
     void updateMargins();
     StatisticSpreadsheetView *m_view;
+    bool m_embedded = false;
     QPixmap m_frame;  // shadow and rounded box, drawn once per size and look
     QList<QRgb> m_frameKey;
     AppRefreshIndicator *m_refresh;

@@ -1,6 +1,7 @@
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -482,8 +483,10 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
     col->setSpacing(0);
 
     auto *top = new QWidget(inner);
-    auto *topCol = new QVBoxLayout(top);
-    topCol->setContentsMargins(16, 12, 16, 12);
+    // The figures and the filters share one row where the card is wide enough (relayout).
+    auto *topCol = new QBoxLayout(QBoxLayout::TopToBottom, top);
+    m_tabletTop = topCol;
+    topCol->setContentsMargins(16, 8, 16, 8);
     topCol->setSpacing(10);
     auto *figures = new QHBoxLayout;
     figures->setSpacing(10);
@@ -522,6 +525,8 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
 
     m_table = new StatisticSpreadsheetList<SaleItem>(inner);
     m_table->setObjectName(QStringLiteral("debtTable"));
+    // The panel card is its frame.
+    m_table->setEmbedded(true);
     m_tableStatus = new StatisticQueryStatusView(m_table, QStringLiteral("正在加载欠账记录"), false, inner);
     col->addWidget(m_tableStatus, 1);
     m_tableFooter = new LoadMoreFooter(true, inner);
@@ -803,11 +808,14 @@ void BuyerDebtDetailDebtView::relayout() {
     if (m_stack->currentWidget() != m_skeleton)
         m_stack->setCurrentWidget(m_tablet ? m_tabletPanel : m_phone);
     applyStackInset();
+    const bool oneRow = width() >= kOneRowTopWidth;
+    m_tabletTop->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (auto *line = m_tabletPanel->findChild<QWidget *>(QStringLiteral("topDivider"))) {
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, entityPalette(this).outline);
         line->setAutoFillBackground(true);
         line->setPalette(pal);
+        line->setVisible(!oneRow);
     }
     // The card heights follow the width and the text scale.
     m_heights.clear();

@@ -16,6 +16,7 @@
 #include "state/subscription_scope.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
+class QBoxLayout;
 class AppListView;
 class BuyerDebtRepayBar;
 class DebtFilterBarReveal;
@@ -128,6 +129,9 @@ private:
     StatisticQueryStatusView *m_tableStatus;
     LoadMoreFooter *m_tableFooter;
     BuyerDebtRepayBar *m_tabletBar;
+    QBoxLayout *m_tabletTop = nullptr;
+    // From this width the tablet panel's figures and filters stand in one row.
+    static constexpr int kOneRowTopWidth = 1000;
 
     // Filter fields of the tablet bar and of the sheet while it is open.
     QList<QPointer<SearchTextField>> m_goodsFields;

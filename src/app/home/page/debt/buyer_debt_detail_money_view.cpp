@@ -154,6 +154,8 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
     tabletCol->addWidget(summaryRow);
     m_table = new StatisticSpreadsheetView(inner);
     m_table->setObjectName(prepay ? QStringLiteral("prepayTable") : QStringLiteral("borrowTable"));
+    // The card goes on round the summary above and the bar below: its border is the table's.
+    m_table->setCornerRadius(0);
     m_tabletBinding = makeBinding(true);
     tabletCol->addWidget(m_tabletBinding, 1);
     tabletCol->addSpacing(8);

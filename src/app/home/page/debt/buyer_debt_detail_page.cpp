@@ -1,6 +1,8 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "home/page/common/entity_loading_view.h"
 #include "home/page/common/entity_error_view.h"
@@ -93,8 +96,10 @@ public:
         m_phone->setVisible(!phone.isEmpty());
         m_phone->setToolTip(phone);
         m_phone->setAccessibleName(phone.isEmpty() ? QString() : QStringLiteral("电话 ") + phone);
-        layout()->setContentsMargins(tablet ? 10 : 8, tablet ? 8 : 3, tablet ? 10 : 8, tablet ? 8 : 3);
-        setFixedHeight(int((tablet ? 64 : 50) * TextScaleScope::of(this)));
+        layout()->setContentsMargins(tablet ? 10 : 8, tablet ? 4 : 3, tablet ? 10 : 8, tablet ? 4 : 3);
+        // On wider windows each total is one line, label and amount side by side.
+        setFixedHeight(tablet ? std::max(48, int(std::ceil(24 * TextScaleScope::of(this))) + 12)
+                              : int(50 * TextScaleScope::of(this)));
         update();
     }
     QString number() const { return m_number; }
@@ -128,8 +133,24 @@ protected:
         for (int i = 0; i < m_totals.size(); ++i) {
             const Total &t = m_totals[i];
             const QRectF cell(area.left() + i * (w + 4), area.top(), w, area.height());
-            const qreal labelPx = (m_tablet ? 13 : 10) * s;
-            const qreal valuePx = (m_tablet ? 20 : 18) * s;
+            if (m_tablet) {
+                const qreal labelPx = 13 * s;
+                const qreal valuePx = 18 * s;
+                const QString value = StringExtension::toCurrency(t.amount);
+                const QFont lf = KitMetrics::font(labelPx);
+                const qreal lw = QFontMetricsF(lf).horizontalAdvance(t.label) + 8;
+                const qreal vw = std::min(QFontMetricsF(KitMetrics::font(valuePx, 800)).horizontalAdvance(value) + 2,
+                                          std::max<qreal>(0, cell.width() - lw));
+                const qreal left = cell.left() + std::max<qreal>(0, (cell.width() - lw - vw) / 2);
+                p.setPen(pal.mutedText);
+                p.setFont(lf);
+                p.drawText(QRectF(left, cell.top(), lw, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, t.label);
+                p.setPen(QColor::fromRgba(dark ? t.dark : t.light));
+                KitMetrics::drawFitted(&p, QRectF(left + lw, cell.top(), vw, cell.height()), value, valuePx, 800, Qt::AlignLeft);
+                continue;
+            }
+            const qreal labelPx = 10 * s;
+            const qreal valuePx = 18 * s;
             const qreal lh = labelPx * 1.35, vh = valuePx * 1.25;
             const qreal top = cell.top() + (cell.height() - lh - vh) / 2;
             p.setPen(pal.mutedText);
@@ -342,12 +363,11 @@ void BuyerDebtDetailPage::rebuildTabArea() {
     col->setSpacing(0);
     // Header and strip keep the page padding on phones; the tabs set their own.
     m_tabTop = new QWidget(m_tabArea);
-    auto *top = new QVBoxLayout(m_tabTop);
+    auto *top = new QBoxLayout(QBoxLayout::TopToBottom, m_tabTop);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     col->addWidget(m_tabTop);
     m_header = new HeaderCard(m_tabTop);
-    top->addWidget(m_header);
     QList<DebtLazyTabView::Factory> factories;
     const std::optional<DebtBuyerItem> buyer = m_buyer;
     for (const QString &label : std::as_const(m_labels)) {
@@ -360,19 +380,15 @@ void BuyerDebtDetailPage::rebuildTabArea() {
     }
     m_tabs = new DebtLazyTabView(factories, m_tabArea);
     m_tabs->onBuilt = [this] { applyTabInsets(); };
-    if (m_labels.size() == 1) {
-        top->addSpacing(m_tablet ? 8 : 2);
-    } else {
-        top->addSpacing(m_tablet ? 8 : 6);
-        m_strip = new DebtTabStrip(m_labels, m_tablet, m_tabTop);
+    if (m_labels.size() > 1) {
+        m_strip = new DebtTabStrip(m_labels, false, m_tabTop);
         QPointer<DebtLazyTabView> tabs = m_tabs;
         m_strip->onChanged = [tabs](int index) {
             if (tabs)
                 tabs->setCurrentIndex(index);
         };
-        top->addWidget(m_strip);
-        top->addSpacing(m_tablet ? 8 : 6);
     }
+    arrangeTabTop();
     col->addWidget(m_tabs, 1);
     m_tabs->setCurrentIndex(0);
     TextScaleScope::refresh(m_body);
@@ -402,16 +418,49 @@ void BuyerDebtDetailPage::relayout() {
     }
     for (QWidget *w : {m_errorHost, m_loading, m_nothing})
         w->setContentsMargins(m_sideInset);
+    if (m_tabTop && m_arrangedTablet != m_tablet)
+        arrangeTabTop();
     applyTabInsets();
     m_body->setMaxWidth(m_tablet ? std::nullopt : std::optional<int>(1120));
-    if (m_strip)
-        m_strip->setCentered(m_tablet);
     m_loadingLayer->setGeometry(m_body->geometry());
+}
+
+void BuyerDebtDetailPage::arrangeTabTop() {
+    if (!m_tabTop)
+        return;
+    // Phones stack the header card over the strip; wider windows put them in one compact row,
+    // so the rows below get the height.
+    auto *top = static_cast<QBoxLayout *>(m_tabTop->layout());
+    while (QLayoutItem *item = top->takeAt(0))
+        delete item;  // the widgets stay
+    m_arrangedTablet = m_tablet;
+    if (m_tablet) {
+        top->setDirection(QBoxLayout::LeftToRight);
+        top->addWidget(m_header, 1);
+        if (m_strip) {
+            top->addSpacing(8);
+            m_strip->setFixedWidth(m_strip->sizeHint().width());
+            top->addWidget(m_strip, 0, Qt::AlignVCenter);
+        }
+    } else {
+        top->setDirection(QBoxLayout::TopToBottom);
+        top->addWidget(m_header);
+        if (m_strip) {
+            m_strip->setMinimumWidth(0);
+            m_strip->setMaximumWidth(QWIDGETSIZE_MAX);
+            top->addSpacing(6);
+            top->addWidget(m_strip);
+            top->addSpacing(6);
+        } else {
+            top->addSpacing(2);
+        }
+    }
+    applyTabInsets();
 }
 
 void BuyerDebtDetailPage::applyTabInsets() {
     if (m_tabTop)
-        m_tabTop->layout()->setContentsMargins(m_sideInset.left(), 0, m_sideInset.right(), 0);
+        m_tabTop->layout()->setContentsMargins(m_sideInset.left(), 0, m_sideInset.right(), m_tablet ? 8 : 0);
     if (!m_tabs)
         return;
     for (int i = 0; i < m_tabs->count(); ++i) {

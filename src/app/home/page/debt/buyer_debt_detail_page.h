@@ -63,6 +63,7 @@ private:
     void rebuildTabArea();
     void relayout();
     void applyTabInsets();
+    void arrangeTabTop();
     void ensureDataLoaded();
     void fetchBuyerDetail(qint64 id);
     void onStateReported(const DebtBuyerDetailState &next);
@@ -88,6 +89,7 @@ private:
     QString m_tabKey;
     QPointer<QWidget> m_focusBeforeLayer;
     bool m_tablet = false;
+    bool m_arrangedTablet = false;  // the layout the header row was arranged for
     Body m_shown = Body::loading;
     QString m_errorShown;
     bool m_loadRequested = false;

@@ -164,7 +164,13 @@ void ReportDetailShell::relayout() {
     m_form = form;
     m_laidOut = true;
     TextScaleScope::setScale(m_host, money_report::reportTextScale(w));
-    const bool tablet = form == Form::tabletTable;
+    // A table always sits under the one-row header: on a landscape phone too, where the record's
+    // buyer, amount, date and note would otherwise be nowhere.
+    const bool tablet = form != Form::cards;
+    const bool landscape = form == Form::landscapeTable;
+    m_tabletHost->layout()->setContentsMargins(landscape ? QMargins(6, 2, 6, 0) : QMargins(10, 6, 10, 8));
+    m_tabletHost->layout()->setSpacing(landscape ? 4 : 8);
+    m_barCard->setInsets(landscape ? QMargins(12, 4, 12, 4) : QMargins(16, 10, 16, 10));
     QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
     if (m_content->parentWidget() != slot)
         slot->layout()->addWidget(m_content);
