@@ -1,6 +1,7 @@
 // The sale detail sheet (rows, groups, delete, modify, log, layouts), closing a saved modify
 // page with what it was opened from, the change log page and the statement preview.
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 
 #include "common/user_providers.h"
@@ -363,7 +364,10 @@ private Q_SLOTS:
         QCOMPARE(c.count, 0);
         QCOMPARE(c.debtText, QStringLiteral("¥0"));
         QVERIFY(c.prepayText.isEmpty());
-        QCOMPARE(view->capture()->width(), 992);
+        // The table and its padding, or the window's width where that is narrower.
+        QCOMPARE(view->capture()->naturalWidth(), 992);
+        QTRY_VERIFY(view->capture()->width() > 0);
+        QVERIFY(view->capture()->width() <= view->scrollArea()->viewport()->width());
         QCOMPARE(DebtShareCapture::tableWidth(DebtShareCapture::columnsFor("已收", "应收")), 964.0);
         m_env.detail().selectDebt(0);
         m_env.detail().selectDebt(2);

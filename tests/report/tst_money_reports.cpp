@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 
@@ -823,13 +824,11 @@ private Q_SLOTS:
         QCOMPARE(columns[5].title, userType == 2 ? QStringLiteral("应付") : QStringLiteral("应收"));
         QCOMPARE(columns[6].title, userType == 2 ? QStringLiteral("已付") : QStringLiteral("已收"));
         QCOMPARE(view->document()->content().headingName, QStringLiteral("张三"));
-        // Narrower than the table: it scrolls sideways inside the card, by keyboard too.
-        QScrollBar *bar = view->document()->tableScrollBar();
-        QTRY_VERIFY(bar->isVisibleTo(view->document()));
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_End);
-        QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(bar->maximum() > 0);
+        // Narrower than the table: the document fits the window, nothing scrolls sideways.
+        QTRY_VERIFY(view->document()->isVisible());
+        QVERIFY(view->document()->width() <= view->scrollArea()->viewport()->width());
+        QVERIFY(view->document()->width() < 972);
+        QVERIFY(view->document()->smallestPx() >= 12);
     }
 
     void shareStatusCell_data() {

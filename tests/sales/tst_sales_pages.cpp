@@ -1,6 +1,7 @@
 // The sale reports against FakeApi: the requests each action sends (first visit, filters, paging,
 // deletes, the day), what the pages show (titles, figures, forms by window), and the day's bill.
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 
 #include "common/book_providers.h"
@@ -516,7 +517,9 @@ private Q_SLOTS:
         QCOMPARE(rows[0][3].text, QStringLiteral("暂无欠账"));
         for (int i : {0, 1, 2, 4, 5, 6})
             QVERIFY(rows[0][i].text.isEmpty());
-        QCOMPARE(view->document()->width(), 776);
+        QCOMPARE(view->document()->naturalWidth(), 776);
+        QTRY_VERIFY(view->document()->width() > 0);
+        QVERIFY(view->document()->width() <= view->scrollArea()->viewport()->width());
         QCOMPARE(view->appBar()->centeredTitle(), QStringLiteral("分享预览"));
         // A preview only: no button but the back button.
         QCOMPARE(view->findChildren<QAbstractButton *>().size(), 1);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,6 +33,7 @@
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "util/other_utils.h"
+#include "widgets/share_document.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
@@ -666,9 +668,12 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].cells, (QStringList{"", "", "", "暂无明细", "", "", "", ""}));
         QCOMPARE(CarGoodsShareView::settleLine(CarGoodsItem::empty()), QStringLiteral("扎帐日期：    扎帐人："));
-        QCOMPARE(page->sheet()->width(), 876);
+        // The window's width up to the document's own.
+        QTRY_VERIFY(page->sheet()->width() > 0);
+        QVERIFY(page->sheet()->width() <= page->scrollArea()->viewport()->width());
         resize(QSize(1400, 800));
-        QCOMPARE(page->sheet()->width(), 876);
+        QTRY_COMPARE(page->sheet()->width(), page->sheet()->naturalWidth());
+        QCOMPARE(page->sheet()->naturalWidth(), 828 + 2 * ShareDocument::kPad);
         QCOMPARE(CarGoodsShareView::headerTitles(env.container->read(UserProviders::userInfo)),
                  (QStringList{"序号", "货品", "卖家", "记账明细", "日期", "应付", "已付", "欠"}));
         CarGoodsDetailInfo detail;

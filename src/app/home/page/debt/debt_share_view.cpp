@@ -1,7 +1,6 @@
 #include "home/page/debt/debt_share_view.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,23 +21,16 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
-#include "widgets/text_scale_scope.h"
 
 namespace {
 const QColor kDebtRed = QColor::fromRgba(0xFFC75146);
 const QColor kPrepayGreen = QColor::fromRgba(0xFF2E8B57);
-constexpr int kPad = 14;
-constexpr int kHeaderH = 32;
-constexpr int kRowH = 32;
-constexpr int kEmptyH = 48;
-constexpr int kBoxH = 64;
 }  // namespace
 
 // ---- the statement -------------------------------------------------------------------------------
 
-DebtShareCapture::DebtShareCapture(QWidget *parent) : QWidget(parent) {
+DebtShareCapture::DebtShareCapture(QWidget *parent) : ShareDocument(parent) {
     setObjectName(QStringLiteral("debtShareCapture"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QList<StatisticTableColumn> DebtShareCapture::columnsFor(const QString &realTitle, const QString &shouldTitle) {
@@ -69,137 +61,21 @@ QList<StatisticTableCellData> DebtShareCapture::cellsFor(const SaleItem &sale, i
 
 void DebtShareCapture::setContent(const DebtShareContent &content) {
     m_content = content;
-    setFixedSize(sizeHint());
-    update();
-}
-
-int DebtShareCapture::contentHeight() const {
-    const int rows = m_content.sales.isEmpty() ? kEmptyH : kRowH * int(m_content.sales.size());
-    return kPad + 24 + 4 + 16 + 10 + kBoxH + 12 + kHeaderH + rows + kPad;
-}
-
-QSize DebtShareCapture::sizeHint() const { return {kBoxWidth, contentHeight()}; }
-
-void DebtShareCapture::paintEvent(QPaintEvent *) {
-    const EntityThemePalette pal = entityPalette(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    const qreal x = kPad;
-    const qreal w = kTableWidth;
-    qreal y = kPad;
-    p.setPen(pal.strongText);
-    p.setFont(KitMetrics::font(17, 700));
-    p.drawText(QRectF(x, y, w, 24), Qt::AlignCenter, QStringLiteral("欠账单：") + m_content.buyerName);
-    y += 28;
-    p.setPen(pal.mutedText);
-    p.setFont(KitMetrics::font(11));
-    p.drawText(QRectF(x, y, w, 16), Qt::AlignCenter, QStringLiteral("分享日期：") + m_content.shareTime);
-    y += 26;
-
-    // The summary box.
-    const QRectF box(x, y, w, kBoxH);
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(pal.softBackground);
-    p.drawRoundedRect(box, 10, 10);
-    p.setPen(pal.bodyText);
-    p.setFont(KitMetrics::font(12, 500));
-    p.drawText(QRectF(box.left() + 12, box.top() + 8, box.width() - 24, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("摊位名称：") + (m_content.stallName.isEmpty() ? QStringLiteral("-") : m_content.stallName));
-    qreal sx = box.left() + 12;
-    const qreal sy = box.top() + 34;
-    const auto part = [&](const QString &text, const QColor &color) {
-        QFont f = KitMetrics::font(13, 700);
-        p.setFont(f);
-        p.setPen(color);
-        const qreal tw = QFontMetricsF(f).horizontalAdvance(text);
-        p.drawText(QRectF(sx, sy, tw + 2, 20), Qt::AlignLeft | Qt::AlignVCenter, text);
-        sx += tw + 18;
-    };
-    part(QStringLiteral("欠账：") + m_content.debtText, kDebtRed);
-    part(QStringLiteral("共 %1 笔").arg(m_content.count), pal.strongText);
-    if (!m_content.prepayText.isEmpty())
-        part(QStringLiteral("预存：") + m_content.prepayText, kPrepayGreen);
-    y += kBoxH + 12;
-
-    // The table.
-    QList<QList<StatisticTableCellData>> rows;
-    for (int i = 0; i < m_content.sales.size(); ++i)
-        rows << cellsFor(m_content.sales[i], i);
-    paintTable(p, QPointF(x, y), columnsFor(m_content.realTitle, m_content.shouldTitle), rows,
-               TableLook{false, QStringLiteral("暂无分享账单"), kEmptyH}, this);
-}
-
-int DebtShareCapture::tableHeight(int rowCount, const TableLook &look) {
-    return kHeaderH + (rowCount ? rowCount * kRowH : look.emptyHeight);
-}
-
-int DebtShareCapture::paintTable(QPainter &p, QPointF topLeft, const QList<StatisticTableColumn> &columns,
-                                 const QList<QList<StatisticTableCellData>> &rowCells, const TableLook &look,
-                                 const QWidget *context) {
-    const EntityThemePalette pal = entityPalette(context);
-    const bool dark = entityIsDark(context);
-    const qreal x = topLeft.x();
-    const qreal y = topLeft.y();
-    const qreal w = tableWidth(columns);
-    const int rows = int(rowCells.size());
-    const int height = tableHeight(rows, look);
-    const QRectF table(x, y, w, height);
-    QPainterPath shape;
-    shape.addRoundedRect(table, 10, 10);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(shape);
-    p.fillRect(table, pal.surface);
-    p.fillRect(QRectF(x, y, w, kHeaderH), KitMetrics::withAlpha(pal.softBackground, 0.78));
-    const auto paintCells = [&](qreal top, qreal h, const QList<StatisticTableCellData> &cells, bool header) {
-        qreal cx = x;
-        for (int c = 0; c < columns.size(); ++c) {
-            const StatisticTableColumn &col = columns[c];
-            const QRectF cell(cx, top, col.width, h);
-            const StatisticTableCellData data = header ? StatisticTableCellData{col.title, {}, 700, {}} : cells.value(c);
-            QFont f = KitMetrics::font(header ? 10 : 9.5, data.fontWeight.value_or(500));
-            f.setPointSizeF(-1);
-            f.setPixelSize(10);
-            p.setFont(f);
-            p.setPen(data.color.value_or(header ? pal.strongText : pal.bodyText));
-            const QRectF text = cell.adjusted(6, 0, -6, 0);
-            const Qt::Alignment align = header || look.centred ? Qt::AlignHCenter
-                                                                : (col.numeric ? Qt::AlignRight : Qt::AlignLeft);
-            p.drawText(text, int(align | Qt::AlignVCenter),
-                       QFontMetricsF(f).elidedText(data.text, Qt::ElideRight, text.width()));
-            if (c < columns.size() - 1) {
-                p.setPen(QPen(KitMetrics::withAlpha(pal.outline, header ? 0.45 : 0.28), 1));
-                p.drawLine(QPointF(cell.right() - 0.5, top), QPointF(cell.right() - 0.5, top + h));
-            }
-            cx += col.width;
-        }
-    };
-    paintCells(y, kHeaderH, {}, true);
-    p.setPen(QPen(pal.outline, 1));
-    p.drawLine(QPointF(x, y + kHeaderH - 0.5), QPointF(x + w, y + kHeaderH - 0.5));
-    qreal ry = y + kHeaderH;
-    if (rows == 0) {
-        p.setPen(pal.mutedText);
-        p.setFont(KitMetrics::font(12));
-        p.drawText(QRectF(x, ry, w, look.emptyHeight), Qt::AlignCenter, look.emptyText);
-    }
-    for (int i = 0; i < rows; ++i) {
-        if (i % 2 == 1)
-            p.fillRect(QRectF(x, ry, w, kRowH), KitMetrics::withAlpha(pal.softBackground, dark ? 0.18 : 0.3));
-        paintCells(ry, kRowH, rowCells[i], false);
-        ry += kRowH;
-    }
-    p.restore();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
-    p.restore();
-    return height;
+    using Role = ShareDocText::Role;
+    setHeading({{QStringLiteral("欠账单：") + content.buyerName, 17, 700, {}, Role::strong},
+                {QStringLiteral("分享日期：") + content.shareTime, 12, 400, {}, Role::muted}});
+    QList<ShareDocPart> parts{{{}, {QStringLiteral("欠账：") + content.debtText, 13, 700, kDebtRed}},
+                              {{}, {QStringLiteral("共 %1 笔").arg(content.count), 13, 700, {}, Role::strong}}};
+    if (!content.prepayText.isEmpty())
+        parts << ShareDocPart{{}, {QStringLiteral("预存：") + content.prepayText, 13, 700, kPrepayGreen}};
+    setInfo({{QStringLiteral("摊位名称：") + (content.stallName.isEmpty() ? QStringLiteral("-") : content.stallName), 13, 500}},
+            parts);
+    Table table;
+    table.columns = columnsFor(content.realTitle, content.shouldTitle);
+    for (int i = 0; i < content.sales.size(); ++i)
+        table.rows << cellsFor(content.sales[i], i);
+    table.emptyText = QStringLiteral("暂无分享账单");
+    setTable(std::move(table));
 }
 
 // ---- the page ------------------------------------------------------------------------------------
@@ -232,7 +108,7 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
     m_buyerName = buyer ? buyer->name : QString();
     m_capture = new DebtShareCapture;
     // "分享预览" with the buyer's name as its small second line.
-    buildPreview(this, m_buyerName, m_capture, m_appBar, m_scroll);
+    m_frame = buildPreview(this, m_buyerName, m_capture, m_appBar);
 
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); })
@@ -245,21 +121,19 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
 
 DebtShareView::~DebtShareView() = default;
 
-void DebtShareView::buildPreview(QWidget *page, const QString &title, QWidget *document, MyAppBar *&appBar, QScrollArea *&scroll) {
+ShareDocumentFrame *DebtShareView::buildPreview(QWidget *page, const QString &title, ShareDocument *document,
+                                               MyAppBar *&appBar) {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     appBar = new MyAppBar(title, QStringLiteral("分享预览"), {}, std::nullopt, page);
     col->addWidget(appBar);
-    scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("sharePreviewScroll"));
-    scroll->setWidget(document);
-    scroll->setWidgetResizable(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    TextScaleScope::makeTransparent(scroll);
-    col->addWidget(scroll, 1);
+    auto *frame = new ShareDocumentFrame(document, page);
+    col->addWidget(frame, 1);
+    return frame;
 }
+
+QScrollArea *DebtShareView::scrollArea() const { return m_frame->scrollArea(); }
 
 void DebtShareView::sync() { m_capture->setContent(contentNow(m_buyerName)); }
 
@@ -267,7 +141,7 @@ void DebtShareView::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     const int b = width();
     const QMargins pad = KitMetrics::isWide(b) ? QMargins(8, 8, 8, 8) : SettingsAdaptiveLayout::pagePadding(b);
-    m_scroll->setContentsMargins(pad);
+    m_frame->setPadding(pad);
 }
 
 void DebtShareView::paintEvent(QPaintEvent *) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -10,10 +9,10 @@
 #include "data/debt_buyer_info.h"
 #include "data/sale_item.h"
 #include "state/subscription_scope.h"
+#include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 class MyAppBar;
-class QPainter;
 class QScrollArea;
 
 // What the statement shows, read from the holders when it is drawn.
@@ -29,13 +28,11 @@ struct DebtShareContent {
     QString realTitle;
 };
 
-// The debt statement of the open sales selected in a buyer's account, drawn at its own fixed
-// size (the user's text scale does not apply): heading, summary box and a table 964 wide.
-class DebtShareCapture : public QWidget {
+// The debt statement of the open sales selected in a buyer's account (the user's text scale
+// does not apply): heading, summary box and the table of nine columns, laid out for the width it
+// is given up to its natural width (the table's 964 and the padding).
+class DebtShareCapture : public ShareDocument {
 public:
-    static constexpr int kTableWidth = 964;
-    static constexpr int kBoxWidth = kTableWidth + 28;
-
     explicit DebtShareCapture(QWidget *parent = nullptr);
     void setContent(const DebtShareContent &content);
     const DebtShareContent &content() const { return m_content; }
@@ -43,25 +40,8 @@ public:
     static double tableWidth(const QList<StatisticTableColumn> &columns);
     // The nine cells of one row (the report row without its counterparty cell).
     static QList<StatisticTableCellData> cellsFor(const SaleItem &sale, int index);
-    // A bill table at `topLeft`: the header of `columns` and one row per entry of `rows`, each
-    // cell its column's width on one line; with no rows `emptyText` in a row `emptyHeight` high.
-    // Odd rows are tinted. Returns the table's height.
-    struct TableLook {
-        bool centred = false;  // every text centred; else figures right, texts left
-        QString emptyText;
-        int emptyHeight = 48;
-    };
-    static int paintTable(QPainter &p, QPointF topLeft, const QList<StatisticTableColumn> &columns,
-                          const QList<QList<StatisticTableCellData>> &rows, const TableLook &look,
-                          const QWidget *context);
-    static int tableHeight(int rowCount, const TableLook &look);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
-    int contentHeight() const;
     DebtShareContent m_content;
 };
 
@@ -72,12 +52,13 @@ public:
     explicit DebtShareView(const QVariant &argument, QWidget *parent = nullptr);
     ~DebtShareView() override;
     DebtShareCapture *capture() const { return m_capture; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
+    ShareDocumentFrame *frame() const { return m_frame; }
     static DebtShareContent contentNow(const QString &buyerName);
 
-    // A share preview's column on `page`: the app bar ("分享预览" under `title`) over a scroll
-    // area that holds `document` at its own size, centred at the top.
-    static void buildPreview(QWidget *page, const QString &title, QWidget *document, MyAppBar *&appBar, QScrollArea *&scroll);
+    // A share preview's column on `page`: the app bar ("分享预览" under `title`) over the frame
+    // that holds `document` at the window's width, up to its own, centred at the top.
+    static ShareDocumentFrame *buildPreview(QWidget *page, const QString &title, ShareDocument *document, MyAppBar *&appBar);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -87,8 +68,7 @@ private:
     void sync();
     QString m_buyerName;
     MyAppBar *m_appBar;
-    QScrollArea *m_scroll;
-    QWidget *m_cardHost;
+    ShareDocumentFrame *m_frame;
     DebtShareCapture *m_capture;
     SubscriptionScope m_subscriptions;
 };

@@ -1,9 +1,7 @@
 #include "home/page/statistic/car_goods_share_page.h"
 
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -18,18 +16,14 @@
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "widgets/entity_palette.h"
-#include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
-#include "widgets/text_scale_scope.h"
+#include "widgets/share_document.h"
 
 namespace {
 
 const QColor kPaid = QColor::fromRgba(0xFF2E7D32);
 const QColor kRed = QColor::fromRgba(0xFFF44336);
-constexpr int kHeaderRow = 36;
-constexpr int kDataRow = 34;
-constexpr int kMargin = 24;
 
 std::optional<UserInfo> signedIn() {
     StateContainer *c = StateContainer::instance();
@@ -56,130 +50,44 @@ QList<Metric> metricsOf(const CarGoodsDetailInfo &detail, const std::optional<Us
     return out;
 }
 
-// The document, painted at its fixed width.
-class ShareSheet : public QWidget {
-public:
-    explicit ShareSheet(const CarGoodsDetailInfo *detail) : m_detail(detail) {
-        setObjectName(QStringLiteral("shareSheet"));
-        setFixedWidth(CarGoodsShareView::kSheetWidth);
-        setFixedHeight(documentHeight());
+// The document: heading, the load's figures and the table of its sales.
+void fill(ShareDocument *doc, const CarGoodsDetailInfo &detail) {
+    using Role = ShareDocText::Role;
+    const std::optional<UserInfo> user = signedIn();
+    doc->setHeading({{QStringLiteral("车货详情"), 24, 800, {}, Role::strong},
+                     {QStringLiteral("分享日期：") + MoDateUtils::formatDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm")), 12, 400,
+                      {}, Role::muted},
+                     {CarGoodsShareView::settleLine(detail.item), 14, 600, {}, Role::strong}});
+    QList<ShareDocPart> parts;
+    for (const Metric &m : metricsOf(detail, user))
+        parts << ShareDocPart{{m.label + u' ', 13, 400, {}, Role::muted}, {m.value, 14, 800, m.color, Role::strong}};
+    doc->setInfo({}, parts, false);
+    ShareDocument::Table table;
+    const QStringList titles = CarGoodsShareView::headerTitles(user);
+    for (int c = 0; c < titles.size(); ++c) {
+        StatisticTableColumn col;
+        col.title = titles[c];
+        col.width = CarGoodsShareView::kColumnWidths[c];
+        col.numeric = c >= 5;
+        table.columns << col;
     }
-    int tableRows() const { return std::max(1, int(m_detail->sales.size())); }
-    int documentHeight() const { return kMargin + 34 + 8 + 20 + 8 + 24 + 12 + 26 + 16 + kHeaderRow + tableRows() * kDataRow + kMargin; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const EntityThemePalette pal = entityPalette(this);
-        const bool dark = entityIsDark(this);
-        QPainterPath sheet;
-        sheet.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(sheet, pal.surface);
-        p.setPen(QPen(pal.outline, 1));
-        p.drawPath(sheet);
-        const std::optional<UserInfo> user = signedIn();
-        const QRectF content = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-        qreal y = content.top();
-        p.setFont(KitMetrics::font(24, 800));
-        p.setPen(pal.strongText);
-        p.drawText(QRectF(content.left(), y, content.width(), 34), Qt::AlignCenter, QStringLiteral("车货详情"));
-        y += 34 + 8;
-        p.setFont(KitMetrics::font(12));
-        p.setPen(pal.mutedText);
-        p.drawText(QRectF(content.left(), y, content.width(), 20), Qt::AlignCenter,
-                   QStringLiteral("分享日期：") + MoDateUtils::formatDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm")));
-        y += 20 + 8;
-        p.setFont(KitMetrics::font(14, 600));
-        p.setPen(pal.strongText);
-        p.drawText(QRectF(content.left(), y, content.width(), 24), Qt::AlignCenter,
-                   CarGoodsShareView::settleLine(m_detail->item));
-        y += 24 + 12;
-        paintMetrics(p, QRectF(content.left(), y, content.width(), 26), user, pal);
-        y += 26 + 16;
-        paintTable(p, QPointF(content.left(), y), user, pal, dark);
-    }
-
-private:
-    void paintMetrics(QPainter &p, const QRectF &line, const std::optional<UserInfo> &user,
-                      const EntityThemePalette &pal) {
-        const QFont labelFont = KitMetrics::font(13);
-        const QFont valueFont = KitMetrics::font(14, 800);
-        const QList<Metric> metrics = metricsOf(*m_detail, user);
-        qreal total = 0;
-        for (const Metric &m : metrics)
-            total += QFontMetricsF(labelFont).horizontalAdvance(m.label + u' ') +
-                     QFontMetricsF(valueFont).horizontalAdvance(m.value) + 16;
-        total -= 16;
-        // One line, never wrapped: centred, or from the left edge when longer than the sheet.
-        qreal x = line.left() + std::max<qreal>(0, (line.width() - total) / 2);
-        for (const Metric &m : metrics) {
-            const QString label = m.label + u' ';
-            p.setFont(labelFont);
-            p.setPen(pal.mutedText);
-            const qreal lw = QFontMetricsF(labelFont).horizontalAdvance(label);
-            p.drawText(QRectF(x, line.top(), lw + 1, line.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
-            x += lw;
-            p.setFont(valueFont);
-            p.setPen(m.color.value_or(pal.strongText));
-            const qreal vw = QFontMetricsF(valueFont).horizontalAdvance(m.value);
-            p.drawText(QRectF(x, line.top(), vw + 1, line.height()), Qt::AlignLeft | Qt::AlignVCenter, m.value);
-            x += vw + 16;
-        }
-    }
-
-    void paintTable(QPainter &p, const QPointF &origin, const std::optional<UserInfo> &user,
-                    const EntityThemePalette &pal, bool dark) {
-        const QList<CarGoodsShareView::Row> rows = CarGoodsShareView::rows(*m_detail);
-        const qreal height = kHeaderRow + rows.size() * kDataRow;
-        const QRectF box(origin, QSizeF(CarGoodsShareView::tableWidth, height));
-        QPainterPath clip;
-        clip.addRoundedRect(box, 10, 10);
-        p.save();
-        p.setClipPath(clip);
-        p.fillRect(box, pal.surface);
-        const QStringList titles = CarGoodsShareView::headerTitles(user);
-        paintRow(p, origin.y(), kHeaderRow, titles, true, false, pal.softBackground, pal, origin.x());
-        qreal y = origin.y() + kHeaderRow;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QColor bg = i % 2 == 0 ? pal.surface : KitMetrics::withAlpha(pal.softBackground, dark ? 0.18 : 0.3);
-            paintRow(p, y, kDataRow, rows[i].cells, false, rows[i].debtHighlight, bg, pal, origin.x());
-            y += kDataRow;
-        }
-        p.restore();
-        p.setPen(QPen(pal.outline, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-
-    void paintRow(QPainter &p, qreal y, int h, const QStringList &cells, bool isHeader, bool debtHighlight,
-                  const QColor &bg, const EntityThemePalette &pal, qreal x0) {
-        qreal x = x0;
-        p.fillRect(QRectF(x0, y, CarGoodsShareView::tableWidth, h), bg);
-        for (int c = 0; c < 8; ++c) {
-            const qreal w = CarGoodsShareView::kColumnWidths[c];
-            const QRectF cell(x, y, w, h);
-            QFont f = isHeader || c == 1 ? KitMetrics::font(13, 700) : KitMetrics::font(12, 500);
-            QColor ink = isHeader || c == 1 ? pal.strongText : pal.bodyText;
-            if (!isHeader && c == 7 && debtHighlight) {
-                f = KitMetrics::font(13, 700);
-                ink = kRed;
+    for (const CarGoodsShareView::Row &row : CarGoodsShareView::rows(detail)) {
+        QList<StatisticTableCellData> cells;
+        for (int c = 0; c < row.cells.size(); ++c) {
+            StatisticTableCellData cell;
+            cell.text = row.cells[c];
+            if (c == 1)
+                cell.fontWeight = 700;
+            if (c == 7 && row.debtHighlight) {
+                cell.fontWeight = 700;
+                cell.color = kRed;
             }
-            p.setFont(f);
-            p.setPen(ink);
-            const QString text = c < cells.size() ? cells[c] : QString();
-            p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                       QFontMetricsF(f).elidedText(text, Qt::ElideRight, w - 8));
-            p.setPen(QPen(KitMetrics::withAlpha(pal.outline, isHeader ? 0.45 : 0.28), 1));
-            p.drawLine(QPointF(cell.right() - 0.5, cell.top()), QPointF(cell.right() - 0.5, cell.bottom()));
-            p.setPen(QPen(KitMetrics::withAlpha(pal.outline, 0.35), 1));
-            p.drawLine(QPointF(cell.left(), cell.bottom() - 0.5), QPointF(cell.right(), cell.bottom() - 0.5));
-            x += w;
+            cells << cell;
         }
+        table.rows << cells;
     }
-
-    const CarGoodsDetailInfo *m_detail;
-};
+    doc->setTable(std::move(table));
+}
 
 }  // namespace
 
@@ -242,23 +150,19 @@ CarGoodsShareView::CarGoodsShareView(CarGoodsDetailInfo detail, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new MyAppBar(QStringLiteral("微信分享"), {}, {}, std::nullopt, this));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("shareScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    TextScaleScope::makeTransparent(m_scroll);
-    m_sheet = new ShareSheet(&m_detail);
-    m_scroll->setWidget(m_sheet);
-    auto *padded = new QWidget(this);
-    auto *pad = new QVBoxLayout(padded);
-    pad->addWidget(m_scroll);
-    outer->addWidget(padded, 1);
+    auto *doc = new ShareDocument;
+    doc->setObjectName(QStringLiteral("shareSheet"));
+    fill(doc, m_detail);
+    m_sheet = doc;
+    m_frame = new ShareDocumentFrame(doc, this);
+    outer->addWidget(m_frame, 1);
 }
+
+QScrollArea *CarGoodsShareView::scrollArea() const { return m_frame->scrollArea(); }
 
 void CarGoodsShareView::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    m_scroll->parentWidget()->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
+    m_frame->setPadding(StatisticAdaptiveLayout::pagePadding(width(), this));
 }
 
 void CarGoodsShareView::paintEvent(QPaintEvent *) {

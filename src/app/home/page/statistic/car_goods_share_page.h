@@ -11,9 +11,11 @@
 #include "data/car_goods_detail_info.h"
 
 class QScrollArea;
+class ShareDocument;
+class ShareDocumentFrame;
 
-// One truck load with its sales laid out as a fixed-width document for sharing. It only shows
-// the document.
+// One truck load with its sales laid out as a document for sharing, at the window's width up to
+// its own. It only shows the document.
 class CarGoodsShareView : public QWidget {
 public:
     static constexpr int kColumnWidths[8] = {48, 96, 96, 260, 88, 80, 80, 80};
@@ -36,8 +38,8 @@ public:
     static QString _monthDay(qint64 seconds);
     static bool _isZero(const QString &text);
 
-    QWidget *sheet() const { return m_sheet; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    ShareDocument *sheet() const { return m_sheet; }
+    QScrollArea *scrollArea() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -45,6 +47,6 @@ protected:
 
 private:
     CarGoodsDetailInfo m_detail;
-    QWidget *m_sheet = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    ShareDocument *m_sheet = nullptr;
+    ShareDocumentFrame *m_frame = nullptr;
 };

@@ -11,13 +11,13 @@
 #include <optional>
 
 #include "data/repay_detail_info.h"
+#include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 class KitSpinner;
 class MyAppBar;
 class KitText;
 class QScrollArea;
-class QScrollBar;
 class QVBoxLayout;
 
 // What the repayment document shows.
@@ -31,33 +31,20 @@ struct RepayShareContent {
     QList<StatisticTableColumn> columns;
 };
 
-// The "还款单" laid out at a fixed table width of 972 (the user's text scale does not apply):
-// heading, share time, an info box and the table of every sale. Only the rows in view are
-// painted; the table scrolls sideways inside the card when the card is narrower.
-class RepayShareDocument : public QWidget {
+// The "还款单" (the user's text scale does not apply): heading, share time, an info box and the
+// table of every sale, laid out for the width it is given up to its natural one (the table's 972
+// and the padding). Only the rows in view are painted.
+class RepayShareDocument : public ShareDocument {
 public:
     explicit RepayShareDocument(QWidget *parent = nullptr);
     void setContent(RepayShareContent content, bool compact);
     const RepayShareContent &content() const { return m_content; }
     bool isCompact() const { return m_compact; }
-    int headerRowHeight() const { return m_compact ? 32 : 36; }
-    int dataRowHeight() const { return m_compact ? 32 : 34; }
     double tableWidth() const;
-    QScrollBar *tableScrollBar() const { return m_hbar; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
 
 private:
-    qreal tableTop() const;
-    void placeScrollBar();
     RepayShareContent m_content;
     bool m_compact = false;
-    QScrollBar *m_hbar;
 };
 
 // The share preview of one repayment ("分享预览"): loads every page of its sales and lays them out
@@ -74,7 +61,7 @@ public:
     QString errorText() const { return m_error; }
     const std::optional<RepayDetailInfo> &detail() const { return m_detail; }
     RepayShareDocument *document() const { return m_document; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
     MyAppBar *appBar() const { return m_appBar; }
 
     // The whole repayment: `given` (when it is this repayment's page) or page 1 by id, then every
@@ -101,7 +88,6 @@ private:
     MyAppBar *m_appBar;
     KitSpinner *m_spinner;
     KitText *m_errorLabel;
-    QScrollArea *m_scroll;
-    QWidget *m_card;
+    ShareDocumentFrame *m_frame;
     RepayShareDocument *m_document;
 };

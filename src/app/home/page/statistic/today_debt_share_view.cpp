@@ -1,6 +1,5 @@
 #include "home/page/statistic/today_debt_share_view.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -18,33 +17,28 @@
 #include "widgets/my_app_bar.h"
 
 namespace {
-
 const QColor kDebtRed = QColor::fromRgba(0xFFC75146);
-constexpr int kHeadingHeight = 22 + 4 + 16 + 6 + 20 + 6 + 22 + 12;
-
-DebtShareCapture::TableLook tableLook() { return DebtShareCapture::TableLook{true, QString(), 32}; }
-
 }  // namespace
 
 // ---- the bill ------------------------------------------------------------------------------------
 
-TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : QWidget(parent) {
+TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : ShareDocument(parent) {
     setObjectName(QStringLiteral("todayDebtShareDocument"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    const auto col = [](const QString &title, double width) {
+    const auto col = [](const QString &title, double width, bool numeric = false) {
         StatisticTableColumn c;
         c.title = title;
         c.width = width;
+        c.numeric = numeric;
         return c;
     };
     return {col(QStringLiteral("序号"), 44),         col(labels.counterpartyLabel(), 96),
             col(QStringLiteral("货品"), 88),         col(QStringLiteral("记账明细"), 220),
-            col(labels.saleDateLabel(), 132),        col(labels.shouldAmountLabel(), 84),
-            col(QStringLiteral("欠款"), 84)};
+            col(labels.saleDateLabel(), 132),        col(labels.shouldAmountLabel(), 84, true),
+            col(QStringLiteral("欠款"), 84, true)};
 }
 
 int TodayDebtShareDocument::tableWidth() { return int(DebtShareCapture::tableWidth(columnsFor(std::nullopt))); }
@@ -85,39 +79,15 @@ QString TodayDebtShareDocument::debtLine(const QString &totalText, const QString
 
 void TodayDebtShareDocument::setContent(const TodayDebtShareContent &content) {
     m_content = content;
-    setFixedSize(sizeHint());
-    update();
-}
-
-QSize TodayDebtShareDocument::sizeHint() const {
-    const int rows = int(std::max<qsizetype>(1, m_content.items.size()));
-    return {tableWidth() + 2 * kPad, kPad + kHeadingHeight + DebtShareCapture::tableHeight(rows, tableLook()) + kPad};
-}
-
-void TodayDebtShareDocument::paintEvent(QPaintEvent *) {
-    const EntityThemePalette pal = entityPalette(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.outline, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    const qreal x = kPad;
-    const qreal w = tableWidth();
-    qreal y = kPad;
-    // One centred line each, cut with an ellipsis when too long.
-    const auto line = [&](const QString &text, qreal px, int weight, const QColor &color, qreal h, qreal after) {
-        const QFont f = KitMetrics::font(px, weight);
-        p.setFont(f);
-        p.setPen(color);
-        p.drawText(QRectF(x, y, w, h), Qt::AlignCenter, QFontMetricsF(f).elidedText(text, Qt::ElideRight, w));
-        y += h + after;
-    };
-    line(m_content.billTitle, 16, 700, pal.strongText, 22, 4);
-    line(QStringLiteral("分享日期：") + m_content.shareTime, 11, 400, pal.mutedText, 16, 6);
-    line(QStringLiteral("摊位主：") + (m_content.stallName.isEmpty() ? QStringLiteral("-") : m_content.stallName), 13,
-         600, pal.bodyText, 20, 6);
-    line(debtLine(m_content.totalText, m_content.countText), 14, 800, kDebtRed, 22, 12);
-    DebtShareCapture::paintTable(p, QPointF(x, y), columnsFor(m_content.user), rowsFor(m_content.items), tableLook(), this);
+    using Role = ShareDocText::Role;
+    setHeading({{content.billTitle, 16, 700, {}, Role::strong},
+                {QStringLiteral("分享日期：") + content.shareTime, 12, 400, {}, Role::muted},
+                {QStringLiteral("摊位主：") + (content.stallName.isEmpty() ? QStringLiteral("-") : content.stallName), 13, 600},
+                {debtLine(content.totalText, content.countText), 14, 800, kDebtRed}});
+    Table table;
+    table.columns = columnsFor(content.user);
+    table.rows = rowsFor(content.items);
+    setTable(std::move(table));
 }
 
 // ---- the page ------------------------------------------------------------------------------------
@@ -137,7 +107,7 @@ TodayDebtShareView::TodayDebtShareView(const QVariant &argument, QWidget *parent
     : QWidget(parent), m_args(argsOf(argument)) {
     setObjectName(QStringLiteral("TodayDebtShareView"));
     m_document = new TodayDebtShareDocument;
-    DebtShareView::buildPreview(this, QString(), m_document, m_appBar, m_scroll);
+    m_frame = DebtShareView::buildPreview(this, QString(), m_document, m_appBar);
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); })
                     << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
@@ -165,8 +135,10 @@ void TodayDebtShareView::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     const int w = width();
     const QMargins pad = KitMetrics::isWide(w) ? QMargins(8, 8, 8, 8) : StatisticAdaptiveLayout::pagePadding(w, this);
-    m_scroll->setContentsMargins(pad);
+    m_frame->setPadding(pad);
 }
+
+QScrollArea *TodayDebtShareView::scrollArea() const { return m_frame->scrollArea(); }
 
 void TodayDebtShareView::paintEvent(QPaintEvent *) {
     QPainter p(this);

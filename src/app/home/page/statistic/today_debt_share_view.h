@@ -12,6 +12,7 @@
 #include "common/user_info.h"
 #include "data/sale_item.h"
 #include "state/subscription_scope.h"
+#include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 class MyAppBar;
@@ -38,13 +39,11 @@ struct TodayDebtShareContent {
     std::optional<UserInfo> user;
 };
 
-// A day's credit sales laid out as a bill at its own fixed width (776: the table and its card
-// padding), whatever the user's font size: heading, share time, stall, the day's debt and the
-// table of seven columns.
-class TodayDebtShareDocument : public QWidget {
+// A day's credit sales laid out as a bill, whatever the user's font size: heading, share time,
+// stall, the day's debt and the table of seven columns, at the width it is given up to its
+// natural one (776: the table and its card padding).
+class TodayDebtShareDocument : public ShareDocument {
 public:
-    static constexpr int kPad = 14;
-
     explicit TodayDebtShareDocument(QWidget *parent = nullptr);
     void setContent(const TodayDebtShareContent &content);
     const TodayDebtShareContent &content() const { return m_content; }
@@ -56,10 +55,6 @@ public:
     static QList<QList<StatisticTableCellData>> rowsFor(const QList<SaleItem> &items);
     // The debt line: "欠账 ", the total, four spaces, the count and "笔".
     static QString debtLine(const QString &totalText, const QString &countText);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     TodayDebtShareContent m_content;
@@ -80,7 +75,7 @@ public:
 
     TodayDebtShareDocument *document() const { return m_document; }
     MyAppBar *appBar() const { return m_appBar; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -91,7 +86,7 @@ private:
 
     TodayDebtShareArgs m_args;
     MyAppBar *m_appBar = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    ShareDocumentFrame *m_frame = nullptr;
     TodayDebtShareDocument *m_document = nullptr;
     SubscriptionScope m_subscriptions;
 };

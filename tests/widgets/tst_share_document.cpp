@@ -1,0 +1,137 @@
+// The shared document of the share previews: a table that fits the width it is given with its
+// texts whole (wrapped, never cut), figures on one line, rows as blocks where even the narrowest
+// columns do not fit, and the frame that keeps the document inside the window at every size.
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "support/test_env.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/share_document.h"
+
+namespace {
+
+StatisticTableColumn col(const QString &title, double width, bool numeric = false) {
+    StatisticTableColumn c;
+    c.title = title;
+    c.width = width;
+    c.numeric = numeric;
+    return c;
+}
+
+// The statement's nine columns, 964 wide, over rows with long texts in the text columns.
+ShareDocument::Table statement(int rows) {
+    ShareDocument::Table t;
+    t.columns = {col("序号", 44),  col("货品", 88),        col("记账明细", 220), col("附加", 128), col("日期", 132),
+                 col("应收", 84, true), col("已收", 84, true), col("欠款", 84, true), col("备注", 100)};
+    for (int i = 0; i < rows; ++i)
+        t.rows << QList<StatisticTableCellData>{
+            {QString::number(i + 1), {}, {}, {}},
+            {QStringLiteral("红富士苹果（精品大果）"), {}, 700, {}},
+            {QStringLiteral("2箱/(26斤(毛重)-5斤(皮重)=21斤) x 2.5元/斤 = 52.5元"), {}, 600, {}},
+            {QStringLiteral("+ 5(运费)"), {}, {}, {}},
+            {QStringLiteral("2025-03-03 12:06:40"), {}, {}, {}},
+            {QStringLiteral("¥12345678.5"), {}, {}, {}},
+            {QStringLiteral("¥0"), {}, 700, {}},
+            {QStringLiteral("已结清(抹零¥5)"), {}, 700, {}},
+            {QStringLiteral("早市第二车，明天补货"), {}, {}, {}}};
+    return t;
+}
+
+double oneLine(const QString &text, int weight) {
+    return QFontMetricsF(KitMetrics::font(ShareDocument::kMinPx, weight)).horizontalAdvance(text);
+}
+
+}  // namespace
+
+class TstShareDocument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Columns share out the width exactly; a text too long for its column wraps (its row grows),
+    // amounts stay on one line; too narrow for even the least widths, rows become blocks.
+    void tableFitsTheWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("its own width") << 964.0 << false;
+        QTest::newRow("wider") << 1180.0 << false;
+        QTest::newRow("759 window") << 700.0 << false;
+        QTest::newRow("420 window") << 360.0 << true;
+    }
+    void tableFitsTheWidth() {
+        QFETCH(double, width);
+        QFETCH(bool, stacked);
+        const ShareDocument::Table t = statement(3);
+        const ShareTableGeometry g = ShareDocument::layoutTable(t, width);
+        QCOMPARE(g.stacked, stacked);
+        QCOMPARE(g.rowHeights.size(), 3);
+        const double oneRow = QFontMetricsF(KitMetrics::font(ShareDocument::kMinPx, 500)).height();
+        if (stacked) {
+            // A block holds every cell as title and value: several lines.
+            QVERIFY(g.rowHeights[0] > 3 * oneRow);
+            return;
+        }
+        double sum = 0;
+        for (double w : g.widths) sum += w;
+        QVERIFY2(qAbs(sum - width) < 0.5, qPrintable(QString::number(sum)));
+        for (int c : {5, 6, 7})
+            QVERIFY(g.widths[c] >= oneLine(t.rows[0][c].text, t.rows[0][c].fontWeight.value_or(500)) + 12);
+        const bool wraps = g.widths[2] - 12 < oneLine(t.rows[0][2].text, 600);
+        QCOMPARE(g.rowHeights[0] > oneRow + 14 + 1, wraps);
+    }
+
+    // No rows: the header and one row for the empty text.
+    void emptyTable() {
+        ShareDocument::Table t = statement(0);
+        t.emptyText = QStringLiteral("暂无分享账单");
+        const ShareTableGeometry g = ShareDocument::layoutTable(t, 964);
+        QVERIFY(!g.stacked);
+        QCOMPARE(g.rowHeights.size(), 1);
+        QVERIFY(g.height > g.headerHeight);
+    }
+
+    // In its frame the document is never wider than the window, up to its own width, and its
+    // texts are never under 12 px, however small a size the page asks for.
+    void frameKeepsTheDocumentInTheWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("900 x 500") << QSize(900, 500);
+        QTest::newRow("759 x 900") << QSize(759, 900);
+        QTest::newRow("420 x 800") << QSize(420, 800);
+    }
+    void frameKeepsTheDocumentInTheWindow() {
+        QFETCH(QSize, window);
+        QWidget win;
+        auto *lay = new QVBoxLayout(&win);
+        lay->setContentsMargins(0, 0, 0, 0);
+        auto *doc = new ShareDocument;
+        doc->setHeading({{QStringLiteral("欠账单：一个名字很长很长很长的水果批发部东门市场二号棚"), 17, 700},
+                         {QStringLiteral("分享日期：2025-03-03 12:00"), 9, 400}});
+        doc->setInfo({{QStringLiteral("摊位名称：老李蔬菜档"), 13, 500}},
+                     {{{}, {QStringLiteral("欠账：¥12345678.5"), 13, 700}}, {{}, {QStringLiteral("共 120 笔"), 13, 700}}});
+        doc->setTable(statement(40));
+        auto *frame = new ShareDocumentFrame(doc);
+        frame->setPadding(QMargins(12, 12, 12, 12));
+        lay->addWidget(frame);
+        win.resize(window);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QTRY_VERIFY(doc->width() > 0);
+        QVERIFY(doc->width() <= frame->scrollArea()->viewport()->width() - 24);
+        QVERIFY(doc->width() <= doc->naturalWidth());
+        QCOMPARE(doc->height(), doc->heightForWidth(doc->width()));
+        QCOMPARE(frame->scrollArea()->horizontalScrollBar()->maximum(), 0);
+        // The share time asked for 9 px: drawn at 12.
+        QCOMPARE(doc->smallestPx(), 12.0);
+        // Wider again: the document follows, up to its natural width.
+        win.resize(1400, 800);
+        QTRY_COMPARE(doc->width(), doc->naturalWidth());
+    }
+};
+
+QTEST_MAIN(TstShareDocument)
+#include "tst_share_document.moc"
