@@ -509,7 +509,7 @@ private Q_SLOTS:
 
         page->refreshIndicator()->triggerRefresh();
         QTRY_COMPARE(env.api->requestsTo("user_info").size(), 2);
-        QTRY_COMPARE(env.toast.shown.last(), QStringLiteral("刷新成功"));
+        QTRY_COMPARE(env.toast.lastShown(), QStringLiteral("刷新成功"));
     }
 
     // Two columns from 760 wide, back to one below, without reopening.

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <memory>
-
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
@@ -26,7 +24,6 @@
 #include "routers/navigator.h"
 #include "support/samples.h"
 #include "support/widget_helpers.h"
-#include "widgets/frame_callback.h"
 
 using CT = ControllerType;
 
@@ -101,15 +98,13 @@ class TestBatchLineForm : public QObject {
         opener(m_home, editIndex);
         return shownForm();
     }
-    // The form on top once its transition has ended and its first paint has filled its inputs
-    // (a callback added after the page's own runs after it); null when that never comes.
+    // The form on top once its transition has ended and its first paint has filled its inputs;
+    // null when that never comes.
     BatchAddRecordPage *shownForm() {
         const auto top = [&] { return qobject_cast<BatchAddRecordPage *>(m_nav->topPage()); };
         if (!QTest::qWaitFor([&] { return top() && !m_nav->isAnimating(); }))
             return nullptr;
-        auto painted = std::make_shared<bool>(false);
-        FrameCallback::afterPaint(top(), [painted] { *painted = true; });
-        return QTest::qWaitFor([&] { return *painted; }) ? top() : nullptr;
+        return waitForPaints(top()) ? top() : nullptr;
     }
     QLineEdit *input(BatchAddRecordPage *page, CT index) {
         AddSaleFormField *row = page->form()->row(int(index));

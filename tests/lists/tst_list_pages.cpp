@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.api->requestsTo(endpoint).size(), 3);
         clock.advanceSecs(4);
         pull->triggerRefresh();
-        QTRY_COMPARE(m_env.toast.shown.last(), QStringLiteral("刷新过于频繁，请稍后再试"));
+        QTRY_COMPARE(m_env.toast.lastShown(), QStringLiteral("刷新过于频繁，请稍后再试"));
         QTest::qWait(60);
         QCOMPARE(m_env.api->requestsTo(endpoint).size(), 3);
     }

@@ -184,7 +184,7 @@ private Q_SLOTS:
         api().on(QStringLiteral("vip_report"), [](const FakeApiRequest &r) { return reportFor(r); });
         pull->triggerRefresh();
         QTRY_COMPARE(pull->lastResult(), std::optional(AppRefreshIndicator::Result::Ran));
-        QTRY_COMPARE(m_env.toast.shown.last(), QStringLiteral("刷新成功"));
+        QTRY_COMPARE(m_env.toast.lastShown(), QStringLiteral("刷新成功"));
         const int requests = api().requestCount();
         pull->triggerRefresh();
         QTRY_COMPARE(pull->lastResult(), std::optional(AppRefreshIndicator::Result::Throttled));

@@ -355,7 +355,7 @@ private Q_SLOTS:
             return u.toJson();
         }()));
         tap(dialog->confirmButton());
-        QTRY_COMPARE(env.toast.shown.last(), QStringLiteral("修改成功"));
+        QTRY_COMPARE(env.toast.lastShown(), QStringLiteral("修改成功"));
         QTRY_COMPARE(topContent<SettingInputDialog>(), nullptr);
         QCOMPARE(m_page->nameText()->text(), QStringLiteral("赵六"));
     }
@@ -396,7 +396,7 @@ private Q_SLOTS:
         enter(lockScreen(), QStringLiteral("1234"));
         QTRY_COMPARE(count("modify_user_info"), 1);
         QCOMPARE(env.api->lastRequest().json(), (JsonValue{{"lock_pwd", "1234"}}));
-        QTRY_COMPARE(env.toast.shown.last(), QStringLiteral("设置成功"));
+        QTRY_COMPARE(env.toast.lastShown(), QStringLiteral("设置成功"));
         QVERIFY(waitPlain([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); }));
         QVERIFY(m_page->row("锁屏密码")->switchControl()->value());
         QCOMPARE(m_page->row("锁屏密码")->value(), QStringLiteral("已启用"));

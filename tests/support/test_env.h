@@ -16,6 +16,8 @@
 class RecordingToast : public ToastPresenter {
 public:
     void show(const QString &text) override { shown << text; }
+    // The latest toast, "" before the first: safe to poll while waiting for one.
+    QString lastShown() const { return shown.isEmpty() ? QString() : shown.last(); }
     QStringList shown;
 };
 

@@ -5,15 +5,18 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "routers/navigator.h"
 #include "widgets/base_dialog.h"
+#include "widgets/frame_callback.h"
 #include "widgets/overlay_host.h"
 
 QWidget *windowOf(const QSize &size, QWidget *w) {
@@ -78,6 +81,18 @@ bool waitPlain(const std::function<bool()> &done, int timeoutMs) {
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool waitForPaints(QWidget *w, int rounds, int timeoutMs) {
+    const QPointer<QWidget> guard(w);
+    for (int i = 0; i < rounds; ++i) {
+        // Queued behind whatever the widget itself asked to run after the same paint.
+        auto done = std::make_shared<bool>(false);
+        FrameCallback::afterPaint(w, [done] { *done = true; });
+        if (!QTest::qWaitFor([&] { return !guard || *done; }, timeoutMs) || !guard)
+            return false;
     }
     return true;
 }

@@ -33,6 +33,11 @@ void pumpEvents(int ms);
 // waits on a closing layer or route resumes before the object goes.
 bool waitPlain(const std::function<bool()> &done, int timeoutMs = 5000);
 
+// Waits until `w` has been painted `rounds` more times and the after-paint work queued for each
+// of those paints has run (a page that fills its inputs after its first paint, and again after the
+// next, takes 2); false when `w` goes or is never painted within `timeoutMs` per round.
+bool waitForPaints(QWidget *w, int rounds = 1, int timeoutMs = 5000);
+
 // Waits (up to 2 s) until the dialogs and sheets of `window` have finished closing, so nothing
 // that waits on them is left hanging when the window goes.
 void settleLayers(QWidget *window);
