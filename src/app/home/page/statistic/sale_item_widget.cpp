@@ -400,7 +400,13 @@ std::optional<QRect> SaleItemCardRows::firstCardArea() const {
 }
 
 bool SaleItemCardRows::eventFilter(QObject *watched, QEvent *event) {
-    if (m_list && watched == m_list && event->type() == QEvent::Show) {
+    const QEvent::Type type = event->type();
+    // Only these concern the rows. The list's own teardown sends others (Destroy, ChildRemoved)
+    // while it is half destroyed, when it must not be touched.
+    if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    if (m_list && watched == m_list && type == QEvent::Show) {
         m_key = Key{};
         m_heights.clear();
         m_list->doItemsLayout();
@@ -408,7 +414,6 @@ bool SaleItemCardRows::eventFilter(QObject *watched, QEvent *event) {
     }
     if (!m_list || watched != m_list->viewport())
         return QObject::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
     if (type == QEvent::Resize) {
         checkLayout();
         return false;
