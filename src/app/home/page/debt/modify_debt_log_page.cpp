@@ -460,7 +460,7 @@ void ModifyDebtLogPage::sync() {
     // The title follows the account.
     if (m_appBar->title() != title(user)) {
         auto *bar = new MyAppBar(title(user), {}, {}, std::nullopt, this);
-        static_cast<QVBoxLayout *>(layout())->replaceWidget(m_appBar, bar);
+        delete layout()->replaceWidget(m_appBar, bar);  // the old item is ours to free
         m_appBar->deleteLater();
         m_appBar = bar;
     }

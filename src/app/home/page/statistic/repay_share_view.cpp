@@ -182,7 +182,7 @@ void RepayShareView::showOutcome(const QString &error) {
 void RepayShareView::setHeadingName(const QString &name) {
     // The bar's second line is fixed when it is built.
     auto *bar = new MyAppBar(name, QStringLiteral("分享预览"), {}, std::nullopt, this);
-    m_layout->replaceWidget(m_appBar, bar);
+    delete m_layout->replaceWidget(m_appBar, bar);  // the old item is ours to free
     m_appBar->deleteLater();
     m_appBar = bar;
 }
