@@ -454,10 +454,7 @@ private Q_SLOTS:
 
         // Outlines: the selected day full accent, today faint, another day fainter still.
         body->tapDay(22);
-        QTest::qWait(250);  // the selection has faded in
-        QImage shot(body->size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(Qt::black);
-        body->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage shot;
         const auto edgeRed = [&](int day) {
             const QRectF r = body->dayRect(day);
             int red = 0;
@@ -465,8 +462,14 @@ private Q_SLOTS:
                 red = std::max(red, shot.pixelColor(int(r.left()) + 12, y).red());
             return red;
         };
-        QVERIFY2(edgeRed(22) > edgeRed(20) && edgeRed(20) > edgeRed(21),
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(edgeRed(22)).arg(edgeRed(20)).arg(edgeRed(21))));
+        // The selection fades in: drawn again until its outline has come.
+        const auto outlined = [&] {
+            shot = QImage(body->size(), QImage::Format_ARGB32_Premultiplied);
+            shot.fill(Qt::black);
+            body->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+            return edgeRed(22) > edgeRed(20) && edgeRed(20) > edgeRed(21);
+        };
+        QTRY_VERIFY2(outlined(), qPrintable(QStringLiteral("%1 %2 %3").arg(edgeRed(22)).arg(edgeRed(20)).arg(edgeRed(21))));
         body->tapDay(22);
         QTRY_COMPARE(body->height(), body->heightForWidth(body->width()));
 
