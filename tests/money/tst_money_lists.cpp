@@ -288,6 +288,19 @@ private Q_SLOTS:
         QCOMPARE(binding->emptyView()->isCompact(), compact);
     }
 
+    // A refusal without a message still says that the list failed.
+    void blankFailureSaysSo_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("prepayments") << "prepay_list";
+        QTest::newRow("loans") << "borrow_list";
+    }
+    void blankFailureSaysSo() {
+        QFETCH(QString, route);
+        env.api->on(route, FakeApi::error(20001, QString()));
+        NavigatorUtils::push(m_nav, QLatin1Char('/') + route);
+        QTRY_COMPARE(env.toast.shown, QStringList{"获取数据失败"});
+    }
+
     // A resize across the tablet rule switches cards and table; nothing is asked again.
     void resizeSwitchesViews() {
         PrepayListPage *page = open<PrepayListPage>("/prepay_list");

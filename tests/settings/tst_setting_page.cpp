@@ -245,16 +245,19 @@ private Q_SLOTS:
 
     void refreshFailures_data() {
         QTest::addColumn<bool>("serverError");
+        QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("server message") << true << "账号状态异常";
-        QTest::newRow("connection dropped") << false << "";
+        QTest::newRow("server message") << true << "账号状态异常" << "账号状态异常";
+        QTest::newRow("blank server message") << true << " " << "刷新失败，请稍后重试";
+        QTest::newRow("connection dropped") << false << "" << "";
     }
     void refreshFailures() {
         QFETCH(bool, serverError);
+        QFETCH(QString, msg);
         QFETCH(QString, toast);
         signIn(account(1));
         open();
-        env.api->on("user_info", serverError ? FakeApi::error(4001, QStringLiteral("账号状态异常")) : FakeApi::dropConnection());
+        env.api->on("user_info", serverError ? FakeApi::error(4001, msg) : FakeApi::dropConnection());
         tap(m_page->refreshButton());
         QTRY_VERIFY(!m_page->isRefreshing());
         settleReplies();

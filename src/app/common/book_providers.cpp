@@ -5,7 +5,7 @@
 #include "common/mo_exception.h"
 #include "common/mo_storage.h"
 #include "net/net_utils.h"
-#include "util/other_utils.h"
+#include "util/toast.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ QCoro::Task<> BookInfoState::runModify(BookInfoState *self, LivenessToken alive,
     if (failure) {
         const QString text = failureText(failure);
         qDebug().noquote() << QStringLiteral("modify book info request: ") + text;
-        other_utils::showToast(text);
+        Toast::showFailure(text, QStringLiteral("操作失败"));
         co_return;
     }
     // A reply for a book that was reset meanwhile (logout, another account) is dropped.

@@ -8,7 +8,7 @@
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "common/session_hooks.h"
-#include "util/other_utils.h"
+#include "util/toast.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ QCoro::Task<> UserInfoState::runAction(UserInfoState *self, LivenessToken alive,
         failure = std::current_exception();
     }
     if (failure) {
-        other_utils::showToast(failureText(failure));
+        Toast::showFailure(failureText(failure), QStringLiteral("操作失败"));
         if (failed)
             failed();
         co_return;

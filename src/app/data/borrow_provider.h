@@ -31,7 +31,6 @@ struct BorrowListTraits {
     static constexpr int kCount = 40;
     static constexpr ListVariant kVariant = ListVariant::guarded;
     static constexpr auto kPage = &BorrowListState::borrowInfo;
-    static constexpr const char *kFallbackError = "";  // a failure without a message shows nothing
 };
 
 class BorrowListStateNotifier : public PagedListNotifier<BorrowListState, BorrowListTraits> {

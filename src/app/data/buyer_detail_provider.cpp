@@ -88,7 +88,7 @@ void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const Js
 }
 
 void DebtBuyerDetailStateNotifier::_failPage(qint64 page, const QString &msg) {
-    Toast::show(msg);
+    Toast::showFailure(msg, QStringLiteral("获取数据失败"));
     if (page >= 2) {
         setState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, false));
         return;

@@ -39,7 +39,7 @@ QCoro::Task<bool> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListState
     } catch (const MoException &e) {
         if (!current() || e.code() == 1007)
             co_return false;
-        Toast::show(e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("获取数据失败"));
         self->setState(self->state().copyWith(std::nullopt, true, false));
         co_return false;
     }

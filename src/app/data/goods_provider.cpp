@@ -37,7 +37,7 @@ std::shared_ptr<LoadOutcome> GoodsStateNotifier::startLoad() {
             outcome->settle(true);
         },
         [this, outcome](int, const QString &msg) {
-            Toast::show(msg);
+            Toast::showFailure(msg, QStringLiteral("获取数据失败"));
             setState(state().copyWith(std::nullopt, std::nullopt, false, true));
             outcome->settle(false);
         });
@@ -106,7 +106,7 @@ void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
                 return;
             m_latestToggle.remove(id);
             _upsertGoods(current);
-            Toast::show(msg);
+            Toast::showFailure(msg, QStringLiteral("操作失败"));
         });
 }
 

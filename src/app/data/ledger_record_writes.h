@@ -34,7 +34,7 @@ public:
     bool isBusy() const { return m_gate.isBusy(); }
 
     // On success: `success` (the data part), then the page's `onDone` (it closes itself there).
-    // On failure: the message as a toast.
+    // On failure: the message (or "操作失败") as a toast.
     int add(LivenessToken alive, const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
             Failure onFailure = {}) {
         return MoneyWrite::send<AddReply>(
@@ -45,7 +45,7 @@ public:
                 if (onDone)
                     onDone();
             },
-            toastThen(std::move(onFailure)));
+            toastThen(QStringLiteral("操作失败"), std::move(onFailure)));
     }
 
     // The holder shows nothing; the caller gets the reply's data map or the failure.
@@ -60,7 +60,7 @@ public:
             std::move(onFailure));
     }
 
-    // On success "删除成功" and then `success`; on failure the message as a toast.
+    // On success "删除成功" and then `success`; on failure the message (or "删除失败") as a toast.
     int remove(LivenessToken alive, const JsonValue &body, std::function<void()> success, Failure onFailure = {}) {
         return MoneyWrite::send<NoData>(
             m_gate, std::move(alive), request(m_paths.removeCode, m_paths.removePath, body),
@@ -69,7 +69,7 @@ public:
                 if (success)
                     success();
             },
-            toastThen(std::move(onFailure)));
+            toastThen(QStringLiteral("删除失败"), std::move(onFailure)));
     }
 
 private:
@@ -77,10 +77,10 @@ private:
         return {QString::fromLatin1(code), OperationLogCodec::moneyFields(body), QString::fromLatin1(path), body};
     }
 
-    static Failure toastThen(Failure onFailure) {
-        return [onFailure = std::move(onFailure)](int code, const QString &msg) {
+    static Failure toastThen(QString fallback, Failure onFailure) {
+        return [fallback, onFailure = std::move(onFailure)](int code, const QString &msg) {
             if (code != 1007)
-                Toast::show(msg);
+                Toast::showFailure(msg, fallback);
             if (onFailure)
                 onFailure(code, msg);
         };

@@ -145,7 +145,7 @@ QCoro::Task<bool> MallStateNotifier::fetch(RequestGuard &guard, QString path, Js
     }
     setState(state().copyWith(flags(false)));
     if (!cancelled)
-        Toast::show(failure);
+        Toast::showFailure(failure, QStringLiteral("获取数据失败"));
     co_return false;
 }
 

@@ -49,7 +49,7 @@ public:
                     onDone();
             },
             [onFailed = std::move(onFailed)](int, const QString &msg) {
-                Toast::show(msg);
+                Toast::showFailure(msg, QStringLiteral("操作失败"));
                 if (onFailed)
                     onFailed();
             });

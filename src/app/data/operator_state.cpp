@@ -13,7 +13,7 @@
 
 namespace {
 
-void toastOr(const QString &msg, const QString &fallback) { Toast::show(msg.isEmpty() ? fallback : msg); }
+void toastOr(const QString &msg, const QString &fallback) { Toast::showFailure(msg, fallback); }
 
 }  // namespace
 

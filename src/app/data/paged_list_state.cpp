@@ -6,14 +6,11 @@
 #include <coroutine>
 
 #include "net/net_utils.h"
-#include "util/other_utils.h"
+#include "util/toast.h"
 
 namespace paged_list_detail {
 
-void showFailure(const QString &msg, const char *fallback) {
-    // A null message means the error carried none; an empty one is shown as nothing.
-    other_utils::showToast(msg.isNull() ? QString::fromUtf8(fallback) : msg);
-}
+void showFailure(const QString &msg, const char *fallback) { Toast::showFailure(msg, QString::fromUtf8(fallback)); }
 
 void ensureObject(JsonValue &params) {
     if (!params.isObject())

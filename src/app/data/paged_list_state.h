@@ -67,7 +67,7 @@ enum class ListVariant { guarded, ignoreWhileLoading, unguarded };
 
 namespace paged_list_detail {
 
-// Toast of a failed load: the message, the fallback when there is none; an empty one shows nothing.
+// Toast of a failed load: the message, or the fallback when it is null or blank.
 void showFailure(const QString &msg, const char *fallback);
 // The params as an object (anything else becomes an empty one).
 void ensureObject(JsonValue &params);

@@ -31,7 +31,6 @@ struct PrepayListTraits {
     static constexpr int kCount = 40;
     static constexpr ListVariant kVariant = ListVariant::guarded;
     static constexpr auto kPage = &PrepayListState::prepayInfo;
-    static constexpr const char *kFallbackError = "";  // a failure without a message shows nothing
 };
 
 class PrepayListStateNotifier : public PagedListNotifier<PrepayListState, PrepayListTraits> {

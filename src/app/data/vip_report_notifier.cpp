@@ -10,7 +10,7 @@
 #include "net/json_utils.h"
 #include "net/net_utils.h"
 #include "state/state_container.h"
-#include "util/other_utils.h"
+#include "util/toast.h"
 
 VipReportState VipReportState::copyWith(bool loading, const VipReportChanges &changes) const {
     VipReportState next = *this;
@@ -128,7 +128,7 @@ QCoro::Task<> VipReportNotifier::run(VipReportNotifier *self, LivenessToken aliv
     if (failed || !report) {
         if (!failed)
             failure = QStringLiteral("获取报表失败");
-        other_utils::showToast(failure);
+        Toast::showFailure(failure, QStringLiteral("获取报表失败"));
         self->setState(self->state().copyWith(false, {.isLoaded = true, .errorMsg = failure}));
         self->settleWaiting(false);
         co_return;

@@ -18,6 +18,7 @@
 #include "net/net_utils.h"
 #include "routers/route_navigator.h"
 #include "util/other_utils.h"
+#include "util/toast.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_text.h"
 
@@ -187,7 +188,7 @@ QCoro::Task<> LoginPage::_login() {
         auto complete = SignInSteps::completeSignIn(std::move(user));
         co_await std::move(complete);
     } catch (const MoException &e) {
-        other_utils::showToast(e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("登录失败"));
     } catch (...) {
         other_utils::showToast(QStringLiteral("登录失败"));
     }

@@ -14,6 +14,7 @@
 #include "net/net_utils.h"
 #include "routers/navigator.h"
 #include "util/other_utils.h"
+#include "util/toast.h"
 #include "widgets/form_keys.h"
 #include "widgets/my_app_bar.h"
 
@@ -150,7 +151,7 @@ QCoro::Task<> RegisterPage::_register() {
                 nav->popToFirst();
         }
     } catch (const MoException &e) {
-        other_utils::showToast(e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("注册失败"));
     } catch (...) {
         other_utils::showToast(QStringLiteral("注册失败"));
     }

@@ -3,6 +3,7 @@
 #include "common/book_providers.h"
 #include "common/user_providers.h"
 #include "util/other_utils.h"
+#include "util/toast.h"
 
 namespace {
 bool g_signedIn = false;
@@ -55,7 +56,7 @@ void requestCode(const QString &phone, const ValueHolder<bool> &sent, const Noti
                     c->notifier(countdown).start();
                 }
             },
-            [failureText](int, const QString &msg) { other_utils::showToast(msg.isEmpty() ? failureText : msg); });
+            [failureText](int, const QString &msg) { Toast::showFailure(msg, failureText); });
 }
 
 void watchCode(SubscriptionScope &scope, QObject *context, const ValueHolder<bool> &sent,

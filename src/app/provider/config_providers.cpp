@@ -127,7 +127,7 @@ QCoro::Task<> ConfigInfoNotifier::run(ConfigInfoNotifier *self, LivenessToken al
             } catch (const MoException &e) {
                 if (net_utils::isSessionExpiredCode(e.code()))
                     SessionManager::handleSessionExpired(e.code(), e.msg());
-                Toast::show(e.msg());
+                Toast::showFailure(e.msg(), QStringLiteral("获取数据失败"));
             }
         }
         if (alive.isAlive())

@@ -224,7 +224,7 @@ QCoro::Task<> AboutPage::uploadLog() {
         co_await std::move(uploading);
         Toast::show(QStringLiteral("上报成功"));
     } catch (const MoException &e) {
-        Toast::show(e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("上报失败，请稍后重试"));
     } catch (...) {
         Toast::show(QStringLiteral("上报失败，请稍后重试"));
     }

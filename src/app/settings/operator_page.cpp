@@ -61,7 +61,7 @@ QCoro::Task<bool> reload() {
     const bool ok = co_await std::move(loading);
     if (!ok) {
         const QString msg = alive ? ops.lastFailure() : QString();
-        Toast::show(msg.isEmpty() ? QStringLiteral("刷新失败，请稍后重试") : msg);
+        Toast::showFailure(msg, QStringLiteral("刷新失败，请稍后重试"));
     }
     co_return ok;
 }

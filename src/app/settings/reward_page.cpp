@@ -55,7 +55,7 @@ QCoro::Task<bool> refreshByPull() {
         co_return true;
     } catch (const MoException &e) {
         if (e.code() != 1007)
-            Toast::show(e.msg());
+            Toast::showFailure(e.msg(), QStringLiteral("刷新失败，请稍后重试"));
     } catch (...) {
         Toast::show(QStringLiteral("刷新失败，请稍后重试"));
     }

@@ -466,7 +466,7 @@ QCoro::Task<bool> SettingPage::refresh() {
         co_await std::move(refreshing);
         ok = true;
     } catch (const MoException &e) {
-        Toast::show(e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("刷新失败，请稍后重试"));
     } catch (...) {
         Toast::show(QStringLiteral("刷新失败，请稍后重试"));
     }

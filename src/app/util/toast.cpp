@@ -12,6 +12,10 @@ void show(const QString &text) {
     present(text);
 }
 
+void showFailure(const QString &msg, const QString &fallback) {
+    show(msg.trimmed().isEmpty() ? fallback : msg);
+}
+
 bool present(const QString &text) {
     if (!g_presenter)
         return false;

@@ -16,6 +16,11 @@ namespace Toast {
 // A short toast (2 s). A null text or one that is blank after trimming shows nothing.
 void show(const QString &text);
 
+// The toast of a failure: the server's or the transport's message, or the screen's own failure
+// text ("获取数据失败", "操作失败", ...) when the message is null or blank, so a failure is
+// never silent.
+void showFailure(const QString &msg, const QString &fallback);
+
 // Hands `text` to the presenter as it is; callers apply their own blank rule first. False when no
 // presenter is installed.
 bool present(const QString &text);

@@ -6,7 +6,7 @@
 #include "data/master_list_load.h"
 #include "net/json_utils.h"
 #include "net/net_utils.h"
-#include "util/other_utils.h"
+#include "util/toast.h"
 #include "util/string_extension.h"
 
 Today Today::fromJson(const JsonValue &json) {
@@ -61,8 +61,6 @@ PagedListCore::Config todayListConfig() {
     c.path = "today_sale_list";
     c.count = 40;
     c.variant = ListVariant::guarded;
-    c.fallbackError = "";  // only the error's own message is shown
-    c.moreFallbackError = "";
     return c;
 }
 
@@ -104,7 +102,7 @@ QCoro::Task<> HomeNotifier::runTotals(HomeNotifier *self, LivenessToken alive, s
         }
         self->setState(std::move(next));
         if (failure && failure->code() != 1007)
-            other_utils::showToast(failure->msg());
+            Toast::showFailure(failure->msg(), QStringLiteral("获取数据失败"));
     }
     outcome->settle(alive && totals.has_value());
 }

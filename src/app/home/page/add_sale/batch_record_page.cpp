@@ -578,7 +578,7 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
         if (self) {
             self->setSaving(false);
             if (!AddSaleNotifier::isQuietSaveFailure(*failure))
-                Toast::show(failure->msg());
+                Toast::showFailure(failure->msg(), QStringLiteral("保存失败"));
         }
         co_return;
     }

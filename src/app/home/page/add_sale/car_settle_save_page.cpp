@@ -474,7 +474,7 @@ void CarSettleSavePage::showFailure(const MoException &failure) {
     // A save already running elsewhere, or one cancelled, says nothing.
     if (AddSaleNotifier::isQuietSaveFailure(failure))
         return;
-    Toast::show(failure.msg().isEmpty() ? kSaveFailed : failure.msg());
+    Toast::showFailure(failure.msg(), kSaveFailed);
 }
 
 void CarSettleSavePage::finishSaved(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay) {

@@ -59,7 +59,7 @@ QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root
         co_return;
     page->setSaving(false);
     if (!AddSaleNotifier::isQuietSaveFailure(*failure))
-        Toast::show(failure->msg());
+        Toast::showFailure(failure->msg(), QStringLiteral("保存失败"));
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ void ModifyDetailRecordPage::onSave() {
             },
             [done](int code, const QString &msg) {
                 if (done() && !AddSaleNotifier::isCancelledSave(MoException(code, msg)))
-                    Toast::show(msg);
+                    Toast::showFailure(msg, QStringLiteral("修改失败"));
             },
             4);
 }

@@ -381,7 +381,7 @@ void ModifySimpleRecordPage::_onSave() {
             if (first || code != AddSaleNotifier::kBusyCode)
                 self->settleWrite();
             if (self->isShownRoute() && !AddSaleNotifier::isCancelledSave(MoException(code, msg)))
-                Toast::show(msg);
+                Toast::showFailure(msg, QStringLiteral("修改失败"));
         },
         kKind);
 }

@@ -350,7 +350,7 @@ QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleIte
             co_return;
         if (failure) {
             self->setSaving(false);
-            Toast::show(*failure);
+            Toast::showFailure(*failure, AliOss::kFailed);
             co_return;
         }
         const QString url = key.isEmpty() ? QString() : AliOss::objectUrl(key);
@@ -375,7 +375,7 @@ QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleIte
         if (self) {
             self->setSaving(false);
             if (!AddSaleNotifier::isQuietSaveFailure(*failure))
-                Toast::show(failure->msg());
+                Toast::showFailure(failure->msg(), QStringLiteral("保存失败"));
         }
         co_return;
     }

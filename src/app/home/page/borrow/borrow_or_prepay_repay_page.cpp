@@ -197,7 +197,7 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
             self->settleWrite();
         if (code == 1007 || code == MoneyWrite::kBusyCode)
             return;
-        Toast::show(msg.isEmpty() ? fallback : msg);
+        Toast::showFailure(msg, fallback);
     };
     dialog->confirmButton()->setEnabled(false);
     int sent = 0;

@@ -653,7 +653,7 @@ void SaleDetailBottomSheet::deleteConfirmed() {
                     dialog->confirmButton()->setEnabled(true);
                 if (!self || code == AddSaleNotifier::kBusyCode || code == ExceptionHandle::Codes::kCancel)
                     return;
-                Toast::show(msg);
+                Toast::showFailure(msg, QStringLiteral("删除失败"));
             },
             m_item.type == 2 ? 5 : 4, m_item);
 }

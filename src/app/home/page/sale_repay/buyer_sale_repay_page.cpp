@@ -394,7 +394,7 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
                 self->settleWrite();
             if (code == 1007 || code == MoneyWrite::kBusyCode)
                 return;
-            Toast::show(msg.isEmpty() ? QStringLiteral("还款失败") : msg);
+            Toast::showFailure(msg, QStringLiteral("还款失败"));
         });
     if (sent == MoneyWrite::kBusyCode) {
         // Another repayment still runs; this press sent nothing.

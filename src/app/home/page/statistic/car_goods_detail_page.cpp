@@ -388,7 +388,7 @@ QCoro::Task<> CarGoodsDetailPage::_exportExcel() {
         if (saved)
             Toast::show(QStringLiteral("Excel 已保存"));
     } catch (const MoException &e) {
-        Toast::show(e.msg().isEmpty() ? QStringLiteral("导出Excel失败") : e.msg());
+        Toast::showFailure(e.msg(), QStringLiteral("导出Excel失败"));
     } catch (...) {
         Toast::show(QStringLiteral("导出Excel失败"));
     }

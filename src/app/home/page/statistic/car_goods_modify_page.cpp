@@ -353,5 +353,5 @@ QCoro::Task<> CarGoodsModifyPage::save(QPointer<CarGoodsModifyPage> page, qint64
         co_return;
     }
     if (failure->code() != 1007)
-        Toast::show(failure->msg());
+        Toast::showFailure(failure->msg(), QStringLiteral("修改车货失败"));
 }
