@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "common/clock.h"
@@ -216,6 +218,129 @@ private Q_SLOTS:
         QVERIFY(!env.container->read(HomeProvider::shouldRefreshHomeProvider));
         QVERIFY(page->submitButton()->isEnabled());
         QVERIFY(m_results.isEmpty());
+    }
+
+    // The server stores the write and its reply is lost: the form stays as typed, what the write
+    // would change is read again, the warning shows, and the same write goes out again only once
+    // the question that names the risk is answered. A refusal with a code stays a plain failure.
+    void lostReplyAsksBeforeSendingAgain_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reload");  // besides today's figures
+        QTest::addColumn<QString>("question");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << ""
+                                        << "确定新增预存款 ¥88.88 吗？";
+        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << ""
+                                  << "确定新增借款 ¥88.88 吗？";
+        QTest::newRow("prepayment drawn") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, 500.0))
+                                          << "prepay_draw" << "prepay_list" << "确认取款 ¥88.88 吗？";
+        QTest::newRow("loan repaid") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, 500.0))
+                                     << "borrow_repay" << "borrow_list" << "确认还款 ¥88.88 吗？";
+    }
+    void lostReplyAsksBeforeSendingAgain() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, path);
+        QFETCH(QString, reload);
+        QFETCH(QString, question);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+        // What the server holds once the write is stored: 88.88 less is open.
+        const JsonValue openRecords{{"total_count", "1"}, {"total_amount", "411.12"}, {"cur_page", 1}, {"last_page", 1},
+                             {"data", JsonValue::makeArray()}};
+        env.api->on("prepay_list", FakeApi::ok(openRecords));
+        env.api->on("borrow_list", FakeApi::ok(openRecords));
+        auto stored = std::make_shared<std::atomic<int>>(0);
+        env.api->on(path, [stored](const FakeApiRequest &) {
+            ++*stored;
+            return FakeApi::hangUp();
+        });
+        QPointer<QWidget> page;
+        QLineEdit *amount = nullptr;
+        std::function<StyledButton *()> submit;
+        std::function<BaseDialog *()> dialog;
+        if (add) {
+            auto *form = open<AddPrepayOrBorrowPage>(route, argument);
+            pickBuyer(form);
+            page = form;
+            amount = form->amountField();
+            submit = [form] { return form->submitButton(); };
+            dialog = [form] { return form->confirmDialog(); };
+        } else {
+            auto *form = open<BorrowOrPrepayRepayPage>(route, argument);
+            page = form;
+            amount = form->amountField();
+            submit = [form] { return form->submitButton(); };
+            dialog = [form] { return form->confirmDialog(); };
+        }
+        retype(amount, QStringLiteral("88.88"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        if (!add)
+            QTest::keyClick(dialog(), Qt::Key_Return);
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
+        QVERIFY(page);
+        QTRY_VERIFY(submit()->isEnabled());
+        QCOMPARE(amount->text(), QStringLiteral("88.88"));
+        QCOMPARE(stored->load(), 1);
+        QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
+        QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+        QVERIFY(m_results.isEmpty());
+        if (!reload.isEmpty()) {
+            QTRY_COMPARE(int(env.api->requestsTo(reload).size()), 1);
+            const FakeApiRequest asked = env.api->requestsTo(reload).first();
+            QCOMPARE(asked.queryValue("buyer_id"), QStringLiteral("31"));
+            QCOMPARE(asked.queryValue("is_remain"), QStringLiteral("1"));
+            QTRY_COMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), 1);
+            auto *form = qobject_cast<BorrowOrPrepayRepayPage *>(page.data());
+            QTRY_COMPARE(form->availableText()->text(), QStringLiteral("¥ 411.12"));
+        }
+
+        // Asked again, and taken back: nothing goes out.
+        env.api->on(path, [stored](const FakeApiRequest &) {
+            ++*stored;
+            return FakeApi::ok(JsonValue{{"id", 5}});
+        });
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(dialog());
+        QCOMPARE(confirmText(dialog()),
+                 QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question);
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog());
+        settleReplies();
+        QCOMPARE(stored->load(), 1);
+        // Only a confirmed question sends it.
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTest::keyClick(dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        QCOMPARE(stored->load(), 2);
+        QCOMPARE(m_results.size(), 1);
+    }
+
+    // A refusal with a code: the message, nothing read again, and the next save is not asked about.
+    void refusalIsNoLostReply_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("new prepayment") << 1 << "add_prepay";
+        QTest::newRow("new loan") << 2 << "add_borrow";
+    }
+    void refusalIsNoLostReply() {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        env.api->on(path, FakeApi::error(20001, QStringLiteral("余额异常")));
+        QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), kind);
+        pickBuyer(page);
+        retype(page->amountField(), QStringLiteral("50"));
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QTRY_COMPARE(env.toast.shown, QStringList{"余额异常"});
+        QTRY_VERIFY(!page->isSending());
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 5}}));
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QVERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page);
+        QCOMPARE(env.api->requestsTo(path).size(), 2);
+        QVERIFY(env.api->requestsTo("total_statistics").isEmpty());
     }
 
     void addNoteLimit() {

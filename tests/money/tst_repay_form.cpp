@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <atomic>
 #include <memory>
 
 #include "common/book_providers.h"
@@ -456,9 +457,14 @@ private Q_SLOTS:
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QVERIFY(!flagsRaised());
         QVERIFY(m_results.isEmpty());
+        // A refusal is no lost reply: nothing is read again and the question stays the plain one.
+        settleReplies();
+        QCOMPARE(env.api->requestsTo("total_statistics").size(), 0);
+        QCOMPARE(env.api->requestsTo("buyer_debt_detail").size(), 1);
         // The form can send again.
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 2);
@@ -483,6 +489,84 @@ private Q_SLOTS:
         settleReplies();
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 0);
         QVERIFY(m_results.isEmpty());
+    }
+
+    // The server stores the repayment and its reply is lost: the form stays as typed, the buyer's
+    // sales come back with their selection and today's figures, the warning shows, and a second
+    // repayment goes out only once the question that names the risk is answered.
+    void lostReplyAsksBeforeSendingAgain_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("connection closed after storing") << "hangUp";
+        QTest::newRow("reply cut off") << "drop";
+        QTest::newRow("no reply in time") << "never";
+    }
+    void lostReplyAsksBeforeSendingAgain() {
+        QFETCH(QString, fault);
+        setDebts({"300", "200", "50"}, "0", false);
+        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
+        detail.selectDebt(0);
+        detail.selectDebt(1);
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        auto stored = std::make_shared<std::atomic<int>>(0);
+        env.api->on("sale_repay", [stored, fault](const FakeApiRequest &) {
+            ++*stored;
+            return fault == "hangUp" ? FakeApi::hangUp() : fault == "drop" ? FakeApi::dropConnection() : FakeApi::never();
+        });
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QCOMPARE(page->debtText()->text(), QStringLiteral("¥ 500"));
+        // What the server holds once the repayment is stored: the first sale owes 120 less.
+        env.api->on("buyer_debt_detail",
+                    FakeApi::ok(detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")));
+        const int detailLoads = int(env.api->requestsTo("buyer_debt_detail").size());
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText), 20000);
+        QVERIFY(page);
+        QVERIFY(!page->isSending());
+        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
+        QCOMPARE(stored->load(), 1);
+        QTRY_COMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), detailLoads + 1);
+        QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
+        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 380"));
+        QCOMPARE(env.container->read(BuyerDetailProvider::selectDebtList), (QList<bool>{true, true, false}));
+        QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
+        QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+        QVERIFY(m_results.isEmpty());
+
+        // Asked again, and taken back: nothing goes out.
+        env.api->on("sale_repay", [stored](const FakeApiRequest &) {
+            ++*stored;
+            return FakeApi::ok(JsonValue{{"repay_id", 2}});
+        });
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY(page->confirmDialog());
+        QVERIFY(confirmText(page->confirmDialog()).startsWith(QStringLiteral("上次提交时网络异常，记录可能已保存")));
+        QVERIFY(confirmText(page->confirmDialog()).endsWith(QStringLiteral("确定还款 ¥120 吗？")));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        settleReplies();
+        QCOMPARE(stored->load(), 1);
+        // Only a confirmed question sends it.
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QCOMPARE(stored->load(), 2);
+    }
+
+    // No connection at all: the repayment never left, so it is a plain failure.
+    void noConnectionIsNoLostReply() {
+        setDebts({"300"}, "0");
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        env.api->stop();
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSending());
+        QTRY_COMPARE(env.toast.shown, QStringList{"网络异常，请检查你的网络"});
+        QTRY_VERIFY(!page->confirmDialog());
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
     }
 
     // A success after the form has gone still raises both flags; the title comes as a toast.

@@ -43,7 +43,19 @@ void DebtBuyerDetailStateNotifier::onDispose() {
         m_firstPage->settle(false);
 }
 
+QCoro::Task<bool> DebtBuyerDetailStateNotifier::reloadKeepingSelection() {
+    const DebtBuyerDetailState &s = state();
+    QSet<qint64> keep;
+    for (const SaleItem &sale : BuyerDetailProvider::selectedRowsOf(s.buyerDebtDetail.data, s.selectedDebtList))
+        keep.insert(sale.id);
+    const JsonValue filters = m_lastFilters;
+    QCoro::Task<bool> loading = fetchData(filters);
+    m_keepSelected = std::move(keep);
+    return loading;
+}
+
 QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
+    m_keepSelected.clear();
     const RequestToken token = m_guard.start();
     // The load before this one will never store its page 1 now.
     if (m_firstPage)
@@ -105,6 +117,8 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
     if (page == 1) {
         detail = reply;
         flags = QList<bool>(reply.data.size(), false);
+        for (qsizetype i = 0; i < reply.data.size(); ++i)
+            flags[i] = m_keepSelected.contains(reply.data[i].id);
     } else {
         // Rows that arrive after the user selected every row are selected as well.
         const bool allSelected = !s.selectedDebtList.isEmpty()
@@ -115,7 +129,11 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
                                   reply.filter_debt_amount, reply.last_page >= 1 ? reply.last_page : current.last_page,
                                   reply.list_count >= 1 ? reply.list_count : current.list_count,
                                   reply.mobile.isEmpty() ? current.mobile : reply.mobile);
-        flags = s.selectedDebtList + QList<bool>(reply.data.size(), allSelected);
+        // A reload that keeps a selection selects by id only.
+        const bool keeping = !m_keepSelected.isEmpty();
+        flags = s.selectedDebtList;
+        for (const SaleItem &sale : reply.data)
+            flags.append(keeping ? m_keepSelected.contains(sale.id) : allSelected);
     }
     const qint64 p = detail.cur_page > 0 ? detail.cur_page : page;
     const bool more = !reply.data.isEmpty() && p < detail.last_page && p < kMaxPages;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -50,6 +51,9 @@ public:
     // true once page 1 of this load is stored; false when it failed, was superseded or the
     // holder was reset.
     QCoro::Task<bool> fetchData(const JsonValue &filters);
+    // The newest query again; the sales selected now stay selected where they come back (a sale
+    // repaid meanwhile may not). False as fetchData.
+    QCoro::Task<bool> reloadKeepingSelection();
     // The map of the newest fetchData (without page and count); an empty object before any.
     const JsonValue &lastFilters() const { return m_lastFilters; }
     void selectAll(bool value);
@@ -71,6 +75,7 @@ private:
     RequestGuard m_guard;
     JsonValue m_lastFilters = JsonValue::makeObject();
     std::shared_ptr<LoadOutcome> m_firstPage;  // the newest load's page-1 outcome
+    QSet<qint64> m_keepSelected;               // ids selected again as their rows arrive
 };
 
 class BuyerDetailProvider {

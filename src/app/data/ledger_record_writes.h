@@ -7,6 +7,7 @@
 #include "common/json_value.h"
 #include "data/money_write.h"
 #include "net/base_entity.h"
+#include "net/error_handle.h"
 #include "util/toast.h"
 
 // Paths and log codes of one ledger's three writes: add a record, the second write (a draw or a
@@ -34,7 +35,8 @@ public:
     bool isBusy() const { return m_gate.isBusy(); }
 
     // On success: `success` (the data part), then the page's `onDone` (it closes itself there).
-    // On failure: the message (or "操作失败") as a toast.
+    // On failure: the message (or "操作失败") as a toast, except after a lost reply, whose
+    // unknown outcome the caller reports.
     int add(LivenessToken alive, const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
             Failure onFailure = {}) {
         return MoneyWrite::send<AddReply>(
@@ -45,7 +47,7 @@ public:
                 if (onDone)
                     onDone();
             },
-            toastThen(QStringLiteral("操作失败"), std::move(onFailure)));
+            toastThen(QStringLiteral("操作失败"), std::move(onFailure), false));
     }
 
     // The holder shows nothing; the caller gets the reply's data map or the failure.
@@ -69,7 +71,7 @@ public:
                 if (success)
                     success();
             },
-            toastThen(QStringLiteral("删除失败"), std::move(onFailure)));
+            toastThen(QStringLiteral("删除失败"), std::move(onFailure), true));
     }
 
 private:
@@ -77,9 +79,9 @@ private:
         return {QString::fromLatin1(code), OperationLogCodec::moneyFields(body), QString::fromLatin1(path), body};
     }
 
-    static Failure toastThen(QString fallback, Failure onFailure) {
-        return [fallback, onFailure = std::move(onFailure)](int code, const QString &msg) {
-            if (code != 1007)
+    static Failure toastThen(QString fallback, Failure onFailure, bool toastLostReply) {
+        return [fallback, onFailure = std::move(onFailure), toastLostReply](int code, const QString &msg) {
+            if (code != 1007 && (toastLostReply || !ExceptionHandle::isUnknownOutcome(code)))
                 Toast::showFailure(msg, fallback);
             if (onFailure)
                 onFailure(code, msg);

@@ -86,6 +86,20 @@ NetError classifyClientError(const HttpClientError &e) noexcept {
 
 NetError errorFor(int code) { return entry(code); }
 
+bool isUnknownOutcome(int code) {
+    switch (code) {
+    case Codes::kParse:
+    case Codes::kSocket:
+    case Codes::kHttp:
+    case Codes::kSendTimeout:
+    case Codes::kReceiveTimeout:
+    case Codes::kUnknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<QString> messageFromResponseBody(const std::optional<JsonValue> &body) {
     if (!body || body->isNull())
         return std::nullopt;

@@ -73,6 +73,11 @@ NetError errorFor(int code);
 // Maps any thrown error to a NetError; never throws.
 NetError handleException(std::exception_ptr error) noexcept;
 
+// A failed write whose request may have reached the server without an answer that could be read
+// (the connection closed, a send or receive time-out, a cut or unreadable reply): whether it was
+// stored is unknown. A refusal, an HTTP status, no connection at all or a cancel are not.
+bool isUnknownOutcome(int code);
+
 // "登录状态已失效，请重新登录" for 401 and so on; the text of 1003 for others or none.
 QString messageForStatusCode(std::optional<int> status);
 

@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "data/borrow_provider.h"
+#include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
 #include "home/page/common/entity_primary_button.h"
@@ -154,7 +155,7 @@ void BorrowOrPrepayRepayPage::_submit() {
                             Utils::formatCurrency(amount->toDouble()) + QStringLiteral(" 吗？");
     QPointer<BorrowOrPrepayRepayPage> self(this);
     const Decimal value = *amount;
-    m_dialog = showMoneyConfirm(this, message, [self, value](BaseDialog *dialog) {
+    m_dialog = showMoneyConfirm(this, m_write.confirmText(message), [self, value](BaseDialog *dialog) {
         if (!self) {
             closeMoneyConfirm(dialog);
             return;
@@ -191,11 +192,18 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
         }
         Toast::show(done);
     };
-    const auto onFailure = [self, shown, fallback](int code, const QString &msg) {
+    const qint64 buyerId = m_args.buyerId.value_or(0);
+    const auto onFailure = [self, shown, owner, fallback, borrow, buyerId](int code, const QString &msg) {
         closeMoneyConfirm(shown);
         if (self)
             self->settleWrite();
         if (code == 1007 || code == MoneyWrite::kBusyCode)
+            return;
+        const auto reload = [self, owner, borrow, buyerId] {
+            DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
+            (void)reloadOpenAmount(self, owner, borrow, buyerId);
+        };
+        if (PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, reload))
             return;
         Toast::showFailure(msg, fallback);
     };
@@ -223,6 +231,21 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
         dialog->confirmButton()->setEnabled(true);
     }
     render();
+}
+
+QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, StateContainer *c,
+                                                        bool borrow, qint64 buyerId) {
+    // The buyer's open records, as the buyer's tab under the form asks for them.
+    JsonValue params{{QStringLiteral("buyer_id"), buyerId}, {QStringLiteral("is_remain"), 1}};
+    QCoro::Task<bool> loading = borrow ? c->notifier(BorrowProvider::borrowListState).fetchBorrowList(params, false)
+                                       : c->notifier(PrepayProvider::prepayListState).reqPrepayList(params, false);
+    const bool ok = co_await std::move(loading);
+    if (!ok || !self)
+        co_return;
+    const QString total = borrow ? c->holder(BorrowProvider::borrowListState).state().borrowInfo.total_amount
+                                 : c->holder(PrepayProvider::prepayListState).state().prepayInfo.total_amount;
+    self->m_args.amount = Utils::getDouble(total);
+    self->render();
 }
 
 void BorrowOrPrepayRepayPage::settleWrite() {

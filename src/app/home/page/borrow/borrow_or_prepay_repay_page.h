@@ -21,6 +21,7 @@ class KitText;
 class QLineEdit;
 class RepayNoteEdit;
 class RepayFormScaffold;
+class StateContainer;
 class StyledButton;
 
 // One buyer's loan repayment (type 1) or prepayment withdrawal (any other type): a date, an
@@ -63,6 +64,9 @@ private:
     void confirm(BaseDialog *dialog, Decimal amount);
     void settleWrite();
     QString actionWord() const;
+    // After a lost reply: the buyer's open total, read again, becomes what the form offers.
+    static QCoro::Task<> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, StateContainer *c, bool borrow,
+                                          qint64 buyerId);
 
     Args m_args;
     QString m_name;

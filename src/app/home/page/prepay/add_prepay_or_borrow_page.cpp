@@ -27,8 +27,10 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
+#include "util/string_extension.h"
 #include "util/toast.h"
 #include "util/us_number_text_input_formatter.h"
+#include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -233,22 +235,46 @@ std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
 
 void AddPrepayOrBorrowPage::_submit() {
     NavigatorUtils::unfocus();
-    StateContainer *c = container();
-    if (!c || !_canSubmit() || m_write.isRunning())
+    if (!container() || !_canSubmit() || m_write.isRunning())
         return;
     const std::optional<JsonValue> request = body();
     if (!request) {
         Toast::show(QStringLiteral("请输入大于 0 的金额"));
         return;
     }
+    if (!m_write.mayHaveSaved()) {
+        send(*request, nullptr);
+        return;
+    }
+    // The last save may have been stored: this one goes out only once confirmed.
+    const QString question = QStringLiteral("确定新增") + (isPrepay() ? QStringLiteral("预存款 ") : QStringLiteral("借款 ")) +
+                             StringExtension::formatCurrency(request->value(QStringLiteral("amount")).toString()) +
+                             QStringLiteral(" 吗？");
     QPointer<AddPrepayOrBorrowPage> self(this);
+    const JsonValue sending = *request;
+    m_dialog = showMoneyConfirm(this, m_write.confirmText(question), [self, sending](BaseDialog *dialog) {
+        if (!self) {
+            closeMoneyConfirm(dialog);
+            return;
+        }
+        self->send(sending, dialog);
+    });
+}
+
+void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
+    StateContainer *c = container();
+    if (!c || m_write.isRunning())
+        return;
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    QPointer<BaseDialog> shown(dialog);
     StateContainer *owner = c;
     // The data part of success: both reloads are asked for, also when the page has gone.
     const auto markRefreshFlags = [owner] {
         owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
     };
-    const auto onDone = [self] {
+    const auto onDone = [self, shown] {
+        closeMoneyConfirm(shown);
         if (!self)
             return;
         self->settleWrite();
@@ -256,28 +282,37 @@ void AddPrepayOrBorrowPage::_submit() {
         if (!nav || nav->topPage() == self)
             NavigatorUtils::pop(self, true);
     };
-    const auto onFailure = [self](int, const QString &) {
+    // The holder has toasted any other failure; a lost reply leaves the form as typed.
+    const auto onFailure = [self, shown, owner](int code, const QString &) {
+        closeMoneyConfirm(shown);
+        if (self)
+            self->settleWrite();
+        (void)PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, {});
+    };
+    const auto onReset = [self, shown] {
+        closeMoneyConfirm(shown);
         if (self)
             self->settleWrite();
     };
-    const auto onReset = [self] {
-        if (self)
-            self->settleWrite();
-    };
+    if (dialog)
+        dialog->confirmButton()->setEnabled(false);
     int sent = 0;
     if (isPrepay()) {
         PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.addPrepay(*request, onDone, markRefreshFlags, onFailure);
+        sent = n.addPrepay(request, onDone, markRefreshFlags, onFailure);
         m_subscriptions << c->subscribe(PrepayProvider::prepayListState, this, [this] { m_write.holderChanged(); });
     } else {
         BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.addBorrow(*request, onDone, markRefreshFlags, onFailure);
+        sent = n.addBorrow(request, onDone, markRefreshFlags, onFailure);
         m_subscriptions << c->subscribe(BorrowProvider::borrowListState, this, [this] { m_write.holderChanged(); });
     }
-    if (sent == MoneyWrite::kBusyCode)
+    if (sent == MoneyWrite::kBusyCode) {
         m_write.end();
+        if (dialog)
+            dialog->confirmButton()->setEnabled(true);
+    }
     render();
 }
 

@@ -21,6 +21,7 @@ class QScrollArea;
 class StyledButton;
 class KitText;
 class CappedWidthBody;
+class BaseDialog;
 
 // Records one new prepayment (kind 1) or loan (any other kind) for a chosen buyer, with a date,
 // an amount and a note. The button waits for a buyer, a date and an amount; a save raises the
@@ -45,6 +46,8 @@ public:
     KitText *noteCounter() const { return m_counter; }
     StyledButton *submitButton() const;
     bool isSending() const { return m_write.isRunning(); }
+    // The question a submit asks after a lost reply; null when none is up.
+    BaseDialog *confirmDialog() const { return m_dialog; }
 
     bool _canSubmit() const;
     void _submit();
@@ -60,6 +63,7 @@ protected:
 private:
     void render();
     void relayout();
+    void send(const JsonValue &request, BaseDialog *dialog);
     void settleWrite();
 
     int m_kind = 1;
@@ -75,6 +79,7 @@ private:
     QPlainTextEdit *m_note = nullptr;
     KitText *m_counter = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
+    QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
 };

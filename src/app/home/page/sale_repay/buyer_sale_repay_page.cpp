@@ -323,7 +323,7 @@ void BuyerSaleRepayPage::_submitRepay() {
                                 ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
                                 : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
     QPointer<BuyerSaleRepayPage> self(this);
-    m_dialog = showMoneyConfirm(this, message, [self, cash, settled](BaseDialog *dialog) {
+    m_dialog = showMoneyConfirm(this, m_write.confirmText(message), [self, cash, settled](BaseDialog *dialog) {
         if (!self) {
             closeMoneyConfirm(dialog);
             return;
@@ -388,11 +388,17 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
             }
             showSaleSaveSuccessOn(root, info);
         },
-        [self, shown](int code, const QString &msg) {
+        [self, shown, owner](int code, const QString &msg) {
             closeMoneyConfirm(shown);
             if (self)
                 self->settleWrite();
             if (code == 1007 || code == MoneyWrite::kBusyCode)
+                return;
+            // The reply was lost: the buyer's sales and their selection are read again.
+            const auto reload = [owner] {
+                (void)owner->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadKeepingSelection();
+            };
+            if (PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, reload))
                 return;
             Toast::showFailure(msg, QStringLiteral("还款失败"));
         });

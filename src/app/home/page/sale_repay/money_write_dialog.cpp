@@ -4,6 +4,11 @@
 
 #include <memory>
 
+#include "data/debt_buyer_provider.h"
+#include "home/provider/home_provider.h"
+#include "net/error_handle.h"
+#include "state/state_container.h"
+#include "util/toast.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/entity_palette.h"
@@ -63,4 +68,28 @@ void PendingMoneyWrite::holderChanged() {
     end();
     if (onReset)
         onReset();
+}
+
+const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
+
+QString PendingMoneyWrite::confirmText(const QString &question) const {
+    if (!m_mayHaveSaved)
+        return question;
+    return QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question;
+}
+
+bool PendingMoneyWrite::settleLostReply(PendingMoneyWrite *pending, StateContainer *container, int code,
+                                        const std::function<void()> &reload) {
+    if (!ExceptionHandle::isUnknownOutcome(code))
+        return false;
+    if (pending)
+        pending->m_mayHaveSaved = true;
+    if (container) {
+        (void)container->notifier(HomeProvider::homeDataProvider).fetchData();
+        container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+    }
+    if (reload)
+        reload();
+    Toast::show(kMaybeSavedText);
+    return true;
 }
