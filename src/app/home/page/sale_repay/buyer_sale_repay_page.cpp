@@ -196,9 +196,12 @@ BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
     StateContainer *c = container();
     if (!c)
         return f;
-    f.selected = c->read(BuyerDetailProvider::selectAmount);
+    // From the holder itself: this runs while its change is delivered, before the holders
+    // derived from it have followed.
+    const DebtBuyerDetailState &d = c->holder(BuyerDetailProvider::debtBuyerDetailState).state();
+    f.selected = BuyerDetailProvider::selectedAmountOf(d.buyerDebtDetail.data, d.selectedDebtList);
     // A balance text that is no number counts as none.
-    f.prepay = Decimal::parse(c->read(BuyerDetailProvider::buyerDebtDetail).prepay_amount).value_or(Decimal());
+    f.prepay = Decimal::parse(d.buyerDebtDetail.prepay_amount).value_or(Decimal());
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
     f.usePrepay = s.isUsePrepay == 1;
     f.roundOff = s.isMljq == 1;
