@@ -108,12 +108,13 @@ private Q_SLOTS:
         QCOMPARE(m_bed->toasts.shown, successToast.isEmpty() ? QStringList() : QStringList{successToast});
         m_bed->toasts.shown.clear();
 
-        m_bed->api.on(path, FakeApi::error(1002, "余额不足"));
+        // A refusal with the server's own code (1002 would be the transport's socket failure).
+        m_bed->api.on(path, FakeApi::error(20002, "余额不足"));
         Outcome failed;
         QCOMPARE(write(loans, Op(op), body, failed), 0);
         QTRY_VERIFY(failed.done());
-        QCOMPARE(*failed.code, 1002);
-        QCOMPARE(m_bed->newLogLines(), (QStringList{code + "|s=0|" + fields, code + "|" + fields + "|s=2|cd=1002|mg=余额不足"}));
+        QCOMPARE(*failed.code, 20002);
+        QCOMPARE(m_bed->newLogLines(), (QStringList{code + "|s=0|" + fields, code + "|" + fields + "|s=2|cd=20002|mg=余额不足"}));
         // The draw and the loan repayment leave the message to their caller.
         QCOMPARE(m_bed->toasts.shown, Op(op) == Op::second ? QStringList() : QStringList{"余额不足"});
     }
