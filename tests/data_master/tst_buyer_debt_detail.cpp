@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(d.state().errorMessage, errorMessage);
         QCOMPARE(d.state().isLoaded, failingPage != 1);
         QCOMPARE(d.state().buyerDebtDetail.data.size(), rows);
-        QCOMPARE(m_env.toast.shown, msg.isEmpty() ? QStringList() : QStringList{msg});
+        QCOMPARE(m_env.toast.shown, msg.isEmpty() ? QStringList{"获取数据失败"} : QStringList{msg});
         QCOMPARE(m_env.api->requestCount(), int(failingPage));
     }
 

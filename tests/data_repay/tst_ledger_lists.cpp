@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(timeKeys(m_bed->api.lastRequest()).isEmpty());
     }
 
-    // Loans: nothing further before a first page; a failure without a message shows nothing; a
+    // Loans: nothing further before a first page; a failure without a message says so; a
     // newer load supersedes the one in flight; a reply after a logout changes nothing.
     void borrowListGuardAndReset() {
         auto &n = notifier(BorrowProvider::borrowListState);
@@ -129,7 +129,8 @@ private Q_SLOTS:
         m_bed->api.on("borrow_list", FakeApi::text(200, "{\"code\":5}").withDelay(20));
         n.fetchBorrowList(params);
         QTRY_VERIFY(read(BorrowProvider::isLoaded));
-        QVERIFY(m_bed->toasts.shown.isEmpty());
+        QCOMPARE(m_bed->toasts.shown, QStringList{"获取数据失败"});
+        m_bed->toasts.shown.clear();
 
         m_bed->api.on("borrow_list", [](const FakeApiRequest &r) {
             const bool old = r.queryValue("buyer_id") == "1";

@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("server message") << "记录不存在" << QStringList{"记录不存在"};
-        QTest::newRow("empty message") << "" << QStringList{};
+        QTest::newRow("empty message") << "" << QStringList{"获取数据失败"};
     }
     void failureShowsMessage() {
         QFETCH(QString, message);

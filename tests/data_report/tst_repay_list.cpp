@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("server message") << "查询太频繁" << QStringList{"查询太频繁"};
-        QTest::newRow("empty message") << "" << QStringList{};
+        QTest::newRow("empty message") << "" << QStringList{"获取数据失败"};
     }
     void failureKeepsRows() {
         QFETCH(QString, message);

@@ -322,7 +322,7 @@ private Q_SLOTS:
     void failureKeepsReport_data() {
         QTest::addColumn<QString>("message");
         QTest::newRow("server message") << "报表服务繁忙";
-        QTest::newRow("empty message shows nothing") << "";
+        QTest::newRow("empty message falls back") << "";
     }
     void failureKeepsReport() {
         QFETCH(QString, message);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(s.isLoaded);
         QCOMPARE(s.errorMsg, message);
         QCOMPARE(s.months, 3);
-        QCOMPARE(m_toast.shown, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_toast.shown, QStringList{message.isEmpty() ? QStringLiteral("获取报表失败") : message});
 
         // The next success clears the error.
         m_api->on("vip_report", echoMonth);

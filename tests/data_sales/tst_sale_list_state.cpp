@@ -198,14 +198,14 @@ private Q_SLOTS:
         QCOMPARE(state().saleInfo.cur_page, qint64(1));
     }
 
-    // A failed load keeps the rows and shows the message, the fallback when there is none, and
-    // nothing for an empty one; a failed next page leaves cur_page so the same page is asked again.
+    // A failed load keeps the rows and shows the message, the fallback when there is none or
+    // it is blank; a failed next page leaves cur_page so the same page is asked again.
     void failures_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("server message") << QByteArray("{\"code\":500,\"msg\":\"服务器忙\"}") << QStringList{"服务器忙"};
         QTest::newRow("no message") << QByteArray("{\"code\":500}") << QStringList{"获取数据失败"};
-        QTest::newRow("empty message") << QByteArray("{\"code\":500,\"msg\":\"\"}") << QStringList{};
+        QTest::newRow("empty message") << QByteArray("{\"code\":500,\"msg\":\"\"}") << QStringList{"获取数据失败"};
         QTest::newRow("no page object") << QByteArray("{\"code\":0,\"msg\":\"ok\"}") << QStringList{"数据解析错误"};
     }
     void failures() {

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("sign-in refused") << false << "密码错误" << QStringList{"密码错误"};
-        QTest::newRow("empty message shows nothing") << false << "" << QStringList{};
+        QTest::newRow("empty message falls back") << false << "" << QStringList{"登录失败"};
         QTest::newRow("book request fails") << true << "账本不存在" << QStringList{"账本不存在"};
     }
     // A failure toasts its message and gives the button back; after a failing book request the

@@ -159,7 +159,7 @@ private Q_SLOTS:
         VipReportPage *page = openReport(1280, false);
         QVERIFY(page);
         QTRY_COMPARE(page->content(), VipReportPage::Content::noData);
-        QCOMPARE(m_env.toast.shown, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_env.toast.shown, QStringList{message.isEmpty() ? QStringLiteral("获取报表失败") : message});
         QCOMPARE(page->noDataText(), cardText);
         QVERIFY(e2e::drawnStrings(page->noDataCard(), true).contains(QStringLiteral("暂无数据")));
 
