@@ -208,10 +208,10 @@ private Q_SLOTS:
         QVERIFY(later->isHidden());
         QTest::qWait(20);
         QCOMPARE(shell.window.focusWidget(), shell.route());
-        QTest::keyClicks(shell.route(), QStringLiteral("99"));
+        QTest::keyClicks(shell.route(), QStringLiteral("12"));
         QVERIFY(dialogField->text().isEmpty());
         QVERIFY(laterButton->text().isEmpty());
-        enter(shell.screen(), QStringLiteral("1234"));
+        enter(shell.screen(), QStringLiteral("34"));
         QTRY_VERIFY(task.isReady());
         QVERIFY(open->isVisible());
         QVERIFY(later->isVisible());
@@ -221,19 +221,50 @@ private Q_SLOTS:
         open->close();
     }
 
-    // Typed digits neither enter the code nor reach the text field of the page below.
-    void typedDigitsDoNothing() {
+    // The keyboard works the pad: digits of the main row and the keypad enter the code,
+    // Backspace deletes the last one; Tab stays on the page and nothing reaches the page below.
+    void typedKeysWorkThePad() {
         Shell shell(QSize(900, 700));
         shell.edit->setFocus();
         auto task = AppScreenLock::showUnlock(shell.nav, QStringLiteral("1234"));
         QCOMPARE(shell.window.focusWidget(), shell.route());
-        QTest::keyClicks(shell.route(), QStringLiteral("1234"));
+        QTest::keyClicks(shell.route(), QStringLiteral("12"));
+        QCOMPARE(shell.screen()->enteredCount(), 2);
+        QCOMPARE(shell.screen()->dots()->filled(), 2);
+        QTest::keyClick(shell.route(), Qt::Key_Backspace);
+        QCOMPARE(shell.screen()->enteredCount(), 1);
         QTest::keyClick(shell.route(), Qt::Key_Tab);
         QCOMPARE(shell.window.focusWidget(), shell.route());
-        QTest::keyClicks(shell.window.focusWidget(), QStringLiteral("1234"));
-        QCOMPARE(shell.screen()->enteredCount(), 0);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_A})
+            QTest::keyClick(shell.route(), key);
+        QTest::keyClick(shell.route(), Qt::Key_2, Qt::ControlModifier);  // a shortcut, not a digit
+        QCOMPARE(shell.screen()->enteredCount(), 1);
+        QTest::keyClick(shell.window.focusWidget(), Qt::Key_2, Qt::KeypadModifier);
+        QTest::keyClick(shell.window.focusWidget(), Qt::Key_3, Qt::KeypadModifier);
+        QCOMPARE(shell.screen()->enteredCount(), 3);
         QCOMPARE(shell.edit->text(), QString());
-        QCOMPARE(shell.nav->depth(), 2);
+        QTest::keyClick(shell.window.focusWidget(), Qt::Key_4);
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(shell.nav->depth(), 1);
+        QCOMPARE(shell.edit->text(), QString());
+    }
+
+    // A wrong code typed shakes and clears as a tapped one does; the create page takes both
+    // entries from the keyboard.
+    void keyboardCreatesAndRetries() {
+        Shell shell(QSize(900, 700));
+        QStringList confirmed;
+        auto task = AppScreenLock::showCreate(shell.nav, [&](const QString &code) { confirmed << code; });
+        QTest::keyClicks(shell.route(), QStringLiteral("2468"));
+        QCOMPARE(shell.screen()->heading(), QStringLiteral("请再次确认密码"));
+        QTest::keyClicks(shell.route(), QStringLiteral("2469"));
+        QVERIFY(shell.screen()->isShaking());
+        QTest::keyClick(shell.route(), Qt::Key_1);  // ignored until the entry is cleared
+        QCOMPARE(shell.screen()->enteredCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.screen()->heading(), QStringLiteral("设置锁屏密码"), 1000);
+        QTest::keyClicks(shell.route(), QStringLiteral("2468"));
+        QTest::keyClicks(shell.route(), QStringLiteral("2468"));
+        QCOMPARE(confirmed, QStringList{QStringLiteral("2468")});
     }
 
     void createConfirmsOnlyAMatchingSecondEntry() {

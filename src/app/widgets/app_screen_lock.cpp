@@ -150,7 +150,8 @@ void ScreenLockRoute::keyPressEvent(QKeyEvent *e) {
         e->ignore();  // the navigator's back action, which the unlock page refuses
         return;
     }
-    e->accept();  // typed digits do nothing and never reach the page below
+    m_screen->takeKey(e);
+    e->accept();  // no key reaches the page below
 }
 
 // ---- AppScreenLock

@@ -17,8 +17,9 @@
 class QVariantAnimation;
 
 // The route that carries a passcode page: see-through (the page below stays in place, shown
-// blurred), a black barrier at 0.2 and the page sliding up from 2.4 heights below. Keys typed on
-// the keyboard never reach the pages below; Escape is the back action of the navigator.
+// blurred), a black barrier at 0.2 and the page sliding up from 2.4 heights below. Typed digits
+// and Backspace work the pad; no key reaches the pages below; Escape is the back action of the
+// navigator.
 class ScreenLockRoute : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "widgets/passcode_screen.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -265,6 +266,20 @@ void PasscodeScreen::pressDigit(QChar digit) {
     m_entered += digit;
     refreshKeys();
     if (m_entered.size() == m_config.digits) entryComplete();
+}
+
+bool PasscodeScreen::takeKey(const QKeyEvent *e) {
+    const Qt::KeyboardModifiers other = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (other != Qt::NoModifier) return false;
+    if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) {
+        pressDigit(QLatin1Char(char('0' + (e->key() - Qt::Key_0))));
+        return true;
+    }
+    if (e->key() == Qt::Key_Backspace) {
+        pressDelete();
+        return true;
+    }
+    return false;
 }
 
 void PasscodeScreen::pressDelete() {

@@ -13,6 +13,7 @@
 
 class KitText;
 class QGridLayout;
+class QKeyEvent;
 class QSpacerItem;
 class QTimer;
 class QVariantAnimation;
@@ -67,7 +68,7 @@ private:
 
 // A numeric passcode page: a heading, one dot per digit and a 3 x 4 keypad. In unlock mode a
 // full entry is checked by the validator; in create mode the code is entered twice and reported
-// once both entries agree. It never keeps focus for typing: digits come only from its keys.
+// once both entries agree. Digits come from its keys or, through `takeKey`, from the keyboard.
 class PasscodeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -103,6 +104,9 @@ public:
     bool isShaking() const;
     PasscodeKey *key(const QString &name) const;  // "0".."9", "del", "cancel"
     PasscodeDots *dots() const { return m_dots; }
+    // A typed key as the pad's keys: a digit (either row) enters it, Backspace deletes the last
+    // one. False for any other key.
+    bool takeKey(const QKeyEvent *e);
 
 protected:
     void paintEvent(QPaintEvent *) override;
