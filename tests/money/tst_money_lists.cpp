@@ -253,6 +253,40 @@ private Q_SLOTS:
         QVERIFY(!env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
     }
 
+    // The Delete key on the focused record asks as the swipe (cards) or the bin (table) does;
+    // Enter confirms.
+    void deleteByKeyboard_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("prepayment cards") << true << QSize(759, 900);
+        QTest::newRow("prepayment table") << true << QSize(1280, 720);
+        QTest::newRow("loan table") << false << QSize(1280, 720);
+    }
+    void deleteByKeyboard() {
+        QFETCH(bool, prepay);
+        QFETCH(QSize, size);
+        const QString path = prepay ? "del_prepay" : "del_borrow";
+        env.api->on(path, FakeApi::ok());
+        m_window->resize(size);
+        BorrowPrepayListPage *page = prepay ? static_cast<BorrowPrepayListPage *>(open<PrepayListPage>("/prepay_list"))
+                                            : open<BorrowListPage>("/borrow_list");
+        QTRY_COMPARE(page->isTabletLayout(), size.width() > 760);
+        QWidget *rows = page->isTabletLayout() ? static_cast<QWidget *>(page->table()) : page->cardList();
+        QTRY_VERIFY(rows->isVisible());
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+        if (!page->isTabletLayout())
+            QTest::keyClick(rows, Qt::Key_Home);
+        QTest::keyClick(rows, Qt::Key_Delete);
+        QPointer<BaseDialog> dialog = page->deleteDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<KitText *>("confirmMessage")->text(), QStringLiteral("确定删除这条记录吗？"));
+        QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(env.api->requestsTo(path).size(), 1);
+        QCOMPARE(env.api->requestsTo(path).first().body, JsonValue({{"id", page->rows().first().id}}).toJson());
+    }
+
     // Before any load the report skeleton stands in; a list without records says "暂无数据",
     // compact only for prepayments on phones.
     void firstLoadAndEmptyViews_data() {

@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 
 #include <memory>
@@ -143,6 +144,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!topDialog());
         QCOMPARE(env.api->requestsTo("modify_operator").last().body, QByteArray(R"({"id":"1","is_delete":1})"));
         QCOMPARE(env.toast.shown, QStringList{"删除成功"});
+    }
+
+    // By keys, in both layouts: Delete on the focused row asks about that operator, Esc keeps
+    // it with the focus back on the list, and Delete then Enter deletes it.
+    void deleteByKeyboard_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("759 wide") << QSize(759, 720);
+    }
+    void deleteByKeyboard() {
+        QFETCH(QSize, size);
+        env.api->on("operator_list", FakeApi::ok(rows({opRow(1, "甲"), opRow(2, "乙")})));
+        env.api->on("modify_operator", FakeApi::ok());
+        OperatorPage *page = open(size);
+        QVERIFY(page);
+        QTRY_COMPARE(page->rows().size(), 2);
+        AppListView *list = page->list();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_VERIFY(topDialog());
+        QTRY_VERIFY(QApplication::focusWidget() && topDialog()->isAncestorOf(QApplication::focusWidget()));
+        QStringList texts;
+        for (KitText *t : topDialog()->findChildren<KitText *>())
+            texts << t->text();
+        QVERIFY2(texts.contains(QStringLiteral("确定删除操作员“乙”吗？删除后将无法登录。")), qPrintable(texts.join('|')));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!topDialog());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QCOMPARE(env.api->requestsTo("modify_operator").size(), 0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_VERIFY(topDialog());
+        QTRY_VERIFY(QApplication::focusWidget() && topDialog()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(page->rows().size(), 1);
+        QCOMPARE(env.api->requestsTo("modify_operator").last().body, QByteArray(R"({"id":"2","is_delete":1})"));
     }
 
     // A pull shows "刷新成功" only after a good load; a failed one shows its message.

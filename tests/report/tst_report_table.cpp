@@ -856,6 +856,41 @@ private Q_SLOTS:
         QVERIFY(h.view()->verticalOffset() > 0);
     }
 
+    // The action cell by keys: Delete on the focused row runs its "删除" (a row without one
+    // ignores it), the menu key and Shift+F10 list the row's actions in the action sheet.
+    void keyboardReachesRowActions() {
+        Harness h({1280, 720});
+        QStringList ran;
+        auto a = h.args({col("货品", 100)}, manyRows(4, 1));
+        a.rowActions = [&ran](const QStringList &r, int i) {
+            QList<StatisticTableRowAction> actions{{{}, QStringLiteral("详情"), [&ran, r] { ran << QStringLiteral("详情 ") + r[0]; }}};
+            if (i != 1)
+                actions << StatisticTableRowAction{{}, QStringLiteral("删除"), [&ran, r] { ran << QStringLiteral("删除 ") + r[0]; }};
+            return actions;
+        };
+        h.table->setArguments(a);
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.view()->clearFocus();
+        h.view()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(h.view()->hasFocus());
+        QTest::keyClick(h.view(), Qt::Key_Delete);
+        QCOMPARE(ran, QStringList{"删除 r0c0"});
+        QTest::keyClick(h.view(), Qt::Key_Down);
+        QTest::keyClick(h.view(), Qt::Key_Delete);
+        QCOMPARE(ran, QStringList{"删除 r0c0"});
+        for (const auto &[key, mods] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QTest::keyClick(h.view(), key, mods);
+            OverlayHost *host = OverlayHost::existing(&h.window);
+            QVERIFY(host && host->topLayer());
+            // The sheet's first entry has the focus: Enter runs it.
+            QTRY_VERIFY(QApplication::focusWidget() && host->topLayer()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!host->topLayer());
+        }
+        QCOMPARE(ran, (QStringList{"删除 r0c0", "详情 r1c0", "详情 r1c0"}));
+    }
+
     void refreshOutcome() {
         FixedClock clock(localTime(2026, 5, 6, 9));
         Harness h({1280, 720});

@@ -307,6 +307,48 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // Delete on the current row runs its "删除" as the swipe does, on either side; a row without
+    // one, or Delete with a modifier, does nothing.
+    void deleteKeyRunsTheRowsDeletion_data() {
+        QTest::addColumn<QString>("trailing");
+        QTest::addColumn<QString>("leading");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("trailing 删除 after 编辑") << "编辑,删除" << "" << int(Qt::NoModifier) << "删除 2";
+        QTest::newRow("leading 删除") << "" << "删除" << int(Qt::NoModifier) << "删除 2";
+        QTest::newRow("no deletion") << "编辑" << "详情" << int(Qt::NoModifier) << "";
+        QTest::newRow("Shift+Delete") << "删除" << "" << int(Qt::ShiftModifier) << "";
+    }
+    void deleteKeyRunsTheRowsDeletion() {
+        QFETCH(QString, trailing);
+        QFETCH(QString, leading);
+        QFETCH(int, modifiers);
+        QFETCH(QString, ran);
+        QString got;
+        const auto actions = [&got](const QString &names) {
+            return [&got, names](int) {
+                QList<SwipeAction> out;
+                for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    out << SwipeAction{name, Qt::red, [&got, name](int item) { got = name + QStringLiteral(" %1").arg(item); }};
+                return out;
+            };
+        };
+        AppListView list;
+        list.setItemExtent(50);
+        list.setItemCount(6);
+        list.setSwipeActions(actions(trailing));
+        list.setLeadingSwipeActions(actions(leading));
+        list.resize(300, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.currentIndex().row(), 2);
+        QTest::keyClick(&list, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(got, ran);
+    }
+
     // The leading side: a drag to the right opens it, its actions lie at the left edge in order,
     // the trailing side still opens to the left, and the menu key lists a shared action once.
     void leadingSwipeSide() {

@@ -317,6 +317,17 @@ void AppListView::keyPressEvent(QKeyEvent *e) {
         }
         return;
     }
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && item >= 0) {
+        // The keyboard's swipe to "删除": the same confirmation as the action.
+        for (SwipeSide side : {SwipeSide::Trailing, SwipeSide::Leading})
+            for (const SwipeAction &a : swipeActions(item, side))
+                if (a.isDeletion() && a.onTap) {
+                    closeSwipe();
+                    const auto run = a.onTap;
+                    run(item);
+                    return;
+                }
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && item >= 0) {
         Q_EMIT itemClicked(item);
         return;

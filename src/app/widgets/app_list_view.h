@@ -15,6 +15,9 @@ struct SwipeAction {
     std::function<void(int item)> onTap;
     int width = 72;
     qreal fontPx = 14;
+
+    // "删除" is the row's deletion: the Delete key on the focused row runs it.
+    bool isDeletion() const { return text == QStringLiteral("删除"); }
 };
 
 // The app's long list: rows are painted by a delegate when they come into view, never built as

@@ -166,6 +166,8 @@ public:
             outer->addWidget(entry);
             m_entries << entry;
         }
+        // The sheet takes the keys on its first action (opened by the menu key, Enter runs it).
+        if (!m_entries.isEmpty()) setFocusProxy(m_entries.first());
     }
     QList<QAbstractButton *> entries() const { return m_entries; }
 
@@ -1607,6 +1609,25 @@ void StatisticSpreadsheetView::keyPressEvent(QKeyEvent *e) {
         viewport()->update();
     };
     const int pageRows = std::max(1, (viewport()->height() - m_geo.headerHeight) / m_geo.rowHeight);
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+    if ((menuKey || (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier)) && m_focusRow &&
+        *m_focusRow < n) {
+        // The keyboard's way to the row's action cell: the menu key lists its actions, Delete
+        // runs its deletion.
+        const std::optional<QList<StatisticTableRowAction>> &actions = builtRow(*m_focusRow).actions;
+        if (actions && !actions->isEmpty()) {
+            if (menuKey) {
+                openActionSheet(*actions);
+                return;
+            }
+            for (const StatisticTableRowAction &a : *actions)
+                if (a.isDeletion() && a.onTap) {
+                    const auto run = a.onTap;
+                    run();
+                    return;
+                }
+        }
+    }
     switch (e->key()) {
     case Qt::Key_Down:
         moveTo(m_focusRow ? *m_focusRow + 1 : 0);

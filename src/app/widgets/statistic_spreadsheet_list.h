@@ -75,6 +75,9 @@ struct StatisticTableRowAction {
     IconPainter icon;
     QString label;
     std::function<void()> onTap;
+
+    // "删除" is the row's deletion: the Delete key on the focused row runs it.
+    bool isDeletion() const { return label == QStringLiteral("删除"); }
 };
 
 enum class StatisticTableMode { landscapePhone, tablet, regular };
