@@ -351,7 +351,113 @@ private Q_SLOTS:
         QCOMPARE(page->noteCounter()->text(), QStringLiteral("15/15"));
     }
 
+    // The keyboard's road through the add form: it opens on 买家, Enter picks the buyer and the
+    // caret moves to 金额; a day picked by keys moves it on to 金额 as well.
+    void addOpensOnTheBuyerAndPickersMoveOn() {
+        auto *page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->buyerField()));
+        QTest::keyClick(page->buyerField(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit") &&
+                    QApplication::focusWidget() != page->buyerField());
+        typeText(QApplication::focusWidget(), QStringLiteral("zs"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the one buyer shown
+        QTRY_COMPARE(page->buyerId(), qint64(31));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->amountField()));
+        QTest::keyClick(page->amountField(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->dateField()));
+        QTest::keyClick(page->dateField(), Qt::Key_Return);
+        OverlayLayer *layer = OverlayHost::of(m_window.get())->topLayer();
+        QVERIFY(layer && qobject_cast<DatePickerDialog *>(layer->content()));
+        auto *dialog = static_cast<DatePickerDialog *>(layer->content());
+        QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(page->dateField()->text(), QStringLiteral("2026-03-04"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->amountField()));
+        typeText(page->amountField(), QStringLiteral("80"));
+        QCOMPARE(page->amountField()->text(), QStringLiteral("80"));
+    }
+
+    // After a refused save the focus is where the submit came from: on the button that was
+    // disabled while the request ran, so Enter sends again, or in the amount field.
+    void focusStaysThroughAFailedSave_data() {
+        QTest::addColumn<bool>("fromButton");
+        QTest::newRow("Enter on the button") << true;
+        QTest::newRow("Enter in the amount") << false;
+    }
+    void focusStaysThroughAFailedSave() {
+        QFETCH(bool, fromButton);
+        env.api->on("add_prepay", FakeApi::error(20001, QStringLiteral("余额异常")));
+        QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        pickBuyer(page);
+        retype(page->amountField(), QStringLiteral("50"));
+        QWidget *from = fromButton ? static_cast<QWidget *>(page->submitButton()) : page->amountField();
+        from->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(from->hasFocus());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            env.api->hold("add_prepay");
+            QTest::keyClick(from, Qt::Key_Return);
+            QVERIFY(env.api->waitForHeld("add_prepay"));
+            QVERIFY(!page->submitButton()->isEnabled());
+            env.api->release("add_prepay");
+            QTRY_VERIFY(!page->isSending());
+            QCOMPARE(env.toast.shown.last(), QStringLiteral("余额异常"));
+            QTRY_COMPARE(QApplication::focusWidget(), from);
+            QCOMPARE(env.api->requestsTo("add_prepay").size(), attempt);
+        }
+    }
+
+    // Ctrl+S saves wherever the caret is, as the button does.
+    void saveKeySaves_data() {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("add a prepayment") << true << "add_prepay";
+        QTest::newRow("draw") << false << "prepay_draw";
+    }
+    void saveKeySaves() {
+        QFETCH(bool, add);
+        QFETCH(QString, path);
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}, {"amount", "60"}}));
+        if (add) {
+            QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+            pickBuyer(page);
+            retype(page->amountField(), QStringLiteral("60"));
+            page->noteField()->setFocus();
+            QTest::keyClick(page->noteField(), Qt::Key_S, Qt::ControlModifier);
+            QTRY_VERIFY(!page);
+        } else {
+            QPointer<BorrowOrPrepayRepayPage> page =
+                open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, 500.0));
+            retype(page->amountField(), QStringLiteral("60"));
+            page->noteField()->setFocus();
+            QTest::keyClick(page->noteField(), Qt::Key_S, Qt::ControlModifier);
+            QTRY_VERIFY(page->confirmDialog());  // the draw asks first, as its button does
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!page);
+        }
+        QCOMPARE(env.api->requestsTo(path).size(), 1);
+        QCOMPARE(env.api->requestsTo(path).first().json().value(QStringLiteral("amount")).toText(), QStringLiteral("60"));
+    }
+
     // ---- draw and loan repayment ----
+
+    // The draw and loan-repay forms open with the caret in the amount: typed digits land there
+    // and Enter asks to submit.
+    void drawOpensInTheAmount_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("draw") << 2;
+        QTest::newRow("loan repayment") << 1;
+    }
+    void drawOpensInTheAmount() {
+        QFETCH(int, type);
+        auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 7, 500.0));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->amountField()));
+        typeText(QApplication::focusWidget(), QStringLiteral("25"));
+        QCOMPARE(page->amountField()->text(), QStringLiteral("25"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QCOMPARE(m_nav->topPage(), static_cast<QWidget *>(page));
+    }
 
     void drawRefusals_data() {
         QTest::addColumn<QVariantMap>("args");

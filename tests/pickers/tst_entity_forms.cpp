@@ -308,8 +308,8 @@ private Q_SLOTS:
         QCOMPARE(page->unitField()->lineEdit()->text(), QStringLiteral("米"));
     }
 
-    // Tab in reading order; Enter on the empty read-only unit opens the sheet, Enter in a filled
-    // form saves.
+    // Tab in reading order; Enter on the empty read-only unit opens the sheet, whose choice moves
+    // the keyboard on to the save button, and Enter there saves.
     void goodsPageKeyboard() {
         m_env.api->on("add_goods", FakeApi::ok(goodsJson(70, "苹果", "pg", "箱")).withDelay(20));
         auto *page = open<AddGoodsPage>("/add_goods_page");
@@ -328,8 +328,9 @@ private Q_SLOTS:
         QTest::keyClick(sheet->grid(), Qt::Key_Return);
         QTRY_VERIFY(!m_env.topLayer());
         QCOMPARE(page->unitField()->lineEdit()->text(), QStringLiteral("件"));
-        QTRY_COMPARE(QApplication::focusWidget(), page->unitField()->lineEdit());
-        QTest::keyClick(page->unitField()->lineEdit(), Qt::Key_Return);
+        // The last field chosen: the keyboard goes on to the save button.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->saveButton()->button()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(m_env.nav->depth(), 1);
         QCOMPARE(m_env.api->requestsTo("add_goods").first().body, QByteArray(R"({"name":"苹果","unit":"件"})"));
     }

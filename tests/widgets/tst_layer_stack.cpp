@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -12,6 +13,7 @@
 #include "widgets/app_screen_lock.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/feature_guide_overlay.h"
+#include "widgets/form_keys.h"
 #include "widgets/global_element_key.h"
 #include "widgets/layer_stack.h"
 #include "widgets/loading_overlay.h"
@@ -295,6 +297,161 @@ private Q_SLOTS:
         QVERIFY(s.log.isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(*dismissed);
+    }
+
+    // A focused button disabled while its request runs gets the focus back when it is enabled
+    // again, also when a dialog closed over it meanwhile; a key or a press in between means
+    // the user moved on, and the focus stays where it is.
+    void disabledControlGetsItsFocusBack_data() {
+        QTest::addColumn<bool>("overDialog");
+        QTest::addColumn<QString>("between");  // what comes while the button is disabled
+        QTest::addColumn<bool>("back");
+        QTest::newRow("nothing") << false << "" << true;
+        QTest::newRow("a key") << false << "key" << false;
+        QTest::newRow("a press") << false << "press" << false;
+        QTest::newRow("a dialog closed meanwhile") << true << "" << true;
+        QTest::newRow("a dialog, then a key") << true << "key" << false;
+    }
+    void disabledControlGetsItsFocusBack() {
+        QFETCH(bool, overDialog);
+        QFETCH(QString, between);
+        QFETCH(bool, back);
+        Shell s;
+        auto *save = new QPushButton(QStringLiteral("保存"));
+        s.page->layout()->addWidget(save);
+        save->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(save->hasFocus());
+        QPointer<OverlayLayer> dialog;
+        if (overDialog) {
+            dialog = OverlayHost::of(s.nav)->showDialog(new Panel(QStringLiteral("dialog"), &s.log));
+            QTRY_VERIFY(!save->hasFocus());
+        }
+        save->setEnabled(false);
+        QVERIFY(!save->hasFocus());
+        if (dialog) {
+            dialog->close();
+            QTRY_VERIFY(QApplication::focusWidget() && !dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        QWidget *meanwhile = QApplication::focusWidget();
+        QVERIFY(meanwhile);
+        if (between == u"key") QTest::keyClick(meanwhile, Qt::Key_Shift);
+        if (between == u"press") QTest::mouseClick(s.page->field, Qt::LeftButton);
+        QWidget *before = QApplication::focusWidget();
+        save->setEnabled(true);
+        if (back) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(save));
+            QTest::keyClick(save, Qt::Key_Tab);  // the chain goes on from the button
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.page->field));
+        } else {
+            QCOMPARE(QApplication::focusWidget(), before);
+        }
+    }
+
+    // A picker closed with a choice over the picker field that opened it hands the focus to
+    // the next field; closed without one, or over another field (a form's shortcut opened it),
+    // the focus goes back where it was.
+    void pickerChoiceMovesTheFocusOn_data() {
+        QTest::addColumn<bool>("pickerField");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("choice") << true << true << true;
+        QTest::newRow("cancel") << true << false << false;
+        QTest::newRow("choice over another field") << false << true << false;
+    }
+    void pickerChoiceMovesTheFocusOn() {
+        QFETCH(bool, pickerField);
+        QFETCH(bool, chosen);
+        QFETCH(bool, movesOn);
+        Shell s;
+        if (pickerField) LayerStack::markPickerField(s.page->field);
+        QTRY_VERIFY(s.page->field->hasFocus());
+        OverlayLayer *picker = OverlayHost::of(s.nav)->showBottomSheet(new Panel(QStringLiteral("picker"), &s.log));
+        picker->setPicker(true);
+        QTRY_VERIFY(!s.page->field->hasFocus());
+        picker->close(chosen ? QVariant(QStringLiteral("张三")) : QVariant());
+        QTRY_VERIFY(QApplication::focusWidget() == (movesOn ? s.page->second : s.page->field));
+    }
+
+    // A page that marks its first input opens with the caret there, not on its first control.
+    void pageOpensAtItsFirstInput() {
+        Shell s;
+        auto *form = new Panel(QStringLiteral("form"), &s.log);
+        LayerStack::markFirstInput(form->second);
+        s.nav->push(form, RouteOptions{QStringLiteral("/form"), {}, RouteTransition::None, true});
+        QTRY_VERIFY(form->second->hasFocus());
+        QTest::keyClicks(form->second, QStringLiteral("30"));
+        QCOMPARE(form->second->text(), QStringLiteral("30"));
+        auto *plain = new Panel(QStringLiteral("plain"), &s.log);
+        s.nav->push(plain, RouteOptions{QStringLiteral("/plain"), {}, RouteTransition::None, true});
+        QTRY_VERIFY(plain->field->hasFocus());
+    }
+
+    // Ctrl+S presses a form's save button from anywhere in it, only while the button is enabled
+    // and no dialog is over the form.
+    void saveKeyPressesTheFormsButton() {
+        Shell s;
+        auto *form = new QWidget;
+        auto *lay = new QVBoxLayout(form);
+        auto *note = new QLineEdit;
+        auto *save = new QPushButton(QStringLiteral("保存"));
+        lay->addWidget(note);
+        lay->addWidget(save);
+        int saves = 0;
+        connect(save, &QPushButton::clicked, form, [&saves] { ++saves; });
+        FormKeys::saveOnCtrlS(form, save);
+        s.nav->push(form, RouteOptions{QStringLiteral("/form"), {}, RouteTransition::None, true});
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClick(note, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
+        save->setEnabled(false);
+        QTest::keyClick(note, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
+        save->setEnabled(true);
+        OverlayLayer *dialog = OverlayHost::of(s.nav)->showDialog(new QLineEdit);
+        QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
+        dialog->close();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClick(note, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 2);
+    }
+
+    // Two shortcuts of one key on the page on top clash and neither runs, unless the focus sits
+    // in one of them or both are twins (each list's refresh key), which then all run.
+    void sameKeyTwiceOnOnePage_data() {
+        QTest::addColumn<bool>("twins");
+        QTest::addColumn<int>("focusIn");  // -1: outside both
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("clash") << false << -1 << "";
+        QTest::newRow("the one around the focus") << false << 1 << "B";
+        QTest::newRow("twins") << true << -1 << "AB";
+        QTest::newRow("twins, the focus in one") << true << 0 << "A";
+    }
+    void sameKeyTwiceOnOnePage() {
+        QFETCH(bool, twins);
+        QFETCH(int, focusIn);
+        QFETCH(QString, ran);
+        Shell s;
+        QString got;
+        QList<QLineEdit *> fields;
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
+            auto *list = new QWidget;
+            auto *lay = new QVBoxLayout(list);
+            fields << new QLineEdit;
+            lay->addWidget(fields.last());
+            auto *key = new QShortcut(QKeySequence(Qt::Key_F5), list);
+            if (twins) LayerStack::runsWithTwins(key);
+            connect(key, &QShortcut::activated, list, [&got, name] { got += name; });
+            s.page->layout()->addWidget(list);
+        }
+        QTRY_VERIFY(fields[0]->isVisible() && fields[1]->isVisible());
+        QWidget *focus = focusIn < 0 ? static_cast<QWidget *>(s.page->field) : fields[focusIn];
+        focus->setFocus();
+        QTRY_VERIFY(focus->hasFocus());
+        QTest::keyClick(focus, Qt::Key_F5);
+        QCOMPARE(got, ran);
     }
 };
 

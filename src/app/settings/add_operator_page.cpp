@@ -19,6 +19,7 @@
 #include "widgets/form_keys.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -94,7 +95,9 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     m_save->button()->setClickOnEnter(true);
     col->insertWidget(at++, m_save);
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
 
+    LayerStack::markFirstInput(m_fields[0]->lineEdit());
     refresh();
 }
 

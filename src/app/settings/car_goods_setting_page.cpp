@@ -99,6 +99,7 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
     col->insertWidget(at++, m_save);
     // Enter in a field saves, as in every short form.
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
 
     FrameCallback::afterPaint(this, [self] {
         if (self)

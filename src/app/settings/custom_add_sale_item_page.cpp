@@ -161,6 +161,7 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
     m_save->setObjectName(QStringLiteral("formulaSave"));
     // Enter in a field saves, as in every short form.
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
 
     applyColumns(false);
 

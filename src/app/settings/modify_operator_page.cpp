@@ -23,6 +23,7 @@
 #include "widgets/line_icon.h"
 #include "widgets/setting_input_dialog.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -101,9 +102,11 @@ ModifyOperatorPage::ModifyOperatorPage(OperatorInfo op, QWidget *parent)
     m_save->setObjectName(QStringLiteral("saveModify"));
     m_save->button()->setClickOnEnter(true);
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
 
     mainColumn()->setSpacing(12);
     applyColumns(false);
+    LayerStack::markFirstInput(m_nameTile);
     refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ RecommondPage::RecommondPage(QWidget *parent)
                  .keyboardType = Qt::ImhDigitsOnly,
                  .inputFormatter = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,11}")))});
     m_field->setObjectName(QStringLiteral("referrerField"));
+    LayerStack::markFirstInput(m_field->lineEdit());
     m_field->lineEdit()->setMaxLength(11);
     m_form = new EntityFormSection(QStringLiteral("推荐关系设置"), QString(), {m_lockedNote, m_current, m_field});
 
@@ -78,6 +80,7 @@ RecommondPage::RecommondPage(QWidget *parent)
     m_save->setClickOnEnter(true);
     m_saveBox = primary;
     FormKeys::submitOnEnter(this, m_save);
+    FormKeys::saveOnCtrlS(this, m_save);
 
     connect(m_text, &TextController::changed, this, [this] { refresh(); });
     if (StateContainer *c = StateContainer::instance())

@@ -25,6 +25,7 @@
 #include "widgets/single_line_input.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
     input->installEventFilter(this);
     if (m_o.readOnly)
         input->setCursor(Qt::PointingHandCursor);
+    if (m_o.readOnly && m_o.onTap)
+        LayerStack::markPickerField(input);
     TextScaleScope::setBasePixelSize(input, kTextPx);
     boxRow->addWidget(input, 1, multi ? Qt::AlignTop : Qt::AlignVCenter);
     if (m_o.trailing) {

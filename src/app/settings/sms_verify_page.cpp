@@ -20,6 +20,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ SmsVerifyPage::SmsVerifyPage(Parts parts, QWidget *parent)
     m_entryText = new TextController(QString(), this);
     m_entryField = new SettingsInputField(m_entryText, parts.entry);
     m_entryField->setObjectName(QStringLiteral("entryField"));
+    LayerStack::markFirstInput(m_entryField->lineEdit());
     rows << m_entryField;
 
     m_codeButton = new SmsCodeButton(parts.codeLabel, SettingProvider::isSendAuthCode, SettingProvider::countdown,
@@ -92,6 +94,9 @@ SmsVerifyPage::SmsVerifyPage(Parts parts, QWidget *parent)
     m_action->setObjectName(QStringLiteral("actionButton"));
     m_action->setClickOnEnter(true);
     FormKeys::submitOnEnter(this, m_action);
+    // The save key saves; a deletion is never one keystroke away.
+    if (!parts.destructive)
+        FormKeys::saveOnCtrlS(this, m_action);
 
     connect(m_entryText, &TextController::changed, this, [this] { refresh(); });
     connect(m_codeText, &TextController::changed, this, [this] { refresh(); });

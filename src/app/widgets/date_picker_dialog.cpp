@@ -268,7 +268,9 @@ void DatePickerDialog::syncHeader() {
 OverlayLayer *DatePickerDialog::present(QWidget *context, const Dates &dates,
                                         std::function<bool(QDate)> selectableDayPredicate) {
     auto *dialog = new DatePickerDialog(dates, std::move(selectableDayPredicate));
-    return dialog->showOn(context);
+    OverlayLayer *layer = dialog->showOn(context);
+    layer->setPicker(true);
+    return layer;
 }
 
 namespace MoDateUtils {

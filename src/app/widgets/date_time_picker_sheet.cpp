@@ -271,7 +271,9 @@ OverlayLayer *DateTimePickerSheet::present(QWidget *context, const std::optional
                                            const QString &title) {
     const QDateTime now = Clock::now();
     auto *sheet = new DateTimePickerSheet(title, startValue(initial, now), rangeFirst(now), rangeLast(now));
-    return OverlayHost::of(context)->showBottomSheet(sheet, true);
+    OverlayLayer *layer = OverlayHost::of(context)->showBottomSheet(sheet, true);
+    layer->setPicker(true);
+    return layer;
 }
 
 namespace MoDateUtils {

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -44,6 +46,19 @@ namespace FormKeys {
 void submitOnEnter(QWidget *form, QAbstractButton *primary) {
     if (form && primary)
         new EnterSubmits(form, primary);
+}
+
+void saveOnCtrlS(QWidget *form, QAbstractButton *primary) {
+    if (!form || !primary)
+        return;
+    // A window-wide key: the layer stack lets it run only while the form's layer is on top.
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), form);
+    save->setContext(Qt::WindowShortcut);
+    QPointer<QAbstractButton> button(primary);
+    QObject::connect(save, &QShortcut::activated, form, [button] {
+        if (button && button->isEnabled() && button->isVisible())
+            button->click();
+    });
 }
 
 bool isPlainEnter(const QKeyEvent *e) {

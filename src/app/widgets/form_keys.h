@@ -11,6 +11,10 @@ namespace FormKeys {
 // focus on the form itself) presses `primary` while it is enabled and shown.
 void submitOnEnter(QWidget *form, QAbstractButton *primary);
 
+// Ctrl+S presses `primary` while it is enabled and shown, wherever the focus is in the window,
+// as long as `form`'s layer takes the keys (the save key of the forms, as on the record tab).
+void saveOnCtrlS(QWidget *form, QAbstractButton *primary);
+
 // Return, or the keypad's Enter, with no modifier but the keypad's own: the key that presses.
 bool isPlainEnter(const QKeyEvent *e);
 

@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -60,10 +64,11 @@ protected:
         case QEvent::KeyPress: {
             if (!watched->isWidgetType()) return false;
             auto *w = static_cast<QWidget *>(watched);
+            LayerStack *own = LayerStack::existing(w);
+            if (own) own->dropParked();  // the user has moved on
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (!w->isWindow() || (key != Qt::Key_Escape && key != Qt::Key_Back)) return false;
-            LayerStack *stack = LayerStack::existing(w);
-            return stack && stack->backFromWindow();
+            return own && own->backFromWindow();
         }
         case QEvent::FocusIn:
             if (watched->isWidgetType())
@@ -72,8 +77,21 @@ protected:
             return false;
         case QEvent::MouseButtonPress:
             if (watched->isWidgetType())
-                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
+                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched))) {
+                    stack->dropParked();
                     stack->dropFocusOnPress(static_cast<QWidget *>(watched), e);
+                }
+            return false;
+        case QEvent::FocusOut:
+            // Qt moves the focus on when the focused control is disabled: it waits to come back.
+            if (watched->isWidgetType() && !static_cast<QWidget *>(watched)->isEnabled())
+                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
+                    stack->park(static_cast<QWidget *>(watched));
+            return false;
+        case QEvent::EnabledChange:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isEnabled())
+                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
+                    stack->unpark(static_cast<QWidget *>(watched));
             return false;
         default: return false;
         }
@@ -142,7 +160,7 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
             QPointer<QWidget> page = entry;
             QTimer::singleShot(0, this, [this, page] {
                 const Entry *top = keyEntryRecord();
-                if (!page || !top || top->widget != page || holds(page, QApplication::focusWidget())) return;
+                if (!page || !top || top->widget != page || placedItsFocus(page)) return;
                 focusInto(*top);
             });
         } else {
@@ -172,7 +190,7 @@ void LayerStack::forget(QObject *gone) {
         }
 }
 
-void LayerStack::close(QWidget *entry) {
+void LayerStack::close(QWidget *entry, bool chosen) {
     const int i = indexOf(entry);
     if (i < 0) return;
     const Entry *key = keyEntryRecord();
@@ -191,6 +209,10 @@ void LayerStack::close(QWidget *entry) {
         // A control of the entry that goes keeps no focus.
         if (QWidget *f = QApplication::focusWidget(); holds(entry, f)) f->clearFocus();
         giveFocusBack(saved, hadFocus);
+        // After a choice the form goes on to the input that follows the field that asked for it.
+        if (const Entry *top = keyEntryRecord(); chosen && top && saved && QApplication::focusWidget() == saved &&
+                                                 saved->property("pickerField").toBool())
+            focusNextInput(top->widget, saved);
     }
     Q_EMIT changed();
 }
@@ -212,7 +234,7 @@ void LayerStack::replace(QWidget *from, QWidget *to, Kind kind) {
     QPointer<QWidget> page = to;
     QTimer::singleShot(0, this, [this, page] {
         const Entry *top = keyEntryRecord();
-        if (!page || !top || top->widget != page || holds(page, QApplication::focusWidget())) return;
+        if (!page || !top || top->widget != page || placedItsFocus(page)) return;
         focusInto(*top);
     });
     Q_EMIT changed();
@@ -339,38 +361,79 @@ QList<QWidget *> LayerStack::entries(std::initializer_list<Kind> kinds) const {
     return out;
 }
 
+bool LayerStack::placedItsFocus(QWidget *page) const {
+    // A focus Qt moved into the page (off the one it covered) does not count against its
+    // marked first input.
+    QWidget *focus = QApplication::focusWidget();
+    if (!holds(page, focus)) return false;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && isFirstInput(w) && focusable(w)) return w == focus;
+    return true;
+}
+
+void LayerStack::markFirstInput(QWidget *input) {
+    if (input) input->setProperty("firstInput", true);
+}
+
+bool LayerStack::isFirstInput(const QWidget *w) { return w && w->property("firstInput").toBool(); }
+
+void LayerStack::markPickerField(QWidget *field) {
+    if (field) field->setProperty("pickerField", true);
+}
+
 void LayerStack::focusInto(const Entry &e, bool wholeChain) {
     if (!e.widget || e.kind == Kind::Toast) return;
     QWidget *target = e.hooks.focusTarget ? e.hooks.focusTarget() : nullptr;
     QWidget *entry = e.widget;
-    const auto scan = [&](bool whole) {
+    const auto scan = [&](bool whole, bool firstInput) {
         for (QWidget *w = entry->nextInFocusChain(); !target && w && w != entry; w = w->nextInFocusChain()) {
             if (!entry->isAncestorOf(w)) {
                 if (!whole) break;
                 continue;
             }
-            if (focusable(w)) target = w;
+            if (focusable(w) && (!firstInput || isFirstInput(w))) target = w;
         }
     };
-    scan(wholeChain);
-    // A page whose contents were put in after it (the first screen swapped under its host) has
-    // its controls elsewhere in the window's chain: look there before the entry takes the focus.
-    if (!target && !wholeChain) scan(true);
+    // A form's marked input comes before its first control; a page whose contents were put in
+    // after it (the first screen swapped under its host) has its controls elsewhere in the
+    // window's chain: look there before the entry takes the focus.
+    scan(true, true);
+    scan(wholeChain, false);
+    if (!target && !wholeChain) scan(true, false);
     (target ? target : entry)->setFocus(isPage(e.kind) ? Qt::OtherFocusReason : Qt::PopupFocusReason);
 }
 
 void LayerStack::giveFocusBack(QWidget *saved, bool hadFocus) {
     const Entry *top = keyEntryRecord();
-    if (saved && saved->window() == m_window && saved->isVisible() && saved->isEnabled() && takesKeys(saved)) {
+    const bool usable = saved && saved->window() == m_window && saved->isVisible() && takesKeys(saved);
+    if (usable && saved->isEnabled()) {
         saved->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Disabled for now (its request is still settling): it gets the focus back once enabled.
+    const auto parkSaved = qScopeGuard([this, saved, usable] {
+        if (usable) m_parked = {saved, QApplication::focusWidget()};
+    });
     // Nowhere when the entry came: nowhere again, unless the entry now on top keeps its focus.
     if (!top || (!hadFocus && !keepsFocus(top->kind))) return;
     // The focus it came from is gone (a page that closed meanwhile): the entry on top takes it,
     // unless it holds the focus already.
     if (holds(top->widget, QApplication::focusWidget())) return;
     focusInto(*top, true);
+}
+
+void LayerStack::park(QWidget *control) {
+    if (control->window() != m_window) return;
+    m_parked = {control, QApplication::focusWidget()};
+}
+
+void LayerStack::unpark(QWidget *control) {
+    if (m_parked.control != control) return;
+    const Parked parked = std::exchange(m_parked, {});
+    QWidget *focus = QApplication::focusWidget();
+    const bool untouched = !focus || focus == parked.stand || focus == m_window;
+    if (untouched && control->isVisible() && control->focusPolicy() != Qt::NoFocus && takesKeys(control))
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void LayerStack::keepFocusInside(QWidget *focused) {
@@ -393,6 +456,26 @@ void LayerStack::focusTop() {
     const Entry *top = keyEntryRecord();
     // Widgets added to the entry later sit further along the window's chain: walk it all.
     if (top && !holds(top->widget, QApplication::focusWidget())) focusInto(*top, true);
+}
+
+void LayerStack::focusNextInput(QWidget *entry, QWidget *from) {
+    const auto isInput = [](const QWidget *w) {
+        return w->inherits("QLineEdit") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") ||
+               w->inherits("QAbstractSpinBox") || w->property("pickerField").toBool();
+    };
+    // Reading on: the chain wraps round to the form's top, which is not "next".
+    const QPoint at = from->mapTo(entry, QPoint(0, 0));
+    const auto after = [&](const QWidget *w) {
+        const QPoint p = w->mapTo(entry, QPoint(0, 0));
+        return p.y() > at.y() || (p.y() == at.y() && p.x() > at.x());
+    };
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (entry->isAncestorOf(w) && focusable(w) && isInput(w) && after(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    moveFocus(entry, true);  // no input after it: the next control
 }
 
 void LayerStack::moveFocus(QWidget *entry, bool next) {
@@ -420,18 +503,35 @@ bool LayerStack::runShortcut(QObject *watched, QEvent *e) {
     if (!event->isAmbiguous()) return !takesKeys(owner);
     // A key bound both in a covered page and in the entry on top is ambiguous to Qt, which then
     // fires neither: the one that takes keys gets it.
-    QShortcut *open = nullptr;
+    QList<QShortcut *> open;
     for (QShortcut *other : m_window->findChildren<QShortcut *>()) {
         auto *otherOwner = qobject_cast<QWidget *>(other->parent());
         if (!other->isEnabled() || !other->keys().contains(event->key()) || !otherOwner || !otherOwner->isVisible() ||
             !otherOwner->isEnabled() || !inContext(other, otherOwner) || !takesKeys(otherOwner))
             continue;
-        if (open) return false;  // two on the same entry: a real clash, left as Qt has it
-        open = other;
+        open << other;
     }
-    if (!open) return true;
-    Q_EMIT open->activated();
+    if (open.size() > 1) {
+        // Two on the entry on top: the one around the focus, or twins that all run; else a real
+        // clash, left as Qt has it.
+        QWidget *focus = QApplication::focusWidget();
+        QList<QShortcut *> around;
+        for (QShortcut *s : std::as_const(open))
+            if (holds(static_cast<QWidget *>(s->parent()), focus)) around << s;
+        const bool twins = std::all_of(open.cbegin(), open.cend(), [](const QShortcut *s) {
+            return s->property("runsWithTwins").toBool();
+        });
+        if (around.size() == 1) open = around;
+        else if (!twins) return false;
+    }
+    QList<QPointer<QShortcut>> running(open.cbegin(), open.cend());
+    for (const QPointer<QShortcut> &s : running)
+        if (s) Q_EMIT s->activated();
     return true;
+}
+
+void LayerStack::runsWithTwins(QObject *shortcut) {
+    if (shortcut) shortcut->setProperty("runsWithTwins", true);
 }
 
 bool LayerStack::backFromWindow() {

@@ -10,7 +10,11 @@
 // The one z-ordered stack of a window: every entry above the page ground (pages, see-through
 // pages, dialogs, sheets, covers, the loading overlay, spotlight guides, toasts) is opened and
 // closed here, and the stack alone decides which entry is on top and takes the keys:
-// - the focus the window had when an entry opened is given back when that entry closes;
+// - the focus the window had when an entry opened is given back when that entry closes; a
+//   picker closed with a choice over the field that opened it moves on to the next control;
+// - a control that loses the focus because it was disabled (a submit button while its request
+//   runs) gets it back when it is enabled again, unless a key or a press came meanwhile;
+// - a page opens with the focus on its first input where it marks one, else its first control;
 // - Tab stays inside the top entry, Esc with the focus nowhere goes to the top entry;
 // - window-wide shortcuts run only for the entry on top (pages: for the top page, and only
 //   while no modal entry is above it);
@@ -44,8 +48,9 @@ public:
     };
     void open(QWidget *entry, Kind kind, Hooks hooks = {});
     // Takes `entry` out; when it held the keys, the focus goes back to where it was when the
-    // entry opened, else to the first field of the entry now on top.
-    void close(QWidget *entry);
+    // entry opened (`chosen`, a picker's choice, over a picker field: on to the next control),
+    // else to the first field of the entry now on top.
+    void close(QWidget *entry, bool chosen = false);
     // `to` takes the place of `from` (a replaced route): what `from` hid stays hidden.
     void replace(QWidget *from, QWidget *to, Kind kind);
     bool contains(const QWidget *entry) const { return indexOf(entry) >= 0; }
@@ -83,6 +88,17 @@ public:
     // The entries of these kinds, bottom to top.
     QList<QWidget *> entries(std::initializer_list<Kind> kinds) const;
 
+    // Marks a shortcut that runs together with the others of its key on the same entry (each
+    // list's refresh key on a page of two lists) instead of clashing with them.
+    static void runsWithTwins(QObject *shortcut);
+
+    // Marks `input` as the first input of its form: the entry that holds it takes the focus
+    // there, not on its first control (an app bar's back button).
+    static void markFirstInput(QWidget *input);
+    static bool isFirstInput(const QWidget *w);
+    // Marks `field` as one that opens a picker: after a choice the form goes on past it.
+    static void markPickerField(QWidget *field);
+
 Q_SIGNALS:
     void changed();
 
@@ -105,11 +121,18 @@ private:
     void restack();
     void focusInto(const Entry &e, bool wholeChain = false);
     void giveFocusBack(QWidget *saved, bool hadFocus);
+    void focusNextInput(QWidget *entry, QWidget *from);
+    // Whether the focus is in `page` where it wants it (on its first input, where it marks one).
+    bool placedItsFocus(QWidget *page) const;
     void keepFocusInside(QWidget *focused);
     bool runShortcut(QObject *watched, QEvent *event);
     bool backFromWindow();
     void dropFocusOnPress(QWidget *target, QEvent *event);
     void raiseToasts();
+    // A control that lost the focus while disabled waits for it (see the class comment).
+    void park(QWidget *control);
+    void unpark(QWidget *control);
+    void dropParked() { m_parked = {}; }
 
     QWidget *m_window;
     QList<Entry> m_entries;
@@ -117,6 +140,10 @@ private:
     bool m_pressDropsFocus = false;
     bool m_inBack = false;
     bool m_refocusQueued = false;
+    struct Parked {
+        QPointer<QWidget> control;
+        QPointer<QWidget> stand;  // where the focus went meanwhile
+    } m_parked;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -57,7 +57,7 @@ void OverlayLayer::close(const QVariant &result) {
     m_enter->stop();
     // The keys and the focus go back at once; the layer still swallows presses until it is gone.
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
-    if (LayerStack *stack = LayerStack::existing(this)) stack->close(this);
+    if (LayerStack *stack = LayerStack::existing(this)) stack->close(this, m_picker && result.isValid());
     if (m_exitAnimation) {
         const ExitAnimation exit = std::exchange(m_exitAnimation, {});
         QPointer<OverlayLayer> self(this);

@@ -27,6 +27,9 @@ public:
 
     // Closes the layer and hands `result` to whoever presented it (an invalid value: no result).
     void close(const QVariant &result = {});
+    // A picker: closed with a result (its choice), the focus goes on to the control after the
+    // field that opened it.
+    void setPicker(bool picker) { m_picker = picker; }
     void onClosed(std::function<void(const QVariant &)> callback);
     // Played by close() before the layer goes; it must call `done` once it has finished. The
     // layer swallows input meanwhile and hands over its result only after `done`.
@@ -75,6 +78,7 @@ private:
     OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool dismissible);
     void layoutContent();
     void finishClose(const QVariant &result);
+    bool m_picker = false;
 
     Kind m_kind;
     QWidget *m_content;

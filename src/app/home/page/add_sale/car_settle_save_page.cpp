@@ -199,6 +199,7 @@ CarSettleSavePage::CarSettleSavePage(QWidget *parent) : QWidget(parent) {
     setTabOrder(previous, m_noteField->editor());
     setTabOrder(m_noteField->editor(), saveButton());
     FormKeys::submitOnEnter(this, saveButton());
+    FormKeys::saveOnCtrlS(this, saveButton());
     setFocusProxy(m_countField->editor());
 
     if (StateContainer *c = container()) {

@@ -27,6 +27,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_text.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 const QColor kBorrowTone = QColor::fromRgba(0xFFC27B22);
@@ -73,6 +74,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_amount = amount.edit;
     const QString amountLabel = borrow ? QStringLiteral("还款金额") : QStringLiteral("取款金额");
     m_amount->setAccessibleName(amountLabel);
+    LayerStack::markFirstInput(m_amount);
     m_scaffold->addRow(amountLabel, amount.box);
     auto note = m_scaffold->makeNoteRow();
     m_note = note.edit;
@@ -82,6 +84,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_scaffold->addBelowCard(m_submit, 16);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
+    FormKeys::saveOnCtrlS(this, m_submit->button());
 
     StateContainer &c = StateContainer::required();
     const auto changed = [this] { m_write.holderChanged(); };
@@ -133,7 +136,6 @@ QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
 }
 
 void BorrowOrPrepayRepayPage::_submit() {
-    NavigatorUtils::unfocus();
     if (m_write.isRunning() || m_amount->text().trimmed().isEmpty())
         return;
     if (!m_args.buyerId || *m_args.buyerId == 0) {

@@ -55,6 +55,7 @@ AddBuyerPage::AddBuyerPage(const QVariant &argument, QWidget *parent)
     for (QLineEdit *e : {m_name->lineEdit(), m_mobile->lineEdit()})
         connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
     setFocusProxy(m_name->lineEdit());
     refresh();
 }
@@ -66,7 +67,6 @@ void AddBuyerPage::refresh() {
 
 void AddBuyerPage::_submit() {
     if (m_submitting) return;
-    NavigatorUtils::unfocus();
     const QString name = m_name->lineEdit()->text().trimmed();
     const QString mobile = m_mobile->lineEdit()->text().trimmed();
     if (name.isEmpty()) {

@@ -136,7 +136,7 @@ void BuyerPickerSheet::select(const BuyerItem &buyer) {
     if (m_result) return;
     RecentBuyerStore::remember(buyer.id);
     m_result = buyer;
-    closeLayer();
+    closeLayer(true);
 }
 
 void BuyerPickerSheet::addPressed() {

@@ -483,9 +483,9 @@ void EntityPickerFrame::showChips(bool loading, bool loaded, QList<PickerChip> c
     m_stack->setCurrentWidget(m_grid);
 }
 
-void EntityPickerFrame::closeLayer() {
+void EntityPickerFrame::closeLayer(bool chosen) {
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
-    if (OverlayLayer *layer = OverlayLayer::containing(this)) layer->close();
+    if (OverlayLayer *layer = OverlayLayer::containing(this)) layer->close(chosen ? QVariant(true) : QVariant());
 }
 
 void EntityPickerFrame::enterFromSearch() {
@@ -552,9 +552,12 @@ OverlayLayer *EntityPickerFrame::present(QWidget *context, EntityPickerFrame *fr
         o.barrierDismissible = true;
         o.maxWidth = [](int width) { return width; };
         o.barrierColor = kSheetBarrier;
-        return host->showBottomSheet(frame, o);
+        OverlayLayer *sheet = host->showBottomSheet(frame, o);
+        sheet->setPicker(true);
+        return sheet;
     }
     OverlayLayer *layer = host->showDialog(frame, true);
+    layer->setPicker(true);
     // Full width whichever form it takes later.
     layer->setSheetMaxWidth([](int width) { return width; });
     return layer;

@@ -164,8 +164,9 @@ public:
 protected:
     // Shows the spinner, the empty state or the chips.
     void showChips(bool loading, bool loaded, QList<PickerChip> chips, std::optional<qint64> selectedId);
-    // Closes the picker's layer; the subclass hands its result over before.
-    void closeLayer();
+    // Closes the picker's layer; the subclass hands its result over before (`chosen`: the
+    // focus goes on to the next field of the form).
+    void closeLayer(bool chosen = false);
 
     virtual void queryChanged() = 0;
     virtual void pickChip(int index) = 0;

@@ -20,6 +20,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_field_item.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ AddGoodsPage::AddGoodsPage(const QVariant &argument, QWidget *parent)
                                    if (!m_manual) _openUnitSheet();
                                });
     m_unit->lineEdit()->setObjectName(QStringLiteral("goodsUnit"));
+    LayerStack::markPickerField(m_unit->lineEdit());
     auto *gap = new QWidget;
     gap->setFixedHeight(16);
     m_save = new EntityPrimaryButton(edit ? QStringLiteral("保存修改") : QStringLiteral("保存货品"));
@@ -105,6 +107,7 @@ AddGoodsPage::AddGoodsPage(const QVariant &argument, QWidget *parent)
         connect(e, &QLineEdit::textChanged, this, [this] { refresh(); });
     m_unit->lineEdit()->installEventFilter(this);
     FormKeys::submitOnEnter(this, m_save->button());
+    FormKeys::saveOnCtrlS(this, m_save->button());
     setTabOrder(m_name->lineEdit(), m_price->lineEdit());
     setTabOrder(m_price->lineEdit(), m_commonChip);
     setTabOrder(m_commonChip, m_manualChip);
@@ -141,14 +144,10 @@ void AddGoodsPage::_chooseManual() {
 }
 
 void AddGoodsPage::_openUnitSheet() {
-    NavigatorUtils::unfocus();
     QPointer<AddGoodsPage> self(this);
-    OverlayLayer *layer = GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
+    // The layer stack moves the keyboard on after a choice and back to the field after a cancel.
+    GoodsUnitChoiceSheet::present(this, [self](const QString &unit) {
         if (self) self->m_unit->lineEdit()->setText(unit);
-    });
-    // The keyboard comes back to the unit field, chosen or not.
-    layer->onClosed([self](const QVariant &) {
-        if (self && self->isVisible()) self->m_unit->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -167,7 +166,6 @@ bool AddGoodsPage::eventFilter(QObject *watched, QEvent *event) {
 
 void AddGoodsPage::_submit() {
     if (m_submitting) return;
-    NavigatorUtils::unfocus();
     const QString name = m_name->lineEdit()->text().trimmed();
     const QString price = m_price->lineEdit()->text().trimmed();
     const QString unit = m_unit->lineEdit()->text().trimmed();

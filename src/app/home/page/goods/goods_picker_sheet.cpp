@@ -84,7 +84,7 @@ void GoodsPickerSheet::pickChip(int index) {
 void GoodsPickerSheet::select(const GoodsItem &goods) {
     if (m_result) return;
     m_result = goods;
-    closeLayer();
+    closeLayer(true);
 }
 
 void GoodsPickerSheet::addPressed() {

@@ -215,7 +215,7 @@ GoodsUnitChoiceSheet::GoodsUnitChoiceSheet(std::function<void(const QString &)> 
     m_grid = new UnitTileGrid(commonUnits());
     m_grid->onPick = [this](const QString &unit) {
         if (m_onChosen) m_onChosen(unit);
-        if (OverlayLayer *layer = OverlayLayer::containing(this)) layer->close();
+        if (OverlayLayer *layer = OverlayLayer::containing(this)) layer->close(unit);
     };
     col->addWidget(m_grid, 1);
     setTabOrder(m_grid, m_close);
@@ -248,5 +248,7 @@ void GoodsUnitChoiceSheet::paintEvent(QPaintEvent *) {
 OverlayLayer *GoodsUnitChoiceSheet::present(QWidget *context, std::function<void(const QString &)> onChosen) {
     OverlayHost::SheetOptions o;
     o.maxWidth = [](int width) { return layoutFor(width).maxWidth; };
-    return OverlayHost::of(context)->showBottomSheet(new GoodsUnitChoiceSheet(std::move(onChosen)), o);
+    OverlayLayer *layer = OverlayHost::of(context)->showBottomSheet(new GoodsUnitChoiceSheet(std::move(onChosen)), o);
+    layer->setPicker(true);
+    return layer;
 }

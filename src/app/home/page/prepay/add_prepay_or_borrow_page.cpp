@@ -36,6 +36,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_text.h"
+#include "widgets/layer_stack.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
@@ -60,6 +61,7 @@ class PickOnTap : public QObject {
 public:
     PickOnTap(QLineEdit *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap)) {
         field->installEventFilter(this);
+        LayerStack::markPickerField(field);
         auto *arrow = new LineIcon(LineIcon::Kind::forward, 14, [](const QWidget *w) { return entityPalette(w).mutedText; });
         auto *lay = new QHBoxLayout(field);
         lay->setContentsMargins(0, 0, 10, 0);
@@ -152,6 +154,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     m_buyer->setPlaceholderText(QStringLiteral("请选择买家"));
     m_buyer->setAccessibleName(QStringLiteral("买家"));
     new PickOnTap(m_buyer, [this] { _chooseBuyer(); });
+    LayerStack::markFirstInput(m_buyer);
     m_dateText = new QLineEdit(MoDateUtils::formatDate(Clock::now()));
     m_dateText->setReadOnly(true);
     m_dateText->setPlaceholderText(QStringLiteral("请选择日期"));
@@ -207,6 +210,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
 
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
+    FormKeys::saveOnCtrlS(this, m_submit->button());
     render();
 }
 
@@ -234,7 +238,6 @@ std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
 }
 
 void AddPrepayOrBorrowPage::_submit() {
-    NavigatorUtils::unfocus();
     if (!container() || !_canSubmit() || m_write.isRunning())
         return;
     const std::optional<JsonValue> request = body();

@@ -151,6 +151,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_smsCard = new EntitySurfaceCard(m_smsSwitch, QMargins(14, 6, 14, 6));
     m_scaffold->addBelowCard(m_smsCard, 12);
     FormKeys::submitOnEnter(this, m_submit->button());
+    FormKeys::saveOnCtrlS(this, m_submit->button());
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);

@@ -22,6 +22,7 @@
 #include "widgets/tap_area.h"
 #include "widgets/text_scale_scope.h"
 #include "util/string_extension.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ public:
     explicit DateTap(std::function<void()> onTap) : TapArea(std::move(onTap)) {
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(QStringLiteral("日期"));
+        LayerStack::markPickerField(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);

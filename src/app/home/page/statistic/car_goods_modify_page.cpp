@@ -226,6 +226,7 @@ void CarGoodsModifyPage::buildForm() {
                     static_cast<SettingsInlineField *>(rows[i + 1])->editor());
     setTabOrder(m_noteField->editor(), saveButton());
     FormKeys::submitOnEnter(this, saveButton());
+    FormKeys::saveOnCtrlS(this, saveButton());
     setFocusProxy(m_countField->editor());
     if (hadFocus || !m_built)
         PageCalls::queued(this, [this] {
