@@ -1,5 +1,8 @@
 // The business report page against FakeApi, and the statistics tab that opens it and every report.
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -238,6 +241,56 @@ private Q_SLOTS:
         QCOMPARE(api().lastRequest().queryValue(QStringLiteral("calendar_month")), QStringLiteral("2025-03"));
         QTest::mouseClick(calendar->backButton(), Qt::LeftButton);
         QTRY_COMPARE(calendar->monthTitle(), QStringLiteral("2025年2月"));
+    }
+
+    // By keys alone: the scrolling keys move the page from where it opened the focus, Tab to a
+    // control below the fold brings it into view, and Enter or Space on the outlined day
+    // selects it as a tap does.
+    void readsByKeyboard() {
+        VipReportPage *page = openReport(1280);
+        QVERIFY(page);
+        m_window->resize(1280, 420);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("vipReportScroll"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *opened = QApplication::focusWidget();
+        QVERIFY2(!scroll->isAncestorOf(opened), opened->metaObject()->className());
+        QTest::keyClick(opened, Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(opened, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(opened, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(opened, Qt::Key_Down);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+
+        VipCalendarBody *body = page->calendar()->body();
+        for (int i = 0; i < 12 && QApplication::focusWidget() != body; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(body));
+        QTest::keyClick(body, Qt::Key_Right);
+        const int day = body->cursorDay();
+        QTest::keyClick(body, Qt::Key_Return);
+        QCOMPARE(body->selectedDay(), std::optional<int>(day));
+        QTest::keyClick(body, Qt::Key_Space);
+        QCOMPARE(body->selectedDay(), std::nullopt);
+        QTest::keyClick(body, Qt::Key_Space);
+        QCOMPARE(body->selectedDay(), std::optional<int>(day));
+
+        // On to the span chips, below the calendar: each comes into view as it takes the focus.
+        bar->setValue(0);
+        VipSpanChip *chip = page->spanChips().first();
+        for (int i = 0; i < 6 && QApplication::focusWidget() != chip; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chip));
+        const QRect shown = QRect(chip->mapTo(scroll->viewport(), QPoint(0, 0)), chip->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 in %3")
+                     .arg(shown.top()).arg(shown.bottom()).arg(scroll->viewport()->height())));
     }
 
     // Ranking cards side by side from an available width of 760, else stacked, goods first;

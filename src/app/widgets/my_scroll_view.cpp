@@ -1,12 +1,15 @@
 #include "widgets/my_scroll_view.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 
+#include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
 
 MyScrollView::MyScrollView(const QList<QWidget *> &children, QWidget *parent) : QScrollArea(parent) {
@@ -97,4 +100,37 @@ void FormScroller::follow(std::function<QWidget *()> row) {
         self->m_anim = anim;
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+// ---- PageScrollKeys
+
+PageScrollKeys::PageScrollKeys(QWidget *page, QScrollArea *area) : QObject(page), m_page(page), m_area(area) {
+    page->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+}
+
+void PageScrollKeys::follow(QWidget *focused) {
+    // Only a focus the keyboard moved: a click lands on what is in view already.
+    if (!m_area || !focused || !m_area->widget() || !m_area->widget()->isAncestorOf(focused) ||
+        !FocusRing::shown(focused))
+        return;
+    m_area->ensureWidgetVisible(focused, 0, 24);
+}
+
+bool PageScrollKeys::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_page || event->type() != QEvent::KeyPress || !m_area || !m_area->isVisible())
+        return false;
+    auto *e = static_cast<QKeyEvent *>(event);
+    if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))
+        return false;
+    QScrollBar *bar = m_area->verticalScrollBar();
+    switch (e->key()) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+    default: return false;
+    }
 }

@@ -38,6 +38,22 @@ private:
     QPointer<QVariantAnimation> m_anim;
 };
 
+// The keys of a page that reads as one scrolling column (a report): the scrolling keys (Up,
+// Down, PageUp, PageDown, Home, End) that reach `page` without a control taking them move
+// `area`, and a control of `area` the keyboard moves the focus to is scrolled into view.
+class PageScrollKeys : public QObject {
+public:
+    PageScrollKeys(QWidget *page, QScrollArea *area);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow(QWidget *focused);
+    QWidget *m_page;
+    QPointer<QScrollArea> m_area;
+};
+
 // A column of controls that fills the space it is given and scrolls when it is longer.
 class MyScrollView : public QScrollArea {
 public:

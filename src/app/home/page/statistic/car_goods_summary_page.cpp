@@ -16,6 +16,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ CarGoodsSummaryPage::CarGoodsSummaryPage(QList<CarGoodsItem> items, QWidget *par
     cc->setContentsMargins(0, 0, 0, 0);
     cc->addWidget(card);
     cc->addStretch(1);
-    outer->addWidget(new StatisticScrollBody(column, 1120, this), 1);
+    auto *scroll = new StatisticScrollBody(column, 1120, this);
+    new PageScrollKeys(this, scroll);
+    outer->addWidget(scroll, 1);
 }
 
 void CarGoodsSummaryPage::paintEvent(QPaintEvent *) {

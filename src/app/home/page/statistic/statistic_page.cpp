@@ -14,6 +14,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/my_scroll_view.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ StatisticPage::StatisticPage(QWidget *parent) : QWidget(parent) {
 
     m_scroll = new StatisticScrollBody(column, 1240);
     m_scroll->setObjectName(QStringLiteral("statisticScroll"));
+    new PageScrollKeys(this, m_scroll);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,7 @@
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
+#include "widgets/my_scroll_view.h"
 
 using namespace VipReportLook;
 
@@ -186,6 +187,7 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
 
     m_scroll = new StatisticScrollBody(column, 960);
     m_scroll->setObjectName(QStringLiteral("vipReportScroll"));
+    new PageScrollKeys(this, m_scroll);
 
     m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([]() -> QCoro::Task<bool> {
                                             VipReportNotifier *notifier = reportNotifier();
