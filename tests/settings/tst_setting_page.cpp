@@ -243,6 +243,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page->isRefreshing());
     }
 
+    // By keys: Tab reaches the profile's refresh button before the sections, in both layouts,
+    // and Enter on it refreshes; F5 and Ctrl+R refresh the tab as a pull does, under the same
+    // throttle.
+    void refreshByKeyboard() {
+        signIn(account(1));
+        open();
+        env.api->on("user_info", FakeApi::ok(account(1).toJson()));
+        QWidget *button = m_page->refreshButton();
+        for (int width : {700, 1280, 700}) {
+            m_window->resize(width, 720);
+            QTRY_COMPARE(m_page->isTwoColumn(), width >= 760);
+            QTRY_VERIFY(button->isVisible());
+            QWidget *firstRow = m_page->row(QStringLiteral("账本设置"));
+            firstRow->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(firstRow, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), firstRow);
+        }
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_COMPARE(count("user_info"), 1);
+        QTRY_VERIFY(!m_page->isRefreshing());
+        m_clock->advanceSecs(9);
+        QTest::keyClick(button, Qt::Key_F5);
+        QTRY_COMPARE(count("user_info"), 2);
+        QTRY_VERIFY(!m_page->isRefreshing());
+        settleReplies();
+        env.toast.shown.clear();
+        m_clock->advanceSecs(2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+        settleReplies();
+        QCOMPARE(env.toast.shown, QStringList{"刷新过于频繁，请稍后再试"});
+        QCOMPARE(count("user_info"), 2);
+    }
+
     void refreshFailures_data() {
         QTest::addColumn<bool>("serverError");
         QTest::addColumn<QString>("msg");

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -554,6 +555,42 @@ private Q_SLOTS:
         gate.finish(false);
         QTRY_COMPARE(results.last(), AppRefreshIndicator::Result::Ran);
         QCOMPARE(toasts.last(), QStringLiteral("刷新成功"));
+    }
+
+    // F5 and Ctrl+R refresh the shown list as a pull does, under the same throttle.
+    void refreshKeysPullTheList() {
+        FixedClock clock(localTime(2024, 5, 1, 9, 0, 0));
+        int calls = 0;
+        QWidget window;
+        auto *lay = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        lay->addWidget(field);
+        auto *indicator = new AppRefreshIndicator([&]() -> QCoro::Task<void> {
+            ++calls;
+            co_return;
+        }, new AppListView);
+        lay->addWidget(indicator);
+        window.resize(300, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F5);
+        QTRY_COMPARE(indicator->lastResult(), std::optional(AppRefreshIndicator::Result::Ran));
+        QCOMPARE(calls, 1);
+        QCOMPARE(toasts, QStringList{QStringLiteral("刷新成功")});
+        clock.advanceSecs(2);
+        QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(indicator->lastResult(), std::optional(AppRefreshIndicator::Result::Throttled));
+        QCOMPARE(toasts.last(), QStringLiteral("刷新过于频繁，请稍后再试"));
+        clock.advanceSecs(4);
+        QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(calls, 2);
+        // A list not shown takes no key.
+        indicator->hide();
+        clock.advanceSecs(6);
+        QTest::keyClick(field, Qt::Key_F5);
+        QCOMPARE(calls, 2);
     }
 
     void blankSuccessMessageShowsNothing() {

@@ -397,6 +397,13 @@ void SettingPage::applyWidth(int width) {
                 delete m_leftColumn->takeAt(m_leftColumn->indexOf(m_profileCard) + 1);
             m_rightColumn->insertWidget(0, m_profileCard);
         }
+        // A moved card goes to the end of the Tab chain: its refresh button reads first again,
+        // before the sections.
+        QWidget *first = m_refreshButton->nextInFocusChain();
+        while (first != m_refreshButton && !(m_right->widget()->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus)))
+            first = first->nextInFocusChain();
+        if (first != m_refreshButton && first->previousInFocusChain() != m_refreshButton)
+            QWidget::setTabOrder(first->previousInFocusChain(), m_refreshButton);
     }
 }
 

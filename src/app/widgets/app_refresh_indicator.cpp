@@ -1,9 +1,11 @@
 #include "widgets/app_refresh_indicator.h"
 
 #include <QAbstractScrollArea>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -15,6 +17,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/kit_theme.h"
+#include "widgets/layer_stack.h"
 
 class RefreshSpinner : public QWidget {
 public:
@@ -80,6 +83,13 @@ AppRefreshIndicator::AppRefreshIndicator(Action onRefresh, QAbstractScrollArea *
     child->viewport()->installEventFilter(this);
     m_spinner = new RefreshSpinner(this);
     m_spinner->hide();
+    // The keyboard's pull: F5 or Ctrl+R while the list is shown on the layer that takes the keys.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *refresh = new QShortcut(keys, this);
+        refresh->setContext(Qt::WindowShortcut);
+        LayerStack::runsWithTwins(refresh);
+        connect(refresh, &QShortcut::activated, this, [this] { triggerRefresh(); });
+    }
 }
 
 bool AppRefreshIndicator::atTop() const { return m_child->verticalScrollBar()->value() <= m_child->verticalScrollBar()->minimum(); }

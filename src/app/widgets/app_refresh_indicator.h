@@ -14,7 +14,7 @@
 class QAbstractScrollArea;
 
 // Pull-to-refresh around a scrollable list: a drag down with the mouse, or wheel turns upwards,
-// at the top edge start a refresh. Refreshes are throttled: one within 5 s of the last successful
+// at the top edge start a refresh, and so do F5 and Ctrl+R while the list is shown. Refreshes are throttled: one within 5 s of the last successful
 // refresh only toasts "刷新过于频繁，请稍后再试"; one asked for while another runs does nothing.
 class AppRefreshIndicator : public QWidget {
     Q_OBJECT
