@@ -171,7 +171,7 @@ private Q_SLOTS:
         QStringList texts;
         for (KitText *t : topDialog()->findChildren<KitText *>())
             texts << t->text();
-        QVERIFY2(texts.contains(QStringLiteral("确定删除操作员“乙”吗？删除后将无法登录。")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(OperatorPage::deleteQuestion(OperatorInfo{.id = 2, .name = QStringLiteral("乙")})), qPrintable(texts.join('|')));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!topDialog());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
