@@ -14,7 +14,6 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
-#include "widgets/focus_ring.h"
 
 using KitMetrics::withAlpha;
 
@@ -74,7 +73,7 @@ void IdentityCard::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = entityIsDark(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(withAlpha(m_accent, FocusRing::shown(this) ? 0.7 : (dark ? 0.45 : 0.3)), 1));
+    p.setPen(QPen(withAlpha(m_accent, dark ? 0.45 : 0.3), 1));
     p.setBrush(withAlpha(m_accent, dark ? 0.1 : 0.04));
     p.drawRoundedRect(box, 18, 18);
     // The icon tile's light accent ground.

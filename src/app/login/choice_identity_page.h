@@ -23,6 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    qreal focusRingRadius() const override { return 18; }
 
 private:
     QColor m_accent;

@@ -170,8 +170,10 @@ void Navigator::addPopGuard(QWidget *page, std::function<bool()> guard) {
 
 bool Navigator::focusNextPrevChild(bool next) {
     QWidget *top = topPage();
-    if (m_routes.size() < 2 || m_routes.last().options.opaque || !top)
+    if (!top)
         return QWidget::focusNextPrevChild(next);
+    // Round the page's own controls, as the layer stack walks them: Qt's walk jumps from a page
+    // with a focus proxy straight into the proxy, past the controls before it.
     LayerStack::of(this)->moveFocus(top, next);
     return true;
 }

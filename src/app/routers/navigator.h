@@ -81,7 +81,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
-    // Tab stays inside a see-through route: the page under it is visible but covered.
+    // Tab goes round the top route's page (a see-through route's too: the page under it is
+    // visible but covered).
     bool focusNextPrevChild(bool next) override;
 
 private:

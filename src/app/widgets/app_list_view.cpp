@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "widgets/focus_mark.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
@@ -95,12 +96,7 @@ public:
         p->restore();
         if (row == m_view->currentIndex().row() && FocusRing::shown(m_view)) {
             // The keyboard's place in the list.
-            p->save();
-            p->setRenderHint(QPainter::Antialiasing);
-            p->setPen(QPen(KitMetrics::withAlpha(m_view->palette().color(QPalette::Text), 0.7), 2));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(m_view->focusRingRect(row, opt.rect), 18, 18);
-            p->restore();
+            FocusRing::paint(*p, m_view->focusRingRect(row, opt.rect), 18);
         }
     }
 
@@ -133,6 +129,11 @@ void AppListView::reloadRows() {
     setUniformItemSizes(uniformRows() && !m_extentBuilder && !m_paging);
     static_cast<RowModel *>(m_model)->reset(rowCount());
     if (m_swipeItem >= m_itemCount) closeSwipe();
+    // Rows carry the keyboard's mark; a list without any gets the window's ring round it.
+    if (FocusRing::marksItself(this) != (m_itemCount > 0)) {
+        FocusRing::setMarksItself(this, m_itemCount > 0);
+        FocusMark::refreshWindowOf(this);
+    }
 }
 
 void AppListView::setItemCount(int count) {

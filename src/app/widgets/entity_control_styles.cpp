@@ -177,6 +177,10 @@ QColor StyledButton::paintedForeground() const {
     return isEnabled() ? s.foreground : s.disabledForeground;
 }
 
+qreal StyledButton::focusRingRadius() const {
+    return std::min<qreal>(m_style(this).radius, height() / 2.0);
+}
+
 void StyledButton::mousePressEvent(QMouseEvent *e) {
     FocusRing::pointerPressed(this);
     QAbstractButton::mousePressEvent(e);
@@ -218,10 +222,6 @@ void StyledButton::paintEvent(QPaintEvent *) {
     if (s.border) {
         QPen pen(isEnabled() ? *s.border : withAlpha(*s.border, 0.4), s.borderWidth);
         p.setPen(pen);
-        p.drawPath(path);
-    }
-    if (FocusRing::shown(this)) {
-        p.setPen(QPen(withAlpha(s.foreground.alpha() ? s.foreground : QColor(Qt::black), 0.5), 1, Qt::DotLine));
         p.drawPath(path);
     }
     const QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(s.padding));

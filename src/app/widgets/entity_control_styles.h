@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/focus_ring.h"
 #include "widgets/line_icon.h"
 
 // How one button looks: a value that callers may adjust before handing it to a button.
@@ -58,7 +59,7 @@ public:
 
 // A button painted from a style that is worked out again on every paint and layout, so a window
 // crossing 420 or a theme switch takes effect at once. Without a press callback it is disabled.
-class StyledButton : public QAbstractButton {
+class StyledButton : public QAbstractButton, public FocusRingShape {
     Q_OBJECT
 public:
     using StyleFn = std::function<ButtonStyle(const QWidget *self)>;
@@ -78,6 +79,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QRectF focusRingRect() const override { return QRectF(rect()); }
+    qreal focusRingRadius() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,21 +1,55 @@
 #pragma once
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 namespace FocusRing {
 
-// Whether `w` should draw its focus ring: it has the focus and the keyboard brought it there
+// The ring: `kWidth` wide, `kGap` outside the box it marks, with the gap and a `kHalo` line
+// outside it in the surface colour, so it reads on a coloured fill beside it as well.
+constexpr qreal kWidth = 2;
+constexpr qreal kGap = 2;
+constexpr qreal kHalo = 1;
+constexpr qreal kReach = kGap + kWidth + kHalo;
+
+// Whether `w` should show its focus ring: it has the focus and the keyboard brought it there
 // (a mouse click gives focus without a ring).
 inline bool shown(const QWidget *w) {
     return w && w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // A press of the pointer on `w`: the rings of its window go until the keyboard moves the focus.
-inline void pointerPressed(QWidget *w) {
-    if (w && w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        w->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        w->update();
-    }
-}
+void pointerPressed(QWidget *w);
+
+// The ring's colour in the current scheme.
+QColor color();
+
+// Draws the ring, halo and gap included, with its outer edge on `outer` (corner radius
+// `radius`): also the mark of a control that marks its focused item itself.
+void paint(QPainter &p, const QRectF &outer, qreal radius);
+
+// The corner radius of the ring's box for a control that does not say it as a FocusRingShape;
+// `kPill`: half the box's shorter side. 4 when unset.
+constexpr qreal kPill = -1;
+void setRadius(QWidget *w, qreal radius);
+qreal radiusOf(const QWidget *w, const QRectF &box);
+
+// A control that marks its focused item itself (a list's row, a calendar's day, a grid's cell)
+// gets no ring round the whole of it.
+void setMarksItself(QWidget *w, bool on = true);
+bool marksItself(const QWidget *w);
 
 }  // namespace FocusRing
+
+// What a control tells the window's focus ring about its shape, where it is not its whole box.
+class FocusRingShape {
+public:
+    virtual ~FocusRingShape() = default;
+    // The box the ring goes round, in the control's coordinates.
+    virtual QRectF focusRingRect() const = 0;
+    // The corner radius of that box.
+    virtual qreal focusRingRadius() const = 0;
+};

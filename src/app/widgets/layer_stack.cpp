@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <utility>
+
+#include "widgets/focus_mark.h"
+#include "widgets/focus_ring.h"
 
 namespace {
 
@@ -23,8 +29,32 @@ bool keepsFocus(Kind k) { return k != Kind::Page && k != Kind::Toast; }
 
 bool holds(const QWidget *outer, const QWidget *w) { return outer && w && (outer == w || outer->isAncestorOf(w)); }
 
+// A scroll area is a Tab stop only as a document to read: it scrolls and holds no control, whose
+// keys would reach it anyway.
+bool readsAsDocument(const QScrollArea *area) {
+    if (area->verticalScrollBar()->maximum() <= 0 && area->horizontalScrollBar()->maximum() <= 0) return false;
+    const QWidget *content = area->widget();
+    if (!content) return true;
+    const auto inside = content->findChildren<QWidget *>();
+    return std::none_of(inside.begin(), inside.end(), [area](const QWidget *c) {
+        return (c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(area) && c->isEnabled() &&
+               !qobject_cast<const QScrollBar *>(c);
+    });
+}
+
+// A Tab stop: a control. A widget with a focus proxy hands its focus on, so the proxy is the stop.
 bool focusable(const QWidget *w) {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || w->focusProxy()) return false;
+    const auto *area = qobject_cast<const QScrollArea *>(w);
+    return !area || readsAsDocument(area);
+}
+
+// A control Tab reached is scrolled into view in every scroll area it lies in, innermost first
+// (Qt does it only when the Tab started inside the same area).
+void bringIntoView(QWidget *w) {
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 16, 16);
 }
 
 // Whether a shortcut's context matches where the focus is now.
@@ -71,14 +101,19 @@ protected:
             return own && own->backFromWindow();
         }
         case QEvent::FocusIn:
-            if (watched->isWidgetType())
-                if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched)))
-                    stack->keepFocusInside(static_cast<QWidget *>(watched));
+            if (watched->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(watched);
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) bringIntoView(w);
+                if (LayerStack *stack = LayerStack::existing(w)) stack->keepFocusInside(w);
+            }
             return false;
         case QEvent::MouseButtonPress:
             if (watched->isWidgetType())
                 if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched))) {
                     stack->dropParked();
+                    // Focus rings are for the keyboard: a press hides them until it moves the focus.
+                    FocusRing::pointerPressed(static_cast<QWidget *>(watched));
                     stack->dropFocusOnPress(static_cast<QWidget *>(watched), e);
                 }
             return false;
@@ -105,6 +140,7 @@ LayerStack::LayerStack(QWidget *window) : QObject(window), m_window(window) {
     setObjectName(QStringLiteral("layerStack"));
     window->installEventFilter(this);
     LayerStackRouter::ensureInstalled();
+    new FocusMark(window);
 }
 
 LayerStack *LayerStack::of(QWidget *anyWidget) {
@@ -479,19 +515,26 @@ void LayerStack::focusNextInput(QWidget *entry, QWidget *from) {
 }
 
 void LayerStack::moveFocus(QWidget *entry, bool next) {
+    if (!entry) return;
     QWidget *from = QApplication::focusWidget();
-    if (!entry || !holds(entry, from)) {
-        const int i = indexOf(entry);
-        if (i >= 0) focusInto(m_entries[i]);
-        return;
-    }
-    for (QWidget *w = from;;) {
+    const bool inside = holds(entry, from);
+    // From nowhere in the entry, Tab goes to its first control and Shift+Tab to its last.
+    QWidget *start = inside ? from : entry;
+    for (QWidget *w = start;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from) break;
-        if (entry->isAncestorOf(w) && focusable(w)) {
+        if (!w || w == start) break;
+        if (w != from && entry->isAncestorOf(w) && focusable(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
+    }
+    if (inside) {
+        // The only control: the keyboard is there all the same, and its ring shows it.
+        from->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        FocusMark::refreshWindowOf(from);
+        from->update();
+    } else if (const int i = indexOf(entry); i >= 0) {
+        focusInto(m_entries[i]);
     }
 }
 

@@ -34,13 +34,16 @@ BarColors colorsFor(bool lightForeground) {
     return {QColor(0x1F, 0x4D, 0x38), QColor(0xEC, 0xF3, 0xEF), QColor(0xD5, 0xE3, 0xDA), QColor(0x6B, 0x80, 0x76)};
 }
 
-class HeaderButtonBase : public QAbstractButton {
+class HeaderButtonBase : public QAbstractButton, public FocusRingShape {
 public:
     HeaderButtonBase(MyAppBar *bar) : QAbstractButton(bar), m_bar(bar) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
     }
+
+    QRectF focusRingRect() const override { return QRectF(rect()); }
+    qreal focusRingRadius() const override { return m_bar->metrics().buttonRadius; }
 
 protected:
     void mousePressEvent(QMouseEvent *e) override {
@@ -62,7 +65,7 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         p.fillPath(path, c.fill);
         if (isDown() || underMouse()) p.fillPath(path, withAlpha(c.foreground, isDown() ? 0.12 : 0.06));
-        p.setPen(QPen(FocusRing::shown(this) ? withAlpha(c.foreground, 0.6) : c.outline, 1));
+        p.setPen(QPen(c.outline, 1));
         p.drawPath(path);
     }
     MyAppBar *m_bar;

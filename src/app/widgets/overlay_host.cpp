@@ -24,7 +24,8 @@
 OverlayLayer::OverlayLayer(QWidget *window, QWidget *content, Kind kind, bool dismissible)
     : QWidget(window), m_kind(kind), m_content(content), m_dismissible(dismissible) {
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus when its card has no control for it, but is no Tab stop of its own.
+    setFocusPolicy(Qt::ClickFocus);
     content->setParent(this);
     content->installEventFilter(this);
     setGeometry(window->rect());

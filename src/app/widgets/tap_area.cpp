@@ -1,32 +1,20 @@
 #include "widgets/tap_area.h"
 
-#include <QPainter>
-
-#include "widgets/focus_ring.h"
-#include "widgets/kit_theme.h"
 #include "widgets/stored_callback.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }
 
-bool TapArea::event(QEvent *e) {
-    const bool handled = QWidget::event(e);
-    // Over whatever the subclass painted.
-    if (e->type() == QEvent::Paint && FocusRing::shown(this)) {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(KitTheme::current().primary, 1.5));
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = focusRingRect().adjusted(1, 1, -1, -1);
-        const qreal r = qMin<qreal>(12, qMin(ring.width(), ring.height()) / 2.0);
-        p.drawRoundedRect(ring, r, r);
-    }
-    return handled;
+qreal TapArea::focusRingRadius() const {
+    const QRectF box = focusRingRect();
+    return std::min<qreal>(12, std::min(box.width(), box.height()) / 2.0);
 }
 
 void TapArea::focusInEvent(QFocusEvent *e) {

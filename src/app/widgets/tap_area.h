@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+#include "widgets/focus_ring.h"
+
 #include <functional>
 
 // A painted widget that acts on a click (press and release inside) or on Enter / Space while it
 // has the focus, and knows whether it is held down for its press feedback. Tab stops on it, and
-// a ring is drawn over it while the keyboard focus is there.
-class TapArea : public QWidget {
+// the window's focus ring goes round it while the keyboard focus is there.
+class TapArea : public QWidget, public FocusRingShape {
 public:
     explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
 
@@ -18,12 +20,12 @@ protected:
     // The tap; by default the callback.
     virtual void tapped();
     // Where the focus ring goes: round what the subclass paints; the whole area by default.
-    virtual QRectF focusRingRect() const { return QRectF(rect()); }
+    QRectF focusRingRect() const override { return QRectF(rect()); }
+    qreal focusRingRadius() const override;
 
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
-    bool event(QEvent *) override;
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
 

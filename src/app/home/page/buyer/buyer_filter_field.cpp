@@ -13,7 +13,6 @@
 #include "widgets/entity_palette.h"
 #include "widgets/line_icon.h"
 #include "widgets/text_scale_scope.h"
-#include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
@@ -105,10 +104,6 @@ void BuyerFilterField::paintEvent(QPaintEvent *) {
     p.fillPath(path, dark ? pal.softBackground : QColor(Qt::white));
     p.setPen(QPen(filled ? kGreen : (dark ? pal.outline : QColor::fromRgba(0xFFB7C7BD)), bw));
     p.drawPath(path);
-    if (FocusRing::shown(this)) {
-        p.setPen(QPen(KitMetrics::withAlpha(kGreen, 0.6), 2));
-        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), radius + 3, radius + 3);
-    }
 
     const qreal inner = compact ? 10 : 14;
     const qreal person = compact ? 18 : 20;

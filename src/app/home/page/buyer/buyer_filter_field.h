@@ -7,12 +7,13 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/focus_ring.h"
 #include "widgets/text_controller.h"
 
 // The read-only box of a list screen that shows the buyer its records are filtered by: the name,
 // or "请选择" + the counterparty word. A tap asks the caller to choose; the close mark, shown
 // while a buyer is chosen, asks it to clear. The caller owns the text.
-class BuyerFilterField : public QWidget {
+class BuyerFilterField : public QWidget, public FocusRingShape {
 public:
     BuyerFilterField(TextController *controller, std::function<void()> onTap, std::function<void()> onClear,
                      QMargins padding = {}, std::optional<int> height = std::nullopt, QWidget *parent = nullptr);
@@ -30,6 +31,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QRectF focusRingRect() const override { return boxRect(); }
+    qreal focusRingRadius() const override { return isCompact() ? 10 : 12; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
