@@ -145,6 +145,7 @@ AddSaleInlineOption::AddSaleInlineOption(const QString &label, bool value, std::
     : QWidget(parent), m_label(label), m_value(value), m_onChanged(std::move(onChanged)), m_fontSize(fontSize),
       m_singleLine(singleLine) {
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, FocusRing::kPill);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
     m_t = value ? 1.0 : 0.0;
@@ -191,11 +192,6 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
     p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);
     p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
-    if (FocusRing::shown(this)) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withAlpha(pal.strongText, 0.7), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius + 0.5, radius + 0.5);
-    }
 }
 
 void AddSaleInlineOption::mouseReleaseEvent(QMouseEvent *e) {
@@ -319,6 +315,7 @@ void AddSaleFormField::refreshInputLook() {
                              .arg(m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit"),
                                   value.name(QColor::HexArgb)));
     m_hintPx = hintPx;
+    setFocusPolicy(isPickerRow() ? Qt::TabFocus : Qt::NoFocus);
     if (m_line) {
         m_line->setReadOnly(ro);
         // Pickers and computed rows are reached by their taps or shortcuts, never by Tab.
@@ -329,7 +326,19 @@ void AddSaleFormField::refreshInputLook() {
         m_multi->setReadOnly(ro);
         m_multi->setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
     }
-    setCursor(ro ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    // A computed row has nothing to tap.
+    setCursor(!ro ? Qt::IBeamCursor : m_p.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool AddSaleFormField::isPickerRow() const { return isEffectivelyReadOnly() && bool(m_p.onTap); }
+
+void AddSaleFormField::keyPressEvent(QKeyEvent *e) {
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier);
+    if (isPickerRow() && hasFocus() && (enter || e->key() == Qt::Key_Space)) {
+        handleTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 QColor AddSaleFormField::valueColor() const {
@@ -452,12 +461,13 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
             if (enter && !(ke->modifiers() & Qt::ControlModifier)) {
                 // Enter moves on like Tab in the entry forms, to the next input: past the
-                // switches, which Tab stops on.
+                // switches and picker rows, which Tab stops on.
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QApplication::sendEvent(m_line, &tab);
                 for (int i = 0; i < 8; ++i) {
                     QWidget *now = QApplication::focusWidget();
-                    if (!qobject_cast<AddSaleInlineOption *>(now))
+                    auto *row = qobject_cast<AddSaleFormField *>(now);
+                    if (!qobject_cast<AddSaleInlineOption *>(now) && !(row && row->isPickerRow()))
                         break;
                     QKeyEvent again(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                     QApplication::sendEvent(now, &again);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "state/subscription_scope.h"
+#include "widgets/focus_ring.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -104,7 +105,7 @@ private:
 // One labelled row of a sale form: label, input box, unit and switches, and a guidance line
 // while focused. Keypad rows (read-only with a tap handler, one line) are also real numeric
 // inputs: typing, Tab and the keypad edit the same field, and keyboard focus runs `onTap`.
-class AddSaleFormField : public QWidget {
+class AddSaleFormField : public QWidget, public FocusRingShape {
     Q_OBJECT
 public:
     struct Params {
@@ -145,13 +146,21 @@ public:
     QPlainTextEdit *textEdit() const { return m_multi; }
     QRect inputBoxRect() const { return m_box; }
 
+    // A picker row: a read-only row whose tap opens a picker. The row itself is the Tab stop
+    // (Enter or Space opens it); Enter in an input goes on past it.
+    bool isPickerRow() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QRectF focusRingRect() const override { return QRectF(m_box); }
+    qreal focusRingRadius() const override { return 10; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/focus_ring.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
@@ -365,7 +367,8 @@ void AddSalePage::applyLayout() {
 // ---- mode bar ----
 
 AddSaleModeBar::AddSaleModeBar(AddSalePage *page) : QWidget(page), m_page(page) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, FocusRing::kPill);
     setCursor(Qt::PointingHandCursor);
     m_anim = new QVariantAnimation(this);
     m_anim->setDuration(220);
@@ -462,6 +465,23 @@ void AddSaleModeBar::mouseReleaseEvent(QMouseEvent *e) {
         }
 }
 
+void AddSaleModeBar::keyPressEvent(QKeyEvent *e) {
+    int at = -1;
+    for (qsizetype i = 0; i < m_modes.size(); ++i)
+        if (m_modes[i].mode == m_selected)
+            at = int(i);
+    int to = -1;
+    switch (e->key()) {
+    case Qt::Key_Left: to = at - 1; break;
+    case Qt::Key_Right: to = at + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = int(m_modes.size()) - 1; break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    if (to >= 0 && to < m_modes.size() && to != at)
+        m_page->tapMode(m_modes[to].mode);
+}
+
 // ---- goods rail ----
 
 QString AddSaleLeftRail::entryLabel(const GoodsItem &goods) {
@@ -484,7 +504,6 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
             return s;
         },
         [this] { NavigatorUtils::push(m_page, QStringLiteral("/goods_list_page")); }, this);
-    m_all->setFocusPolicy(Qt::NoFocus);
     m_header = new KitText(QStringLiteral("常用货品"), 12, 700, [](const QWidget *w) { return entityPalette(w).mutedText; },
                            this);
     m_header->setAlignment(Qt::AlignCenter);
@@ -493,7 +512,6 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->hide();
     m_list = new AppListView(this);
-    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setObjectName(QStringLiteral("goodsSidebar"));
     TextScaleScope::makeTransparent(m_list);
     m_list->setItemExtentBuilder([this](int item) {

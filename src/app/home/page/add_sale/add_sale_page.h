@@ -107,6 +107,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    // Left and Right move to the mode beside, Home and End to the first and last.
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     AddSalePage *m_page;

@@ -618,7 +618,9 @@ void BatchSwitch::focusOutEvent(QFocusEvent *e) {
 // ---- mode switch ----------------------------------------------------------------------------
 
 BatchEntryModeSwitch::BatchEntryModeSwitch(bool isSheet, std::function<void(bool)> onChanged, QWidget *parent)
-    : BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {}
+    : BatchSwitch(QStringLiteral("录入方式"), std::move(onChanged), parent), m_sheet(isSheet) {
+    FocusRing::setRadius(this, FocusRing::kPill);
+}
 
 void BatchEntryModeSwitch::setSheet(bool isSheet) {
     if (m_sheet != isSheet) {
@@ -660,7 +662,7 @@ void BatchEntryModeSwitch::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = outer.height() / 2;
-    p.setPen(QPen(FocusRing::shown(this) ? primary : pal.outline, FocusRing::shown(this) ? 2 : 1));
+    p.setPen(QPen(pal.outline, 1));
     p.setBrush(pal.softBackground);
     p.drawRoundedRect(outer, radius, radius);
     for (const bool sheet : {false, true}) {
@@ -707,7 +709,9 @@ void BatchEntryModeSwitch::keyPressEvent(QKeyEvent *e) {
 // ---- gross/tare switch ----------------------------------------------------------------------
 
 BatchGrossTareSwitch::BatchGrossTareSwitch(std::function<void(bool)> onChanged, QWidget *parent)
-    : BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {}
+    : BatchSwitch(QStringLiteral("毛重皮重"), std::move(onChanged), parent) {
+    FocusRing::setRadius(this, 8);
+}
 
 void BatchGrossTareSwitch::setValue(bool on) {
     if (m_on != on) {
@@ -729,11 +733,6 @@ void BatchGrossTareSwitch::paintEvent(QPaintEvent *) {
     const QRectF track(width() - 44, (height() - 22) / 2.0, 40, 22);
     p.setPen(pal.bodyText);
     drawFitted(&p, QRectF(2, 0, track.left() - 8, height()), QStringLiteral("毛重皮重"), 13, 600, Qt::AlignRight);
-    if (FocusRing::shown(this)) {
-        p.setPen(QPen(primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(-3, -3, 3, 3), 14, 14);
-    }
     p.setPen(m_on ? Qt::NoPen : QPen(pal.outline, 1));
     p.setBrush(m_on ? primary : pal.softBackground);
     p.drawRoundedRect(track, 11, 11);

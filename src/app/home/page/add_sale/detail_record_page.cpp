@@ -83,8 +83,6 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_column = new AddSaleFormColumn(m_form);
         m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
         m_save = new EntityPrimaryButton(QStringLiteral("保存"), [this] { onSave(); }, this);
-        m_save->setFocusPolicy(Qt::NoFocus);
-        m_save->button()->setFocusPolicy(Qt::NoFocus);
     } else {
         setAttribute(Qt::WA_NoSystemBackground);
         m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);
