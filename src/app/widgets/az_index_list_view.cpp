@@ -278,6 +278,25 @@ void AzIndexListView::mouseReleaseEvent(QMouseEvent *e) {
     AppListView::mouseReleaseEvent(e);
 }
 
+bool AzIndexListView::takesKeys(int row) const {
+    if (row < 0 || row >= m_rows.size()) return true;
+    if (isBlockRow(row)) return m_blockExtent > 0 && m_block->buttonCount && m_block->buttonCount() > 0;
+    return !isHeaderRow(row);
+}
+
+QModelIndex AzIndexListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = AppListView::moveCursor(action, modifiers);
+    if (!to.isValid() || takesKeys(to.row())) return to;
+    // On past the header in the direction of the move; at the end, back the other way.
+    const bool up = action == MoveEnd || (from.isValid() && to.row() < from.row());
+    const int rows = model()->rowCount();
+    for (const int step : {up ? -1 : 1, up ? 1 : -1})
+        for (int r = to.row() + step; r >= 0 && r < rows; r += step)
+            if (takesKeys(r)) return model()->index(r, 0);
+    return from;
+}
+
 void AzIndexListView::keyPressEvent(QKeyEvent *e) {
     // On the block, Left and Right move between its buttons and Enter presses one.
     if (isBlockRow(currentIndex().row())) {

@@ -86,8 +86,11 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Headers and an empty block are passed over: the keyboard stops on rows it can act on.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    bool takesKeys(int row) const;
     void rebuildRows();
     void paintHeaderRow(QPainter *p, const QRect &rect, const QString &label);
 
