@@ -206,6 +206,9 @@ private Q_SLOTS:
         QTRY_COMPARE(page->binding()->shown(), PagedListBinding::Shown::empty);
         QCOMPARE(page->binding()->emptyView()->shownText(), QStringLiteral("暂无买家"));
         QVERIFY(!page->binding()->refreshIndicator()->isVisible());
+        // The keyboard is on a control in view, never on the hidden list.
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget()->isVisible());
         QCOMPARE(m_env.toast.shown, fails ? QStringList{"服务器异常"} : QStringList{});
         time.advance(2000);
         QVERIFY(!page->swipeGuide()->isVisible());

@@ -181,7 +181,9 @@ void MasterListFrame::showEvent(QShowEvent *e) {
     if (std::exchange(m_shownOnce, true)) return;
     QPointer<MasterListFrame> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || !self->isVisible() || !self->m_first) return;
+        // A list the empty or error view stands in for is no place for the keyboard: the layer
+        // stack's first control keeps it.
+        if (!self || !self->isVisible() || !self->m_first || !self->m_first->isVisible()) return;
         QWidget *f = QApplication::focusWidget();
         if (!f || !self->isAncestorOf(f)) self->m_first->setFocus(Qt::OtherFocusReason);
     });
