@@ -180,11 +180,8 @@ void RepayShareView::showOutcome(const QString &error) {
 }
 
 void RepayShareView::setHeadingName(const QString &name) {
-    // The bar's second line is fixed when it is built.
-    auto *bar = new MyAppBar(name, QStringLiteral("分享预览"), {}, std::nullopt, this);
-    delete m_layout->replaceWidget(m_appBar, bar);  // the old item is ours to free
-    m_appBar->deleteLater();
-    m_appBar = bar;
+    // The bar stays, and the keyboard's place on it with it.
+    m_appBar->setTitles(name, QStringLiteral("分享预览"));
 }
 
 void RepayShareView::resizeEvent(QResizeEvent *e) {
