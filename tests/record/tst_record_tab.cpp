@@ -151,15 +151,16 @@ private Q_SLOTS:
         QCOMPARE(MoStorage::lastAddSaleType(8, 21), 1);
         QCOMPARE(MoStorage::lastAddSaleType(8, 22), std::nullopt);  // another account on this computer
         QCOMPARE(MoStorage::lastAddSaleType(9, 21), std::nullopt);
-        // Ctrl+1..3 tap the segments in order; neither bar nor rail takes the focus.
+        // Ctrl+1..3 tap the segments in order; bar and rail are Tab stops that a click leaves
+        // the focus alone on.
         QTest::keyClick(m_window.get(), Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(storedMode(), 2);
         QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(storedMode(), 0);
         QCOMPARE(MoStorage::lastAddSaleType(8, 21), 0);
-        QCOMPARE(page->modeBar()->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(page->rail()->list()->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(page->rail()->allGoodsButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(page->modeBar()->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(page->rail()->list()->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(page->rail()->allGoodsButton()->focusPolicy(), Qt::TabFocus);
     }
 
     void noBookIdNeverReadsOrWrites() {

@@ -504,6 +504,8 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
             return s;
         },
         [this] { NavigatorUtils::push(m_page, QStringLiteral("/goods_list_page")); }, this);
+    // Tab reaches the rail; a click on it leaves the keyboard in the form's input.
+    m_all->setFocusPolicy(Qt::TabFocus);
     m_header = new KitText(QStringLiteral("常用货品"), 12, 700, [](const QWidget *w) { return entityPalette(w).mutedText; },
                            this);
     m_header->setAlignment(Qt::AlignCenter);
@@ -512,6 +514,7 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->hide();
     m_list = new AppListView(this);
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setObjectName(QStringLiteral("goodsSidebar"));
     TextScaleScope::makeTransparent(m_list);
     m_list->setItemExtentBuilder([this](int item) {
