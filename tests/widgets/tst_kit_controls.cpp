@@ -17,6 +17,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/layer_stack.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/tap_area.h"
 #include "widgets/time_selector_panel.h"
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(presses, 1);
     }
 
-    // A button draws its focus ring when the keyboard brought the focus, not after a click.
+    // A button shows the window's focus ring when the keyboard brought the focus, not after a click.
     void focusRingOnlyForKeyboardFocus() {
         QWidget win;
         auto *lay = new QVBoxLayout(&win);
@@ -313,11 +314,16 @@ private Q_SLOTS:
         lay->addWidget(first);
         lay->addWidget(second);
         win.resize(300, 200);
+        LayerStack::of(&win);  // the window's ring comes with its layer stack
         win.show();
         win.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&win));
-        const QImage firstPlain = first->grab().toImage();
-        const QImage secondPlain = second->grab().toImage();
+        // The button and the ring's room round it.
+        const auto around = [&win](QWidget *w) {
+            return win.grab(QRect(w->mapTo(&win, QPoint(0, 0)), w->size()).adjusted(-6, -6, 6, 6)).toImage();
+        };
+        const QImage firstPlain = around(first);
+        const QImage secondPlain = around(second);
         // The pointer leaves after each click, so only the focus could change the picture.
         const auto clickAndLeave = [](QWidget *w) {
             QTest::mouseClick(w, Qt::LeftButton);
@@ -326,13 +332,13 @@ private Q_SLOTS:
         };
         clickAndLeave(first);
         QVERIFY(first->hasFocus());
-        QCOMPARE(first->grab().toImage(), firstPlain);
+        QCOMPARE(around(first), firstPlain);
         QTest::keyClick(first, Qt::Key_Tab);
         QVERIFY(second->hasFocus());
-        QVERIFY(second->grab().toImage() != secondPlain);
+        QVERIFY(around(second) != secondPlain);
         clickAndLeave(second);
         QVERIFY(second->hasFocus());
-        QCOMPARE(second->grab().toImage(), secondPlain);
+        QCOMPARE(around(second), secondPlain);
     }
 
     // App bar classes by window size.
