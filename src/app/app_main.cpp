@@ -26,6 +26,7 @@
 #include "common/user_providers.h"
 #include "engine/api/engine_context.h"
 #include "engine/api/startup_trace.h"
+#include "home/page/home_page.h"
 #include "mo_account_app.h"
 #include "net/intercept.h"
 #include "net/net_utils.h"
@@ -140,6 +141,7 @@ MoAccountApp *start(engine::EngineContext *context) {
         return nullptr;
     }
     preferSimplifiedChineseGlyphs();
+    HomePage::newStart();
     auto *root = new MoAccountApp;
     startup_trace::mark("app-root-view");
     // The loading screen is the first frame; the steps behind it start once it is on screen, so

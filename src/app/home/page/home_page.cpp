@@ -450,6 +450,11 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     applyWidth();
 }
 
+void HomePage::newStart() {
+    g_shellShownBefore = false;
+    SignInSteps::_resetSignedInDuringRun();
+}
+
 bool HomePage::railShown() const {
     return !m_rail->isHidden();
 }

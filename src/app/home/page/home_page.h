@@ -30,6 +30,8 @@ public:
         QString icon;
     };
     static const QList<TabEntry> &tabEntries();
+    // A new start of the app in this process: its first shell is a cold start again.
+    static void newStart();
 
     explicit HomePage(QWidget *parent = nullptr);
 
