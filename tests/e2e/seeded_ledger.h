@@ -87,18 +87,46 @@ struct SeededLedger {
         auto signedIn = [tokenBytes](const FakeApiRequest &r) { return r.header("token") == tokenBytes; };
         auto expired = [] { return FakeApi::error(100097, QStringLiteral("登录已过期，请重新登录")); };
 
-        api.on(QStringLiteral("sign_in"), [seed](const FakeApiRequest &r) {
+        auto shared = m_shared;
+        // The account as the server keeps it: a lock code set by `modify_user_info` stays.
+        auto account = [seed, shared] {
+            UserInfo u = seed.user();
+            QMutexLocker lock(&shared->mutex);
+            u.lock_pwd = shared->lockPwd;
+            return u.toJson();
+        };
+        api.on(QStringLiteral("sign_in"), [seed, account](const FakeApiRequest &r) {
             const JsonValue body = r.json();
             if (body.value(QStringLiteral("mobile")).toText() != seed.phone ||
                 body.value(QStringLiteral("password")).toText() != QString::fromLatin1(FakeApi::md5Hex(seed.password)))
                 return FakeApi::error(10001, QStringLiteral("账号或密码错误"));
-            return FakeApi::ok(seed.user().toJson());
+            return FakeApi::ok(account());
         });
-        api.on(QStringLiteral("user_info"), [seed, signedIn, expired](const FakeApiRequest &r) {
-            return signedIn(r) ? FakeApi::ok(seed.user().toJson()) : expired();
+        api.on(QStringLiteral("user_info"), [account, signedIn, expired](const FakeApiRequest &r) {
+            return signedIn(r) ? FakeApi::ok(account()) : expired();
+        });
+        api.on(QStringLiteral("modify_user_info"), [shared, account, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            const JsonValue body = r.json();
+            if (body.contains(QStringLiteral("lock_pwd"))) {
+                QMutexLocker lock(&shared->mutex);
+                shared->lockPwd = body.value(QStringLiteral("lock_pwd")).toText();
+            }
+            return FakeApi::ok(account());
         });
         api.on(QStringLiteral("book_info"), [seed, signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok(seed.book().toJson()) : expired();
+        });
+        // A change of the book's options comes back in the book the reply holds.
+        api.on(QStringLiteral("modify_book"), [seed, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            JsonValue book = seed.book().toJson();
+            const JsonValue body = r.json();
+            for (const QString &key : body.keys())
+                book.insert(key, body.value(key));
+            return FakeApi::ok(book);
         });
         api.on(QStringLiteral("total_statistics"), [seed, signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok(seed.totals()) : expired();
@@ -233,7 +261,6 @@ struct SeededLedger {
                                    {"last_page", 1},    {"sales", JsonValue(JsonValue::Array{sale})}};
             return signedIn(r) ? FakeApi::ok(detail) : expired();
         });
-        auto shared = m_shared;
         api.setDefaultHandler([shared](const FakeApiRequest &r) {
             QMutexLocker lock(&shared->mutex);
             if (!shared->unanswered.contains(r.relativePath))
@@ -246,6 +273,7 @@ private:
     struct Shared {
         QMutex mutex;
         QStringList unanswered;
+        QString lockPwd;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

@@ -288,6 +288,117 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
     }
 
+    // The operator list by keys: Delete on the focused row asks what the swipe's "删除" asks, and
+    // Enter confirms: one deletion is sent and the operator leaves the list.
+    void deletesOperatorByDeleteKey() {
+        m_api->on(QStringLiteral("modify_operator"), FakeApi::ok());
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("操作员管理")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("OperatorPage")), qPrintable(m_driver.currentPage()));
+        auto *page = qobject_cast<OperatorPage *>(m_driver.visibleNamed(QStringLiteral("OperatorPage")));
+        QVERIFY(page);
+        QVERIFY(m_driver.waitFor([&] { return page->rows().size() == 1; }));
+        QVERIFY2(m_driver.tabTo([](QWidget *w) { return w->inherits("QAbstractItemView"); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Delete);
+        QVERIFY(m_driver.waitForText(QStringLiteral("确定")));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && !page->isAncestorOf(m_driver.focused()); }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.shot(QStringLiteral("32_delete_operator"));
+        QVERIFY(m_api->requestsTo(QStringLiteral("modify_operator")).isEmpty());
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_operator")).size() == 1; }));
+        const JsonValue body = m_api->requestsTo(QStringLiteral("modify_operator")).first().json();
+        QCOMPARE(body.value(QStringLiteral("id")).toText(), QStringLiteral("31"));
+        QCOMPARE(body.value(QStringLiteral("is_delete")).toText(), QStringLiteral("1"));
+        QVERIFY(m_driver.waitFor([&] { return page->rows().isEmpty(); }));
+        // The deletion's loading overlay refuses Esc while it is up.
+        QVERIFY(m_driver.waitFor([&] { return !m_driver.visibleNamed(QStringLiteral("loadingOverlay")); }));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
+    // "账本设置" by keys: Enter on "抹零结清金额上限" opens its dialog with the caret in the field;
+    // Enter there sends the new limit, and Space on "确定" sends the next one.
+    void setsRoundOffLimitByKeyboard() {
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("账本设置")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("BookSettingPage")), qPrintable(m_driver.currentPage()));
+        const auto inField = [&] { return m_driver.focused() && m_driver.focused()->objectName() == QStringLiteral("setting_input"); };
+        const QList<std::pair<QString, bool>> changes{{QStringLiteral("50"), false}, {QStringLiteral("80.5"), true}};
+        for (const auto &[limit, byButton] : changes) {
+            QVERIFY2(m_driver.tabTo(QStringLiteral("抹零结清金额上限")), qPrintable(m_driver.describeFocus()));
+            m_driver.press(Qt::Key_Return);
+            QVERIFY2(m_driver.waitFor(inField), qPrintable(m_driver.describeFocus()));
+            m_driver.press(Qt::Key_A, Qt::ControlModifier);
+            m_driver.type(limit);
+            const qsizetype sent = m_api->requestsTo(QStringLiteral("modify_book")).size();
+            if (byButton) {
+                QVERIFY2(m_driver.tabTo(QStringLiteral("确定")), qPrintable(m_driver.describeFocus()));
+                m_driver.shot(QStringLiteral("33_limit_dialog"));
+                m_driver.press(Qt::Key_Space);
+            } else {
+                m_driver.press(Qt::Key_Return);
+            }
+            QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_book")).size() == sent + 1; }));
+            QCOMPARE(m_api->requestsTo(QStringLiteral("modify_book")).last().json(), (JsonValue{{"ml_amount", limit}}));
+            QVERIFY(m_driver.waitFor([&] { return !m_driver.visibleNamed(QStringLiteral("setting_input")); }));
+            QVERIFY2(m_driver.waitForText(limit + QStringLiteral("元")), qPrintable(limit));
+            QVERIFY(m_driver.waitFor([&] { return !m_driver.visibleNamed(QStringLiteral("loadingOverlay")); }));
+        }
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
+    // "锁屏密码" on the settings tab by keys: Space on its switch opens the lock page, the code is
+    // typed twice on the keyboard and stored with the account.
+    void setsLockByKeyboard() {
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("我的")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("锁屏密码")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Space);
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->objectName() == QStringLiteral("screenLockRoute"); }),
+                 qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("设置锁屏密码")));
+        m_driver.type(QStringLiteral("2580"));
+        QVERIFY(m_driver.waitForText(QStringLiteral("请再次确认密码")));
+        m_driver.shot(QStringLiteral("50_lock_create"));
+        m_driver.type(QStringLiteral("2580"));
+        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("modify_user_info")).size() == 1; }));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("modify_user_info")).first().json(), (JsonValue{{"lock_pwd", "2580"}}));
+        QVERIFY(m_driver.waitForText(QStringLiteral("设置成功")));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("锁屏已启用")));
+    }
+
+    // The program started again with a locked account opens on the unlock page; the code typed
+    // on the keyboard opens the home shell.
+    void unlocksAtStartByKeyboard() {
+        QWidget *window = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (window = programWindow()) != nullptr; }, 15000),
+                 "the program window never showed");
+        m_driver.setWindow(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->objectName() == QStringLiteral("screenLockRoute"); },
+                                  15000),
+                 qPrintable(m_driver.describeFocus()));
+        QVERIFY(m_driver.waitForText(QStringLiteral("请输入锁屏密码")));
+        m_driver.shot(QStringLiteral("51_lock_at_start"));
+        m_driver.press(Qt::Key_Escape);  // refused
+        m_driver.type(QStringLiteral("25"));
+        m_driver.press(Qt::Key_Backspace);
+        m_driver.type(QStringLiteral("580"));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY(!m_driver.find(QStringLiteral("请输入锁屏密码")));
+        QVERIFY(m_driver.waitForText(QStringLiteral("陈老板，您好")));
+    }
+
     // "重置登录密码" by keyboard: the new password, "获取验证码" and the code, then the button:
     // one `reset_pwd` with the bound mobile and the hash, and back on the tab still signed in.
     void resetsPasswordByKeyboard() {
@@ -1071,10 +1182,13 @@ class TestE2eMainRoad : public QObject {
         }
     }
 
-    // Starts the program on a fresh store against `ledger` and walks `steps` in it.
-    void runProgram(const SeededLedger &ledger, const QList<Step> &steps) {
-        m_store.reset();
-        m_store.emplace();
+    // Starts the program on a fresh store (or on the one the last run left: a restart) against
+    // `ledger` and walks `steps` in it.
+    void runProgram(const SeededLedger &ledger, const QList<Step> &steps, bool restart = false) {
+        if (!restart) {
+            m_store.reset();
+            m_store.emplace();
+        }
         m_ledger = ledger;
         m_ledger.install(*m_api);
         m_api->clearRequests();
@@ -1181,7 +1295,20 @@ private Q_SLOTS:
         admin.isAdmin = 1;
         runProgram(admin, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::changesFontSizeByKeyboard,
-                                    &TestE2eMainRoad::addsOperatorByKeyboard});
+                                    &TestE2eMainRoad::addsOperatorByKeyboard,
+                                    &TestE2eMainRoad::deletesOperatorByDeleteKey,
+                                    &TestE2eMainRoad::setsRoundOffLimitByKeyboard});
+    }
+
+    // The screen lock by keys: set on the settings tab, then the program started again opens on
+    // the unlock page, passed by typing the code.
+    void lockRoad() {
+        const SeededLedger ledger;
+        runProgram(ledger, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                            &TestE2eMainRoad::setsLockByKeyboard});
+        if (QTest::currentTestFailed())
+            return;
+        runProgram(ledger, {&TestE2eMainRoad::unlocksAtStartByKeyboard}, true);
     }
 
     // A buyer account settles a truck load, finds it among the truck loads and changes its pieces.
