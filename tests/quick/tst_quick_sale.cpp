@@ -482,6 +482,8 @@ private Q_SLOTS:
         typeText(QApplication::focusWidget(), QStringLiteral("7"));
         QCOMPARE(page->field(2)->lineEdit()->text(), QStringLiteral("7"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->field(3));  // the date, as the rows read
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(page->field(4)->textEdit()->hasFocus());
     }
 
@@ -507,6 +509,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!env.topLayer());
         page->field(2)->lineEdit()->setFocus(Qt::TabFocusReason);
         typeText(QApplication::focusWidget(), QStringLiteral("20"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->field(3));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(page->field(4)->textEdit()->hasFocus());
         QCOMPARE(env.container->read(SaleInputProviders::focusIndexProvider(1)), 4);

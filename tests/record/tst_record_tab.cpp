@@ -1,7 +1,10 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
@@ -13,11 +16,13 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "home/home_router.h"
 #include "login/auth_test_fixture.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
+#include "support/focus_walk.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/custom_numeric_keyboard.h"
@@ -161,6 +166,55 @@ private Q_SLOTS:
         QCOMPARE(page->modeBar()->focusPolicy(), Qt::TabFocus);
         QCOMPARE(page->rail()->list()->focusPolicy(), Qt::TabFocus);
         QCOMPARE(page->rail()->allGoodsButton()->focusPolicy(), Qt::TabFocus);
+    }
+
+    // Tab reads a mode's form as it is laid out: from the app bar through the rows and inputs, then
+    // its save button.
+    void saveFollowsTheInputs_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 720), QSize(400, 720)}) {
+            QTest::addRow("detail %d", size.width()) << 0 << size;
+            QTest::addRow("quick %d", size.width()) << 1 << size;
+        }
+    }
+    void saveFollowsTheInputs() {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        HomeRouter::registerEntryPanels();
+        signIn();
+        guidesSeen();
+        draft().setSaleType(mode);
+        AddSalePage *page = open(size);
+        QVERIFY(page);
+        QWidget *panel = nullptr;
+        QTRY_VERIFY((panel = page->panel()->slotWidget(mode)) && panel->isVisible());
+        const auto saveButton = [panel]() -> QAbstractButton * {
+            for (QAbstractButton *b : panel->findChildren<QAbstractButton *>())
+                if (b->text().startsWith(QStringLiteral("保存")) && b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        QTRY_VERIFY(saveButton());
+        QTRY_VERIFY(!panel->findChildren<QLineEdit *>().isEmpty());
+        const FocusWalk::Result walk = FocusWalk::walk(m_window.get());
+        QList<QWidget *> order;
+        for (const QPointer<QWidget> &w : walk.cycle)
+            order << w.data();
+        QStringList described;
+        for (QWidget *w : order)
+            described << FocusWalk::describe(w);
+        const qsizetype back = order.indexOf(page->appBar()->findChild<QWidget *>(QStringLiteral("appBarBack")));
+        QVERIFY2(back >= 0, qPrintable(described.join(QStringLiteral(" → "))));
+        std::rotate(order.begin(), order.begin() + back, order.end());
+        const qsizetype save = order.indexOf(saveButton());
+        QVERIFY2(save >= 0, qPrintable(described.join(QStringLiteral(" → "))));
+        QVERIFY(std::any_of(order.begin(), order.begin() + save, [panel](QWidget *w) {
+            return panel->isAncestorOf(w) && (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w));
+        }));
+        for (qsizetype i = save + 1; i < order.size(); ++i)
+            QVERIFY2(!panel->isAncestorOf(order[i]), qPrintable(FocusWalk::describe(order[i]) + QStringLiteral(" after 保存: ") +
+                                                                described.join(QStringLiteral(" → "))));
     }
 
     void noBookIdNeverReadsOrWrites() {

@@ -285,6 +285,10 @@ void DetailRecordForm::rebuild() {
                 optionAgain = option;
         }
     }
+    m_lastInput = prev;
+    // The rows are new widgets at the end of the chain: the tail goes after them again.
+    if (m_focusTail && prev)
+        QWidget::setTabOrder(prev, m_focusTail);
     place(width(), true);
     updateGeometry();
     if (optionAgain)
@@ -292,6 +296,12 @@ void DetailRecordForm::rebuild() {
     // The focused row's scope gives it the keyboard again; else keep it inside the form.
     else if (hadKeyboardFocus && m_engine->focusIndex() < 0)
         setFocus(Qt::OtherFocusReason);
+}
+
+void DetailRecordForm::setFocusTail(QWidget *tail) {
+    m_focusTail = tail;
+    if (m_lastInput && tail)
+        QWidget::setTabOrder(m_lastInput, tail);
 }
 
 int DetailRecordForm::place(int width, bool apply) {

@@ -29,6 +29,8 @@ public:
 
     // The scroll area that follows the focused row; set by the page.
     void setScrollArea(QScrollArea *scroll);
+    // What Tab reaches after the last input (the page's save button), kept there through rebuilds.
+    void setFocusTail(QWidget *tail);
     AddSaleFormField *row(int index) const { return m_rows.value(index); }
     bool twoColumns() const { return m_twoColumns; }
     int columnWidth() const { return m_columnWidth; }
@@ -56,6 +58,8 @@ private:
     SubscriptionScope m_subs;
     QPointer<QScrollArea> m_scroll;
     QPointer<FormScroller> m_scroller;
+    QPointer<QWidget> m_focusTail;
+    QPointer<QWidget> m_lastInput;  // the last Tab stop of the rows
     bool m_rebuildQueued = false;
     bool m_twoColumns = false;
     int m_columnWidth = 0;

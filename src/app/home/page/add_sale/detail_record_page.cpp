@@ -83,6 +83,7 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_column = new AddSaleFormColumn(m_form);
         m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
         m_save = new EntityPrimaryButton(QStringLiteral("保存"), [this] { onSave(); }, this);
+        m_form->setFocusTail(m_save->button());
     } else {
         setAttribute(Qt::WA_NoSystemBackground);
         m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);

@@ -245,16 +245,27 @@ void QuickSaleColumn::makeRow(int index) {
 }
 
 void QuickSaleColumn::applyTabOrder() {
-    // Reading order: amount, note, then what follows the column.
-    if (!m_rows[2] || !m_rows[4])
-        return;
-    QWidget *previous = m_rows[4]->textEdit();
-    setTabOrder(m_rows[2]->lineEdit(), previous);
-    for (const QPointer<QWidget> &next : std::as_const(m_focusTail))
-        if (next) {
+    // Reading order, top to bottom, then what follows the column: a row made again is new at the
+    // end of the chain.
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](QWidget *next) {
+        if (previous)
             setTabOrder(previous, next);
-            previous = next;
-        }
+        previous = next;
+    };
+    for (AddSaleFormField *row : m_rows) {
+        if (!row)
+            return;
+        if (row->lineEdit())
+            chain(row->lineEdit());
+        else if (row->textEdit())
+            chain(row->textEdit());
+        else if (row->focusPolicy() & Qt::TabFocus)
+            chain(row);
+    }
+    for (const QPointer<QWidget> &next : std::as_const(m_focusTail))
+        if (next)
+            chain(next);
 }
 
 void QuickSaleColumn::setFocusTail(QList<QWidget *> tail) {
