@@ -1,6 +1,7 @@
 // The sale detail sheet (rows, groups, delete, modify, log, layouts), closing a saved modify
 // page with what it was opened from, the change log page and the statement preview.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScrollArea>
 #include <QtTest/QTest>
 
@@ -311,6 +312,13 @@ private Q_SLOTS:
         QVERIFY(!OperationLogItem::isHighlighted(info.mod_data[0], std::nullopt));
         QCOMPARE(page->appBar()->title(), QStringLiteral("卖货记录修改日志"));
         QVERIFY(!page->isTwoColumns());
+        // The title follows the account in place: the keyboard stays on the back button.
+        page->appBar()->backButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(page->appBar()->backButton()->hasFocus());
+        signInAs(*m_env.container, renderUser(2), renderBook());
+        QCOMPARE(page->appBar()->title(), QStringLiteral("买货记录修改日志"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QApplication::focusWidget(), page->appBar()->backButton());
     }
 
     void changeLogColumns_data() {

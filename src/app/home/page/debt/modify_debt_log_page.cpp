@@ -457,13 +457,8 @@ void ModifyDebtLogPage::sync() {
         m_rows << OperationLogItem::changeRows(change, buyers, user);
     m_card->setDetail(m_info.cur_data);
     m_section->setSubtitle(subtitle());
-    // The title follows the account.
-    if (m_appBar->title() != title(user)) {
-        auto *bar = new MyAppBar(title(user), {}, {}, std::nullopt, this);
-        delete layout()->replaceWidget(m_appBar, bar);  // the old item is ours to free
-        m_appBar->deleteLater();
-        m_appBar = bar;
-    }
+    // The title follows the account, in the same bar: the keyboard's place on it stays.
+    m_appBar->setTitles(title(user));
     relayout();
 }
 
