@@ -145,7 +145,7 @@ private Q_SLOTS:
         QList<double> gotValues;
         for (const VipStructureSlice &s : slices) {
             gotLabels << s.label;
-            gotValues << s.value;
+            gotValues << s.value.toDouble();
             QCOMPARE(s.color.alpha(), 255);
         }
         QCOMPARE(gotLabels, labels);

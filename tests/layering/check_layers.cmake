@@ -20,7 +20,7 @@ set(LAYER_NAMES state core data services kit routers pages root)
 set(LAYER_RULES
   "^app/(main\\.cpp|app_main\\.|mo_account_app\\.|first_screens\\.|routers/mo_routes\\.)@root"
   "^(state|engine/api)/@state"
-  "^app/util/(mo_date_utils|string_extension|utils|device|version_utils|toast|other_utils)\\.@core"
+  "^app/util/(mo_date_utils|money_text|string_extension|utils|device|version_utils|toast|other_utils)\\.@core"
   "^app/util/operation_log/operation_log(_codec|_service)?\\.@core"
   "^app/(common|net|generated)/@core"
   "^app/(data|home/provider)/@data"
@@ -32,6 +32,8 @@ set(LAYER_RULES
 # What the kit may include besides itself and src/state: plain helpers with no app behind them.
 set(KIT_HELPERS
   app/common/clock.h
+  app/common/decimal.h
+  app/util/money_text.h
   app/common/time_filter_type.h
   app/common/asset_locator.h
   app/util/refresh_throttle.h

@@ -398,7 +398,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isSaving());
         const SaleSaveSuccessInfo info = SaleSaveSuccessOverlay::active()->info();
         QCOMPARE(info.title, QStringLiteral("记账成功"));
-        QCOMPARE(info.amount, 12.5);
+        QCOMPARE(info.amount, *Decimal::parse(u"12.5"));
         QCOMPARE(info.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · ") + StringExtension::isolated(QStringLiteral("白菜")));
         QCOMPARE(page->field(0)->lineEdit()->text(), remain ? QStringLiteral("白菜") : QString());
         QCOMPARE(env.container->read(AddSaleProvider::goodsItem).id, remain ? 5 : 0);

@@ -447,12 +447,12 @@ private Q_SLOTS:
     void successInfo() {
         const auto one = SaleSaveSuccessInfo::fromItem(QStringLiteral("张三"),
                                                        line({{"goods_name", "白菜"}, {"should_amount", "0"}, {"total_amount", "120"}}));
-        QCOMPARE(one.amount, 120.0);
+        QCOMPARE(one.amount, Decimal::fromInt(120));
         QCOMPARE(one.title, QStringLiteral("记账成功"));
         QCOMPARE(one.sealText, QStringLiteral("已入账"));
         QCOMPARE(one.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · ") + StringExtension::isolated(QStringLiteral("白菜")));
-        QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"debt", "35"}})), 35.0);
-        QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"should_amount", "x"}, {"total_amount", "?"}, {"debt", "y"}})), 0.0);
+        QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"debt", "35"}})), Decimal::fromInt(35));
+        QCOMPARE(SaleSaveSuccessInfo::amountOf(line({{"should_amount", "x"}, {"total_amount", "?"}, {"debt", "y"}})), Decimal());
         const auto single = SaleSaveSuccessInfo::fromItems({line({{"goods_name", "萝卜"}, {"total_amount", "8"}})});
         QCOMPARE(single.goodsName, QStringLiteral("萝卜"));
         QCOMPARE(single.subtitle(), StringExtension::isolated(QStringLiteral("萝卜")));
@@ -461,8 +461,9 @@ private Q_SLOTS:
                                        line({{"goods_name", "c"}, {"total_amount", "1"}})};
         const auto many = SaleSaveSuccessInfo::fromItems(three, std::nullopt, QStringLiteral("张三"));
         QCOMPARE(many.subtitle(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral(" · 共3笔"));
-        QCOMPARE(many.amount, 1.3);
-        QCOMPARE(SaleSaveSuccessInfo::fromItems(three, 99.5, {}, QStringLiteral("扎帐成功")).amount, 99.5);
+        QCOMPARE(many.amount, *Decimal::parse(u"1.3"));
+        QCOMPARE(SaleSaveSuccessInfo::fromItems(three, *Decimal::parse(u"99.5"), {}, QStringLiteral("扎帐成功")).amount,
+                 *Decimal::parse(u"99.5"));
         SaleSaveSuccessInfo blank = one;
         blank.buyerName = QStringLiteral("   ");
         QCOMPARE(blank.subtitle(), StringExtension::isolated(QStringLiteral("白菜")));

@@ -476,7 +476,7 @@ private Q_SLOTS:
         settle();
         QTRY_VERIFY(o->isInserted());
         QCOMPARE(o->geometry(), window.rect());
-        QCOMPARE(o->info().amount, 120.0);
+        QCOMPARE(o->info().amount, Decimal::fromInt(120));
         QVERIFY(o->accessibleName().startsWith(QStringLiteral("记账成功，")));
         QVERIFY(o->accessibleName().endsWith(QStringLiteral("，") + StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("，已入账")));
         // Keys typed during the show reach the form below.
@@ -515,7 +515,7 @@ private Q_SLOTS:
         window.resize(1280, 720);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SaleSaveSuccessInfo info = SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, 88.5);
+        SaleSaveSuccessInfo info = SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, *Decimal::parse(u"88.5"));
         info.scene = scene;
         showSaleSaveSuccessOn(&window, info);
         QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
@@ -548,12 +548,12 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 1.0));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(1)));
         QPointer<SaleSaveSuccessOverlay> first = SaleSaveSuccessOverlay::active();
         QTRY_VERIFY(first && first->isInserted());
         QCOMPARE(pool->maxThreadCount(), base + 2);
         // Replaced by a newer show: the lent threads are not counted twice once the first is gone.
-        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 2.0));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(2)));
         QPointer<SaleSaveSuccessOverlay> second = SaleSaveSuccessOverlay::active();
         QTRY_VERIFY(!first);
         QTRY_VERIFY(second && second->isInserted());
@@ -585,8 +585,8 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SaleSaveSuccessInfo first = SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 1.0);
-        SaleSaveSuccessInfo second = SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 2.0);
+        SaleSaveSuccessInfo first = SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(1));
+        SaleSaveSuccessInfo second = SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(2));
         // Two calls in one frame: only the second is ever inserted.
         showSaleSaveSuccessOn(&window, first);
         QPointer<SaleSaveSuccessOverlay> a = SaleSaveSuccessOverlay::active();
@@ -597,14 +597,14 @@ private Q_SLOTS:
         settle();
         QTRY_VERIFY(!a);
         QVERIFY(b && b->isInserted());
-        QCOMPARE(b->info().amount, 2.0);
+        QCOMPARE(b->info().amount, Decimal::fromInt(2));
         // A call while one shows removes it at once and starts from the beginning.
         b->advance(900);
         showSaleSaveSuccessOn(&window, first);
         QVERIFY(b && !b->isVisible());
         settle();
         QTRY_VERIFY(!b);
-        QCOMPARE(SaleSaveSuccessOverlay::active()->info().amount, 1.0);
+        QCOMPARE(SaleSaveSuccessOverlay::active()->info().amount, Decimal::fromInt(1));
         QCOMPARE(SaleSaveSuccessOverlay::active()->value(), 0.0);
         SaleSaveSuccessOverlay::active()->advance(SaleSaveSuccessOverlay::kDurationMs);
         settle();
@@ -617,7 +617,7 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 5.0));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(5)));
         QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
         settle();
         QCOMPARE(o->value(), SaleSaveSuccessOverlay::kReducedStart);
@@ -628,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(o->isDismissed());
         // Switched on while a show runs: the short run starts then, once.
         AnimatedCounterText::setReducedMotion(false);
-        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 6.0));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(6)));
         QPointer<SaleSaveSuccessOverlay> later = SaleSaveSuccessOverlay::active();
         settle();
         later->advance(100);
@@ -644,7 +644,7 @@ private Q_SLOTS:
     void overlayWithoutWindowIsAToast() {
         showSaleSaveSuccessOn(nullptr, SaleSaveSuccessInfo::fromItems({AddSaleItem()}));
         QWidget hidden;
-        showSaleSaveSuccessOn(&hidden, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, 1.0, {}, QStringLiteral("扎帐成功")));
+        showSaleSaveSuccessOn(&hidden, SaleSaveSuccessInfo::fromItems({AddSaleItem()}, Decimal::fromInt(1), {}, QStringLiteral("扎帐成功")));
         QCOMPARE(toast.shown, (QStringList{QStringLiteral("记账成功"), QStringLiteral("扎帐成功")}));
         QVERIFY(!SaleSaveSuccessOverlay::active());
     }

@@ -118,7 +118,7 @@ QWidget *controlsPage(const QSize &size) {
     c1->addWidget(new EntitySummaryCard(QStringLiteral("打印机设置"), QStringLiteral("小票打印机未连接"),
                                         QStringLiteral("未连接"), QIcon(), QColor(0x2F, 0x6C, 0x8F)));
     auto *counterRow = new QHBoxLayout;
-    auto *counter = new AnimatedCounterText(1234.5, 860, QStringLiteral("¥"), 26, 800,
+    auto *counter = new AnimatedCounterText(*Decimal::parse(u"1234.5"), 860, QStringLiteral("¥"), 26, 800,
                                             [](const QWidget *) { return QColor(0xD9, 0x2D, 0x20); });
     counterRow->addWidget(counter);
     counterRow->addWidget(new LoadAssetImage(QStringLiteral("add_image"), 40, 40));

@@ -338,7 +338,7 @@ private Q_SLOTS:
 
     // One slice paints a full ring in its colour; no slices, the hint.
     void donutChart() {
-        VipDonutChart one({{QStringLiteral("货款回笼"), 300, QColor(124, 184, 160)}});
+        VipDonutChart one({{QStringLiteral("货款回笼"), Decimal::fromInt(300), QColor(124, 184, 160)}});
         one.resize(320, one.heightForWidth(320));
         QImage img(one.size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::black);

@@ -355,7 +355,7 @@ private Q_SLOTS:
         SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
         QVERIFY(overlay);
         QCOMPARE(overlay->info().title, QStringLiteral("扎帐成功"));
-        QCOMPARE(overlay->info().amount, 160.0);
+        QCOMPARE(overlay->info().amount, Decimal::fromInt(160));
         QCOMPARE(overlay->info().count, 2);
         QVERIFY(env.toast.shown.isEmpty());
     }

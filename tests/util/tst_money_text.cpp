@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "common/book_info.h"
+#include "data/book_amount_rules.h"
+#include "util/money_text.h"
 #include "util/other_utils.h"
 #include "util/string_extension.h"
 #include "util/toast.h"
@@ -32,6 +35,95 @@ public:
 class TestMoneyText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The one formatter, on the exact type: every form of one amount, and the amounts whose
+    // rounding a binary value or a second rounding would get wrong.
+    void moneyForms_data() {
+        QTest::addColumn<QString>("amount");  // read exactly (Decimal::parse)
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("compact");
+        QTest::newRow("whole") << "55" << "55" << "55";
+        QTest::newRow("one decimal") << "57.50" << "57.5" << "57.5";
+        QTest::newRow("two decimals") << "48210.75" << "48210.75" << "4.8万";
+        QTest::newRow("no grouping") << "1280.5" << "1280.5" << "1280.5";
+        QTest::newRow("half away up") << "2.675" << "2.68" << "2.7";
+        QTest::newRow("half away down") << "-2.675" << "-2.68" << "-2.7";
+        QTest::newRow("below a cent") << "-0.004" << "0" << "0.0";
+        QTest::newRow("rounds to a new digit") << "99999999.995" << "100000000" << "1.0亿";
+        QTest::newRow("limit") << "99999999.99" << "99999999.99" << "10000万";
+        QTest::newRow("negative 万 stays plain") << "-12345.6" << "-12345.6" << "-12345.6";
+        QTest::newRow("万 rounds half away") << "14500" << "14500" << "1.5万";
+        QTest::newRow("亿 whole") << "1000000000" << "1000000000" << "10亿";
+    }
+    void moneyForms() {
+        QFETCH(QString, amount);
+        QFETCH(QString, plain);
+        QFETCH(QString, compact);
+        const Decimal d = *Decimal::parse(amount);
+        QCOMPARE(MoneyText::plain(d), plain);
+        QCOMPARE(MoneyText::yuan(d), u"¥" + plain);
+        QCOMPARE(MoneyText::spacedYuan(d), u"¥ " + plain);
+        QCOMPARE(MoneyText::compact(d), compact);
+        // A text of the amount shows the same.
+        QCOMPARE(MoneyText::yuan(amount), u"¥" + plain);
+    }
+
+    // Rounding to cents looks at the third decimal of the text only: a second rounding at the
+    // sixth decimal would carry 1.0049999995 up to 1.01.
+    void centsOfTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nines beyond six decimals") << "1.0049999995" << "1";
+        QTest::newRow("nines within six decimals") << "1.004999" << "1";
+        QTest::newRow("negative half") << "-0.005" << "-0.01";
+        QTest::newRow("exponent") << "1e3" << "1000";
+        QTest::newRow("plus sign") << "+5" << "5";
+        QTest::newRow("blanks") << " 8.10 " << "8.1";
+        QTest::newRow("not a number") << "abc" << "0";
+        QTest::newRow("grouped") << "1,280.5" << "0";
+        QTest::newRow("empty") << "" << "0";
+    }
+    void centsOfTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(MoneyText::plain(text), shown);
+    }
+
+    void invalidAmountShowsNothing() {
+        const Decimal overflow = Decimal::fromInt(9'000'000'000'000LL) * Decimal::fromInt(2);
+        QVERIFY(!overflow.isValid());
+        QCOMPARE(MoneyText::yuan(overflow), QString());
+        QCOMPARE(MoneyText::compact(overflow), QString());
+    }
+
+    // A computed real is shown from its shortest decimal text: 0.1 + 0.2 is 0.3, 1.005 is 1.01.
+    void centsOfComputedReals() {
+        QCOMPARE(MoneyText::plain(MoneyText::centsOf(0.1 + 0.2)), QStringLiteral("0.3"));
+        QCOMPARE(MoneyText::plain(MoneyText::centsOf(1.005)), QStringLiteral("1.01"));
+        QCOMPARE(MoneyText::plain(MoneyText::centsOf(4.1 * 15)), QStringLiteral("61.5"));
+    }
+
+    // The book decides the rounding of an amount it computes (whole yuan without decimals), never
+    // the form: a cent book drops trailing zeros like every amount.
+    void bookKinds_data() {
+        QTest::addColumn<int>("isPenny");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cent book, cents") << 1 << "57.50" << "57.5";
+        QTest::newRow("cent book, whole") << 1 << "55.00" << "55";
+        QTest::newRow("cent book, half cent") << 1 << "0.125" << "0.13";
+        QTest::newRow("whole book rounds half away") << 0 << "61.5" << "62";
+        QTest::newRow("whole book, negative") << 0 << "-2.5" << "-3";
+        QTest::newRow("whole book, below half") << 0 << "2.49" << "2";
+    }
+    void bookKinds() {
+        QFETCH(int, isPenny);
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        BookInfo book;
+        book.is_penny = isPenny;
+        QCOMPARE(BookAmountRules::formatBookMoney(book, *Decimal::parse(amount)), shown);
+    }
+
     void formatDouble_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");

@@ -16,6 +16,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kept_shadow_effect.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
             for (auto [name, accent] : {QPair<const char *, QColor>{"brand", kBrand}, {"received", kReceived},
                                         {"error", kError}, {"blue", kBlue}, {"amber", kAmber}})
                 roles.append({name, KitTheme::textTint(accent)});
-            if (dark) roles.append({"muted text", pal.mutedText});
+            roles.append({"muted text", pal.mutedText});
             for (const Surface &s : surfaces()) {
                 for (auto [name, color] : roles) {
                     const bool tapped = QByteArray(s.name) == "tapped row";
@@ -132,6 +133,59 @@ private Q_SLOTS:
         QFETCH(QColor, surface);
         const double ratio = KitColors::contrast(text, surface);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), surface.name()).arg(ratio)));
+    }
+
+    // Every role on every ground, in both themes, reads at its ratio: the rule behind the roles
+    // holds for every pair, so a page that writes through a role cannot fail it.
+    void inkRolesReadOnEveryGround_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("ground");
+        for (bool dark : {false, true})
+            for (KitInk::Role role : KitInk::allRoles())
+                for (KitInk::Ground ground : KitInk::allGrounds())
+                    QTest::addRow("%s: %s on %s", dark ? "dark" : "light", KitInk::name(role), KitInk::name(ground))
+                        << dark << int(role) << int(ground);
+    }
+    void inkRolesReadOnEveryGround() {
+        QFETCH(bool, dark);
+        QFETCH(int, role);
+        QFETCH(int, ground);
+        useTheme(dark);
+        const auto r = KitInk::Role(role);
+        const QColor bg = KitInk::ground(KitInk::Ground(ground));
+        const QColor ink = KitInk::color(r, KitInk::Ground(ground));
+        const double ratio = KitColors::contrast(ink, bg);
+        QVERIFY2(ratio >= KitInk::minRatio(r),
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), bg.name()).arg(ratio, 0, 'f', 2)));
+        // The hue stays: a lifted red is still red, a lifted blue still blue.
+        const QColor from = KitInk::base(r, dark);
+        if (from.hsvSaturation() > 60 && ink.hsvSaturation() > 20)
+            QVERIFY2(qAbs(ink.hsvHue() - from.hsvHue()) <= 12,
+                     qPrintable(QStringLiteral("%1 from %2").arg(ink.name(), from.name())));
+        useTheme(false);
+    }
+
+    // On light cards the colours the screens always had stay, where they were readable; the ones
+    // that were not (grey, oranges, ambers) take their darker step.
+    void inkKeepsReadableLightColours_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QColor>("onCard");
+        QTest::newRow("debt card red") << int(KitInk::Role::debtStrong) << QColor(0xC6, 0x28, 0x28);
+        QTest::newRow("loan blue") << int(KitInk::Role::loan) << QColor(0x15, 0x65, 0xC0);
+        QTest::newRow("paid green") << int(KitInk::Role::paid) << QColor(0x2E, 0x7D, 0x32);
+        QTest::newRow("remaining blue") << int(KitInk::Role::remaining) << QColor(0x2F, 0x6C, 0x8F);
+        QTest::newRow("drawn brown") << int(KitInk::Role::drawn) << QColor(0x8A, 0x5B, 0x00);
+        QTest::newRow("brand") << int(KitInk::Role::brand) << QColor(0x2E, 0x7D, 0x57);
+        QTest::newRow("secondary grey, darker") << int(KitInk::Role::muted) << QColor(0x61, 0x70, 0x69);
+        QTest::newRow("prepay orange, darker") << int(KitInk::Role::prepay) << QColor(0xB3, 0x51, 0x00);
+        QTest::newRow("amber, darker") << int(KitInk::Role::amber) << QColor(0x9B, 0x62, 0x1B);
+    }
+    void inkKeepsReadableLightColours() {
+        QFETCH(int, role);
+        QFETCH(QColor, onCard);
+        useTheme(false);
+        QCOMPARE(KitInk::color(KitInk::Role(role)), onCard);
     }
 
     // The tint keeps the hue: a lighter green stays green.
@@ -163,8 +217,8 @@ private Q_SLOTS:
         row("selected rail label on its dark tint", true, kBrand,
             KitColors::over(KitMetrics::withAlpha(kBrand, 0.10), darkPage), 3.40);
         row("report received green on dark card", true, kReceived, darkCard, 3.38);
-        row("muted text on light card", false, QColor(0x73, 0x85, 0x7D), Qt::white, 3.90);
-        row("muted text on light page", false, QColor(0x73, 0x85, 0x7D), QColor(0xF4, 0xF7, 0xF3), 3.61);
+        row("placeholder on light field", false, QColor(0x73, 0x85, 0x7D), QColor(0xF7, 0xFA, 0xF8), 3.71);
+        row("muted text on light page", false, QColor(0x61, 0x70, 0x69), QColor(0xF4, 0xF7, 0xF3), 4.83);
         row("error text on light card", false, kError, Qt::white, 4.47);
     }
     void fixedPairs() {

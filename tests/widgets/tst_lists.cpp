@@ -700,35 +700,36 @@ private Q_SLOTS:
 
     // Rolling counter.
     void counterText_data() {
-        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("fraction");
-        QTest::newRow("1234.5") << 1234.5 << "¥1234.5" << 1;
-        QTest::newRow("12") << 12.0 << "¥12" << 0;
-        QTest::newRow("0.126") << 0.126 << "¥0.13" << 2;
-        QTest::newRow("0") << 0.0 << "¥0" << 0;
-        QTest::newRow("-8.5") << -8.5 << "¥-8.5" << 1;
+        QTest::newRow("1234.5") << "1234.5" << "¥1234.5" << 1;
+        QTest::newRow("12") << "12.00" << "¥12" << 0;
+        QTest::newRow("0.126") << "0.126" << "¥0.13" << 2;
+        QTest::newRow("0") << "0" << "¥0" << 0;
+        QTest::newRow("-8.5") << "-8.5" << "¥-8.5" << 1;
+        QTest::newRow("1.005") << "1.005" << "¥1.01" << 2;
     }
     void counterText() {
-        QFETCH(double, value);
+        QFETCH(QString, value);
         QFETCH(QString, text);
         QFETCH(int, fraction);
-        AnimatedCounterText c(0, 860, QStringLiteral("¥"));
-        c.setValue(value);
+        AnimatedCounterText c(Decimal(), 860, QStringLiteral("¥"));
+        c.setValue(*Decimal::parse(value));
         QCOMPARE(c.fullText(), text);
         QCOMPARE(c.accessibleName(), text);
         QCOMPARE(c.fractionDigits(), fraction);
     }
 
     void counterRollsThenSettles() {
-        AnimatedCounterText c(0, 200, QStringLiteral("¥"));
+        AnimatedCounterText c(Decimal(), 200, QStringLiteral("¥"));
         c.resize(200, 30);
         c.show();
-        c.setValue(99.5);
+        c.setValue(*Decimal::parse(u"99.5"));
         QVERIFY(c.isAnimating());
         QTRY_VERIFY(!c.isAnimating());
         AnimatedCounterText::setReducedMotion(true);
-        c.setValue(5);
+        c.setValue(Decimal::fromInt(5));
         QVERIFY(!c.isAnimating());
         AnimatedCounterText::setReducedMotion(false);
     }

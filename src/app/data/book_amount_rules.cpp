@@ -1,5 +1,7 @@
 #include "data/book_amount_rules.h"
 
+#include "util/money_text.h"
+
 namespace {
 
 bool isUnfinished(QStringView t) {
@@ -48,7 +50,7 @@ bool BookAmountRules::allowsPenny(const std::optional<BookInfo> &book) { return 
 
 QString BookAmountRules::formatMoney(bool allowsPennies, Decimal value) {
     const Decimal r = value.roundMoney(allowsPennies);
-    return r.isValid() ? r.toString() : kOverflowText;
+    return r.isValid() ? MoneyText::plain(r) : kOverflowText;
 }
 
 QString BookAmountRules::formatBookMoney(const std::optional<BookInfo> &book, Decimal value) {

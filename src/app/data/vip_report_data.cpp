@@ -10,6 +10,7 @@
 #include "common/decimal.h"
 #include "common/json_fields.h"
 #include "net/json_utils.h"
+#include "util/money_text.h"
 #include "util/utils.h"
 
 namespace {
@@ -49,12 +50,7 @@ QString sumText(const QList<QString> &values) {
         sum += amountOf(v);
         approx += Utils::getDouble(v);
     }
-    return sum.isValid() ? sum.toString() : Utils::formatDouble(approx);
-}
-
-double sumValue(const QString &a, const QString &b) {
-    const Decimal sum = amountOf(a) + amountOf(b);
-    return sum.isValid() ? sum.toDouble() : Utils::getDouble(a) + Utils::getDouble(b);
+    return sum.isValid() ? MoneyText::plain(sum) : Utils::formatDouble(approx);
 }
 
 std::optional<QDate> readMonth(const QString &value) {
@@ -111,13 +107,13 @@ VipStructure VipStructure::fromJson(const JsonValue &json) {
 
 QList<VipStructureSlice> VipStructure::slices() const {
     const QList<VipStructureSlice> all{
-        {QStringLiteral("货款回笼"), sumValue(repay_amount, received_amount), QColor(228, 201, 138)},
-        {QStringLiteral("预存流入"), amountOf(prepay_in).toDouble(), QColor(124, 184, 160)},
-        {QStringLiteral("借款流入"), amountOf(borrow_in).toDouble(), QColor(176, 138, 212)},
+        {QStringLiteral("货款回笼"), amountOf(repay_amount) + amountOf(received_amount), QColor(228, 201, 138)},
+        {QStringLiteral("预存流入"), amountOf(prepay_in), QColor(124, 184, 160)},
+        {QStringLiteral("借款流入"), amountOf(borrow_in), QColor(176, 138, 212)},
     };
     QList<VipStructureSlice> out;
     for (const VipStructureSlice &slice : all)
-        if (slice.value > 0)
+        if (slice.value > Decimal())
             out.append(slice);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "common/decimal.h"
 #include "common/json_value.h"
 
 // The business report as the server computes it for the ledger book. Amounts and counts stay
@@ -45,7 +46,7 @@ Q_DECLARE_TYPEINFO(VipRankItem, Q_RELOCATABLE_TYPE);
 
 struct VipStructureSlice {
     QString label;
-    double value = 0;
+    Decimal value;
     QColor color;
 
     friend bool operator==(const VipStructureSlice &, const VipStructureSlice &);

@@ -1,8 +1,6 @@
 #include "util/string_extension.h"
 
-#include <optional>
-
-#include "common/decimal.h"
+#include "util/money_text.h"
 #include "util/utils.h"
 
 namespace StringExtension {
@@ -10,63 +8,19 @@ namespace {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// A text whose reading as a double gives back its own digits: an optional "-", digits without a
-// leading zero, an optional "." with digits; at most 15 significant digits and 6 decimals. Such
-// a text is formatted from its digits (no double in between) with the same result; every other
-// text ("1e3", " 8", ".5", more digits) keeps the reading as a number.
-std::optional<Decimal> plainDecimal(QStringView t) {
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    if (i < n && t[i] == u'-')
-        ++i;
-    const qsizetype wholeStart = i;
-    while (i < n && isDigit(t[i]))
-        ++i;
-    const qsizetype wholeEnd = i;
-    if (wholeEnd == wholeStart || (t[wholeStart] == u'0' && wholeEnd - wholeStart > 1))
-        return std::nullopt;
-    qsizetype fracEnd = i;
-    if (i < n) {
-        if (t[i] != u'.')
-            return std::nullopt;
-        ++i;
-        const qsizetype fracStart = i;
-        while (i < n && isDigit(t[i]))
-            ++i;
-        if (i != n || i == fracStart || i - fracStart > 6)
-            return std::nullopt;
-        fracEnd = i;
-    }
-    // Significant digits: from the first to the last non-zero digit, the point left out.
-    qsizetype first = -1, last = -1, count = 0;
-    for (qsizetype k = wholeStart; k < fracEnd; ++k) {
-        if (!isDigit(t[k]))
-            continue;
-        if (t[k] != u'0') {
-            if (first < 0)
-                first = count;
-            last = count;
-        }
-        ++count;
-    }
-    if (first >= 0 && last - first + 1 > 15)
-        return std::nullopt;
-    return Decimal::parse(t);
-}
-
 }  // namespace
 
+// Beyond the decimal type a text is no amount; it keeps the reading as a real number.
 QString formatDouble(const QString &text) {
-    if (const auto d = plainDecimal(text))
-        return d->toString();
-    return Utils::formatDouble(Utils::getDouble(text));
+    const Decimal cents = MoneyText::centsOf(text);
+    return cents.isValid() ? MoneyText::plain(cents) : Utils::formatDouble(Utils::getDouble(text));
 }
 
 QString formatCurrency(const QString &text) { return u"¥" + formatDouble(text); }
 
 bool formatsAsItself(QStringView t) {
     // An optional "-", 1 to 12 whole digits without a leading zero, and one or two decimals not
-    // ending in 0: plainDecimal reads it exactly and the "0.##" form writes the same characters.
+    // ending in 0: MoneyText reads it digit by digit and the "0.##" form writes the same characters.
     qsizetype i = t.startsWith(u'-') ? 1 : 0;
     const qsizetype wholeStart = i;
     while (i < t.size() && isDigit(t[i])) ++i;

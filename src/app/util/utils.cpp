@@ -6,13 +6,14 @@
 
 #include <cmath>
 
+#include "util/money_text.h"
 #include "util/toast.h"
 
 namespace Utils {
 namespace {
 
 // Rounds a plain decimal text ("-123.4567") half away from zero to two decimals and prints it in
-// the "0.##" form. Working on the digits keeps the rounding exact for any finite double.
+// the "0.##" form, digit by digit: for reals beyond the decimal type, which no amount reaches.
 QString roundPlainText(const QString &plain) {
     QString s = plain;
     const bool negative = s.startsWith(u'-');
@@ -76,8 +77,9 @@ QString formatDouble(double value) {
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
-    // The shortest text that reads back as the value is the decimal the user meant: 1.005 stays
-    // 1.005 here, while its binary value lies just below.
+    const Decimal cents = MoneyText::centsOf(value);
+    if (cents.isValid())
+        return MoneyText::plain(cents);
     return roundPlainText(QString::number(value, 'f', QLocale::FloatingPointShortest));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 
@@ -17,38 +18,33 @@ void AnimatedCounterText::setReducedMotion(bool on) { g_reducedMotion = on; }
 bool AnimatedCounterText::reducedMotion() { return g_reducedMotion; }
 
 QString AnimatedCounterText::formatAmount(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("0");
-    QString s = QString::number(v, 'f', 2);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
+    const Decimal cents = MoneyText::centsOf(v);
+    return cents.isValid() ? MoneyText::plain(cents) : QStringLiteral("0");
 }
 
-AnimatedCounterText::AnimatedCounterText(double value, int durationMs, const QString &prefix, qreal fontPx,
+AnimatedCounterText::AnimatedCounterText(Decimal value, int durationMs, const QString &prefix, qreal fontPx,
                                          int weight, ColorFn color, QWidget *parent)
-    : QWidget(parent), m_value(value), m_from(value), m_shown(value), m_duration(durationMs), m_prefix(prefix),
+    : QWidget(parent), m_value(value), m_from(value.toDouble()), m_shown(value.toDouble()), m_duration(durationMs),
+      m_prefix(prefix),
       m_px(fontPx), m_weight(weight), m_color(std::move(color)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_anim = new QVariantAnimation(this);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_shown = m_from + (m_value - m_from) * v.toDouble();
+        m_shown = m_from + (m_value.toDouble() - m_from) * v.toDouble();
         update();
     });
     setAccessibleName(fullText());
 }
 
-void AnimatedCounterText::setValue(double value) {
+void AnimatedCounterText::setValue(Decimal value) {
     if (value == m_value) return;
     m_from = m_shown;
     m_value = value;
     setAccessibleName(fullText());
     updateGeometry();
     if (g_reducedMotion || m_duration <= 0) {
-        m_shown = value;
+        m_shown = value.toDouble();
         update();
         return;
     }
@@ -61,10 +57,10 @@ void AnimatedCounterText::setValue(double value) {
 
 bool AnimatedCounterText::isAnimating() const { return m_anim->state() == QAbstractAnimation::Running; }
 
-QString AnimatedCounterText::fullText() const { return m_prefix + formatAmount(m_value); }
+QString AnimatedCounterText::fullText() const { return m_prefix + MoneyText::plain(m_value); }
 
 int AnimatedCounterText::fractionDigits() const {
-    const QString s = formatAmount(m_value);
+    const QString s = MoneyText::plain(m_value);
     const int dot = int(s.indexOf(QLatin1Char('.')));
     return dot < 0 ? 0 : std::clamp(int(s.size()) - dot - 1, 0, 2);
 }
@@ -103,11 +99,11 @@ void AnimatedCounterText::paintEvent(QPaintEvent *) {
     for (char c = '0'; c <= '9'; ++c) digitW = std::max(digitW, fm.horizontalAdvance(QLatin1Char(c)));
     const int frac = fractionDigits();
     const double shown = std::abs(m_shown);
-    const QString target = formatAmount(std::abs(m_value));
+    const QString target = MoneyText::plain(m_value.abs());
     const int intDigits = std::max(1, int(target.indexOf(QLatin1Char('.')) < 0 ? target.size() : target.indexOf(QLatin1Char('.'))));
     qreal x = 0;
     p.setClipRect(QRectF(0, y0, width(), lineH));
-    QString lead = m_prefix + (m_value < 0 ? QStringLiteral("-") : QString());
+    QString lead = m_prefix + (m_value.isNegative() ? QStringLiteral("-") : QString());
     p.drawText(QRectF(x, y0, width(), lineH), Qt::AlignLeft | Qt::AlignVCenter, lead);
     x += fm.horizontalAdvance(lead);
     auto drawPlace = [&](int k) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "common/decimal.h"
+
 class QVariantAnimation;
 
 // A money amount whose digits roll from the previous value to the new one.
@@ -12,11 +14,11 @@ class AnimatedCounterText : public QWidget {
 public:
     using ColorFn = std::function<QColor(const QWidget *)>;
 
-    AnimatedCounterText(double value, int durationMs, const QString &prefix = {}, qreal fontPx = 16,
+    AnimatedCounterText(Decimal value, int durationMs, const QString &prefix = {}, qreal fontPx = 16,
                         int weight = 700, ColorFn color = {}, QWidget *parent = nullptr);
 
-    void setValue(double value);
-    double value() const { return m_value; }
+    void setValue(Decimal value);
+    Decimal value() const { return m_value; }
     QString fullText() const;
     int fractionDigits() const;
     bool isAnimating() const;
@@ -25,7 +27,7 @@ public:
     static void setReducedMotion(bool on);
     static bool reducedMotion();
 
-    // At most two decimals, no trailing zeros, no grouping.
+    // A rolling frame's figure, in the amounts' form (at rest the amount itself is written).
     static QString formatAmount(double v);
 
     QSize sizeHint() const override;
@@ -34,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    double m_value;
+    Decimal m_value;
     double m_from;
     double m_shown;
     int m_duration;

@@ -30,6 +30,7 @@
 #include "util/mo_date_utils.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
@@ -1231,8 +1232,9 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
                 const QFont &f = paintFont(st);
                 p.setFont(f);
                 const QColor ink = cell && cell->color ? *cell->color : pal.bodyText;
-                // On the tapped row's green in dark a green figure would vanish: a lighter tint of it.
-                p.setPen(marked && dark ? KitColors::readableOn(ink, KitColors::over(bg, pal.surface)) : ink);
+                // A figure's colour comes with the page's data; on this row's ground (the tapped
+                // row's green, a dark stripe) it takes the tint that stays readable.
+                p.setPen(KitInk::readable(ink, KitColors::over(bg, pal.surface)));
                 const double avail = std::max<qreal>(0, inner.width());
                 // Laid out once and kept with the row until the width or the font changes.
                 BuiltRow::Laid &laid = built.laid[c];

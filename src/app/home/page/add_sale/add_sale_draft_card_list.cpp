@@ -7,7 +7,7 @@
 
 #include "common/decimal.h"
 #include "home/page/common/entity_picker_frame.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
@@ -74,8 +74,7 @@ QString AddSaleDraftCardList::cardKey(const AddSaleItem &item, int index) {
 QString AddSaleDraftCardList::amountText(const std::optional<QString> &text) {
     if (!filled(text))
         return QStringLiteral("--");
-    const auto d = Decimal::parse(*text);
-    return Utils::formatDouble(d ? d->toDouble() : 0.0);
+    return MoneyText::plain(*text);
 }
 
 QString AddSaleDraftCardList::detailText(const AddSaleItem &item) {

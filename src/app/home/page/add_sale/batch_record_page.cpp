@@ -33,6 +33,7 @@
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
+#include "util/money_text.h"
 #include "util/toast.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
@@ -114,7 +115,7 @@ BatchRecordStatusInfo BatchRecordPage::_resolveBatchRecordStatus(const AddSaleIt
 QString BatchRecordPage::_formatListAmount(const std::optional<QString> &text, const QString &emptyText) {
     if (!filled(text))
         return emptyText;
-    return QStringLiteral("¥") + lenient(text).toString();
+    return MoneyText::yuan(lenient(text));
 }
 
 QString BatchRecordPage::_debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line) {
@@ -317,7 +318,7 @@ void BatchRecordPage::refresh() {
     m_lines = draft.saleData;
     const std::optional<BookInfo> b = book();
     const Decimal debt = c->notifier(AddSaleProvider::addSaleState).getDebtAmount(roundOffLimit(b));
-    m_summary->setFigures(int(m_lines.size()), debt.toString());
+    m_summary->setFigures(int(m_lines.size()), MoneyText::plain(debt));
     m_summary->grossTare()->setValue(draft.isGrossTareMode.value_or(false));
     // The buyer shown is the buyer that will be sent.
     m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());

@@ -20,6 +20,7 @@
 #include "home/page/common/entity_surface_card.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "util/money_text.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/elastic_dialog.h"
@@ -313,7 +314,7 @@ void BuyerRecordPage::render() {
     const SaleRoleLabels labels(c->read(UserProviders::userInfo));
     m_shouldLabel = labels.shouldAmountLabel();
     m_realLabel = labels.realAmountLabel();
-    const QString debt = c->notifier(AddSaleProvider::addSaleState).getDebtAmount(m_mlText).toString();
+    const QString debt = MoneyText::plain(c->notifier(AddSaleProvider::addSaleState).getDebtAmount(m_mlText));
     m_summary->setFigures(int(m_lines.size()), debt, m_compact);
 
     const bool empty = m_lines.isEmpty();

@@ -480,7 +480,7 @@ void CarSettleSavePage::showFailure(const MoException &failure) {
 
 void CarSettleSavePage::finishSaved(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay) {
     const SaleSaveSuccessInfo info = SaleSaveSuccessInfo::fromItems(
-        lines, BookAmountRules::readNumber(shouldPay).toDouble(), QString(), QStringLiteral("扎帐成功"));
+        lines, BookAmountRules::readNumber(shouldPay), QString(), QStringLiteral("扎帐成功"));
     if (isShownRoute())
         NavigatorUtils::pop(this);
     showSaleSaveSuccessOn(root, info);

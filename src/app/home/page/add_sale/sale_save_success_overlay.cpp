@@ -17,7 +17,7 @@
 
 #include "common/decimal.h"
 #include "util/toast.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
@@ -39,7 +39,7 @@ QString SaleSaveSuccessInfo::subtitle() const {
     return parts.join(QStringLiteral(" · "));
 }
 
-double SaleSaveSuccessInfo::amountOf(const AddSaleItem &item) {
+Decimal SaleSaveSuccessInfo::amountOf(const AddSaleItem &item) {
     const auto read = [](const std::optional<QString> &t) {
         const auto d = t ? Decimal::parse(*t) : std::nullopt;
         return d ? *d : Decimal();
@@ -49,7 +49,7 @@ double SaleSaveSuccessInfo::amountOf(const AddSaleItem &item) {
         v = read(item.total_amount);
     if (v.isZero())
         v = read(item.debt);
-    return v.toDouble();
+    return v;
 }
 
 SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItem(const QString &buyerName, const AddSaleItem &item) {
@@ -57,14 +57,12 @@ SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItem(const QString &buyerName, cons
             SaleSuccessScene::book};
 }
 
-SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItems(const QList<AddSaleItem> &items, std::optional<double> amount,
+SaleSaveSuccessInfo SaleSaveSuccessInfo::fromItems(const QList<AddSaleItem> &items, std::optional<Decimal> amount,
                                                    const QString &buyerName, const QString &title) {
-    double sum = 0;
+    Decimal sum;
     if (!amount) {
-        Decimal total;
         for (const AddSaleItem &item : items)
-            total += Decimal::fromDouble(amountOf(item));
-        sum = total.toDouble();
+            sum += amountOf(item);
     }
     return {title, amount.value_or(sum), buyerName, items.size() == 1 ? items.first().goods_name : QString(),
             int(items.size()), QStringLiteral("已入账"), SaleSuccessScene::book};
@@ -225,7 +223,7 @@ SaleSaveSuccessOverlay::SaleSaveSuccessOverlay(QWidget *window, const SaleSaveSu
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
-    QStringList label{m_info.title, Utils::formatCurrency(m_info.amount)};
+    QStringList label{m_info.title, MoneyText::yuan(m_info.amount)};
     if (!m_info.subtitle().isEmpty())
         label << m_info.subtitle();
     label << m_info.sealText;
@@ -918,12 +916,15 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         k.shimmer = interval(v, 0.42, 0.82, QEasingCurve::InOutCubic);
         k.amountSize = lay.amountSize;
         if (k.amountU > 0) {
-            double shown = m_info.amount;
+            // The rolling frames count up; the last one is the amount itself.
+            k.amountText = MoneyText::yuan(m_info.amount);
             if (!AnimatedCounterText::reducedMotion() && m_amountStartMs >= 0) {
                 const double t = std::clamp((m_totalElapsed - m_amountStartMs) / 1080.0, 0.0, 1.0);
-                shown = m_info.amount * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+                if (t < 1)
+                    k.amountText = QStringLiteral("¥") + AnimatedCounterText::formatAmount(
+                                                             m_info.amount.toDouble() *
+                                                             QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
             }
-            k.amountText = QStringLiteral("¥") + AnimatedCounterText::formatAmount(shown);
             k.amountFont = KitMetrics::font(lay.amountSize * (0.9 + 0.1 * k.amountU), 800);
             k.amountColor = entityIsDark(this) ? look.accent : look.deep;
         }

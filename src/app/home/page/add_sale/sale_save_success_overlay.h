@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/decimal.h"
 #include "data/add_sale_item.h"
 
 class QTimer;
@@ -26,7 +27,7 @@ enum class SaleSuccessScene { book, repay };
 // What the save-success celebration shows.
 struct SaleSaveSuccessInfo {
     QString title;
-    double amount = 0;
+    Decimal amount;
     QString buyerName;
     QString goodsName;
     int count = 1;
@@ -37,11 +38,11 @@ struct SaleSaveSuccessInfo {
     QString subtitle() const;
 
     static SaleSaveSuccessInfo fromItem(const QString &buyerName, const AddSaleItem &item);
-    static SaleSaveSuccessInfo fromItems(const QList<AddSaleItem> &items, std::optional<double> amount = std::nullopt,
+    static SaleSaveSuccessInfo fromItems(const QList<AddSaleItem> &items, std::optional<Decimal> amount = std::nullopt,
                                          const QString &buyerName = {},
                                          const QString &title = QStringLiteral("记账成功"));
     // should_amount, else total_amount, else debt; unreadable counts 0.
-    static double amountOf(const AddSaleItem &item);
+    static Decimal amountOf(const AddSaleItem &item);
 
     friend bool operator==(const SaleSaveSuccessInfo &, const SaleSaveSuccessInfo &) = default;
 };

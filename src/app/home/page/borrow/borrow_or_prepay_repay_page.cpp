@@ -22,6 +22,7 @@
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
 #include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -30,8 +31,6 @@
 #include "widgets/layer_stack.h"
 
 namespace {
-const QColor kBorrowTone = QColor::fromRgba(0xFFC27B22);
-const QColor kPrepayTone = QColor::fromRgba(0xFF2E7D57);
 StateContainer *container() { return StateContainer::instance(); }
 }  // namespace
 
@@ -54,7 +53,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)), m_date(Clock::now()) {
     setObjectName(QStringLiteral("BorrowOrPrepayRepayPage"));
     const bool borrow = _isBorrowRepay();
-    const QColor tone = borrow ? kBorrowTone : kPrepayTone;
+    const KitInk::Role tone = borrow ? KitInk::Role::amber : KitInk::Role::brand;
     m_name = m_args.buyerName.trimmed().isEmpty() ? QStringLiteral("当前买家") : m_args.buyerName;
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -107,16 +106,16 @@ QString BorrowOrPrepayRepayPage::actionWord() const {
 
 void BorrowOrPrepayRepayPage::render() {
     m_dateText->setText(MoDateUtils::formatDate(m_date));
-    m_available->setText(QStringLiteral("¥ ") + Utils::formatDouble(m_args.amount.value_or(0)));
+    m_available->setText(MoneyText::spacedYuan(MoneyText::centsOf(m_args.amount.value_or(0))));
     const std::optional<Decimal> typed = Decimal::parseMoney(m_amount->text(), true);
     const bool positive = typed && *typed > Decimal();
     m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
-                                (positive ? QStringLiteral(" ") + Utils::formatCurrency(typed->toDouble()) : QString()));
+                                (positive ? QStringLiteral(" ") + MoneyText::yuan(*typed) : QString()));
     m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning());
 }
 
 void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
-    const QString text = Utils::formatDouble(m_args.amount.value_or(0));
+    const QString text = MoneyText::plain(MoneyText::centsOf(m_args.amount.value_or(0)));
     m_amount->setText(text);
     m_amount->setCursorPosition(int(text.size()));
 }
@@ -154,7 +153,7 @@ void BorrowOrPrepayRepayPage::_submit() {
         return;
     }
     const QString message = QStringLiteral("确认") + actionWord() + QStringLiteral(" ") +
-                            Utils::formatCurrency(amount->toDouble()) + QStringLiteral(" 吗？");
+                            MoneyText::yuan(*amount) + QStringLiteral(" 吗？");
     QPointer<BorrowOrPrepayRepayPage> self(this);
     const Decimal value = *amount;
     m_dialog = showMoneyConfirm(this, m_write.confirmText(message), [self, value](BaseDialog *dialog) {

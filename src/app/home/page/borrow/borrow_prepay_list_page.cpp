@@ -22,7 +22,7 @@
 #include "provider/paged_list_binding.h"
 #include "settings/settings_adaptive_layout.h"
 #include "util/mo_date_utils.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
 #include "widgets/empty_view.h"
@@ -49,7 +49,7 @@ const QColor kOrange = QColor::fromRgba(0xFFC27B22);
 const QColor kDeepGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kDeleteRed = QColor::fromRgba(0xFFC75146);
 
-QString money(Decimal d) { return Utils::formatCurrency(d.toDouble()); }
+QString money(Decimal d) { return MoneyText::yuan(d); }
 
 // The labels and colours of the three amounts: A, D, R.
 struct AmountLook {

@@ -18,6 +18,7 @@
 #include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
@@ -730,8 +731,7 @@ void BuyerDebtDetailDebtView::syncHeader() {
         paintDebtCheckCircle(p, r, col, all);
     });
     m_tabletSelected->setText(QStringLiteral("已选 %1 笔").arg(flags.count(true)));
-    m_tabletAmount->setText(StringExtension::formatCurrency(
-        BuyerDetailProvider::selectedAmountOf(s->buyerDebtDetail.data, flags).toString()));
+    m_tabletAmount->setText(MoneyText::yuan(BuyerDetailProvider::selectedAmountOf(s->buyerDebtDetail.data, flags)));
 }
 
 void BuyerDebtDetailDebtView::updateTableArgs(bool appended) {

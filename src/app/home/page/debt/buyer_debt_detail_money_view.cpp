@@ -13,6 +13,7 @@
 #include "data/data_refresh_utils.h"
 #include "data/prepay_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
@@ -40,7 +41,7 @@ const QColor kSettledLoan = QColor::fromRgba(0xFF2E8B57);
 constexpr qreal kPad = 10;
 constexpr qreal kGap = 8;
 
-QString money(const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); }
+QString money(const QString &text) { return MoneyText::yuan(text); }
 
 QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
@@ -344,16 +345,16 @@ void BuyerDebtMoneyTabView::sync() {
     m_page = page();
     const int n = m_ownLoaded ? countOf(m_page.totalCount, int(m_page.rows.size())) : 0;
     const QString total = m_ownLoaded ? m_page.totalAmount : QStringLiteral("0");
-    const double t = Utils::getDouble(total);
-    const QString text = QStringLiteral("共 %1 笔，%2").arg(n).arg(Utils::formatCurrency(t));
+    const Decimal t = MoneyText::centsOf(total);
+    const QString text = QStringLiteral("共 %1 笔，%2").arg(n).arg(MoneyText::yuan(t));
     m_phoneBar->setText(text);
     m_tabletBar->setText(text);
     m_summary->setText(QStringLiteral("%1 %2 ｜ 共 %3 笔")
                            .arg(m_kind == Kind::prepay ? QStringLiteral("剩余预存") : QStringLiteral("剩余借款"))
-                           .arg(Utils::formatCurrency(t))
+                           .arg(MoneyText::yuan(t))
                            .arg(n));
-    m_button->setVisible(t > 0);
-    m_tabletButton->setVisible(t > 0);
+    m_button->setVisible(t > Decimal());
+    m_tabletButton->setVisible(t > Decimal());
     // The card heights follow the rows (a loan's note takes a line).
     if (m_page.rows.size() != before)
         m_list->reloadRows();

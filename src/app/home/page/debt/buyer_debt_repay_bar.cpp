@@ -10,7 +10,7 @@
 #include "data/buyer_detail_provider.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
-#include "util/string_extension.h"
+#include "util/money_text.h"
 #include "util/toast.h"
 #include "widgets/edge_shadow.h"
 #include "widgets/entity_control_styles.h"
@@ -180,7 +180,7 @@ void BuyerDebtRepayBar::sync() {
         return;
     m_count = c->read(BuyerDetailProvider::selectCount);
     m_amount = c->read(BuyerDetailProvider::selectAmount);
-    const QString sum = StringExtension::formatCurrency(m_amount.toString());
+    const QString sum = MoneyText::yuan(m_amount);
     const bool any = m_count > 0;
     if (m_compact) {
         m_compactSummary->setSelection(m_count, sum);

@@ -16,8 +16,7 @@
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "settings/settings_adaptive_layout.h"
 #include "state/state_container.h"
-#include "util/string_extension.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
@@ -92,10 +91,10 @@ DebtShareContent DebtShareView::contentNow(const QString &buyerName) {
     const BuyerDebtDetail detail = c->read(BuyerDetailProvider::buyerDebtDetail);
     content.sales = c->read(BuyerDetailProvider::selectDebtListData);
     content.count = int(content.sales.size());
-    content.debtText = StringExtension::formatCurrency(c->read(BuyerDetailProvider::selectAmount).toString());
-    const double prepay = Utils::getDouble(detail.prepay_amount);
-    if (prepay > 0)
-        content.prepayText = Utils::formatCurrency(prepay);
+    content.debtText = MoneyText::yuan(c->read(BuyerDetailProvider::selectAmount));
+    const Decimal prepay = MoneyText::centsOf(detail.prepay_amount);
+    if (prepay > Decimal())
+        content.prepayText = MoneyText::yuan(prepay);
     const SaleRoleLabels labels(c->read(UserProviders::userInfo));
     content.shouldTitle = labels.shouldAmountLabel();
     content.realTitle = labels.realAmountLabel();

@@ -12,7 +12,7 @@
 #include "common/mo_storage.h"
 #include "widgets/kept_shadow_effect.h"
 #include "widgets/text_scale_scope.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_asset_image.h"
@@ -158,15 +158,15 @@ QString DebtSummaryCard::greetingText() const {
 QString DebtSummaryCard::debtAmountText() const {
     if (_hideAmount)
         return QString::fromUtf8(kHidden);
-    return m_counter ? m_counter->fullText() : QStringLiteral("¥") + Utils::formatDouble(m_data.totalDebt);
+    return m_counter ? m_counter->fullText() : MoneyText::yuan(m_data.totalDebt);
 }
 
 QString DebtSummaryCard::borrowAmountText() const {
-    return _hideAmount ? QString::fromUtf8(kHidden) : QStringLiteral("￥") + Utils::formatDouble(m_data.borrowAmount);
+    return _hideAmount ? QString::fromUtf8(kHidden) : QStringLiteral("￥") + MoneyText::plain(m_data.borrowAmount);
 }
 
 QString DebtSummaryCard::prepayAmountText() const {
-    return _hideAmount ? QString::fromUtf8(kHidden) : QStringLiteral("￥") + Utils::formatDouble(m_data.prepayAmount);
+    return _hideAmount ? QString::fromUtf8(kHidden) : QStringLiteral("￥") + MoneyText::plain(m_data.prepayAmount);
 }
 
 QString DebtSummaryCard::eyeImagePath() const {
@@ -249,7 +249,7 @@ DebtSummaryCard::Geometry DebtSummaryCard::computeGeometry(int w) const {
     g.eye = QRectF(0, 0, eyeBox, eyeBox);
     const qreal counterRoom = qMax<qreal>(0, g.amountRow.width() - gap - eyeBox);
     const QString shown = _hideAmount ? QString::fromUtf8(kHidden)
-                                      : QStringLiteral("¥") + AnimatedCounterText::formatAmount(m_data.totalDebt);
+                                      : MoneyText::yuan(m_data.totalDebt);
     g.debtPx = fitSize(shown, g.debtPx, 800, counterRoom);
     const qreal counterW = qMin(counterRoom, QFontMetricsF(fontOf(g.debtPx, 800)).horizontalAdvance(shown) + 2);
     g.counter = QRectF(g.amountRow.left(), g.amountRow.top() + (amountH - g.debtPx) / 2 - g.debtPx * 0.1, counterW,
@@ -278,7 +278,7 @@ void DebtSummaryCard::relayout() {
     m_eye->setGeometry(g.eye.toRect());
     const int px = qRound(g.debtPx);
     if (!m_counter || qRound(m_counter->property("px").toDouble()) != px) {
-        const double value = m_data.totalDebt;
+        const Decimal value = m_data.totalDebt;
         delete m_counter;
         m_counter = new AnimatedCounterText(value, kCounterMs, QStringLiteral("¥"), px, 800,
                                             [](const QWidget *) { return kDebtRed; }, this);

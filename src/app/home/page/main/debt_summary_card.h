@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/decimal.h"
 #include "widgets/tap_area.h"
 
 class AnimatedCounterText;
@@ -13,12 +14,12 @@ class LoadAssetImage;
 // What the card shows; the dashboard fills it from the home totals on every change.
 struct DebtSummaryData {
     QString name;
-    double totalDebt = 0;
+    Decimal totalDebt;
     qint64 debtCount = 0;
     qint64 prepayCount = 0;
     qint64 borrowCount = 0;
-    double prepayAmount = 0;
-    double borrowAmount = 0;
+    Decimal prepayAmount;
+    Decimal borrowAmount;
 
     friend bool operator==(const DebtSummaryData &, const DebtSummaryData &) = default;
 };

@@ -34,6 +34,7 @@
 #include "routers/route_navigator.h"
 #include "util/app_lifecycle.h"
 #include "util/mo_date_utils.h"
+#include "util/money_text.h"
 #include "util/utils.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/feature_guide_overlay.h"
@@ -558,12 +559,12 @@ void MainPage::render() {
     const std::optional<UserInfo> user = c->read(UserProviders::userInfo);
     DebtSummaryData data;
     data.name = user && !user->name.isEmpty() ? user->name : QStringLiteral("老板");
-    data.totalDebt = Utils::getDouble(s.debt_amount);
+    data.totalDebt = MoneyText::centsOf(s.debt_amount);
     data.debtCount = Utils::getInt(s.debt_count);
     data.prepayCount = Utils::getInt(s.prepay_count);
     data.borrowCount = Utils::getInt(s.borrow_count);
-    data.prepayAmount = Utils::getDouble(s.prepay_amount);
-    data.borrowAmount = Utils::getDouble(s.borrow_amount);
+    data.prepayAmount = MoneyText::centsOf(s.prepay_amount);
+    data.borrowAmount = MoneyText::centsOf(s.borrow_amount);
     m_stackedCard->setData(data);
     m_tabletCard->setData(data);
     const QList<TodayEntry> today = todayEntries();

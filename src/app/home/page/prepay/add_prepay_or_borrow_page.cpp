@@ -35,6 +35,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/layer_stack.h"
 #include "widgets/line_icon.h"
@@ -44,8 +45,6 @@
 
 namespace {
 
-const QColor kPrepayTone = QColor::fromRgba(0xFF2E8B57);
-const QColor kBorrowTone = QColor::fromRgba(0xFFC27B22);
 
 QString fieldSheet(const QWidget *context, const QColor &accent, const char *type) {
     const EntityThemePalette pal = entityPalette(context);
@@ -140,7 +139,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     if (argument.isValid() && !argument.isNull() && argument.canConvert<qint64>())
         m_kind = argument.toLongLong() == 1 ? 1 : 2;
     const bool prepay = isPrepay();
-    const QColor tone = prepay ? kPrepayTone : kBorrowTone;
+    const QColor tone = KitInk::color(prepay ? KitInk::Role::settled : KitInk::Role::amber);
     const QString list = prepay ? QStringLiteral("/prepay_list") : QStringLiteral("/borrow_list");
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

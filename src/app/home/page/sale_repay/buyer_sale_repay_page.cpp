@@ -25,8 +25,8 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
+#include "util/money_text.h"
 #include "util/toast.h"
-#include "util/utils.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -37,15 +37,12 @@
 
 namespace {
 
-const QColor kDebtRed = QColor::fromRgba(0xFFC62828);
-const QColor kCashGreen = QColor::fromRgba(0xFF2E7D57);
-const QColor kPrepayOrange = QColor::fromRgba(0xFFEF6C00);
 const QString kPayMethodFirst =
     QStringLiteral("请选择还款方式，如遇多种还款方式组合时（预存款除外），仅选择一种，并在备注中说明。");
 const QString kInvalidAmount = QStringLiteral("请输入有效的还款金额");
 const Decimal kHalfCent = Decimal::fromUnits(5000);
 
-QString money(Decimal d) { return Utils::formatCurrency(d.toDouble()); }
+QString money(Decimal d) { return MoneyText::yuan(d); }
 
 // While no pay method is chosen the cash field takes no typing; a press says why.
 class ReadOnlyHint : public QObject {
@@ -115,13 +112,13 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_dateText = date.text;
     m_scaffold->addRow(QStringLiteral("还款日期"), date.tap);
 
-    m_debtText = m_scaffold->makeValueText(kDebtRed);
+    m_debtText = m_scaffold->makeValueText(KitInk::Role::debtStrong);
     m_scaffold->addRow(QStringLiteral("货品欠账"), m_debtText);
 
     m_prepayTile = new RepaySwitchTile(QStringLiteral("使用预存抵扣"), true, [this](bool on) { _onUsePrepayChanged(on); });
     m_prepayRow = m_scaffold->addRow(QString(), m_prepayTile);
 
-    auto amount = m_scaffold->makeAmountRow(QStringLiteral("还清"), kCashGreen, [this] { _fillRepayAmount(); });
+    auto amount = m_scaffold->makeAmountRow(QStringLiteral("还清"), KitInk::Role::brand, [this] { _fillRepayAmount(); });
     m_fill = amount.fill;
     m_cash = amount.edit;
     m_cash->setAccessibleName(QStringLiteral("还款金额"));
@@ -224,9 +221,9 @@ void BuyerSaleRepayPage::render() {
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
     const std::optional<BookInfo> book = c->read(BookProviders::bookInfo);
     m_dateText->setText(MoDateUtils::formatDate(m_repayDate));
-    m_debtText->setText(QStringLiteral("¥ ") + Utils::formatDouble(f.selected.toDouble()));
+    m_debtText->setText(MoneyText::spacedYuan(f.selected));
     m_scaffold->setRowShown(m_prepayRow, f.prepay > Decimal());
-    m_prepayTile->setSuffix(QStringLiteral("可抵扣 ") + money(f.prepay), kPrepayOrange);
+    m_prepayTile->setSuffix(QStringLiteral("可抵扣 ") + money(f.prepay), KitInk::Role::prepay);
     m_prepayTile->setOn(f.usePrepay);
     m_payMethods->setCurrent(s.payType);
     m_cash->setReadOnly(s.payType == 0);
@@ -239,7 +236,7 @@ void BuyerSaleRepayPage::render() {
 }
 
 void BuyerSaleRepayPage::_fillRepayAmount() {
-    setCashText(Utils::formatDouble(fullRepayCashAmount(figures()).toDouble()));
+    setCashText(MoneyText::plain(fullRepayCashAmount(figures())));
 }
 
 void BuyerSaleRepayPage::_onUsePrepayChanged(bool on) {
@@ -254,7 +251,7 @@ void BuyerSaleRepayPage::_onUsePrepayChanged(bool on) {
         if (prepayCoversDebt(f))
             setCashText(QStringLiteral("0"));
         else if (cash > rest + kHalfCent)
-            setCashText(Utils::formatDouble(rest.toDouble()));
+            setCashText(MoneyText::plain(rest));
     } else if (cash.isZero()) {
         setCashText(QString());
     }
@@ -318,7 +315,7 @@ void BuyerSaleRepayPage::_submitRepay() {
     if (f.roundOff) {
         const Decimal limit = roundOffLimit(c->read(BookProviders::bookInfo));
         if (f.selected - (cash + prepay) > limit + kHalfCent) {
-            Toast::show(QStringLiteral("抹零金额不能超过") + Utils::formatDouble(limit.toDouble()) + QStringLiteral("元"));
+            Toast::show(QStringLiteral("抹零金额不能超过") + MoneyText::plain(limit) + QStringLiteral("元"));
             return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "util/money_text.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -15,7 +16,6 @@ using KitMetrics::withAlpha;
 namespace {
 
 const QColor kTodayFill = QColor::fromRgba(0xFFFFE6A8);
-const QColor kTodayText = QColor::fromRgba(0xFF8A5B00);
 
 struct Figure {
     const DebtMoneyKind *kind;
@@ -54,7 +54,7 @@ void paintTitle(QPainter *p, const QRectF &line, const DebtBuyerItem &row, const
         path.addRoundedRect(pill, 9 * s, 9 * s);
         p->fillPath(path, kTodayFill);
         p->setFont(pillFont);
-        p->setPen(kTodayText);
+        p->setPen(KitInk::colorOn(KitInk::Role::drawn, kTodayFill));
         p->drawText(pill, Qt::AlignCenter, QStringLiteral("今日"));
     }
     LineIcon::paint(p, QRectF(line.right() - arrow, line.center().y() - arrow / 2, arrow, arrow), LineIcon::Kind::forward,
@@ -65,21 +65,21 @@ void paintTitle(QPainter *p, const QRectF &line, const DebtBuyerItem &row, const
 
 const DebtMoneyKind &DebtMoneyKind::debt() {
     static const DebtMoneyKind k{QStringLiteral("欠款"), QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFFF8A80),
-                                 QColor::fromRgba(0xFFC62828)};
+                                 KitInk::Role::debtStrong};
     return k;
 }
 const DebtMoneyKind &DebtMoneyKind::prepay() {
     static const DebtMoneyKind k{QStringLiteral("预存"), QColor::fromRgba(0xFFF57C00), QColor::fromRgba(0xFFFFB74D),
-                                 QColor::fromRgba(0xFFEF6C00)};
+                                 KitInk::Role::prepay};
     return k;
 }
 const DebtMoneyKind &DebtMoneyKind::loan() {
     static const DebtMoneyKind k{QStringLiteral("借款"), QColor::fromRgba(0xFF7289D5), QColor::fromRgba(0xFFB0BDEF),
-                                 QColor::fromRgba(0xFF1565C0)};
+                                 KitInk::Role::loan};
     return k;
 }
 
-QString DebtBuyerCard::amountText(const QString &amount) { return Utils::formatCurrency(Utils::getDouble(amount)); }
+QString DebtBuyerCard::amountText(const QString &amount) { return MoneyText::yuan(amount); }
 
 QString DebtBuyerCard::countText(const QString &count) { return QString::number(Utils::getInt(count)) + QStringLiteral("笔"); }
 
@@ -116,7 +116,7 @@ void DebtBuyerCard::paint(QPainter *p, const QRectF &box, const DebtBuyerItem &r
             p->setFont(KitMetrics::font(11 * s, 500));
             p->drawText(head, Qt::AlignLeft | Qt::AlignVCenter, figures[i].kind->label);
             p->drawText(head, Qt::AlignRight | Qt::AlignVCenter, figures[i].count);
-            p->setPen(figures[i].kind->card);
+            p->setPen(KitInk::colorOn(figures[i].kind->figure, pal.softBackground));
             KitMetrics::drawFitted(p, QRectF(head.left(), head.bottom() + 2 * s, head.width(), col.bottom() - head.bottom() - 6 * s),
                                    figures[i].amount, 16 * s, 800, Qt::AlignLeft);
         }
@@ -136,7 +136,7 @@ void DebtBuyerCard::paint(QPainter *p, const QRectF &box, const DebtBuyerItem &r
                         figures[i].kind->label);
             p->drawText(QRectF(line.right() - 48 * s, line.top(), 48 * s, line.height()), Qt::AlignRight | Qt::AlignVCenter,
                         figures[i].count);
-            p->setPen(figures[i].kind->card);
+            p->setPen(KitInk::colorOn(figures[i].kind->figure, pressed ? pal.softBackground : pal.surface));
             KitMetrics::drawFitted(p, QRectF(line.left() + 50 * s, line.top(), line.width() - 106 * s, line.height()),
                                    figures[i].amount, 15 * s, 800, Qt::AlignRight);
         }

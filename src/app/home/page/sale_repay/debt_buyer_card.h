@@ -5,16 +5,17 @@
 #include <QString>
 
 #include "data/debt_buyer_info.h"
+#include "widgets/kit_ink.h"
 
 class QPainter;
 class QWidget;
 
-// The three kinds of money of the repay tab: label and colours.
+// The three kinds of money of the repay tab: label, accent colours and the ink of its amounts.
 struct DebtMoneyKind {
     QString label;
     QColor headerLight;
     QColor headerDark;
-    QColor card;
+    KitInk::Role figure;
 
     static const DebtMoneyKind &debt();
     static const DebtMoneyKind &prepay();

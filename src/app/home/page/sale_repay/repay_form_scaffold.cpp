@@ -225,7 +225,7 @@ RepayFormScaffold::DateRow RepayFormScaffold::makeDateRow(std::function<void()> 
     return {tap, tap->text};
 }
 
-RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fillText, QColor tone,
+RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fillText, KitInk::Role tone,
                                                               std::function<void()> onFill) {
     AmountRow out;
     out.box = new QWidget;
@@ -236,8 +236,8 @@ RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fil
         fillText,
         [tone](const QWidget *w) {
             ButtonStyle s = EntityControlStyles::secondaryOutlined(w, 28, 14);
-            s.foreground = tone;
-            s.border = tone;
+            s.foreground = KitInk::color(tone);
+            s.border = s.foreground;
             s.fontPx = 12;
             s.padding = QMargins(10, 0, 10, 0);
             return s;
@@ -245,14 +245,14 @@ RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fil
         std::move(onFill));
     out.fill->setAccessibleName(fillText);
     row->addWidget(out.fill, 0, Qt::AlignVCenter);
-    auto *yuan = new KitText(QStringLiteral("¥"), 18, 700, [tone](const QWidget *) { return tone; });
+    auto *yuan = new KitText(QStringLiteral("¥"), 18, 700, [tone](const QWidget *) { return KitInk::color(tone); });
     TextScaleScope::setBasePixelSize(yuan, 18);
     row->addWidget(yuan, 0, Qt::AlignVCenter);
     out.edit = new QLineEdit;
     out.edit->setPlaceholderText(QStringLiteral("请输入金额"));
     out.edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     out.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    out.edit->setStyleSheet(lineEditSheet(tone, 700));
+    out.edit->setStyleSheet(lineEditSheet(KitInk::color(tone), 700));
     out.edit->setMinimumHeight(36);
     TextScaleScope::setBasePixelSize(out.edit, 20);
     row->addWidget(out.edit, 1);
@@ -269,8 +269,8 @@ RepayFormScaffold::NoteRow RepayFormScaffold::makeNoteRow() {
     return out;
 }
 
-KitText *RepayFormScaffold::makeValueText(QColor color) {
-    auto *t = new KitText(QString(), 18, 700, [color](const QWidget *) { return color; });
+KitText *RepayFormScaffold::makeValueText(KitInk::Role color) {
+    auto *t = new KitText(QString(), 18, 700, [color](const QWidget *) { return KitInk::color(color); });
     t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TextScaleScope::setBasePixelSize(t, 18);
     t->setMinimumHeight(32);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_ink.h"
 
 class CappedWidthBody;
 class EntityPrimaryButton;
@@ -88,7 +89,7 @@ public:
         StyledButton *fill = nullptr;
         QLineEdit *edit = nullptr;
     };
-    AmountRow makeAmountRow(const QString &fillText, QColor tone, std::function<void()> onFill);
+    AmountRow makeAmountRow(const QString &fillText, KitInk::Role tone, std::function<void()> onFill);
     // Hint "备注信息（最多15字）", at most 15 characters, with a counter; one line growing to two.
     struct NoteRow {
         QWidget *box = nullptr;
@@ -97,7 +98,7 @@ public:
     };
     NoteRow makeNoteRow();
     // A right-aligned bold amount ("¥ 300").
-    KitText *makeValueText(QColor color);
+    KitText *makeValueText(KitInk::Role color);
 
     void setBuyerName(const QString &name);
 

@@ -31,7 +31,7 @@ void RepaySwitchTile::setLabel(const QString &label) {
     update();
 }
 
-void RepaySwitchTile::setSuffix(const QString &suffix, QColor color) {
+void RepaySwitchTile::setSuffix(const QString &suffix, KitInk::Role color) {
     m_suffix = suffix;
     m_suffixColor = color;
     update();
@@ -73,9 +73,9 @@ void RepaySwitchTile::paintEvent(QPaintEvent *) {
     if (!m_suffix.isEmpty()) {
         const qreal used = fm.horizontalAdvance(label) + 8;
         QFont small = f;
-        small.setPixelSize(std::max(10, f.pixelSize() - 2));
+        small.setPixelSize(std::max(12, f.pixelSize() - 2));
         p.setFont(small);
-        p.setPen(m_suffixColor);
+        p.setPen(KitInk::color(m_suffixColor));
         p.drawText(textBox.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(small).elidedText(m_suffix, Qt::ElideRight, std::max(0.0, textBox.width() - used)));
     }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "widgets/tap_area.h"
+#include "widgets/kit_ink.h"
 
 class StyledButton;
 
@@ -22,7 +23,7 @@ public:
 
     void setLabel(const QString &label);
     QString label() const { return m_label; }
-    void setSuffix(const QString &suffix, QColor color);
+    void setSuffix(const QString &suffix, KitInk::Role color);
     QString suffix() const { return m_suffix; }
     void setOn(bool on);
     bool isOn() const { return m_on; }
@@ -36,7 +37,7 @@ protected:
 private:
     QString m_label;
     QString m_suffix;
-    QColor m_suffixColor;
+    KitInk::Role m_suffixColor = KitInk::Role::prepay;
     bool m_pill;
     bool m_on = false;
     std::function<void(bool)> m_onToggle;

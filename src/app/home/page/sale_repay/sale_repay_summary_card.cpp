@@ -6,7 +6,9 @@
 
 #include "home/page/sale_repay/debt_buyer_card.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 using KitMetrics::withAlpha;
 
@@ -92,7 +94,10 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
         const QRectF tile(area.left() + i * (tileW + gap), area.top(), tileW, area.height());
         QPainterPath tp;
         tp.addRoundedRect(tile, 12, 12);
-        p.fillPath(tp, dark ? QColor(255, 255, 255, 26) : QColor(255, 255, 255, 235));
+        const QColor tileFill = dark ? QColor(255, 255, 255, 26) : QColor(255, 255, 255, 235);
+        p.fillPath(tp, tileFill);
+        // The tile over the gradient's lighter end: figures on it are read against that.
+        const QColor tileGround = KitColors::over(tileFill, dark ? QColor::fromRgba(0xFF1E4D3A) : QColor::fromRgba(0xFF4CA37A));
         const Tile &t = tiles[i];
         const QColor color = dark ? t.kind->headerDark : t.kind->headerLight;
         const qreal inset = 10 * s;
@@ -102,9 +107,9 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
         p.setPen(dark ? QColor(255, 255, 255, 220) : QColor::fromRgba(0xFF37474F));
         p.drawText(head, Qt::AlignLeft | Qt::AlignVCenter, t.kind->label);
         p.setFont(KitMetrics::font(11 * s, 500));
-        p.setPen(dark ? QColor(255, 255, 255, 160) : QColor::fromRgba(0xFF78909C));
+        p.setPen(dark ? QColor(255, 255, 255, 190) : KitInk::colorOn(KitInk::Role::muted, tileGround));
         p.drawText(head, Qt::AlignRight | Qt::AlignVCenter, t.count);
-        p.setPen(color);
+        p.setPen(KitInk::colorOn(t.kind->figure, tileGround));
         KitMetrics::drawFitted(&p, QRectF(tile.left() + inset, head.bottom() + 4 * s, tile.width() - 2 * inset,
                                          tile.bottom() - head.bottom() - inset - 2 * s),
                                t.amount, 20 * s, 800, Qt::AlignLeft);

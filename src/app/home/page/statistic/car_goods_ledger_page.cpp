@@ -28,8 +28,8 @@
 #include "settings/settings_inline_field.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
+#include "util/money_text.h"
 #include "util/toast.h"
-#include "util/utils.h"
 #include "widgets/app_list_view.h"
 #include "widgets/form_keys.h"
 #include "widgets/overlay_host.h"
@@ -376,7 +376,7 @@ QString CarGoodsLedgerPage::currency(const QString &amount) {
     return currency(Decimal::parse(amount).value_or(Decimal()));
 }
 
-QString CarGoodsLedgerPage::currency(const Decimal &amount) { return u"¥" + amount.toString(); }
+QString CarGoodsLedgerPage::currency(const Decimal &amount) { return MoneyText::yuan(amount); }
 
 Decimal CarGoodsLedgerPage::unpaidOf(const CarGoodsLedgerRecord &r) {
     const Decimal left = Decimal::parse(r.total).value_or(Decimal()) - Decimal::parse(r.paidAmount).value_or(Decimal());

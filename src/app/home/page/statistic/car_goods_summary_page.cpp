@@ -12,6 +12,7 @@
 #include "common/decimal.h"
 #include "home/page/statistic/car_goods_header_card.h"
 #include "home/page/statistic/statistic_adaptive_layout.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
@@ -55,7 +56,7 @@ QList<CarGoodsSummaryPage::Row> CarGoodsSummaryPage::buildRows(const QList<CarGo
     QList<Row> rows{{QStringLiteral("总件数"), pieces.toString(), QStringLiteral("件")},
                     {QStringLiteral("总重量"), weight.toString(), QStringLiteral("斤")}};
     for (const auto &[name, total] : charges)
-        rows << Row{name, total.toString(), QStringLiteral("元")};
+        rows << Row{name, MoneyText::plain(total), QStringLiteral("元")};
     return rows;
 }
 

@@ -14,7 +14,7 @@
 #include "home/page/statistic/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_status_views.h"
 #include "state/state_container.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/line_icon.h"
@@ -30,7 +30,7 @@ const QColor kBlue = QColor::fromRgba(0xFF2F6C8F);
 const QColor kAmberBrown = QColor::fromRgba(0xFFC27B22);
 
 // An amount text as currency: a text that is no number counts 0.
-QString money(const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); }
+QString money(const QString &text) { return MoneyText::yuan(text); }
 
 LineIcon::Kind iconFor(const QString &label) {
     return label == QStringLiteral("货品") ? LineIcon::Kind::box : LineIcon::Kind::person;

@@ -3,6 +3,7 @@
 #include "data/repay_provider.h"
 #include "data/sale_item.h"
 #include "routers/route_navigator.h"
+#include "util/money_text.h"
 
 using namespace money_report;
 
@@ -65,7 +66,7 @@ RepayListPage::BuyerSummary RepayListPage::resolveSummary(const RepayInfo &info)
 }
 
 QList<MoneyRecordListPage::SummaryChip> RepayListPage::summaryChips(const BuyerSummary &s) {
-    const auto money = [](Decimal d) { return currency(d.toString()); };
+    const auto money = [](Decimal d) { return MoneyText::yuan(d); };
     return {{QStringLiteral("笔数"), s.count, std::nullopt, 104},
             {QStringLiteral("还货款总额"), money(s.total), kGreen, 132},
             {QStringLiteral("现金"), money(s.cash), std::nullopt, 116},

@@ -19,8 +19,8 @@
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "util/money_text.h"
 #include "util/string_extension.h"
-#include "util/utils.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -42,8 +42,8 @@ SaleGoodsNotifier &holder() { return StateContainer::required().notifier(SaleGoo
 
 QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货统计"), QStringLiteral("买货统计")); }
 
-QString money(const Decimal &d) { return Utils::formatCurrency(d.toDouble()); }
-QString figure(const Decimal &d) { return Utils::formatDouble(d.toDouble()); }
+QString money(const Decimal &d) { return MoneyText::yuan(d); }
+QString figure(const Decimal &d) { return MoneyText::plain(d); }
 
 }  // namespace
 

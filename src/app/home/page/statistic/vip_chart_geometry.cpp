@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "net/json_utils.h"
+#include "util/money_text.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -17,15 +18,8 @@ QColor VipReportLook::alpha(QColor c, int a) {
 QColor VipReportLook::mix(const QColor &a, const QColor &b, double t) { return KitColors::mix(a, b, t); }
 
 QString vipCompactAmount(double x) {
-    if (!std::isfinite(x))
-        x = 0;
-    if (x >= 100000000)
-        return QString::number(x / 100000000, 'f', x < 1000000000 ? 1 : 0) + u"亿";
-    if (x >= 10000)
-        return QString::number(x / 10000, 'f', x < 100000 ? 1 : 0) + u"万";
-    if (x == std::floor(x))
-        return QString::number(x, 'f', 0);
-    return QString::number(x, 'f', 1);
+    const Decimal d = Decimal::fromDouble(x);
+    return MoneyText::compact(d.isValid() ? d : Decimal());
 }
 
 namespace VipChartGeometry {

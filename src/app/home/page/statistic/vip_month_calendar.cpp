@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "common/clock.h"
-#include "util/utils.h"
+#include "util/money_text.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_text.h"
@@ -27,7 +27,7 @@ namespace {
 QFont lookFont(double px, int weight) { return VipPaint::font(px, weight); }
 double lineOf(double px, int weight) { return VipPaint::lineHeight(px, weight); }
 
-QString money(const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); }
+QString money(const QString &text) { return MoneyText::yuan(text); }
 
 const QStringList &weekdays() {
     static const QStringList names{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
@@ -147,9 +147,9 @@ QStringList VipCalendarBody::dayLines(int day) const {
     QStringList lines;
     if (const VipCalendarDay *d = entry(day)) {
         if (d->hasDebt())
-            lines << vipCompactAmount(Utils::getDouble(d->debt_amount));
+            lines << MoneyText::compact(MoneyText::centsOf(d->debt_amount));
         if (d->hasRepay())
-            lines << vipCompactAmount(Utils::getDouble(d->repay_amount));
+            lines << MoneyText::compact(MoneyText::centsOf(d->repay_amount));
     }
     return lines;
 }

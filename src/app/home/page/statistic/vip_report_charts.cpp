@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "home/page/statistic/vip_chart_geometry.h"
+#include "util/money_text.h"
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/focus_ring.h"
@@ -159,7 +160,7 @@ void VipMetricGrid::setSummary(const VipReportSummary &summary, bool isBuyer) {
 }
 
 QList<VipMetricGrid::Tile> VipMetricGrid::tiles() const {
-    const auto money = [](const QString &text) { return Utils::formatCurrency(Utils::getDouble(text)); };
+    const auto money = [](const QString &text) { return MoneyText::yuan(text); };
     return {
         {m_buyer ? QStringLiteral("本期买货") : QStringLiteral("本期卖货"), money(m_summary.sale_amount),
          m_summary.sale_count + QStringLiteral(" 笔")},
@@ -509,7 +510,8 @@ QList<VipRankBars::Row> VipRankBars::rows() const {
     const double max = geo::rankMax(values);
     QList<Row> out;
     for (int i = 0; i < m_items.size(); ++i)
-        out << Row{i + 1, m_items[i].name, m_prefix + vipCompactAmount(values[i]), geo::rankFraction(values[i], max),
+        out << Row{i + 1, m_items[i].name, m_prefix + MoneyText::compact(MoneyText::centsOf(m_items[i].value)),
+                   geo::rankFraction(values[i], max),
                    geo::rankIsTop(i + 1)};
     return out;
 }
@@ -567,8 +569,8 @@ void VipDonutChart::setSlices(const QList<VipStructureSlice> &slices) {
     update();
 }
 
-double VipDonutChart::total() const {
-    double t = 0;
+Decimal VipDonutChart::total() const {
+    Decimal t;
     for (const VipStructureSlice &s : m_slices)
         t += s.value;
     return t;
@@ -599,7 +601,7 @@ void VipDonutChart::paintEvent(QPaintEvent *) {
     p.drawEllipse(circle);
     QList<double> values;
     for (const VipStructureSlice &slice : m_slices)
-        values << slice.value;
+        values << slice.value.toDouble();
     const QList<geo::DonutArc> arcs = geo::donutArcs(values);
     for (int i = 0; i < arcs.size(); ++i) {
         if (arcs[i].sweepDegrees <= 0)
@@ -612,7 +614,7 @@ void VipDonutChart::paintEvent(QPaintEvent *) {
     const double textTop = square.center().y() - (sumH + totalH) / 2;
     text(&p, QRectF(square.left(), textTop, kDonutSide, sumH), QStringLiteral("合计"), 11 * s, 400, kMuted,
              Qt::AlignCenter);
-    text(&p, QRectF(square.left() + 18, textTop + sumH, kDonutSide - 36, totalH), vipCompactAmount(total()), 13 * s,
+    text(&p, QRectF(square.left() + 18, textTop + sumH, kDonutSide - 36, totalH), MoneyText::compact(total()), 13 * s,
              700, kBright, Qt::AlignCenter);
 
     const double left = kDonutSide + 12;
@@ -620,7 +622,7 @@ void VipDonutChart::paintEvent(QPaintEvent *) {
     double y = (height() - m_slices.size() * (rowH + 8) + 8) / 2;
     for (const VipStructureSlice &slice : m_slices) {
         legendSquare(&p, QPointF(left, y + (rowH - 8) / 2), slice.color);
-        const QString value = Utils::formatCurrency(slice.value);
+        const QString value = MoneyText::yuan(slice.value);
         const double vw = QFontMetricsF(lookFont(12 * s, 600)).horizontalAdvance(value) + 1;
         text(&p, QRectF(width() - vw, y, vw, rowH), value, 12 * s, 600, kBright, Qt::AlignRight | Qt::AlignVCenter);
         text(&p, QRectF(left + 16, y, std::max(0.0, width() - left - 16 - vw - 6), rowH), slice.label, 12 * s, 400,

@@ -165,7 +165,7 @@ class VipDonutChart : public VipPaintedChart {
 public:
     explicit VipDonutChart(const QList<VipStructureSlice> &slices, QWidget *parent = nullptr);
     void setSlices(const QList<VipStructureSlice> &slices);
-    double total() const;
+    Decimal total() const;
     int heightForWidth(int width) const override;
 
     static constexpr int kDonutSide = 120;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+
+// The colours pages write figures, links and secondary text in, by what they mean, and the
+// grounds they sit on. One rule gives every such colour in both themes: the role's own colour
+// (the light one, or the dark theme's own where it has one) when it reads at the role's ratio on
+// its ground, else the nearest tint of the same hue that does (KitColors::readableOn). A page
+// that writes a figure through a role cannot come out unreadable in either theme.
+namespace KitInk {
+
+enum class Role {
+    muted,        // secondary text: dates, labels, meta, list ends, field hints
+    debt,         // owing amounts in tables, headers and detail rows
+    debtStrong,   // the debt of a card, selected sums, loan repayments' accent
+    owing,        // owing amounts of truck-load cards and documents, destructive actions
+    paid,         // received and repaid amounts
+    settled,      // settled states, repaid amounts of list cards
+    loan,         // 借款: loan amounts and counts, wherever they show
+    prepay,       // 预存: prepaid balances, 可用, 可抵扣, prepayment draws
+    remaining,    // 剩余: what is left of a prepayment or loan; info accents
+    drawn,        // 已取: what was drawn; filter accents
+    amber,        // the loan and draw forms' tone, operation types
+    goods,        // goods accents
+    brand,        // links and text buttons (导出 Excel, 全选)
+    count,        // the number of roles
+};
+
+enum class Ground {
+    page,    // the window's background
+    card,    // cards, dialogs, sheets, table rows
+    soft,    // fields, soft rows, table stripes
+    header,  // table headers and header bands
+    count,
+};
+
+// The role's colour for the light theme and, where it has one, for the dark theme (else the light
+// one); what the rule starts from.
+QColor base(Role role, bool dark);
+// What the role must reach on its ground: 4.5:1, as body text.
+double minRatio(Role role);
+// The ground's colour in the current theme.
+QColor ground(Ground g);
+// The role on a ground of the current theme.
+QColor color(Role role, Ground on = Ground::card);
+// The role on any opaque colour (a tinted row, a marked cell).
+QColor colorOn(Role role, const QColor &ground);
+// The rule itself, for a colour that comes with its data (a table cell's): `ink` on the opaque
+// `ground`, lifted to 4.5:1 when it falls short.
+QColor readable(const QColor &ink, const QColor &ground);
+
+QList<Role> allRoles();
+QList<Ground> allGrounds();
+const char *name(Role role);
+const char *name(Ground g);
+
+}  // namespace KitInk
