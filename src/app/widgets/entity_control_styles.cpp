@@ -10,6 +10,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/focus_ring.h"
@@ -50,7 +51,8 @@ ButtonStyle EntityControlStyles::secondaryOutlined(const QWidget *context, std::
     const bool compact = isCompactWidth(context);
     ButtonStyle s;
     s.background = Qt::transparent;
-    s.foreground = QColor::fromRgba(kPrimary);
+    // Its label sits on whatever card holds it: the brand's readable tint (lighter in dark).
+    s.foreground = KitInk::color(KitInk::Role::brand, KitInk::Ground::soft);
     s.disabledBackground = QColor(Qt::transparent);
     s.disabledForeground = withAlpha(entityPalette(context).mutedText, 0.6);
     s.border = withAlpha(QColor::fromRgba(kPrimary), 0.9);
@@ -85,16 +87,16 @@ static ButtonStyle textButton(QColor fg, qreal px, int weight) {
     return s;
 }
 
-ButtonStyle EntityControlStyles::destructiveText() { return textButton(QColor::fromRgba(kDestructive), 14, 600); }
+ButtonStyle EntityControlStyles::destructiveText() { return textButton(KitInk::color(KitInk::Role::debt), 14, 600); }
 
-ButtonStyle EntityControlStyles::dialogConfirm() { return textButton(QColor::fromRgba(kPrimary), 15, 700); }
+ButtonStyle EntityControlStyles::dialogConfirm() { return textButton(KitInk::color(KitInk::Role::brand), 15, 700); }
 
 ButtonStyle EntityControlStyles::dialogCancel(const QWidget *context) {
     return textButton(entityPalette(context).mutedText, 15, 600);
 }
 
 ButtonStyle EntityControlStyles::sheetTextButton() {
-    ButtonStyle s = textButton(QColor::fromRgba(kPrimary), 15, 600);
+    ButtonStyle s = textButton(KitInk::color(KitInk::Role::brand), 15, 600);
     s.minWidth = -1;
     s.minHeight = 40;
     return s;
@@ -110,9 +112,9 @@ ButtonStyle EntityControlStyles::iconCompact(int size) {
 
 ButtonStyle EntityControlStyles::semanticOutlined(const QWidget *context, const QColor &color) {
     ButtonStyle s;
-    s.foreground = color;
-    s.disabledForeground = withAlpha(color, 0.38);
     s.background = entityPalette(context).surface;
+    s.foreground = KitInk::readable(color, s.background);
+    s.disabledForeground = withAlpha(color, 0.38);
     s.disabledBackground = s.background;
     s.border = withAlpha(color, 0.45);
     s.padding = QMargins(10, 8, 10, 8);

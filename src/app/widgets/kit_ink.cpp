@@ -72,6 +72,11 @@ QColor readable(const QColor &ink, const QColor &ground) {
     return c;
 }
 
+QColor fillUnder(const QColor &hue, const QColor &text, double ratio) {
+    // The same search from the other side: the fill moves away from the text's lightness.
+    return KitColors::readableOn(hue, text, ratio);
+}
+
 QColor colorOn(Role role, const QColor &ground) { return readable(base(role, KitTheme::current().dark), ground); }
 
 QColor color(Role role, Ground on) { return colorOn(role, ground(on)); }

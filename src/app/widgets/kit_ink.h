@@ -46,6 +46,9 @@ QColor ground(Ground g);
 QColor color(Role role, Ground on = Ground::card);
 // The role on any opaque colour (a tinted row, a marked cell).
 QColor colorOn(Role role, const QColor &ground);
+// A fill of `hue` that carries `text` at `ratio` (4.5:1; 3:1 for bold text from 18.7 px): the hue
+// itself when it does, else its nearest shade that does. Buttons and badges keep their hue.
+QColor fillUnder(const QColor &hue, const QColor &text = Qt::white, double ratio = 4.5);
 // The rule itself, for a colour that comes with its data (a table cell's): `ink` on the opaque
 // `ground`, lifted to 4.5:1 when it falls short.
 QColor readable(const QColor &ink, const QColor &ground);

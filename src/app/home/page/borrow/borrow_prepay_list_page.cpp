@@ -29,8 +29,10 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
@@ -42,28 +44,26 @@ using KitMetrics::withAlpha;
 
 namespace {
 
-const QColor kBlueRemain = QColor::fromRgba(0xFF2F6C8F);
-const QColor kAmber = QColor::fromRgba(0xFF8A5B00);
-const QColor kGreen = QColor::fromRgba(0xFF2E8B57);
-const QColor kOrange = QColor::fromRgba(0xFFC27B22);
-const QColor kDeepGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kDeleteRed = QColor::fromRgba(0xFFC75146);
 
 QString money(Decimal d) { return MoneyText::yuan(d); }
 
-// The labels and colours of the three amounts: A, D, R.
+// The labels and inks of the three amounts: A, D, R.
 struct AmountLook {
     QString label;
-    QColor color;
+    KitInk::Role ink;
     bool bold;
 };
 QList<AmountLook> amountLooks(bool prepay) {
     if (prepay)
-        return {{QStringLiteral("预存"), kDeepGreen, true}, {QStringLiteral("已取"), kAmber, false},
-                {QStringLiteral("剩余"), kBlueRemain, true}};
-    return {{QStringLiteral("借款"), kOrange, true}, {QStringLiteral("已还"), kDeepGreen, false},
-            {QStringLiteral("剩余"), kBlueRemain, true}};
+        return {{QStringLiteral("预存"), KitInk::Role::paid, true}, {QStringLiteral("已取"), KitInk::Role::drawn, false},
+                {QStringLiteral("剩余"), KitInk::Role::remaining, true}};
+    return {{QStringLiteral("借款"), KitInk::Role::loan, true}, {QStringLiteral("已还"), KitInk::Role::paid, false},
+            {QStringLiteral("剩余"), KitInk::Role::remaining, true}};
 }
+
+// The total of the list: prepayments in their green, loans in the loans' blue.
+KitInk::Role totalInk(bool prepay) { return prepay ? KitInk::Role::settled : KitInk::Role::loan; }
 
 // One metric of the side panel: a bordered box, the label at the left, the value at the right.
 class MetricChip : public QWidget {
@@ -138,8 +138,8 @@ QString BorrowPrepayListPage::statusText(bool prepay, bool closed) {
 
 QColor BorrowPrepayListPage::statusColor(bool prepay, bool closed) {
     if (prepay)
-        return closed ? kAmber : kGreen;
-    return closed ? kGreen : kOrange;
+        return KitInk::color(closed ? KitInk::Role::drawn : KitInk::Role::settled);
+    return KitInk::color(closed ? KitInk::Role::settled : KitInk::Role::amber);
 }
 
 BorrowPrepayListPage::BorrowPrepayListPage(bool prepay, Source source, const QVariant &argument, QWidget *parent)
@@ -282,9 +282,9 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
                         cell(r.name, {}, 700),
                         cell(r.dateText),
                         cell(statusText(prepay, r.closed), statusColor(prepay, r.closed), 600),
-                        cell(money(r.amount), looks[0].color, weightOf(looks[0].bold)),
-                        cell(money(r.settled), looks[1].color, weightOf(looks[1].bold)),
-                        cell(money(r.remain), looks[2].color, weightOf(looks[2].bold)),
+                        cell(money(r.amount), KitInk::color(looks[0].ink), weightOf(looks[0].bold)),
+                        cell(money(r.settled), KitInk::color(looks[1].ink), weightOf(looks[1].bold)),
+                        cell(money(r.remain), KitInk::color(looks[2].ink), weightOf(looks[2].bold)),
                         cell(r.operatorName),
                         cell(r.note.isEmpty() ? QStringLiteral("-") : r.note)};
             };
@@ -354,14 +354,15 @@ QWidget *BorrowPrepayListPage::buildSidePanel() {
     const bool prepay = m_prepay;
     auto *count = new MetricChip([](const QWidget *w) { return entityPalette(w).softBackground; },
                                  [](const QWidget *w) { return entityPalette(w).strongText; }, !prepay);
-    auto *total = new MetricChip(
-        [prepay](const QWidget *w) {
-            const bool dark = entityIsDark(w);
-            if (prepay)
-                return QColor::fromRgba(dark ? 0xFF1F3327 : 0xFFEAF7EE);
-            return QColor::fromRgba(dark ? 0xFF3A2E1D : 0xFFFFF6E8);
-        },
-        [prepay](const QWidget *) { return prepay ? kGreen : kOrange; }, !prepay);
+    const auto totalFill = [prepay](const QWidget *w) {
+        const bool dark = entityIsDark(w);
+        if (prepay)
+            return QColor::fromRgba(dark ? 0xFF1F3327 : 0xFFEAF7EE);
+        return QColor::fromRgba(dark ? 0xFF1F2A3A : 0xFFEEF3FB);
+    };
+    auto *total = new MetricChip(totalFill, [prepay, totalFill](const QWidget *w) {
+        return KitInk::colorOn(totalInk(prepay), totalFill(w));
+    }, !prepay);
     count->label->setText(prepay ? QStringLiteral("未取完") : QStringLiteral("未结清"));
     total->label->setText(prepay ? QStringLiteral("预存总额") : QStringLiteral("借款总额"));
     chips->addWidget(count, 1);
@@ -400,7 +401,7 @@ QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
     auto *countLabel = new KitText(prepay ? QStringLiteral("未取完") : QStringLiteral("未结清"), 13, 400, muted);
     auto *countValue = new KitText(QString(), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     auto *totalLabel = new KitText(prepay ? QStringLiteral("预存总额") : QStringLiteral("借款总额"), 13, 400, muted);
-    auto *totalValue = new KitText(QString(), 16, 700, [prepay](const QWidget *) { return prepay ? kGreen : kOrange; });
+    auto *totalValue = new KitText(QString(), 16, 700, [prepay](const QWidget *) { return KitInk::color(totalInk(prepay)); });
     for (KitText *v : {countValue, totalValue})
         v->setScaleDown(true);
     t->addWidget(countLabel);
@@ -576,9 +577,10 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
     const QRectF badge(x + nameW + 6, y + 10 * s - 8 * s, badgeW, 16 * s);
     QPainterPath bp;
     bp.addRoundedRect(badge, 8 * s, 8 * s);
-    p->fillPath(bp, withAlpha(statusCol, 0.12));
+    const QColor badgeFill = withAlpha(statusCol, 0.12);
+    p->fillPath(bp, badgeFill);
     p->setFont(badgeFont);
-    p->setPen(statusCol);
+    p->setPen(KitInk::readable(statusCol, KitColors::over(badgeFill, pressed ? pal.softBackground : pal.surface)));
     p->drawText(badge, Qt::AlignCenter, status);
     p->setFont(dateFont);
     p->setPen(pal.mutedText);
@@ -613,10 +615,11 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
         if (i > 0)
             p->fillRect(QRectF(chip.left(), chip.top() + 6 * s, 1, chip.height() - 12 * s), withAlpha(pal.outline, 0.55));
         const QRectF text = chip.adjusted(i > 0 ? 8 : 0, 3 * s, 0, -3 * s);
+        const QColor ink = KitInk::colorOn(looks[i].ink, pressed ? pal.softBackground : pal.surface);
         p->setFont(KitMetrics::font(10 * s, 600));
-        p->setPen(withAlpha(looks[i].color, 0.78));
+        p->setPen(ink);
         p->drawText(QRectF(text.left(), text.top(), text.width(), 14 * s), Qt::AlignLeft | Qt::AlignVCenter, looks[i].label);
-        p->setPen(looks[i].color);
+        p->setPen(ink);
         KitMetrics::drawFitted(p, QRectF(text.left(), text.top() + 14 * s, text.width(), text.height() - 14 * s),
                                money(values[i]), 15 * s, 800, Qt::AlignLeft);
     }

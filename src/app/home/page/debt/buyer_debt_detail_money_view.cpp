@@ -27,6 +27,7 @@
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/statistic_spreadsheet_list.h"
@@ -34,10 +35,10 @@
 
 namespace {
 
-const QColor kDrawn = QColor::fromRgba(0xFF8A5B00);
-const QColor kRemain = QColor::fromRgba(0xFF2F6C8F);
-const QColor kRepaid = QColor::fromRgba(0xFF2E7D32);
-const QColor kSettledLoan = QColor::fromRgba(0xFF2E8B57);
+const QColor kDrawn = KitInk::base(KitInk::Role::drawn, false);
+const QColor kRemain = KitInk::base(KitInk::Role::remaining, false);
+const QColor kRepaid = KitInk::base(KitInk::Role::paid, false);
+const QColor kSettledLoan = KitInk::base(KitInk::Role::settled, false);
 constexpr qreal kPad = 10;
 constexpr qreal kGap = 8;
 
@@ -74,7 +75,7 @@ BuyerDebtMoneyTabView::Page pageFrom(const Info &info, bool prepay) {
 
 ButtonStyle actionStyle(const QWidget *w, const QColor &accent, int height) {
     ButtonStyle s = EntityControlStyles::primaryElevated(w, height, 10);
-    s.background = accent;
+    s.background = KitInk::fillUnder(accent);
     s.foreground = Qt::white;
     s.padding = QMargins(16, 0, 16, 0);
     return s;
@@ -103,7 +104,6 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
     setObjectName(prepay ? QStringLiteral("BuyerDebtDetailPrepayView") : QStringLiteral("BuyerDebtDetailBorrowView"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    QColor accentColor = accent();
     const auto mutedFn = [](const QWidget *w) { return entityPalette(w).mutedText; };
 
     // Phone: the cards and the bar.
@@ -148,7 +148,7 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
     sr->setContentsMargins(16, 4, 16, 4);
     sr->setSpacing(10);
     sr->addWidget(new KitText(prepay ? QStringLiteral("预存记录") : QStringLiteral("借款记录"), 15, 800,
-                              [accentColor](const QWidget *) { return accentColor; }, summaryRow));
+                              [this](const QWidget *) { return accent(); }, summaryRow));
     m_summary = new KitText(QString(), 13, 400, mutedFn, summaryRow);
     m_summary->setObjectName(QStringLiteral("moneyTabletSummary"));
     sr->addWidget(m_summary, 1);
@@ -197,10 +197,7 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
 BuyerDebtMoneyTabView::~BuyerDebtMoneyTabView() = default;
 
 QColor BuyerDebtMoneyTabView::accent() const {
-    const bool dark = entityIsDark(this);
-    if (m_kind == Kind::prepay)
-        return QColor::fromRgba(dark ? 0xFFFFB74D : 0xFFF57C00);
-    return QColor::fromRgba(dark ? 0xFFB0BDEF : 0xFF7289D5);
+    return KitInk::color(m_kind == Kind::prepay ? KitInk::Role::prepay : KitInk::Role::loan);
 }
 
 int BuyerDebtMoneyTabView::countOf(const QString &totalCount, int loaded) {

@@ -68,6 +68,7 @@ private:
     PagedListBinding *makeBinding(bool tablet);
     void sync();
     void relayout();
+    // The kind's colour: 预存 or 借款, as its figures are written on a card.
     QColor accent() const;
     void paintCard(QPainter *p, const QRect &rect, int item, bool pressed) const;
     int cardHeight(int item) const;

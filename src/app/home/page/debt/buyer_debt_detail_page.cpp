@@ -36,6 +36,7 @@
 #include "util/utils.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
@@ -47,14 +48,14 @@ namespace {
 struct Total {
     QString label;
     QString amount;
-    unsigned light, dark;
+    KitInk::Role ink;
 };
 
 QList<Total> totalsAbove0(const BuyerDebtDetail &d) {
     QList<Total> out;
-    const QList<Total> all{{QStringLiteral("欠账"), d.debt_amount, 0xFFF44336, 0xFFFF8A80},
-                           {QStringLiteral("预存"), d.prepay_amount, 0xFFF57C00, 0xFFFFB74D},
-                           {QStringLiteral("借款"), d.borrow_amount, 0xFF7289D5, 0xFFB0BDEF}};
+    const QList<Total> all{{QStringLiteral("欠账"), d.debt_amount, KitInk::Role::owing},
+                           {QStringLiteral("预存"), d.prepay_amount, KitInk::Role::prepay},
+                           {QStringLiteral("借款"), d.borrow_amount, KitInk::Role::loan}};
     for (const Total &t : all)
         if (Utils::getDouble(t.amount) > 0)
             out << t;
@@ -129,7 +130,6 @@ protected:
         const qreal right = m_phone->isVisible() ? m_phone->geometry().left() - 8 : width() - m.right();
         const QRectF area(m.left(), m.top(), right - m.left(), height() - m.top() - m.bottom());
         const qreal w = (area.width() - 4 * (m_totals.size() - 1)) / m_totals.size();
-        const bool dark = entityIsDark(this);
         for (int i = 0; i < m_totals.size(); ++i) {
             const Total &t = m_totals[i];
             const QRectF cell(area.left() + i * (w + 4), area.top(), w, area.height());
@@ -145,18 +145,18 @@ protected:
                 p.setPen(pal.mutedText);
                 p.setFont(lf);
                 p.drawText(QRectF(left, cell.top(), lw, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, t.label);
-                p.setPen(QColor::fromRgba(dark ? t.dark : t.light));
+                p.setPen(KitInk::colorOn(t.ink, pal.surface));
                 KitMetrics::drawFitted(&p, QRectF(left + lw, cell.top(), vw, cell.height()), value, valuePx, 800, Qt::AlignLeft);
                 continue;
             }
-            const qreal labelPx = 10 * s;
+            const qreal labelPx = 12 * s;
             const qreal valuePx = 18 * s;
             const qreal lh = labelPx * 1.35, vh = valuePx * 1.25;
             const qreal top = cell.top() + (cell.height() - lh - vh) / 2;
             p.setPen(pal.mutedText);
             p.setFont(KitMetrics::font(labelPx));
             p.drawText(QRectF(cell.left(), top, cell.width(), lh), Qt::AlignCenter, t.label);
-            p.setPen(QColor::fromRgba(dark ? t.dark : t.light));
+            p.setPen(KitInk::colorOn(t.ink, pal.surface));
             KitMetrics::drawFitted(&p, QRectF(cell.left(), top + lh, cell.width(), vh), StringExtension::toCurrency(t.amount),
                                    valuePx, 800, Qt::AlignHCenter);
         }

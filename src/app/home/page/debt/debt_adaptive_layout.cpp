@@ -9,8 +9,10 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "state/state_container.h"
+#include "util/money_text.h"
 #include "util/string_extension.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -77,7 +79,8 @@ void DebtAmountMetricCell::paint(QPainter *p, const QRectF &box, const QWidget *
     const QRectF lr(inner.left(), top, inner.width(), lh);
     p->drawText(lr, int(align | Qt::AlignVCenter),
                 QFontMetricsF(lf).elidedText(label, Qt::ElideRight, lr.width()));
-    p->setPen(color);
+    // Read against the card's soft fill, the harder of its two grounds (pressed or not) in both themes.
+    p->setPen(KitInk::readable(color, pal.softBackground));
     KitMetrics::drawFitted(p, QRectF(inner.left(), top + lh, inner.width(), vh), value, valuePx * scale, 800, align);
     p->restore();
 }
@@ -109,16 +112,8 @@ QList<DebtAmountMetricCell> DebtEntryAmountMetricsRow::cells(const SaleItem &sal
         user = c->read(UserProviders::userInfo);
     const SaleRoleLabels labels(user);
     const EntityThemePalette pal = entityPalette(context);
-    // The deep red and green read at about 3:1 on a dark card: there they are lifted as far as
-    // they must go to read on the card, pressed (the soft fill) or not.
-    const bool dark = entityIsDark(context);
-    const auto readable = [&](QRgb rgba) {
-        const QColor c = QColor::fromRgba(rgba);
-        return dark ? KitColors::readableOn(c, pal.softBackground) : c;
-    };
-    return {{QStringLiteral("欠账"), StringExtension::formatCurrency(sale.debt), readable(kDebtRed)},
-            {labels.shouldAmountLabel(), StringExtension::formatCurrency(sale.should_amount), pal.strongText},
-            {labels.realAmountLabel(),
-             sale.real_amount.isEmpty() ? QStringLiteral("¥0") : StringExtension::formatCurrency(sale.real_amount),
-             readable(kPaidGreen)}};
+    // The cell lifts them where they would not read (on a dark card).
+    return {{QStringLiteral("欠账"), MoneyText::yuan(sale.debt), KitInk::base(KitInk::Role::debtStrong, false)},
+            {labels.shouldAmountLabel(), MoneyText::yuan(sale.should_amount), pal.strongText},
+            {labels.realAmountLabel(), MoneyText::yuan(sale.real_amount), KitInk::base(KitInk::Role::paid, false)}};
 }

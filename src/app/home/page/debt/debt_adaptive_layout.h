@@ -74,14 +74,12 @@ struct DebtAmountMetricCell {
 // Three equal cells with thin dividers between them, each cell painted by DebtAmountMetricCell.
 namespace DebtMetricsRow {
 void paint(QPainter *p, const QRectF &box, const QList<DebtAmountMetricCell> &cells, const QWidget *context,
-           double scale, qreal labelPx = 11, qreal valuePx = 15);
+           double scale, qreal labelPx = 12, qreal valuePx = 15);
 }
 
 // 欠账, the should amount and the real amount of one open sale, in the signed-in account's words.
 class DebtEntryAmountMetricsRow {
 public:
-    static constexpr unsigned kDebtRed = 0xFFC62828;
-    static constexpr unsigned kPaidGreen = 0xFF2E7D32;
     static QList<DebtAmountMetricCell> cells(const SaleItem &sale, const QWidget *context);
     static qreal height(double scale) { return 40 * scale; }
 };

@@ -354,7 +354,7 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
     labels.removeAll(QString());
     SaleSaveSuccessInfo info;
     info.title = QStringLiteral("还款成功");
-    info.amount = settled.toDouble();
+    info.amount = settled;
     info.buyerName = m_buyer.name;
     info.goodsName = labels.join(QStringLiteral(" · "));
     info.count = int(sales.size());

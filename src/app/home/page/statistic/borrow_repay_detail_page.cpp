@@ -13,10 +13,10 @@ MoneyRecordDetailPage::Config BorrowRepayDetailPage::config() {
     c.compactAmount = QStringLiteral("还款");
     c.tabletDate = QStringLiteral("还款日期");
     c.tabletAmount = QStringLiteral("还款金额");
-    c.accent = kLoanRed;
+    c.accent = kSeaGreen;
     c.amountTitle = QStringLiteral("借款金额");
     c.appliedTitle = QStringLiteral("本次还款");
-    c.appliedColor = kGreen;
+    c.appliedColor = kSeaGreen;
     c.appliedCardColor = kSeaGreen;
     c.beforeTitle = QStringLiteral("还款前余额");
     c.remainTitle = QStringLiteral("剩余欠款");

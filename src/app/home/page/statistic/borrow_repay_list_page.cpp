@@ -13,9 +13,9 @@ MoneyRecordListPage::Config BorrowRepayListPage::config() {
     Config c;
     c.title = QStringLiteral("还借款记录");
     c.objectName = QStringLiteral("BorrowRepayListPage");
-    c.pageColor = kLoanRed;
+    c.pageColor = kSeaGreen;
     c.tableAmountTitle = QStringLiteral("金额");
-    c.tableAmountColor = kGreen;
+    c.tableAmountColor = kSeaGreen;
     c.cardAmountLabel = QStringLiteral("还款金额");
     c.cardAmountColor = kSeaGreen;
     c.open = [](QWidget *context, const Row &row) {

@@ -34,6 +34,7 @@
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/load_more_footer.h"
@@ -156,7 +157,7 @@ CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
         auto *label = new KitText(QString(), 12, 500, [](const QWidget *w) { return entityPalette(w).mutedText; });
         const QColor color = i == 4 ? kPaid : i == 5 ? kOwing : QColor();
         auto *value = new KitText(QString(), 15, 800, [color](const QWidget *w) {
-            return color.isValid() ? color : entityPalette(w).strongText;
+            return color.isValid() ? KitInk::readable(color, entityPalette(w).surface) : entityPalette(w).strongText;
         });
         label->setMaxLines(1);
         value->setMaxLines(1);

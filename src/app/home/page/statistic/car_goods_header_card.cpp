@@ -12,6 +12,7 @@
 #include "home/page/common/entity_surface_card.h"
 #include "util/string_extension.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
@@ -26,9 +27,9 @@ qreal lineHeight(qreal px, qreal factor = 1.45) { return std::ceil(px * factor);
 QColor toneColor(CarGoodsHeaderCard::Amount::Tone tone) {
     switch (tone) {
     case CarGoodsHeaderCard::Amount::Tone::paid:
-        return QColor::fromRgba(CarGoodsHeaderCard::kPaid);
+        return KitInk::color(KitInk::Role::paid);
     case CarGoodsHeaderCard::Amount::Tone::owing:
-        return QColor::fromRgba(CarGoodsHeaderCard::kOwing);
+        return KitInk::color(KitInk::Role::owing);
     case CarGoodsHeaderCard::Amount::Tone::primary:
         break;
     }

@@ -29,8 +29,6 @@ QString number(const QString &text);
 // selectable flag a selection mark stands at its left with a tap area of its own.
 class CarGoodsHeaderCard {
 public:
-    static constexpr QRgb kPaid = 0xFF2E7D32;
-    static constexpr QRgb kOwing = 0xFFF44336;
     static constexpr int kGap = 10;  // below each card of a list
 
     struct Metric {

@@ -36,6 +36,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -696,7 +697,7 @@ void CarGoodsLedgerPage::paintCard(QPainter *p, const QRect &rect, int item, boo
         p->setPen(pal.mutedText);
         const QString label = chips[i].label + QStringLiteral("  ");
         p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, label);
-        p->setPen(chips[i].color.value_or(pal.strongText));
+        p->setPen(KitInk::readable(chips[i].color.value_or(pal.strongText), pal.softBackground));
         QFont bold = chipFont;
         bold.setWeight(QFont::Bold);
         p->setFont(bold);

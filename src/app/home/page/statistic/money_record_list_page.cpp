@@ -16,6 +16,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
@@ -301,7 +302,8 @@ QWidget *MoneyRecordListPage::buildTabletHeader() {
     m_countValue = new KitText(QStringLiteral("0"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     auto *pageLabel = new KitText(QStringLiteral("分页"), 12, 400, muted);
     const QColor pageColor = m_config.pageColor;
-    m_pageValue = new KitText(QStringLiteral("1/1"), 16, 700, [pageColor](const QWidget *) { return pageColor; });
+    m_pageValue = new KitText(QStringLiteral("1/1"), 16, 700,
+                              [pageColor](const QWidget *w) { return KitInk::readable(pageColor, entityPalette(w).surface); });
     for (KitText *v : {m_countValue, m_pageValue})
         v->setScaleDown(true);
     m->addStretch(1);

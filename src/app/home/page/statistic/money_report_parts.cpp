@@ -15,7 +15,9 @@
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/text_scale_scope.h"
 #include "util/mo_date_utils.h"
@@ -135,7 +137,8 @@ void paintTiles(QPainter *p, const QRectF &box, const QList<Tile> &tiles, qreal 
             p->drawText(QRectF(r.left(), r.top(), r.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetricsF(lf).elidedText(t.label, Qt::ElideRight, r.width()));
             const QRectF v(r.left(), r.top() + lh + 2, r.width(), r.height() - lh - 2);
-            p->setPen(t.valueColor.value_or(pal.strongText));
+            p->setPen(KitInk::readable(t.valueColor.value_or(pal.strongText),
+                                       t.background ? KitColors::over(*t.background, pal.surface) : pal.softBackground));
             if (t.valueLines > 1) {
                 const QFont vf = valueFont(scale);
                 p->setFont(vf);
@@ -240,7 +243,7 @@ void SummaryCard::paintEvent(QPaintEvent *) {
                 p.setPen(pal.mutedText);
                 p.drawText(QRectF(x, y, lw, lh), Qt::AlignLeft | Qt::AlignVCenter, label);
                 const QRectF v(x + lw, y, fw - lw, rowH);
-                p.setPen(f.color.value_or(pal.strongText));
+                p.setPen(KitInk::readable(f.color.value_or(pal.strongText), pal.surface));
                 if (f.maxLines > 1) {
                     const QFont vf = KitMetrics::font(f.px * s, f.weight);
                     p.setFont(vf);
@@ -317,7 +320,7 @@ void SummaryBar::paintEvent(QPaintEvent *) {
         p.setPen(pal.mutedText);
         p.drawText(QRectF(x, top, fw, lh), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(lf).elidedText(f.label, Qt::ElideRight, fw));
-        p.setPen(f.color.value_or(pal.strongText));
+        p.setPen(KitInk::readable(f.color.value_or(pal.strongText), pal.surface));
         KitMetrics::drawFitted(&p, QRectF(x, top + lh + 4, fw, vh), f.value, 15 * s, 700, Qt::AlignLeft);
         x += fw + gap;
     }

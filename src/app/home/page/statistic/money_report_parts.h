@@ -19,10 +19,9 @@ class QPainter;
 // their detail pages.
 namespace money_report {
 
-inline const QColor kGreen = QColor::fromRgba(0xFF2E7D32);       // repaid amounts, headers
-inline const QColor kSeaGreen = QColor::fromRgba(0xFF2E8B57);    // repaid amounts on cards
-inline const QColor kDebtRed = QColor::fromRgba(0xFFC75146);     // owing amounts
-inline const QColor kLoanRed = QColor::fromRgba(0xFFC62828);     // loan repayments' accent
+inline const QColor kGreen = QColor::fromRgba(0xFF2E7D32);     // received amounts of a sale, headers
+inline const QColor kSeaGreen = QColor::fromRgba(0xFF2E8B57);  // repayments, sale or loan: the cards' colour
+inline const QColor kDebtRed = QColor::fromRgba(0xFFC75146);   // owing amounts
 inline const QColor kDrawOrange = QColor::fromRgba(0xFFEF6C00);  // prepayment draws' accent
 inline const QColor kBrown = QColor::fromRgba(0xFF8A5B00);
 

@@ -27,7 +27,7 @@ QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d) {
     buyer.maxLines = 2;
     Field day{QStringLiteral("日期"), orDash(date)};
     day.flex = 6;
-    Field amount{QStringLiteral("还款"), currency(d.amount), kGreen, 800};
+    Field amount{QStringLiteral("还款"), currency(d.amount), kSeaGreen, 800};
     amount.flex = 4;
     Field method{QStringLiteral("方式"), RepayItem::payMethodName(d.pay_method)};
     method.flex = 6;
@@ -45,7 +45,7 @@ QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d) {
 QList<Field> RepayDetailPage::tabletFields(const RepayDetailInfo &d) {
     QList<Field> fields{Field{QStringLiteral("买家"), orDash(d.buyer_name)},
                         Field{QStringLiteral("还款日期"), orDash(dateText(d.date))},
-                        Field{QStringLiteral("还款金额"), currency(d.amount), kGreen},
+                        Field{QStringLiteral("还款金额"), currency(d.amount), kSeaGreen},
                         Field{QStringLiteral("还款方式"), RepayItem::payMethodName(d.pay_method)},
                         Field{QStringLiteral("操作人"), orDash(d.operator_name)}};
     const QString note = d.note.trimmed();

@@ -17,7 +17,7 @@ MoneyRecordListPage::Config RepayListPage::config() {
     Config c;
     c.title = QStringLiteral("还货款记录");
     c.objectName = QStringLiteral("RepayListPage");
-    c.pageColor = kGreen;
+    c.pageColor = kSeaGreen;
     c.tableAmountTitle = QStringLiteral("还款金额");
     c.tableAmountColor = kSeaGreen;
     c.cardAmountLabel = QStringLiteral("还款金额");
@@ -68,7 +68,7 @@ RepayListPage::BuyerSummary RepayListPage::resolveSummary(const RepayInfo &info)
 QList<MoneyRecordListPage::SummaryChip> RepayListPage::summaryChips(const BuyerSummary &s) {
     const auto money = [](Decimal d) { return MoneyText::yuan(d); };
     return {{QStringLiteral("笔数"), s.count, std::nullopt, 104},
-            {QStringLiteral("还货款总额"), money(s.total), kGreen, 132},
+            {QStringLiteral("还货款总额"), money(s.total), kSeaGreen, 132},
             {QStringLiteral("现金"), money(s.cash), std::nullopt, 116},
             {QStringLiteral("微信"), money(s.wechat), std::nullopt, 116},
             {QStringLiteral("支付宝"), money(s.alipay), std::nullopt, 116},

@@ -42,7 +42,7 @@ void RepayShareDocument::setContent(RepayShareContent content, bool compact) {
     setHeading({{QStringLiteral("还款单：") + m_content.headingName, compact ? 16.0 : 18.0, 700, {}, Role::strong},
                 {QStringLiteral("分享日期：") + m_content.shareTime, 12, 400, {}, Role::muted}});
     setInfo({{QStringLiteral("摊位名称：") + orDash(m_content.stallName), 13, 500}},
-            {{{}, {QStringLiteral("还款：") + m_content.amountText, 13, 700, kGreen}},
+            {{{}, {QStringLiteral("还款：") + m_content.amountText, 13, 700, kSeaGreen}},
              {{}, {QStringLiteral("日期：") + m_content.dateText, 13, 700, {}, Role::strong}},
              {{}, {QStringLiteral("共 %1 笔").arg(m_content.sales.size()), 13, 700, {}, Role::strong}}});
     Table table;

@@ -16,6 +16,7 @@
 #include "util/string_extension.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/sale_image_button.h"
@@ -166,7 +167,7 @@ void paintBody(QPainter *p, const QRectF &area, const SaleItem &sale, SaleItemWi
         p->setPen(pal.mutedText);
         p->drawText(QRectF(cell.left(), cell.top(), cell.width(), labelH), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetricsF(lf).elidedText(cells[i].label, Qt::ElideRight, cell.width()));
-        p->setPen(cells[i].color.value_or(pal.strongText));
+        p->setPen(KitInk::readable(cells[i].color.value_or(pal.strongText), pal.softBackground));
         KitMetrics::drawFitted(p, QRectF(cell.left(), cell.top() + labelH, cell.width(), valueH), cells[i].value,
                                16 * scale(), 800, Qt::AlignLeft);
     }
