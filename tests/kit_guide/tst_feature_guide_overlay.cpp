@@ -71,11 +71,12 @@ private Q_SLOTS:
         QVERIFY(f.overlay->highlight());
         QCOMPARE(*f.overlay->highlight(), QRectF(14, 96, 392, 88));
         QCOMPARE(f.overlay->measurements(), 1);
-        // Room below: the card starts 18 under the hole, 24 from each side.
+        // Room below: the card starts 18 under the hole, as wide as its text, centred on the hole.
         const QRect card = f.overlay->card()->geometry();
         QCOMPARE(card.top(), 96 + 88 + 18);
-        QCOMPARE(card.left(), 24);
-        QCOMPARE(card.width(), 420 - 48);
+        QCOMPARE(card.width(), f.overlay->card()->naturalWidth());
+        QVERIFY(card.width() < 420 - 48);
+        QVERIFY(qAbs(card.center().x() - 210) <= 1);
         saveShot(&f.win, QStringLiteral("spotlight_below_light"));
         KitTheme::setDark(true);
         saveShot(&f.win, QStringLiteral("spotlight_below_dark"));
@@ -139,11 +140,13 @@ private Q_SLOTS:
         QFETCH(bool, below);
         QFETCH(int, cardTop);
         QCOMPARE(FeatureGuideOverlay::cardBelow(hole, height), below);
-        const QRect card = FeatureGuideOverlay::cardGeometry(hole, QSize(420, height), height, 100);
+        // A card wider than the window less its margins takes that width.
+        const QRect card = FeatureGuideOverlay::cardGeometry(hole, QSize(420, height), height, 440, 100);
         QCOMPARE(card.top(), cardTop);
         QCOMPARE(card.left(), 24);
         QCOMPARE(card.width(), 372);
-        const QRect centred = FeatureGuideOverlay::cardGeometry(std::nullopt, QSize(420, height), height, 100);
+        const QRect centred = FeatureGuideOverlay::cardGeometry(std::nullopt, QSize(420, height), height, 300, 100);
+        QCOMPARE(centred.left(), 60);
         QCOMPARE(centred.top(), (height - 100) / 2);
         QVERIFY(!FeatureGuideOverlay::cardBelow(QRectF(0, 0, 10, qQNaN()), height));
     }
@@ -217,6 +220,44 @@ private Q_SLOTS:
         f.win.resize(420, 760);
         QTRY_COMPARE(f.overlay->width(), 420);
         QTRY_COMPARE(*f.overlay->highlight(), holeOf(wide));
+    }
+
+    // In a wide window the card is as wide as its text (with a cap), not the window, and stays
+    // inside the margins when its target sits at an edge; in the dark theme it is a dark card.
+    void cardFitsItsTextInAWideWindow_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("two short lines") << QStringLiteral("点整张记录即可打开详情，不用再左右滑动。") << false;
+        QTest::newRow("a long hint wraps at the cap")
+            << QStringLiteral("点整张记录即可打开详情，不用再左右滑动；详情里能看到这笔账的货品、数量、单价、已收和欠款，还能修改或删除。")
+            << true;
+    }
+    void cardFitsItsTextInAWideWindow() {
+        QFETCH(QString, message);
+        QFETCH(bool, capped);
+        Fixture f(QSize(1280, 720));
+        f.addTarget(QRect(10, 100, 200, 60));
+        FeatureGuideOverlay::Params p;
+        p.targetKey = f.key;
+        p.hintTitle = QStringLiteral("点击查看详情");
+        p.hintMessage = message;
+        p.accentColor = QColor::fromRgba(0xFF2E7D57);
+        f.overlay = new FeatureGuideOverlay(p, &f.win);
+        f.overlay->show();
+        f.settle();
+        const QRect card = f.overlay->card()->geometry();
+        QCOMPARE(card.width(), capped ? GuideHintCard::kMaxWidth : f.overlay->card()->naturalWidth());
+        QVERIFY(card.width() <= GuideHintCard::kMaxWidth);
+        QCOMPARE(card.left(), FeatureGuideOverlay::kSideMargin);  // its target is nearer the edge
+        QVERIFY(card.height() < 260);
+
+        for (bool dark : {false, true}) {
+            KitTheme::setDark(dark);
+            const QImage shot = f.overlay->card()->grab().toImage();
+            const QColor ground = shot.pixelColor(6, shot.height() / 2);
+            QVERIFY2(dark ? ground.lightness() < 60 : ground.lightness() > 240, qPrintable(ground.name()));
+        }
+        saveShot(&f.win, capped ? QStringLiteral("spotlight_wide_long_dark") : QStringLiteral("spotlight_wide_dark"));
     }
 
     void goneWhilePending() {

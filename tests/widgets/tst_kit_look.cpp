@@ -188,6 +188,58 @@ private Q_SLOTS:
         QCOMPARE(KitInk::color(KitInk::Role(role)), onCard);
     }
 
+    // A label on a fill reads at 4.5:1 (3:1 when bold from 18.7 px) in both themes and keeps its
+    // hue: a white label darkens a light fill, a coloured label on a tint takes its readable tint.
+    void labelsOnFills_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("label");
+        QTest::addColumn<qreal>("px");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<double>("ratio");
+        const QColor white(Qt::white);
+        for (bool dark : {false, true}) {
+            const char *t = dark ? "dark" : "light";
+            QTest::addRow("%s: 取款 white on orange", t) << dark << QColor(0xF5, 0x7C, 0x00) << white << 15.0 << 700 << 4.5;
+            QTest::addRow("%s: 还借款 white on pale blue", t) << dark << QColor(0xB0, 0xBD, 0xEF) << white << 15.0 << 700 << 4.5;
+            QTest::addRow("%s: 取款 white on light orange", t) << dark << QColor(0xFF, 0xB7, 0x4D) << white << 15.0 << 700 << 4.5;
+            QTest::addRow("%s: 编辑 white on swipe orange", t) << dark << QColor(0xFF, 0x98, 0x00) << white << 18.0 << 600 << 4.5;
+            QTest::addRow("%s: large bold white on orange", t) << dark << QColor(0xFF, 0x98, 0x00) << white << 20.0 << 700 << 3.0;
+            QTest::addRow("%s: badge orange on cream", t) << dark << QColor(0xFF, 0xF3, 0xE0) << QColor(0xFF, 0x98, 0x00) << 12.0 << 700 << 4.5;
+            QTest::addRow("%s: amber text on amber fill", t) << dark << QColor(0xFF, 0xE6, 0xA8) << QColor(0xC2, 0x7B, 0x22) << 13.0 << 600 << 4.5;
+        }
+    }
+    void labelsOnFills() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, label);
+        QFETCH(qreal, px);
+        QFETCH(int, weight);
+        QFETCH(double, ratio);
+        useTheme(dark);
+        StyledButton b(QStringLiteral("取款"), [=](const QWidget *) {
+            ButtonStyle s;
+            s.background = fill;
+            s.foreground = label;
+            s.fontPx = px;
+            s.fontWeight = weight;
+            return s;
+        }, {});
+        const QColor bg = b.paintedBackground(), fg = b.paintedForeground();
+        const double got = KitColors::contrast(fg, bg);
+        QVERIFY2(got >= ratio, qPrintable(QStringLiteral("%1 on %2: %3").arg(fg.name(), bg.name()).arg(got)));
+        // The hue stays, on the side that moved.
+        const QColor moved = bg != fill ? bg : fg;
+        const QColor from = bg != fill ? fill : label;
+        QVERIFY(qAbs(moved.hsvHue() - from.hsvHue()) <= 12);
+        // Nothing moves that already read.
+        if (KitColors::contrast(label, fill) >= ratio) {
+            QCOMPARE(bg, fill);
+            QCOMPARE(fg, label);
+        }
+        useTheme(false);
+    }
+
     // The tint keeps the hue: a lighter green stays green.
     void tintKeepsItsHue() {
         useTheme(true);

@@ -22,6 +22,12 @@ public:
     QString selectCounterpartyHint() const;
     QString selectCounterpartyAndGoodsHint() const;
     QString missingCounterpartyOrGoodsLog() const;
+    // A goods or counterparty without a name reads the same on every card, table and document:
+    // the name when it has one, else "未命名货品" or "未命名买家" ("未命名卖家" for a buyer account).
+    static QString goodsName(const QString &name);
+    QString counterpartyName(const QString &name) const;
+    // counterpartyName in the wording of the signed-in account (read only for a blank name).
+    static QString counterpartyNameNow(const QString &name);
 
 private:
     bool m_buyer = false;

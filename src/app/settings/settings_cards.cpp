@@ -13,7 +13,9 @@
 
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -108,7 +110,10 @@ void SettingsValueChip::setColors(const QColor &color, std::optional<QColor> bac
 }
 
 QColor SettingsValueChip::backgroundColor() const {
-    return m_background ? *m_background : entityTintedBackground(this, m_color, 0.2, 0.12);
+    // A given fill is a light one: in dark the chip takes its colour's tint like the others.
+    if (m_background && !entityIsDark(this))
+        return *m_background;
+    return entityTintedBackground(this, m_color, 0.2, 0.12);
 }
 
 QFont SettingsValueChip::chipFont() const {
@@ -141,7 +146,7 @@ void SettingsValueChip::paintEvent(QPaintEvent *) {
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(chipFont());
-    p.setPen(m_color);
+    p.setPen(KitInk::readable(m_color, KitColors::over(backgroundColor(), entityPalette(this).surface)));
     p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, box.width() - 16));
 }

@@ -17,6 +17,7 @@
 
 #include "widgets/focus_mark.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/load_more_footer.h"
 #include "widgets/my_scroll_view.h"
@@ -75,7 +76,8 @@ public:
                 const SwipeAction &a = leading ? actions[k] : actions[actions.size() - 1 - k];
                 const QRect r = leading ? QRect(x, area.top(), a.width, area.height())
                                         : QRect(x - a.width, area.top(), a.width, area.height());
-                p->fillRect(r, a.color);
+                // The label is white: the action's colour takes the shade of its hue that carries it.
+                p->fillRect(r, KitInk::fillUnder(a.color));
                 p->setPen(Qt::white);
                 p->setFont(KitMetrics::font(a.fontPx, 600));
                 p->drawText(r, Qt::AlignCenter, a.text);

@@ -167,16 +167,36 @@ QSize StyledButton::minimumSizeHint() const {
     return QSize(std::max(0, s.minWidth), sizeHint().height());
 }
 
+namespace {
+
+// Large bold labels need 3:1, all others 4.5:1.
+double labelRatio(const ButtonStyle &s) { return s.fontPx >= 18.7 && s.fontWeight >= 700 ? 3.0 : 4.5; }
+
+bool isLightLabel(const QColor &c) { return c.alpha() == 255 && KitColors::luminance(c) > 0.7; }
+
+}  // namespace
+
 QColor StyledButton::paintedBackground() const {
     const ButtonStyle s = m_style(this);
-    if (isEnabled()) return s.background;
+    if (isEnabled()) {
+        // A white label on a light fill (an orange, an amber): the fill takes the darker shade of
+        // its hue that carries the label.
+        if (s.background.alpha() == 255 && isLightLabel(s.foreground))
+            return KitInk::fillUnder(s.background, s.foreground, labelRatio(s));
+        return s.background;
+    }
     if (s.disabledBackground) return *s.disabledBackground;
     return withAlpha(KitTheme::current().onBackground, 0.12);
 }
 
 QColor StyledButton::paintedForeground() const {
     const ButtonStyle s = m_style(this);
-    return isEnabled() ? s.foreground : s.disabledForeground;
+    if (!isEnabled()) return s.disabledForeground;
+    // A coloured label on a tinted fill: the label takes the tint of its hue that reads there.
+    if (s.background.alpha() > 0 && !isLightLabel(s.foreground))
+        return KitColors::readableOn(s.foreground, KitColors::over(s.background, entityPalette(this).surface),
+                                     labelRatio(s));
+    return s.foreground;
 }
 
 qreal StyledButton::focusRingRadius() const {

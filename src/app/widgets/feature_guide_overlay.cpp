@@ -1,6 +1,7 @@
 #include "widgets/feature_guide_overlay.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QHBoxLayout>
@@ -10,19 +11,22 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/layer_stack.h"
 #include "widgets/kit_text.h"
 
 namespace {
 
-const QColor kCardText(0x1A, 0x1C, 0x1B);
-const QColor kCardMuted(0x4A, 0x55, 0x4F);
 constexpr qreal kCardRadius = 16;
+constexpr int kCardPadX = 18;
 
 // The pill-shaped "新手提示" badge in the accent colour on a light tint of it.
 class GuideBadge : public QWidget {
@@ -42,9 +46,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(pill, KitMetrics::withAlpha(m_accent, 0.12));
+        const QColor fill = KitMetrics::withAlpha(m_accent, entityIsDark(this) ? 0.24 : 0.12);
+        p.fillPath(pill, fill);
         p.setFont(KitMetrics::font(12, 700));
-        p.setPen(m_accent);
+        p.setPen(KitInk::readable(m_accent, KitColors::over(fill, entityPalette(this).surface)));
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
 
@@ -81,14 +86,14 @@ GuideHintCard::GuideHintCard(const QString &title, const QString &message, const
     : QWidget(parent), m_accent(accent) {
     setObjectName(QStringLiteral("guideHintCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 14);
+    column->setContentsMargins(kCardPadX, 16, kCardPadX, 14);
     column->setSpacing(8);
     column->addWidget(new GuideBadge(QStringLiteral("新手提示"), accent), 0, Qt::AlignLeft);
-    // The card is always white, so its texts keep fixed dark colours in both themes.
-    m_title = new KitText(title, 17, 700, [](const QWidget *) { return kCardText; });
+    // A dialog's card: light in the light theme, dark in the dark one.
+    m_title = new KitText(title, 17, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     m_title->setMaxLines(2);
     column->addWidget(m_title);
-    m_message = new KitText(message, 14, 400, [](const QWidget *) { return kCardMuted; });
+    m_message = new KitText(message, 14, 400, [](const QWidget *w) { return entityPalette(w).bodyText; });
     m_message->setMaxLines(4);
     column->addWidget(m_message);
     MyButton::Options o;
@@ -109,14 +114,21 @@ QString GuideHintCard::message() const { return m_message->text(); }
 
 int GuideHintCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
 
-QSize GuideHintCard::sizeHint() const { return QSize(360, heightForWidth(360)); }
+QSize GuideHintCard::sizeHint() const { return QSize(naturalWidth(), heightForWidth(naturalWidth())); }
+
+int GuideHintCard::naturalWidth() const {
+    const qreal title = QFontMetricsF(m_title->currentFont()).horizontalAdvance(m_title->text());
+    const qreal message = QFontMetricsF(m_message->currentFont()).horizontalAdvance(m_message->text());
+    const int text = int(std::ceil(std::max({title, message, qreal(m_button->minimumWidth())}))) + 2 * kCardPadX + 2;
+    return std::clamp(text, kMinWidth, kMaxWidth);
+}
 
 void GuideHintCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-    p.fillPath(path, Qt::white);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+    paintDialogSurface(&p, path, this);
 }
 
 // ---- FeatureGuideOverlay
@@ -158,23 +170,30 @@ bool FeatureGuideOverlay::cardBelow(const QRectF &hole, qreal windowHeight) {
     return cardTop + kCardRoom < windowHeight - kSideMargin;
 }
 
+int FeatureGuideOverlay::cardWidth(int natural, int overlayWidth) {
+    return std::max(0, std::min(natural, overlayWidth - 2 * kSideMargin));
+}
+
 QRect FeatureGuideOverlay::cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
-                                        int cardHeight) {
-    const int w = std::max(0, size.width() - 2 * kSideMargin);
-    if (!hole) return QRect(kSideMargin, (size.height() - cardHeight) / 2, w, cardHeight);
+                                        int cardWidth, int cardHeight) {
+    const int w = FeatureGuideOverlay::cardWidth(cardWidth, size.width());
+    if (!hole) return QRect((size.width() - w) / 2, (size.height() - cardHeight) / 2, w, cardHeight);
+    // Across: centred on the hole, kept inside the side margins.
+    const int centred = int(std::round(hole->center().x() - w / 2.0));
+    const int x = std::clamp(centred, kSideMargin, std::max(kSideMargin, size.width() - kSideMargin - w));
     if (cardBelow(*hole, windowHeight))
-        return QRect(kSideMargin, int(std::round(hole->bottom() + kCardGap)), w, cardHeight);
+        return QRect(x, int(std::round(hole->bottom() + kCardGap)), w, cardHeight);
     // The card's bottom edge sits (H − hole top + 18) above the overlay's bottom edge.
     const qreal bottomOffset = windowHeight - hole->top() + kCardGap;
     const int bottom = int(std::round(size.height() - bottomOffset));
-    return QRect(kSideMargin, bottom - cardHeight, w, cardHeight);
+    return QRect(x, bottom - cardHeight, w, cardHeight);
 }
 
 void FeatureGuideOverlay::layoutCard() {
-    const int w = std::max(0, width() - 2 * kSideMargin);
+    const int w = cardWidth(m_card->naturalWidth(), width());
     const int h = m_card->heightForWidth(w);
     const qreal windowHeight = window() ? window()->height() : height();
-    m_card->setGeometry(cardGeometry(_highlight, size(), windowHeight, h));
+    m_card->setGeometry(cardGeometry(_highlight, size(), windowHeight, w, h));
 }
 
 void FeatureGuideOverlay::_updateHighlight() {

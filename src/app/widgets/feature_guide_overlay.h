@@ -37,6 +37,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
+    // As wide as its longest line needs, from kMinWidth to kMaxWidth: two lines of hint do not
+    // stretch across a wide window.
+    int naturalWidth() const;
+    static constexpr int kMinWidth = 260;
+    static constexpr int kMaxWidth = 440;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -83,9 +88,12 @@ public:
     // Whether the card goes below the hole in a window `windowHeight` high.
     static bool cardBelow(const QRectF &hole, qreal windowHeight);
     // The card's rectangle for a hole (or none: centred) in an overlay of `size` inside a window
-    // `windowHeight` high, for a card `cardHeight` high.
+    // `windowHeight` high, for a card `cardWidth` wide (at most the overlay less its margins) and
+    // `cardHeight` high: under or over the hole, centred on it across and kept inside the margins.
     static QRect cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
-                              int cardHeight);
+                              int cardWidth, int cardHeight);
+    // The card's width in an overlay `overlayWidth` wide.
+    static int cardWidth(int natural, int overlayWidth);
 
 Q_SIGNALS:
     void highlightChanged();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/sale_role_labels.h"
 #include "data/money_write.h"
 #include "home/page/borrow/borrow_adaptive_body.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
@@ -119,7 +120,7 @@ BorrowPrepayListPage::Row BorrowPrepayListPage::rowFrom(qint64 id, qint64 date, 
                                                         const QString &operatorName) {
     Row r;
     r.id = id;
-    r.name = buyerName.trimmed().isEmpty() ? QStringLiteral("未命名买家") : buyerName.trimmed();
+    r.name = buyerName.trimmed().isEmpty() ? SaleRoleLabels::counterpartyNameNow(buyerName) : buyerName.trimmed();
     r.dateText = MoDateUtils::serverDateText(date);
     r.amount = Decimal::parse(amount).value_or(Decimal());
     r.remain = Decimal::parse(remain).value_or(Decimal());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/sale_role_labels.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "util/mo_date_utils.h"
 #include "widgets/entity_palette.h"
@@ -35,7 +36,7 @@ qreal rightWidth(const QRectF &card, double scale) { return card.width() - kPad 
 }  // namespace
 
 QString BuyerDebtEntryTile::goodsText(const SaleItem &sale) {
-    return sale.goods_name.isEmpty() ? QStringLiteral("未命名货品") : sale.goods_name;
+    return SaleRoleLabels::goodsName(sale.goods_name);
 }
 
 QString BuyerDebtEntryTile::saleDateText(const SaleItem &sale) {

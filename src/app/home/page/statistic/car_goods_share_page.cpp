@@ -112,8 +112,8 @@ QList<CarGoodsShareView::Row> CarGoodsShareView::rows(const CarGoodsDetailInfo &
         const SaleItem &s = detail.sales[i];
         Row r;
         r.cells = {QString::number(i + 1),
-                   s.goods_name,
-                   s.buyer_name,
+                   SaleRoleLabels::goodsName(s.goods_name),
+                   SaleRoleLabels::counterpartyNameNow(s.buyer_name),
                    s.type == 2 ? QStringLiteral("快速记账") : s.totalAmountStr(),
                    _monthDay(s.sale_date),
                    CarGoodsText::number(s.should_amount),

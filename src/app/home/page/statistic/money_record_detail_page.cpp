@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/sale_role_labels.h"
 #include "widgets/app_list_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -36,7 +37,7 @@ QList<StatisticTableCellData> MoneyRecordDetailPage::tableRow(const Config &conf
     else if (!config.loan && closed)
         remainColor = kBrown;
     QList<StatisticTableCellData> cells{cell(QString::number(index + 1)),
-                                        cell(row.buyerName, std::nullopt, 700),
+                                        cell(SaleRoleLabels::counterpartyNameNow(row.buyerName), std::nullopt, 700),
                                         cell(dateText(row.date)),
                                         cell(currency(row.amount)),
                                         cell(currency(row.applied), config.appliedColor, 700),
@@ -141,7 +142,7 @@ MoneyRecordDetailPage::~MoneyRecordDetailPage() = default;
 
 StatisticRecordCardData MoneyRecordDetailPage::cardOf(int item) const {
     const Row &r = m_rows[item];
-    return StatisticRecordCardData{item + 1, r.buyerName, QStringLiteral("操作人：") + r.operatorName,
+    return StatisticRecordCardData{item + 1, SaleRoleLabels::counterpartyNameNow(r.buyerName), QStringLiteral("操作人：") + r.operatorName,
                                    StatisticRecordCardLine{dateText(r.date), std::nullopt, 12, 400}};
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/sale_role_labels.h"
 #include "data/repay_info.h"
 #include "home/page/buyer/buyer_filter_field.h"
 #include "home/page/buyer/buyer_picker_sheet.h"
@@ -77,7 +78,7 @@ private:
 MoneyRecordListPage::CardContent MoneyRecordListPage::cardContent(const Config &config, const Row &row, int index) {
     CardContent c;
     c.card.index = index + 1;
-    c.card.title = row.buyerName;
+    c.card.title = SaleRoleLabels::counterpartyNameNow(row.buyerName);
     c.card.subtitle = QStringLiteral("操作人：") + row.operatorName;
     c.card.trailing = StatisticRecordCardLine{dateText(row.date), std::nullopt, 13, 400};
     c.card.tappable = true;
@@ -109,7 +110,7 @@ QList<StatisticTableColumn> MoneyRecordListPage::tableColumns(const Config &conf
 }
 
 QList<StatisticTableCellData> MoneyRecordListPage::tableRow(const Config &config, const Row &row, int index) {
-    QList<StatisticTableCellData> cells{cell(QString::number(index + 1)), cell(row.buyerName, std::nullopt, 700),
+    QList<StatisticTableCellData> cells{cell(QString::number(index + 1)), cell(SaleRoleLabels::counterpartyNameNow(row.buyerName), std::nullopt, 700),
                                         cell(dateText(row.date)),
                                         cell(currency(row.amount), config.tableAmountColor, 700)};
     if (config.repayStyle)

@@ -15,7 +15,7 @@ QList<StatisticTableColumn> leadingColumns() {
 }
 
 QList<StatisticTableCellData> leadingCells(const SaleItem &sale, int index) {
-    return {cell(QString::number(index + 1)), cell(sale.goods_name, std::nullopt, 700),
+    return {cell(QString::number(index + 1)), cell(SaleRoleLabels::goodsName(sale.goods_name), std::nullopt, 700),
             cell(sale.displayDetailStr(), std::nullopt, 600), cell(orDash(sale.shouldAmountStr())),
             cell(sale.getSaleDateFromTimestamp())};
 }

@@ -29,7 +29,7 @@ qreal chipWidth(const SaleGoodsItemWidget::Chip &c) {
 StatisticRecordCardData headerOf(const SaleGoodsInfo &row, int index) {
     StatisticRecordCardData d;
     d.index = index + 1;
-    d.title = row.goods_name;
+    d.title = SaleRoleLabels::goodsName(row.goods_name);
     d.trailing = StatisticRecordCardLine{SaleGoodsItemWidget::countText(row), std::nullopt, 12, 400};
     d.tappable = true;
     d.showArrow = true;

@@ -203,7 +203,7 @@ PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
                 StatisticTableCellData d;
                 switch (column) {
                 case 0: d.text = QString::number(i + 1); break;
-                case 1: d.text = r.goods_name; d.fontWeight = 700; break;
+                case 1: d.text = SaleRoleLabels::goodsName(r.goods_name); d.fontWeight = 700; break;
                 case 2: d.text = r.sale_count; break;
                 case 3: d.text = r.count; break;
                 case 4: d.text = r.weight; break;

@@ -46,10 +46,9 @@ bool regular(SaleItemWidget::Form form) { return form == SaleItemWidget::Form::r
 StatisticRecordCardData headerOf(const SaleItem &sale, int index) {
     StatisticRecordCardData d;
     d.index = index + 1;
-    d.title = sale.buyer_name;
+    d.title = SaleRoleLabels::counterpartyNameNow(sale.buyer_name);
     d.subtitle = SaleItemWidget::dateText(sale);
-    if (!sale.goods_name.isEmpty())
-        d.trailing = StatisticRecordCardLine{sale.goods_name, std::nullopt, 13, 700};
+    d.trailing = StatisticRecordCardLine{SaleRoleLabels::goodsName(sale.goods_name), std::nullopt, 13, 700};
     d.tappable = true;
     d.showArrow = true;
     return d;
@@ -299,7 +298,8 @@ void SaleItemWidget::paint(QPainter *p, const QRectF &row, const SaleItem &sale,
     p->setFont(f.name);
     p->setPen(pal.strongText);
     p->drawText(QRectF(column.left(), column.top(), leftW - 6, nameH), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(f.name).elidedText(sale.buyer_name, Qt::ElideRight, leftW - 6));
+                QFontMetricsF(f.name).elidedText(SaleRoleLabels::counterpartyNameNow(sale.buyer_name), Qt::ElideRight,
+                                                 leftW - 6));
     const QString date = dateText(sale);
     if (!date.isEmpty()) {
         p->setFont(f.date);
@@ -311,7 +311,7 @@ void SaleItemWidget::paint(QPainter *p, const QRectF &row, const SaleItem &sale,
     p->setPen(pal.strongText);
     const qreal goodsW = column.width() - leftW;
     p->drawText(QRectF(column.left() + leftW, column.top(), goodsW, nameH), Qt::AlignRight | Qt::AlignVCenter,
-                QFontMetricsF(f.goods).elidedText(sale.goods_name, Qt::ElideRight, goodsW));
+                QFontMetricsF(f.goods).elidedText(SaleRoleLabels::goodsName(sale.goods_name), Qt::ElideRight, goodsW));
     const qreal top = column.top() + compactNameRowHeight(f) + 6;
     paintBody(p, QRectF(column.left(), top, column.width(), column.bottom() - top), sale, form, f, context);
     p->restore();

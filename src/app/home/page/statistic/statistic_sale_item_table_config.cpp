@@ -35,10 +35,10 @@ private:
 void cellPieces(const SaleItem &sale, int column, SaleTextPieces &out) {
     switch (column) {
     case 1:
-        out.text(sale.buyer_name);
+        out.text(SaleRoleLabels::counterpartyNameNow(sale.buyer_name));
         break;
     case 2:
-        out.text(sale.goods_name);
+        out.text(SaleRoleLabels::goodsName(sale.goods_name));
         break;
     case 3:
         if (sale.type == 2) out.text(u"快速记账");
@@ -133,10 +133,10 @@ StatisticTableCellData StatisticSaleItemTableConfig::buildCell(const SaleItem &s
         cell.text = QString::number(rowIndex + 1);
         break;
     case 1:
-        cell.text = sale.buyer_name;
+        cell.text = SaleRoleLabels::counterpartyNameNow(sale.buyer_name);
         break;
     case 2:
-        cell.text = sale.goods_name;
+        cell.text = SaleRoleLabels::goodsName(sale.goods_name);
         break;
     case 3:
         cell.text = sale.displayDetailStr();

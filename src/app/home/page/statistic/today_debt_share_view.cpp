@@ -53,8 +53,8 @@ QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &s
     };
     const bool owing = !StringExtension::isEmptyOrZero(sale.debt);
     return {cell(QString::number(index + 1)),
-            cell(sale.buyer_name, {}, 700),
-            cell(sale.goods_name),
+            cell(SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700),
+            cell(SaleRoleLabels::goodsName(sale.goods_name)),
             cell(sale.displayDetailStr()),
             cell(sale.getSaleDateFromTimestamp()),
             cell(StringExtension::formatCurrency(sale.should_amount)),
