@@ -47,8 +47,18 @@ void RenderBackdrop::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), entityPageBackgroundColor(this));
 }
 
+QSize renderSize(QSize size) {
+    // MIROLTA_RENDER_SIZE=900x500 puts every page of a run in a window of that size, so one
+    // program reviews its pages at a size it does not list (one output folder per size).
+    const QByteArray forced = qgetenv("MIROLTA_RENDER_SIZE");
+    const QList<QByteArray> parts = forced.split('x');
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return size;
+}
+
 RenderWindow::RenderWindow(QSize size, QWidget *home, const QString &homeRoute) {
-    nav = navigatorIn(&window, size, home, homeRoute);
+    nav = navigatorIn(&window, renderSize(size), home, homeRoute);
 }
 
 void RenderWindow::show(int ms, bool toasts) {

@@ -40,6 +40,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+// `size`, or the size MIROLTA_RENDER_SIZE ("900x500") forces on every window of the run.
+QSize renderSize(QSize size);
+
 // The window of a render program's shots: a navigator whose first route shows a "home" label (or
 // `home` at `homeRoute`); the pages under review are pushed on it without a transition.
 class RenderWindow {

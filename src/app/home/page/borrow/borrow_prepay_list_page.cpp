@@ -564,7 +564,7 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
     // Title row: the name, the status badge, the date.
     const QString status = statusText(m_prepay, r.closed);
     const QColor statusCol = statusColor(m_prepay, r.closed);
-    const QFont badgeFont = KitMetrics::font(10 * s, 700);
+    const QFont badgeFont = KitMetrics::font(11 * s, 700);
     const qreal badgeW = QFontMetricsF(badgeFont).horizontalAdvance(status) + 12;
     const QFont dateFont = KitMetrics::font(12 * s);
     const qreal dateW = QFontMetricsF(dateFont).horizontalAdvance(r.dateText);
@@ -587,7 +587,7 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
     p->setPen(pal.mutedText);
     p->drawText(QRectF(x, y, w, 20 * s), Qt::AlignRight | Qt::AlignVCenter, r.dateText);
     y += 20 * s;
-    const QFont smallFont = KitMetrics::font(11 * s);
+    const QFont smallFont = KitMetrics::font(12 * s);
     const QString operatorLine = m_prepay ? QStringLiteral("操作人：") + r.operatorName
                                           : QStringLiteral("操作人 ") + r.operatorName;
     if (m_prepay) {
@@ -617,7 +617,7 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
             p->fillRect(QRectF(chip.left(), chip.top() + 6 * s, 1, chip.height() - 12 * s), withAlpha(pal.outline, 0.55));
         const QRectF text = chip.adjusted(i > 0 ? 8 : 0, 3 * s, 0, -3 * s);
         const QColor ink = KitInk::colorOn(looks[i].ink, pressed ? pal.softBackground : pal.surface);
-        p->setFont(KitMetrics::font(10 * s, 600));
+        p->setFont(KitMetrics::font(12 * s, 600));
         p->setPen(ink);
         p->drawText(QRectF(text.left(), text.top(), text.width(), 14 * s), Qt::AlignLeft | Qt::AlignVCenter, looks[i].label);
         p->setPen(ink);

@@ -40,7 +40,9 @@
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
 #include "widgets/load_more_footer.h"
@@ -161,8 +163,8 @@ public:
         const double s = TextScaleScope::of(this);
         const QFontMetricsF fm(KitMetrics::font(12 * s, 600));
         const int w = int(std::min<qreal>(168, 24 + std::max(fm.horizontalAdvance(m_value),
-                                                             QFontMetricsF(KitMetrics::font(10 * s)).horizontalAdvance(m_label))));
-        return {w, int(14 * s + fm.height() * (fm.horizontalAdvance(m_value) > 148 ? 2 : 1) + 12)};
+                                                             QFontMetricsF(KitMetrics::font(12 * s)).horizontalAdvance(m_label))));
+        return {w, int(16 * s + fm.height() * (fm.horizontalAdvance(m_value) > 148 ? 2 : 1) + 12)};
     }
     QString value() const { return m_value; }
 
@@ -171,16 +173,18 @@ protected:
         const double s = TextScaleScope::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = entityTintedBackground(this, m_accent, 0.18, 0.08);
+        const QColor ground = KitColors::over(fill, entityPalette(this).surface);
         p.setPen(QPen(KitMetrics::withAlpha(m_accent, 0.3), 1));
-        p.setBrush(entityTintedBackground(this, m_accent, 0.18, 0.08));
+        p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.setPen(entityPalette(this).mutedText);
-        p.setFont(KitMetrics::font(10 * s));
-        p.drawText(QRectF(10, 5, width() - 20, 14 * s), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        p.setPen(KitInk::colorOn(KitInk::Role::muted, ground));
+        p.setFont(KitMetrics::font(12 * s));
+        p.drawText(QRectF(10, 5, width() - 20, 16 * s), Qt::AlignLeft | Qt::AlignVCenter, m_label);
         QFont f = KitMetrics::font(12 * s, 600);
         p.setFont(f);
-        p.setPen(m_accent);
-        const QRectF valueBox(10, 5 + 14 * s, width() - 20, height() - 10 - 14 * s);
+        p.setPen(KitInk::readable(m_accent, ground));
+        const QRectF valueBox(10, 5 + 16 * s, width() - 20, height() - 10 - 16 * s);
         p.drawText(valueBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
                    QFontMetricsF(f).elidedText(m_value, Qt::ElideRight, valueBox.width() * 2 - 8));
     }
@@ -509,11 +513,11 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
     m_tabletCount->setScaleDown(true);
     figures->addWidget(m_tabletCount);
     figures->addWidget(divider());
-    m_tabletSelected = new KitText(QString(), 13, 600, [](const QWidget *) { return kAccent; }, top);
+    m_tabletSelected = new KitText(QString(), 13, 600, [](const QWidget *) { return KitInk::color(KitInk::Role::remaining); }, top);
     m_tabletSelected->setObjectName(QStringLiteral("tabletSelected"));
     m_tabletSelected->setScaleDown(true);
     figures->addWidget(m_tabletSelected);
-    m_tabletAmount = new KitText(QString(), 15, 800, [](const QWidget *) { return kDotRed; }, top);
+    m_tabletAmount = new KitText(QString(), 15, 800, [](const QWidget *) { return KitInk::color(KitInk::Role::debtStrong); }, top);
     m_tabletAmount->setScaleDown(true);
     figures->addWidget(m_tabletAmount);
     figures->addStretch(1);

@@ -118,7 +118,7 @@ void BuyerDebtEntryTile::paint(QPainter *p, const QRectF &row, const SaleItem &s
     const qreal w = rightWidth(cardRect(row), scale);
     qreal y = card.top() + kPad;
     const QString date = saleDateText(sale);
-    QFont dateFont = KitMetrics::font(11 * scale);
+    QFont dateFont = KitMetrics::font(12 * scale);
     const qreal dateW = date.isEmpty() ? 0 : QFontMetricsF(dateFont).horizontalAdvance(date) + 8;
     QFont goodsFont = KitMetrics::font(14 * scale, 700);
     p->setFont(goodsFont);

@@ -10,6 +10,7 @@
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
@@ -57,7 +58,8 @@ bool BuyerDebtTableSelectIndicator::isSelected(int index) {
 void BuyerDebtTableSelectIndicator::paint(QPainter *p, const QRectF &box, const QWidget *context) const {
     const EntityThemePalette pal = entityPalette(context);
     const bool on = isSelected(m_index);
-    const QColor accent = QColor::fromRgba(BuyerDebtEntryTile::kAccent);
+    // On any row of the table: the accent's tint that reads on the stripes too.
+    const QColor accent = KitInk::color(KitInk::Role::remaining, KitInk::Ground::soft);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QFont f = KitMetrics::font(13, 700);
@@ -102,11 +104,12 @@ void BuyerDebtTableSelectAllHeader::paint(QPainter *p, const QRectF &box, const 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    p->setBrush(dark ? QColor(0x22, 0x31, 0x3A) : QColor(0xF2, 0xF6, 0xF9));
+    const QColor fill = dark ? QColor(0x22, 0x31, 0x3A) : QColor(0xF2, 0xF6, 0xF9);
+    p->setBrush(fill);
     p->setPen(QPen(dark ? QColor(0x31, 0x52, 0x61) : QColor(0xD8, 0xE4, 0xEC), 1));
     p->drawRoundedRect(r, 9, 9);
     paintDebtCheckCircle(p, QRectF(r.left() + 7, r.center().y() - 7, 14, 14), accent, all);
-    p->setPen(accent);
+    p->setPen(KitInk::readable(accent, fill));
     p->setFont(KitMetrics::font(12, 700));
     p->drawText(QRectF(r.left() + 25, r.top(), r.width() - 29, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 all ? QStringLiteral("取消全选") : QStringLiteral("全选"));

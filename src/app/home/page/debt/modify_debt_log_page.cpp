@@ -29,7 +29,9 @@
 #include "util/string_extension.h"
 #include "widgets/app_list_view.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 
@@ -222,7 +224,7 @@ void SaleRecordDetailCard::paintEvent(QPaintEvent *) {
         p.setFont(KitMetrics::font(m.amountLabel));
         p.drawText(QRectF(text.left(), text.top(), text.width(), lineH(m.amountLabel)), Qt::AlignLeft | Qt::AlignVCenter,
                    amounts[i].label);
-        p.setPen(amounts[i].color);
+        p.setPen(KitInk::readable(amounts[i].color, pal.surface));
         KitMetrics::drawFitted(&p, QRectF(text.left(), text.top() + lineH(m.amountLabel), text.width(), lineH(m.amountValue)),
                                amounts[i].value, m.amountValue, 800, Qt::AlignLeft);
     }
@@ -303,7 +305,9 @@ void OperationLogItem::paint(QPainter *p, const QRectF &box, const SaleModifyDat
     p->setPen(Qt::NoPen);
     p->setBrush(KitMetrics::withAlpha(kind, 0.12));
     p->drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-    p->setPen(kind);
+    const QColor cardGround = lit ? KitColors::over(KitMetrics::withAlpha(kind, entityIsDark(context) ? 0.18 : 0.1), pal.surface)
+                                  : pal.surface;
+    p->setPen(KitInk::readable(kind, KitColors::over(KitMetrics::withAlpha(kind, 0.12), cardGround)));
     p->setFont(bf);
     p->drawText(badge, Qt::AlignCenter, change.type);
     // The id at the right, the operator between.

@@ -27,6 +27,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/kit_text.h"
@@ -79,9 +80,9 @@ QWidget *detailRow(const SaleDetailBottomSheet::Entry &e, QWidget *parent) {
     const bool muted = e.label == QStringLiteral("还款日期") && value == QStringLiteral("未还款");
     auto *text = new KitText(value, bold ? 16 : 15, bold ? 700 : 500,
                              [fixed, bold, muted](const QWidget *w) {
-                                 if (fixed.isValid())
-                                     return fixed;
                                  const EntityThemePalette pal = entityPalette(w);
+                                 if (fixed.isValid())
+                                     return KitInk::readable(fixed, pal.surface);
                                  return muted ? pal.mutedText : (bold ? pal.strongText : pal.bodyText);
                              },
                              row);
@@ -549,8 +550,9 @@ QWidget *SaleDetailBottomSheet::buildLandscape() {
         lay->addWidget(bar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(new KitText(m.label, 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, row));
-        auto *value = new KitText(m.value, 16, 800, [c = m.color](const QWidget *) { return c; }, row);
+        texts->addWidget(new KitText(m.label, 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, row));
+        auto *value = new KitText(m.value, 16, 800,
+                                  [c = m.color](const QWidget *w) { return KitInk::readable(c, entityPalette(w).surface); }, row);
         value->setScaleDown(true);
         texts->addWidget(value);
         lay->addLayout(texts, 1);

@@ -37,7 +37,7 @@ void paintTitle(QPainter *p, const QRectF &line, const DebtBuyerItem &row, const
     const QFont nameFont = KitMetrics::font(15 * s, 700);
     const QFontMetricsF fm(nameFont);
     const qreal arrow = 14 * s;
-    const QFont pillFont = KitMetrics::font(10 * s, 700);
+    const QFont pillFont = KitMetrics::font(11 * s, 700);
     const qreal pillW = row.is_today == 1 ? QFontMetricsF(pillFont).horizontalAdvance(QStringLiteral("今日")) + 12 * s : 0;
     const qreal room = line.width() - arrow - 8 * s - (pillW > 0 ? pillW + 6 * s : 0);
     const QString name = fm.elidedText(row.name, Qt::ElideRight, std::max<qreal>(0, room));
@@ -113,7 +113,7 @@ void DebtBuyerCard::paint(QPainter *p, const QRectF &box, const DebtBuyerItem &r
                 p->fillRect(QRectF(col.left(), col.top() + 10 * s, 1, col.height() - 20 * s), withAlpha(pal.outline, 0.9));
             const QRectF head(col.left() + 8 * s, col.top() + 5 * s, col.width() - 16 * s, 18 * s);
             p->setPen(pal.mutedText);
-            p->setFont(KitMetrics::font(11 * s, 500));
+            p->setFont(KitMetrics::font(12 * s, 500));
             p->drawText(head, Qt::AlignLeft | Qt::AlignVCenter, figures[i].kind->label);
             p->drawText(head, Qt::AlignRight | Qt::AlignVCenter, figures[i].count);
             p->setPen(KitInk::colorOn(figures[i].kind->figure, pal.softBackground));

@@ -106,7 +106,7 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
         p.setFont(KitMetrics::font(12 * s, 600));
         p.setPen(dark ? QColor(255, 255, 255, 220) : QColor::fromRgba(0xFF37474F));
         p.drawText(head, Qt::AlignLeft | Qt::AlignVCenter, t.kind->label);
-        p.setFont(KitMetrics::font(11 * s, 500));
+        p.setFont(KitMetrics::font(12 * s, 500));
         p.setPen(dark ? QColor(255, 255, 255, 190) : KitInk::colorOn(KitInk::Role::muted, tileGround));
         p.drawText(head, Qt::AlignRight | Qt::AlignVCenter, t.count);
         p.setPen(KitInk::colorOn(t.kind->figure, tileGround));

@@ -82,7 +82,7 @@ StatisticTableRowAction detailAction(std::function<void()> onTap) {
 
 namespace {
 
-QFont labelFont(double s) { return KitMetrics::font(11 * s); }
+QFont labelFont(double s) { return KitMetrics::font(12 * s); }
 QFont valueFont(double s) { return KitMetrics::font(14 * s, 800); }
 
 // A wrapped value takes the lines it needs, up to its cap.
@@ -290,7 +290,7 @@ QString SummaryBar::valueOf(const QString &label) const {
 
 QSize SummaryBar::sizeHint() const {
     const double s = TextScaleScope::of(this);
-    const qreal h = QFontMetricsF(KitMetrics::font(11 * s)).height() + 4 + QFontMetricsF(KitMetrics::font(15 * s, 700)).height();
+    const qreal h = QFontMetricsF(KitMetrics::font(12 * s)).height() + 4 + QFontMetricsF(KitMetrics::font(15 * s, 700)).height();
     return {600, int(std::ceil(h)) + 4};
 }
 
@@ -305,7 +305,7 @@ void SummaryBar::paintEvent(QPaintEvent *) {
         return;
     const qreal gap = 20;
     const qreal w = width() - gap * (m_fields.size() - 1);
-    const QFont lf = KitMetrics::font(11 * s);
+    const QFont lf = KitMetrics::font(12 * s);
     const qreal lh = QFontMetricsF(lf).height();
     const qreal vh = QFontMetricsF(KitMetrics::font(15 * s, 700)).height();
     const qreal top = (height() - lh - 4 - vh) / 2;

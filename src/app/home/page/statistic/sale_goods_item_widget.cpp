@@ -18,7 +18,7 @@ constexpr unsigned kDebtRed = 0xFFC75146;
 constexpr qreal kChipGap = 6;
 
 double scale() { return StatisticRecordCard::textScale(); }
-QFont labelFont() { return KitMetrics::font(11 * scale()); }
+QFont labelFont() { return KitMetrics::font(12 * scale()); }
 QFont valueFont() { return KitMetrics::font(12 * scale(), 700); }
 qreal chipHeight() { return std::ceil(24 * scale()); }
 qreal chipWidth(const SaleGoodsItemWidget::Chip &c) {

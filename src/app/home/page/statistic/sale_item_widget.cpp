@@ -149,7 +149,7 @@ void paintBody(QPainter *p, const QRectF &area, const SaleItem &sale, SaleItemWi
     const qreal rowH = kAmountRowHeight * scale();
     const qreal gap = 9;
     const qreal cw = (w - gap * (cells.size() - 1)) / cells.size();
-    const QFont lf = KitMetrics::font(11 * scale());
+    const QFont lf = KitMetrics::font(12 * scale());
     const qreal labelH = lineHeight(lf);
     const qreal valueH = std::ceil(16 * scale() * 1.3);
     const qreal top = y + std::max<qreal>(0, (rowH - labelH - valueH) / 2);

@@ -20,7 +20,9 @@
 #include "widgets/text_scale_scope.h"
 #include "util/font_scale_utils.h"
 #include "widgets/empty_view.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -359,13 +361,13 @@ bool StatisticMetricChip::isBoxed() const { return m_compact || KitMetrics::isWi
 QSize StatisticMetricChip::sizeHint() const {
     const double s = TextScaleScope::of(this);
     if (isBoxed()) {
-        const QFont lf = KitMetrics::font((m_compact ? 10 : 11) * s), vf = KitMetrics::font((m_compact ? 12 : 14) * s, 700);
+        const QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font((m_compact ? 12 : 14) * s, 700);
         const int ph = m_compact ? 8 : 10, pv = m_compact ? 6 : 8;
         const int w = int(std::max(QFontMetricsF(lf).horizontalAdvance(m_label), QFontMetricsF(vf).horizontalAdvance(m_value))) + 2 * ph + 2;
         const int h = int(QFontMetricsF(lf).height() + (m_compact ? 3 : 4) + QFontMetricsF(vf).height()) + 2 * pv;
         return {w, h};
     }
-    const QFont lf = KitMetrics::font(10 * s), vf = KitMetrics::font(13 * s, 800);
+    const QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font(13 * s, 800);
     const int w = int(std::max(QFontMetricsF(lf).horizontalAdvance(m_label), QFontMetricsF(vf).horizontalAdvance(m_value))) + 4 + 2;
     return {w, int(QFontMetricsF(lf).height() + 2 + QFontMetricsF(vf).height()) + 4};
 }
@@ -377,12 +379,12 @@ void StatisticMetricChip::paintEvent(QPaintEvent *) {
     const double s = TextScaleScope::of(this);
     const bool boxed = isBoxed();
     qreal ph = 2, pv = 2, gap = 2;
-    QFont lf = KitMetrics::font(10 * s), vf = KitMetrics::font(13 * s, 800);
+    QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font(13 * s, 800);
     if (boxed) {
         ph = m_compact ? 8 : 10;
         pv = m_compact ? 6 : 8;
         gap = m_compact ? 3 : 4;
-        lf = KitMetrics::font((m_compact ? 10 : 11) * s);
+        lf = KitMetrics::font(12 * s);
         vf = KitMetrics::font((m_compact ? 12 : 14) * s, 700);
         p.setPen(Qt::NoPen);
         p.setBrush(m_background.value_or(pal.softBackground));
@@ -396,7 +398,8 @@ void StatisticMetricChip::paintEvent(QPaintEvent *) {
     p.drawText(QRectF(ph, pv, w, lh), Qt::AlignLeft | Qt::AlignVCenter, elided(lf, m_label, w));
     vf = fitFont(vf, m_value, w * 2);
     p.setFont(vf);
-    p.setPen(m_valueColor.value_or(pal.strongText));
+    const QColor ground = boxed ? KitColors::over(m_background.value_or(pal.softBackground), pal.surface) : pal.surface;
+    p.setPen(KitInk::readable(m_valueColor.value_or(pal.strongText), ground));
     p.drawText(QRectF(ph, pv + lh + gap, w, height() - pv * 2 - lh - gap), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
                m_value);
 }
@@ -544,7 +547,7 @@ QSize StatisticDetailMetaTile::sizeHint() const { return {200, heightForWidth(20
 
 int StatisticDetailMetaTile::heightForWidth(int w) const {
     const double s = TextScaleScope::of(this);
-    const QFont lf = KitMetrics::font(11 * s), vf = KitMetrics::font(13 * s, 700);
+    const QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font(13 * s, 700);
     const qreal textW = std::max(10, w - 24 - 36 - 10);
     const qreal valueH = kitWrapLines(shownValue(), vf, textW, 2).size() * QFontMetricsF(vf).height();
     return int(std::ceil(std::max<qreal>(36, QFontMetricsF(lf).height() + 4 + valueH) + 24));
@@ -563,7 +566,7 @@ void StatisticDetailMetaTile::paintEvent(QPaintEvent *) {
     p.setBrush(KitMetrics::withAlpha(m_color, 0.12));
     p.drawRoundedRect(badge, 12, 12);
     if (m_icon) m_icon(&p, QRectF(badge.center().x() - 9, badge.center().y() - 9, 18, 18), m_color);
-    const QFont lf = KitMetrics::font(11 * s), vf = KitMetrics::font(13 * s, 700);
+    const QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font(13 * s, 700);
     const qreal x = badge.right() + 10, w = width() - 12 - x;
     const qreal lh = QFontMetricsF(lf).height();
     // At most two lines, broken by the kit's rule; the second ends in an ellipsis when the text
