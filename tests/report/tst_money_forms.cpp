@@ -13,6 +13,7 @@
 #include "home/page/statistic/sale_item_widget.h"
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "util/money_text.h"
+#include "widgets/app_list_view.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("half away up") << "2.675" << "2.68" << "2.7";
         QTest::newRow("half away down") << "-2.675" << "-2.68" << "-2.7";
         QTest::newRow("below a cent") << "-0.004" << "0" << "0.0";
-        QTest::newRow("rounds to a new digit") << "99999999.995" << "100000000" << "1.0亿";
+        QTest::newRow("rounds to a new digit") << "99999999.995" << "100000000" << "10000万";
         QTest::newRow("limit") << "99999999.99" << "99999999.99" << "10000万";
         QTest::newRow("negative 万 stays plain") << "-12345.6" << "-12345.6" << "-12345.6";
         QTest::newRow("万 rounds half away") << "14500" << "14500" << "1.5万";

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTest::newRow("remaining blue") << int(KitInk::Role::remaining) << QColor(0x2F, 0x6C, 0x8F);
         QTest::newRow("drawn brown") << int(KitInk::Role::drawn) << QColor(0x8A, 0x5B, 0x00);
         QTest::newRow("brand") << int(KitInk::Role::brand) << QColor(0x2E, 0x7D, 0x57);
-        QTest::newRow("secondary grey, darker") << int(KitInk::Role::muted) << QColor(0x61, 0x70, 0x69);
+        QTest::newRow("secondary grey, darker") << int(KitInk::Role::muted) << QColor(0x5E, 0x6D, 0x66);
         QTest::newRow("prepay orange, darker") << int(KitInk::Role::prepay) << QColor(0xB3, 0x51, 0x00);
         QTest::newRow("amber, darker") << int(KitInk::Role::amber) << QColor(0x9B, 0x62, 0x1B);
     }
@@ -224,7 +224,7 @@ private Q_SLOTS:
             s.fontPx = px;
             s.fontWeight = weight;
             return s;
-        }, {});
+        }, [] {});
         const QColor bg = b.paintedBackground(), fg = b.paintedForeground();
         const double got = KitColors::contrast(fg, bg);
         QVERIFY2(got >= ratio, qPrintable(QStringLiteral("%1 on %2: %3").arg(fg.name(), bg.name()).arg(got)));
@@ -270,7 +270,7 @@ private Q_SLOTS:
             KitColors::over(KitMetrics::withAlpha(kBrand, 0.10), darkPage), 3.40);
         row("report received green on dark card", true, kReceived, darkCard, 3.38);
         row("placeholder on light field", false, QColor(0x73, 0x85, 0x7D), QColor(0xF7, 0xFA, 0xF8), 3.71);
-        row("muted text on light page", false, QColor(0x61, 0x70, 0x69), QColor(0xF4, 0xF7, 0xF3), 4.83);
+        row("muted text on light page", false, QColor(0x5E, 0x6D, 0x66), QColor(0xF4, 0xF7, 0xF3), 5.04);
         row("error text on light card", false, kError, Qt::white, 4.47);
     }
     void fixedPairs() {

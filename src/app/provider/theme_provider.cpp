@@ -31,7 +31,7 @@ ThemePalette paletteFor(bool dark) {
                 QColor::fromRgba(0xFFF0F6F2), QColor::fromRgba(0xFFD7E2DC), QColor::fromRgba(0xFF9AA9A2),
                 QColor::fromRgba(0xFF1C2621)};
     return {QColor::fromRgba(0xFFF4F7F3), QColor(Qt::white),           QColor::fromRgba(0xFFE1EADF),
-            QColor::fromRgba(0xFF20352B), QColor::fromRgba(0xFF31463D), QColor::fromRgba(0xFF617069),
+            QColor::fromRgba(0xFF20352B), QColor::fromRgba(0xFF31463D), QColor::fromRgba(0xFF5E6D66),
             QColor::fromRgba(0xFFF7FAF8)};
 }
 

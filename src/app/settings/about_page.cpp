@@ -33,7 +33,7 @@ namespace {
 const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
 const QColor kBlue = QColor::fromRgba(0xFF275D89);
 const QColor kTitle = QColor::fromRgba(0xFF20352B);
-const QColor kBody = QColor::fromRgba(0xFF617069);
+const QColor kBody = QColor::fromRgba(0xFF5E6D66);
 
 KitText *scaled(const QString &text, qreal px, int weight, KitText::ColorFn color) {
     auto *t = new KitText(text, px, weight, std::move(color));

@@ -19,7 +19,7 @@ struct RoleInfo {
 // Light colours as the screens have always drawn them, but for those that fell short of 4.5:1 on
 // white: the secondary grey, the oranges and the ambers are darker steps of their hue here.
 constexpr RoleInfo kRoles[] = {
-    {"muted", 0xFF617069, 0xFF9AA9A2},
+    {"muted", 0xFF5E6D66, 0xFF9AA9A2},
     {"debt", 0xFFC75146, 0},
     {"debtStrong", 0xFFC62828, 0},
     {"owing", 0xFFF44336, 0},
