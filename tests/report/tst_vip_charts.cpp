@@ -424,10 +424,10 @@ private Q_SLOTS:
     void calendarCellHeight_data() {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<int>("height");
-        QTest::newRow("1180") << 1180 << 72;
-        QTest::newRow("1179") << 1179 << 64;
-        QTest::newRow("760") << 760 << 64;
-        QTest::newRow("759") << 759 << 48;
+        QTest::newRow("1180") << 1180 << 76;
+        QTest::newRow("1179") << 1179 << 68;
+        QTest::newRow("760") << 760 << 68;
+        QTest::newRow("759") << 759 << 58;
     }
     void calendarCellHeight() {
         QFETCH(int, windowWidth);
@@ -437,6 +437,27 @@ private Q_SLOTS:
         QCOMPARE(body->cellHeight(), height);
         body->setMonth(monthWith(QStringLiteral("2024-05"), {}));
         QCOMPARE(body->dayRect(1).height(), double(height));
+    }
+
+    // A day's amounts stay at 12 px at least: the cells are tall and wide enough for two of them.
+    void calendarAmountsKeepTheirSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<QString>("repay");
+        QTest::newRow("759, long amounts") << QSize(759, 900) << "12345678.9" << "99999.99";
+        QTest::newRow("800 x 1200") << QSize(800, 1200) << "12345678.9" << "99999.99";
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << "12345678.9" << "99999.99";
+        QTest::newRow("420, usual amounts") << QSize(420, 800) << "52000" << "860";
+    }
+    void calendarAmountsKeepTheirSize() {
+        QFETCH(QSize, window);
+        QFETCH(QString, debt);
+        QFETCH(QString, repay);
+        auto *calendar = new VipMonthCalendar(monthWith(QStringLiteral("2024-05"), {dayOf(8, debt, repay)}), [](int) {});
+        show(windowOf(window, calendar));
+        VipCalendarBody *body = calendar->body();
+        QCOMPARE(body->dayLines(8).size(), 2);
+        QVERIFY2(body->amountPixelSize(8) >= 12, qPrintable(QString::number(body->amountPixelSize(8))));
     }
 
     // Today is marked on its own month only; a click selects, a second clears, another month clears,

@@ -209,11 +209,12 @@ CalendarGrid calendarGrid(const QString &month, const QDate &today) {
 }
 
 int calendarCellHeight(int windowWidth) {
+    // Room for the day and two amounts at 12 px, so they need not shrink below it.
     if (KitMetrics::isExtraWide(windowWidth))
-        return 72;
+        return 76;
     if (KitMetrics::isWide(windowWidth))
-        return 64;
-    return 48;
+        return 68;
+    return 58;
 }
 
 int calendarDayAt(const CalendarGrid &grid, int cell) {

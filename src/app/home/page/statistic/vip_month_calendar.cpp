@@ -259,29 +259,19 @@ void VipCalendarBody::paintCell(QPainter *p, const QRectF &box, int day) const {
         p->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 9, 9);
     }
     const QRectF inner = box.adjusted(2, 3, -2, -3);
-    QFont numberFont = lookFont(10 * s, 700);
-    const double numberH = QFontMetricsF(numberFont).ascent() + QFontMetricsF(numberFont).descent();
-    VipPaint::text(p, QRectF(inner.left(), inner.top(), inner.width(), numberH), QString::number(day), 10 * s, 700,
-             selected || today ? kBright : kMuted, Qt::AlignHCenter | Qt::AlignTop);
-    if (!active || lines.isEmpty())
+    const AmountFit fit = amountFit(box, day);
+    VipPaint::text(p, QRectF(inner.left(), inner.top(), inner.width(), fit.numberHeight), QString::number(day), 12 * s,
+                   700, selected || today ? kBright : kMuted, Qt::AlignHCenter | Qt::AlignTop);
+    if (!active || lines.isEmpty() || fit.scale <= 0)
         return;
     // The amounts, bottom centre, scaled down together until they fit.
-    QFont amountFont = lookFont(10 * s, 800);
-    amountFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    const QFontMetricsF fm(amountFont);
-    const double lineH = fm.height() * 1.05;
-    double widest = 0;
-    for (const QString &l : lines)
-        widest = std::max(widest, fm.horizontalAdvance(l));
-    const QRectF room(inner.left(), inner.top() + numberH, inner.width(), std::max(0.0, inner.height() - numberH));
+    const double k = fit.scale, lineH = fit.lineHeight, widest = fit.widest;
+    const QRectF room = fit.room;
     const double total = lineH * lines.size();
-    const double k = std::min({1.0, widest > 0 ? room.width() / widest : 1.0, total > 0 ? room.height() / total : 1.0});
-    if (k <= 0)
-        return;
     p->save();
     p->translate(room.center().x(), room.bottom());
     p->scale(k, k);
-    p->setFont(amountFont);
+    p->setFont(fit.font);
     double y = -total;
     const bool debtFirst = d->hasDebt();
     for (int i = 0; i < lines.size(); ++i) {
@@ -290,6 +280,37 @@ void VipCalendarBody::paintCell(QPainter *p, const QRectF &box, int day) const {
         y += lineH;
     }
     p->restore();
+}
+
+VipCalendarBody::AmountFit VipCalendarBody::amountFit(const QRectF &box, int day) const {
+    const double s = scale();
+    AmountFit fit;
+    const QRectF inner = box.adjusted(2, 3, -2, -3);
+    const QFont numberFont = lookFont(12 * s, 700);
+    fit.numberHeight = QFontMetricsF(numberFont).ascent() + QFontMetricsF(numberFont).descent();
+    const QStringList lines = dayLines(day);
+    if (lines.isEmpty())
+        return fit;
+    fit.font = lookFont(12 * s, 800);
+    fit.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    const QFontMetricsF fm(fit.font);
+    fit.lineHeight = fm.height() * 1.05;
+    for (const QString &l : lines)
+        fit.widest = std::max(fit.widest, fm.horizontalAdvance(l));
+    fit.room = QRectF(inner.left(), inner.top() + fit.numberHeight, inner.width(),
+                      std::max(0.0, inner.height() - fit.numberHeight));
+    const double total = fit.lineHeight * lines.size();
+    fit.scale = std::min({1.0, fit.widest > 0 ? fit.room.width() / fit.widest : 1.0,
+                          total > 0 ? fit.room.height() / total : 1.0});
+    return fit;
+}
+
+double VipCalendarBody::amountPixelSize(int day) const {
+    const QRectF box = dayRect(day);
+    if (box.isEmpty())
+        return 0;
+    const AmountFit fit = amountFit(box, day);
+    return fit.scale > 0 ? fit.font.pixelSize() * fit.scale : 0;
 }
 
 void VipCalendarBody::paintDetail(QPainter *p, const QRectF &box, const VipCalendarDay &day) const {

@@ -34,6 +34,8 @@ public:
     bool isToday(int day) const;
     // The lines of amounts a day shows, as drawn: debt first, then repayments.
     QStringList dayLines(int day) const;
+    // The pixel size the day's amounts are drawn at once scaled down to fit their cell; 0 without any.
+    double amountPixelSize(int day) const;
     int heightForWidth(int width) const override;
 
 protected:
@@ -51,6 +53,15 @@ private:
     };
     Bands bands(int width) const;
     const VipCalendarDay *entry(int day) const;
+    struct AmountFit {
+        QFont font;
+        double numberHeight = 0;
+        double lineHeight = 0;
+        double widest = 0;
+        double scale = 0;  // 0: nothing to draw
+        QRectF room;
+    };
+    AmountFit amountFit(const QRectF &box, int day) const;
     void paintCell(QPainter *p, const QRectF &box, int day) const;
     void paintDetail(QPainter *p, const QRectF &box, const VipCalendarDay &day) const;
 
