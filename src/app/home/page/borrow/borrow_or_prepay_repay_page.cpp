@@ -53,7 +53,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)), m_date(Clock::now()) {
     setObjectName(QStringLiteral("BorrowOrPrepayRepayPage"));
     const bool borrow = _isBorrowRepay();
-    const KitInk::Role tone = borrow ? KitInk::Role::amber : KitInk::Role::brand;
+    const KitInk::Role tone = borrow ? KitInk::Role::loan : KitInk::Role::brand;
     m_name = m_args.buyerName.trimmed().isEmpty() ? QStringLiteral("当前买家") : m_args.buyerName;
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "util/money_text.h"
 #include "widgets/animated_counter_text.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"
 #include "util/string_extension.h"
 
@@ -29,7 +30,11 @@ constexpr int kCounterMs = 860;
 const QColor kText = QColor(0xFF, 0xFF, 0xFF);
 const QColor kSecondary = QColor(0xFF, 0xFF, 0xFF, 0xD0);
 const QColor kDivider = QColor(0xFF, 0xFF, 0xFF, 0x2E);
-const QColor kDebtRed = QColor(0xFF, 0x80, 0x76);
+// The card's green, darker than it was so that white and the pale figures read on it; the debt
+// red takes the tint of its hue that reads at 3:1 (the figure is large and heavy) on the lighter end.
+const QColor kGradientLight = QColor(0x2A, 0x71, 0x50);
+const QColor kGradientDark = QColor(0x17, 0x4A, 0x33);
+const QColor kDebtRed = KitColors::readableOn(QColor(0xFF, 0x80, 0x76), kGradientLight, 3.0);
 const QColor kLoanBlue = QColor(0xA8, 0xD4, 0xFF);
 const QColor kPrepayOrange = QColor(0xFF, 0xB7, 0x4D);
 
@@ -315,8 +320,8 @@ void DebtSummaryCard::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     QLinearGradient bg(box.topLeft(), box.bottomRight());
-    bg.setColorAt(0, QColor(0x35, 0x8A, 0x62));
-    bg.setColorAt(1, QColor(0x1C, 0x57, 0x3D));
+    bg.setColorAt(0, kGradientLight);
+    bg.setColorAt(1, kGradientDark);
     p.fillPath(shape, bg);
     p.save();
     p.setClipPath(shape);

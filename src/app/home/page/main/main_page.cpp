@@ -39,6 +39,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/feature_guide_overlay.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "common/time_filter_type.h"
@@ -309,7 +310,9 @@ private:
         } else {
             amountTop = header.bottom() + 10;
         }
-        p.setPen(m_today.isEmpty() ? withAlpha(pal.mutedText, 0.8) : c);
+        // The tile's tint under the figure, and the chip's over it: the figure colour reads on both.
+        const QColor tile = KitColors::over(entityTintedBackground(this, c, 0.16, 0.07), pal.surface);
+        p.setPen(m_today.isEmpty() ? withAlpha(pal.mutedText, 0.8) : KitInk::readable(c, tile));
         drawFitted(p, QRectF(header.left(), amountTop, header.width(), amountH), m_today.amountText, amountPx, 800,
                    Qt::AlignLeft);
         const QRectF chipBox(QPointF(header.left(), full ? chipTop : amountTop + amountH + 10), chipSize);
@@ -317,7 +320,7 @@ private:
         p.setBrush(entityTintedBackground(this, c, 0.3, 0.14));
         p.drawRoundedRect(chipBox, chipBox.height() / 2, chipBox.height() / 2);
         p.setFont(cf);
-        p.setPen(c);
+        p.setPen(KitInk::readable(c, KitColors::over(entityTintedBackground(this, c, 0.3, 0.14), tile)));
         p.drawText(chipBox, Qt::AlignCenter, chip);
     }
 

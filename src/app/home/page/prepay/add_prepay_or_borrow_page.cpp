@@ -139,7 +139,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     if (argument.isValid() && !argument.isNull() && argument.canConvert<qint64>())
         m_kind = argument.toLongLong() == 1 ? 1 : 2;
     const bool prepay = isPrepay();
-    const QColor tone = KitInk::color(prepay ? KitInk::Role::settled : KitInk::Role::amber);
+    const QColor tone = KitInk::color(prepay ? KitInk::Role::settled : KitInk::Role::loan);
     const QString list = prepay ? QStringLiteral("/prepay_list") : QStringLiteral("/borrow_list");
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
