@@ -16,7 +16,9 @@
 #include "state/state_container.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
@@ -27,7 +29,6 @@ using namespace money_report;
 namespace {
 
 const QColor kBlue = QColor::fromRgba(0xFF2F6C8F);
-const QColor kAmberBrown = QColor::fromRgba(0xFFC27B22);
 
 // An amount text as currency: a text that is no number counts 0.
 QString money(const QString &text) { return MoneyText::yuan(text); }
@@ -66,7 +67,7 @@ protected:
         p.setBrush(KitMetrics::withAlpha(action, 0.12));
         p.drawRoundedRect(pill, 8, 8);
         p.setFont(pillFont);
-        p.setPen(action);
+        p.setPen(KitInk::readable(action, KitColors::over(KitMetrics::withAlpha(action, 0.12), pal.surface)));
         p.drawText(pill, Qt::AlignCenter, m_e.oper_type);
         const qreal x = pill.right() + 10;
         const qreal w = width() - x - 12;
@@ -168,7 +169,7 @@ qreal LogRecordView::layoutHeight(qreal width, QPainter *p) const {
         p->setFont(tileLabel);
         p->setPen(pal.mutedText);
         p->drawText(QRectF(ix, y, tw - 14, height(tileLabel)), Qt::AlignLeft | Qt::AlignVCenter, a.label);
-        p->setPen(a.color);
+        p->setPen(KitInk::readable(a.color, pal.surface));
         KitMetrics::drawFitted(p, QRectF(ix, y + height(tileLabel) + 4, tw - 14, tileH - height(tileLabel) - 4), a.value,
                                17 * s, 800, Qt::AlignLeft);
     }
@@ -250,8 +251,8 @@ LogRecordContent OperateLogsDetailPage::borrowContent(const BorrowLogsDetailInfo
     c.sectionLine = QStringLiteral("展示当前借款状态与余额。");
     c.titleLabel = QStringLiteral("买家");
     c.titleValue = orDash(d.buyer_name);
-    c.accent = kAmberBrown;
-    c.amounts = {{QStringLiteral("借款"), money(d.amount), kAmberBrown},
+    c.accent = KitInk::base(KitInk::Role::loan, false);
+    c.amounts = {{QStringLiteral("借款"), money(d.amount), KitInk::base(KitInk::Role::loan, false)},
                  {QStringLiteral("已还"), money(d.repayAmount()), kGreen},
                  {QStringLiteral("剩余"), money(d.debt_amount), kDebtRed}};
     if (!d.note.isEmpty())
