@@ -290,21 +290,21 @@ private Q_SLOTS:
         QVERIFY(KitColors::contrast(darkened, Qt::white) >= 4.5);
     }
 
-    // Texts scaled down to fit stop at 9 px and elide; wrapped texts break at separators.
+    // Texts scaled down to fit stop at 12 px and elide; wrapped texts break at separators.
     void fitOneLineFloorsAndElides_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qreal>("width");
         QTest::addColumn<bool>("elided");
         QTest::newRow("fits") << QStringLiteral("大白菜") << 200.0 << false;
         QTest::newRow("shrinks a little") << QStringLiteral("红富士苹果特级大果") << 110.0 << false;
-        QTest::newRow("would fall below 9 px") << QStringLiteral("红富士苹果特级大果精选一级") << 40.0 << true;
+        QTest::newRow("would fall below 12 px") << QStringLiteral("红富士苹果特级大果精选一级") << 100.0 << true;
     }
     void fitOneLineFloorsAndElides() {
         QFETCH(QString, text);
         QFETCH(qreal, width);
         QFETCH(bool, elided);
         const KitMetrics::FittedText fit = KitMetrics::fitOneLine(KitMetrics::font(14, 700), text, width);
-        QVERIFY(fit.font.pixelSize() >= 9);
+        QVERIFY(fit.font.pixelSize() >= KitMetrics::kMinFittedPx);
         QCOMPARE(fit.text != text, elided);
         if (elided) QVERIFY(fit.text.endsWith(QChar(0x2026)));
         QVERIFY(QFontMetricsF(fit.font).horizontalAdvance(fit.text) <= width + 0.5);

@@ -42,7 +42,7 @@ QWidget *fixedRow(const QString &name) {
     auto *col = new QVBoxLayout(row);
     col->setContentsMargins(0, 8, 0, 8);
     col->setSpacing(2);
-    col->addWidget(scaled(QStringLiteral("固定项"), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }));
+    col->addWidget(scaled(QStringLiteral("固定项"), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }));
     col->addWidget(scaled(name, 14, 600, [](const QWidget *w) { return entityPalette(w).strongText; }));
     return row;
 }

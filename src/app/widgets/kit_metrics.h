@@ -41,7 +41,7 @@ QFont font(qreal px, int weight = 400);
 QColor withAlpha(QColor c, qreal alpha);
 // Text scaled down to fit stays legible: it shrinks to this size at the least (or its own size, when
 // that is smaller) and is elided with "…" beyond.
-constexpr qreal kMinFittedPx = 9;
+constexpr qreal kMinFittedPx = 12;
 struct FittedText {
     QFont font;
     QString text;  // elided when even the smallest size does not fit

@@ -73,7 +73,7 @@ public:
                bool ellipsis)
         : m_background(std::move(background)), m_valueColor(std::move(valueColor)), m_ellipsis(ellipsis) {
         setFixedHeight(36);
-        label = new KitText(QString(), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, this);
+        label = new KitText(QString(), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, this);
         value = new KitText(QString(), ellipsis ? 12 : 13, ellipsis ? 700 : 800,
                             [this](const QWidget *) { return m_valueColor(this); }, this);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

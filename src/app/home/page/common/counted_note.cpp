@@ -20,7 +20,7 @@ CountedNote CountedNote::build(QPlainTextEdit *edit, int maxLength, const QStrin
     edit->setStyleSheet(styleSheet);
     TextScaleScope::setBasePixelSize(edit, 14);
     col->addWidget(edit);
-    KitText *counter = new KitText(QString(), 11, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
+    KitText *counter = new KitText(QString(), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
     counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col->addWidget(counter);
     out.counter = counter;
