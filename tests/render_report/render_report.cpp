@@ -13,6 +13,7 @@
 #include "home/page/statistic/statistic_sale_item_table_config.h"
 #include "home/page/statistic/statistic_status_views.h"
 #include "provider/theme_provider.h"
+#include "util/money_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
@@ -107,7 +108,7 @@ QWidget *summaryPanel() {
     auto *lay = new QVBoxLayout(w);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(new StatisticMetricChip(QStringLiteral("笔数"), QStringLiteral("40")));
-    lay->addWidget(new StatisticMetricChip(QStringLiteral("应收合计"), QStringLiteral("¥1,280.5"), QColor(0xFFC75146)));
+    lay->addWidget(new StatisticMetricChip(QStringLiteral("应收合计"), MoneyText::yuan(u"1280.5"), QColor(0xFFC75146)));
     auto icon = [](QPainter *p, const QRectF &b, const QColor &c) { LineIcon::paint(p, b, LineIcon::Kind::calendar, c); };
     lay->addWidget(new StatisticDetailMetaTile(icon, QStringLiteral("还款日期"), QStringLiteral("2024-05-06 07:08"),
                                                QColor(0xFF2E7D57)));

@@ -8,6 +8,8 @@
 #include "data/sale_item.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "home/page/sale_repay/debt_buyer_card.h"
+#include "home/page/statistic/borrow_repay_detail_page.h"
+#include "home/page/statistic/borrow_repay_list_page.h"
 #include "home/page/statistic/repay_list_page.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
 #include "home/page/statistic/sale_item_widget.h"
@@ -88,6 +90,20 @@ private Q_SLOTS:
         const auto chips = RepayListPage::summaryChips(summary);
         QCOMPARE(chips[1].value, MoneyText::yuan(summary.total));
         QCOMPARE(chips[1].value, shown);
+    }
+
+    // A repayment, of a sale or of a loan, is one colour wherever it shows: its card's green, never
+    // a loan repayment in red beside sale repayments in green.
+    void repaymentsOneColour() {
+        const MoneyRecordListPage::Config sale = RepayListPage::config();
+        const MoneyRecordListPage::Config loan = BorrowRepayListPage::config();
+        const MoneyRecordDetailPage::Config loanDetail = BorrowRepayDetailPage::config();
+        const QColor card = sale.cardAmountColor;
+        for (const QColor &c : {sale.pageColor, sale.tableAmountColor, loan.pageColor, loan.tableAmountColor,
+                                loan.cardAmountColor, loanDetail.accent, loanDetail.appliedColor, loanDetail.appliedCardColor})
+            QCOMPARE(c, card);
+        // Loans are one hue: the repay tab's card, the buyer account's totals and the loan list.
+        QCOMPARE(DebtMoneyKind::loan().figure, KitInk::Role::loan);
     }
 
     // A goods or buyer without a name: the same text in the table as on the card.

@@ -30,7 +30,6 @@ constexpr RoleInfo kRoles[] = {
     {"remaining", 0xFF2F6C8F, 0},
     {"drawn", 0xFF8A5B00, 0},
     {"amber", 0xFF9B621B, 0},
-    {"goods", 0xFFA15E27, 0},
     {"brand", 0xFF2E7D57, 0},
 };
 static_assert(std::size(kRoles) == size_t(Role::count));

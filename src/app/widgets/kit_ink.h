@@ -13,7 +13,7 @@ namespace KitInk {
 enum class Role {
     muted,        // secondary text: dates, labels, meta, list ends, field hints
     debt,         // owing amounts in tables, headers and detail rows
-    debtStrong,   // the debt of a card, selected sums, loan repayments' accent
+    debtStrong,   // the debt of a card, selected sums
     owing,        // owing amounts of truck-load cards and documents, destructive actions
     paid,         // received and repaid amounts
     settled,      // settled states, repaid amounts of list cards
@@ -21,8 +21,7 @@ enum class Role {
     prepay,       // 预存: prepaid balances, 可用, 可抵扣, prepayment draws
     remaining,    // 剩余: what is left of a prepayment or loan; info accents
     drawn,        // 已取: what was drawn; filter accents
-    amber,        // the loan and draw forms' tone, operation types
-    goods,        // goods accents
+    amber,        // open loans' status, operation types
     brand,        // links and text buttons (导出 Excel, 全选)
     count,        // the number of roles
 };
