@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(overlay);
         QCOMPARE(overlay->info().title, QStringLiteral("记账成功"));
         QCOMPARE(overlay->info().subtitle(), subtitle);
-        QCOMPARE(overlay->info().amount, amount);
+        QCOMPARE(overlay->info().amount, Decimal::fromDouble(amount));
         // Cleared: no lines, no buyer, the date of now; the dashboard and the repayments reload.
         QVERIFY(f.container->read(AddSaleProvider::addSaleState).saleData.isEmpty());
         QCOMPARE(page->countText(), QStringLiteral("共 0 条"));

@@ -425,7 +425,7 @@ private Q_SLOTS:
         SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
         QVERIFY(overlay);
         QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
-        QCOMPARE(overlay->info().amount, overlayAmount);
+        QCOMPARE(overlay->info().amount, Decimal::fromDouble(overlayAmount));
         QCOMPARE(overlay->info().sealText, QStringLiteral("已收款"));
         QCOMPARE(overlay->info().scene, SaleSuccessScene::repay);
         QCOMPARE(overlay->info().subtitle(), labels);
