@@ -6,21 +6,26 @@
 #include <algorithm>
 
 #include <QGraphicsDropShadowEffect>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "provider/theme_provider.h"
 #include "support/widget_helpers.h"
+#include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
+#include "widgets/text_scale_scope.h"
 
 namespace {
 
@@ -237,6 +242,87 @@ private Q_SLOTS:
             QCOMPARE(bg, fill);
             QCOMPARE(fg, label);
         }
+        useTheme(false);
+    }
+
+    // A field whose sheet sets its text colour would show its placeholder at half that colour;
+    // the placeholder reads at 3:1 at least on the field's fill, also after the field is restyled.
+    void placeholdersRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("restyled");
+        for (bool dark : {false, true}) {
+            const char *t = dark ? "dark" : "light";
+            QTest::addRow("%s: line on its fill", t) << dark << false << true << false;
+            QTest::addRow("%s: transparent line on a card", t) << dark << false << false << false;
+            QTest::addRow("%s: note on its fill", t) << dark << true << true << false;
+            QTest::addRow("%s: line restyled", t) << dark << false << true << true;
+        }
+    }
+    void placeholdersRead() {
+        QFETCH(bool, dark);
+        QFETCH(bool, note);
+        QFETCH(bool, filled);
+        QFETCH(bool, restyled);
+        useTheme(dark);
+        const EntityThemePalette pal = entityPalette();
+        const QColor fill = filled ? pal.softBackground : pal.surface;
+        const auto sheet = [&](const char *type, const QColor &text) {
+            return QStringLiteral("%1{background:%2;color:%3;border:none;}")
+                .arg(QLatin1String(type), filled ? fill.name() : QStringLiteral("transparent"), text.name());
+        };
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette hp = host.palette();
+        hp.setColor(QPalette::Window, pal.surface);
+        host.setPalette(hp);
+        auto *lay = new QVBoxLayout(&host);
+        QWidget *field = nullptr;
+        if (note) {
+            auto *e = new QPlainTextEdit;
+            e->setPlaceholderText(QStringLiteral("可填写来源、用途等说明"));
+            e->setStyleSheet(sheet("QPlainTextEdit", pal.strongText));
+            field = e;
+        } else {
+            auto *e = new QLineEdit;
+            e->setPlaceholderText(QStringLiteral("请选择买家"));
+            e->setStyleSheet(sheet("QLineEdit", pal.strongText));
+            field = e;
+        }
+        TextScaleScope::setBasePixelSize(field, 14);
+        FieldPlaceholder::keepReadable(field);
+        lay->addWidget(field);
+        host.resize(320, 90);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (restyled)
+            field->setStyleSheet(sheet("QLineEdit", KitInk::color(KitInk::Role::loan)));
+        // The strongest pixel of the empty field is its placeholder's ink.
+        QTRY_VERIFY([&] {
+            const QImage shot = field->grab().toImage();
+            double best = 1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    best = std::max(best, KitColors::contrast(shot.pixelColor(x, y), fill));
+            return best >= 3.0;
+        }());
+        useTheme(false);
+    }
+
+    // A dialog's confirm label is the brand's readable ink on the dialog's card in both themes.
+    void dialogConfirmReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void dialogConfirmReads() {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        BaseDialog dialog(new QWidget, QString(), QStringLiteral("确定"), [] {}, true, false);
+        const QColor fg = dialog.confirmButton()->paintedForeground();
+        const QColor card = entityPalette(&dialog).surface;
+        QVERIFY2(KitColors::contrast(fg, card) >= 4.5, qPrintable(fg.name() + QStringLiteral(" on ") + card.name()));
         useTheme(false);
     }
 

@@ -16,6 +16,7 @@
 #include "widgets/single_line_input.h"
 #include "widgets/text_scale_scope.h"
 #include "login/auth_adaptive_layout.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -386,6 +387,7 @@ AuthInputField::AuthInputField(const QString &label, const QString &hint, LineIc
     m_edit->setPlaceholderText(hint);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
                                          "lineedit-password-character: 8226; }"));
+    FieldPlaceholder::keepReadable(m_edit);
     if (keyboard == Keyboard::phone)
         m_edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     else if (keyboard == Keyboard::digits)

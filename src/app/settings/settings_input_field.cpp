@@ -10,6 +10,7 @@
 #include <QValidator>
 
 #include "widgets/entity_palette.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
@@ -65,6 +66,7 @@ SettingsInputField::SettingsInputField(TextController *controller, Options optio
     m_line->setInputMethodHints(m_o.keyboardType);
     m_line->setMinimumHeight(40);
     m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    FieldPlaceholder::keepReadable(m_line);
     if (m_o.obscureText)
         m_line->setEchoMode(QLineEdit::Password);
     if (m_o.inputFormatter) {

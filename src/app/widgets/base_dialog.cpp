@@ -10,6 +10,7 @@
 #include "widgets/form_keys.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -88,7 +89,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
             ButtonStyle s = EntityControlStyles::primaryElevated(self, 40);
             s.background = Qt::transparent;
             s.disabledBackground = QColor(Qt::transparent);
-            s.foreground = confirm ? KitTheme::current().primary : entityPalette(self).mutedText;
+            s.foreground = confirm ? KitInk::color(KitInk::Role::brand) : entityPalette(self).mutedText;
             s.disabledForeground = KitMetrics::withAlpha(s.foreground, 0.5);
             s.border.reset();
             s.minWidth = -1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "widgets/entity_palette.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
 
@@ -18,6 +19,7 @@ CountedNote CountedNote::build(QPlainTextEdit *edit, int maxLength, const QStrin
     col->setSpacing(2);
     edit->setPlaceholderText(hint);
     edit->setStyleSheet(styleSheet);
+    FieldPlaceholder::keepReadable(edit);
     TextScaleScope::setBasePixelSize(edit, 14);
     col->addWidget(edit);
     KitText *counter = new KitText(QString(), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });

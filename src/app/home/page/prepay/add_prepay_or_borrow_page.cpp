@@ -34,6 +34,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
@@ -173,6 +174,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     m_counter = note.counter;
     for (QLineEdit *e : {m_buyer, m_dateText, m_amount}) {
         e->setStyleSheet(fieldSheet(this, tone, "QLineEdit"));
+        FieldPlaceholder::keepReadable(e);
         e->setMinimumHeight(38);
         TextScaleScope::setBasePixelSize(e, 14);
     }

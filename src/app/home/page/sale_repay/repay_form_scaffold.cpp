@@ -15,6 +15,7 @@
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/field_placeholder.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_app_bar.h"
@@ -253,6 +254,7 @@ RepayFormScaffold::AmountRow RepayFormScaffold::makeAmountRow(const QString &fil
     out.edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     out.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     out.edit->setStyleSheet(lineEditSheet(KitInk::color(tone), 700));
+    FieldPlaceholder::keepReadable(out.edit);
     out.edit->setMinimumHeight(36);
     TextScaleScope::setBasePixelSize(out.edit, 20);
     row->addWidget(out.edit, 1);
