@@ -14,7 +14,9 @@
 #include "home/page/debt/sale_detail_bottom_sheet.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
 
@@ -119,6 +121,32 @@ private Q_SLOTS:
         s.type = 1;
         s.is_calculate_by_count = 1;
         QCOMPARE(valueOf(SaleDetailBottomSheet::detailEntries(s, buyer), "单价"), QStringLiteral("¥2.5/箱"));
+    }
+
+    // Every text of the sheet reads at 4.5:1 on the rows' ground in both themes (the paid green and
+    // the debt red of the amounts included).
+    void textsReadOnTheirRows_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void textsReadOnTheirRows() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        SaleItem s = SaleItem::fromJson(DebtSamples::sale(1));
+        s.real_amount = QStringLiteral("10");
+        SaleDetailBottomSheet *sheet = showSheet(s, {}, false);
+        const QColor rows = entityPalette(sheet).softBackground;
+        int checked = 0;
+        for (KitText *text : sheet->findChildren<KitText *>()) {
+            if (text->text().isEmpty())
+                continue;
+            ++checked;
+            QVERIFY2(KitColors::contrast(text->currentColor(), rows) >= 4.5,
+                     qPrintable(text->text() + QStringLiteral(": ") + text->currentColor().name()));
+        }
+        QVERIFY(checked > 10);
+        KitTheme::setDark(false);
     }
 
     void actionsFollowTheFlags() {

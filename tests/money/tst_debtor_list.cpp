@@ -28,6 +28,7 @@
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_theme.h"
 #include "widgets/search_text_field.h"
 
 namespace {
@@ -77,6 +78,27 @@ class TestDebtorList : public QObject {
     QList<qint64> shownIds() { return idsOf(m_page->list()->rows()); }
 
 private Q_SLOTS:
+    // The header card's white caption reads at 4.5:1 on every point of its gradient, light and dark.
+    void summaryCaptionReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void summaryCaptionReads() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        SaleRepaySummaryCard card;
+        card.resize(600, card.sizeHint().height());
+        const QImage shot = card.grab().toImage();
+        // Under the caption, clear of the rounded corners: the gradient alone.
+        const int y = shot.height() - 4;
+        for (int x = shot.width() / 10; x < shot.width() * 9 / 10; x += 7) {
+            const QColor ground = shot.pixelColor(x, y);
+            QVERIFY2(KitColors::contrast(Qt::white, ground) >= 4.5, qPrintable(ground.name()));
+        }
+        KitTheme::setDark(false);
+    }
+
     void init() {
         env.setUp();
         MoRoutes::router().clear();

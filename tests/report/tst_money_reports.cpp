@@ -44,6 +44,9 @@
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/tap_card_detail_guide_mixin.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "util/string_extension.h"
 
@@ -645,6 +648,47 @@ private Q_SLOTS:
         resize(QSize(1280, 720));
         QVERIFY(!page->isTableForm());
         QVERIFY(page->isTabletCards());
+    }
+
+    // The action of a change-history card (删除 red, 修改 orange) reads at 4.5:1 in both themes, on the
+    // card or on its pill: the strongest pixel of the action's hue against that ground.
+    void logCardActionsRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("wide");
+        for (bool dark : {false, true})
+            for (const char *action : {"删除", "修改"})
+                for (bool wide : {false, true})
+                    QTest::addRow("%s: %s, %s", dark ? "dark" : "light", action, wide ? "pill" : "one line")
+                        << dark << QString::fromUtf8(action) << wide;
+    }
+    void logCardActionsRead() {
+        QFETCH(bool, dark);
+        QFETCH(QString, action);
+        QFETCH(bool, wide);
+        KitTheme::setDark(dark);
+        if (wide)
+            resize(QSize(1280, 720));
+        env.api->on("modify_logs", FakeApi::ok(pageOf({logRow(1, "借款", action, 901)})));
+        auto *page = open<OperateLogsListPage>(QStringLiteral("/operate_logs_list_page"), QVariantMap{{"type", 1}});
+        QTRY_COMPARE(page->entries().size(), 1);
+        QCOMPARE(page->isTabletCards(), wide);
+        const QColor hue = OperateLogsListPage::actionColor(action);
+        const QColor surface = entityPalette(page).surface;
+        const QColor ground = wide ? KitColors::over(KitMetrics::withAlpha(hue, 0.12), surface) : surface;
+        const auto strongest = [&] {
+            const QImage shot = page->cardList()->grab().toImage();
+            double best = 1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.hsvSaturation() > 90 && qAbs(c.hsvHue() - hue.hsvHue()) <= 12)
+                        best = std::max(best, KitColors::contrast(c, ground));
+                }
+            return best;
+        };
+        QTRY_VERIFY2(strongest() >= 4.5, qPrintable(QString::number(strongest())));
+        KitTheme::setDark(false);
     }
 
     // The record views: exact differences, the latest change, the blank record of a failed load.

@@ -8,6 +8,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -379,7 +380,8 @@ void AzIndexBar::paintEvent(QPaintEvent *) {
         const QRect r = letterRect(i);
         if (m_letters[i] == m_active) {
             p.setPen(Qt::NoPen);
-            p.setBrush(KitTheme::current().primary);
+            // The dark theme's primary is light: its shade that carries the white letter.
+            p.setBrush(KitInk::fillUnder(KitTheme::current().primary));
             p.drawEllipse(QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16));
             p.setPen(Qt::white);
         } else {

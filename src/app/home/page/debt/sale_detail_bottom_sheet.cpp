@@ -82,7 +82,7 @@ QWidget *detailRow(const SaleDetailBottomSheet::Entry &e, QWidget *parent) {
                              [fixed, bold, muted](const QWidget *w) {
                                  const EntityThemePalette pal = entityPalette(w);
                                  if (fixed.isValid())
-                                     return KitInk::readable(fixed, pal.surface);
+                                     return KitInk::readable(fixed, pal.softBackground);  // the rows' ground
                                  return muted ? pal.mutedText : (bold ? pal.strongText : pal.bodyText);
                              },
                              row);

@@ -77,9 +77,13 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
     const double s = m_scale * (m_tablet ? 1.12 : 1.0);
     const bool dark = entityIsDark(this);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The white caption sits on the whole gradient: its lighter end takes the shade that carries it.
+    const QColor start = dark ? QColor::fromRgba(0xFF1E4D3A) : QColor::fromRgba(0xFF2E7D57);
+    const QColor end = dark ? QColor::fromRgba(0xFF163A2C) : KitInk::fillUnder(QColor::fromRgba(0xFF4CA37A));
+    const QColor lighter = dark ? start : end;
     QLinearGradient g(card.topLeft(), card.bottomRight());
-    g.setColorAt(0, dark ? QColor::fromRgba(0xFF1E4D3A) : QColor::fromRgba(0xFF2E7D57));
-    g.setColorAt(1, dark ? QColor::fromRgba(0xFF163A2C) : QColor::fromRgba(0xFF4CA37A));
+    g.setColorAt(0, start);
+    g.setColorAt(1, end);
     QPainterPath path;
     path.addRoundedRect(card, 18, 18);
     p.fillPath(path, g);
@@ -97,7 +101,7 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
         const QColor tileFill = dark ? QColor(255, 255, 255, 26) : QColor(255, 255, 255, 235);
         p.fillPath(tp, tileFill);
         // The tile over the gradient's lighter end: figures on it are read against that.
-        const QColor tileGround = KitColors::over(tileFill, dark ? QColor::fromRgba(0xFF1E4D3A) : QColor::fromRgba(0xFF4CA37A));
+        const QColor tileGround = KitColors::over(tileFill, lighter);
         const Tile &t = tiles[i];
         const QColor color = dark ? t.kind->headerDark : t.kind->headerLight;
         const qreal inset = 10 * s;
@@ -115,7 +119,7 @@ void SaleRepaySummaryCard::paintEvent(QPaintEvent *) {
                                t.amount, 20 * s, 800, Qt::AlignLeft);
     }
     p.setFont(KitMetrics::font(12 * s, 500));
-    p.setPen(QColor(255, 255, 255, 230));
+    p.setPen(Qt::white);
     p.drawText(QRectF(card.left(), card.bottom() - pad / 2 - captionH, card.width(), captionH), Qt::AlignCenter,
                QStringLiteral("共 ") + QString::number(m_info.data.size()) + QStringLiteral(" 位买家"));
 }

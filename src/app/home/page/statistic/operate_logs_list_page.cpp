@@ -19,7 +19,9 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
 #include "widgets/text_scale_scope.h"
@@ -222,13 +224,14 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
     const bool tablet = isTabletCards();
     const EntityThemePalette pal = entityPalette(m_list);
     const double s = StatisticRecordCard::textScale();
-    const QColor action = actionColor(e.oper_type);
+    const QColor ground = hovered ? pal.softBackground : pal.surface;
+    const QColor action = KitInk::readable(actionColor(e.oper_type), ground);
     const QStringList texts = cardTexts(e, tablet);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->setPen(QPen(pal.outline, 1));
-    p->setBrush(hovered ? pal.softBackground : pal.surface);
+    p->setBrush(ground);
     p->drawRoundedRect(box, tablet ? 14 : 10, tablet ? 14 : 10);
     const qreal pad = tablet ? 14 : 10;
     const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
@@ -239,7 +242,7 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(badge, tablet ? 10 : 8, tablet ? 10 : 8);
     p->setPen(pal.mutedText);
-    p->setFont(KitMetrics::font(tablet ? 14 : 10, 700));
+    p->setFont(KitMetrics::font(tablet ? 14 : 11, 700));
     p->drawText(badge, Qt::AlignCenter, QString::number(item + 1));
     // Chevron.
     const qreal a = tablet ? 14 : 10;
@@ -264,10 +267,11 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
             const qreal pw = QFontMetricsF(pillFont).horizontalAdvance(texts[1]) + 16;
             const QRectF pill(x + nw + 8, top + (nh - 20 * s) / 2, pw, 20 * s);
             p->setPen(Qt::NoPen);
-            p->setBrush(KitMetrics::withAlpha(action, 0.12));
+            const QColor tint = KitMetrics::withAlpha(action, 0.12);
+            p->setBrush(tint);
             p->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             p->setFont(pillFont);
-            p->setPen(action);
+            p->setPen(KitInk::readable(action, KitColors::over(tint, ground)));
             p->drawText(pill, Qt::AlignCenter, texts[1]);
         }
         p->setFont(lineFont);
@@ -284,7 +288,7 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
         const QList<Run> runs{{texts[0], KitMetrics::font(13 * s, 700), pal.strongText},
                               {texts[1], KitMetrics::font(13 * s, 600), action},
                               {texts[2], KitMetrics::font(13 * s), pal.bodyText},
-                              {texts[3], KitMetrics::font(11 * s), pal.mutedText}};
+                              {texts[3], KitMetrics::font(12 * s), pal.mutedText}};
         qreal rx = x;
         for (const Run &r : runs) {
             if (rx >= right)
