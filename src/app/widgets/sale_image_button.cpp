@@ -43,7 +43,7 @@ QColor SaleImageButton::accentFor(const QWidget *context) {
 QSize SaleImageButton::sizeHint() const { return chipSize(m_compact).toSize(); }
 
 QSizeF SaleImageButton::chipSize(bool compact, double scale) {
-    const QFontMetricsF fm(KitMetrics::font((compact ? 11 : 12) * scale, 700));
+    const QFontMetricsF fm(KitMetrics::font(12 * scale, 700));
     const qreal icon = (compact ? 12 : 14) * scale;
     const qreal padX = (compact ? 8 : 10) * scale;
     return {std::ceil(padX * 2 + icon + 4 * scale + fm.horizontalAdvance(QStringLiteral("查看图片"))),
@@ -79,7 +79,7 @@ void SaleImageButton::paintChip(QPainter *p, const QRectF &box, bool compact, bo
     p->drawPath(hill);
     p->drawEllipse(QPointF(frame.right() - frame.width() * 0.28, frame.top() + frame.height() * 0.3), 1.2, 1.2);
 
-    p->setFont(KitMetrics::font((compact ? 11 : 12) * scale, 700));
+    p->setFont(KitMetrics::font(12 * scale, 700));
     p->setPen(accent);
     p->drawText(QRectF(box.left() + padX + icon + 4 * scale, box.top(), box.width() - padX * 2 - icon - 4 * scale,
                        box.height()),

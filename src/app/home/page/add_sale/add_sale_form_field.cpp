@@ -51,7 +51,7 @@ AddSaleFormLayoutMetrics AddSaleFormLayoutMetrics::fromMaxWidth(const QStringLis
     m.fieldFontSize = m.compact ? 16 : 17;
     m.hintFontSize = m.compact ? 15 : 16;
     m.labelFontSize = wide ? 14 : (m.compact ? 12 : 13);
-    m.optionFontSize = wide ? 13 : (m.compact ? 11 : 12);
+    m.optionFontSize = wide ? 13 : 12;
     m.unitFontSize = m.compact ? 13 : 14;
     m.unitReserveWidth = maxUnitReserveWidth(m.unitFontSize);
     m.optionSlotWidth = maxOptionSlotWidth(wide, m.optionFontSize);
@@ -493,7 +493,7 @@ QSize AddSaleFormField::sizeHint() const {
         boxH = m_p.minHeight.value_or(48);
     double h = boxH;
     if (m_p.isFocus && m_p.helperText && !m_p.helperText->isEmpty())
-        h += (m.compact ? 4 : 5) + (m.compact ? 11 : 12) * 1.4;
+        h += (m.compact ? 4 : 5) + 12 * 1.4;
     return {int(m.labelColumnWidth + m.labelGap + 120 + m.trailingColumnWidth()), int(std::ceil(h))};
 }
 
@@ -608,7 +608,7 @@ void AddSaleFormField::paintEvent(QPaintEvent *) {
     }
     if (m_p.isFocus && m_p.helperText && !m_p.helperText->isEmpty()) {
         const int gap = m.compact ? 4 : 5;
-        p.setFont(KitMetrics::font(m.compact ? 11 : 12, 600));
+        p.setFont(KitMetrics::font(12, 600));
         p.setPen(KitTheme::textTint(primary));
         p.drawText(QRect(m_box.x(), m_box.bottom() + 1 + gap, width() - m_box.x(), height() - m_box.bottom() - gap),
                    Qt::AlignLeft | Qt::AlignTop, *m_p.helperText);

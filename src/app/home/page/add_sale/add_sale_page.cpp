@@ -553,7 +553,7 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
         } else {
             const KitMetrics::FittedText fit =
-                KitMetrics::fitOneLine(KitMetrics::font(11.5 * ts, selected ? 700 : 500), label, tr.width());
+                KitMetrics::fitOneLine(KitMetrics::font(12 * ts, selected ? 700 : 500), label, tr.width());
             p->setFont(fit.font);
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fit.text);
         }

@@ -38,7 +38,7 @@ EntityFormSection::EntityFormSection(const QString &title, const QString &subtit
         m_column->addWidget(inset(t));
         if (!subtitle.isEmpty()) {
             m_column->addSpacing(compact ? 2 : 4);
-            auto *st = new KitText(subtitle, compact ? 10 : 12, 400,
+            auto *st = new KitText(subtitle, 12, 400,
                                    [](const QWidget *w) { return entityPalette(w).mutedText; });
             st->setObjectName(QStringLiteral("sectionSubtitle"));
             m_column->addWidget(inset(st));

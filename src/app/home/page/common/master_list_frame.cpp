@@ -286,7 +286,7 @@ qreal OverviewPanel::metricHeight(qreal width) const {
     qreal h = 0;
     for (const OverviewMetric &m : m_metrics) {
         if (m_wide) {
-            const QFont lf = KitMetrics::font(11 * s);
+            const QFont lf = KitMetrics::font(12 * s);
             const int lines = int(wrapLines(m.label, lf, width - 2 * pad, 4).size());
             h = std::max(h, 2 * pad + lines * std::ceil(QFontMetricsF(lf).height()) + 6 + std::ceil(18 * s * 1.3));
         } else {
@@ -339,7 +339,7 @@ void OverviewPanel::paintEvent(QPaintEvent *) {
         const QString value = QString::number(m.value);
         if (m_wide) {
             const qreal mpad = 12;
-            const QFont lf = KitMetrics::font(11 * s);
+            const QFont lf = KitMetrics::font(12 * s);
             const qreal lh = std::ceil(QFontMetricsF(lf).height());
             const QStringList lines = wrapLines(m.label, lf, box.width() - 2 * mpad, 4);
             p.setFont(lf);
@@ -371,11 +371,11 @@ void OverviewPanel::paintEvent(QPaintEvent *) {
             p.setFont(vf);
             p.setPen(m.accent);
             p.drawText(QRectF(inner.left(), inner.top(), vw + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, value);
-            const QFont lf = KitMetrics::font(10 * s);
+            const QFont lf = KitMetrics::font(12 * s);
             const qreal lx = inner.left() + vw + 4;
             const qreal lw = std::max<qreal>(0, inner.right() - lx);
             const QStringList lines = wrapLines(m.label, lf, lw, 2);
-            const qreal lh = std::ceil(10 * s * 1.1) + 1;
+            const qreal lh = std::ceil(12 * s * 1.1) + 1;
             p.setFont(lf);
             p.setPen(pal.mutedText);
             qreal y = box.center().y() - lines.size() * lh / 2;

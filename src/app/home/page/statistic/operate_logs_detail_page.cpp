@@ -47,7 +47,7 @@ public:
     QSize sizeHint() const override {
         const double s = TextScaleScope::of(this);
         return {320, int(24 + QFontMetricsF(KitMetrics::font(14 * s, 700)).height() + 4 +
-                         QFontMetricsF(KitMetrics::font(11 * s)).height())};
+                         QFontMetricsF(KitMetrics::font(12 * s)).height())};
     }
 
 protected:
@@ -72,7 +72,7 @@ protected:
         const qreal x = pill.right() + 10;
         const qreal w = width() - x - 12;
         const QFont one = KitMetrics::font(14 * s, 700);
-        const QFont two = KitMetrics::font(11 * s);
+        const QFont two = KitMetrics::font(12 * s);
         const qreal h1 = QFontMetricsF(one).height(), h2 = QFontMetricsF(two).height();
         const qreal top = (height() - h1 - 4 - h2) / 2;
         p.setFont(one);
@@ -157,7 +157,7 @@ qreal LogRecordView::layoutHeight(qreal width, QPainter *p) const {
     }
     y += rowH + 12;
     // Three amount tiles.
-    const QFont tileLabel = KitMetrics::font(11 * s);
+    const QFont tileLabel = KitMetrics::font(12 * s);
     const qreal tileH = height(tileLabel) + 4 + height(KitMetrics::font(17 * s, 800));
     const qreal tw = w / std::max<qsizetype>(1, m_content.amounts.size());
     for (int i = 0; p && i < m_content.amounts.size(); ++i) {

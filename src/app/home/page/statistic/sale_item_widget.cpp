@@ -37,7 +37,7 @@ struct BodyFonts {
 BodyFonts bodyFonts() {
     const double s = scale();
     return {KitMetrics::font(13 * s, 600), KitMetrics::font(12 * s),      KitMetrics::font(14 * s, 700),
-            KitMetrics::font(11 * s),      KitMetrics::font(13 * s, 700), KitMetrics::font(11 * s, 700)};
+            KitMetrics::font(12 * s),      KitMetrics::font(13 * s, 700), KitMetrics::font(11 * s, 700)};
 }
 
 bool regular(SaleItemWidget::Form form) { return form == SaleItemWidget::Form::regular; }

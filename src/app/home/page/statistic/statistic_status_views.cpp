@@ -145,7 +145,7 @@ void StatisticListLoadingView::paintHeading(QPainter &p, bool tablet, bool compa
     const qreal w = width() - in.right() - x;
     const QFont tf = KitMetrics::font(tablet ? 15 : compact ? 13 : 14, 700);
     const bool wait = tablet || !StatisticAdaptiveLayout::isLandscapePhone(this);
-    const QFont wf = KitMetrics::font(tablet ? 12 : 11, 400);
+    const QFont wf = KitMetrics::font(12, 400);
     const qreal th = QFontMetricsF(tf).height();
     const qreal wh = wait ? 2 + QFontMetricsF(wf).height() : 0;
     qreal y = c.center().y() - (th + wh) / 2;
@@ -418,7 +418,7 @@ struct CardFonts {
 CardFonts cardFonts(bool narrow) {
     const double s = StatisticRecordCard::textScale();
     const double badgeFactor = narrow ? std::clamp(s, 1.0, 1.18) : 1.0;
-    return {KitMetrics::font((narrow ? 14 : 15) * s, narrow ? 800 : 700), KitMetrics::font((narrow ? 11 : 12) * s),
+    return {KitMetrics::font((narrow ? 14 : 15) * s, narrow ? 800 : 700), KitMetrics::font(12 * s),
             KitMetrics::font((narrow ? 11 : 12) * s, 700), (narrow ? 24 : 28) * badgeFactor};
 }
 QFont lineFont(const StatisticRecordCardLine &l) { return KitMetrics::font(l.px * StatisticRecordCard::textScale(), l.weight); }
