@@ -473,7 +473,7 @@ private Q_SLOTS:
         const QList<QList<money_report::Field>> compact = MoneyRecordDetailPage::compactFields(config, header);
         QCOMPARE(compact[0][0].label + QStringLiteral("：") + compact[0][0].value, compactBuyer);
         QCOMPARE(compact[1][1].value, QStringLiteral("¥300"));
-        QCOMPARE(compact[1][1].color, std::optional<QColor>(draw ? QColor(0xFFEF6C00) : QColor(0xFFC62828)));
+        QCOMPARE(compact[1][1].color, std::optional<QColor>(draw ? QColor(0xFFEF6C00) : QColor(0xFF2E8B57)));
         QCOMPARE(compact[2][0].value, note.isEmpty() ? QStringLiteral("无") : note);
         const QList<money_report::Field> tablet = MoneyRecordDetailPage::tabletFields(config, header);
         QCOMPARE(fieldLabels(tablet), tabletLabels);
@@ -503,8 +503,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QColor>("pageColor");
-        QTest::newRow("repayments") << "/repay_list_page" << "repay_list" << QColor(0xFF2E7D32);
-        QTest::newRow("loan repayments") << "/borrow_repay_list_page" << "borrow_repay_list" << QColor(0xFFC62828);
+        // Repayments of sales and of loans alike in the repayment cards' green.
+        QTest::newRow("repayments") << "/repay_list_page" << "repay_list" << QColor(0xFF2E8B57);
+        QTest::newRow("loan repayments") << "/borrow_repay_list_page" << "borrow_repay_list" << QColor(0xFF2E8B57);
         QTest::newRow("draws") << "/prepay_draw_list_page" << "prepay_draw_list" << QColor(0xFFEF6C00);
     }
     void tabletHeaderBeforeReply() {
