@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
     big.resize(1920, 1080);
     big.show();
     QApplication::processEvents();
-    SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
+    SaleSaveSuccessInfo info{QStringLiteral("记账成功"), Decimal::fromDouble(1234.5), QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                              QStringLiteral("已入账"), SaleSuccessScene::book};
     QImage frame(big.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames, anchors, ratios, cpuFrames;

@@ -264,7 +264,7 @@ private Q_SLOTS:
     void hideAmountPersists() {
         DebtSummaryCard card({});
         card.resize(600, 300);
-        card.setData({QStringLiteral("老板"), 1234.5, 3, 2, 1, 80, 0});
+        card.setData({QStringLiteral("老板"), Decimal::fromDouble(1234.5), 3, 2, 1, Decimal::fromInt(80), Decimal::fromInt(0)});
         QCOMPARE(card.debtAmountText(), QStringLiteral("¥1234.5"));
         QCOMPARE(card.borrowAmountText(), QStringLiteral("￥0"));
         QCOMPARE(card.prepayAmountText(), QStringLiteral("￥80"));

@@ -226,7 +226,7 @@ int main(int argc, char **argv) {
         SaleSaveSuccessOverlay::setManualClock(true);
         for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
             Shell s(size);
-            SaleSaveSuccessInfo info{QStringLiteral("记账成功"), 1234.5, QStringLiteral("张三"), QStringLiteral("白菜"), 3,
+            SaleSaveSuccessInfo info{QStringLiteral("记账成功"), Decimal::fromDouble(1234.5), QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                                      QStringLiteral("已入账"), SaleSuccessScene::book};
             showSaleSaveSuccessOn(s.page, info);
             pumpEvents(60);
@@ -246,7 +246,7 @@ int main(int argc, char **argv) {
         }
         {
             Shell s(QSize(1280, 720));
-            SaleSaveSuccessInfo info{QStringLiteral("还款成功"), 800, QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
+            SaleSaveSuccessInfo info{QStringLiteral("还款成功"), Decimal::fromInt(800), QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
                                      2, QStringLiteral("已收款"), SaleSuccessScene::repay};
             showSaleSaveSuccessOn(s.page, info);
             pumpEvents(60);
