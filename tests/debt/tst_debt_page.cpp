@@ -26,6 +26,7 @@
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
@@ -467,6 +468,67 @@ private Q_SLOTS:
 
     // The phone summary paints the count in the strong text and the sum in the debt red, after
     // it; in dark the red is lifted only as far as it must go to read on the bar. The cards'
+    // The applied-filter bar's chips (label and value) and its clear button read at 4.5:1 on the
+    // bar's amber in both themes.
+    void appliedFiltersRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void appliedFiltersRead() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        const auto restore = qScopeGuard([] { KitTheme::setDark(false); });
+        m_env.loadDetail(7, 3);
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = debtView(page);
+        QTRY_VERIFY(debt && !m_env.state().isLoading);
+        debt->setGoodsText(QStringLiteral("红富士苹果"));
+        debt->setPendingRange(DebtDateRange{QDate(2025, 3, 1), QDate(2025, 3, 3)});
+        debt->fetchWithFilters();
+        QWidget *bar = debt->appliedFilterBar();
+        QTRY_VERIFY(bar->isVisible() && debt->appliedFilterArea()->height() == bar->height());
+        QTRY_VERIFY(!m_env.state().isLoading);
+        QWidget *layer = page->findChild<QWidget *>(QStringLiteral("reloadLayer"));
+        QTRY_VERIFY(!layer || !layer->isVisible());
+        // What the window shows where a widget lies: its ground is the page under the bar's tint,
+        // which a grab of the widget alone would not paint.
+        const auto shown = [](QWidget *w) {
+            return w->window()->grab(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())).toImage();
+        };
+        // A picture's ground: its commonest colour.
+        const auto groundOf = [](const QImage &img) {
+            QHash<QRgb, int> seen;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ++seen[img.pixel(x, y)];
+            QRgb best = 0;
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                if (it.value() > seen.value(best))
+                    best = it.key();
+            return QColor::fromRgb(best);
+        };
+        const QColor barGround = groundOf(shown(bar));
+        auto *clear = bar->findChild<StyledButton *>(QStringLiteral("clearFiltersButton"));
+        QVERIFY(clear);
+        QVERIFY2(KitColors::contrast(clear->paintedForeground(), barGround) >= 4.5, qPrintable(barGround.name()));
+        const QList<QWidget *> chips = bar->findChildren<QWidget *>(QStringLiteral("filterChip"));
+        QCOMPARE(chips.size(), 2);
+        for (QWidget *chip : chips) {
+            const QImage img = shown(chip);
+            const QColor ground = groundOf(img);
+            // The strongest pixel of the grey label (upper half) and of the coloured value (lower).
+            double label = 1, value = 1;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    double &best = y < img.height() / 2 ? label : value;
+                    best = std::max(best, KitColors::contrast(img.pixelColor(x, y), ground));
+                }
+            QVERIFY2(label >= 4.5 && value >= 4.5,
+                     qPrintable(chip->accessibleName() + QStringLiteral(": %1 / %2").arg(label).arg(value)));
+        }
+    }
+
     // "欠账" keeps the same red in light and reads in dark too.
     void compactSummaryColours_data() {
         QTest::addColumn<bool>("dark");
@@ -489,7 +551,10 @@ private Q_SLOTS:
 
         const EntityThemePalette pal = entityPalette(bar);
         const QColor red = CompactRepaySummary::sumColor(pal.surface);
-        const QColor cardRed = DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[0].color;
+        // A card's cell is painted in its colour as the ink rule gives it on the card's soft fill.
+        const QColor cardRed =
+            KitInk::readable(DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[0].color,
+                             pal.softBackground);
         for (const QColor &c : {red, cardRed}) {
             if (!dark)
                 QCOMPARE(c.rgb(), QColor::fromRgba(0xFFC62828).rgb());
@@ -497,7 +562,9 @@ private Q_SLOTS:
             QVERIFY(c.red() > 2 * c.green());
         }
         QVERIFY(KitColors::contrast(cardRed, pal.softBackground) >= 4.5);  // a pressed card
-        const QColor cardGreen = DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[2].color;
+        const QColor cardGreen =
+            KitInk::readable(DebtEntryAmountMetricsRow::cells(SaleItem::fromJson(DebtSamples::sale(1)), page)[2].color,
+                             pal.softBackground);
         if (dark) {
             QVERIFY(KitColors::contrast(cardGreen, pal.surface) >= 4.5);
             QVERIFY(KitColors::contrast(cardGreen, pal.softBackground) >= 4.5);

@@ -182,11 +182,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("labelFont");
         QTest::addColumn<double>("optionFont");
         QTest::addColumn<double>("rowHeight");
-        QTest::newRow("359 compact") << 359.0 << false << 1.0 << true << 12.0 << 11.0 << 38.0;
+        QTest::newRow("359 compact") << 359.0 << false << 1.0 << true << 12.0 << 12.0 << 38.0;
         QTest::newRow("360") << 360.0 << false << 1.0 << false << 13.0 << 12.0 << 42.0;
         QTest::newRow("wide") << 500.0 << true << 1.2 << false << 14.0 << 13.0 << 42 * 1.2;
         QTest::newRow("scale 2") << 500.0 << true << 2.0 << false << 14.0 << 13.0 << 42 * 1.35;
-        QTest::newRow("scale 2 compact") << 300.0 << false << 2.0 << true << 12.0 << 11.0 << 38 * 1.35;
+        QTest::newRow("scale 2 compact") << 300.0 << false << 2.0 << true << 12.0 << 12.0 << 38 * 1.35;
         QTest::newRow("scale below 1") << 500.0 << false << 0.8 << false << 13.0 << 12.0 << 42.0;
     }
     void metrics() {

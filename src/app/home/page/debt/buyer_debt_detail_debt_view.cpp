@@ -150,6 +150,11 @@ void paintEye(QPainter *p, const QRectF &r, const QColor &c) {
     p->restore();
 }
 
+// The applied-filter bar's amber, and that amber over the page: the ground its chips and its clear
+// button are read on.
+QColor appliedBarFill(const QWidget *w) { return entityTintedBackground(w, QColor::fromRgba(0xFFF3B23C), 0.16, 0.12); }
+QColor appliedBarGround(const QWidget *w) { return KitColors::over(appliedBarFill(w), entityPageBackgroundColor(w)); }
+
 // A chip of the applied-filter bar: the label over its value (two lines at most), 168 wide at most.
 class FilterChip : public QWidget {
 public:
@@ -174,7 +179,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor fill = entityTintedBackground(this, m_accent, 0.18, 0.08);
-        const QColor ground = KitColors::over(fill, entityPalette(this).surface);
+        const QColor ground = KitColors::over(fill, appliedBarGround(this));
         p.setPen(QPen(KitMetrics::withAlpha(m_accent, 0.3), 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -204,7 +209,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(KitMetrics::withAlpha(kFilterAmber, 0.3), 1));
-        p.setBrush(entityTintedBackground(this, QColor::fromRgba(0xFFF3B23C), 0.16, 0.12));
+        p.setBrush(appliedBarFill(this));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
@@ -416,6 +421,7 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
         [](const QWidget *w) {
             ButtonStyle s = pillStyle(w, kFilterAmber);
             s.background = Qt::transparent;
+            s.foreground = KitInk::readable(kFilterAmber, appliedBarGround(w));
             return s;
         },
         [this] { resetFilters(); }, m_appliedBar);
