@@ -617,6 +617,29 @@ private Q_SLOTS:
     }
 
     // A refused or failed change is shown and the page stays; a picked goods sets the unit word only.
+    // The edit page reads top to bottom: its rows, then 保存修改, however often they were built.
+    void editPageTabEndsOnSave() {
+        signIn(true);
+        SaleItem s;
+        s.id = 7;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        auto *page = open(new ModifyDetailRecordPage(s));
+        QVERIFY(page);
+        QTRY_VERIFY(page->form()->row(int(CT::note)) && page->form()->row(int(CT::note))->isVisible());
+        page->form()->row(int(CT::note))->textEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->saveButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::note))->textEdit());
+    }
+
     void editPageFailure() {
         signIn(true);
         f.api->on("modify_sale", FakeApi::error(20001, QStringLiteral("记录不存在")));

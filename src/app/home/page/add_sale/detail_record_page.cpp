@@ -209,6 +209,7 @@ ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *
     auto *barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(12, 8, 12, 12);
     m_save = new EntityPrimaryButton(QStringLiteral("保存修改"), [this] { onSave(); }, bar);
+    m_form->setFocusTail(m_save->button());
     barLay->addWidget(m_save);
     lay->addWidget(bar);
     AddSaleFormShortcuts::install(this, 4);
