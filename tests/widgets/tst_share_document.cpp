@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QScrollArea>
+#include <QHash>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -12,6 +14,7 @@
 
 #include "support/test_env.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/share_document.h"
 
 namespace {
@@ -41,6 +44,27 @@ ShareDocument::Table statement(int rows) {
             {QStringLiteral("已结清(抹零¥5)"), {}, 700, {}},
             {QStringLiteral("早市第二车，明天补货"), {}, {}, {}}};
     return t;
+}
+
+// A band's ground (its commonest colour) and the strongest contrast on it of the pixels of `hue`:
+// the glyphs' full ink, where the edges only blend it with the ground.
+double inkContrast(const QImage &band, const QColor &hue) {
+    QHash<QRgb, int> seen;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            ++seen[band.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > seen.value(ground)) ground = it.key();
+    double best = 1;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x) {
+            const QColor c = band.pixelColor(x, y);
+            const int turn = std::abs(c.hsvHue() - hue.hsvHue());
+            if (c.hsvSaturation() < 60 || std::min(turn, 360 - turn) > 20) continue;
+            best = std::max(best, KitColors::contrast(c, QColor::fromRgb(ground)));
+        }
+    return best;
 }
 
 double oneLine(const QString &text, int weight) {
@@ -130,6 +154,50 @@ private Q_SLOTS:
         // Wider again: the document follows, up to its natural width.
         win.resize(1400, 800);
         QTRY_COMPARE(doc->width(), doc->naturalWidth());
+    }
+
+    // Money keeps the colours the light theme gives it; on every ground of the document (the info
+    // box, plain and striped rows, as a table or as blocks) it reads at 4.5:1 in both themes.
+    void moneyColoursRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light, table") << false << 728;
+        QTest::newRow("dark, table") << true << 728;
+        QTest::newRow("light, blocks") << false << 388;
+        QTest::newRow("dark, blocks") << true << 388;
+    }
+    void moneyColoursRead() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        KitTheme::setDark(dark);
+        const auto restore = qScopeGuard([] { KitTheme::setDark(false); });
+        const QColor red = QColor::fromRgba(0xFFC75146);
+        const QColor green = QColor::fromRgba(0xFF2E7D32);
+        ShareDocument doc;
+        doc.setInfo({}, {{{QStringLiteral("还款："), 13, 400, {}, ShareDocText::Role::muted},
+                          {QStringLiteral("¥500"), 13, 700, green}}});
+        ShareDocument::Table t = statement(2);
+        for (QList<StatisticTableCellData> &row : t.rows) {
+            row[6].color = green;
+            row[7] = {QStringLiteral("¥12.5"), red, 700, {}};
+        }
+        doc.setTable(t);
+        doc.resize(width, doc.heightForWidth(width));
+        const ShareTableGeometry g = doc.tableGeometry();
+        QCOMPARE(g.stacked, width < 400);
+        const QImage img = doc.grab().toImage();
+        const int left = ShareDocument::kPad + 2, inner = width - 2 * ShareDocument::kPad - 4;
+        const double tableTop = doc.height() - ShareDocument::kPad - g.height;
+        const QImage info = img.copy(left, ShareDocument::kPad + 2, inner, int(tableTop) - 12 - ShareDocument::kPad - 4);
+        QVERIFY2(inkContrast(info, green) >= 4.5, qPrintable(QString::number(inkContrast(info, green))));
+        double top = tableTop + g.headerHeight;
+        for (int i = 0; i < g.rowHeights.size(); ++i) {
+            const QImage row = img.copy(left, int(top) + 2, inner, int(g.rowHeights[i]) - 4);
+            top += g.rowHeights[i];
+            for (const QColor &hue : {red, green})
+                QVERIFY2(inkContrast(row, hue) >= 4.5,
+                         qPrintable(QStringLiteral("row %1, %2: %3").arg(i).arg(hue.name()).arg(inkContrast(row, hue))));
+        }
     }
 };
 

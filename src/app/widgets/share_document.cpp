@@ -16,7 +16,9 @@
 #include <cmath>
 
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -318,8 +320,9 @@ QSize ShareDocument::minimumSizeHint() const { return {0, 0}; }
 
 void ShareDocument::resizeEvent(QResizeEvent *) { update(); }
 
-QColor ShareDocument::ink(const ShareDocText &t) const {
-    if (t.color) return *t.color;
+QColor ShareDocument::ink(const ShareDocText &t, const QColor &ground) const {
+    // A money colour comes as the light theme gives it; on a dark document it is lifted until it reads.
+    if (t.color) return KitInk::readable(*t.color, ground);
     const EntityThemePalette pal = entityPalette(this);
     switch (t.role) {
     case ShareDocText::Role::strong:
@@ -347,7 +350,7 @@ void ShareDocument::paintEvent(QPaintEvent *e) {
         const QFont f = docFont(t.px, t.weight);
         const double h = textHeight(t.text, f, inner);
         p.setFont(f);
-        p.setPen(ink(t));
+        p.setPen(ink(t, pal.surface));
         p.drawText(QRectF(kPad, y, inner, h), t.text, wrapOption(Qt::AlignHCenter));
         y += h + 4;
     }
@@ -359,6 +362,7 @@ void ShareDocument::paintEvent(QPaintEvent *e) {
             p.setBrush(pal.softBackground);
             p.drawRoundedRect(box, 10, 10);
         }
+        const QColor boxGround = m_boxed ? KitColors::over(pal.softBackground, pal.surface) : pal.surface;
         const double boxPad = m_boxed ? 12 : 0;
         const QRectF content = box.adjusted(boxPad, m_boxed ? 8 : 0, -boxPad, -(m_boxed ? 8 : 0));
         double ly = content.top();
@@ -366,7 +370,7 @@ void ShareDocument::paintEvent(QPaintEvent *e) {
             const QFont f = docFont(t.px, t.weight);
             const double h = textHeight(t.text, f, content.width());
             p.setFont(f);
-            p.setPen(ink(t));
+            p.setPen(ink(t, boxGround));
             p.drawText(QRectF(content.left(), ly, content.width(), h), t.text, wrapOption(Qt::AlignLeft));
             ly += h + 4;
         }
@@ -379,15 +383,15 @@ void ShareDocument::paintEvent(QPaintEvent *e) {
             if (lw + lineWidth(part.value.text, vf) + 1 > r.width()) {
                 // Too long for a line: label and value wrap together in the value's look.
                 p.setFont(vf);
-                p.setPen(ink(part.value));
+                p.setPen(ink(part.value, boxGround));
                 p.drawText(r, part.label.text + part.value.text, wrapOption(Qt::AlignLeft));
                 continue;
             }
             p.setFont(lf);
-            p.setPen(ink(part.label));
+            p.setPen(ink(part.label, boxGround));
             p.drawText(QRectF(r.left(), r.top(), lw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, part.label.text);
             p.setFont(vf);
-            p.setPen(ink(part.value));
+            p.setPen(ink(part.value, boxGround));
             p.drawText(QRectF(r.left() + lw, r.top(), r.width() - lw, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        part.value.text);
         }
@@ -420,7 +424,11 @@ void ShareDocument::paintTableForm(QPainter &p, const QRectF &box, const QRect &
     const EntityThemePalette pal = entityPalette(this);
     const bool dark = entityIsDark(this);
     const QList<StatisticTableColumn> &cols = m_table.columns;
-    const auto paintCells = [&](double top, double h, const QList<StatisticTableCellData> *cells, bool header) {
+    const QColor headerGround = KitColors::over(KitMetrics::withAlpha(pal.softBackground, 0.85), pal.surface);
+    const QColor stripe = KitMetrics::withAlpha(pal.softBackground, dark ? 0.3 : 0.45);
+    const QColor stripeGround = KitColors::over(stripe, pal.surface);
+    const auto paintCells = [&](double top, double h, const QList<StatisticTableCellData> *cells, bool header,
+                                const QColor &ground) {
         double x = box.left();
         for (int c = 0; c < cols.size(); ++c) {
             const double w = l.table.widths.value(c);
@@ -431,7 +439,7 @@ void ShareDocument::paintTableForm(QPainter &p, const QRectF &box, const QRect &
             else if (cells && c < cells->size()) data = (*cells)[c];
             const QFont f = header ? headerFont() : cellFont(data);
             p.setFont(f);
-            p.setPen(data.color.value_or(header ? pal.strongText : pal.bodyText));
+            p.setPen(data.color ? KitInk::readable(*data.color, ground) : header ? pal.strongText : pal.bodyText);
             const Qt::Alignment align = header || isIndex(cols[c])                         ? Qt::AlignHCenter
                                         : cols[c].numeric || (cols[c].alignment & Qt::AlignRight) ? Qt::AlignRight
                                                                                                 : Qt::AlignLeft;
@@ -446,8 +454,8 @@ void ShareDocument::paintTableForm(QPainter &p, const QRectF &box, const QRect &
             }
         }
     };
-    p.fillRect(QRectF(box.left(), box.top(), box.width(), l.table.headerHeight), KitMetrics::withAlpha(pal.softBackground, 0.85));
-    paintCells(box.top(), l.table.headerHeight, nullptr, true);
+    p.fillRect(QRectF(box.left(), box.top(), box.width(), l.table.headerHeight), headerGround);
+    paintCells(box.top(), l.table.headerHeight, nullptr, true, headerGround);
     p.setPen(QPen(pal.outline, 1));
     p.drawLine(QPointF(box.left(), box.top() + l.table.headerHeight - 0.5),
                QPointF(box.right(), box.top() + l.table.headerHeight - 0.5));
@@ -463,8 +471,8 @@ void ShareDocument::paintTableForm(QPainter &p, const QRectF &box, const QRect &
     for (; i < m_table.rows.size() && i < l.rowTops.size() && l.rowTops[i] < toY; ++i) {
         const double top = box.top() + l.rowTops[i];
         const double h = l.table.rowHeights[i];
-        if (i % 2 == 1) p.fillRect(QRectF(box.left(), top, box.width(), h), KitMetrics::withAlpha(pal.softBackground, dark ? 0.3 : 0.45));
-        paintCells(top, h, &m_table.rows[i], false);
+        if (i % 2 == 1) p.fillRect(QRectF(box.left(), top, box.width(), h), stripe);
+        paintCells(top, h, &m_table.rows[i], false, i % 2 == 1 ? stripeGround : pal.surface);
         p.setPen(QPen(KitMetrics::withAlpha(pal.outline, 0.25), 1));
         p.drawLine(QPointF(box.left(), top + h - 0.5), QPointF(box.right(), top + h - 0.5));
     }
@@ -485,7 +493,12 @@ void ShareDocument::paintStackedForm(QPainter &p, const QRectF &box, const QRect
     for (; i < m_table.rows.size() && i < l.rowTops.size() && l.rowTops[i] < toY; ++i) {
         const QList<StatisticTableCellData> &row = m_table.rows[i];
         const QRectF block(box.left(), box.top() + l.rowTops[i], box.width(), l.table.rowHeights[i]);
-        if (i % 2 == 1) p.fillRect(block, KitMetrics::withAlpha(pal.softBackground, dark ? 0.3 : 0.45));
+        const QColor stripe = KitMetrics::withAlpha(pal.softBackground, dark ? 0.3 : 0.45);
+        if (i % 2 == 1) p.fillRect(block, stripe);
+        const QColor ground = i % 2 == 1 ? KitColors::over(stripe, pal.surface) : pal.surface;
+        const auto valueInk = [&](const StatisticTableCellData &cell) {
+            return cell.color ? KitInk::readable(*cell.color, ground) : pal.bodyText;
+        };
         const QString index = indexText(cols, row);
         const double badge = badgeWidth(index);
         if (!index.isEmpty()) {
@@ -509,7 +522,7 @@ void ShareDocument::paintStackedForm(QPainter &p, const QRectF &box, const QRect
             const double tw = lineWidth(title, tf);
             if (tw + lineWidth(cell.text, vf) + 1 > r.width()) {
                 p.setFont(vf);
-                p.setPen(cell.color.value_or(pal.bodyText));
+                p.setPen(valueInk(cell));
                 p.drawText(r, title + cell.text, wrapOption(Qt::AlignLeft));
                 continue;
             }
@@ -517,7 +530,7 @@ void ShareDocument::paintStackedForm(QPainter &p, const QRectF &box, const QRect
             p.setPen(pal.mutedText);
             p.drawText(QRectF(r.left(), r.top(), tw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
             p.setFont(vf);
-            p.setPen(cell.color.value_or(pal.bodyText));
+            p.setPen(valueInk(cell));
             p.drawText(QRectF(r.left() + tw, r.top(), r.width() - tw, r.height()), Qt::AlignLeft | Qt::AlignVCenter, cell.text);
         }
         p.setPen(QPen(KitMetrics::withAlpha(pal.outline, 0.35), 1));

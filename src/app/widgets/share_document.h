@@ -13,7 +13,8 @@ class QFont;
 class QPainter;
 class QScrollArea;
 
-// One run of a shared document's text. The colour, when none is given, comes from the role.
+// One run of a shared document's text. The colour, when none is given, comes from the role; a given
+// colour (a money figure's) is lifted where it would not read on its ground, as in a dark theme.
 struct ShareDocText {
     enum class Role { strong, body, muted };
     QString text;
@@ -100,7 +101,7 @@ private:
     };
     const Laid &laidFor(int width) const;
     void changed();
-    QColor ink(const ShareDocText &t) const;
+    QColor ink(const ShareDocText &t, const QColor &ground) const;
     void paintTableForm(QPainter &p, const QRectF &box, const QRect &exposed) const;
     void paintStackedForm(QPainter &p, const QRectF &box, const QRect &exposed) const;
     int firstRowAt(double y) const;

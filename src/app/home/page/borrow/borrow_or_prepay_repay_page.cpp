@@ -21,7 +21,6 @@
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
-#include "util/utils.h"
 #include "util/money_text.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
@@ -45,7 +44,7 @@ BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVa
         args.buyerId = id.toLongLong();
     const QVariant amount = map.value(QStringLiteral("amount"));
     if (amount.isValid() && !amount.isNull())
-        args.amount = amount.toDouble();
+        args.amount = MoneyText::centsOf(amount.toDouble());
     return args;
 }
 
@@ -106,7 +105,7 @@ QString BorrowOrPrepayRepayPage::actionWord() const {
 
 void BorrowOrPrepayRepayPage::render() {
     m_dateText->setText(MoDateUtils::formatDate(m_date));
-    m_available->setText(MoneyText::spacedYuan(MoneyText::centsOf(m_args.amount.value_or(0))));
+    m_available->setText(MoneyText::spacedYuan(m_args.amount.value_or(Decimal())));
     const std::optional<Decimal> typed = Decimal::parseMoney(m_amount->text(), true);
     const bool positive = typed && *typed > Decimal();
     m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
@@ -115,7 +114,7 @@ void BorrowOrPrepayRepayPage::render() {
 }
 
 void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
-    const QString text = MoneyText::plain(MoneyText::centsOf(m_args.amount.value_or(0)));
+    const QString text = MoneyText::plain(m_args.amount.value_or(Decimal()));
     m_amount->setText(text);
     m_amount->setCursorPosition(int(text.size()));
 }
@@ -147,7 +146,7 @@ void BorrowOrPrepayRepayPage::_submit() {
         Toast::show(QStringLiteral("请输入大于 0 的金额"));
         return;
     }
-    const Decimal available = Decimal::fromDouble(m_args.amount.value_or(0));
+    const Decimal available = m_args.amount.value_or(Decimal());
     if (available > Decimal() && *amount > available) {
         Toast::show(_isBorrowRepay() ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额"));
         return;
@@ -245,7 +244,7 @@ QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayR
         co_return;
     const QString total = borrow ? c->holder(BorrowProvider::borrowListState).state().borrowInfo.total_amount
                                  : c->holder(PrepayProvider::prepayListState).state().prepayInfo.total_amount;
-    self->m_args.amount = Utils::getDouble(total);
+    self->m_args.amount = MoneyText::centsOf(total);
     self->render();
 }
 

@@ -35,7 +35,7 @@ public:
         qint64 type = 0;
         QString buyerName;
         std::optional<qint64> buyerId;
-        std::optional<double> amount;
+        std::optional<Decimal> amount;  // what is open, in cents
 
         // From the route's map: "type", "buyerName", "buyerId", "amount".
         static Args fromRoute(const QVariant &argument);
