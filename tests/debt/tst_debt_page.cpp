@@ -23,6 +23,7 @@
 #include "home/page/debt/buyer_debt_repay_bar.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
+#include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
@@ -496,19 +497,7 @@ private Q_SLOTS:
         const auto shown = [](QWidget *w) {
             return w->window()->grab(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())).toImage();
         };
-        // A picture's ground: its commonest colour.
-        const auto groundOf = [](const QImage &img) {
-            QHash<QRgb, int> seen;
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    ++seen[img.pixel(x, y)];
-            QRgb best = 0;
-            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-                if (it.value() > seen.value(best))
-                    best = it.key();
-            return QColor::fromRgb(best);
-        };
-        const QColor barGround = groundOf(shown(bar));
+        const QColor barGround = commonestColor(shown(bar));
         auto *clear = bar->findChild<StyledButton *>(QStringLiteral("clearFiltersButton"));
         QVERIFY(clear);
         QVERIFY2(KitColors::contrast(clear->paintedForeground(), barGround) >= 4.5, qPrintable(barGround.name()));
@@ -516,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(chips.size(), 2);
         for (QWidget *chip : chips) {
             const QImage img = shown(chip);
-            const QColor ground = groundOf(img);
+            const QColor ground = commonestColor(img);
             // The strongest pixel of the grey label (upper half) and of the coloured value (lower).
             double label = 1, value = 1;
             for (int y = 0; y < img.height(); ++y)

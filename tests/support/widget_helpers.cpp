@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -135,4 +136,16 @@ int largestChannelDifference(const QImage &a, const QImage &b) {
                              std::abs(qBlue(p[col]) - qBlue(q[col]))});
     }
     return most;
+}
+
+QColor commonestColor(const QImage &img) {
+    QHash<QRgb, int> seen;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++seen[img.pixel(x, y)];
+    QRgb best = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > seen.value(best))
+            best = it.key();
+    return QColor::fromRgb(best);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -59,3 +60,6 @@ BaseDialog *topDialog(QWidget *window);
 // The largest difference of one colour channel between two pictures of one size (alpha left
 // out): antialiased edges drawn two ways may round a level or a few apart.
 int largestChannelDifference(const QImage &a, const QImage &b);
+
+// A picture's ground: its commonest colour.
+QColor commonestColor(const QImage &img);

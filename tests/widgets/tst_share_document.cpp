@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QScrollArea>
-#include <QHash>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/share_document.h"
@@ -49,20 +49,14 @@ ShareDocument::Table statement(int rows) {
 // A band's ground (its commonest colour) and the strongest contrast on it of the pixels of `hue`:
 // the glyphs' full ink, where the edges only blend it with the ground.
 double inkContrast(const QImage &band, const QColor &hue) {
-    QHash<QRgb, int> seen;
-    for (int y = 0; y < band.height(); ++y)
-        for (int x = 0; x < band.width(); ++x)
-            ++seen[band.pixel(x, y)];
-    QRgb ground = 0;
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        if (it.value() > seen.value(ground)) ground = it.key();
+    const QColor ground = commonestColor(band);
     double best = 1;
     for (int y = 0; y < band.height(); ++y)
         for (int x = 0; x < band.width(); ++x) {
             const QColor c = band.pixelColor(x, y);
             const int turn = std::abs(c.hsvHue() - hue.hsvHue());
             if (c.hsvSaturation() < 60 || std::min(turn, 360 - turn) > 20) continue;
-            best = std::max(best, KitColors::contrast(c, QColor::fromRgb(ground)));
+            best = std::max(best, KitColors::contrast(c, ground));
         }
     return best;
 }
