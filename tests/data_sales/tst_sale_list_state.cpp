@@ -145,7 +145,8 @@ private Q_SLOTS:
         notifier().reqMoreData(params);
         notifier().reqMoreData(params);
         QVERIFY(!state().isLoading);  // deferred, not started within the call
-        waitIdle();
+        // The deferred request has not started yet, so waiting for "not loading" proves nothing.
+        QTRY_COMPARE(state().saleInfo.data.size(), 4);
         settle();
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(idsOf(state().saleInfo.data), (QList<qint64>{11, 12, 21, 22}));

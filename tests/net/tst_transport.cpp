@@ -226,7 +226,9 @@ private Q_SLOTS:
     void largeWriteGoesOutWhole() {
         FakeApi api;
         api.on("upload_operation_log", FakeApi::ok());
-        configureNetFor(api);
+        // Six megabytes signed and sent take longer than the short test time-outs on a slow or
+        // loaded machine; this test is about the bytes, not the clock.
+        configureNetFor(api, fixedAuthSources(), {120000, 120000, 120000});
         RequestArgs args;
         args.params = JsonValue{{"date", "2025-03-05"}, {"lines", QString(2 * 1024 * 1024, u'行')}};
         waitTask(NetUtils::requestData<NoData>(Method::Post, "upload_operation_log", args));

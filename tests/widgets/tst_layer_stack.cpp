@@ -8,6 +8,9 @@
 #include <QtTest/QTest>
 
 #include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 #include "routers/navigator.h"
 #include "widgets/app_screen_lock.h"
@@ -229,6 +232,29 @@ private Q_SLOTS:
         // Typing reaches it again.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
         QCOMPARE(field->text(), QStringLiteral("12"));
+    }
+
+    // Whoever waits for a layer hears once: its result when it closes, none when the window goes
+    // with the layer still open (a waiter left hanging keeps its coroutine for ever).
+    void layerResultReachesItsWaiter_data() {
+        QTest::addColumn<bool>("windowGoes");
+        QTest::newRow("closed with a result") << false;
+        QTest::newRow("window gone first") << true;
+    }
+    void layerResultReachesItsWaiter() {
+        QFETCH(bool, windowGoes);
+        auto s = std::make_unique<Shell>();
+        OverlayLayer *layer = OverlayHost::of(s->nav)->showDialog(new Panel(QStringLiteral("dialog"), &s->log));
+        auto heard = std::make_shared<std::optional<QVariant>>();
+        auto waiting = [](OverlayLayer *l, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
+            *into = co_await OverlayLayer::result(l);
+        }(layer, heard);
+        if (windowGoes)
+            s.reset();
+        else
+            layer->close(7);
+        QTRY_VERIFY(heard->has_value());
+        QCOMPARE(**heard, windowGoes ? QVariant() : QVariant(7));
     }
 
     // A dialog under a page pushed later hides and comes back with its focus; one opened while

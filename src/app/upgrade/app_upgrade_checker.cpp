@@ -77,7 +77,9 @@ QCoro::Task<void> AppUpgradeChecker::checkSteps() {
         _dialogShowing = false;
         throw;
     }
-    if (self && !info->isForceUpgrade)
+    if (!self)
+        co_return;
+    if (!info->isForceUpgrade)
         _promptedVersion = info->currentVersion;
     if (action == AppUpgradeAction::later)
         MoStorage::setDismissedAppUpgradeVersion(info->currentVersion);

@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include "widgets/entity_palette.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"
@@ -210,8 +208,7 @@ QCoro::Task<std::optional<AppUpgradeAction>> showAppUpgradeDialog(QWidget *conte
     auto *dialog = new AppUpgradeDialog(info, host->window());
     OverlayLayer *layer = host->showDialog(dialog, false);
     layer->installEventFilter(dialog);
-    QPointer<OverlayLayer> guard(layer);
-    auto closing = qCoro(layer, &OverlayLayer::closed);
+    auto closing = OverlayLayer::result(layer);
     const QVariant result = co_await std::move(closing);
     if (!result.isValid())
         co_return std::nullopt;

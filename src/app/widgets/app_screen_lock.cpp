@@ -9,13 +9,14 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-#include <QCoro/QCoroSignal>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/signal_wait.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ KitHooks::RoutePlace placeOf(QWidget *page) {
     return place ? place(page) : KitHooks::RoutePlace{};
 }
 
+// The route completes in its destructor too, which a queued wait would never hear.
 QCoro::Task<> untilCompleted(QPointer<ScreenLockRoute> route) {
-    if (!route) co_return;
-    auto done = qCoro(route.data(), &ScreenLockRoute::completed);
-    co_await std::move(done);
+    SignalOrGone done(route.data(), &ScreenLockRoute::completed);
+    co_await done;
 }
 
 }  // namespace

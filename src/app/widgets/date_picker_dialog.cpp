@@ -8,10 +8,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <qcoro/qcorosignal.h>
-
-#include <chrono>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -282,10 +278,10 @@ QCoro::Task<std::optional<QDateTime>> openDatePicker(QWidget *context, std::opti
     const DatePickerDialog::Dates dates = DatePickerDialog::resolve(initialDate, firstDate, lastDate, Clock::now());
     OverlayLayer *layer = DatePickerDialog::present(context, dates, std::move(selectableDayPredicate));
     // Closing with an invalid value (cancel, tap outside) means no result.
-    auto closing = qCoro(layer, &OverlayLayer::closed, std::chrono::milliseconds{-1});
-    const std::optional<QVariant> result = co_await std::move(closing);
-    if (!result || !result->isValid()) co_return std::nullopt;
-    co_return result->toDateTime();
+    auto closing = OverlayLayer::result(layer);
+    const QVariant result = co_await std::move(closing);
+    if (!result.isValid()) co_return std::nullopt;
+    co_return result.toDateTime();
 }
 
 }  // namespace MoDateUtils

@@ -8,9 +8,6 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
-#include <chrono>
 #include <cmath>
 
 #include "common/clock.h"
@@ -282,10 +279,10 @@ QCoro::Task<std::optional<QDateTime>> openDateTimePicker(QWidget *context, std::
                                                          QString title) {
     OverlayLayer *layer = DateTimePickerSheet::present(context, initial, title);
     // Closing with an invalid value (cancel, tap outside) means no result.
-    auto closing = qCoro(layer, &OverlayLayer::closed, std::chrono::milliseconds{-1});
-    const std::optional<QVariant> result = co_await std::move(closing);
-    if (!result || !result->isValid()) co_return std::nullopt;
-    co_return result->toDateTime();
+    auto closing = OverlayLayer::result(layer);
+    const QVariant result = co_await std::move(closing);
+    if (!result.isValid()) co_return std::nullopt;
+    co_return result.toDateTime();
 }
 
 }  // namespace MoDateUtils

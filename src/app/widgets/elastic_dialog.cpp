@@ -7,8 +7,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
 #include <stdexcept>
 
@@ -126,7 +124,7 @@ QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget 
             done();
     });
     layer->setAccessibleName(QStringLiteral("关闭"));
-    auto closing = qCoro(layer, &OverlayLayer::closed);
+    auto closing = OverlayLayer::result(layer);
     const QVariant result = co_await std::move(closing);
     co_return result;
 }

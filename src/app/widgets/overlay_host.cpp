@@ -18,6 +18,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/layer_stack.h"
+#include "widgets/signal_wait.h"
 
 // ---- OverlayLayer
 
@@ -79,6 +80,12 @@ bool OverlayLayer::isUnderPage() const {
 bool OverlayLayer::focusNextPrevChild(bool next) {
     LayerStack::of(this)->moveFocus(this, next);
     return true;
+}
+
+QCoro::Task<QVariant> OverlayLayer::result(OverlayLayer *layer) {
+    SignalOrGone closing(layer, &OverlayLayer::closed);
+    const auto result = co_await closing;
+    co_return result ? std::get<0>(*result) : QVariant();
 }
 
 void OverlayLayer::finishClose(const QVariant &result) {

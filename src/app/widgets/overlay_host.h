@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QVariantAnimation;
 
 // One presented layer above the routes: a barrier that swallows input below it and the content
@@ -27,6 +29,9 @@ public:
 
     // Closes the layer and hands `result` to whoever presented it (an invalid value: no result).
     void close(const QVariant &result = {});
+    // Waits for the layer's result. A layer that goes without closing (its page or window went
+    // first) gives no result, on a later turn of the event loop, so the waiter never hangs.
+    static QCoro::Task<QVariant> result(OverlayLayer *layer);
     // A picker: closed with a result (its choice), the focus goes on to the control after the
     // field that opened it.
     void setPicker(bool picker) { m_picker = picker; }
