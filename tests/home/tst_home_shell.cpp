@@ -33,6 +33,19 @@ class TestHomeShell : public QObject {
     AuthFixture f;
     int m_unlocks = 0;
     std::shared_ptr<bool> m_release = std::make_shared<bool>(false);
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
+
+    // A plain function, not a capturing lambda: a coroutine lambda's captures die with the
+    // presenter, while its frame keeps the parameters.
+    static QCoro::Task<void> untilReleased(std::shared_ptr<bool> release, std::shared_ptr<int> running) {
+        ++*running;
+        while (!*release) {
+            QTimer t;
+            t.start(5);
+            co_await t;
+        }
+        --*running;
+    }
 
     void signIn(const QString &lockPwd = {}) {
         UserInfo u = authSampleUser();
@@ -55,16 +68,15 @@ private Q_SLOTS:
         m_unlocks = 0;
         *m_release = false;
         auto release = m_release;
-        HomePage::setUnlockPresenter([this, release](QWidget *, QString) -> QCoro::Task<void> {
+        HomePage::setUnlockPresenter([this, release, running = m_running](QWidget *, QString) {
             ++m_unlocks;
-            while (!*release) {
-                QTimer t;
-                t.start(5);
-                co_await t;
-            }
+            return untilReleased(release, running);
         });
     }
     void cleanup() {
+        // A lock still shown is let go, so its wait ends before the next test (or the program).
+        *m_release = true;
+        QTRY_COMPARE(*m_running, 0);
         HomePage::setUnlockPresenter({});
         for (int i = 1; i <= 3; ++i)
             HomePage::setTabBuilder(i, {});

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <QtTest/QTest>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <coroutine>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,9 +22,13 @@ public:
     ManualTime() {
         Clock::setSleeper([this](int ms) { return sleep(ms); });
     }
+    // Time runs out with the fixture: every sequence still waiting is woken and runs to its end
+    // (its further waits end at once), so none is left hanging with its frame.
     ~ManualTime() {
+        m_ending = true;
+        while (wakeNext(std::numeric_limits<qint64>::max())) {
+        }
         Clock::setSleeper({});
-        for (Wait &w : m_waits) delete w.timer;
     }
     ManualTime(const ManualTime &) = delete;
     ManualTime &operator=(const ManualTime &) = delete;
@@ -35,39 +40,48 @@ public:
 
     void advance(int ms) {
         const qint64 target = m_now + ms;
-        for (;;) {
-            auto next = std::min_element(m_waits.begin(), m_waits.end(),
-                                         [](const Wait &a, const Wait &b) { return a.due < b.due; });
-            if (next == m_waits.end() || next->due > target) break;
-            m_now = next->due;
-            QTimer *timer = next->timer;
-            m_waits.erase(next);
-            bool fired = false;
-            QObject::connect(timer, &QTimer::timeout, [&fired] { fired = true; });
-            timer->start(0);
-            for (int i = 0; i < 100 && !fired; ++i) QCoreApplication::processEvents();
-            timer->deleteLater();
+        while (wakeNext(target))
             QCoreApplication::processEvents();
-        }
         m_now = target;
     }
 
 private:
     struct Wait {
         qint64 due;
-        QTimer *timer;
+        std::coroutine_handle<> waiter;
     };
+    struct Due {
+        ManualTime *time;
+        qint64 due;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { time->m_waits.push_back({due, waiter}); }
+        void await_resume() const noexcept {}
+    };
+
+    // Wakes the earliest wait due by `until`; false when there is none.
+    bool wakeNext(qint64 until) {
+        auto next = std::min_element(m_waits.begin(), m_waits.end(),
+                                     [](const Wait &a, const Wait &b) { return a.due < b.due; });
+        if (next == m_waits.end() || next->due > until)
+            return false;
+        if (!m_ending)
+            m_now = next->due;
+        const std::coroutine_handle<> waiter = next->waiter;
+        m_waits.erase(next);
+        waiter.resume();
+        return true;
+    }
 
     QCoro::Task<void> sleep(int ms) {
         m_asked << ms;
-        auto *timer = new QTimer;
-        timer->setSingleShot(true);
-        m_waits.push_back({m_now + ms, timer});
-        auto woken = qCoro(timer, &QTimer::timeout);
-        co_await std::move(woken);
+        if (m_ending)
+            co_return;
+        Due due{this, m_now + ms};
+        co_await due;
     }
 
     qint64 m_now = 0;
+    bool m_ending = false;
     QList<int> m_asked;
     std::vector<Wait> m_waits;
 };

@@ -61,7 +61,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_photo = writeFile(QStringLiteral("IMG_0042.JPG"), QByteArray("\xff\xd8\xff\xe0 fake jpeg bytes", 22));
+        m_photo = writeFile(QStringLiteral("IMG_0042.JPG"), QByteArray("\xff\xd8\xff\xe0 fake jpeg bytes"));
         QVERIFY(!m_photo.isEmpty());
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         const FakeApiRequest r = api.lastRequest();
         QCOMPARE(r.method, QByteArray("PUT"));
         QCOMPARE(r.path, QLatin1Char('/') + kBucket + QLatin1Char('/') + key);
-        QCOMPARE(r.body, QByteArray("\xff\xd8\xff\xe0 fake jpeg bytes", 22));
+        QCOMPARE(r.body, QByteArray("\xff\xd8\xff\xe0 fake jpeg bytes"));
 
         const QByteArray date = "Thu, 05 Mar 2026 01:07:03 GMT";
         const QByteArray md5 = QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toBase64();

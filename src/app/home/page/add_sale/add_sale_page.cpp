@@ -273,7 +273,7 @@ void AddSalePage::tapMode(int mode) {
     rememberAddSaleType(mode);
 }
 
-void AddSalePage::selectGoods(const GoodsItem &goods) {
+void AddSalePage::selectGoods(GoodsItem goods) {
     StateContainer *c = container();
     if (!c)
         return;

@@ -58,7 +58,8 @@ public:
 
     // The actions of the page, as their controls run them.
     void tapMode(int mode);
-    void selectGoods(const GoodsItem &goods);
+    // By value: choosing publishes the draft, which refills the rail whose row it came from.
+    void selectGoods(GoodsItem goods);
     void showFloatingCalculator();
     void rememberAddSaleType(int mode);
 
