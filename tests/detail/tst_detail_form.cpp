@@ -588,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("120"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QString());
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("土豆"));
-        QVERIFY(!page->engine()->isLoading());
+        QTRY_VERIFY(!page->engine()->isLoading());
         QCOMPARE(page->engine()->focusIndex(), 2);
     }
 
@@ -768,7 +768,7 @@ private Q_SLOTS:
         QVERIFY2(content.contains(R"("buyer_id":40,)") && content.contains(R"("type":1,)") &&
                      content.contains(R"("unit_name":"件")") && content.contains(R"("sale_date":1700000000)"),
                  qPrintable(content));
-        QCOMPARE(m_nav->depth(), overSheet ? 2 : 1);
+        QTRY_COMPARE(m_nav->depth(), overSheet ? 2 : 1);
         if (overSheet)
             QTRY_VERIFY(!sheet || sheet->isClosing());
         QVERIFY(!f.toast.shown.contains(QStringLiteral("修改成功")));

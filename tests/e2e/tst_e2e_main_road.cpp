@@ -29,6 +29,7 @@
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
 #include "util/string_extension.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -495,6 +496,8 @@ class TestE2eMainRoad : public QObject {
             return answers->fetch_add(1) == 0 ? FakeApi::error(1002, QStringLiteral("网络连接失败")) : FakeApi::ok();
         });
         m_driver.press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("add_sale")).size() == 1; }),
+                 qPrintable(m_driver.describeFocus()));
         QVERIFY(m_driver.waitForText(QStringLiteral("网络连接失败")));
         QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->inherits("QLineEdit"); }),
                  qPrintable(m_driver.describeFocus()));
@@ -1104,7 +1107,9 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
 
-        // The sale list, pushed as the statistics tile does.
+        // The sale list, pushed as the statistics tile does. Its table's own first-visit hint
+        // would come up after a delay, whenever a slow run is still on the page: seen already.
+        KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
         NavigatorUtils::push(nullptr, QStringLiteral("/sale_list_page"));
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/sale_list_page")), qPrintable(m_driver.currentRoute()));
         QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("sale_list")).size() == 1; }));
@@ -1135,6 +1140,10 @@ class TestE2eMainRoad : public QObject {
         backHome();
         if (QTest::currentTestFailed())
             return;
+        // The first-visit hints of the list and the detail come up after a delay, whenever a slow
+        // run is still on the page, and hold the keys: seen already (the sales road reads one).
+        KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
+        KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
         QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         m_api->clearRequests();
