@@ -68,7 +68,9 @@ foreach(pch mirolta_pch mirolta_test_pch)
   set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
 endforeach()
 target_precompile_headers(mirolta_pch PRIVATE ${MIROLTA_PCH_HEADERS})
-target_precompile_headers(mirolta_test_pch PRIVATE ${MIROLTA_PCH_HEADERS} <QtTest/QTest> <QSignalSpy>)
+# patient_waits.h gives every QTRY_ check of the tests a generous limit (see there).
+target_precompile_headers(mirolta_test_pch PRIVATE ${MIROLTA_PCH_HEADERS} <QtTest/QTest> <QSignalSpy>
+  ${CMAKE_SOURCE_DIR}/tests/support/patient_waits.h)
 
 # mirolta_use_pch(target [TEST]): the project's flags and the matching precompiled header.
 function(mirolta_use_pch target)

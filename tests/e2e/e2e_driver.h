@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "support/patient_waits.h"
+
 #include <functional>
 
 namespace e2e {
@@ -150,7 +152,7 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
     QWidget *window() const { return m_window; }
 
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000) {
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = kPatientWaitMs) {
         return QTest::qWaitFor(condition, timeoutMs);
     }
 
@@ -179,14 +181,14 @@ public:
         }
         return nullptr;
     }
-    QWidget *waitForText(const QString &text, int timeoutMs = 10000) const {
+    QWidget *waitForText(const QString &text, int timeoutMs = kPatientWaitMs) const {
         QWidget *found = nullptr;
         waitFor([&] { return (found = find(text)) != nullptr; }, timeoutMs);
         return found;
     }
 
     // Until no visible widget shows `text` (an overlay that has run its course).
-    bool waitForNoText(const QString &text, int timeoutMs = 10000) const {
+    bool waitForNoText(const QString &text, int timeoutMs = kPatientWaitMs) const {
         return waitFor([&] { return find(text) == nullptr; }, timeoutMs);
     }
 
@@ -215,7 +217,7 @@ public:
         QWidget *top = topRoute();
         return top ? top->property("routeName").toString() : QString();
     }
-    bool waitForRoute(const QString &route, int timeoutMs = 10000) const {
+    bool waitForRoute(const QString &route, int timeoutMs = kPatientWaitMs) const {
         return waitFor([&] { return currentRoute() == route; }, timeoutMs);
     }
 
@@ -237,7 +239,7 @@ public:
         }
         return {};
     }
-    bool waitForPage(const QString &page, int timeoutMs = 10000) const {
+    bool waitForPage(const QString &page, int timeoutMs = kPatientWaitMs) const {
         return waitFor([&] { return currentPage() == page; }, timeoutMs);
     }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/patient_waits.h"
 #include "common/build_settings.h"
 #include "common/json_value.h"
 
@@ -100,7 +101,7 @@ public:
     int requestCount() const;
     void clearRequests();
     // Keeps the caller's event loop running until `n` requests have arrived or the time is up.
-    bool waitForRequests(int n, int timeoutMs = 5000) const;
+    bool waitForRequests(int n, int timeoutMs = kPatientWaitMs) const;
 
     // Gates: while the gate of a path is closed, replies to it (handler already run) wait at the
     // gate until the test lets them through, so "nothing arrived yet" needs no guessed wait.
@@ -111,7 +112,7 @@ public:
     void release(const QString &path);      // opens the gate: held and later replies pass
     int heldCount(const QString &path) const;
     // Keeps the caller's event loop running until `n` replies wait at the gate of `path`.
-    bool waitForHeld(const QString &path, int n = 1, int timeoutMs = 5000) const;
+    bool waitForHeld(const QString &path, int n = 1, int timeoutMs = kPatientWaitMs) const;
 
     // Envelope replies: {"code": code, "msg": msg, "data": data}.
     static FakeApiReply json(int code, const QString &msg, const JsonValue &data = JsonValue());

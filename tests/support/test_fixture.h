@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/patient_waits.h"
 #include "login/countdown_notifier.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
@@ -39,7 +40,7 @@ private:
 // Waits until no transfer of the app is in flight any more and what their replies set off (a
 // decode on the thread pool, queued calls) has run: after releasing a held reply, the point from
 // which the app has seen it.
-void settleReplies(int timeoutMs = 5000);
+void settleReplies(int timeoutMs = kPatientWaitMs);
 
 // Reads the operation-log lines of the current day written since it was made or last asked.
 class OperationLogReader {

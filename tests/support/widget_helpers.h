@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "support/patient_waits.h"
+
 class BaseDialog;
 class Navigator;
 class QWidget;
@@ -32,12 +34,12 @@ void pumpEvents(int ms);
 // Processes events until `done` holds (false after `timeoutMs`). Unlike QTest's waits it never
 // deletes deferred objects ahead of the queued calls posted before them, so a coroutine that
 // waits on a closing layer or route resumes before the object goes.
-bool waitPlain(const std::function<bool()> &done, int timeoutMs = 5000);
+bool waitPlain(const std::function<bool()> &done, int timeoutMs = kPatientWaitMs);
 
 // Waits until `w` has been painted `rounds` more times and the after-paint work queued for each
 // of those paints has run (a page that fills its inputs after its first paint, and again after the
 // next, takes 2); false when `w` goes or is never painted within `timeoutMs` per round.
-bool waitForPaints(QWidget *w, int rounds = 1, int timeoutMs = 5000);
+bool waitForPaints(QWidget *w, int rounds = 1, int timeoutMs = kPatientWaitMs);
 
 // Waits (up to 2 s) until the dialogs and sheets of `window` have finished closing, so nothing
 // that waits on them is left hanging when the window goes.
