@@ -23,6 +23,7 @@
 #include "home/page/debt/buyer_debt_repay_bar.h"
 #include "home/page/debt/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
+#include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
@@ -245,8 +246,10 @@ private Q_SLOTS:
         buyers.append(buyerJson(7, "陈记", "cj", listMobile));
         m_env.api->on("buyer_list", FakeApi::ok(buyers));
         BuyerDebtDetailPage *page = open();
+        // The buyer list was neither loaded nor loading: the load asked for it, once.
+        QTRY_COMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
+        settleReplies();
         QTRY_COMPARE(page->phoneNumber(), shown);
-        // The buyer list was neither loaded nor loading: the load asked for it.
         QCOMPARE(m_env.api->requestsTo("buyer_list").size(), 1);
         auto *phone = page->headerCard()->findChild<QAbstractButton *>("phoneButton");
         QCOMPARE(phone->isVisible(), !shown.isEmpty());
@@ -296,6 +299,8 @@ private Q_SLOTS:
         const FakeApiRequest first = m_env.api->requestsTo("buyer_debt_detail").last();
         QCOMPARE(requestKeys(first), (QStringList{"buyer_id", "page", "count"}));
         QCOMPARE(first.queryValue("count"), QStringLiteral("60"));
+        // Whatever the opening still had on the way lands before the requests are cleared.
+        settleReplies();
         debt->setGoodsText(goods);
         if (range)
             debt->setPendingRange(DebtDateRange{QDate(2025, 3, 1), QDate(2025, 3, 3)});

@@ -86,6 +86,15 @@ class TestE2eMainRoad : public QObject {
         m_driver.shot(QStringLiteral("02_login"));
     }
 
+    // For a failure's message: where the program stands and what it last asked the server.
+    QString pageAndRequests() const {
+        QStringList paths;
+        for (const FakeApiRequest &r : m_api->requests())
+            paths << r.path;
+        return m_driver.currentPage() + QStringLiteral("; focus ") + m_driver.describeFocus() +
+               QStringLiteral("; requests ") + paths.mid(qMax(0, paths.size() - 8)).join(QLatin1Char(' '));
+    }
+
     void signsInByKeyboard() {
         QVERIFY2(m_driver.tabTo(QStringLiteral("请输入 11 位手机号")), qPrintable(m_driver.describeFocus()));
         m_driver.type(m_ledger.phone);
@@ -94,7 +103,7 @@ class TestE2eMainRoad : public QObject {
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(m_ledger.password);
         m_driver.press(Qt::Key_Return);
-        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(pageAndRequests()));
         m_driver.shot(QStringLiteral("03_home"));
 
         const QList<FakeApiRequest> signIns = m_api->requestsTo(QStringLiteral("sign_in"));
@@ -1107,9 +1116,10 @@ class TestE2eMainRoad : public QObject {
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
 
-        // The sale list, pushed as the statistics tile does. Its table's own first-visit hint
-        // would come up after a delay, whenever a slow run is still on the page: seen already.
+        // The sale list, pushed as the statistics tile does. Its table's or cards' own first-visit
+        // hint would come up after a delay, whenever a slow run is still on the page: seen already.
         KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
+        KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
         NavigatorUtils::push(nullptr, QStringLiteral("/sale_list_page"));
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/sale_list_page")), qPrintable(m_driver.currentRoute()));
         QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("sale_list")).size() == 1; }));
