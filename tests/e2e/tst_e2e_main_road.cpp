@@ -21,6 +21,7 @@
 #include "data/debt_buyer_info.h"
 #include "routers/route_navigator.h"
 #include "common/mo_storage.h"
+#include "widgets/toast_layer.h"
 #include "net/net_utils.h"
 #include "settings/operator_page.h"
 #include "e2e/e2e_driver.h"
@@ -91,7 +92,14 @@ class TestE2eMainRoad : public QObject {
         QStringList paths;
         for (const FakeApiRequest &r : m_api->requests())
             paths << r.path;
+        auto *toast = m_driver.window() ? m_driver.window()->findChild<ToastLayer *>() : nullptr;
+        QStringList fields;
+        for (QWidget *w : m_driver.visibleWidgets())
+            if (w->inherits("QLineEdit") || w->inherits("QAbstractButton"))
+                fields << e2e::propertyTexts(w).join(QLatin1Char('|')) + (w->isEnabled() ? "" : "(off)");
         return m_driver.currentPage() + QStringLiteral("; focus ") + m_driver.describeFocus() +
+               QStringLiteral("; fields ") + fields.join(QLatin1Char(' ')) + QStringLiteral("; last toast ") +
+               (toast ? toast->text() : QString()) +
                QStringLiteral("; requests ") + paths.mid(qMax(0, paths.size() - 8)).join(QLatin1Char(' '));
     }
 
@@ -301,7 +309,18 @@ class TestE2eMainRoad : public QObject {
     // The operator list by keys: Delete on the focused row asks what the swipe's "删除" asks, and
     // Enter confirms: one deletion is sent and the operator leaves the list.
     void deletesOperatorByDeleteKey() {
-        m_api->on(QStringLiteral("modify_operator"), FakeApi::ok());
+        // As a server would: the list holds the operator until its deletion arrived (the page
+        // reloads the list after the write, and the reload must not bring the row back).
+        const JsonValue bound{{"id", 31},       {"name", "XiaoZhou"}, {"mobile", "13900000031"},
+                              {"can_sale", 1},  {"can_repay", 1},     {"can_modify", 1}};
+        auto deleted = std::make_shared<std::atomic<bool>>(false);
+        m_api->on(QStringLiteral("operator_list"), [deleted, bound](const FakeApiRequest &) {
+            return FakeApi::ok(*deleted ? JsonValue(JsonValue::Array{}) : JsonValue(JsonValue::Array{bound}));
+        });
+        m_api->on(QStringLiteral("modify_operator"), [deleted](const FakeApiRequest &) {
+            *deleted = true;
+            return FakeApi::ok();
+        });
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
         QVERIFY2(m_driver.tabTo(QStringLiteral("操作员管理")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
@@ -1082,6 +1101,9 @@ class TestE2eMainRoad : public QObject {
         backHome();
         if (QTest::currentTestFailed())
             return;
+        // The narrow dashboard's quick-actions spotlight, not the subject here, comes up after a
+        // delay that a slow run can outlast on the pages above: seen already.
+        MoStorage::setHasShownMainScrollHint();
         m_driver.window()->resize(759, 900);
         QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
