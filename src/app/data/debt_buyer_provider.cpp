@@ -26,6 +26,7 @@ QCoro::Task<bool> DebtBuyerListStateNotifier::fetchData(JsonValue query) {
 QCoro::Task<bool> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive,
                                                           JsonValue query) {
     const RequestToken token = self->m_guard.start();
+    self->m_failure.reset();
     self->setState(self->state().copyWith(std::nullopt, std::nullopt, true));
     RequestArgs args;
     args.queryParameters = std::move(query);
@@ -40,6 +41,7 @@ QCoro::Task<bool> DebtBuyerListStateNotifier::_loadDebtBuyers(DebtBuyerListState
         if (!current() || e.code() == 1007)
             co_return false;
         Toast::showFailure(e.msg(), QStringLiteral("获取数据失败"));
+        self->m_failure = LoadFailure{QStringLiteral("获取数据失败"), e.msg()};
         self->setState(self->state().copyWith(std::nullopt, true, false));
         co_return false;
     }

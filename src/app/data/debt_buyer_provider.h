@@ -9,6 +9,7 @@
 
 #include "common/json_value.h"
 #include "data/debt_buyer_info.h"
+#include "data/load_failure.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
 
@@ -30,6 +31,8 @@ public:
     // Ends when the load has ended: applied, failed (toast) or superseded. The query goes to the
     // server unchanged. True only when this load's reply was applied.
     QCoro::Task<bool> fetchData(JsonValue query = JsonValue::makeObject());
+    // The newest load failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &loadFailure() const { return m_failure; }
 
 protected:
     void onDispose() override { m_guard.cancel(); }
@@ -38,6 +41,7 @@ private:
     static QCoro::Task<bool> _loadDebtBuyers(DebtBuyerListStateNotifier *self, LivenessToken alive, JsonValue query);
 
     RequestGuard m_guard;
+    std::optional<LoadFailure> m_failure;
 };
 
 class DebtBuyerProvider {

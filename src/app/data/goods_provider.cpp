@@ -29,6 +29,7 @@ std::shared_ptr<LoadOutcome> GoodsStateNotifier::startLoad() {
         m_load->settle(false);
     auto outcome = std::make_shared<LoadOutcome>();
     m_load = outcome;
+    m_failure.reset();
     MasterListLoad::get<QList<GoodsItem>>(
         m_guard, livenessToken(), QStringLiteral("goods_list"), JsonValue(),
         [this] { setState(state().copyWith(std::nullopt, std::nullopt, true)); },
@@ -38,6 +39,7 @@ std::shared_ptr<LoadOutcome> GoodsStateNotifier::startLoad() {
         },
         [this, outcome](int, const QString &msg) {
             Toast::showFailure(msg, QStringLiteral("获取数据失败"));
+            m_failure = LoadFailure{QStringLiteral("获取数据失败"), msg};
             setState(state().copyWith(std::nullopt, std::nullopt, false, true));
             outcome->settle(false);
         });

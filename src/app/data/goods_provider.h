@@ -12,6 +12,7 @@
 
 #include "common/json_value.h"
 #include "data/goods_item.h"
+#include "data/load_failure.h"
 #include "net/request_guard.h"
 #include "data/master_list_load.h"
 #include "state/holders.h"
@@ -35,6 +36,8 @@ struct GoodsState {
 // and is corrected by the server's answer to the latest switch.
 class GoodsStateNotifier : public Notifier<GoodsState> {
 public:
+    // The newest list load failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &loadFailure() const { return m_failure; }
     // Fire and forget; the list pages await fetchData().
     void fetchGoodsList();
     // A load of the whole list: true once its reply was stored; false when it failed, a newer
@@ -65,6 +68,7 @@ private:
 
     RequestGuard m_guard;
     std::shared_ptr<LoadOutcome> m_load;  // the newest load's outcome
+    std::optional<LoadFailure> m_failure;
     // goods id -> number of its latest favourite switch; numbers are never given twice, so the
     // answer to an earlier switch cannot match a later one
     QHash<qint64, quint64> m_latestToggle;

@@ -116,6 +116,7 @@ QCoro::Task<bool> MallStateNotifier::fetch(RequestGuard &guard, QString path, Js
                                            std::function<MallState::Change(QList<T>)> rows) {
     const LivenessToken alive = livenessToken();
     const RequestToken token = guard.start();
+    m_failure.reset();
     setState(state().copyWith(flags(true)));
     std::optional<QList<T>> list;
     QString failure;
@@ -143,6 +144,8 @@ QCoro::Task<bool> MallStateNotifier::fetch(RequestGuard &guard, QString path, Js
         setState(state().copyWith(std::move(change)));
         co_return true;
     }
+    if (!cancelled)
+        m_failure = LoadFailure{QStringLiteral("获取数据失败"), failure};
     setState(state().copyWith(flags(false)));
     if (!cancelled)
         Toast::showFailure(failure, QStringLiteral("获取数据失败"));

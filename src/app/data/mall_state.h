@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/json_value.h"
+#include "data/load_failure.h"
 #include "net/request_guard.h"
 #include "state/notifier.h"
 
@@ -96,6 +97,8 @@ public:
     QCoro::Task<bool> fetchProducts();
     // The first 50 orders only; the client never asks for more.
     QCoro::Task<bool> fetchOrders();
+    // The newest list load failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &loadFailure() const { return m_failure; }
     // Payments happen in the mobile app, so the desktop holds no order number to ask about:
     // this only says so. `onPaid` is never called and nothing is sent.
     QCoro::Task<std::optional<MallOrderStatusResult>> checkOrderStatus(std::function<void()> onPaid);
@@ -113,6 +116,7 @@ private:
 
     RequestGuard m_products;
     RequestGuard m_orders;
+    std::optional<LoadFailure> m_failure;
 };
 
 Q_DECLARE_TYPEINFO(MallProduct, Q_RELOCATABLE_TYPE);

@@ -27,6 +27,7 @@ QCoro::Task<bool> OperatorStateNotifier::fetchData() {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     m_running = promise->future();
+    m_failure.reset();
     setState(state().copyWith(true));
     bool ok = false;
     QString failure;
@@ -44,6 +45,8 @@ QCoro::Task<bool> OperatorStateNotifier::fetchData() {
     if (alive) {
         m_running.reset();
         m_lastFailure = failure;
+        if (!ok && !cancelled)
+            m_failure = LoadFailure{QStringLiteral("获取数据失败"), failure};
         if (ok)
             setState(state().copyWith(false, rows.value_or(QList<OperatorInfo>()), true));
         else if (cancelled)

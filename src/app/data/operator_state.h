@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/json_value.h"
+#include "data/load_failure.h"
 #include "data/operator_info.h"
 #include "state/notifier.h"
 
@@ -22,6 +23,8 @@ public:
     // A failure is silent here: its message is kept in lastFailure() for a pull to show.
     QCoro::Task<bool> fetchData();
     QString lastFailure() const { return m_lastFailure; }
+    // The newest load failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &loadFailure() const { return m_failure; }
 
     // `onDone` runs after the answer was applied; a failure toasts, leaves the list alone and
     // then runs `onFailed` (the page takes input again).
@@ -35,4 +38,5 @@ private:
 
     std::optional<QFuture<bool>> m_running;
     QString m_lastFailure;
+    std::optional<LoadFailure> m_failure;
 };

@@ -113,6 +113,7 @@ QCoro::Task<bool> PagedListCore::refresh() {
 }
 
 void PagedListCore::dispose() {
+    m_failure.reset();
     m_guard.cancel();
     if (m_pending)
         paged_list_detail::settle(m_pending->outcome, false);
@@ -160,6 +161,7 @@ void PagedListCore::forgetOtherRecord(const JsonValue &params) {
 void PagedListCore::sendFirst(Query query) {
     // The first page sent before is superseded: its waiter hears false now.
     paged_list_detail::settle(m_firstInFlight, false);
+    m_failure.reset();
     m_firstInFlight = query.outcome;
     send(std::move(query.params), Kind::first, query.appliesTimeRange, std::move(query.outcome));
 }
@@ -256,6 +258,9 @@ void PagedListCore::onFailure(Kind kind, const QString &msg, const LoadOutcomePt
         return;
     }
     const bool first = kind == Kind::first;
+    // Known before the state changes, so whoever redraws on that change sees it.
+    if (first)
+        m_failure = LoadFailure{QString::fromUtf8(m_config.fallbackError), msg};
     const bool markLoaded = !m_config.loadedOnlyBySuccess && (first || m_config.variant != ListVariant::guarded);
     m_access.applyFailure(markLoaded, first && m_config.emptyOnFailure);
     if (m_firstInFlight == outcome)

@@ -58,6 +58,7 @@
 #include <utility>
 
 #include "common/json_value.h"
+#include "data/load_failure.h"
 #include "net/base_entity.h"
 #include "net/request_guard.h"
 #include "state/holders.h"
@@ -151,6 +152,8 @@ public:
     void dispose();
     // The query of the last first-page load (an empty object before any).
     const JsonValue &savedQuery() const { return m_savedQuery; }
+    // The newest first-page load failed (none while another runs or after one succeeded).
+    const std::optional<LoadFailure> &failure() const { return m_failure; }
 
     bool canLoadMore() const;
 
@@ -185,6 +188,7 @@ private:
     paged_list_detail::LoadOutcomePtr m_firstInFlight;  // the outcome of the first page sent last
     std::optional<JsonValue> m_shownQuery;  // the query whose rows the state holds
     bool m_shownAppliesTimeRange = true;
+    std::optional<LoadFailure> m_failure;
 };
 
 template <class S, class Traits>
@@ -208,6 +212,9 @@ public:
         JsonValue own = std::move(params);
         return fetchData(own);
     }
+
+    // The newest first-page load failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &loadFailure() const { return m_core.failure(); }
 
     // Next page, one event-loop turn later; nothing while a load runs or on the last page.
     void reqMoreData(JsonValue &params)

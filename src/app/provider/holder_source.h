@@ -3,7 +3,9 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
+#include "data/load_failure.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
 
@@ -32,6 +34,14 @@ std::function<QList<Row>()> pageRows(const NotifierHolder<N> &decl, Row (*rowOf)
             rows << rowOf(item);
         return rows;
     };
+}
+
+// The holder's failed first load, for the list binding's error view.
+template <class N>
+std::function<std::optional<LoadFailure>()> failure(const NotifierHolder<N> &decl) {
+    StateContainer *c = &StateContainer::required();
+    const NotifierHolder<N> *d = &decl;
+    return [c, d] { return c->notifier(*d).loadFailure(); };
 }
 
 }  // namespace holder_source

@@ -88,6 +88,8 @@ public:
     // Page 1 of the day list again with the query of its last first-page load (its day and
     // counterparty), an empty query when none ran.
     QCoro::Task<bool> refreshTodaySaleList();
+    // The day list's newest first page failed, with what and why; none while one runs.
+    const std::optional<LoadFailure> &todaySaleListFailure() const { return m_todayList.failure(); }
 
 protected:
     void onDispose() override;
