@@ -12,6 +12,7 @@
 #include "data_sales/list_fixture.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/empty_view.h"
+#include "widgets/load_error_view.h"
 #include "support/test_env.h"
 #include "widgets/app_list_view.h"
 #include "widgets/app_refresh_indicator.h"

@@ -13,6 +13,7 @@
 #include "home/page/goods/goods_list_page.h"
 #include "list_page_fixture.h"
 #include "provider/paged_list_binding.h"
+#include "widgets/load_error_view.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/az_index_list_view.h"
 #include "widgets/base_dialog.h"
@@ -190,7 +191,8 @@ private Q_SLOTS:
         QVERIFY(before != page->indexTags());
     }
 
-    // An empty list: the empty view, no pull, no guide; a failed load with no rows too.
+    // An empty list: the empty view, no pull, no guide; a failed load with no rows shows the error
+    // view in its place, the same way.
     void emptyList_data() {
         QTest::addColumn<bool>("fails");
         QTest::newRow("loaded empty") << false;
@@ -203,8 +205,11 @@ private Q_SLOTS:
         else serveBuyers({});
         ManualTime time;
         auto *page = openBuyers();
-        QTRY_COMPARE(page->binding()->shown(), PagedListBinding::Shown::empty);
-        QCOMPARE(page->binding()->emptyView()->shownText(), QStringLiteral("暂无买家"));
+        QTRY_COMPARE(page->binding()->shown(), fails ? PagedListBinding::Shown::error : PagedListBinding::Shown::empty);
+        if (fails)
+            QCOMPARE(page->binding()->errorView()->message(), QStringLiteral("服务器异常"));
+        else
+            QCOMPARE(page->binding()->emptyView()->shownText(), QStringLiteral("暂无买家"));
         QVERIFY(!page->binding()->refreshIndicator()->isVisible());
         // The keyboard is on a control in view, never on the hidden list.
         QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));

@@ -17,6 +17,7 @@
 #include "home/page/sale_repay/sale_repay_summary_card.h"
 #include "home/provider/home_provider.h"
 #include "provider/paged_list_binding.h"
+#include "widgets/load_error_view.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/path_router.h"
@@ -266,13 +267,15 @@ private Q_SLOTS:
         QVERIFY(!empty->isVisible());
     }
 
-    // A failed reload keeps the rows and says so; a failed first load shows the empty view.
+    // A failed reload keeps the rows and says so; a failed first load shows the error view, never
+    // the view of a stall without debtors.
     void failures() {
         env.api->on("debt_buyer_list", FakeApi::error(20002, QStringLiteral("服务器维护中")).withDelay(10));
         openPage();
         QTRY_COMPARE(env.toast.shown, QStringList{"服务器维护中"});
-        QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::empty);
-        QCOMPARE(m_page->emptyView()->shownText(), QStringLiteral("暂无欠款买家"));
+        QTRY_COMPARE(m_page->binding()->shown(), PagedListBinding::Shown::error);
+        QVERIFY(!m_page->emptyView()->isVisible());
+        QCOMPARE(m_page->binding()->errorView()->message(), QStringLiteral("服务器维护中"));
 
         serve({debtor(1, "李", "l", "5")});
         FixedClock clock(localTime(2026, 3, 1, 9));

@@ -17,6 +17,7 @@
 #include "home/page/statistic/vip_month_calendar.h"
 #include "home/page/statistic/vip_report_charts.h"
 #include "home/page/statistic/vip_report_page.h"
+#include "widgets/load_error_view.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -147,24 +148,33 @@ private Q_SLOTS:
         QCOMPARE(shows(page->donut(), {"合计", "1200", "¥900", "¥300"}), QString());
     }
 
-    // A first failure: its toast, then the no-data card with its text; a pull retries and only a
-    // success says "刷新成功".
-    void firstFailureShowsNoDataCard_data() {
+    // A first failure: its toast, then the failure view with what failed, the message and
+    // "重试" (never "暂无数据"); "重试" by key loads again; a pull retries too and only a success
+    // says "刷新成功".
+    void firstFailureShowsErrorView_data() {
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("cardText");
+        QTest::addColumn<QString>("toast");
         QTest::newRow("server message") << "报表服务繁忙" << "报表服务繁忙";
-        QTest::newRow("no message") << "" << "下拉刷新重试";
+        QTest::newRow("no message") << "" << "获取报表失败";
     }
-    void firstFailureShowsNoDataCard() {
+    void firstFailureShowsErrorView() {
         QFETCH(QString, message);
-        QFETCH(QString, cardText);
+        QFETCH(QString, toast);
         api().on(QStringLiteral("vip_report"), FakeApi::error(50001, message));
         VipReportPage *page = openReport(1280, false);
         QVERIFY(page);
-        QTRY_COMPARE(page->content(), VipReportPage::Content::noData);
-        QCOMPARE(m_env.toast.shown, QStringList{message.isEmpty() ? QStringLiteral("获取报表失败") : message});
-        QCOMPARE(page->noDataText(), cardText);
-        QVERIFY(e2e::drawnStrings(page->noDataCard(), true).contains(QStringLiteral("暂无数据")));
+        QTRY_COMPARE(page->content(), VipReportPage::Content::failed);
+        QCOMPARE(m_env.toast.shown, QStringList{toast});
+        QVERIFY(page->errorView()->isVisible());
+        QCOMPARE(page->errorView()->title(), QStringLiteral("获取报表失败"));
+        QCOMPARE(page->errorView()->message(), message);
+        QVERIFY(!e2e::drawnStrings(page, true).contains(QStringLiteral("暂无数据")));
+
+        const int asked = int(api().requestsTo(QStringLiteral("vip_report")).size());
+        page->errorView()->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->errorView()->retryButton(), Qt::Key_Return);
+        QTRY_COMPARE(int(api().requestsTo(QStringLiteral("vip_report")).size()), asked + 1);
+        QTRY_COMPARE(page->content(), VipReportPage::Content::failed);
 
         api().on(QStringLiteral("vip_report"), [](const FakeApiRequest &r) { return reportFor(r); });
         page->refreshIndicator()->triggerRefresh();

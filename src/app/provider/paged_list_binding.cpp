@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
-#include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -13,7 +12,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_spinner.h"
-#include "widgets/kit_theme.h"
+#include "widgets/load_error_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 PagedListView PagedListView::of(AppListView *list) {
@@ -69,8 +68,8 @@ PagedListView PagedListView::of(StatisticSpreadsheetView *table, std::function<v
 }
 
 PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_errorViewOn(options.errorView),
-      m_statesInList(options.statesInList) {
+    : QWidget(parent), m_source(std::move(source)), m_view(std::move(view)), m_statesInList(options.statesInList),
+      m_onShownChanged(std::move(options.onShownChanged)) {
     Q_ASSERT(m_view.widget && m_source.subscribe);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -94,19 +93,7 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     }
     m_emptyState = options.emptyView ? options.emptyView() : new EmptyView(EmptyType::data, options.emptyText, options.compactEmpty);
 
-    m_errorView = new QWidget(this);
-    auto *errorLayout = new QVBoxLayout(m_errorView);
-    errorLayout->addStretch();
-    auto *errorText = new QLabel(QStringLiteral("加载失败"), m_errorView);
-    errorText->setObjectName(QStringLiteral("errorText"));
-    errorText->setAlignment(Qt::AlignCenter);
-    errorLayout->addWidget(errorText);
-    auto *retry = new StyledButton(
-        QStringLiteral("重新加载"), [](const QWidget *w) { return EntityControlStyles::secondaryOutlined(w, 36); },
-        [this] { (void)load(); }, m_errorView);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch();
+    m_errorView = new LoadErrorView([this] { (void)load(); }, this);
 
     if (m_statesInList) {
         // Over the rows, inside the scroll area: the pull sees the mouse and the wheel through them.
@@ -121,7 +108,7 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
         m_stack->addWidget(m_listPage);
         m_stack->addWidget(m_errorView);
     } else {
-        for (QWidget *page : {m_listPage, m_loadingView, m_emptyState, m_errorView})
+        for (QWidget *page : {m_listPage, m_loadingView, m_emptyState, static_cast<QWidget *>(m_errorView)})
             m_stack->addWidget(page);
     }
 
@@ -143,21 +130,31 @@ bool PagedListBinding::eventFilter(QObject *watched, QEvent *event) {
 }
 
 QCoro::Task<bool> PagedListBinding::load() {
-    m_lastLoadFailed = false;
+    const quint64 load = ++m_loads;
+    m_loading = true;
+    m_failure.reset();
     QCoro::Task<bool> running = m_source.load(m_params);
     render();
-    return track(QPointer<PagedListBinding>(this), std::move(running));
+    return track(QPointer<PagedListBinding>(this), load, std::move(running));
 }
 
 QCoro::Task<bool> PagedListBinding::refresh() {
+    const quint64 load = ++m_loads;
+    m_loading = true;
+    m_failure.reset();
     QCoro::Task<bool> running = m_source.refresh();
-    return track(QPointer<PagedListBinding>(this), std::move(running));
+    return track(QPointer<PagedListBinding>(this), load, std::move(running));
 }
 
-QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, QCoro::Task<bool> running) {
+QCoro::Task<bool> PagedListBinding::track(QPointer<PagedListBinding> self, quint64 load, QCoro::Task<bool> running) {
     const bool ok = co_await std::move(running);
-    if (self) {
-        self->m_lastLoadFailed = !ok && self->m_source.itemCount() == 0;
+    // A load asked for meanwhile decides what stands for the list.
+    if (self && load == self->m_loads) {
+        self->m_loading = false;
+        self->m_failure.reset();
+        if (!ok && self->m_source.itemCount() == 0)
+            self->m_failure = self->m_source.failure ? self->m_source.failure()
+                                                     : LoadFailure{QStringLiteral("获取数据失败"), QString()};
         self->render();
     }
     co_return ok;
@@ -184,10 +181,15 @@ void PagedListBinding::render() {
         m_view.setPaging(false, false, {});
     }
     if (count > 0)
-        m_lastLoadFailed = false;
+        m_failure.reset();
+    m_shownFailure = m_failure;
+    // A load the page or another view of the same rows started failed too (e.g. before the
+    // window narrowed to this view).
+    if (!m_shownFailure && count == 0 && !m_loading && m_source.failure)
+        m_shownFailure = m_source.failure();
     if (count > 0)
         showView(Shown::list);
-    else if (m_lastLoadFailed && m_errorViewOn)
+    else if (m_shownFailure)
         showView(Shown::error);
     else if (loaded)
         showView(Shown::empty);
@@ -196,6 +198,7 @@ void PagedListBinding::render() {
 }
 
 void PagedListBinding::showView(Shown shown) {
+    const bool changed = shown != m_shown;
     m_shown = shown;
     QWidget *page = m_listPage;
     switch (shown) {
@@ -212,11 +215,8 @@ void PagedListBinding::showView(Shown shown) {
         page = m_errorView;
         break;
     }
-    if (shown == Shown::error) {
-        // The theme may have changed since the view was built.
-        if (auto *text = m_errorView->findChild<QLabel *>(QStringLiteral("errorText")))
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(KitTheme::current().onBackground.name(QColor::HexArgb)));
-    }
+    if (shown == Shown::error && m_shownFailure)
+        m_errorView->setFailure(m_shownFailure->title, m_shownFailure->message);
     if (m_statesInList) {
         const QRect area = m_view.widget->viewport()->rect();
         for (auto [state, on] : {std::pair{m_loadingView, shown == Shown::loading}, std::pair{m_emptyState, shown == Shown::empty}}) {
@@ -229,4 +229,6 @@ void PagedListBinding::showView(Shown shown) {
     }
     if (m_stack->currentWidget() != page)
         m_stack->setCurrentWidget(page);
+    if (changed && m_onShownChanged)
+        m_onShownChanged();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/json_value.h"
+#include "data/load_failure.h"
 #include "data/paged_list_state.h"
 #include "state/holders.h"
 #include "state/subscription_scope.h"
@@ -16,6 +17,7 @@
 class AppListView;
 class AppRefreshIndicator;
 class EmptyView;
+class LoadErrorView;
 class QAbstractScrollArea;
 class QStackedLayout;
 class StatisticSpreadsheetView;
@@ -31,6 +33,9 @@ struct PagedListSource {
     std::function<QCoro::Task<bool>(JsonValue &params)> load;
     std::function<void(JsonValue &params)> loadMore;  // null: the list comes whole
     std::function<QCoro::Task<bool>()> refresh;
+    // What failed and why, read once a load has failed; null: "获取数据失败" without a message.
+    // A failed load for which it gives none (superseded, the account reset) is no failure.
+    std::function<std::optional<LoadFailure>()> failure;
 };
 
 // The scrolling view that shows the rows: AppListView, or a painted table offering the same.
@@ -48,7 +53,9 @@ struct PagedListView {
 // The one way a list page shows a list holder: the row count and the load-more footer follow
 // the holder, the footer asks for the next page, a pull reloads page 1 ("刷新成功" only when that
 // reload succeeded), and the loading, empty and error views stand in for the list when it has
-// no rows. The page keeps its query keys in params() and paints the rows itself.
+// no rows. A load that failed with no rows shows the error view (what failed, the message,
+// "重试"), never the empty one; rows already shown stay. The page keeps its query keys in
+// params() and paints the rows itself.
 class PagedListBinding : public QWidget {
 public:
     enum class Shown { loading, list, empty, error };
@@ -57,8 +64,6 @@ public:
         QString emptyText;  // the empty view's line; blank: its standard text
         bool pullToRefresh = true;
         int refreshDisplacement = 40;  // where the pull's spinner settles below the top
-        // Off: a failed load without rows shows the empty view (the holder has toasted its error).
-        bool errorView = true;
         // The empty view's small form (badge and text sized for a panel), whatever the height.
         bool compactEmpty = false;
         // The page's own loading and empty views; null: the standard ones.
@@ -67,6 +72,8 @@ public:
         // On: the loading and empty views lie over the list inside its scroll area, so a pull
         // works on them too.
         bool statesInList = false;
+        // Runs after the view that stands for the list changed (e.g. to the error view).
+        std::function<void()> onShownChanged;
     };
 
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
@@ -85,18 +92,20 @@ public:
     QCoro::Task<bool> refresh();
 
     Shown shown() const { return m_shown; }
+    // The failure the error view shows (none unless the newest load failed without rows).
+    const std::optional<LoadFailure> &failure() const { return m_shownFailure; }
     // Reads the source again: something the page's source depends on besides the holder changed
     // (e.g. it now counts the rows of its own query).
     void reread() { render(); }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
-    QWidget *errorView() const { return m_errorView; }
+    LoadErrorView *errorView() const { return m_errorView; }
     // The standard empty view, or the page's own when that is one.
     EmptyView *emptyView() const;
     QWidget *loadingView() const { return m_loadingView; }
     QWidget *emptyStateView() const { return m_emptyState; }
 
 private:
-    static QCoro::Task<bool> track(QPointer<PagedListBinding> self, QCoro::Task<bool> running);
+    static QCoro::Task<bool> track(QPointer<PagedListBinding> self, quint64 load, QCoro::Task<bool> running);
     static QCoro::Task<bool> refreshOutcome(QPointer<PagedListBinding> self);
     void render();
     void showView(Shown shown);
@@ -110,13 +119,16 @@ private:
     QWidget *m_listPage = nullptr;
     QWidget *m_loadingView = nullptr;
     QWidget *m_emptyState = nullptr;
-    QWidget *m_errorView = nullptr;
+    LoadErrorView *m_errorView = nullptr;
     SubscriptionScope m_subscriptions;
     Shown m_shown = Shown::loading;
     int m_itemCount = -1;
-    bool m_lastLoadFailed = false;
-    bool m_errorViewOn = true;
+    quint64 m_loads = 0;  // only the newest load's outcome counts
+    bool m_loading = false;  // a load of this binding has not ended
+    std::optional<LoadFailure> m_failure;  // this binding's newest load failed without rows
+    std::optional<LoadFailure> m_shownFailure;
     bool m_statesInList = false;
+    std::function<void()> m_onShownChanged;
 };
 
 template <class N>
@@ -145,5 +157,6 @@ PagedListSource PagedListBinding::sourceOf(StateContainer &container, const Noti
     if constexpr (N::kPaged)
         source.loadMore = [c, d](JsonValue &params) { c->notifier(*d).reqMoreData(params); };
     source.refresh = [c, d] { return c->notifier(*d).refresh(); };
+    source.failure = [c, d] { return c->notifier(*d).loadFailure(); };
     return source;
 }

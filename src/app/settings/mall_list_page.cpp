@@ -56,8 +56,9 @@ void MallListPage::setBinding(PagedListView view, std::function<int()> count,
     source.isLoaded = [c, loaded = std::move(loaded)] { return loaded(c->read(MallProvider::mallState)); };
     source.load = [c, fetch](JsonValue &) { return fetch(c->notifier(MallProvider::mallState)); };
     source.refresh = [c, fetch] { return fetch(c->notifier(MallProvider::mallState)); };
+    source.failure = [c] { return c->notifier(MallProvider::mallState).loadFailure(); };
     m_binding = new PagedListBinding(std::move(source), std::move(view),
-                                     {.emptyText = emptyText, .pullToRefresh = true, .errorView = false, .statesInList = true});
+                                     {.emptyText = emptyText, .pullToRefresh = true, .statesInList = true});
     m_column->addWidget(m_binding, 1);
     relayout(width());
     (void)m_binding->load();

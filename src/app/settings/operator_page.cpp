@@ -175,6 +175,7 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
     source.isLoaded = [cp] { return cp->read(OperatorProvider::operatorListState).isLoaded; };
     source.load = [cp](JsonValue &) { return cp->notifier(OperatorProvider::operatorListState).fetchData(); };
     source.refresh = [] { return reload(); };
+    source.failure = [cp] { return cp->notifier(OperatorProvider::operatorListState).loadFailure(); };
     PagedListView view = PagedListView::of(m_list);
     view.setItemCount = [self](int) {
         if (self)
@@ -182,7 +183,11 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
     };
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.emptyText = QStringLiteral("还没有操作员"), .pullToRefresh = true,
-                                      .refreshDisplacement = 40, .errorView = false});
+                                      .refreshDisplacement = 40,
+                                      .onShownChanged = [self] {
+                                          if (self)
+                                              self->applyColumns();
+                                      }});
     m_mainColumn->addWidget(m_binding, 1);
     m_mainColumn->addStretch(0);
     row->addWidget(main, 1);
@@ -222,9 +227,11 @@ void OperatorPage::applyColumns() {
     QVBoxLayout *home = tablet ? m_sideColumn : m_mainColumn;
     if (home->indexOf(m_emptyCard) < 0)
         home->insertWidget(tablet ? 1 : 0, m_emptyCard);
-    m_emptyCard->setVisible(m_rows.isEmpty());
+    // A failed first load is no empty team: the binding's error view stands instead of the card.
+    const bool failed = m_rows.isEmpty() && m_binding->shown() == PagedListBinding::Shown::error;
+    m_emptyCard->setVisible(m_rows.isEmpty() && !failed);
     // Without rows the card stands alone; the right column of the wide layout stays empty.
-    m_binding->setVisible(!m_rows.isEmpty());
+    m_binding->setVisible(!m_rows.isEmpty() || failed);
 }
 
 void OperatorPage::resizeEvent(QResizeEvent *e) {

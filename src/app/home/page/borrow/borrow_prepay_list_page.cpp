@@ -254,6 +254,7 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
         QCoro::Task<bool> running = self->loadFirstPage();
         co_return co_await std::move(running);
     };
+    source.failure = m_source.failure;
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -335,7 +336,6 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
         std::move(source), view,
         {.pullToRefresh = !tablet,
          .refreshDisplacement = 40,
-         .errorView = false,
          .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
          .emptyView = [compactEmpty] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), compactEmpty); }});
 }

@@ -72,6 +72,7 @@ public:
         HolderTimeFilter time;
         std::function<LivenessToken()> holderToken;
         std::function<int(const JsonValue &body, std::function<void()> success, std::function<void(int, const QString &)>)> remove;
+        std::function<std::optional<LoadFailure>()> failure;
     };
 
     // A record as shown: the name trimmed ("未命名买家" when blank), the date as yy-MM-dd HH:mm,
@@ -184,6 +185,7 @@ BorrowPrepayListPage::Source BorrowPrepayListPage::sourceOf(const NotifierHolder
     s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
     s.time = HolderTimeFilter::of(decl);
     s.holderToken = [n] { return n().livenessToken(); };
+    s.failure = holder_source::failure(decl);
     s.remove = [n, remove](const JsonValue &body, std::function<void()> success,
                            std::function<void(int, const QString &)> failure) {
         return (n().*remove)(body, std::move(success), std::move(failure));

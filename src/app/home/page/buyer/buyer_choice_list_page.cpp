@@ -65,7 +65,8 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
 
     PagedListSource source = countedSource(
         c, kShown, [cp] { return cp->notifier(BuyerProvider::buyerState).fetchData(); },
-        [cp] { return cp->notifier(BuyerProvider::buyerState).refresh(); });
+        [cp] { return cp->notifier(BuyerProvider::buyerState).refresh(); },
+        [cp] { return cp->notifier(BuyerProvider::buyerState).loadFailure(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<BuyerChoiceListPage> self(this);
     view.setItemCount = [self](int) {
@@ -73,7 +74,7 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     };
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.emptyText = QStringLiteral("暂无") + m_word, .pullToRefresh = true,
-                                      .refreshDisplacement = 40, .errorView = false});
+                                      .refreshDisplacement = 40});
     m_binding->setObjectName(QStringLiteral("buyerChoiceBinding"));
     auto *card = new ListCard(m_binding);
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},

@@ -67,7 +67,7 @@ BuyerListPage::BuyerListPage(QWidget *parent)
     };
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.emptyText = QStringLiteral("暂无买家"), .pullToRefresh = true,
-                                      .refreshDisplacement = 80, .errorView = false});
+                                      .refreshDisplacement = 80});
     m_binding->setObjectName(QStringLiteral("buyerListBinding"));
     setBody(m_overview, m_binding, {.compactGap = 4, .compactThinPadding = true},
             [](QWidget *body) { return new BuyerAdaptiveBody(body, 1120); });

@@ -99,7 +99,8 @@ OverlayLayer *MasterListFrame::confirmDelete(QWidget *context, const QString &me
 
 PagedListSource MasterListFrame::countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,
                                               std::function<QCoro::Task<bool>()> load,
-                                              std::function<QCoro::Task<bool>()> refresh) {
+                                              std::function<QCoro::Task<bool>()> refresh,
+                                              std::function<std::optional<LoadFailure>()> failure) {
     StateContainer *cp = &c;
     const DerivedHolder<QPair<int, bool>> *decl = &shown;
     PagedListSource source;
@@ -111,6 +112,7 @@ PagedListSource MasterListFrame::countedSource(StateContainer &c, const DerivedH
     source.isLoaded = [cp, decl] { return cp->read(*decl).second; };
     source.load = [load](JsonValue &) { return load(); };
     source.refresh = std::move(refresh);
+    source.failure = std::move(failure);
     return source;
 }
 

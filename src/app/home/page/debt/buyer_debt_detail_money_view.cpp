@@ -270,6 +270,10 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
         QCoro::Task<bool> running = b->load();
         co_return co_await std::move(running);
     };
+    source.failure = [c, prepay] {
+        return prepay ? c->notifier(PrepayProvider::prepayListState).loadFailure()
+                      : c->notifier(BorrowProvider::borrowListState).loadFailure();
+    };
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -322,7 +326,7 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
         view = PagedListView::of(m_list);
     }
     auto *binding = new PagedListBinding(std::move(source), view,
-                                         {.emptyText = {}, .pullToRefresh = true, .refreshDisplacement = 40, .errorView = true, .compactEmpty = true});
+                                         {.emptyText = {}, .pullToRefresh = true, .refreshDisplacement = 40, .compactEmpty = true});
     binding->setObjectName(tablet ? QStringLiteral("tabletBinding") : QStringLiteral("phoneBinding"));
     if (m_buyer) {
         JsonValue &params = binding->params();

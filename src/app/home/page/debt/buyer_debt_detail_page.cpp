@@ -16,16 +16,14 @@
 #include <cmath>
 
 #include "home/page/common/entity_loading_view.h"
-#include "home/page/common/entity_error_view.h"
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
-#include "home/page/common/entity_error_view.h"
 #include "home/page/common/entity_loading_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
+#include "widgets/load_error_view.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
-#include "home/page/common/entity_error_view.h"
 #include "home/page/common/entity_loading_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "home/page/debt/debt_adaptive_layout.h"
@@ -296,9 +294,10 @@ void BuyerDebtDetailPage::render() {
     } else if (error) {
         m_shown = Body::error;
         if (!m_buyer)
-            showError(QStringLiteral("未找到买家信息"), false);
+            showError(QStringLiteral("未找到买家信息"), QString(), false);
         else
-            showError(s.errorMessage.isEmpty() ? QStringLiteral("加载失败，请重试") : s.errorMessage, true);
+            showError(QStringLiteral("获取数据失败"),
+                      s.errorMessage.isEmpty() ? QStringLiteral("加载失败，请重试") : s.errorMessage, true);
         m_stack->setCurrentWidget(m_errorHost);
     } else if (loading) {
         m_shown = Body::loading;
@@ -328,19 +327,20 @@ void BuyerDebtDetailPage::render() {
         ensureDataLoaded();
 }
 
-void BuyerDebtDetailPage::showError(const QString &message, bool retry) {
-    if (m_error && m_errorShown == message)
+void BuyerDebtDetailPage::showError(const QString &title, const QString &message, bool retry) {
+    const QString shown = title + QLatin1Char('\n') + message;
+    if (m_error && m_errorShown == shown)
         return;
     delete m_error;
-    m_errorShown = message;
+    m_errorShown = shown;
     QPointer<BuyerDebtDetailPage> self(this);
-    m_error = new EntityErrorView(message,
-                                  retry ? std::function<void()>([self] {
-                                      if (self && self->m_buyer)
-                                          self->fetchBuyerDetail(self->m_buyer->id);
-                                  })
-                                        : std::function<void()>(),
-                                  m_errorHost);
+    m_error = new LoadErrorView(retry ? std::function<void()>([self] {
+                                    if (self && self->m_buyer)
+                                        self->fetchBuyerDetail(self->m_buyer->id);
+                                })
+                                      : std::function<void()>(),
+                                m_errorHost);
+    m_error->setFailure(title, message);
     m_errorHost->layout()->addWidget(m_error);
 }
 

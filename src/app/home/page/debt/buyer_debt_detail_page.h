@@ -17,7 +17,7 @@ class DebtAdaptiveBody;
 class DebtTabStrip;
 class QVariantAnimation;
 class DebtLazyTabView;
-class EntityErrorView;
+class LoadErrorView;
 class MyAppBar;
 class QStackedLayout;
 class QVBoxLayout;
@@ -51,7 +51,7 @@ public:
     DebtTabStrip *tabStrip() const { return m_strip; }
     DebtLazyTabView *tabView() const { return m_tabs; }
     QWidget *headerCard() const { return m_header; }
-    EntityErrorView *errorView() const { return m_error; }
+    LoadErrorView *errorView() const { return m_error; }
     bool isTabletLayout() const { return m_tablet; }
 
 protected:
@@ -67,7 +67,7 @@ private:
     void ensureDataLoaded();
     void fetchBuyerDetail(qint64 id);
     void onStateReported(const DebtBuyerDetailState &next);
-    void showError(const QString &message, bool retry);
+    void showError(const QString &title, const QString &message, bool retry);
 
     std::optional<DebtBuyerItem> m_buyer;
     MyAppBar *m_appBar;
@@ -76,7 +76,7 @@ private:
     QStackedLayout *m_stack;
     QWidget *m_tabArea;
     QWidget *m_errorHost;
-    EntityErrorView *m_error = nullptr;
+    LoadErrorView *m_error = nullptr;
     QWidget *m_loading;
     QWidget *m_nothing;
     QWidget *m_loadingLayer;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -15,7 +16,6 @@
 #include "common/user_providers.h"
 #include "data/buyer_provider.h"
 #include "home/page/borrow/borrow_adaptive_layout.h"
-#include "home/page/common/entity_error_view.h"
 #include "home/page/common/entity_loading_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
@@ -32,6 +32,7 @@
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/load_error_view.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 
@@ -415,8 +416,17 @@ ModifyDebtLogPage::ModifyDebtLogPage(qint64 recordId, std::optional<qint64> id, 
                                     m_listHost);
     hostLay->addWidget(m_section);
     mainLay->addWidget(m_listHost, 1);
+    QPointer<ModifyDebtLogPage> page(this);
+    m_error = new LoadErrorView(
+        [page] {
+            if (StateContainer *c = StateContainer::instance(); c && page)
+                (void)c->notifier(OperationLogsDetailProvider::saleLogsDetailState)
+                    .fetchData(JsonValue{{QStringLiteral("id"), page->m_recordId}});
+        },
+        m_content);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_main);
+    m_stack->addWidget(m_error);
     m_body = new DebtAdaptiveBody(m_content, 1240, [](const QWidget *, int width) {
         return SettingsAdaptiveLayout::pageTextScale(width);
     });
@@ -450,9 +460,16 @@ void ModifyDebtLogPage::sync() {
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;
-    const auto &s = c->holder(OperationLogsDetailProvider::saleLogsDetailState).state();
+    auto &holder = c->notifier(OperationLogsDetailProvider::saleLogsDetailState);
+    const auto &s = holder.state();
     // Another record's history is never shown: the loading view stands until this one's answer.
-    m_stack->setCurrentWidget(s.isLoaded ? m_main : m_loading);
+    const std::optional<LoadFailure> &failure = holder.loadFailure();
+    if (failure && s.info.mod_data.isEmpty()) {
+        m_error->setFailure(failure->title, failure->message);
+        m_stack->setCurrentWidget(m_error);
+    } else {
+        m_stack->setCurrentWidget(s.isLoaded ? m_main : m_loading);
+    }
     m_info = s.info;
     const std::optional<UserInfo> user = c->read(UserProviders::userInfo);
     const BuyerState &buyers = c->holder(BuyerProvider::buyerState).state();

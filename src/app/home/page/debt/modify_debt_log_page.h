@@ -10,6 +10,7 @@
 #include "data/operation_logs_detail_provider.h"
 #include "state/subscription_scope.h"
 
+class LoadErrorView;
 class AppListView;
 class BuyerState;
 class DebtAdaptiveBody;
@@ -75,6 +76,7 @@ public:
     qint64 recordId() const { return m_recordId; }
     bool isTwoColumns() const { return m_twoColumns; }
     bool showsLoading() const;
+    LoadErrorView *errorView() const { return m_error; }
     AppListView *changeList() const { return m_list; }
     SaleRecordDetailCard *recordCard() const { return m_card; }
     MyAppBar *appBar() const { return m_appBar; }
@@ -96,6 +98,7 @@ private:
     QWidget *m_content;
     QStackedLayout *m_stack;
     QWidget *m_loading;
+    LoadErrorView *m_error = nullptr;
     QWidget *m_main;
     QScrollArea *m_cardScroll;
     SaleRecordDetailCard *m_card;

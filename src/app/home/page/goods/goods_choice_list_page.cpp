@@ -160,7 +160,8 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
 
     PagedListSource source = countedSource(
         c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); });
+        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); },
+        [cp] { return cp->notifier(GoodsProvider::goodsState).loadFailure(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsChoiceListPage> self(this);
     view.setItemCount = [self](int) {
@@ -168,7 +169,7 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     };
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.emptyText = QStringLiteral("暂无货品"), .pullToRefresh = false,
-                                      .refreshDisplacement = 40, .errorView = false});
+                                      .refreshDisplacement = 40});
     m_binding->setObjectName(QStringLiteral("goodsChoiceBinding"));
     auto *card = new ListCard(m_binding);
     setBody(m_search, card, {.compactGap = 8, .compactThinPadding = false},

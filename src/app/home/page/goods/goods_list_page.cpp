@@ -89,7 +89,8 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     StateContainer *cp = &c;
     PagedListSource source = countedSource(
         c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); });
+        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); },
+        [cp] { return cp->notifier(GoodsProvider::goodsState).loadFailure(); });
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsListPage> self(this);
     view.setItemCount = [self](int) {
@@ -97,7 +98,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     };
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.emptyText = QStringLiteral("暂无货品"), .pullToRefresh = true,
-                                      .refreshDisplacement = 40, .errorView = false});
+                                      .refreshDisplacement = 40});
     m_binding->setObjectName(QStringLiteral("goodsListBinding"));
     setBody(m_overview, m_binding, {.compactGap = 4, .compactThinPadding = true},
             [](QWidget *body) { return new GoodsAdaptiveBody(body, 1120); });

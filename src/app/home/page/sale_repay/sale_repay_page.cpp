@@ -71,7 +71,8 @@ SaleRepayPage::SaleRepayPage(QWidget *parent) : QWidget(parent) {
             _openBuyerDetail(m_list->rows().at(item));
     });
     PagedListSource source = MasterListFrame::countedSource(
-        c, kShown, [self] { return reload(self); }, [self] { return reload(self); });
+        c, kShown, [self] { return reload(self); }, [self] { return reload(self); },
+        [cp] { return cp->notifier(DebtBuyerProvider::debtBuyerListState).loadFailure(); });
     PagedListView view;
     view.widget = m_list;
     view.setItemCount = [self](int) {
@@ -81,7 +82,6 @@ SaleRepayPage::SaleRepayPage(QWidget *parent) : QWidget(parent) {
     view.setPaging = [](bool, bool, std::function<void()>) {};  // the rows come whole; the footer stays
     m_binding = new PagedListBinding(std::move(source), view,
                                      {.pullToRefresh = true,
-                                      .errorView = false,
                                       .loadingView = [] { return new DebtBuyerLoadingView; },
                                       .emptyView = [this] { return m_empty = new DebtBuyerEmptyView(emptyLine()); },
                                       .statesInList = true});

@@ -247,6 +247,7 @@ PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
             co_return false;
         co_return co_await self->reload();
     };
+    source.failure = [c] { return c->notifier(CarGoodsListProvider::detailState).loadFailure(); };
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -280,7 +281,7 @@ PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
         view.setPaging = [](bool, bool, std::function<void()>) {};
     }
     auto *b = new PagedListBinding(std::move(source), view,
-                                   {.emptyText = {}, .pullToRefresh = true, .errorView = false,
+                                   {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [tablet] {
                                         return new StatisticListLoadingView(QStringLiteral("正在加载数据"), tablet);
                                     }});

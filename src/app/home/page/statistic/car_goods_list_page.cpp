@@ -316,7 +316,7 @@ PagedListBinding *CarGoodsListPage::makeCardBinding() {
         self->m_cards->viewport()->update();
     };
     auto *b = new PagedListBinding(PagedListBinding::sourceOf(container(), CarGoodsListProvider::listState), view,
-                                   {.emptyText = {}, .pullToRefresh = true, .errorView = false,
+                                   {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); }});
     b->setObjectName(QStringLiteral("cardBinding"));
     return b;
@@ -375,7 +375,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
         args.firstRowKey = self->m_firstRowKey;
     });
     auto *b = new PagedListBinding(PagedListBinding::sourceOf(container(), CarGoodsListProvider::listState), view,
-                                   {.emptyText = {}, .pullToRefresh = true, .errorView = false,
+                                   {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); }});
     b->setObjectName(QStringLiteral("tableBinding"));
     return b;

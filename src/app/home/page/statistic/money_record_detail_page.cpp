@@ -122,6 +122,7 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
         return running;
     };
     content.loadMore = m_source.loadMore;
+    content.failure = m_source.failure;
     content.fillTable = [this, c](StatisticTableArgs &args) {
         QPointer<MoneyRecordDetailPage> self(this);
         args.columns = tableColumns(c);

@@ -52,6 +52,7 @@ public:
         std::function<bool()> isLoaded;
         std::function<QCoro::Task<bool>(JsonValue &params)> load;
         std::function<void(JsonValue &params)> loadMore;
+        std::function<std::optional<LoadFailure>()> failure;
     };
     struct Config {
         QString title;
@@ -116,5 +117,6 @@ MoneyRecordDetailPage::Source MoneyRecordDetailPage::sourceOf(const NotifierHold
     s.isLoaded = [n] { return n().state().isLoaded; };
     s.load = [n](JsonValue &params) { return n().fetchData(params); };
     s.loadMore = [n](JsonValue &params) { n().fetchMoreData(params); };
+    s.failure = holder_source::failure(decl);
     return s;
 }

@@ -233,6 +233,7 @@ PagedListBinding *MoneyRecordListPage::makeBinding(bool table) {
         QCoro::Task<bool> running = self->m_source.load(self->m_params);
         co_return co_await std::move(running);
     };
+    source.failure = m_source.failure;
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -244,7 +245,6 @@ PagedListBinding *MoneyRecordListPage::makeBinding(bool table) {
     }
     return new PagedListBinding(std::move(source), view,
                                 {.pullToRefresh = true,
-                                 .errorView = false,
                                  .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
                                  .emptyView = [] { return new EmptyView(EmptyType::data, QString(), false); }});
 }

@@ -88,6 +88,7 @@ public:
         HolderTimeFilter time;
         // The buyer summary (none: the report has none).
         std::function<QList<SummaryChip>()> summary;
+        std::function<std::optional<LoadFailure>()> failure;
     };
 
     // How the three reports differ.
@@ -211,5 +212,6 @@ MoneyRecordListPage::Source MoneyRecordListPage::sourceOf(const NotifierHolder<N
     s.load = [n](JsonValue &params) { return n().fetchData(params); };
     s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
     s.time = HolderTimeFilter::of(decl);
+    s.failure = holder_source::failure(decl);
     return s;
 }

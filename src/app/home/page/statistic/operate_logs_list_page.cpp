@@ -157,6 +157,7 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
             holder().fetchMoreData(self->m_params);
     };
     source.refresh = load;
+    source.failure = [] { return holder().loadFailure(); };
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -181,7 +182,6 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
     }
     return new PagedListBinding(std::move(source), view,
                                 {.pullToRefresh = true,
-                                 .errorView = false,
                                  .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
                                  .emptyView = [] { return new EmptyView(EmptyType::data, QString(), false); }});
 }

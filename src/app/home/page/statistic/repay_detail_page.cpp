@@ -83,6 +83,7 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
         return notifier().fetchDetail(params);
     };
     content.loadMore = [notifier](JsonValue &params) { notifier().reqMoreData(params); };
+    content.failure = [notifier] { return notifier().loadFailure(); };
     content.fillTable = [self, c](StatisticTableArgs &args) {
         args.columns = RepayShareTableSupport::detailColumns(c->read(UserProviders::userInfo));
         args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {

@@ -132,6 +132,7 @@ PagedListBinding *ReportDetailShell::makeBinding(bool table) {
             self->m_c.loadMore(self->m_params);
     };
     source.refresh = load;
+    source.failure = m_c.failure;
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -144,7 +145,6 @@ PagedListBinding *ReportDetailShell::makeBinding(bool table) {
     // The table pulls to reload; the card list does not.
     return new PagedListBinding(std::move(source), view,
                                 {.pullToRefresh = table,
-                                 .errorView = false,
                                  .compactEmpty = true,
                                  .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
                                  .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }});

@@ -7,7 +7,9 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
+#include "data/load_failure.h"
 #include "common/json_value.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "state/subscription_scope.h"
@@ -38,6 +40,7 @@ public:
         std::function<bool()> isLoaded;
         std::function<QCoro::Task<bool>(JsonValue &params)> load;
         std::function<void(JsonValue &params)> loadMore;
+        std::function<std::optional<LoadFailure>()> failure;
         std::function<void(StatisticTableArgs &args)> fillTable;
         std::function<int(int item, qreal width, bool narrow)> cardHeight;
         std::function<void(QPainter *p, const QRectF &box, int item, bool narrow, bool hovered)> paintCard;

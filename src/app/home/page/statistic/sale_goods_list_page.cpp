@@ -258,9 +258,12 @@ PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
         view = PagedListView::of(m_list);
     }
     PagedListBinding::Options o;
-    o.errorView = false;
     o.loadingView = [] { return new QWidget; };
     o.emptyView = [] { return new QWidget; };
+    o.onShownChanged = [self] {
+        if (self)
+            self->syncStatus();
+    };
     return new PagedListBinding(std::move(source), std::move(view), std::move(o));
 }
 
@@ -360,13 +363,20 @@ void SaleGoodsListPage::sync() {
         m_figures[5]->setLabel(labels.realAmountLabel());
         m_figures[5]->setValue(money(sum.realAmountTotal));
     }
-    const bool loading = st.isLoading;
-    for (StatisticQueryStatusView *status : {m_cardStatus, m_tableStatus})
-        if (status)
-            status->setStatus(st.isLoaded, loading, m_rows.isEmpty());
+    syncStatus();
     // Only the tablet table shows the hint; the cards and the landscape phone's table do not.
     if (isTabletLayout() && m_showsTable && !m_rows.isEmpty())
         scheduleTapCardDetailGuide(true, true);
+}
+
+void SaleGoodsListPage::syncStatus() {
+    const SaleGoodsState &st = holder().state();
+    for (StatisticQueryStatusView *status : {m_cardStatus, m_tableStatus}) {
+        if (!status)
+            continue;
+        auto *binding = static_cast<PagedListBinding *>(status->child());
+        status->setStatus(st.isLoaded, st.isLoading, m_rows.isEmpty(), binding->failure().has_value());
+    }
 }
 
 void SaleGoodsListPage::_fetchData() { (void)shownBinding()->load(); }

@@ -57,6 +57,7 @@ private:
     SearchTextField *makeGoodsField(bool compact);
     void setGoodsText(const QString &text);
     void sync();
+    void syncStatus();
 
     QList<SaleGoodsInfo> m_rows;
     SearchTextField *m_filterGoods = nullptr;

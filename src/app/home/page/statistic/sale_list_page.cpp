@@ -130,8 +130,11 @@ void SaleListPage::sync() {
     m_filterTime->setParams(params);
     params.compact = true;
     m_headerTime->setParams(params);
-    m_countMetric->setValue(QString::number(st.saleInfo.data.size()));
-    m_pageMetric->setValue(QStringLiteral("%1/%2").arg(st.saleInfo.cur_page).arg(st.saleInfo.last_page));
+    // A first load that failed knows no count: "0" would claim an empty ledger.
+    const bool unknown = st.saleInfo.data.isEmpty() && holder().loadFailure();
+    m_countMetric->setValue(unknown ? QStringLiteral("-") : QString::number(st.saleInfo.data.size()));
+    m_pageMetric->setValue(unknown ? QStringLiteral("-")
+                                   : QStringLiteral("%1/%2").arg(st.saleInfo.cur_page).arg(st.saleInfo.last_page));
 }
 
 void SaleListPage::_showSaleDetail(const SaleItem &sale) {

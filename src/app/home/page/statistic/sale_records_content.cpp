@@ -112,7 +112,10 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
     const auto make = [&](PagedListView view, bool pull) {
         PagedListBinding::Options o;
         o.pullToRefresh = pull;
-        o.errorView = false;  // the holder has toasted the failure; the rows stay
+        o.onShownChanged = [self] {
+            if (self)
+                self->syncStatus();
+        };
         if (loadingView) {
             // The status view around the binding stands for the rows while there are none.
             o.loadingView = [] { return new QWidget; };
@@ -149,8 +152,9 @@ StatisticQueryStatusView *SaleRecordsContent::statusView() const { return m_show
 void SaleRecordsContent::setTable(bool table) {
     m_showsTable = table;
     m_stack->setCurrentIndex(table ? 1 : 0);
-    if (table)
-        m_tableBinding->reread();
+    // The view coming in may not have heard of a failure that reached the other one.
+    shownBinding()->reread();
+    syncStatus();
     showGuide();
 }
 
@@ -172,9 +176,12 @@ void SaleRecordsContent::sync() {
 void SaleRecordsContent::syncStatus() {
     const bool loading = m_options.isLoading && m_options.isLoading();
     const bool loaded = m_options.source.isLoaded && m_options.source.isLoaded();
-    for (StatisticQueryStatusView *status : {m_cardStatus, m_tableStatus})
-        if (status)
-            status->setStatus(loaded, loading, m_rows.isEmpty());
+    for (StatisticQueryStatusView *status : {m_cardStatus, m_tableStatus}) {
+        if (!status)
+            continue;
+        auto *binding = static_cast<PagedListBinding *>(status->child());
+        status->setStatus(loaded, loading, m_rows.isEmpty(), binding && binding->failure().has_value());
+    }
 }
 
 void SaleRecordsContent::showGuide() {

@@ -230,9 +230,9 @@ StatisticQueryStatusView::StatisticQueryStatusView(QWidget *child, const QString
     setStatus(false, false, true);
 }
 
-void StatisticQueryStatusView::setStatus(bool isLoaded, bool isLoading, bool isEmpty) {
+void StatisticQueryStatusView::setStatus(bool isLoaded, bool isLoading, bool isEmpty, bool failed) {
     Shown next;
-    if (!isEmpty) next = Shown::content;
+    if (!isEmpty || failed) next = Shown::content;
     else if (isLoaded && !isLoading) next = Shown::empty;
     else next = Shown::loading;
     if (m_set && next == m_shown) return;

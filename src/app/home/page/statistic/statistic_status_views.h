@@ -48,14 +48,15 @@ private:
     QVariantAnimation *m_anim = nullptr;
 };
 
-// Content, empty view or skeleton: the content whenever there are records (also while reloading),
-// the empty view once a load finished with none, the skeleton otherwise.
+// Content, empty view or skeleton: the content whenever there are records (also while reloading)
+// or when a load failed without any (the content then shows its error view), the empty view once
+// a load finished with none, the skeleton otherwise.
 class StatisticQueryStatusView : public QWidget {
 public:
     enum class Shown { content, empty, loading };
 
     StatisticQueryStatusView(QWidget *child, const QString &loadingText, bool compact = false, QWidget *parent = nullptr);
-    void setStatus(bool isLoaded, bool isLoading, bool isEmpty);
+    void setStatus(bool isLoaded, bool isLoading, bool isEmpty, bool failed = false);
     Shown shown() const { return m_shown; }
     EmptyView *emptyView() const { return m_empty; }
     StatisticListLoadingView *loadingView() const { return m_loading; }

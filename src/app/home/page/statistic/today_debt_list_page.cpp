@@ -93,6 +93,7 @@ TodayDebtListPage::TodayDebtListPage(QWidget *parent)
     source.load = [query](JsonValue &) { return home().fetchTodaySaleList(*query); };
     source.loadMore = [query](JsonValue &) { home().fetchMoreTodaySaleList(*query); };
     source.refresh = [query] { return home().fetchTodaySaleList(*query); };
+    source.failure = [] { return home().todaySaleListFailure(); };
     SaleRecordsContent::Options options;
     options.source = std::move(source);
     options.rows = [] {

@@ -24,6 +24,7 @@
 #include "widgets/kit_spinner.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
+#include "widgets/load_error_view.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/my_scroll_view.h"
@@ -125,15 +126,22 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     spinLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addWidget(m_spinner);
 
-    // Nothing held and nothing running.
-    m_noDataText = new KitText(QString(), 13, 400, [](const QWidget *) { return kMuted; });
-    m_noDataText->setObjectName(QStringLiteral("vipNoDataText"));
-    m_noDataText->setAlignment(Qt::AlignCenter);
-    m_noDataText->setFixedHeight(120);
-    TextScaleScope::setBasePixelSize(m_noDataText, 13);
-    m_noData = new VipChartCard(QStringLiteral("暂无数据"), QString(), m_noDataText, nullptr, column);
-    m_noData->setObjectName(QStringLiteral("vipNoDataCard"));
-    col->addWidget(m_noData);
+    // The first load failed: nothing to show but what failed and a retry.
+    m_error = new LoadErrorView([] {
+        if (VipReportNotifier *notifier = reportNotifier())
+            (void)notifier->fetch();
+    });
+    ButtonStyle retry;
+    retry.foreground = kBright;
+    retry.border = kAccent;
+    retry.minHeight = 36;
+    retry.radius = 18;
+    retry.padding = QMargins(28, 0, 28, 0);
+    m_error->setLook({kBright, kMuted, retry});
+    m_error->setMinimumHeight(220);
+    m_errorCard = new VipChartCard(QString(), QString(), m_error, nullptr, column);
+    m_errorCard->setObjectName(QStringLiteral("vipErrorCard"));
+    col->addWidget(m_errorCard);
 
     // The report.
     m_calendar = new VipMonthCalendar({}, [](int n) {
@@ -214,7 +222,6 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     });
 }
 
-QString VipReportPage::noDataText() const { return m_noDataText->text(); }
 
 void VipReportPage::render() {
     StateContainer *c = container();
@@ -223,13 +230,13 @@ void VipReportPage::render() {
     if ((state.isLoading || !state.isLoaded) && !state.data)
         m_content = Content::spinner;
     else if (!state.data)
-        m_content = Content::noData;
+        m_content = Content::failed;  // a report that loaded always has data
     else
         m_content = Content::report;
 
     m_spinner->setVisible(m_content == Content::spinner);
-    m_noData->setVisible(m_content == Content::noData);
-    m_noDataText->setText(state.errorMsg.isEmpty() ? QStringLiteral("下拉刷新重试") : state.errorMsg);
+    m_errorCard->setVisible(m_content == Content::failed);
+    m_error->setFailure(QStringLiteral("获取报表失败"), state.errorMsg);
     const bool report = m_content == Content::report;
     for (QWidget *block : {static_cast<QWidget *>(m_calendar), m_chipRow, static_cast<QWidget *>(m_metrics),
                            static_cast<QWidget *>(m_trendCard), m_rankRow, static_cast<QWidget *>(m_structureCard)})

@@ -6,6 +6,7 @@
 #include "state/subscription_scope.h"
 #include "widgets/tap_area.h"
 
+class LoadErrorView;
 class AppRefreshIndicator;
 class QBoxLayout;
 class QScrollArea;
@@ -44,13 +45,12 @@ class VipReportPage : public QWidget {
 public:
     explicit VipReportPage(QWidget *parent = nullptr);
 
-    enum class Content { spinner, noData, report };
+    enum class Content { spinner, failed, report };
     Content content() const { return m_content; }
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
     VipMonthCalendar *calendar() const { return m_calendar; }
     QList<VipSpanChip *> spanChips() const { return m_chips; }
-    VipChartCard *noDataCard() const { return m_noData; }
-    QString noDataText() const;
+    LoadErrorView *errorView() const { return m_error; }
     VipMetricGrid *metricGrid() const { return m_metrics; }
     VipChartCard *trendCard() const { return m_trendCard; }
     VipTrendChart *trendChart() const { return m_trend; }
@@ -75,8 +75,8 @@ private:
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_spinner = nullptr;
-    VipChartCard *m_noData = nullptr;
-    KitText *m_noDataText = nullptr;
+    VipChartCard *m_errorCard = nullptr;
+    LoadErrorView *m_error = nullptr;
     VipMonthCalendar *m_calendar = nullptr;
     QWidget *m_chipRow = nullptr;
     QList<VipSpanChip *> m_chips;
