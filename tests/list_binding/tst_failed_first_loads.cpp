@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "data/borrow_repay_info.h"
 #include "data/debt_buyer_info.h"
+#include "data/operation_logs_provider.h"
 #include "data/prepay_draw_info.h"
 #include "home/page/statistic/sale_list_page.h"
 #include "home/page/statistic/sale_records_content.h"
@@ -132,6 +133,10 @@ private Q_SLOTS:
              "prepay_draw_detail"},
             {"truck load detail", "/car_goods_detail_page", QVariantMap{{"carGoodsId", 6}}, "car_goods_detail"},
             {"buyer's account", "/buyer_debt_detail_page", QVariant::fromValue(buyer7()), "buyer_debt_detail"},
+            {"change detail", "/operate_logs_detail_page",
+             QVariantMap{{"data", QVariant::fromValue(OperationLogsItem::fromJson(
+                                      JsonValue{{"id", 31}, {"target_type", "借款"}, {"target_id", 902}}))}},
+             "operation_logs"},
             {"sale change log", "/modify_debt_log_page", QVariantMap{{"buyerName", "张三"}, {"recordId", 9}},
              "operation_logs"},
         };

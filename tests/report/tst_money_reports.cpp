@@ -22,6 +22,7 @@
 #include "home/page/statistic/borrow_repay_detail_page.h"
 #include "home/page/statistic/borrow_repay_list_page.h"
 #include "home/page/statistic/operate_logs_detail_page.h"
+#include "widgets/load_error_view.h"
 #include "home/page/statistic/operate_logs_list_page.h"
 #include "home/page/statistic/prepay_draw_detail_page.h"
 #include "home/page/statistic/prepay_draw_list_page.h"
@@ -692,7 +693,8 @@ private Q_SLOTS:
         KitTheme::setDark(false);
     }
 
-    // The record views: exact differences, the latest change, the blank record of a failed load.
+    // The record views: exact differences, the latest change; a failed load shows its error view,
+    // never a blank record.
     void logDetail() {
         env.api->on("operation_logs", FakeApi::ok(prepayLog()));
         OperationLogsItem entry = OperationLogsItem::fromJson(logRow(31, "预存", "修改", 901));
@@ -720,6 +722,11 @@ private Q_SLOTS:
         QCOMPARE(blank.amounts[2].value, QStringLiteral("¥0"));
         QVERIFY(blank.lines.isEmpty());
         QVERIFY(!blank.recent);
+        // The blank record is never shown as figures: the error view stands for it.
+        QVERIFY(!page->recordView()->isVisible());
+        QVERIFY(!page->showsLoading());
+        QVERIFY(page->errorView()->isVisible());
+        QCOMPARE(page->errorView()->title(), QStringLiteral("获取日志详情失败"));
     }
 
     // While its own log is on its way the detail shows its loading view, never a blank record

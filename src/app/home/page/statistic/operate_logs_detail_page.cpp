@@ -20,6 +20,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
+#include "widgets/load_error_view.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 #include "util/string_extension.h"
@@ -317,8 +318,11 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
     auto *recordColumn = new QWidget;
     auto *rl = new QVBoxLayout(recordColumn);
     rl->setContentsMargins(0, 0, 0, 0);
+    m_error = new LoadErrorView([this] { load(); });
+    m_error->setMinimumHeight(240);
     rl->addWidget(m_loading);
     rl->addWidget(m_record);
+    rl->addWidget(m_error);
     rl->addStretch(1);
     m_recordScroll = new QScrollArea;
     m_recordScroll->setObjectName(QStringLiteral("logRecordScroll"));
@@ -331,24 +335,37 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
     page->addWidget(new StatisticDetailScaffold(m_split), 1);
 
     StateContainer &c = StateContainer::required();
-    const JsonValue query{{QStringLiteral("id"), entry.target_id}};
-    // Loaded when the state is made, before the first frame; the holder picks up the rest.
     switch (m_target) {
     case Target::prepay:
         m_subscriptions << c.subscribe(OperationLogsDetailProvider::prepayLogsDetailState, this, [this] { sync(); });
-        (void)c.notifier(OperationLogsDetailProvider::prepayLogsDetailState).fetchData(JsonValue(query));
         break;
     case Target::loan:
         m_subscriptions << c.subscribe(OperationLogsDetailProvider::borrowLogsDetailState, this, [this] { sync(); });
-        (void)c.notifier(OperationLogsDetailProvider::borrowLogsDetailState).fetchData(JsonValue(query));
         break;
     case Target::sale:
         m_subscriptions << c.subscribe(OperationLogsDetailProvider::saleLogsDetailState, this, [this] { sync(); })
                         << c.subscribe(UserProviders::userInfo, this, [this] { sync(); });
+        break;
+    }
+    // Loaded when the state is made, before the first frame; the holder picks up the rest.
+    load();
+    sync();
+}
+
+void OperateLogsDetailPage::load() {
+    StateContainer &c = StateContainer::required();
+    const JsonValue query{{QStringLiteral("id"), m_entry.target_id}};
+    switch (m_target) {
+    case Target::prepay:
+        (void)c.notifier(OperationLogsDetailProvider::prepayLogsDetailState).fetchData(JsonValue(query));
+        break;
+    case Target::loan:
+        (void)c.notifier(OperationLogsDetailProvider::borrowLogsDetailState).fetchData(JsonValue(query));
+        break;
+    case Target::sale:
         (void)c.notifier(OperationLogsDetailProvider::saleLogsDetailState).fetchData(JsonValue(query));
         break;
     }
-    sync();
 }
 
 OperateLogsDetailPage::~OperateLogsDetailPage() = default;
@@ -361,29 +378,37 @@ void OperateLogsDetailPage::sync() {
     LogRecordContent content;
     // The holder forgets another record's log when this one is asked for, so "loaded" means ours.
     bool loaded = false;
+    std::optional<LoadFailure> failure;
     switch (m_target) {
     case Target::prepay: {
-        const auto &st = c.notifier(OperationLogsDetailProvider::prepayLogsDetailState).state();
-        content = prepayContent(st.info);
-        loaded = st.isLoaded;
+        const auto &n = c.notifier(OperationLogsDetailProvider::prepayLogsDetailState);
+        content = prepayContent(n.state().info);
+        loaded = n.state().isLoaded;
+        failure = n.loadFailure();
         break;
     }
     case Target::loan: {
-        const auto &st = c.notifier(OperationLogsDetailProvider::borrowLogsDetailState).state();
-        content = borrowContent(st.info);
-        loaded = st.isLoaded;
+        const auto &n = c.notifier(OperationLogsDetailProvider::borrowLogsDetailState);
+        content = borrowContent(n.state().info);
+        loaded = n.state().isLoaded;
+        failure = n.loadFailure();
         break;
     }
     case Target::sale: {
-        const auto &st = c.notifier(OperationLogsDetailProvider::saleLogsDetailState).state();
-        content = saleContent(st.info, c.read(UserProviders::userInfo));
-        loaded = st.isLoaded;
+        const auto &n = c.notifier(OperationLogsDetailProvider::saleLogsDetailState);
+        content = saleContent(n.state().info, c.read(UserProviders::userInfo));
+        loaded = n.state().isLoaded;
+        failure = n.loadFailure();
         break;
     }
     }
+    // A failed load holds no record: a blank one would read as real figures.
+    if (failure)
+        m_error->setFailure(failure->title, failure->message);
     m_record->setContent(content, tablet);
-    m_record->setVisible(loaded);
-    m_loading->setVisible(!loaded);
+    m_record->setVisible(loaded && !failure);
+    m_loading->setVisible(!loaded && !failure);
+    m_error->setVisible(bool(failure));
     m_tabletSummary->setVisible(tablet);
     m_compactSummary->setVisible(!tablet);
 }

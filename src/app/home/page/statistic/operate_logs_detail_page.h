@@ -11,6 +11,7 @@
 #include "data/operation_logs_provider.h"
 #include "state/subscription_scope.h"
 
+class LoadErrorView;
 class MyAppBar;
 class QScrollArea;
 class StatisticDetailSplitView;
@@ -79,6 +80,8 @@ public:
     LogRecordView *recordView() const { return m_record; }
     // The loading view stands in for the record until the holder holds this entry's log.
     bool showsLoading() const;
+    // Stands for the record when its load failed.
+    LoadErrorView *errorView() const { return m_error; }
     QWidget *tabletSummary() const { return m_tabletSummary; }
     QWidget *compactSummary() const { return m_compactSummary; }
     StatisticDetailSplitView *split() const { return m_split; }
@@ -89,6 +92,7 @@ protected:
 
 private:
     void sync();
+    void load();
 
     OperationLogsItem m_entry;
     Target m_target;
@@ -97,6 +101,7 @@ private:
     QWidget *m_compactSummary;
     LogRecordView *m_record;
     QWidget *m_loading;
+    LoadErrorView *m_error;
     QScrollArea *m_recordScroll;
     StatisticDetailSplitView *m_split;
     SubscriptionScope m_subscriptions;
