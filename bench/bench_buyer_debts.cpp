@@ -1,7 +1,10 @@
 // One buyer's open sales: the whole chain of 200 pages x 60 rows from the loopback FakeApi into
-// the debt-detail holder. Prints the total time, the time per page and the holder's memory; then,
-// with the 12,000 rows on screen as cards and as a table, the time from a row toggle, "全选" and
-// a scroll step to the repainted window (each should stay within a 16 ms frame).
+// the debt-detail holder. Prints the total time, the time per page, the last pages against the
+// first (each page's time from the page before it arrived: request, reply, decode, append and
+// whoever listens) and the holder's memory; the same chain with the debt tab on screen as a
+// table and as cards; then, with the 12,000 rows on screen as cards and as a table, the time
+// from a row toggle, "全选" and a scroll step to the repainted window (each should stay within
+// a 16 ms frame).
 // Arguments: rounds (3), rows answered per page (60).
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,6 +124,66 @@ void benchRepaints(StateContainer &container) {
     }
 }
 
+// Times of the pages after the first: each from the arrival of the one before.
+struct ChainRun {
+    double totalMs = 0;
+    std::vector<double> pageMs;  // pages 2..200
+    int rows = 0;
+    // The last ten pages against the first ten appended (medians of each).
+    double ratio() const {
+        if (pageMs.size() < 20)
+            return 0;
+        const std::vector<double> first(pageMs.begin(), pageMs.begin() + 10), last(pageMs.end() - 10, pageMs.end());
+        return bench::median(last) / bench::median(first);
+    }
+    double firstMs() const { return pageMs.size() < 10 ? 0 : bench::median({pageMs.begin(), pageMs.begin() + 10}); }
+    double lastMs() const { return pageMs.size() < 10 ? 0 : bench::median({pageMs.end() - 10, pageMs.end()}); }
+};
+
+// Fetches the whole chain into `container`'s holder and times each page.
+ChainRun runChain(StateContainer &container, FakeApi &api) {
+    auto &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
+    ChainRun run;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    qint64 lastAt = -1;
+    qsizetype lastRows = 0;
+    container.subscribe(BuyerDetailProvider::debtBuyerDetailState, &loop, [&](const DebtBuyerDetailState &s) {
+        const qsizetype rows = s.buyerDebtDetail.data.size();
+        if (s.isLoaded && rows > lastRows) {
+            const qint64 now = timer.nsecsElapsed();
+            if (lastAt >= 0 && lastRows > 0)
+                run.pageMs.push_back((now - lastAt) / 1e6);
+            lastAt = now;
+            lastRows = rows;
+        }
+        if (s.isLoaded && !s.isLoading && !s.isLoadingMore)
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    api.clearRequests();
+    timer.start();
+    (void)detail.fetchData(JsonValue{{"buyer_id", 7}});
+    loop.exec();
+    run.totalMs = timer.nsecsElapsed() / 1e6;
+    run.rows = int(detail.state().buyerDebtDetail.data.size());
+    return run;
+}
+
+void printChains(const char *what, const std::vector<ChainRun> &runs) {
+    std::vector<double> total, first, last, ratio;
+    for (const ChainRun &r : runs) {
+        total.push_back(r.totalMs);
+        first.push_back(r.firstMs());
+        last.push_back(r.lastMs());
+        ratio.push_back(r.ratio());
+    }
+    std::printf("%s: whole chain (ms) %s\n", what, qPrintable(bench::range(total)));
+    std::printf("  a page appended (ms): the first ten %s, the last ten %s\n", qPrintable(bench::range(first)),
+                qPrintable(bench::range(last)));
+    std::printf("  ratio last / first (goal <= 2): %s\n", qPrintable(bench::range(ratio)));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -144,31 +207,43 @@ int main(int argc, char **argv) {
     std::printf("buyer debt chain: %d pages x %d rows\n", kPages, kRows);
     const qint64 rssBefore = bench::peakRssKib();
     StateContainer kept;
+    std::vector<ChainRun> holderRuns;
     for (int round = 1; round <= rounds; ++round) {
         StateContainer own;
         // The last round's rows stay for the repaint figures.
         StateContainer &container = round == rounds ? kept : own;
-        auto &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
-        QEventLoop loop;
-        container.subscribe(BuyerDetailProvider::debtBuyerDetailState, &loop, [&](const DebtBuyerDetailState &s) {
-            if (s.isLoaded && !s.isLoading && !s.isLoadingMore)
-                loop.quit();
-        });
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        api.clearRequests();
-        QElapsedTimer timer;
-        timer.start();
-        (void)detail.fetchData(JsonValue{{"buyer_id", 7}});
-        loop.exec();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        const DebtBuyerDetailState s = detail.state();
-        std::printf("round %d: %lld rows, %d requests, total %.1f ms, %.2f ms per page, state rows ~%.2f MiB\n", round,
-                    static_cast<long long>(s.buyerDebtDetail.data.size()), api.requestCount(), ms, ms / kPages,
-                    stateBytes(s) / (1024.0 * 1024.0));
+        const ChainRun run = runChain(container, api);
+        holderRuns.push_back(run);
+        const DebtBuyerDetailState s = container.holder(BuyerDetailProvider::debtBuyerDetailState).state();
+        std::printf("round %d: %d rows, %d requests, total %.1f ms, %.2f ms per page, state rows ~%.2f MiB\n", round,
+                    run.rows, api.requestCount(), run.totalMs, run.totalMs / kPages, stateBytes(s) / (1024.0 * 1024.0));
     }
     const qint64 rssAfter = bench::peakRssKib();
     std::printf("peak RSS (VmHWM): %lld KiB before, %lld KiB after (+%lld KiB)\n", static_cast<long long>(rssBefore),
                 static_cast<long long>(rssAfter), static_cast<long long>(rssAfter - rssBefore));
+    printChains("the holder alone", holderRuns);
+
+    // The same chain with the account's debt tab on screen, as the page shows it.
+    for (const QSize size : {QSize(1280, 720), QSize(759, 900)}) {
+        std::vector<ChainRun> viewRuns;
+        bool table = false;
+        for (int round = 1; round <= rounds; ++round) {
+            StateContainer container;
+            container.installAsInstance();
+            DebtBuyerItem buyer;
+            buyer.id = 7;
+            QWidget window;
+            window.resize(size);
+            auto *view = new BuyerDebtDetailDebtView(buyer, &window);
+            view->setGeometry(window.rect());
+            window.show();
+            QCoreApplication::processEvents();
+            table = view->isTabletLayout();
+            viewRuns.push_back(runChain(container, api));
+        }
+        printChains(table ? "with the debt tab as a table (1280x720)" : "with the debt tab as cards (759x900)", viewRuns);
+    }
+
     kept.installAsInstance();
     benchRepaints(kept);
     return 0;

@@ -1,6 +1,7 @@
 // Request layer figures: signed requests per second against the loopback FakeApi, the client's
 // added latency over a bare QNetworkAccessManager round trip, and the longest UI-thread stall
-// while a 5 MB sale list is decoded. Prints figures only.
+// (and how much of it the thread ran) while a 5 MB sale list is decoded, as decoded JSON and read
+// into the sale list's own type. Prints figures only. Usage: bench_net [requests] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -12,7 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
+#include "data/sale_item.h"
+#include "support/bench_helpers.h"
 #include "support/net_fixture.h"
 
 namespace {
@@ -39,8 +44,9 @@ QByteArray saleListOfSize(int bytes) {
         if (!items.isEmpty())
             items += ',';
         items += "{\"id\":" + QByteArray::number(++id) +
-                 ",\"buyer_name\":\"张三\",\"goods_name\":\"白菜\",\"amount\":\"125.50\",\"debt_amount\":\"20\","
-                 "\"count\":\"3\",\"weight\":\"50.5\",\"price\":\"2.5\",\"sale_date\":1741132800,\"remark\":\"\"}";
+                 ",\"buyer_id\":7,\"buyer_name\":\"张三\",\"goods_name\":\"白菜\",\"count\":\"3\",\"weight\":\"50.5\","
+                 "\"unit\":\"2.5\",\"unit_name\":\"件\",\"total_amount\":\"126.25\",\"should_amount\":\"126.25\","
+                 "\"real_amount\":\"100\",\"debt\":\"26.25\",\"sale_date\":1741132800,\"note\":\"早市\"}";
     }
     return "{\"code\":0,\"msg\":\"\",\"data\":{\"cur_page\":1,\"last_page\":1,\"data\":[" + items + "]}}";
 }
@@ -87,23 +93,61 @@ int main(int argc, char **argv) {
     // The loopback server writes a large body in slow pieces; let the transfer finish.
     net_utils::setTimeouts({15000, 10000, 120000});
     const QByteArray big = saleListOfSize(5 * 1024 * 1024);
-    api.on("sale_list", FakeApi::text(200, big));
-    double longestGap = 0;
-    QElapsedTimer gap;
-    gap.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-    });
-    QElapsedTimer decode;
-    decode.start();
-    ticker.start();
-    gap.restart();
-    const auto data = waitTask(NetUtils::requestData<JsonValue>(Method::Get, "sale_list"));
-    ticker.stop();
-    std::printf("5 MB sale_list: %lld items in %.1f ms; longest UI-thread stall %.1f ms (decode runs on a worker)\n",
-                qlonglong(data->value("data").size()), decode.nsecsElapsed() / 1e6, longestGap);
+    FakeApiReply bigReply = FakeApi::text(200, big);
+    // Otherwise the loopback server, in this process, spends seconds compressing the body on the
+    // cores the window's thread runs on; the client reads the body whatever its type.
+    bigReply.contentType = "application/octet-stream";
+    api.on("sale_list", bigReply);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // The gaps between ticks of a 1 ms timer while `run` goes on: the longest, and how much of it
+    // the window's thread ran (the rest the machine made it wait).
+    const auto stall = [](auto run, double &wallMs, double &cpuMs) {
+        QElapsedTimer gap;
+        double lastCpu = bench::threadCpuMs();
+        wallMs = cpuMs = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const double ms = gap.nsecsElapsed() / 1e6, cpu = bench::threadCpuMs();
+            if (ms > wallMs) {
+                wallMs = ms;
+                cpuMs = cpu - lastCpu;
+            }
+            lastCpu = cpu;
+            gap.restart();
+        });
+        gap.start();
+        ticker.start();
+        run();
+        ticker.stop();
+    };
+    std::vector<double> jsonMs, jsonStall, jsonCpu, typedMs, typedStall, typedCpu;
+    qlonglong items = 0, rows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double wall = 0, cpu = 0;
+        QElapsedTimer t;
+        t.start();
+        // The caller keeps what it asked for; when it lets it go is its own affair.
+        std::optional<JsonValue> json;
+        stall([&] { json = waitTask(NetUtils::requestData<JsonValue>(Method::Get, "sale_list")); }, wall, cpu);
+        items = qlonglong(json->value("data").size());
+        jsonMs.push_back(t.nsecsElapsed() / 1e6);
+        jsonStall.push_back(wall);
+        jsonCpu.push_back(cpu);
+        t.restart();
+        std::optional<SaleInfo> sales;
+        stall([&] { sales = waitTask(NetUtils::requestData<SaleInfo>(Method::Get, "sale_list")); }, wall, cpu);
+        rows = qlonglong(sales->data.size());
+        typedMs.push_back(t.nsecsElapsed() / 1e6);
+        typedStall.push_back(wall);
+        typedCpu.push_back(cpu);
+    }
+    std::printf("5 MB sale_list as JSON: %lld items, whole request (ms) %s\n", items, qPrintable(bench::range(jsonMs)));
+    std::printf("  longest UI-thread stall (ms, goal <= 50) %s, of which it ran %s\n", qPrintable(bench::range(jsonStall)),
+                qPrintable(bench::range(jsonCpu)));
+    std::printf("5 MB sale_list read into the sale list's type: %lld sales, whole request (ms) %s\n", rows,
+                qPrintable(bench::range(typedMs)));
+    std::printf("  longest UI-thread stall (ms, goal <= 50) %s, of which it ran %s\n", qPrintable(bench::range(typedStall)),
+                qPrintable(bench::range(typedCpu)));
     return 0;
 }

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -117,6 +119,7 @@ int main(int argc, char **argv) {
                              QStringLiteral("已入账"), SaleSuccessScene::book};
     QImage frame(big.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames, anchors, ratios, cpuFrames;
+    QStringList slowest;  // each show's slowest frame: its number and time
     // CPU time of the process (every thread, the raster helpers too): a frame that lost its core
     // to another process costs no more here, so this shows what the frame itself needs.
     const auto cpuMs = [] {
@@ -129,6 +132,7 @@ int main(int argc, char **argv) {
         SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
         while (overlay && !overlay->isInserted())
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const size_t showStart = frames.size();
         for (int i = 0; i < (overlayOnly ? 2000 : 110) && overlay && !overlay->isDismissed(); ++i) {
             overlay->advance(overlayOnly && i >= 60 ? 0 : 16);  // the profiler run holds mid-show
             frame.fill(Qt::white);
@@ -147,6 +151,15 @@ int main(int argc, char **argv) {
             anchors.push_back(t.nsecsElapsed() / 1e6);
             ratios.push_back(frames.back() / anchors.back());
         }
+        if (frames.size() > showStart) {
+            const auto slow = std::max_element(frames.begin() + long(showStart), frames.end());
+            const auto at = size_t(slow - frames.begin());
+            slowest << QStringLiteral("show %1 frame %2: %3 ms (CPU %4 ms)")
+                           .arg(show + 1)
+                           .arg(at - showStart)
+                           .arg(*slow, 0, 'f', 2)
+                           .arg(cpuFrames[at], 0, 'f', 2);
+        }
         while (overlay && !overlay->isDismissed()) overlay->advance(100);
         QApplication::processEvents();
     }
@@ -158,6 +171,7 @@ int main(int argc, char **argv) {
     std::printf("  process CPU time a frame (not counting time the cores gave to other processes): median %.3f ms, "
                 "max %.3f ms\n",
                 median(cpuFrames), worst(cpuFrames));
+    std::printf("  slowest frame of each show: %s\n", qPrintable(slowest.join(QStringLiteral("; "))));
 
     // One keystroke in 货品数量 until 货品总价 and 应收 have repainted.
     container.notifier(AddSaleProvider::addSaleState).setPriceByCount(true);

@@ -1,7 +1,8 @@
-// The sale reports' records. The sale list's table at 1280x720 over 20,000 sales, through the
-// page's content (list binding, the table's row builder): rows handed over to the first frame
-// flushed, and wheel steps down, each against a bare QTableView over the same rows in the same
-// round. The sale cards at 759 (compact) and 800 (regular) wide: a page of 40 appended, the
+// The sale reports' records. The sale list's table at 1280x720 over 20,000 sales (or as many as
+// asked, e.g. 200,000), through the page's content (list binding, the table's row builder): rows
+// handed over to the first frame flushed, and wheel steps down, each against a bare QTableView
+// over the same rows in the same round; the memory the rows take and the peak the page adds over
+// them. The sale cards at 759 (compact) and 800 (regular) wide: a page of 40 appended, the
 // relayout after a resize, one screen painted. Peak memory at the end.
 // Usage: bench_sales_reports [rows] [rounds]
 #include <QAbstractTableModel>
@@ -33,11 +34,7 @@ const ValueHolder<QList<SaleItem>> kRows{QList<SaleItem>(), {.name = QStringLite
 
 double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-QString range(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return QStringLiteral("-");
-    return QStringLiteral("median %1 (%2-%3)").arg(bench::median(v), 0, 'f', 2).arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
-}
+QString range(const std::vector<double> &v) { return bench::range(v); }
 
 class SaleModel : public QAbstractTableModel {
 public:
@@ -97,7 +94,10 @@ int main(int argc, char **argv) {
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     StateContainer container;
     container.installAsInstance();
+    // The rows' own memory: what the process grew by while they were made.
+    const qint64 rssBeforeRows = bench::currentRssKib();
     const QList<SaleItem> items = bench::sampleSales(rows, 0, true);
+    const qint64 rowsKib = bench::currentRssKib() - rssBeforeRows;
 
     // Warm-up: fonts and glyph caches of both widgets.
     {
@@ -117,14 +117,18 @@ int main(int argc, char **argv) {
     anchorWindow.show();
     QApplication::processEvents();
 
-    std::vector<double> first, aFirst, down, aDown, rFirst, rDown;
+    std::vector<double> first, aFirst, down, aDown, rFirst, rDown, above, rMemory;
     QElapsedTimer t;
     for (int round = 0; round < rounds; ++round) {
         Content table(container, QSize(1280, 720), true);
+        bench::resetPeakRss();
+        const qint64 rssBefore = bench::currentRssKib();
         t.start();
         container.holder(kRows).setState(items);
         QApplication::processEvents();
         first.push_back(msSince(t));
+        above.push_back(double(bench::peakRssKib() - rssBefore));
+        rMemory.push_back(rowsKib > 0 ? (rowsKib + above.back()) / double(rowsKib) : 0);
         std::vector<double> d;
         for (int i = 0; i < 30; ++i) d.push_back(bench::wheelStep(table.content->table()->viewport()));
         const QList<double> widths = table.content->table()->resolvedWidths();
@@ -148,11 +152,14 @@ int main(int argc, char **argv) {
 
     std::printf("sale list table: %d sales, 10 columns, 2 pinned, 1280x720, through the page's content; %d rounds\n",
                 rows, rounds);
-    std::printf("rows to first frame flushed (ms, goal <= 50): %s\n", qPrintable(range(first)));
+    std::printf("rows to first frame flushed (ms, goal <= 50 at 20,000): %s\n", qPrintable(range(first)));
     std::printf("QTableView anchor, model to first frame (ms): %s\n", qPrintable(range(aFirst)));
-    std::printf("  ratio table / anchor (goal <= 2): %s\n", qPrintable(range(rFirst)));
+    std::printf("  ratio table / anchor (goal <= 2 at 20,000, <= 3 at 200,000): %s\n", qPrintable(range(rFirst)));
     std::printf("wheel step down (ms): table %s, anchor %s\n", qPrintable(range(down)), qPrintable(range(aDown)));
     std::printf("  ratio table / anchor (goal <= 1): %s\n", qPrintable(range(rDown)));
+    std::printf("memory: the rows' own %lld KiB; the page's first frame peaks above them by (KiB) %s\n",
+                static_cast<long long>(rowsKib), qPrintable(range(above)));
+    std::printf("  ratio peak / the rows' own (goal <= 1.2 at 200,000): %s\n", qPrintable(range(rMemory)));
 
     for (int width : {759, 800}) {
         std::vector<double> append, relayout, paint;

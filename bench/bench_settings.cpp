@@ -1,6 +1,6 @@
 // Uploads a 10 MB day of operation log through the uploader and prints the longest stall of the
-// UI thread while it runs (a 1 ms timer measures the gaps), beside what compressing the same text
-// on the UI thread would cost.
+// UI thread while it runs (a 1 ms timer measures the gaps) and how much of it the thread ran,
+// beside what compressing the same text on the UI thread would cost. Usage: bench_settings [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/bench_helpers.h"
 #include "util/operation_log/operation_log_uploader.h"
 
 namespace {
@@ -29,8 +30,37 @@ QString dayOfLog(qsizetype bytes) {
 
 }  // namespace
 
+// The longest gap between ticks of a 1 ms timer while `run` goes on: how long the window's thread
+// stood still, and how much of that it spent running (the rest the machine made it wait).
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+template <class F>
+Stall longestStall(F run) {
+    QElapsedTimer clock;
+    double lastTick = 0, lastCpu = bench::threadCpuMs();
+    Stall longest;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6, cpu = bench::threadCpuMs();
+        if (now - lastTick > longest.wallMs)
+            longest = {now - lastTick, cpu - lastCpu};
+        lastTick = now;
+        lastCpu = cpu;
+    });
+    clock.start();
+    ticker.start();
+    run();
+    ticker.stop();
+    return longest;
+}
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     const QString text = dayOfLog(10 * 1024 * 1024);
 
     QElapsedTimer inline_;
@@ -41,6 +71,7 @@ int main(int argc, char **argv) {
     qint64 sentBytes = 0;
     OperationLogUploader uploader([&text](QDate) -> QCoro::Task<QString> { co_return text; },
                                   [&sentBytes](MultipartForm form, RequestOptions) -> QCoro::Task<> {
+                                      sentBytes = 0;
                                       for (const FormField &field : form.fields)
                                           sentBytes += field.isFile() ? field.file->size() : field.value.size();
                                       QTimer wire;
@@ -49,30 +80,22 @@ int main(int argc, char **argv) {
                                       co_await wire;
                                   });
 
-    // The gaps between ticks of a 1 ms timer are the stalls of the UI thread.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    clock.start();
-    ticker.start();
-    QElapsedTimer total;
-    total.start();
-    QCoro::waitFor(uploader.uploadDate(QDate(2024, 6, 5)));
-    const qint64 totalMs = total.elapsed();
-    ticker.stop();
+    std::vector<double> totals, stalls, stallCpu;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer total;
+        total.start();
+        const Stall s = longestStall([&] { QCoro::waitFor(uploader.uploadDate(QDate(2024, 6, 5))); });
+        totals.push_back(total.nsecsElapsed() / 1e6);
+        stalls.push_back(s.wallMs);
+        stallCpu.push_back(s.cpuMs);
+    }
 
     std::printf("log text chars:                  %lld\n", static_cast<long long>(text.size()));
     std::printf("gzip bytes:                      %lld\n", static_cast<long long>(gz.size()));
     std::printf("compress on the UI thread ms:    %lld\n", static_cast<long long>(inlineMs));
-    std::printf("upload total ms:                 %lld\n", static_cast<long long>(totalMs));
-    std::printf("longest UI-thread stall ms:      %lld (target <= 50)\n", static_cast<long long>(longest));
+    std::printf("upload total ms:                 %s\n", qPrintable(bench::range(totals)));
+    std::printf("longest UI-thread stall ms:      %s (goal <= 50)\n", qPrintable(bench::range(stalls)));
+    std::printf("  of which the UI thread ran ms: %s\n", qPrintable(bench::range(stallCpu)));
     std::printf("form bytes sent:                 %lld\n", static_cast<long long>(sentBytes));
     return 0;
 }

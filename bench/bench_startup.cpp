@@ -62,6 +62,7 @@ struct Sample {
     qint64 cpuMs = -1;          // CPU time of all its threads until the first paint
     QList<Mark> marks;
     QMap<QString, qint64> residentByMapping;  // KiB per mapped file, "[anon]", "[heap]", ...
+    QMap<QString, qint64> settledByMapping;   // the same one second after the first paint
 };
 
 qint64 statusValueKb(qint64 pid, const QByteArray &key) {
@@ -186,6 +187,7 @@ Sample measure(const QString &program, const QStringList &args, const QString &d
         while (settle.elapsed() < 1000 && process.state() == QProcess::Running)
             process.waitForFinished(int(1000 - settle.elapsed()));
         sample.settledPeakKb = statusValueKb(process.processId(), "VmHWM:");
+        sample.settledByMapping = residentByMapping(process.processId());
         readMarks(process.readAllStandardError(), resumedAt, resumedAt - (started + sample.firstPaintMs));
     }
     process.kill();
@@ -308,6 +310,22 @@ void printMemoryTables(const Sample &app, const Sample &bare) {
     for (const auto &[kb, name] : extra.mid(0, 25))
         std::printf("  %8lld %s%s\n", static_cast<long long>(kb),
                     appLibs.contains(name) && !bareLibs.contains(name) ? "* " : "  ", qPrintable(name));
+
+    // What the second after the first paint adds (the first screen's build behind the loading page).
+    QList<QPair<qint64, QString>> grown;
+    for (auto it = app.settledByMapping.cbegin(); it != app.settledByMapping.cend(); ++it) {
+        const qint64 more = it.value() - app.residentByMapping.value(it.key());
+        if (more >= 256)
+            grown.append({more, it.key()});
+    }
+    std::sort(grown.begin(), grown.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+    qint64 total = 0;
+    for (auto it = app.settledByMapping.cbegin(); it != app.settledByMapping.cend(); ++it)
+        total += it.value() - app.residentByMapping.value(it.key());
+    std::printf("\nmirolta's resident memory grows by %lld KiB in the second after the first paint; largest (KiB):\n",
+                static_cast<long long>(total));
+    for (const auto &[kb, name] : grown.mid(0, 15))
+        std::printf("  %8lld   %s\n", static_cast<long long>(kb), qPrintable(name));
 }
 
 // Exec to the first top-level window mapped on the X display, watched from the root window.

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QObject>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,15 @@ double median(std::vector<double> v);
 // Peak resident set of the process in KiB, from /proc (0 where there is none).
 qint64 peakRssKib();
 double worst(const std::vector<double> &v);
+// "median M (low-high)" of the figures, two decimals.
+QString range(std::vector<double> v);
+// Resident set now, in KiB.
+qint64 currentRssKib();
+// Starts the peak resident set afresh at the present size (Linux: clear_refs), so a later
+// peakRssKib() is the peak of what ran in between.
+void resetPeakRss();
+// CPU time of the calling thread in ms (what it ran, not what the machine made it wait).
+double threadCpuMs();
 
 // Qt's debug chatter stays out of the printed figures; warnings still go to stderr.
 void quietDebugMessages();
