@@ -2,6 +2,7 @@
 // deletes, the day), what the pages show (titles, figures, forms by window), and the day's bill.
 #include <QAbstractButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 #include "common/book_providers.h"
@@ -215,6 +216,52 @@ private Q_SLOTS:
         m_env.settle(200);
         QCOMPARE(countTo("sale_list"), 3);
         QVERIFY(!list->hasMore());
+    }
+
+    // Painting, tapping and appending read the holder's rows in place: a copy of every sale per
+    // change is what made a long list slow.
+    void saleListReadsShareTheRows_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("cards") << QSize(420, 800) << false;
+        QTest::newRow("table") << QSize(1280, 720) << true;
+    }
+    void saleListReadsShareTheRows() {
+        QFETCH(QSize, window);
+        QFETCH(bool, table);
+        m_env.window->resize(window);
+        auto *page = open<SaleListPage>("/sale_list_page");
+        QTRY_COMPARE(page->content()->rows().size(), 40);
+        QCOMPARE(page->content()->showsTable(), table);
+        const auto held = [] {
+            return StateContainer::required().notifier(SaleProvider::saleState).state().saleInfo.data.constData();
+        };
+        QWidget *shown = table ? page->content()->table()->viewport() : page->content()->cardList()->viewport();
+        shown->repaint();
+        QCOMPARE(page->content()->rows().constData(), held());
+
+        m_env.api->on("sale_list", [](const FakeApiRequest &r) {
+            return FakeApi::ok(SalesSamples::salePage(r.queryValue("page").toInt(), 40, 3));
+        });
+        if (table)
+            page->content()->table()->verticalScrollBar()->setValue(page->content()->table()->verticalScrollBar()->maximum());
+        else
+            page->content()->cardList()->scrollToBottom();
+        QTRY_COMPARE(page->content()->rows().size(), 80);
+        shown->repaint();
+        QCOMPARE(page->content()->rows().constData(), held());
+        // A row's tap reads its sale.
+        if (table) {
+            StatisticSpreadsheetView *view = page->content()->table();
+            view->verticalScrollBar()->setValue(0);
+            view->clickAt(view->rowPartRect(1, false).center());
+        } else {
+            AppListView *list = page->content()->cardList();
+            list->scrollToTop();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(list->rowForItem(1), 0)).center());
+        }
+        QTRY_VERIFY(m_env.window->findChild<SaleDetailBottomSheet *>());
+        QCOMPARE(page->content()->rows().constData(), held());
     }
 
     // After a delete: page 1 with the page's query, only when the delete succeeded.

@@ -143,13 +143,13 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size())
             return;
-        EntityListTile::paintTile(p, QRectF(rect).adjusted(0, 0, 0, -kRowGap), tileOf(m_rows[item]), m_list, 1.0,
+        EntityListTile::paintTile(p, QRectF(rect).adjusted(0, 0, 0, -kRowGap), tileOf(m_rows.at(item)), m_list, 1.0,
                                   st.pressed);
     });
     m_list->setSwipeActions([this](int item) -> QList<SwipeAction> {
         if (item < 0 || item >= m_rows.size())
             return {};
-        const OperatorInfo op = m_rows[item];
+        const OperatorInfo op = m_rows.at(item);
         QPointer<OperatorPage> self(this);
         return {SwipeAction{QStringLiteral("删除"), MasterListRows::kActionRed,
                             [self, op](int) {
@@ -162,7 +162,7 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
     });
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
         if (item >= 0 && item < m_rows.size())
-            openModify(m_rows[item]);
+            openModify(m_rows.at(item));
     });
 
     PagedListSource source;

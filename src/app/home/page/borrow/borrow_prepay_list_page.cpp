@@ -163,7 +163,7 @@ BorrowPrepayListPage::BorrowPrepayListPage(bool prepay, Source source, const QVa
     m_list->setSwipeActions([this](int item) -> QList<SwipeAction> {
         if (item < 0 || item >= m_rows.size())
             return {};
-        const Row row = m_rows[item];
+        const Row row = m_rows.at(item);
         QPointer<BorrowPrepayListPage> self(this);
         return {SwipeAction{QStringLiteral("删除"), kDeleteRed,
                             [self, row](int) {
@@ -271,7 +271,7 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
             args.rowBuilder = [guard, prepay, looks](int i) -> QList<StatisticTableCellData> {
                 if (!guard || i < 0 || i >= guard->m_rows.size())
                     return {};
-                const Row &r = guard->m_rows[i];
+                const Row &r = guard->m_rows.at(i);
                 const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
                     StatisticTableCellData d;
                     d.text = text;
@@ -294,7 +294,7 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
             args.rowActions = [guard](int i) -> QList<StatisticTableRowAction> {
                 if (!guard || i < 0 || i >= guard->m_rows.size())
                     return {};
-                const Row row = guard->m_rows[i];
+                const Row row = guard->m_rows.at(i);
                 StatisticTableRowAction del;
                 del.label = QStringLiteral("删除");
                 del.icon = [](QPainter *p, const QRectF &box, const QColor &color) {
@@ -534,7 +534,7 @@ void BorrowPrepayListPage::settleDelete() { m_write.end(); }
 int BorrowPrepayListPage::cardHeight(int item) const {
     const double s = TextScaleScope::of(m_list);
     int h = 9 + 20 + 2 + 16 + 6 + 44 + 9;  // title, operator, chips
-    if (item >= 0 && item < m_rows.size() && !m_rows[item].note.isEmpty())
+    if (item >= 0 && item < m_rows.size() && !m_rows.at(item).note.isEmpty())
         h += 4 + 32;
     return int(h * s) + 8;
 }
@@ -542,7 +542,7 @@ int BorrowPrepayListPage::cardHeight(int item) const {
 void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, bool pressed) const {
     if (item < 0 || item >= m_rows.size())
         return;
-    const Row &r = m_rows[item];
+    const Row &r = m_rows.at(item);
     const double s = TextScaleScope::of(m_list);
     const EntityThemePalette pal = entityPalette(m_list);
     p->save();

@@ -56,11 +56,11 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
     m_list->setRowPainter([this, unnamed](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
-        EntityListTile::paintTile(p, tile, buyerTile(m_rows[item], unnamed, true), m_list, textScale(),
+        EntityListTile::paintTile(p, tile, buyerTile(m_rows.at(item), unnamed, true), m_list, textScale(),
                                   st.pressed || st.hovered);
     });
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
-        if (item >= 0 && item < m_rows.size()) _choose(m_rows[item]);
+        if (item >= 0 && item < m_rows.size()) _choose(m_rows.at(item));
     });
 
     PagedListSource source = countedSource(

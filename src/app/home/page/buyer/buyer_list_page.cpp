@@ -39,11 +39,11 @@ BuyerListPage::BuyerListPage(QWidget *parent)
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
-        EntityListTile::paintTile(p, tile, buyerTile(m_rows[item], kUnnamed, false), m_list, textScale(), st.pressed);
+        EntityListTile::paintTile(p, tile, buyerTile(m_rows.at(item), kUnnamed, false), m_list, textScale(), st.pressed);
     });
     m_list->setSwipeActions([this](int item) -> QList<SwipeAction> {
         if (item < 0 || item >= m_rows.size()) return {};
-        const BuyerItem buyer = m_rows[item];
+        const BuyerItem buyer = m_rows.at(item);
         QPointer<BuyerListPage> self(this);
         // "删除" sits at the row's edge, "编辑" before it.
         return {SwipeAction{QStringLiteral("编辑"), kActionOrange, [self, buyer](int) { if (self) self->_edit(buyer); }, 72, 18},

@@ -132,13 +132,13 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
-        EntityTileLook look = tileFor(m_rows[item], entityIsDark(m_list));
+        EntityTileLook look = tileFor(m_rows.at(item), entityIsDark(m_list));
         const QColor muted = entityPalette(m_list).mutedText;
         look.paintSecondTrailing = [muted](QPainter *pp, const QRectF &box) { paintArrow(pp, box, muted); };
         EntityListTile::paintTile(p, tile, look, m_list, textScale(), st.pressed || st.hovered);
     });
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
-        if (item >= 0 && item < m_rows.size()) _choose(m_rows[item]);
+        if (item >= 0 && item < m_rows.size()) _choose(m_rows.at(item));
     });
     AzLeadingBlock block;
     block.tag = kFavouriteTag;

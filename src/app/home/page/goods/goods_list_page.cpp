@@ -58,11 +58,11 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item < 0 || item >= m_rows.size()) return;
         const QRectF tile = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
-        EntityListTile::paintTile(p, tile, tileFor(m_rows[item]), m_list, textScale(), st.pressed);
+        EntityListTile::paintTile(p, tile, tileFor(m_rows.at(item)), m_list, textScale(), st.pressed);
     });
     m_list->setSwipeActions([this](int item) -> QList<SwipeAction> {
         if (item < 0 || item >= m_rows.size()) return {};
-        const GoodsItem goods = m_rows[item];
+        const GoodsItem goods = m_rows.at(item);
         QPointer<GoodsListPage> self(this);
         // "删除" sits at the row's edge, "编辑" before it.
         return {SwipeAction{QStringLiteral("编辑"), kActionOrange, [self, goods](int) { if (self) self->_edit(goods); }, 72, 18},
@@ -71,7 +71,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
     });
     // The keyboard's action on a row: its star.
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
-        if (item >= 0 && item < m_rows.size()) _toggle(m_rows[item]);
+        if (item >= 0 && item < m_rows.size()) _toggle(m_rows.at(item));
     });
     m_list->viewport()->installEventFilter(this);
     m_firstRowKey.attach(m_list->viewport(), [this]() -> std::optional<QRect> {
@@ -165,7 +165,7 @@ QRect GoodsListPage::starRect(int item) const {
     const QRect r = m_list->visualRect(m_list->model()->index(item, 0));
     if (!r.isValid()) return {};
     const QRectF tile = QRectF(r).adjusted(0, 0, 0, -kRowGap);
-    return EntityListTile::secondTrailingRect(tile, tileFor(m_rows[item]), textScale()).toAlignedRect();
+    return EntityListTile::secondTrailingRect(tile, tileFor(m_rows.at(item)), textScale()).toAlignedRect();
 }
 
 bool GoodsListPage::starShown() const {
@@ -186,7 +186,7 @@ bool GoodsListPage::eventFilter(QObject *watched, QEvent *event) {
                 if (onStar) return true;
             } else if (m_starPress >= 0) {
                 const int pressed = std::exchange(m_starPress, -1);
-                if (onStar && item == pressed) _toggle(m_rows[item]);
+                if (onStar && item == pressed) _toggle(m_rows.at(item));
                 return true;
             }
         }

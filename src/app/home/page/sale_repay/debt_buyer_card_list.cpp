@@ -55,5 +55,5 @@ void DebtBuyerCardList::applyGeometry() {
 
 void DebtBuyerCardList::paintCard(QPainter *p, const QRectF &rect, int card, bool pressed) {
     if (card >= 0 && card < m_rows.size())
-        DebtBuyerCard::paint(p, rect, m_rows[card], m_grid, this, m_scale, pressed);
+        DebtBuyerCard::paint(p, rect, m_rows.at(card), m_grid, this, m_scale, pressed);
 }

@@ -493,7 +493,7 @@ QWidget *CarGoodsLedgerPage::buildLedger() {
     });
     cards->rowCount = [this] { return int(m_records.size()); };
     cards->buttonArea = [this](const QRect &row) { return payButtonRect(QRectF(row).adjusted(1, 0, -1, -10)); };
-    cards->onPay = [this](int item) { _openPayDialog(m_records[item]); };
+    cards->onPay = [this](int item) { _openPayDialog(m_records.at(item)); };
     m_listStack->addWidget(m_cards);
     m_listCard = new StatisticSurfaceCard(m_listPanel, QMargins(10, 10, 10, 10));
     m_contentStack->addWidget(m_listCard);
@@ -641,7 +641,7 @@ void CarGoodsLedgerPage::paintEvent(QPaintEvent *) {
 int CarGoodsLedgerPage::cardHeight(int item) const {
     if (item < 0 || item >= m_records.size())
         return 0;
-    const CarGoodsLedgerRecord &r = m_records[item];
+    const CarGoodsLedgerRecord &r = m_records.at(item);
     const qreal width = std::max(200, m_cards->viewport()->width() - 2) - 2 * kPad;
     qreal h = kPad + 22 + 18 + 10;
     const QList<QRectF> chips = layChips(chipsOf(r), 0, 0, width, KitMetrics::font(12));
@@ -658,7 +658,7 @@ QRectF CarGoodsLedgerPage::payButtonRect(const QRectF &card) const {
 void CarGoodsLedgerPage::paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const {
     if (item < 0 || item >= m_records.size())
         return;
-    const CarGoodsLedgerRecord &r = m_records[item];
+    const CarGoodsLedgerRecord &r = m_records.at(item);
     const EntityThemePalette pal = entityPalette(m_cards);
     const QRectF card = QRectF(rect).adjusted(1, 0, -1, -10);
     p->save();

@@ -227,8 +227,8 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDe
         return CarGoodsHeaderCard::markArea(QRectF(row).adjusted(0, 0, 0, -CarGoodsHeaderCard::kGap),
                                             TextScaleScope::of(m_cards));
     };
-    cards->onMark = [this](int item) { _toggleItem(m_rows[item].id); };
-    cards->onOpen = [this](int item) { _openDetail(m_rows[item]); };
+    cards->onMark = [this](int item) { _toggleItem(m_rows.at(item).id); };
+    cards->onOpen = [this](int item) { _openDetail(m_rows.at(item)); };
     m_cardBinding = makeCardBinding();
     cardCol->addWidget(m_cardBinding, 1);
     m_cardPanel = new StatisticAdaptiveBody(m_cardColumn, 1120);
@@ -343,7 +343,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
         QPointer<CarGoodsListPage> page = self;
         args.cellBuilder = [page](int row, int c) -> StatisticTableCellData {
             if (!page || row >= page->m_rows.size()) return {};
-            const CarGoodsItem &r = page->m_rows[row];
+            const CarGoodsItem &r = page->m_rows.at(row);
             switch (c) {
             case 0: return {QString(), {}, {}, std::make_shared<SelectCell>(page, r.id, row)};
             case 1: return {r.dateTimeText(), {}, {}, {}};
@@ -366,7 +366,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
         };
         args.rowTapBuilder = [page](int row) -> std::function<void()> {
             if (!page || row >= page->m_rows.size()) return {};
-            const CarGoodsItem item = page->m_rows[row];
+            const CarGoodsItem item = page->m_rows.at(row);
             return [page, item] {
                 if (page) page->_openDetail(item);
             };
@@ -505,7 +505,7 @@ void CarGoodsListPage::paintEvent(QPaintEvent *) {
 int CarGoodsListPage::cardRowHeight(int item) const {
     if (item < 0 || item >= m_rows.size())
         return LoadMoreFooter::kHeight;
-    const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(m_rows[item], signedIn());
+    const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(m_rows.at(item), signedIn());
     const int width = m_cards->viewport()->width() > 0 ? m_cards->viewport()->width() : 360;
     return int(CarGoodsHeaderCard::height(t, width - 2, true, TextScaleScope::of(m_cards))) + CarGoodsHeaderCard::kGap;
 }
@@ -528,7 +528,7 @@ void CarGoodsListPage::paintCardRow(QPainter *p, const QRect &rect, int item, bo
         }
         return;
     }
-    const CarGoodsItem &r = m_rows[item];
+    const CarGoodsItem &r = m_rows.at(item);
     const QRectF box = QRectF(rect).adjusted(1, 0, -1, -CarGoodsHeaderCard::kGap);
     CarGoodsHeaderCard::paint(p, box, CarGoodsHeaderCard::texts(r, signedIn()), m_selected.contains(r.id), true, m_cards,
                               TextScaleScope::of(m_cards), hovered);

@@ -79,7 +79,7 @@ CarGoodsSummaryPage::CarGoodsSummaryPage(QList<CarGoodsItem> items, QWidget *par
     col->addWidget(count);
     col->addWidget(text(QStringLiteral("合计如下:"), 14, 500, true));
     for (int i = 0; i < m_rows.size(); ++i) {
-        const Row &r = m_rows[i];
+        const Row &r = m_rows.at(i);
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("summaryRow"));
         line->setAccessibleName(r.label + u':' + r.value + r.unit);

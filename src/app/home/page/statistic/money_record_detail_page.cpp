@@ -129,7 +129,7 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
         args.rowBuilder = [self, c](int i) -> QList<StatisticTableCellData> {
             if (!self || i < 0 || i >= self->m_rows.size())
                 return {};
-            return tableRow(c, self->m_rows[i], i);
+            return tableRow(c, self->m_rows.at(i), i);
         };
         args.rowTapBuilder = [](int) { return std::function<void()>(); };
         args.frozenColumnCount = 2;

@@ -256,7 +256,7 @@ void MoneyRecordListPage::fillTable(StatisticTableArgs &args) {
     args.rowBuilder = [self, config](int i) -> QList<StatisticTableCellData> {
         if (!self || i < 0 || i >= self->m_rows.size())
             return {};
-        return tableRow(config, self->m_rows[i], i);
+        return tableRow(config, self->m_rows.at(i), i);
     };
     args.rowTapBuilder = [self](int i) -> std::function<void()> {
         return [self, i] {
@@ -400,7 +400,7 @@ void MoneyRecordListPage::_clearBuyer() {
 void MoneyRecordListPage::openRow(int index) {
     if (index < 0 || index >= m_rows.size() || !m_config.open)
         return;
-    m_config.open(this, m_rows[index]);
+    m_config.open(this, m_rows.at(index));
 }
 
 int MoneyRecordListPage::cardHeight(int item) const {

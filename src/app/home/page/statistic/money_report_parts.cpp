@@ -210,7 +210,7 @@ qreal SummaryCard::rowHeight(const QList<Field> &row, qreal width) const {
 int SummaryCard::heightForWidth(int width) const {
     qreal h = 2 * kCardPad;
     for (int r = 0; r < m_rows.size(); ++r)
-        h += rowHeight(m_rows[r], width - 2 * kCardPad) + (r > 0 ? kRowGap : 0);
+        h += rowHeight(m_rows.at(r), width - 2 * kCardPad) + (r > 0 ? kRowGap : 0);
     return int(std::ceil(h));
 }
 

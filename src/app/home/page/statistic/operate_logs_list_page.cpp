@@ -165,7 +165,7 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
             args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
                 if (!self || i < 0 || i >= self->m_entries.size())
                     return {};
-                return tableRow(self->m_entries[i], i);
+                return tableRow(self->m_entries.at(i), i);
             };
             const auto open = [self](int i) {
                 return [self, i] {
@@ -196,7 +196,7 @@ void OperateLogsListPage::sync() {
 void OperateLogsListPage::openEntry(int index) {
     if (index < 0 || index >= m_entries.size())
         return;
-    const OperationLogsItem e = m_entries[index];
+    const OperationLogsItem e = m_entries.at(index);
     if (e.target_type == QStringLiteral("预存") || e.target_type == QStringLiteral("借款")) {
         NavigatorUtils::push(this, QStringLiteral("/operate_logs_detail_page"),
                              {.arguments = QVariantMap{{QStringLiteral("data"), QVariant::fromValue(e)}}});

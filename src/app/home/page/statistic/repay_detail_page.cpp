@@ -89,7 +89,7 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
         args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
             if (!self || i < 0 || i >= self->m_rows.size())
                 return {};
-            return RepayShareTableSupport::buildRow(self->m_rows[i], i);
+            return RepayShareTableSupport::buildRow(self->m_rows.at(i), i);
         };
         args.rowTapBuilder = [self](int i) -> std::function<void()> {
             return [self, i] {
@@ -102,7 +102,7 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
     content.installCards = [this](AppListView *list) {
         m_cards = new SaleItemCardRows(
             list,
-            [this](int item) -> const SaleItem * { return item >= 0 && item < m_rows.size() ? &m_rows[item] : nullptr; },
+            [this](int item) -> const SaleItem * { return item >= 0 && item < m_rows.size() ? &m_rows.at(item) : nullptr; },
             [this](int item) { openSale(item); });
         // The first card is the tap guide's target.
         QPointer<SaleItemCardRows> cards(m_cards);
@@ -146,5 +146,5 @@ void RepayDetailPage::openSale(int index) {
     if (index < 0 || index >= m_rows.size())
         return;
     // Read only: no delete, no modify.
-    SaleDetailBottomSheet::show(this, m_rows[index], [] {}, false, false, 8);
+    SaleDetailBottomSheet::show(this, m_rows.at(index), [] {}, false, false, 8);
 }

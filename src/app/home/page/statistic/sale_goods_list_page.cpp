@@ -63,17 +63,17 @@ SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : SaleReportPage([this] { 
             m_heightsWidth = width;
         }
         while (m_heights.size() < m_rows.size())
-            m_heights << SaleGoodsItemWidget::height(m_rows[m_heights.size()], width, StatisticRecordCard::isNarrow(m_list));
+            m_heights << SaleGoodsItemWidget::height(m_rows.at(m_heights.size()), width, StatisticRecordCard::isNarrow(m_list));
         return item >= 0 && item < m_heights.size() ? m_heights[item] : 56;
     });
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         if (item >= 0 && item < m_rows.size())
-            SaleGoodsItemWidget::paint(p, QRectF(rect), m_rows[item], item, StatisticRecordCard::isNarrow(m_list), m_list,
+            SaleGoodsItemWidget::paint(p, QRectF(rect), m_rows.at(item), item, StatisticRecordCard::isNarrow(m_list), m_list,
                                        st.hovered || st.pressed);
     });
     connect(m_list, &AppListView::itemClicked, this, [this](int item) {
         if (item >= 0 && item < m_rows.size())
-            openDetail(this, m_rows[item]);
+            openDetail(this, m_rows.at(item));
     });
     new WindowSizeFollower(m_list, [this] {
         m_heightsWidth = -1;
@@ -199,7 +199,7 @@ PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
             const auto cellOf = [self](int i, int column) -> StatisticTableCellData {
                 if (!self || i < 0 || i >= self->m_rows.size())
                     return {};
-                const SaleGoodsInfo &r = self->m_rows[i];
+                const SaleGoodsInfo &r = self->m_rows.at(i);
                 StatisticTableCellData d;
                 switch (column) {
                 case 0: d.text = QString::number(i + 1); break;
@@ -232,7 +232,7 @@ PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
             const auto openRow = [self](int i) -> std::function<void()> {
                 if (!self || i < 0 || i >= self->m_rows.size())
                     return {};
-                const SaleGoodsInfo row = self->m_rows[i];
+                const SaleGoodsInfo row = self->m_rows.at(i);
                 return [self, row] {
                     if (self)
                         openDetail(self, row);

@@ -38,7 +38,7 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
     QPointer<SaleRecordsContent> self(this);
     const auto open = [self](int item) {
         if (self && item >= 0 && item < self->m_rows.size() && self->m_options.onOpen)
-            self->m_options.onOpen(self->m_rows[item]);
+            self->m_options.onOpen(self->m_rows.at(item));
     };
     m_list = new AppListView;
     m_list->setObjectName(QStringLiteral("saleCards"));
@@ -46,7 +46,7 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
     useThinScrollBar(m_list);
     m_cards = new SaleItemCardRows(
         m_list, [self](int i) -> const SaleItem * {
-            return self && i >= 0 && i < self->m_rows.size() ? &self->m_rows[i] : nullptr;
+            return self && i >= 0 && i < self->m_rows.size() ? &self->m_rows.at(i) : nullptr;
         },
         open);
     m_table = new StatisticSpreadsheetView;
@@ -64,12 +64,12 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
         args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
             if (!self || i < 0 || i >= self->m_rows.size())
                 return {};
-            return StatisticSaleItemTableConfig::buildRow(self->m_rows[i], i);
+            return StatisticSaleItemTableConfig::buildRow(self->m_rows.at(i), i);
         };
         args.cellBuilder = [self](int i, int c) -> StatisticTableCellData {
             if (!self || i < 0 || i >= self->m_rows.size())
                 return {};
-            return StatisticSaleItemTableConfig::buildCell(self->m_rows[i], i, c);
+            return StatisticSaleItemTableConfig::buildCell(self->m_rows.at(i), i, c);
         };
         // Widths from the texts' pieces: the width pass of a long list builds no text.
         args.rowMeter = [self](int from, int to, std::span<StatisticWidthMeter> meters) {
@@ -81,7 +81,7 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
             args.rowActions = [self](int i) -> QList<StatisticTableRowAction> {
                 if (!self || i < 0 || i >= self->m_rows.size())
                     return {};
-                const SaleItem sale = self->m_rows[i];
+                const SaleItem sale = self->m_rows.at(i);
                 return {StatisticTableRowAction{
                     [](QPainter *p, const QRectF &box, const QColor &color) {
                         LineIcon::paint(p, box, LineIcon::Kind::eye, color);
@@ -95,7 +95,7 @@ SaleRecordsContent::SaleRecordsContent(Options options, QWidget *parent)
             args.rowTapBuilder = [self](int i) -> std::function<void()> {
                 if (!self || i < 0 || i >= self->m_rows.size())
                     return {};
-                const SaleItem sale = self->m_rows[i];
+                const SaleItem sale = self->m_rows.at(i);
                 return [self, sale] {
                     if (self && self->m_options.onOpen)
                         self->m_options.onOpen(sale);
