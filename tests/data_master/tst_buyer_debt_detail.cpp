@@ -79,6 +79,36 @@ private Q_SLOTS:
         QCOMPARE(m_env.container->read(BuyerDetailProvider::currentBuyerId), qint64(7));
     }
 
+    // A further page is appended to the rows where they stand: the rows already loaded are not
+    // copied (a chain of 200 pages would copy them 199 times), and a reader can tell an appended
+    // page from rows replaced by a reload.
+    void appendedPagesKeepTheRows() {
+        m_env.api->on("buyer_debt_detail",
+                      [](const FakeApiRequest &r) { return later(debtPage(7, pageOf(r), 60, 3), 30); });
+        QList<const SaleItem *> starts;
+        QList<int> versions;
+        m_env.container->subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [&](const DebtBuyerDetailState &s) {
+            if (s.isLoaded && s.buyerDebtDetail.data.size() == 60 * (starts.size() + 1)) {
+                starts << s.buyerDebtDetail.data.constData();
+                versions << s.rowsVersion;
+            }
+        });
+        // Whoever reads the selection meanwhile holds no copy of the rows.
+        m_env.container->subscribe(BuyerDetailProvider::selectAmount, this, [] {});
+        (void)detail().fetchData(forBuyer(7));
+        QTRY_COMPARE(starts.size(), 3);
+        QCOMPARE(starts, QList<const SaleItem *>(3, starts.first()));
+        QCOMPARE(versions, QList<int>(3, versions.first()));
+        QCOMPARE(detail().state().buyerDebtDetail.data.at(120).id, qint64(201));
+
+        // A reload replaces the rows.
+        starts.clear();
+        (void)detail().fetchData(forBuyer(7));
+        QTRY_COMPARE(starts.size(), 1);
+        QTRY_VERIFY(!detail().state().isLoadingMore);
+        QVERIFY(detail().state().rowsVersion != versions.first());
+    }
+
     void chainEnds_data() {
         QTest::addColumn<int>("rowsOnPage2");
         QTest::addColumn<qint64>("lastPage");

@@ -355,6 +355,41 @@ private Q_SLOTS:
         QCOMPARE(m_env.state().selectedDebtList, QList<bool>(130, false));
     }
 
+    // With the account open (cards or table, repay bar) the later pages are appended to the rows
+    // where they stand: nothing on screen holds a copy that would make each page copy them all.
+    void laterPagesAppendInPlace_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("cards") << QSize(759, 900);
+        QTest::newRow("table") << QSize(1280, 720);
+    }
+    void laterPagesAppendInPlace() {
+        QFETCH(QSize, window);
+        m_env.window->resize(window);
+        m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
+            const int page = r.queryValue("page").toInt();
+            return FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3));
+        });
+        QList<const SaleItem *> starts;
+        m_env.container->subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [&](const DebtBuyerDetailState &s) {
+            if (s.isLoaded && !s.buyerDebtDetail.data.isEmpty() && (starts.isEmpty() || s.buyerDebtDetail.data.size() > 60))
+                starts << s.buyerDebtDetail.data.constData();
+        });
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = nullptr;
+        QTRY_VERIFY((debt = debtView(page)) && !m_env.state().isLoadingMore && m_env.state().isLoaded);
+        QCOMPARE(m_env.state().buyerDebtDetail.data.size(), 130);
+        QCOMPARE(debt->isTabletLayout(), window.width() > 1000);
+        QVERIFY(starts.size() >= 2);
+        QCOMPARE(starts, QList<const SaleItem *>(starts.size(), starts.first()));
+        // What the tab shows is every row, in order.
+        QCOMPARE(debt->rows().size(), 130);
+        QCOMPARE(debt->rows().at(129).id, m_env.state().buyerDebtDetail.data.at(129).id);
+        if (debt->isTabletLayout())
+            QCOMPARE(debt->table()->view()->arguments().itemCount, 130);
+        else
+            QCOMPARE(debt->list()->itemCount(), 130);
+    }
+
     // A drag from row 3 to 7 and back to 5 leaves 3-5 selected and 6-7 as before the drag;
     // past the list's edge it reaches the edge row; a page arriving ends the drag.
     void dragSelectsARange() {

@@ -73,6 +73,7 @@ QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filte
     if (changed) {
         next.buyerDebtDetail = BuyerDebtDetail::getDefaultDetail();
         next.selectedDebtList.clear();
+        ++next.rowsVersion;
         next.isLoaded = false;
     }
     next.isLoading = true;
@@ -111,45 +112,66 @@ void DebtBuyerDetailStateNotifier::_failPage(qint64 page, const QString &msg) {
 
 void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint64 id, qint64 page,
                                               const JsonValue &filters, const RequestToken &token) {
-    const DebtBuyerDetailState &s = state();
-    BuyerDebtDetail detail;
-    QList<bool> flags;
-    if (page == 1) {
-        detail = reply;
-        flags = QList<bool>(reply.data.size(), false);
-        for (qsizetype i = 0; i < reply.data.size(); ++i)
-            flags[i] = m_keepSelected.contains(reply.data[i].id);
-    } else {
-        // Rows that arrive after the user selected every row are selected as well.
-        const bool allSelected = !s.selectedDebtList.isEmpty()
-                                 && std::all_of(s.selectedDebtList.begin(), s.selectedDebtList.end(),
-                                                [](bool f) { return f; });
-        const BuyerDebtDetail &current = s.buyerDebtDetail;
-        detail = current.copyWith(reply.cur_page >= 1 ? reply.cur_page : page, current.data + reply.data,
-                                  reply.filter_debt_amount, reply.last_page >= 1 ? reply.last_page : current.last_page,
-                                  reply.list_count >= 1 ? reply.list_count : current.list_count,
-                                  reply.mobile.isEmpty() ? current.mobile : reply.mobile);
-        // A reload that keeps a selection selects by id only.
-        const bool keeping = !m_keepSelected.isEmpty();
-        flags = s.selectedDebtList;
-        for (const SaleItem &sale : reply.data)
-            flags.append(keeping ? m_keepSelected.contains(sale.id) : allSelected);
-    }
-    const qint64 p = detail.cur_page > 0 ? detail.cur_page : page;
-    const bool more = !reply.data.isEmpty() && p < detail.last_page && p < kMaxPages;
-    DebtBuyerDetailState next = s;
-    if (id >= 1)
-        next.buyerId = id;
-    next.buyerDebtDetail = std::move(detail);
-    next.selectedDebtList = std::move(flags);
-    next.isLoading = false;
-    next.isLoaded = true;
-    next.isLoadingMore = more;
-    next.hasError = false;
-    next.errorMessage.clear();
+    bool more = false;
+    qint64 p = page;
     // Settled before the state change reaches the subscribers: one of them may start a new load.
     std::shared_ptr<LoadOutcome> outcome = page == 1 ? m_firstPage : nullptr;
-    setState(std::move(next));
+    if (page == 1) {
+        DebtBuyerDetailState next = state();
+        // Rows the same as those shown are no new rows to a reader.
+        if (!(reply.data == next.buyerDebtDetail.data))
+            ++next.rowsVersion;
+        next.buyerDebtDetail = reply;
+        // The further pages are appended to these rows where they stand: room for the whole chain.
+        const qint64 expected = std::clamp<qint64>(reply.list_count, 0, kMaxPages * kPageSize);
+        next.buyerDebtDetail.data.reserve(std::max<qsizetype>(reply.data.size(), qsizetype(expected)));
+        next.selectedDebtList = QList<bool>(reply.data.size(), false);
+        for (qsizetype i = 0; i < reply.data.size(); ++i)
+            next.selectedDebtList[i] = m_keepSelected.contains(reply.data[i].id);
+        p = reply.cur_page > 0 ? reply.cur_page : page;
+        more = !reply.data.isEmpty() && p < reply.last_page && p < kMaxPages;
+        if (id >= 1)
+            next.buyerId = id;
+        next.isLoading = false;
+        next.isLoaded = true;
+        next.isLoadingMore = more;
+        next.hasError = false;
+        next.errorMessage.clear();
+        setState(std::move(next));
+    } else if (!isDisposed()) {
+        // A further page is appended to the rows where they stand, and the state published as
+        // changed: a copy-with would copy every row for each page (199 times over a chain of 200).
+        // A reader that still holds a copy of the rows makes this copy them; none on the screens
+        // of the account does.
+        DebtBuyerDetailState &s = const_cast<DebtBuyerDetailState &>(state());
+        // Rows that arrive after the user selected every row are selected as well.
+        const bool allSelected = !s.selectedDebtList.isEmpty() && !s.selectedDebtList.contains(false);
+        BuyerDebtDetail &d = s.buyerDebtDetail;
+        d.cur_page = reply.cur_page >= 1 ? reply.cur_page : page;
+        d.data.append(reply.data);
+        d.filter_debt_amount = reply.filter_debt_amount;
+        if (reply.last_page >= 1)
+            d.last_page = reply.last_page;
+        if (reply.list_count >= 1)
+            d.list_count = reply.list_count;
+        if (!reply.mobile.isEmpty())
+            d.mobile = reply.mobile;
+        // A reload that keeps a selection selects by id only.
+        const bool keeping = !m_keepSelected.isEmpty();
+        s.selectedDebtList.reserve(d.data.size());
+        for (const SaleItem &sale : reply.data)
+            s.selectedDebtList.append(keeping ? m_keepSelected.contains(sale.id) : allSelected);
+        p = d.cur_page > 0 ? d.cur_page : page;
+        more = !reply.data.isEmpty() && p < d.last_page && p < kMaxPages;
+        if (id >= 1)
+            s.buyerId = id;
+        s.isLoading = false;
+        s.isLoaded = true;
+        s.isLoadingMore = more;
+        s.hasError = false;
+        s.errorMessage.clear();
+        republish();
+    }
     if (outcome)
         outcome->settle(true);
     // A subscriber may have started a new load meanwhile; this chain then ends here.
@@ -227,16 +249,18 @@ const DerivedHolder<bool> BuyerDetailProvider::isAllSelected{
 const DerivedHolder<int> BuyerDetailProvider::selectCount{
     [](DerivedReader &r) { return int(r.watch(BuyerDetailProvider::selectDebtList).count(true)); },
     perAccount(QStringLiteral("selectCount"))};
+// These two read the rows where the state holds them: a holder that kept a copy of them would
+// make every further page copy the whole list.
 const DerivedHolder<Decimal> BuyerDetailProvider::selectAmount{
     [](DerivedReader &r) {
-        return selectedAmountOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
-                                r.watch(BuyerDetailProvider::selectDebtList));
+        const auto &s = r.watchValue<DebtBuyerDetailState>(BuyerDetailProvider::debtBuyerDetailState);
+        return selectedAmountOf(s.buyerDebtDetail.data, s.selectedDebtList);
     },
     perAccount(QStringLiteral("selectAmount"))};
 const DerivedHolder<QList<SaleItem>> BuyerDetailProvider::selectDebtListData{
     [](DerivedReader &r) {
-        return selectedRowsOf(r.watch(BuyerDetailProvider::buyerDebtDetail).data,
-                              r.watch(BuyerDetailProvider::selectDebtList));
+        const auto &s = r.watchValue<DebtBuyerDetailState>(BuyerDetailProvider::debtBuyerDetailState);
+        return selectedRowsOf(s.buyerDebtDetail.data, s.selectedDebtList);
     },
     perAccount(QStringLiteral("selectDebtListData"))};
 const Family<int, DerivedHolder<bool>> BuyerDetailProvider::isDebtSelectedAt{

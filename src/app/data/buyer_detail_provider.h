@@ -25,6 +25,9 @@ struct DebtBuyerDetailState {
     bool isLoadingMore = false;    // further pages are on their way
     bool hasError = false;         // the first page failed
     QString errorMessage;
+    // Changes whenever the rows are replaced; a further page only extends them, so a reader that
+    // has seen N rows knows they are still the first N.
+    int rowsVersion = 0;
 
     DebtBuyerDetailState copyWith(std::optional<qint64> buyerId = std::nullopt,
                                   std::optional<BuyerDebtDetail> buyerDebtDetail = std::nullopt,

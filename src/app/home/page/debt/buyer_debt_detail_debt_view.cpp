@@ -65,6 +65,13 @@ const DebtBuyerDetailState *holderState() {
     return c ? &c->holder(BuyerDetailProvider::debtBuyerDetailState).state() : nullptr;
 }
 
+// The table over the holder's rows, built by row number.
+class DebtTable : public StatisticSpreadsheetListBase {
+public:
+    using StatisticSpreadsheetListBase::StatisticSpreadsheetListBase;
+    void setArguments(StatisticTableArgs args, int keptRows) { setTableArguments(std::move(args), keptRows); }
+};
+
 // A small pill of the list header: an icon drawn by `icon`, the label in the accent colour and,
 // with `dot`, a red dot at the icon's corner.
 ButtonStyle pillStyle(const QWidget *w, const QColor &accent) {
@@ -323,7 +330,7 @@ BuyerDebtDetailDebtView::BuyerDebtDetailDebtView(std::optional<DebtBuyerItem> bu
 
     if (StateContainer *c = container()) {
         m_subscriptions << c->subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [this] { onStateChanged(); })
-                        << c->subscribe(UserProviders::userInfo, this, [this] { updateTableArgs(false); });
+                        << c->subscribe(UserProviders::userInfo, this, [this] { updateTableArgs(0); });
     }
     onStateChanged();
     relayout();
@@ -446,17 +453,18 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     m_list->setRowInsets(1, int(BuyerDebtEntryTile::kRowGap));
     m_list->setItemExtentBuilder([this](int item) { return rowHeight(item); });
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        if (item < 0 || item >= m_rows.size())
+        const QList<SaleItem> &shown = rows();
+        if (item < 0 || item >= shown.size())
             return;
-        const bool on = item < m_flags.size() && m_flags[item];
-        BuyerDebtEntryTile::paint(p, QRectF(rect), m_rows[item], item, on, m_list, TextScaleScope::of(m_list), st.pressed);
+        const bool on = item < m_flags.size() && m_flags.at(item);
+        BuyerDebtEntryTile::paint(p, QRectF(rect), shown.at(item), item, on, m_list, TextScaleScope::of(m_list), st.pressed);
     });
     const auto detailAction = [this]() {
         QPointer<BuyerDebtDetailDebtView> self(this);
         return [self](int item) -> QList<SwipeAction> {
-            if (!self || item < 0 || item >= self->m_rows.size())
+            if (!self || item < 0 || item >= self->rows().size())
                 return {};
-            const SaleItem sale = self->m_rows[item];
+            const SaleItem sale = self->rows().at(item);
             return {SwipeAction{QStringLiteral("详情"), kAccent,
                                 [self, sale](int) {
                                     if (self)
@@ -535,7 +543,7 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
     topCol->addWidget(buildFilterPanel(false, top));
     col->addWidget(top);
 
-    m_table = new StatisticSpreadsheetList<SaleItem>(inner);
+    m_table = new DebtTable(inner);
     m_table->setObjectName(QStringLiteral("debtTable"));
     // The panel card is its frame.
     m_table->setEmbedded(true);
@@ -661,7 +669,7 @@ void BuyerDebtDetailDebtView::onStateChanged() {
     }
     syncRows();
     syncHeader();
-    const bool empty = m_rows.isEmpty();
+    const bool empty = m_rowCount == 0;
     m_phoneStatus->setStatus(s->isLoaded, s->isLoading, empty);
     m_tableStatus->setStatus(s->isLoaded, s->isLoading, empty);
     m_tableFooter->setVisible(s->isLoadingMore);
@@ -674,7 +682,7 @@ void BuyerDebtDetailDebtView::syncRows() {
     const DebtBuyerDetailState *s = holderState();
     const QList<SaleItem> &rows = s->buyerDebtDetail.data;
     const QList<bool> &flags = s->selectedDebtList;
-    const bool sameRows = rows.size() == m_rows.size() && (rows.constData() == m_rows.constData() || rows == m_rows);
+    const bool sameRows = s->rowsVersion == m_rowsVersion && rows.size() == m_rowCount;
     if (sameRows) {
         if (flags != m_flags) {
             const QList<bool> before = m_flags;
@@ -686,14 +694,16 @@ void BuyerDebtDetailDebtView::syncRows() {
     // A page arriving mid-drag ends the drag: its snapshot no longer fits.
     if (m_dragActive)
         onDragSelectEnd();
-    const bool appended = !m_rows.isEmpty() && rows.size() > m_rows.size() &&
-                          std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
+    // A further page extends the rows shown; anything else replaced them.
+    const bool appended = m_rowCount > 0 && s->rowsVersion == m_rowsVersion && rows.size() > m_rowCount;
     if (!appended)
         m_heights.clear();
-    m_rows = rows;
+    const int kept = appended ? m_rowCount : 0;
+    m_rowsVersion = s->rowsVersion;
+    m_rowCount = int(rows.size());
     m_flags = flags;
-    m_list->setItemCount(int(m_rows.size()));
-    updateTableArgs(appended);
+    m_list->setItemCount(m_rowCount);
+    updateTableArgs(kept);
 }
 
 void BuyerDebtDetailDebtView::repaintFlags(const QList<bool> &before, const QList<bool> &after) {
@@ -730,7 +740,7 @@ void BuyerDebtDetailDebtView::repaintFlags(const QList<bool> &before, const QLis
 
 void BuyerDebtDetailDebtView::syncHeader() {
     const DebtBuyerDetailState *s = holderState();
-    const qint64 total = s->buyerDebtDetail.list_count >= 1 ? s->buyerDebtDetail.list_count : m_rows.size();
+    const qint64 total = s->buyerDebtDetail.list_count >= 1 ? s->buyerDebtDetail.list_count : m_rowCount;
     const QString count = QStringLiteral("共 %1 笔").arg(total);
     m_count->setText(count);
     m_tabletCount->setText(count);
@@ -745,7 +755,7 @@ void BuyerDebtDetailDebtView::syncHeader() {
     m_tabletAmount->setText(MoneyText::yuan(BuyerDetailProvider::selectedAmountOf(s->buyerDebtDetail.data, flags)));
 }
 
-void BuyerDebtDetailDebtView::updateTableArgs(bool appended) {
+void BuyerDebtDetailDebtView::updateTableArgs(int keptRows) {
     StateContainer *c = container();
     if (!c)
         return;
@@ -758,36 +768,49 @@ void BuyerDebtDetailDebtView::updateTableArgs(bool appended) {
     for (int i = 2; i < base.size(); ++i)
         columns << base[i];
     columns[2].width = 220;  // 记账明细
-    StatisticSpreadsheetList<SaleItem>::Args args;
-    args.items = m_rows;
+    QPointer<BuyerDebtDetailDebtView> self(this);
+    StatisticTableArgs args;
+    args.itemCount = m_rowCount;
     args.columns = columns;
-    args.rowBuilder = [](const SaleItem &sale, int index) {
-        QList<StatisticTableCellData> cells = StatisticSaleItemTableConfig::buildRow(sale, index).mid(2);
+    args.rowBuilder = [self](int index) -> QList<StatisticTableCellData> {
+        if (!self || index < 0 || index >= self->rows().size())
+            return {};
+        QList<StatisticTableCellData> cells = StatisticSaleItemTableConfig::buildRow(self->rows().at(index), index).mid(2);
         cells.prepend({QString(), {}, {}, std::make_shared<BuyerDebtTableSelectIndicator>(index)});
         return cells;
     };
     args.hasMore = false;
-    QPointer<BuyerDebtDetailDebtView> self(this);
     args.onRefresh = [self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         QCoro::Task<bool> running = self->refreshBuyerDetail();
         co_return co_await std::move(running);
     };
-    args.rowTapBuilder = [](const SaleItem &, int index) -> std::function<void()> {
+    args.rowTapBuilder = [](int index) -> std::function<void()> {
         return [index] {
             if (StateContainer *c = container())
                 c->notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(index);
         };
     };
-    args.rowActions = [self](const SaleItem &sale, int) -> QList<StatisticTableRowAction> {
+    args.rowActions = [self](int index) -> QList<StatisticTableRowAction> {
+        if (!self || index < 0 || index >= self->rows().size())
+            return {};
+        const SaleItem sale = self->rows().at(index);
         return {StatisticTableRowAction{paintEye, QStringLiteral("查看详情"), [self, sale] {
                                             if (self)
                                                 self->showDetailDialog(sale);
                                         }}};
     };
     args.frozenColumnCount = 1;
-    m_table->setArguments(std::move(args), appended ? StatisticItemsChange::appended : StatisticItemsChange::reset);
+    static_cast<DebtTable *>(m_table)->setArguments(std::move(args), keptRows);
+}
+
+const QList<SaleItem> &BuyerDebtDetailDebtView::rows() const {
+    static const QList<SaleItem> none;
+    const DebtBuyerDetailState *s = holderState();
+    if (!s || (m_buyer && s->buyerId != m_buyer->id))
+        return none;
+    return s->buyerDebtDetail.data;
 }
 
 int BuyerDebtDetailDebtView::rowHeight(int item) const {
@@ -797,8 +820,9 @@ int BuyerDebtDetailDebtView::rowHeight(int item) const {
         m_heightsWidth = width;
     }
     const double scale = TextScaleScope::of(m_list);
-    while (m_heights.size() < m_rows.size())
-        m_heights << BuyerDebtEntryTile::height(m_rows[m_heights.size()], width, scale);
+    const QList<SaleItem> &shown = rows();
+    while (m_heights.size() < shown.size())
+        m_heights << BuyerDebtEntryTile::height(shown.at(m_heights.size()), width, scale);
     return item >= 0 && item < m_heights.size() ? m_heights[item] : 56;
 }
 
@@ -989,7 +1013,7 @@ void BuyerDebtDetailDebtView::onDragSelectStart(int index) {
     m_dragActive = true;
     m_dragAnchor = index;
     m_dragLast = index;
-    m_dragTarget = !m_flags[index];
+    m_dragTarget = !m_flags.at(index);
     m_dragSnapshot = m_flags;
     applyDragSelectRange(index);
 }
@@ -1039,7 +1063,7 @@ std::optional<int> BuyerDebtDetailDebtView::debtIndexAt(const QPoint &globalPos)
     if (!idx.isValid() || m_list->isFooterRow(idx.row()))
         return std::nullopt;
     const int item = m_list->itemForRow(idx.row());
-    return item >= 0 && item < m_rows.size() ? std::optional<int>(item) : std::nullopt;
+    return item >= 0 && item < rows().size() ? std::optional<int>(item) : std::nullopt;
 }
 
 bool BuyerDebtDetailDebtView::eventFilter(QObject *watched, QEvent *event) {
@@ -1069,12 +1093,12 @@ bool BuyerDebtDetailDebtView::eventFilter(QObject *watched, QEvent *event) {
         if (!idx.isValid() || m_list->isFooterRow(idx.row()))
             return false;
         const int item = m_list->itemForRow(idx.row());
-        if (item < 0 || item >= m_rows.size())
+        if (item < 0 || item >= rows().size())
             return false;
         const QRectF row = QRectF(m_list->visualRect(idx));
         m_pressItem = item;
         m_pressPos = pos;
-        m_pressOnChip = BuyerDebtEntryTile::imageChipRect(row, m_rows[item], scale).contains(pos);
+        m_pressOnChip = BuyerDebtEntryTile::imageChipRect(row, rows().at(item), scale).contains(pos);
         m_pressOnHandle = BuyerDebtEntryTile::handleRect(row, scale).contains(pos);
         if (m_pressOnChip)
             return true;
@@ -1114,9 +1138,9 @@ bool BuyerDebtDetailDebtView::eventFilter(QObject *watched, QEvent *event) {
     if (m_pressOnChip) {
         m_pressOnChip = false;
         const QModelIndex idx = m_list->indexAt(pos);
-        if (idx.isValid() && m_list->itemForRow(idx.row()) == pressed && pressed < m_rows.size() &&
-            BuyerDebtEntryTile::imageChipRect(QRectF(m_list->visualRect(idx)), m_rows[pressed], scale).contains(pos))
-            showSaleImageDialog(this, m_rows[pressed].img_url);
+        if (idx.isValid() && m_list->itemForRow(idx.row()) == pressed && pressed < rows().size() &&
+            BuyerDebtEntryTile::imageChipRect(QRectF(m_list->visualRect(idx)), rows().at(pressed), scale).contains(pos))
+            showSaleImageDialog(this, rows().at(pressed).img_url);
         return true;
     }
     return false;

@@ -46,7 +46,9 @@ public:
     bool isTabletLayout() const { return m_tablet; }
     bool showsSkeleton() const;
     AppListView *list() const { return m_list; }
-    StatisticSpreadsheetList<SaleItem> *table() const { return m_table; }
+    StatisticSpreadsheetListBase *table() const { return m_table; }
+    // The rows shown: the holder's own list (none while it holds another buyer's).
+    const QList<SaleItem> &rows() const;
     BuyerDebtRepayBar *repayBar() const;
     // The page's padding on phones; the repay bar stays outside it, edge to edge at the bottom.
     void setPhoneInset(const QMargins &inset);
@@ -95,7 +97,8 @@ private:
     void syncHeader();
     void syncAppliedBar();
     void syncFilterFields();
-    void updateTableArgs(bool appended);
+    // `keptRows`: the rows the table had that are still the first ones (an appended page).
+    void updateTableArgs(int keptRows);
     void repaintFlags(const QList<bool> &before, const QList<bool> &after);
     void applyDragSelectRange(int row);
     void handleDateSelection(QWidget *context);
@@ -125,7 +128,7 @@ private:
     KitText *m_tabletCount;
     KitText *m_tabletSelected;
     KitText *m_tabletAmount;
-    StatisticSpreadsheetList<SaleItem> *m_table;
+    StatisticSpreadsheetListBase *m_table;
     StatisticQueryStatusView *m_tableStatus;
     LoadMoreFooter *m_tableFooter;
     BuyerDebtRepayBar *m_tabletBar;
@@ -142,8 +145,11 @@ private:
     QString m_appliedGoods;
     std::optional<DebtDateRange> m_appliedRange;
 
-    // What the list shows: the records, their flags and the card heights for m_heightsWidth.
-    QList<SaleItem> m_rows;
+    // What the list shows: how many of the holder's rows (and which version of them), their
+    // flags and the card heights for m_heightsWidth. The rows stay in the holder: a copy here
+    // would make every further page copy them all.
+    int m_rowCount = 0;
+    int m_rowsVersion = -1;
     QList<bool> m_flags;
     mutable QList<int> m_heights;
     mutable int m_heightsWidth = -1;
