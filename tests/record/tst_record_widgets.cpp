@@ -539,6 +539,27 @@ private Q_SLOTS:
         o->dismissNow();
     }
 
+    // The stage's bounds grow frame by frame (burst, widening rings): its layer and the card's are
+    // each made once per show, not anew for every size.
+    void overlayMakesItsLayersOncePerShow() {
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, *Decimal::parse(u"88.5")));
+        QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
+        QTRY_VERIFY(o && o->isInserted());
+        QImage image(o->size(), QImage::Format_ARGB32_Premultiplied);
+        for (int frame = 0; frame < 60; ++frame) {
+            o->advance(16);
+            QPainter p(&image);
+            o->paintFrame(p);
+        }
+        QVERIFY(o->layersMade() >= 1);
+        QVERIFY2(o->layersMade() <= 2, qPrintable(QString::number(o->layersMade())));
+        o->dismissNow();
+    }
+
     // Qt's raster helpers run in the global pool; the show's layers take two of its threads each
     // frame, so it lends the pool two more while it runs, and only then.
     void overlayLendsThePoolItsLayerThreads() {

@@ -596,10 +596,10 @@ SuccessStagePlan SaleSaveSuccessOverlay::planStage(const QPointF &c, double s, d
 
 // Large antialiased shapes cost several times more painted on the GUI thread, where the raster
 // engine hands each batch of their many short spans to helper threads and waits for them. This
-// paints them from a pool thread into `layer` over `area` (in the painter's present coordinates);
-// drawLayer() waits for it and draws the layer in one pass at the painter's opacity, so the GUI
-// thread can paint what lies under the layer meanwhile. Not started when no pool thread is free
-// (nothing was painted then) or when the area is empty (nothing to paint).
+// paints them from a pool thread into part of `layer` over `area` (in the painter's present
+// coordinates); drawLayer() waits for it and draws that part in one pass at the painter's opacity,
+// so the GUI thread can paint what lies under the layer meanwhile. Not started when no pool thread
+// is free (nothing was painted then) or when the area is empty (nothing to paint).
 SaleSaveSuccessOverlay::PendingLayer::~PendingLayer() {
     if (started)
         done.acquire();
@@ -616,15 +616,22 @@ void SaleSaveSuccessOverlay::startLayer(QPainter &p, QImage &layer, const QRectF
     pending.origin = QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
     const QSize pixels = QSize(int(std::ceil(bounds.right())) - pending.origin.x() + 1,
                                int(std::ceil(bounds.bottom())) - pending.origin.y() + 1) * dpr;
-    if (layer.size() != pixels || layer.devicePixelRatio() != dpr) {
-        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
+    // The bounds grow frame by frame (the burst, the widening rings): the layer is made once, as
+    // large as the overlay, and each frame paints into its top-left part. One pixel more each way:
+    // a part spans its bounds' partly covered edge pixels, one past the overlay's edge at full width.
+    const QSize whole = (size() + QSize(1, 1)) * dpr;
+    if (layer.width() < std::max(whole.width(), pixels.width()) || layer.height() < std::max(whole.height(), pixels.height())) {
+        layer = QImage(whole.expandedTo(pixels), QImage::Format_ARGB32_Premultiplied);
+        m_layersMade++;
     }
-    pending.layer = &layer;
+    // A view of that part over the layer's own memory.
+    pending.part = QImage(layer.bits(), pixels.width(), pixels.height(), layer.bytesPerLine(), layer.format());
+    pending.part.setDevicePixelRatio(dpr);
     pending.paint = std::move(paint);
     const QPainter::RenderHints hints = p.renderHints();
     const QPoint origin = pending.origin;
-    pending.started = QThreadPool::globalInstance()->tryStart([&pending, &layer, base, hints, origin] {
+    pending.started = QThreadPool::globalInstance()->tryStart([&pending, base, hints, origin] {
+        QImage &layer = pending.part;
         layer.fill(Qt::transparent);
         QPainter q(&layer);
         q.setRenderHints(hints);
@@ -642,7 +649,7 @@ void SaleSaveSuccessOverlay::drawLayer(QPainter &p, PendingLayer &pending) {
     pending.started = false;
     p.save();
     p.resetTransform();
-    p.drawImage(pending.origin, *pending.layer);
+    p.drawImage(pending.origin, pending.part);
     p.restore();
 }
 

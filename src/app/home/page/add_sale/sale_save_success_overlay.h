@@ -111,6 +111,8 @@ public:
     void dismissNow();
     // Paints one frame into `p` at the overlay's size (benchmarks, screenshots).
     void paintFrame(QPainter &p);
+    // Layer pictures made since the show began (a test reads that they are not made per frame).
+    int layersMade() const { return m_layersMade; }
 
     static double overlayOpacity(double v);
 
@@ -149,7 +151,7 @@ private:
         ~PendingLayer();
         QSemaphore done;
         std::function<void(QPainter &)> paint;
-        QImage *layer = nullptr;
+        QImage part;  // the part of the layer painted this frame, over the layer's memory
         QPoint origin;
         bool started = false;
         bool empty = false;
@@ -195,4 +197,5 @@ private:
     bool m_reducedApplied = false;
     bool m_sealFeedback = false;
     bool m_layerThreads = false;
+    int m_layersMade = 0;
 };
