@@ -126,8 +126,16 @@ QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, in
             lines << rest;
             break;
         }
+        // The longest start that fits; its advance grows with its length, so the range is halved
+        // (a character at a time measured a long note's every start).
         qsizetype fit = 0;
-        while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= width) ++fit;
+        for (qsizetype over = rest.size(); over - fit > 1;) {
+            const qsizetype mid = fit + (over - fit) / 2;
+            if (fm.horizontalAdvance(rest.left(mid)) <= width)
+                fit = mid;
+            else
+                over = mid;
+        }
         if (fit > 0 && fit < rest.size() && rest.at(fit - 1).isHighSurrogate()) --fit;
         fit = std::max<qsizetype>(1, fit);
         // A separator in the line's last two thirds; one nearer its start would leave a stub.
