@@ -1,7 +1,11 @@
 #include <QtTest/QTest>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
+#include "generated/json/base/json_convert_content.h"
 #include "net/request_guard.h"
 #include "support/net_fixture.h"
 #include "util/other_utils.h"
@@ -28,6 +32,16 @@ QByteArray envelopeOfLength(int length) {
     return head + QByteArray(length - head.size() - tail.size(), 'x') + tail;
 }
 
+// A model that notes on which thread the reply's `data` was read into it.
+struct ThreadProbe {
+    static inline std::atomic<int> readOnWorker{-1};
+    static ThreadProbe fromJson(const JsonValue &) {
+        readOnWorker = QThread::currentThread() != QCoreApplication::instance()->thread() ? 1 : 0;
+        return {};
+    }
+    friend bool operator==(const ThreadProbe &, const ThreadProbe &) = default;
+};
+
 template <class T>
 MoException failureOf(QCoro::Task<std::optional<T>> task) {
     try {
@@ -46,6 +60,7 @@ private Q_SLOTS:
     void initTestCase() {
         JsonConvert::registerModel<Item>("Item");
         JsonConvert::registerListElement<Item>("Item");
+        JsonConvert::registerModel<ThreadProbe>("ThreadProbe");
     }
 
     void statusMapping_data() {
@@ -202,6 +217,26 @@ private Q_SLOTS:
         QCOMPARE(seen, QList<bool>({onWorker}));
         QCOMPARE(data->size(), length - 29);
         QVERIFY(data->startsWith("xxx"));
+    }
+
+    // A long reply is read into the caller's type beside the decoding, off the window's thread;
+    // a short one stays inline.
+    void readThread_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("onWorker");
+        QTest::newRow("short inline") << 200 << 0;
+        QTest::newRow("long on a worker") << 200000 << 1;
+    }
+    void readThread() {
+        QFETCH(int, length);
+        QFETCH(int, onWorker);
+        FakeApi api;
+        api.on("big", FakeApi::ok(JsonValue{{"pad", QString(length, QLatin1Char('x'))}}));
+        configureNetFor(api);
+        ThreadProbe::readOnWorker = -1;
+        const auto data = waitTask(NetUtils::requestData<ThreadProbe>(Method::Get, "big"));
+        QVERIFY(data.has_value());
+        QCOMPARE(ThreadProbe::readOnWorker.load(), onWorker);
     }
 
     void guardDropsSupersededReplies() {

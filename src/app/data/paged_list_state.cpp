@@ -187,13 +187,10 @@ void PagedListCore::send(JsonValue params, Kind kind, bool appliesTimeRange, Loa
     const LivenessToken alive = m_owner.livenessToken();
     // The page read by the request layer, stored once the reply is known to be current.
     auto page = std::make_shared<std::shared_ptr<const void>>();
-    PagedListAccess *access = &m_access;
+    const PagedListAccess::PageReader read = m_access.pageReader();
     net_utils::startRequest(
         Method::Get, QString::fromLatin1(m_config.path), std::move(args), false,
-        [alive, access, page](const JsonValue &data) {
-            if (alive)
-                *page = access->readPage(data);
-        },
+        [read, page](const JsonValue &data) { *page = read(data); },
         [this, alive, kind, sequence, outcome](int, const QString &msg) {
             // After a dispose the outcome is settled already and `this` may be gone.
             if (!alive)

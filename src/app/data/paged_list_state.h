@@ -108,9 +108,11 @@ public:
     // Another record's query: the rows go and isLoaded turns false.
     virtual void forgetRows() = 0;
     // The page reader: `data` as a page, null when it reads as no page; throws FormatError when
-    // it does not fit (the request layer then reports a parse error).
-    virtual std::shared_ptr<const void> readPage(const JsonValue &data) const = 0;
-    // Stores a page readPage gave: the rows of a first page, or merged after the shown ones.
+    // it does not fit (the request layer then reports a parse error). A plain function: a long
+    // reply is read on a worker, where the holder may be gone by then.
+    using PageReader = std::shared_ptr<const void> (*)(const JsonValue &data);
+    virtual PageReader pageReader() const = 0;
+    // Stores a page the reader gave: the rows of a first page, or merged after the shown ones.
     virtual void storePage(const void *page, bool firstPage, bool markLoaded) = 0;
     // The end of a failed load: not loading, isLoaded set when asked, rows cleared when asked.
     virtual void applyFailure(bool markLoaded, bool clearRows) = 0;
@@ -360,9 +362,11 @@ private:
     }
     void setLoading(bool loading) override { update(RowChange::keep, nullptr, -1, loading ? 1 : 0); }
     void forgetRows() override { update(RowChange::reset, nullptr, 0, -1); }
-    std::shared_ptr<const void> readPage(const JsonValue &data) const override {
-        std::optional<Page> reply = base_entity_detail::convert<Page>(data);
-        return reply ? std::make_shared<const Page>(std::move(*reply)) : nullptr;
+    PageReader pageReader() const override {
+        return [](const JsonValue &data) -> std::shared_ptr<const void> {
+            std::optional<Page> reply = base_entity_detail::convert<Page>(data);
+            return reply ? std::make_shared<const Page>(std::move(*reply)) : nullptr;
+        };
     }
     void storePage(const void *stored, bool firstPage, bool markLoaded) override {
         update(firstPage ? RowChange::first : RowChange::more, static_cast<const Page *>(stored), markLoaded ? 1 : -1, 0);

@@ -536,7 +536,14 @@ QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs
 
     IncomingResponse response;
     response.statusCode = status.toInt();
-    response.body = QString::fromUtf8(reply->readAll());
+    const QByteArray bytes = reply->readAll();
+    if (bytes.size() > kInlineDecodeLimit) {
+        // Megabytes of text: converted beside the window, not on its thread.
+        QFuture<QString> converting = QtConcurrent::run([bytes] { return QString::fromUtf8(bytes); });
+        response.body = co_await converting;
+    } else {
+        response.body = QString::fromUtf8(bytes);
+    }
     for (const auto &interceptor : interceptors)
         interceptor->onResponse(response);
     co_return RawResponse{response.statusCode, response.body};
@@ -625,19 +632,28 @@ QCoro::Task<Envelope> request(Method method, QString path, RequestArgs args, boo
         const RawResponse raw = co_await std::move(sending);
         // A cancel that came while the reply was being handed over still counts.
         throwIfCancelled(token);
-        const QString text = raw.body.trimmed();
         const auto observer = module().decodeObserver;
-        if (text.size() > kInlineDecodeLimit) {
-            QFuture<DecodeResult> decoding = QtConcurrent::run([text, observer] {
+        if (QStringView(raw.body).trimmed().size() > kInlineDecodeLimit) {
+            // A long reply holds up the window at every step: trimming it, decoding it, reading
+            // `data` into the caller's type and freeing the decoded tree all run on a worker. The
+            // readers only convert into storage their caller keeps alive.
+            const std::optional<int> status = raw.statusCode;
+            const QString body = raw.body;
+            QFuture<Envelope> reading = QtConcurrent::run([body, observer, status, allowsNone, readData] {
                 if (observer)
                     observer(!onUiThread());
-                return decode(text);
+                const DecodeResult r = decode(body.trimmed());
+                Envelope read = r.error.isEmpty() ? envelope::fromDecoded(r.value, status, allowsNone, readData)
+                                                  : envelope::parseError(status, allowsNone);
+                // Read already: the tree goes here, not on the window's thread.
+                if (readData)
+                    read.data.reset();
+                return read;
             });
-            const DecodeResult r = co_await decoding;
+            entity = co_await reading;
             throwIfCancelled(token);
-            entity = r.error.isEmpty() ? envelope::fromDecoded(r.value, raw.statusCode, allowsNone, readData)
-                                       : envelope::parseError(raw.statusCode, allowsNone);
         } else {
+            const QString text = raw.body.trimmed();
             if (observer && !text.isEmpty())
                 observer(!onUiThread());
             entity = envelope::fromBody(text, raw.statusCode, allowsNone, readData);

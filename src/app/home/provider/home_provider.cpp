@@ -126,9 +126,11 @@ qint64 HomeNotifier::TodayList::lastPage() const {
     return info ? info->last_page : 1;
 }
 
-std::shared_ptr<const void> HomeNotifier::TodayList::readPage(const JsonValue &data) const {
-    std::optional<TodaySaleInfo> page = base_entity_detail::convert<TodaySaleInfo>(data);
-    return page ? std::make_shared<const TodaySaleInfo>(std::move(*page)) : nullptr;
+PagedListAccess::PageReader HomeNotifier::TodayList::pageReader() const {
+    return [](const JsonValue &data) -> std::shared_ptr<const void> {
+        std::optional<TodaySaleInfo> page = base_entity_detail::convert<TodaySaleInfo>(data);
+        return page ? std::make_shared<const TodaySaleInfo>(std::move(*page)) : nullptr;
+    };
 }
 
 void HomeNotifier::TodayList::storePage(const void *stored, bool firstPage, bool) {

@@ -104,7 +104,7 @@ private:
         qint64 lastPage() const override;
         void setLoading(bool loading) override { m_loading = loading; }
         void forgetRows() override {}
-        std::shared_ptr<const void> readPage(const JsonValue &data) const override;
+        PageReader pageReader() const override;
         void storePage(const void *page, bool firstPage, bool markLoaded) override;
         void applyFailure(bool, bool) override { m_loading = false; }
 

@@ -52,7 +52,8 @@ int OperationLogUploader::countLines(const QString &text) {
 QCoro::Task<std::optional<OperationLogUploadPayload>> OperationLogUploader::buildPayload(QDate day) {
     auto reading = m_read(day);
     const QString text = co_await std::move(reading);
-    if (text.trimmed().isEmpty())
+    // A view: trimming a copy of megabytes would hold up the window.
+    if (QStringView(text).trimmed().isEmpty())
         co_return std::nullopt;
     // A day's log runs to megabytes: counting and compressing it would hold up the window.
     QFuture<OperationLogUploadPayload> packing = QtConcurrent::run([text, day] {
