@@ -521,6 +521,8 @@ private Q_SLOTS:
         QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
         QTRY_VERIFY(o && o->isInserted());
         o->advance(ms);
+        // The glow is drawn ahead on a worker; until it is done a frame leaves it out.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         const auto frame = [&] {
             QImage image(o->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);

@@ -473,7 +473,12 @@ QRectF SaleSaveSuccessOverlay::cardRect(const SuccessLayout &lay) const {
 }
 
 const QImage &SaleSaveSuccessOverlay::glowAt(int full, int step, const SceneLook &look) {
+    static const QImage none;
     const QList<QRgb> key{QRgb(full), look.main.rgba(), look.accent.rgba()};
+    // While the worker still draws them, the glow's faint first steps are left out rather than
+    // drawn a second time here, in the frame.
+    if (key != m_glowKey && m_glowAhead.isValid() && m_glowAheadKey == key && !m_glowAhead.isFinished())
+        return none;
     if (key != m_glowKey) {
         m_glowKey = key;
         m_glowImage = QImage();
@@ -964,10 +969,13 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         // copy at the present step, which costs far less than a radial gradient over the area.
         const int full = int(std::ceil(220 * s));
         const QImage &grown = glowAt(full, int(std::lround(glow * kGlowSteps)), look);
-        p.save();
-        p.setOpacity(p.opacity() * glow);
-        p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)), grown);
-        p.restore();
+        if (!grown.isNull()) {
+            p.save();
+            p.setOpacity(p.opacity() * glow);
+            p.drawImage(QPointF(std::round(c.x() - grown.width() / 2.0), std::round(c.y() - grown.height() / 2.0)),
+                        grown);
+            p.restore();
+        }
     }
     if (stageLayer.started) {
         drawLayer(p, stageLayer);
