@@ -403,6 +403,21 @@ private Q_SLOTS:
         QVERIFY(f.container->read(ConfigProviders::hadShowGuide));
     }
 
+    // A tablet picture is read at the size it covers the page, not at its own 1600x1000 (6 MB
+    // more behind the first screen), and read again when the window changes size.
+    void splashReadsPicturesAtTheirDrawnSize() {
+        SplashPage splash;
+        splash.resize(1280, 720);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.repaint();
+        QCOMPARE(splash.pictureSize(0), QSize(1280, 800) * splash.devicePixelRatio());
+        QVERIFY(splash.pictureSize(1).isEmpty());
+        splash.resize(900, 600);
+        splash.repaint();
+        QCOMPARE(splash.pictureSize(0), QSize(960, 600) * splash.devicePixelRatio());
+    }
+
     void todayFilter() {
         FixedClock clock(localTime(2026, 5, 1, 9, 30));
         const QVariantMap m = MainPage::todayFilterArguments();

@@ -1,5 +1,6 @@
 #include "home/page/splash_page.h"
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,10 +67,24 @@ const QImage &SplashPage::pageImage(int index) {
             m_images[i] = QImage();
     }
     QImage &image = m_images[index];
-    if (image.isNull())
-        image = QImage(AssetLocator::resolve(m_paths.at(index)));
+    const QSize page = size() * devicePixelRatioF();
+    if (image.isNull() || m_decodedFor.value(index) != page) {
+        QImageReader reader(AssetLocator::resolve(m_paths.at(index)));
+        // At the size it is drawn: a tablet picture at its own size holds megabytes more than the
+        // page shows, and PNGs shrink while they are read, never whole in memory.
+        if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.size().isValid() && !page.isEmpty()) {
+            const QSize cover = reader.size().scaled(page, Qt::KeepAspectRatioByExpanding);
+            if (cover.width() < reader.size().width())
+                reader.setScaledSize(cover);
+        }
+        image = reader.read();
+        m_decodedFor.resize(m_images.size());
+        m_decodedFor[index] = page;
+    }
     return image;
 }
+
+QSize SplashPage::pictureSize(int page) const { return m_images.value(page).size(); }
 
 void SplashPage::setCurrentPage(int page) {
     m_settle->stop();

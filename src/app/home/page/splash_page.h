@@ -20,6 +20,8 @@ public:
     void setCurrentPage(int page);
     bool hintShown() const { return m_wide; }
     QStringList shownImagePaths() const { return m_paths; }
+    // The size a page's picture was read at; empty until the page has shown.
+    QSize pictureSize(int page) const;
     static QString hintText();
 
 protected:
@@ -38,6 +40,7 @@ private:
 
     QStringList m_paths;
     QList<QImage> m_images;
+    QList<QSize> m_decodedFor;  // the page size (device pixels) each picture was read for
     bool m_wide = false;
     int m_page = 0;
     qreal m_offset = 0;  // current page's shift while dragging or settling
