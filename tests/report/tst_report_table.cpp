@@ -688,6 +688,22 @@ private Q_SLOTS:
         QVERIFY2(h.builds > 121, qPrintable(QString::number(h.builds)));
     }
 
+    // A long list does not hold its first frame up measuring every row: the first rows are
+    // measured before it, the rest in pieces after it, and the columns end as wide as the whole
+    // list's widest texts.
+    void longListMeasuresTheRestAfterTheFrame() {
+        Harness h({1280, 720});
+        const QList<StatisticTableColumn> cols{col("货品", 50), col("备注", 50)};
+        Rows rows = manyRows(65000, 2);
+        rows.last()[1] = QString(60, 'x');
+        h.set(cols, rows);
+        const double first = h.view()->columnWidths().at(1);
+        QVERIFY2(first < 600 * 1.12 + 36, qPrintable(QString::number(first)));
+        QTRY_COMPARE(h.view()->columnWidths().at(1), 600 * 1.12 + 36);
+        // The other column from every row as well.
+        QCOMPARE(h.view()->columnWidths().at(0), QStringLiteral("r64999c0").size() * 10 * 1.12 + 36);
+    }
+
     void loadMore() {
         Harness h({1280, 720});
         int calls = 0;

@@ -744,10 +744,28 @@ void StatisticSpreadsheetView::measureColumns() {
         resetMeasurements();
         m_measuredScale = m_scale;
     }
-    // Only rows not yet measured: an appended page costs its own rows.
-    if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, m_args.itemCount);
-    else if (m_args.rowBuilder) measureRows(m_measuredRows, m_args.itemCount);
-    m_measuredRows = m_args.itemCount;
+    measureMoreRows();
+}
+
+// Only rows not yet measured: an appended page costs its own rows. A long list has its first
+// rows measured before the frame and the rest in pieces after it, a piece a turn of the event
+// loop, the columns widening as a wider text turns up.
+void StatisticSpreadsheetView::measureMoreRows() {
+    const int to = std::min(m_args.itemCount, m_measuredRows + kRowsMeasuredAtOnce);
+    if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, to);
+    else if (m_args.rowBuilder) measureRows(m_measuredRows, to);
+    m_measuredRows = to;
+    if (m_measuredRows >= m_args.itemCount || m_widthPassQueued) return;
+    m_widthPassQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_widthPassQueued = false;
+        if (m_userResized || m_args.columns.isEmpty() || m_rowMax.size() != m_args.columns.size() ||
+            m_measuredScale != m_scale || m_measuredRows >= m_args.itemCount)
+            return;
+        measureMoreRows();
+        if (m_mode == StatisticTableMode::tablet) syncTabletContentWidths();
+        relayout();
+    });
 }
 
 double StatisticSpreadsheetView::titleWidth(int column) const {

@@ -310,6 +310,7 @@ private:
     double titleWidth(int column) const;
     QList<double> columnFloors() const;
     void syncTabletContentWidths();
+    void measureMoreRows();
     void resetColumnWidths();
     void resetMeasurements();
     const BuiltRow &builtRow(int row) const;
@@ -372,6 +373,9 @@ private:
     std::vector<FormattedWidths> m_formattedWidths;
     int m_measuredRows = 0;
     double m_measuredScale = -1;
+    // Rows the width pass measures in one go: before a frame, and then in each later piece.
+    static constexpr int kRowsMeasuredAtOnce = 20000;
+    bool m_widthPassQueued = false;
 
     mutable QHash<int, BuiltRow> m_rows;
 
