@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/buyer_provider.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
+#include "pages/pickers/buyer_picker_sheet.h"
 #include "state/state_container.h"
 #include "widgets/overlay_host.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/user_info.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "support/bench_helpers.h"
 #include "widgets/statistic_spreadsheet_list.h"
 

@@ -26,7 +26,7 @@
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/detail_record_page.h"
-#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"

@@ -21,7 +21,7 @@
 #include "common/user_info.h"
 #include "home/page/statistic/sale_item_widget.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "state/state_container.h"
 #include "support/bench_helpers.h"
 #include "widgets/app_list_view.h"

@@ -14,7 +14,7 @@
 
 #include "data/car_goods_list_provider.h"
 #include "home/page/statistic/car_goods_detail_page.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "state/state_container.h"
 #include "support/bench_helpers.h"
 #include "support/net_fixture.h"

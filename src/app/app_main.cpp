@@ -30,7 +30,7 @@
 #include "mo_account_app.h"
 #include "net/intercept.h"
 #include "net/net_utils.h"
-#include "printer/printer_service.h"
+#include "util/printer_service.h"
 #include "provider/kit_services.h"
 #include "provider/theme_provider.h"
 #include "routers/mo_routes.h"

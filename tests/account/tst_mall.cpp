@@ -18,7 +18,7 @@
 #include "settings/mall_product_detail_page.h"
 #include "settings/mall_provider.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/samples.h"
 #include "support/test_fixture.h"

@@ -12,7 +12,7 @@
 #include "data/add_sale_provider.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/batch_excel_sheet.h"
-#include "home/page/goods/goods_picker_sheet.h"
+#include "pages/pickers/goods_picker_sheet.h"
 #include "pickers/picker_fixture.h"
 
 using Col = BatchSheetCol;

@@ -19,7 +19,7 @@
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/detail_record_form.h"
-#include "home/page/common/entity_picker_frame.h"
+#include "pages/frames/entity_picker_frame.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"

@@ -20,7 +20,7 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "home/page/debt/buyer_debt_repay_bar.h"
-#include "home/page/debt/debt_adaptive_layout.h"
+#include "pages/metrics/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

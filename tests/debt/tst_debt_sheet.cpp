@@ -11,7 +11,7 @@
 #include "home/page/add_sale/modify_record_exit.h"
 #include "home/page/debt/debt_share_view.h"
 #include "home/page/debt/modify_debt_log_page.h"
-#include "home/page/debt/sale_detail_bottom_sheet.h"
+#include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"

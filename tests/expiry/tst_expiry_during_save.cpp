@@ -15,7 +15,7 @@
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/detail_record_page.h"
-#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "home/page/add_sale/simple_record_page.h"
 #include "login/login_page.h"
 #include "mo_account_app.h"

@@ -16,7 +16,7 @@
 #include "home/page/splash_page.h"
 #include "provider/config_providers.h"
 #include "home/page/main/debt_summary_card.h"
-#include "home/page/main/main_adaptive_layout.h"
+#include "pages/metrics/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
 #include "home/provider/home_provider.h"
 #include "widgets/entity_control_styles.h"

@@ -5,8 +5,8 @@
 
 #include "common/user_providers.h"
 #include "home/page/buyer/buyer_choice_list_page.h"
-#include "home/page/common/entity_list_tile.h"
-#include "home/page/common/master_list_search_panel.h"
+#include "pages/parts/entity_list_tile.h"
+#include "pages/frames/master_list_search_panel.h"
 #include "home/page/goods/goods_choice_list_page.h"
 #include "list_page_fixture.h"
 #include "provider/paged_list_binding.h"

@@ -9,7 +9,7 @@
 #include "common/book_info.h"
 #include "common/mo_storage.h"
 #include "common/user_info.h"
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "util/other_utils.h"

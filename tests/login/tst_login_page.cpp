@@ -5,7 +5,7 @@
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
-#include "login/auth_widgets.h"
+#include "pages/sign_in/auth_widgets.h"
 #include "login/login_page.h"
 #include "login/login_provider.h"
 #include "net/net_utils.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/user_providers.h"
-#include "login/auth_widgets.h"
+#include "pages/sign_in/auth_widgets.h"
 #include "login/choice_identity_page.h"
 #include "login/login_provider.h"
 #include "login/register_page.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "home/page/borrow/borrow_adaptive_body.h"
-#include "home/page/prepay/prepay_adaptive_layout.h"
+#include "pages/metrics/borrow_adaptive_body.h"
+#include "pages/metrics/prepay_adaptive_layout.h"
 #include "home/page/sale_repay/sale_repay_adaptive_body.h"
 
 // The money pages' padding and the three width-capping bodies.

@@ -14,7 +14,7 @@
 #include "data/debt_buyer_provider.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
-#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "pages/frames/repay_form_scaffold.h"
 #include "home/provider/home_provider.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_primary_button.h"
 #include "net/net_utils.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
@@ -13,7 +13,7 @@
 #include "settings/add_operator_page.h"
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "settings/sms_code_button.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_primary_button.h"
 #include "net/net_utils.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_primary_button.h"
 #include "net/net_utils.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
@@ -19,7 +19,7 @@
 #include "settings/modify_pwd_page.h"
 #include "settings/modify_operator_page.h"
 #include "settings/operator_page.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/samples.h"
 #include "support/test_fixture.h"

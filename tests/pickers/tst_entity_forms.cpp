@@ -4,8 +4,8 @@
 #include <QtTest/QTest>
 
 #include "home/page/buyer/add_buyer_page.h"
-#include "home/page/buyer/buyer_filter_field.h"
-#include "home/page/common/entity_primary_button.h"
+#include "pages/pickers/buyer_filter_field.h"
+#include "pages/parts/entity_primary_button.h"
 #include "home/page/goods/add_goods_page.h"
 #include "home/page/goods/goods_unit_choice_sheet.h"
 #include "widgets/text_scale_scope.h"

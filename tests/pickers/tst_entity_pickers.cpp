@@ -5,8 +5,8 @@
 
 #include "common/user_info.h"
 #include "home/page/buyer/add_buyer_page.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/goods/goods_picker_sheet.h"
+#include "pages/pickers/buyer_picker_sheet.h"
+#include "pages/pickers/goods_picker_sheet.h"
 #include "picker_fixture.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"

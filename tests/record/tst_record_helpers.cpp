@@ -11,7 +11,7 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
-#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "provider/theme_provider.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"

@@ -19,7 +19,7 @@
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_form_field.h"
-#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "state/state_container.h"
 #include "support/test_env.h"
 #include "support/widget_helpers.h"

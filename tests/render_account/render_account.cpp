@@ -15,7 +15,7 @@
 #include "settings/operator_page.h"
 #include "settings/recommond_page.h"
 #include "settings/reward_page.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"

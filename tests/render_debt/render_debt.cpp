@@ -7,7 +7,7 @@
 #include "debt/debt_samples.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
-#include "home/page/debt/sale_detail_bottom_sheet.h"
+#include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "routers/mo_routes.h"
 #include "routers/route_navigator.h"
 #include "support/fake_api.h"

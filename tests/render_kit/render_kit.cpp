@@ -15,11 +15,11 @@
 
 #include <cstdio>
 
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_list_tile.h"
-#include "home/page/common/entity_meta_chip.h"
-#include "home/page/common/entity_primary_button.h"
-#include "home/page/common/entity_summary_card.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_list_tile.h"
+#include "pages/parts/entity_meta_chip.h"
+#include "pages/parts/entity_primary_button.h"
+#include "pages/parts/entity_summary_card.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/animated_counter_text.h"

@@ -14,7 +14,7 @@
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 #include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
-#include "home/page/sale_repay/repay_form_scaffold.h"
+#include "pages/frames/repay_form_scaffold.h"
 #include "home/page/sale_repay/sale_repay_page.h"
 #include "routers/mo_routes.h"
 #include "state/state_container.h"

@@ -14,7 +14,7 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
-#include "home/page/add_sale/sale_save_success_overlay.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"

@@ -9,9 +9,9 @@
 
 #include "common/user_info.h"
 #include "widgets/line_icon.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_status_views.h"
 #include "provider/theme_provider.h"
 #include "util/money_text.h"
 #include "widgets/kit_theme.h"

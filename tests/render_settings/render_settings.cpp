@@ -13,7 +13,7 @@
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"
 #include "settings/setting_page.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"

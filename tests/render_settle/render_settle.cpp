@@ -8,7 +8,7 @@
 #include "data/add_sale_provider.h"
 #include "home/page/add_sale/car_settle_save_page.h"
 #include "routers/mo_routes.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"

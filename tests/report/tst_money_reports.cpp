@@ -17,7 +17,7 @@
 #include "data/prepay_draw_provider.h"
 #include "data/repay_detail_provider.h"
 #include "data/repay_provider.h"
-#include "home/page/debt/sale_detail_bottom_sheet.h"
+#include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "home/page/main/main_page.h"
 #include "home/page/statistic/borrow_repay_detail_page.h"
 #include "home/page/statistic/borrow_repay_list_page.h"

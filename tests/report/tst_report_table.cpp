@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 
 #include "common/user_info.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "widgets/text_scale_scope.h"
 #include "support/test_env.h"
 #include "support/widget_helpers.h"

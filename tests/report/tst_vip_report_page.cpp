@@ -12,7 +12,7 @@
 
 #include "data/vip_report_notifier.h"
 #include "e2e/e2e_driver.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "home/page/statistic/statistic_page.h"
 #include "home/page/statistic/vip_month_calendar.h"
 #include "home/page/statistic/vip_report_charts.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/build_settings.h"
-#include "printer/printer_service.h"
+#include "util/printer_service.h"
 #include "support/net_fixture.h"
 #include "util/wechat_utils.h"
 

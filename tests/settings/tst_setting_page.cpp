@@ -21,7 +21,7 @@
 #include "settings/setting_provider.h"
 #include "settings/setting_page.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_choice_sheet.h"
+#include "pages/parts/settings_choice_sheet.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"

@@ -12,7 +12,7 @@
 #include "common/mo_storage.h"
 #include "common/session_manager.h"
 #include "common/user_providers.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
+#include "pages/pickers/buyer_picker_sheet.h"
 #include "mo_account_app.h"
 #include "routers/navigator.h"
 #include "state/state_container.h"

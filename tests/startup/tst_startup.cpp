@@ -22,7 +22,7 @@
 #include "common/user_providers.h"
 #include "engine/api/engine_context.h"
 #include "mo_account_app.h"
-#include "printer/printer_service.h"
+#include "util/printer_service.h"
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "support/patient_waits.h"
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
 #include "support/seam_guard.h"

@@ -28,7 +28,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_meta_chip.h"
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_meta_chip.h"
+#include "pages/parts/entity_primary_button.h"
 #include "widgets/entity_palette.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"

@@ -8,8 +8,8 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
-#include "login/auth_adaptive_layout.h"
-#include "login/auth_widgets.h"
+#include "pages/metrics/auth_adaptive_layout.h"
+#include "pages/sign_in/auth_widgets.h"
 #include "routers/route_navigator.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "state/holders.h"
 
 // App-wide holders shared by the login and registration pages; none is reset with the account.

@@ -7,10 +7,10 @@
 
 #include "common/mo_exception.h"
 #include "common/user_providers.h"
-#include "login/auth_adaptive_layout.h"
-#include "login/auth_widgets.h"
+#include "pages/metrics/auth_adaptive_layout.h"
+#include "pages/sign_in/auth_widgets.h"
 #include "login/login_provider.h"
-#include "login/sign_in_steps.h"
+#include "pages/sign_in/sign_in_steps.h"
 #include "net/net_utils.h"
 #include "routers/navigator.h"
 #include "util/other_utils.h"

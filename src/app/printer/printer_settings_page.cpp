@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_summary_card.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_summary_card.h"
+#include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
 #include "widgets/my_app_bar.h"
 

@@ -12,7 +12,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_surface_card.h"
 #include "routers/route_navigator.h"
 #include "settings/setting_item.h"
 #include "settings/settings_cards.h"

@@ -3,14 +3,14 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_primary_button.h"
-#include "login/sign_in_steps.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_primary_button.h"
+#include "pages/sign_in/sign_in_steps.h"
 #include "net/net_utils.h"
 #include "settings/operator_forms.h"
 #include "settings/operator_provider.h"
 #include "settings/setting_item.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "settings/sms_code_button.h"
 #include "state/state_container.h"
 #include "util/toast.h"

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QTextOption>
 
-#include "home/page/common/entity_meta_chip.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_meta_chip.h"
+#include "pages/parts/entity_surface_card.h"
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"

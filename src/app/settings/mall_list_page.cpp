@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "settings/mall_provider.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "settings/settings_cards.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"

@@ -5,7 +5,7 @@
 
 #include "settings/mall_cards.h"
 #include "settings/mall_provider.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "settings/settings_cards.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"

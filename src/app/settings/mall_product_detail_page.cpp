@@ -3,13 +3,13 @@
 #include <QBoxLayout>
 #include <QPointer>
 
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_primary_button.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_primary_button.h"
+#include "pages/parts/entity_surface_card.h"
 #include "settings/mall_cards.h"
 #include "settings/mall_provider.h"
 #include "settings/settings_cards.h"
-#include "settings/settings_inline_field.h"
+#include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
 #include "util/wechat_utils.h"
 #include "widgets/entity_control_styles.h"

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_primary_button.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_primary_button.h"
+#include "pages/parts/entity_surface_card.h"
 #include "net/net_utils.h"
 #include "routers/route_navigator.h"
 #include "settings/operator_forms.h"

@@ -5,14 +5,14 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
-#include "home/page/common/entity_list_tile.h"
-#include "home/page/common/entity_surface_card.h"
-#include "home/page/common/master_list_rows.h"
+#include "pages/parts/entity_list_tile.h"
+#include "pages/parts/entity_surface_card.h"
+#include "pages/frames/master_list_rows.h"
 #include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "settings/operator_provider.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "settings/settings_cards.h"
 #include "state/state_container.h"
 #include "util/toast.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/operator_state.h"
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "state/holders.h"
 
 // The operator pages' state. The list is reset with the account; the countdown is not, so a

@@ -5,8 +5,8 @@
 #include <QRegularExpressionValidator>
 
 #include "common/user_providers.h"
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_primary_button.h"
 #include "settings/reward_method_item.h"
 #include "settings/settings_cards.h"
 #include "settings/settings_input_field.h"

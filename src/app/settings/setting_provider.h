@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "state/holders.h"
 
 // The SMS-code state the account pages of the settings area share. Neither is reset with the

@@ -1,5 +1,5 @@
 #include "settings/settings_cards.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_surface_card.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

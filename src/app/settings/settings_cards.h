@@ -11,7 +11,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_surface_card.h"
 #include "widgets/line_icon.h"
 #include "widgets/tap_area.h"
 

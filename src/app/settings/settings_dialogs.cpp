@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/entity_palette.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "routers/route_navigator.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "util/toast.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "login/sign_in_steps.h"
+#include "pages/sign_in/sign_in_steps.h"
 #include "state/state_container.h"
 
 SmsCodeButton::SmsCodeButton(const QString &idleLabel, const ValueHolder<bool> &sent,

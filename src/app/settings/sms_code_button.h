@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "login/countdown_notifier.h"
+#include "pages/sign_in/countdown_notifier.h"
 #include "state/holders.h"
 #include "state/subscription_scope.h"
-#include "login/auth_widgets.h"
+#include "pages/sign_in/auth_widgets.h"
 
 // The text button at the end of an SMS-code input: its own label while no code counts, else the
 // seconds left ("120s") and disabled. It clears `sent` when the count runs out, so a page opened

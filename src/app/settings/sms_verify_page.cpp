@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "common/user_providers.h"
-#include "home/page/common/entity_form_section.h"
-#include "home/page/common/entity_primary_button.h"
-#include "home/page/common/entity_surface_card.h"
-#include "login/sign_in_steps.h"
+#include "pages/parts/entity_form_section.h"
+#include "pages/parts/entity_primary_button.h"
+#include "pages/parts/entity_surface_card.h"
+#include "pages/sign_in/sign_in_steps.h"
 #include "settings/setting_provider.h"
 #include "settings/settings_cards.h"
 #include "settings/sms_code_button.h"

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 #include "common/decimal.h"
-#include "home/page/common/entity_picker_frame.h"
+#include "pages/frames/entity_picker_frame.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"

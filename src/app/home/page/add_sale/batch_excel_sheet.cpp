@@ -20,7 +20,7 @@
 #include "data/add_sale_provider.h"
 #include "data/book_amount_rules.h"
 #include "home/page/add_sale/add_sale_form_field.h"
-#include "home/page/goods/goods_picker_sheet.h"
+#include "pages/pickers/goods_picker_sheet.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"

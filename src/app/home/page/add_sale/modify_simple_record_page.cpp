@@ -22,7 +22,7 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/quick_sale_form.h"
-#include "home/page/common/entity_primary_button.h"
+#include "pages/parts/entity_primary_button.h"
 #include "home/provider/home_provider.h"
 #include "provider/page_calls.h"
 #include "routers/navigator.h"

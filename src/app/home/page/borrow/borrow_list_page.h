@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/page/borrow/borrow_prepay_list_page.h"
+#include "pages/frames/borrow_prepay_list_page.h"
 
 // The loans of a time range, every buyer's or one buyer's, settled ones included. Without a
 // range in the route it keeps the one its holder remembers (this year the first time).

@@ -12,7 +12,7 @@
 
 #include "common/decimal.h"
 #include "common/json_value.h"
-#include "home/page/sale_repay/money_write_dialog.h"
+#include "pages/dialogs/money_write_dialog.h"
 #include "state/subscription_scope.h"
 #include "widgets/base_dialog.h"
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "data/buyer_item.h"
-#include "home/page/common/master_list_frame.h"
+#include "pages/frames/master_list_frame.h"
 #include "state/subscription_scope.h"
 
 class AzIndexListView;

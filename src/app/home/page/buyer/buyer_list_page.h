@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "data/buyer_item.h"
-#include "home/page/common/master_list_frame.h"
+#include "pages/frames/master_list_frame.h"
 #include "state/subscription_scope.h"
 #include "widgets/global_element_key.h"
 #include "widgets/overlay_host.h"

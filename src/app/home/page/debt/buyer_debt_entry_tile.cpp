@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "common/sale_role_labels.h"
-#include "home/page/debt/debt_adaptive_layout.h"
+#include "pages/metrics/debt_adaptive_layout.h"
 #include "util/mo_date_utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"

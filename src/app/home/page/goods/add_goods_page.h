@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "home/page/common/entity_form_page.h"
+#include "pages/frames/entity_form_page.h"
 
 class EntityPrimaryButton;
 class StyledButton;

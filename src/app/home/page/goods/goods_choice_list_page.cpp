@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "data/goods_provider.h"
-#include "home/page/common/master_list_rows.h"
-#include "home/page/common/master_list_search_panel.h"
+#include "pages/frames/master_list_rows.h"
+#include "pages/frames/master_list_search_panel.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
 #include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "data/goods_item.h"
-#include "home/page/common/master_list_frame.h"
+#include "pages/frames/master_list_frame.h"
 #include "state/subscription_scope.h"
 
 class AzIndexListView;

@@ -5,8 +5,8 @@
 
 #include "common/mo_storage.h"
 #include "data/goods_provider.h"
-#include "home/page/common/master_list_guides.h"
-#include "home/page/common/master_list_rows.h"
+#include "pages/frames/master_list_guides.h"
+#include "pages/frames/master_list_rows.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
 #include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/goods_item.h"
-#include "home/page/common/master_list_frame.h"
+#include "pages/frames/master_list_frame.h"
 #include "state/subscription_scope.h"
 #include "widgets/global_element_key.h"
 #include "widgets/overlay_host.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
-#include "home/page/common/entity_picker_frame.h"
+#include "pages/frames/entity_picker_frame.h"
 #include "widgets/line_icon.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_metrics.h"

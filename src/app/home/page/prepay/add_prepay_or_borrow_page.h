@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "common/json_value.h"
-#include "home/page/sale_repay/money_write_dialog.h"
+#include "pages/dialogs/money_write_dialog.h"
 #include "state/subscription_scope.h"
 
 class EntityPrimaryButton;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/page/borrow/borrow_prepay_list_page.h"
+#include "pages/frames/borrow_prepay_list_page.h"
 
 // The prepayments of a time range (this year unless the route names one), every buyer's or one
 // buyer's, used-up ones included.

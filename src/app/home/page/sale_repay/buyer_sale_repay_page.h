@@ -13,7 +13,7 @@
 #include "common/book_info.h"
 #include "common/decimal.h"
 #include "data/debt_buyer_info.h"
-#include "home/page/sale_repay/money_write_dialog.h"
+#include "pages/dialogs/money_write_dialog.h"
 #include "state/subscription_scope.h"
 #include "widgets/base_dialog.h"
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "data/debt_buyer_provider.h"
-#include "home/page/common/master_list_frame.h"
-#include "home/page/main/main_adaptive_layout.h"
-#include "home/page/prepay/prepay_adaptive_layout.h"
+#include "pages/frames/master_list_frame.h"
+#include "pages/metrics/main_adaptive_layout.h"
+#include "pages/metrics/prepay_adaptive_layout.h"
 #include "home/page/sale_repay/debt_buyer_card_list.h"
 #include "home/page/sale_repay/debt_buyer_list_states.h"
 #include "home/page/sale_repay/sale_repay_adaptive_body.h"
@@ -16,7 +16,7 @@
 #include "home/provider/home_provider.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/search_text_field.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "common/sale_role_labels.h"
-#include "home/page/common/entity_surface_card.h"
+#include "pages/parts/entity_surface_card.h"
 #include "util/string_extension.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"

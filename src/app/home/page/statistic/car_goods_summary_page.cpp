@@ -11,7 +11,7 @@
 
 #include "common/decimal.h"
 #include "home/page/statistic/car_goods_header_card.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"

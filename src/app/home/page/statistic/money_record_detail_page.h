@@ -12,7 +12,7 @@
 #include "common/json_value.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/report_detail_shell.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/reports/statistic_status_views.h"
 #include "provider/holder_source.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"

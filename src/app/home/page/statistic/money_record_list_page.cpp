@@ -9,9 +9,9 @@
 
 #include "common/sale_role_labels.h"
 #include "data/repay_info.h"
-#include "home/page/buyer/buyer_filter_field.h"
-#include "home/page/buyer/buyer_picker_sheet.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/pickers/buyer_filter_field.h"
+#include "pages/pickers/buyer_picker_sheet.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"

@@ -16,7 +16,7 @@
 #include "common/json_value.h"
 #include "common/time_filter_type.h"
 #include "home/page/statistic/money_report_parts.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/reports/statistic_status_views.h"
 #include "provider/holder_source.h"
 #include "provider/holder_time_filter.h"
 #include "state/state_container.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "data/sale_item.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
-#include "settings/settings_adaptive_layout.h"
+#include "pages/metrics/borrow_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"

@@ -9,10 +9,10 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "pages/metrics/borrow_adaptive_layout.h"
 #include "home/page/statistic/money_report_parts.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/reports/statistic_status_views.h"
 #include "state/state_container.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"

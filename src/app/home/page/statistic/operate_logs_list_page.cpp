@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "common/user_providers.h"
-#include "home/page/borrow/borrow_adaptive_layout.h"
+#include "pages/metrics/borrow_adaptive_layout.h"
 #include "home/page/statistic/money_report_parts.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/reports/statistic_status_views.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"

@@ -14,7 +14,7 @@
 #include "data/repay_detail_provider.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/repay_share_table_support.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "net/net_utils.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"

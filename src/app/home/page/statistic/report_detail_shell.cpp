@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "home/page/statistic/statistic_adaptive_layout.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/reports/statistic_status_views.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"

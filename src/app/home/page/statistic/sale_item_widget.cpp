@@ -11,7 +11,7 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/reports/statistic_status_views.h"
 #include "state/state_container.h"
 #include "util/string_extension.h"
 #include "widgets/app_list_view.h"

@@ -4,10 +4,10 @@
 
 #include "common/user_providers.h"
 #include "data/sale_provider.h"
-#include "home/page/buyer/buyer_filter_field.h"
+#include "pages/pickers/buyer_filter_field.h"
 #include "home/page/statistic/sale_records_content.h"
 #include "home/page/statistic/sale_report_frame.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/my_app_bar.h"

@@ -4,8 +4,8 @@
 
 #include "common/user_providers.h"
 #include "home/page/statistic/sale_item_widget.h"
-#include "home/page/statistic/statistic_sale_item_table_config.h"
-#include "home/page/statistic/statistic_status_views.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
+#include "pages/reports/statistic_status_views.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"

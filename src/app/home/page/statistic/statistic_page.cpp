@@ -8,7 +8,7 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "home/page/statistic/vip_report_page.h"
 #include "routers/route_navigator.h"
 #include "widgets/entity_palette.h"

@@ -8,7 +8,7 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/debt/debt_share_view.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "util/string_extension.h"

@@ -13,7 +13,7 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/vip_report_notifier.h"
-#include "home/page/statistic/statistic_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
 #include "home/page/statistic/vip_chart_geometry.h"
 #include "home/page/statistic/vip_month_calendar.h"
 #include "home/page/statistic/vip_report_charts.h"

@@ -1,8 +1,0 @@
-#include "home/page/borrow/borrow_adaptive_layout.h"
-
-#include "widgets/kit_metrics.h"
-#include "widgets/statistic_spreadsheet_list.h"
-
-bool BorrowAdaptiveLayout::useTabletListLayout(const QWidget *context, std::optional<double> width) {
-    return statisticUseTabletListLayout(KitMetrics::windowSize(context), width);
-}
