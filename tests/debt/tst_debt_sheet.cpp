@@ -12,6 +12,7 @@
 #include "home/page/debt/debt_share_view.h"
 #include "home/page/debt/modify_debt_log_page.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
+#include "pages/frames/share_preview.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(view->capture()->naturalWidth(), 992);
         QTRY_VERIFY(view->capture()->width() > 0);
         QVERIFY(view->capture()->width() <= view->scrollArea()->viewport()->width());
-        QCOMPARE(DebtShareCapture::tableWidth(DebtShareCapture::columnsFor("已收", "应收")), 964.0);
+        QCOMPARE(SharePreview::tableWidth(DebtShareCapture::columnsFor("已收", "应收")), 964.0);
         m_env.detail().selectDebt(0);
         m_env.detail().selectDebt(2);
         c = view->capture()->content();

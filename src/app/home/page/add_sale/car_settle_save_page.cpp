@@ -22,6 +22,7 @@
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/truck_load_fields.h"
 #include "provider/page_calls.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -122,12 +123,6 @@ CarSettleSavePage::Summary CarSettleSavePage::summarize(const QList<AddSaleItem>
         }
     }
     return s;
-}
-
-std::optional<QString> CarSettleSavePage::numberFieldMessage(const QString &label, const QString &text) {
-    if (UsNumberTextInputFormatter::isPlainDecimal(text.trimmed()))
-        return std::nullopt;
-    return label + QStringLiteral("只能填写数字，最多两位小数，不超过1000000");
 }
 
 // ---- page -----------------------------------------------------------------------------------
@@ -421,7 +416,7 @@ void CarSettleSavePage::_onSave() {
     }
     // The filters keep these plain decimals; this holds also for text that did not come typed.
     for (const auto &[label, text] : numbers) {
-        if (const auto message = numberFieldMessage(label, text)) {
+        if (const auto message = TruckLoadFields::numberFieldMessage(label, text)) {
             Toast::show(*message);
             return;
         }

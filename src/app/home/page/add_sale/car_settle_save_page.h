@@ -61,8 +61,6 @@ public:
     static Decimal itemShould(const AddSaleItem &line);
     // debt when it is not empty, else what is due minus what was paid.
     static Decimal itemDebt(const AddSaleItem &line);
-    // The message that keeps a number field's text from being sent, none when it may go.
-    static std::optional<QString> numberFieldMessage(const QString &label, const QString &text);
 
     explicit CarSettleSavePage(QWidget *parent = nullptr);
 

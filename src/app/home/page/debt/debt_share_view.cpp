@@ -5,14 +5,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <numeric>
-
 #include "common/book_providers.h"
 #include "common/clock.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/buyer_detail_provider.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
+#include "pages/frames/share_preview.h"
 #include "pages/reports/statistic_sale_item_table_config.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "state/state_container.h"
@@ -45,11 +44,6 @@ QList<StatisticTableColumn> DebtShareCapture::columnsFor(const QString &realTitl
             col(QStringLiteral("日期"), 132),         col(shouldTitle, 84, true),
             col(realTitle, 84, true),                 col(QStringLiteral("欠款"), 84, true),
             col(QStringLiteral("备注"), 100)};
-}
-
-double DebtShareCapture::tableWidth(const QList<StatisticTableColumn> &columns) {
-    return std::accumulate(columns.cbegin(), columns.cend(), 0.0,
-                           [](double sum, const StatisticTableColumn &c) { return sum + c.width; });
 }
 
 QList<StatisticTableCellData> DebtShareCapture::cellsFor(const SaleItem &sale, int index) {
@@ -107,7 +101,7 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
     m_buyerName = buyer ? buyer->name : QString();
     m_capture = new DebtShareCapture;
     // "分享预览" with the buyer's name as its small second line.
-    m_frame = buildPreview(this, m_buyerName, m_capture, m_appBar);
+    m_frame = SharePreview::build(this, m_buyerName, m_capture, m_appBar);
 
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); })
@@ -119,18 +113,6 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
 }
 
 DebtShareView::~DebtShareView() = default;
-
-ShareDocumentFrame *DebtShareView::buildPreview(QWidget *page, const QString &title, ShareDocument *document,
-                                               MyAppBar *&appBar) {
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    appBar = new MyAppBar(title, QStringLiteral("分享预览"), {}, std::nullopt, page);
-    col->addWidget(appBar);
-    auto *frame = new ShareDocumentFrame(document, page);
-    col->addWidget(frame, 1);
-    return frame;
-}
 
 QScrollArea *DebtShareView::scrollArea() const { return m_frame->scrollArea(); }
 

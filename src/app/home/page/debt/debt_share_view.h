@@ -37,7 +37,6 @@ public:
     void setContent(const DebtShareContent &content);
     const DebtShareContent &content() const { return m_content; }
     static QList<StatisticTableColumn> columnsFor(const QString &realTitle, const QString &shouldTitle);
-    static double tableWidth(const QList<StatisticTableColumn> &columns);
     // The nine cells of one row (the report row without its counterparty cell).
     static QList<StatisticTableCellData> cellsFor(const SaleItem &sale, int index);
 
@@ -55,10 +54,6 @@ public:
     QScrollArea *scrollArea() const;
     ShareDocumentFrame *frame() const { return m_frame; }
     static DebtShareContent contentNow(const QString &buyerName);
-
-    // A share preview's column on `page`: the app bar ("分享预览" under `title`) over the frame
-    // that holds `document` at the window's width, up to its own, centred at the top.
-    static ShareDocumentFrame *buildPreview(QWidget *page, const QString &title, ShareDocument *document, MyAppBar *&appBar);
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -18,7 +18,6 @@
 #include "common/user_providers.h"
 #include "data/car_goods_list_provider.h"
 #include "data/data_refresh_utils.h"
-#include "home/page/add_sale/car_settle_save_page.h"
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_primary_button.h"
 #include "home/page/statistic/car_goods_header_card.h"
@@ -27,6 +26,7 @@
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "pages/parts/settings_inline_field.h"
+#include "pages/parts/truck_load_fields.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -299,7 +299,7 @@ void CarGoodsModifyPage::_onSave() {
     }
     // The filters keep these plain decimals; this holds also for text that did not come typed.
     for (const auto &[label, text] : numbers) {
-        if (const auto message = CarSettleSavePage::numberFieldMessage(label, text)) {
+        if (const auto message = TruckLoadFields::numberFieldMessage(label, text)) {
             Toast::show(*message);
             return;
         }

@@ -7,7 +7,7 @@
 #include "common/clock.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "home/page/debt/debt_share_view.h"
+#include "pages/frames/share_preview.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
@@ -41,7 +41,7 @@ QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::option
             col(QStringLiteral("欠款"), 84, true)};
 }
 
-int TodayDebtShareDocument::tableWidth() { return int(DebtShareCapture::tableWidth(columnsFor(std::nullopt))); }
+int TodayDebtShareDocument::tableWidth() { return int(SharePreview::tableWidth(columnsFor(std::nullopt))); }
 
 QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &sale, int index) {
     const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
@@ -107,7 +107,7 @@ TodayDebtShareView::TodayDebtShareView(const QVariant &argument, QWidget *parent
     : QWidget(parent), m_args(argsOf(argument)) {
     setObjectName(QStringLiteral("TodayDebtShareView"));
     m_document = new TodayDebtShareDocument;
-    m_frame = DebtShareView::buildPreview(this, QString(), m_document, m_appBar);
+    m_frame = SharePreview::build(this, QString(), m_document, m_appBar);
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); })
                     << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
