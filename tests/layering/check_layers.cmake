@@ -1,9 +1,11 @@
 # Fails when an #include of src/ goes upward across the layers of the client:
 #   state (src/state, src/engine/api) -> core -> data -> services -> kit -> routers/provider
-#   -> feature pages -> app root.
+#   -> pages (src/app/pages) -> features -> shell -> app root.
 # A layer includes only its own layer and those below it. The UI kit is stricter still: it
-# includes only itself, src/state and a few plain helpers (KIT_HELPERS). Crossings that must
-# exist are listed in ALLOWED with their reason.
+# includes only itself, src/state and a few plain helpers (KIT_HELPERS). A feature folder
+# (home/page/<feature>/, settings/, login/, printer/, upgrade/) never includes a sibling feature:
+# what two features share lives in src/app/pages, and a page opens another by its route.
+# Crossings that must exist are listed in ALLOWED with their reason.
 #
 #   cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
 
@@ -12,13 +14,22 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layering: pass -DSOURCE_DIR=<repo>/src")
 endif()
+# A relative path is taken from the working folder; a folder that is not there reads nothing.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "layering: ${SOURCE_DIR} is no folder")
+endif()
 
-set(LAYER_NAMES state core data services kit routers pages root)
+set(LAYER_NAMES state core data services kit routers pages features shell root)
 
 # First match wins; paths are relative to src/. Every file of src/app needs a layer, so a new
 # folder is placed on purpose.
 set(LAYER_RULES
   "^app/(main\\.cpp|app_main\\.|mo_account_app\\.|first_screens\\.|routers/mo_routes\\.)@root"
+  # Route registration is the app root's: each area's router names the pages it builds.
+  "^app/(home/home_router|settings/setting_router|login/login_router|home/page/statistic/statistic_router)\\.@root"
+  # The window's own pages (home with its tabs, splash, loading, web view) may know features.
+  "^app/home/page/[a-z_]+\\.(h|cpp)$@shell"
   "^(state|engine/api)/@state"
   "^app/util/(mo_date_utils|money_text|string_extension|utils|device|version_utils|toast|other_utils)\\.@core"
   "^app/util/operation_log/operation_log(_codec|_service)?\\.@core"
@@ -27,7 +38,19 @@ set(LAYER_RULES
   "^app/util/@services"
   "^app/widgets/@kit"
   "^app/(routers|provider)/@routers"
-  "^app/(login|home|settings|printer|upgrade)/@pages")
+  "^app/pages/@pages"
+  "^app/(login|home|settings|printer|upgrade)/@features")
+
+# The feature a path of the features layer belongs to; empty for any other path.
+function(feature_of path out_var)
+  if(path MATCHES "^app/home/page/([a-z_]+)/")
+    set(${out_var} "home/page/${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(path MATCHES "^app/(login|settings|printer|upgrade)/")
+    set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out_var} "" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # What the kit may include besides itself and src/state: plain helpers with no app behind them.
 set(KIT_HELPERS
@@ -127,11 +150,22 @@ foreach(file IN LISTS FILES)
       message(NOTICE "layering: src/${file} includes \"${inc}\": ${from_name} may not include ${to_name} "
                          "(includes go down only: ${ORDER_TEXT})")
       math(EXPR failures "${failures} + 1")
+    elseif(from_name STREQUAL "features")
+      feature_of("${file}" from_feature)
+      feature_of("${target}" to_feature)
+      if(to_feature AND NOT to_feature STREQUAL from_feature)
+        message(NOTICE "layering: src/${file} includes \"${inc}\": the feature ${from_feature} may not include "
+                           "the sibling feature ${to_feature} (move the shared part to src/app/pages, open a page by its route)")
+        math(EXPR failures "${failures} + 1")
+      endif()
     endif()
   endforeach()
 endforeach()
 
 list(LENGTH FILES file_count)
+if(file_count EQUAL 0)
+  message(FATAL_ERROR "layering: read no file under ${SOURCE_DIR}/app, state or engine/api")
+endif()
 if(failures GREATER 0)
   message(FATAL_ERROR "layering: ${failures} include(s) against the layers")
 endif()
