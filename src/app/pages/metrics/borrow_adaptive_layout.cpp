@@ -1,8 +1,7 @@
 #include "pages/metrics/borrow_adaptive_layout.h"
 
-#include "widgets/kit_metrics.h"
-#include "widgets/statistic_spreadsheet_list.h"
+#include "pages/metrics/page_metrics.h"
 
 bool BorrowAdaptiveLayout::useTabletListLayout(const QWidget *context, std::optional<double> width) {
-    return statisticUseTabletListLayout(KitMetrics::windowSize(context), width);
+    return PageMetrics::useTabletListLayout(context, width);
 }

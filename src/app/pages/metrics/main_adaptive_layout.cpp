@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "pages/metrics/page_metrics.h"
 #include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -11,15 +12,7 @@
 #include "widgets/kit_text.h"
 
 double MainAdaptiveLayout::pageTextScale(int width, std::optional<double> fontOption) {
-    const double raw = width / 375.0;
-    double clamped;
-    if (KitMetrics::isExtraWide(width))
-        clamped = qBound(1.0, raw, 1.18);
-    else if (KitMetrics::isWide(width))
-        clamped = qBound(1.0, raw, 1.1);
-    else
-        clamped = qBound(0.96, raw, 1.0);
-    return FontScaleUtils::combine(clamped, fontOption);
+    return PageMetrics::textScale(PageFamily::home, width, fontOption);
 }
 
 std::optional<int> MainAdaptiveLayout::contentMaxWidth(int width) {
@@ -30,13 +23,7 @@ std::optional<int> MainAdaptiveLayout::contentMaxWidth(int width) {
     return std::nullopt;
 }
 
-QMargins MainAdaptiveLayout::pagePadding(int width) {
-    if (KitMetrics::isExtraWide(width))
-        return {28, 20, 28, 28};
-    if (KitMetrics::isWide(width))
-        return {22, 18, 22, 24};
-    return {12, 12, 12, 12};
-}
+QMargins MainAdaptiveLayout::pagePadding(int width) { return PageMetrics::padding(PageFamily::home, width); }
 
 int MainAdaptiveLayout::sectionGap(int width) {
     return KitMetrics::isWide(width) && !KitMetrics::isExtraWide(width) ? 14 : 16;

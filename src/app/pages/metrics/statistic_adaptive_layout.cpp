@@ -14,6 +14,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
+#include "pages/metrics/page_metrics.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "util/font_scale_utils.h"
 #include "widgets/capped_width_body.h"
@@ -57,9 +58,7 @@ bool StatisticAdaptiveLayout::isLandscapePhone(const QWidget *context) {
 QMargins StatisticAdaptiveLayout::pagePadding(double width, const QWidget *context) {
     const QSize window = context ? KitMetrics::windowSize(context) : firstWindowSize();
     if (!window.isEmpty() && isLandscapePhone(window)) return {6, 2, 6, 2};
-    if (width >= KitMetrics::kExtraWideWidth) return {20, 18, 20, 16};
-    if (width >= KitMetrics::kWideWidth) return {16, 14, 16, 12};
-    return {12, 12, 12, 12};
+    return PageMetrics::padding(PageFamily::settings, width);
 }
 
 double StatisticAdaptiveLayout::compactHeaderScale() { return FontScaleUtils::currentScale(); }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "pages/metrics/page_metrics.h"
 #include "util/font_scale_utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
@@ -15,24 +16,10 @@
 namespace AddSaleAdaptiveLayout {
 
 double pageTextScale(double w, std::optional<double> fontOption) {
-    const double r = w / 375.0;
-    double clamped;
-    if (w >= kDesktop)
-        clamped = std::clamp(r, 1.0, 1.18);
-    else if (w >= kWide)
-        clamped = std::clamp(r, 1.0, 1.1);
-    else
-        clamped = std::clamp(r, 1.05, 1.12);
-    return FontScaleUtils::combine(clamped, fontOption);
+    return PageMetrics::textScale(PageFamily::saleEntry, w, fontOption);
 }
 
-QMargins pagePadding(double w) {
-    if (w >= kDesktop)
-        return {24, 18, 24, 24};
-    if (w >= kWide)
-        return {18, 16, 18, 18};
-    return {6, 6, 6, 6};
-}
+QMargins pagePadding(double w) { return PageMetrics::padding(PageFamily::saleEntry, w); }
 
 bool tightenPhoneText(double w) { return w < kWide; }
 
