@@ -14,12 +14,13 @@
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "pages/pickers/goods_picker_sheet.h"
 #include "pickers/picker_fixture.h"
+#include "support/widget_helpers.h"
+#include "support/picker_helpers.h"
 
 using Col = BatchSheetCol;
 
 namespace {
 
-void settle(int ms = 40) { QTest::qWait(ms); }
 
 GoodsItem potato() {
     GoodsItem g;
@@ -167,11 +168,8 @@ private Q_SLOTS:
         m_sheet->focusCell(0, Col::price);
         key(Qt::Key_F2);
         QTRY_VERIFY(env.topLayer());
-        auto *picker = env.topLayer()->findChild<GoodsPickerSheet *>();
-        QVERIFY(picker);
-        QTRY_VERIFY(picker->searchEdit()->hasFocus());
-        QTest::keyClicks(picker->searchEdit(), "td");
-        QTest::keyClick(picker->searchEdit(), Qt::Key_Return);
+        QVERIFY(env.topLayer()->findChild<GoodsPickerSheet *>());
+        QVERIFY(typeIntoPickerAndPick(env.window.get(), QStringLiteral("td")));
         QTRY_VERIFY(!env.topLayer());
         QTRY_VERIFY(editor()->hasFocus());
         QCOMPARE(m_sheet->currentRow(), 0);
@@ -198,10 +196,8 @@ private Q_SLOTS:
         for (int row = 0; row < 2; ++row) {
             key(Qt::Key_F2);
             QTRY_VERIFY(env.topLayer());
-            auto *picker = env.topLayer()->findChild<GoodsPickerSheet *>();
-            QTRY_VERIFY(picker && picker->searchEdit()->hasFocus());
-            QTest::keyClicks(picker->searchEdit(), "td");
-            QTest::keyClick(picker->searchEdit(), Qt::Key_Return);
+            QVERIFY(env.topLayer()->findChild<GoodsPickerSheet *>());
+            QVERIFY(typeIntoPickerAndPick(env.window.get(), QStringLiteral("td")));
             QTRY_VERIFY(!env.topLayer());
             QTRY_VERIFY(editor()->hasFocus());
             QCOMPARE(m_sheet->currentColumn(), Col::count);

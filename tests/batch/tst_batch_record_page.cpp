@@ -26,6 +26,7 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/widget_helpers.h"
+#include "support/picker_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/entity_control_styles.h"
@@ -38,7 +39,6 @@ Q_DECLARE_METATYPE(AddSaleItem)
 
 namespace {
 
-void settle(int ms = 40) { QTest::qWait(ms); }
 
 BuyerItem wang() {
     BuyerItem b;
@@ -794,10 +794,7 @@ private Q_SLOTS:
         QTest::keyClick(focused(), Qt::Key_F2);
         QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
         QCOMPARE(form->engine()->focusIndex(), int(ControllerType::goodsName));
-        for (QChar ch : QStringLiteral("白菜"))
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        settle(400);
-        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(typeIntoPickerAndPick(m_window.get(), QStringLiteral("白菜")));
         QTRY_VERIFY(!host->topLayer());
         QTRY_COMPARE(focused()->accessibleName(), QStringLiteral("货品数量"));
         QTest::keyClicks(focused(), "2");
@@ -837,10 +834,7 @@ private Q_SLOTS:
         QTest::keyClick(focused(), Qt::Key_F2);
         OverlayHost *host = OverlayHost::of(m_window.get());
         QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
-        for (QChar ch : QStringLiteral("萝卜"))
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        settle(400);
-        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(typeIntoPickerAndPick(m_window.get(), QStringLiteral("萝卜")));
         QTRY_VERIFY(!host->topLayer());
         QCOMPARE(form->engine()->text(ControllerType::goodsName), QStringLiteral("萝卜"));
         QTRY_COMPARE(focused()->accessibleName(), QStringLiteral("货品数量"));

@@ -24,13 +24,12 @@
 #include "routers/navigator.h"
 #include "support/samples.h"
 #include "support/widget_helpers.h"
+#include "support/picker_helpers.h"
 
 using CT = ControllerType;
 
 namespace {
 
-// Only where nothing is to happen: every outcome is waited for by itself.
-void settle(int ms = 60) { QTest::qWait(ms); }
 
 GoodsItem cabbage() { return samples::goods(7, QStringLiteral("白菜"), QStringLiteral("件"), QStringLiteral("2.5")); }
 GoodsItem radish() { return samples::goods(9, QStringLiteral("萝卜"), QStringLiteral("箱"), QStringLiteral("9")); }
@@ -379,12 +378,7 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_F2);
         QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
                     !page->isAncestorOf(QApplication::focusWidget()));
-        for (QChar ch : QStringLiteral("白菜"))
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        auto *picker = m_window->findChild<EntityPickerFrame *>();
-        QVERIFY(picker);
-        QTRY_COMPARE(picker->grid()->chips().size(), 1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(typeIntoPickerAndPick(m_window.get(), QStringLiteral("白菜")));
         QTRY_COMPARE(QApplication::focusWidget(), input(page, CT::goodsCount));
         QCOMPARE(page->engine()->text(CT::goodsName), QStringLiteral("白菜"));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("2.5"));
@@ -470,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(page->engine()->text(CT::goodsWeight), QStringLiteral("32"));
         QCOMPARE(page->engine()->text(CT::goodsTotal), QStringLiteral("80"));
         QTest::mouseClick(m_nav->topPage(), Qt::LeftButton, {}, QPoint(5, 5));
-        settle();
+        settle(60);
         QCOMPARE(m_nav->depth(), 2);
         QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(m_nav->depth(), 1);

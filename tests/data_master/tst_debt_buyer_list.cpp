@@ -5,6 +5,7 @@
 #include "common/session_data_reset.h"
 #include "data/debt_buyer_provider.h"
 #include "master_test_env.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ DebtBuyerItem debtor(qint64 id, const QString &name, const QString &initials, co
     row.debt_amount = debt;
     row.is_today = today;
     return row;
-}
-
-QList<qint64> idsOf(const QList<DebtBuyerItem> &rows) {
-    QList<qint64> out;
-    for (const DebtBuyerItem &row : rows)
-        out << row.id;
-    return out;
 }
 
 JsonValue replyWith(std::initializer_list<DebtBuyerItem> rows, const QString &debtAmount = "0") {

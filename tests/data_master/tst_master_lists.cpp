@@ -14,6 +14,7 @@
 #include "net/error_handle.h"
 #include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ JsonValue goodsRow(qint64 id, const QString &name, const QString &initials, cons
 }
 
 JsonValue list(std::initializer_list<JsonValue> rows) { return JsonValue(JsonValue::Array(rows)); }
-
-template <class T>
-QList<qint64> idsOf(const QList<T> &rows) {
-    QList<qint64> out;
-    for (const T &row : rows)
-        out << row.id;
-    return out;
-}
 
 template <class T>
 QList<bool> sectionsOf(const QList<T> &rows) {

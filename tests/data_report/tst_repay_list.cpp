@@ -11,6 +11,7 @@
 #include "util/other_utils.h"
 
 #include "data_report/report_test_support.h"
+#include "support/rows.h"
 
 using report_test::parsed;
 
@@ -32,13 +33,6 @@ JsonValue repayPage(const QList<int> &ids, int curPage, int lastPage, const Json
     for (const auto &[key, value] : extra.toObject())
         page.insert(key, value);
     return page;
-}
-
-QList<qint64> idsOf(const RepayInfo &info) {
-    QList<qint64> ids;
-    for (const RepayItem &item : info.data)
-        ids << item.id;
-    return ids;
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(first.queryValue("count"), QStringLiteral("40"));
         QCOMPARE(first.queryValue("start_date"), QStringLiteral("1704038400"));
         QCOMPARE(first.queryValue("end_date"), QStringLiteral("1706716799"));
-        QCOMPARE(idsOf(state().info), (QList<qint64>{1, 2}));
+        QCOMPARE(idsOf(state().info.data), (QList<qint64>{1, 2}));
 
         n.reqMoreData(params);
         n.reqMoreData(params);  // the second finds the first one's load running
@@ -173,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(second.queryValue("buyer_id"), QStringLiteral("5"));
         QCOMPARE(second.queryValue("start_date"), QStringLiteral("1704038400"));
         const RepayInfo info = state().info;
-        QCOMPARE(idsOf(info), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(idsOf(info.data), (QList<qint64>{1, 2, 3}));
         QCOMPARE(info.cur_page, 2);   // reply's 0: one further
         QCOMPARE(info.last_page, 3);  // reply's 0: kept
         QCOMPARE(info.total_amount, QStringLiteral("99"));
@@ -212,7 +206,7 @@ private Q_SLOTS:
         n.fetchData(params);
         QTRY_VERIFY(state().isLoaded);
         QTest::qWait(300);
-        QCOMPARE(idsOf(state().info), QList<qint64>{22});
+        QCOMPARE(idsOf(state().info.data), QList<qint64>{22});
         QVERIFY(!state().isLoading);
         QVERIFY(m_toast.shown.isEmpty());  // the cancelled one says nothing
     }
@@ -234,11 +228,11 @@ private Q_SLOTS:
         m_api->on("repay_list", FakeApi::error(50001, message).withDelay(20));
         n.reqMoreData(params);
         QTRY_VERIFY(m_api->requestCount() == 2 && !state().isLoading);
-        QCOMPARE(idsOf(state().info), (QList<qint64>{1, 2}));
+        QCOMPARE(idsOf(state().info.data), (QList<qint64>{1, 2}));
         QCOMPARE(state().info.cur_page, 1);  // the same page is asked for next time
         n.fetchData(params);
         QTRY_VERIFY(m_api->requestCount() == 3 && !state().isLoading);
-        QCOMPARE(idsOf(state().info), (QList<qint64>{1, 2}));
+        QCOMPARE(idsOf(state().info.data), (QList<qint64>{1, 2}));
         QCOMPARE(m_toast.shown, toasts + toasts);
     }
 

@@ -13,6 +13,7 @@
 #include "common/json_value.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/widget_helpers.h"
 #include "util/other_utils.h"
 
 struct ListFixture : TestEnv {};
@@ -46,6 +47,3 @@ inline JsonValue paramsOf(std::initializer_list<std::pair<const char *, JsonValu
         params.insert(QString::fromLatin1(key), value);
     return params;
 }
-
-// Lets queued replies and zero-delay tasks run.
-inline void settle(int ms = 150) { QTest::qWait(ms); }

@@ -6,6 +6,7 @@
 #include "home/provider/home_provider.h"
 #include "list_fixture.h"
 #include "support/test_env.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ Started start(QCoro::Task<bool> task) {
         *out = co_await std::move(t);
     }(std::move(task), started.value);
     return started;
-}
-
-QList<qint64> idsOf(const QList<SaleItem> &rows) {
-    QList<qint64> ids;
-    for (const SaleItem &row : rows)
-        ids << row.id;
-    return ids;
 }
 
 }  // namespace

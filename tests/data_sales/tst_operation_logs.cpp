@@ -4,6 +4,7 @@
 #include "data/operation_logs_detail_provider.h"
 #include "data/operation_logs_provider.h"
 #include "list_fixture.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ JsonValue historyPage(int cur, int last, const QList<int> &ids) {
     if (last >= 0)
         page.insert("last_page", last);
     return page;
-}
-
-QList<qint64> idsOf(const QList<OperationLogsItem> &rows) {
-    QList<qint64> ids;
-    for (const OperationLogsItem &row : rows)
-        ids << row.id;
-    return ids;
 }
 
 // A sale change log whose current goods name is `name`.
@@ -87,7 +81,7 @@ private Q_SLOTS:
         history().fetchMoreData(params);
         history().fetchMoreData(params);
         QTRY_COMPARE(history().state().info.data.size(), 2);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(f->api->lastRequest().queryValue("type"), QStringLiteral("1"));
         QCOMPARE(f->api->lastRequest().queryValue("page"), QStringLiteral("2"));
@@ -102,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(info.data[0].target_id, qint64(700));
         QCOMPARE(info.last_page, qint64(0));
         history().fetchMoreData(loans);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 3);
     }
 

@@ -18,6 +18,7 @@
 #include "data/sale_provider.h"
 #include "home/provider/home_provider.h"
 #include "list_fixture.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ struct HolderCase {
     std::function<QCoro::Task<bool>(JsonValue &, bool)> firstWithRange;
     std::function<void(TimeFilterType, qint64, qint64)> changeTime;
 };
-
-template <class Rows>
-QList<qint64> idsOf(const Rows &rows) {
-    QList<qint64> ids;
-    for (const auto &row : rows)
-        ids << row.id;
-    return ids;
-}
 
 template <class D, class RowsOf>
 void bindCommon(HolderCase &c, StateContainer &s, const D &decl, RowsOf rowsOf) {

@@ -7,6 +7,7 @@
 #include "common/session_data_reset.h"
 #include "data/sale_goods_provider.h"
 #include "list_fixture.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ QStringList namesOf(const QList<SaleGoodsInfo> &rows) {
     for (const SaleGoodsInfo &row : rows)
         names << row.goods_name;
     return names;
-}
-
-QList<qint64> idsOf(const QList<SaleItem> &rows) {
-    QList<qint64> ids;
-    for (const SaleItem &row : rows)
-        ids << row.id;
-    return ids;
 }
 
 SaleGoodsInfo row(const QString &count, const QString &weight, const QString &debt, const QString &should,
@@ -124,7 +118,7 @@ private Q_SLOTS:
         goods().fetchData(params);  // a third ask while waiting is the same newest query
         QTRY_COMPARE(f->api->requestCount(), 2);
         QTRY_VERIFY(!f->container->read(SaleGoodsProvider::saleGoodsState).isLoading);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(maxInFlight.load(), 1);
         QCOMPARE(f->api->lastRequest().queryValue("start_date"), QStringLiteral("30"));
@@ -158,7 +152,7 @@ private Q_SLOTS:
         detail().fetchData(params);
         detail().fetchMoreData(params);
         QTRY_VERIFY(detail().state().isLoaded);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 1);
         QCOMPARE(f->api->lastRequest().queryValue("goods_name"), QStringLiteral("苹果"));
         QCOMPARE(f->api->lastRequest().queryValue("count"), QStringLiteral("40"));
@@ -167,7 +161,7 @@ private Q_SLOTS:
         detail().fetchMoreData(params);
         QTRY_VERIFY(detail().state().isLoading);
         QTRY_VERIFY(!detail().state().isLoading);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(f->api->lastRequest().queryValue("page"), QStringLiteral("2"));
         const SaleInfo info = f->container->read(SaleGoodsDetailProvider::saleGoodsDetailInfo);

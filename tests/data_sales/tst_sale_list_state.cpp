@@ -5,15 +5,9 @@
 #include "common/session_data_reset.h"
 #include "data/sale_provider.h"
 #include "list_fixture.h"
+#include "support/rows.h"
 
 namespace {
-
-QList<qint64> idsOf(const QList<SaleItem> &rows) {
-    QList<qint64> ids;
-    for (const SaleItem &row : rows)
-        ids << row.id;
-    return ids;
-}
 
 // sale_list answering page N with ids N*10+1, N*10+2 after `delayMs`.
 void servePages(FakeApi &api, int lastPage, int delayMs = 30) {
@@ -127,7 +121,7 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(state().saleInfo.last_page, qint64(0));
         notifier().reqMoreData(params);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 1);
     }
 
@@ -139,7 +133,7 @@ private Q_SLOTS:
         notifier().fetchData(params);
         notifier().reqMoreData(params);  // first page in flight: nothing
         waitIdle();
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 1);
 
         notifier().reqMoreData(params);
@@ -147,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(!state().isLoading);  // deferred, not started within the call
         // The deferred request has not started yet, so waiting for "not loading" proves nothing.
         QTRY_COMPARE(state().saleInfo.data.size(), 4);
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(idsOf(state().saleInfo.data), (QList<qint64>{11, 12, 21, 22}));
         QCOMPARE(state().saleInfo.cur_page, qint64(2));
@@ -259,7 +253,7 @@ private Q_SLOTS:
         waitIdle();
         notifier().reqMoreData(params);
         SessionDataReset::clear(*f->container);  // before the deferred next page runs
-        settle();
+        settle(150);
         QCOMPARE(f->api->requestCount(), 2);
         QCOMPARE(state(), SaleListState::defaultInfo());
     }

@@ -16,6 +16,7 @@
 #include "util/operation_log/operation_log_service.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ JsonValue page(qint64 cur, qint64 last, QList<qint64> ids) {
     for (qint64 id : ids)
         data.append(record(id));
     return JsonValue{{"cur_page", cur}, {"last_page", last}, {"data", data}};
-}
-
-QList<qint64> idsOf(const QList<CarGoodsItem> &items) {
-    QList<qint64> out;
-    for (const CarGoodsItem &c : items)
-        out << c.id;
-    return out;
 }
 
 // Keeps the event loop running until `done` holds or the time is up.

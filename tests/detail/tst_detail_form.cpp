@@ -32,8 +32,6 @@
 using CT = ControllerType;
 
 namespace {
-void settle(int ms = 60) { QTest::qWait(ms); }
-
 GoodsItem cabbage() { return samples::goods(); }
 BuyerItem zhang() { return samples::buyer(); }
 QString withoutDate(QString content) {
@@ -67,7 +65,7 @@ class TestDetailForm : public QObject {
     template <class P> P *open(P *page, QSize size = QSize(1280, 720), bool overlay = false) {
         if (!showOnNavigator(m_window, m_nav, size, page, QStringLiteral("/page"), !overlay))
             return nullptr;
-        settle();
+        settle(60);
         return page;
     }
     // The inline form with goods, buyer, 3 pieces at 2.
@@ -391,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(pill->label(), QStringLiteral("按件计价"));
         QTest::keyClick(pill, Qt::Key_Space);
         QVERIFY(f.container->read(AddSaleProvider::isPriceByCount));
-        settle();
+        settle(60);
         // The form is built again for the count pricing; the switch keeps the keyboard.
         pill = qobject_cast<AddSaleInlineOption *>(QApplication::focusWidget());
         QVERIFY(pill);
@@ -451,7 +449,7 @@ private Q_SLOTS:
         }
         QVERIFY(f.api->waitForRequests(1));
         QTRY_VERIFY(save->isEnabled());
-        settle();
+        settle(60);
         QCOMPARE(f.toast.shown.contains(QStringLiteral("请求已取消")), toasted);
     }
 
@@ -609,7 +607,7 @@ private Q_SLOTS:
         // To the other side of 560 and back: the rows follow both ways.
         for (int w : {width, width == 560 ? 559 : 560, width}) {
             page->form()->resize(w, 600);
-            settle();
+            settle(60);
             QCOMPARE(page->form()->twoColumns(), w == width ? two : !two);
         }
         QCOMPARE(page->form()->columnWidth(), column);
@@ -697,7 +695,7 @@ private Q_SLOTS:
         s.sale_date = 1700000000;
         QVERIFY(open(new ModifyDetailRecordPage(s)));
         SessionDataReset::clear(*f.container);
-        settle();
+        settle(60);
         m_window.reset();
         m_nav = nullptr;
         const AddSaleState now = draft().state();
@@ -749,7 +747,7 @@ private Q_SLOTS:
         }
         auto *page = new ModifyDetailRecordPage(s);
         m_nav->push(page, {"/modify_detail_record_page", {}, RouteTransition::None});
-        settle();
+        settle(60);
         QVERIFY(f.container->read(AddSaleProvider::isCalcPriceConverse));
         QCOMPARE(page->engine()->text(CT::goodsPrice), QStringLiteral("30"));
         QCOMPARE(page->engine()->text(CT::addAmount1), QStringLiteral("10.5"));

@@ -25,6 +25,7 @@
 #include "support/net_fixture.h"
 #include "support/samples.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/toast.h"
 
 using CT = ControllerType;
@@ -60,38 +61,27 @@ private Q_SLOTS:
     }
 
     void init() {
-        MoStorage::closeForTesting();
-        m_store.emplace();
-        MoStorage::init();
-        m_api = std::make_unique<FakeApi>();
-        m_api->setSignatureCheck(false);
-        configureNetFor(*m_api);
+        m_env.setUp();
+        m_env.api->setSignatureCheck(false);
         SessionManager::install();
-        m_container = std::make_unique<StateContainer>();
-        m_container->installAsInstance();
         MoStorage::setHasShowGuide();
         MoStorage::setHasShownSellerAddSaleGuide();
         MoStorage::setUserinfo(samples::user());
         MoStorage::setBookInfo(samples::book());
-        m_api->on(QStringLiteral("user_info"), FakeApi::ok(samples::user().toJson()));
-        m_api->on(QStringLiteral("book_info"), FakeApi::ok(samples::book().toJson()));
-        m_api->on(QStringLiteral("total_statistics"), FakeApi::ok(JsonValue::makeObject()));
-        answerListsEmpty(*m_api);
-        m_api->on(QStringLiteral("add_sale"), FakeApi::error(100097, QStringLiteral("登录已过期，请重新登录")));
-        Toast::setPresenter(&m_toast);
+        m_env.api->on(QStringLiteral("user_info"), FakeApi::ok(samples::user().toJson()));
+        m_env.api->on(QStringLiteral("book_info"), FakeApi::ok(samples::book().toJson()));
+        m_env.api->on(QStringLiteral("total_statistics"), FakeApi::ok(JsonValue::makeObject()));
+        answerListsEmpty(*m_env.api);
+        m_env.api->on(QStringLiteral("add_sale"), FakeApi::error(100097, QStringLiteral("登录已过期，请重新登录")));
         m_root = std::make_unique<MoAccountApp>();
         m_root->resize(1280, 800);
-        m_root->start(*m_container);
+        m_root->start(*m_env.container);
         m_root->show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), 10000);
+        QTRY_COMPARE(m_root->firstScreenName(), QStringLiteral("HomePage"));
     }
     void cleanup() {
         m_root.reset();
-        Toast::setPresenter(nullptr);
-        m_container.reset();
-        m_api.reset();
-        MoStorage::closeForTesting();
-        m_store.reset();
+        m_env.tearDown();
     }
 
     void saveAnsweredByExpiry_data() {
@@ -102,7 +92,7 @@ private Q_SLOTS:
     }
     void saveAnsweredByExpiry() {
         QFETCH(int, mode);
-        AddSaleNotifier &draft = m_container->notifier(AddSaleProvider::addSaleState);
+        AddSaleNotifier &draft = m_env.container->notifier(AddSaleProvider::addSaleState);
         draft.setPriceByCount(true);
         draft.setGoodsItem(samples::goods());
         draft.setBuyerItem(samples::buyer());
@@ -134,17 +124,17 @@ private Q_SLOTS:
             QVERIFY(form);
             form->_onSave();
         }
-        QTRY_COMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), 1);
+        QTRY_COMPARE(m_env.api->requestsTo(QStringLiteral("add_sale")).size(), 1);
         QTRY_COMPARE(m_root->firstScreenName(), QStringLiteral("LoginPage"));
         // The event loop run dry: queued calls, timers of the forms and deferred deletes.
         for (int i = 0; i < 10; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QTest::qWait(40);
         }
-        QVERIFY(!m_container->read(UserProviders::isLogin));
+        QVERIFY(!m_env.container->read(UserProviders::isLogin));
         LoginPage *login = m_root->findChild<LoginPage *>();
         QVERIFY(login && login->isVisible());
-        QCOMPARE(m_api->requestsTo(QStringLiteral("add_sale")).size(), 1);
+        QCOMPARE(m_env.api->requestsTo(QStringLiteral("add_sale")).size(), 1);
     }
 
 private:
@@ -155,11 +145,8 @@ private:
         return nullptr;
     }
 
-    std::optional<TestStore> m_store;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
+    TestEnv m_env{{.store = true}, TestEnv::Deferred{}};
     std::unique_ptr<MoAccountApp> m_root;
-    RecordingToast m_toast;
 };
 
 QTEST_MAIN(TestExpiryDuringSave)

@@ -31,6 +31,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_theme.h"
 #include "widgets/search_text_field.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ JsonValue listOf(const QList<JsonValue> &rows) {
         data.append(r);
     return JsonValue{{"debt_count", "9"},  {"debt_amount", "1500.5"}, {"prepay_count", "3"}, {"prepay_amount", "300"},
                      {"borrow_count", "1"}, {"borrow_amount", "80"},   {"data", data}};
-}
-
-QList<qint64> idsOf(const QList<DebtBuyerItem> &rows) {
-    QList<qint64> ids;
-    for (const DebtBuyerItem &r : rows)
-        ids << r.id;
-    return ids;
 }
 
 }  // namespace

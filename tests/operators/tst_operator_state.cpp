@@ -6,6 +6,7 @@
 #include "settings/operator_provider.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ JsonValue opRow(qint64 id, const QString &name, const JsonValue &sale = 1, const
 }
 
 JsonValue rows(std::initializer_list<JsonValue> items) { return JsonValue(JsonValue::Array(items)); }
-
-QList<qint64> idsOf(const QList<OperatorInfo> &list) {
-    QList<qint64> out;
-    for (const OperatorInfo &o : list)
-        out << o.id;
-    return out;
-}
 
 }  // namespace
 

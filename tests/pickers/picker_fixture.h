@@ -18,6 +18,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/toast.h"
 #include "widgets/overlay_host.h"
 
@@ -33,25 +34,17 @@ inline JsonValue goodsJson(qint64 id, const QString &name, const QString &initia
                      {"unit_price", price}, {"is_often", often}, {"initials", initials}};
 }
 
-// A window with a navigator attached as the app's, a FakeApi behind the request layer, a fresh
-// state container, an open store and recorded toasts.
-struct PickerEnv {
-    std::unique_ptr<TestStore> store;
-    std::unique_ptr<FakeApi> api;
-    std::unique_ptr<StateContainer> container;
+// A window with a navigator attached as the app's, on the test environment with an open store.
+struct PickerEnv : TestEnv {
+    PickerEnv() : TestEnv({.store = true}, Deferred{}) {}
+    ~PickerEnv() { tearDown(); }
+
     std::unique_ptr<QWidget> window;
     Navigator *nav = nullptr;
-    RecordingToast toast;
 
-    void setUp(QSize size = QSize(1280, 720), bool openStore = true) {
-        toast.shown.clear();
-        store = std::make_unique<TestStore>();
-        if (openStore) MoStorage::init();
-        api = std::make_unique<FakeApi>();
-        configureNetFor(*api);
-        container = std::make_unique<StateContainer>();
-        container->installAsInstance();
-        Toast::setPresenter(&toast);
+    void setUp(QSize size = QSize(1280, 720)) {
+        window.reset();
+        TestEnv::setUp();
         MoRoutes::initRoutes();
         window = std::make_unique<QWidget>();
         auto *lay = new QVBoxLayout(window.get());
@@ -69,13 +62,10 @@ struct PickerEnv {
         QApplication::setActiveWindow(window.get());
         home->setFocus();
     }
+    // The window goes first: its pages still read the container and the store as they close.
     void tearDown() {
         window.reset();
-        Toast::setPresenter(nullptr);
-        container.reset();
-        api.reset();
-        MoStorage::closeForTesting();
-        store.reset();
+        TestEnv::tearDown();
     }
 
     BuyerStateNotifier &buyers() { return container->notifier(BuyerProvider::buyerState); }

@@ -11,6 +11,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_field_item.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ GoodsItem goodsItem(qint64 id, const QString &name, const QString &initials, con
                     bool favourite = false) {
     return GoodsItem{.id = id, .name = name, .unit = unit, .unit_price = "0", .is_often = favourite ? "1" : "0",
                      .initials = initials};
-}
-
-template <class T>
-QList<qint64> idsOf(const QList<T> &rows) {
-    QList<qint64> out;
-    for (const T &r : rows) out << r.id;
-    return out;
 }
 
 // The outcome of one opening of a picker.

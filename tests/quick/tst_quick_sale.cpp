@@ -26,6 +26,7 @@
 #include "home/provider/home_provider.h"
 #include "pickers/picker_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/picker_helpers.h"
 #include "util/ali_oss.h"
 #include "util/mo_date_utils.h"
 #include "util/operation_log/operation_log_service.h"
@@ -40,7 +41,6 @@ namespace {
 
 const QString kBucket = QStringLiteral("voucher-bucket");
 
-void settle(int ms = 40) { QTest::qWait(ms); }
 
 
 GoodsItem cabbage() {
@@ -494,11 +494,8 @@ private Q_SLOTS:
         QWidget *w = env.window.get();
         QTest::keyClick(w, Qt::Key_F2);
         QTRY_VERIFY(env.topLayer());
-        auto *goodsPicker = env.topLayer()->findChild<GoodsPickerSheet *>();
-        QVERIFY(goodsPicker);
-        QTRY_VERIFY(goodsPicker->searchEdit()->hasFocus());
-        QTest::keyClicks(goodsPicker->searchEdit(), "bc");
-        QTest::keyClick(goodsPicker->searchEdit(), Qt::Key_Return);
+        QVERIFY(env.topLayer()->findChild<GoodsPickerSheet *>());
+        QVERIFY(typeIntoPickerAndPick(w, QStringLiteral("bc")));
         QTRY_COMPARE(page->field(0)->lineEdit()->text(), QStringLiteral("白菜"));
         QTRY_VERIFY(page->field(2)->lineEdit()->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);

@@ -28,7 +28,6 @@ namespace {
 
 namespace Line = BuyerRecordLine;
 
-void settle(int ms = 40) { QTest::qWait(ms); }
 
 // A complete line bought by weight from seller 7: 应付 100, nothing paid, no stored debt.
 AddSaleItem line(const QString &name = QStringLiteral("白菜")) {

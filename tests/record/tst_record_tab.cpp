@@ -31,7 +31,6 @@
 #include "widgets/overlay_host.h"
 
 namespace {
-void settle(int ms = 40) { QTest::qWait(ms); }
 
 GoodsItem goods(qint64 id, const QString &name) {
     GoodsItem g;

@@ -29,8 +29,6 @@
 #include "widgets/entity_control_styles.h"
 
 namespace {
-// Lets pending paints and the callbacks queued after them run.
-void settle(int ms = 40) { QTest::qWait(ms); }
 }  // namespace
 
 // Keyboard and pointer behaviour of the form row, the draft cards, the calculator and the

@@ -18,6 +18,7 @@
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
@@ -48,40 +49,31 @@ class TestRootKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        MoStorage::closeForTesting();
-        m_store.emplace();
-        MoStorage::init();
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
+        m_env.setUp();
         SessionManager::install();
-        m_container = std::make_unique<StateContainer>();
-        m_container->installAsInstance();
         MoStorage::setHasShowGuide();
         MoStorage::setUserinfo(signedInUser());
         BookInfo book;
         book.id = 34;
         MoStorage::setBookInfo(book);
-        m_api->on(QStringLiteral("user_info"), FakeApi::ok(signedInUser().toJson()));
-        m_api->on(QStringLiteral("book_info"), FakeApi::ok(book.toJson()));
-        m_api->on(QStringLiteral("total_statistics"), FakeApi::ok(JsonValue::makeObject()));
+        m_env.api->on(QStringLiteral("user_info"), FakeApi::ok(signedInUser().toJson()));
+        m_env.api->on(QStringLiteral("book_info"), FakeApi::ok(book.toJson()));
+        m_env.api->on(QStringLiteral("total_statistics"), FakeApi::ok(JsonValue::makeObject()));
         m_root = std::make_unique<MoAccountApp>();
         m_root->resize(1000, 700);
         m_closed = 0;
         m_root->setCloseWindow([this] { ++m_closed; });
-        Toast::setPresenter(&m_toast);
-        m_root->start(*m_container);
+        // The window shows its own toasts; the test reads them instead.
+        Toast::setPresenter(&m_env.toast);
+        m_root->start(*m_env.container);
         m_root->show();
         m_root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), 10000);
+        QTRY_COMPARE(m_root->firstScreenName(), QStringLiteral("HomePage"));
     }
     void cleanup() {
         m_root.reset();
-        Toast::setPresenter(nullptr);
-        m_container.reset();
-        m_api.reset();
-        MoStorage::closeForTesting();
-        m_store.reset();
+        m_env.tearDown();
     }
 
     // A second back on the home page asks as the close button does; only "退出" closes.
@@ -89,7 +81,7 @@ private Q_SLOTS:
         FixedClock clock(QDateTime::currentDateTime());
         unfocus();
         pressEscape();
-        QVERIFY(m_toast.shown.contains(QStringLiteral("再次点击退出应用")));
+        QVERIFY(m_env.toast.shown.contains(QStringLiteral("再次点击退出应用")));
         QVERIFY(!m_root->closeConfirm()->isShowing());
         pressEscape();
         QVERIFY(m_root->closeConfirm()->isShowing());
@@ -168,11 +160,8 @@ private:
         QTest::keyClick(f ? f : m_root.get(), Qt::Key_Escape);
     }
 
-    std::optional<TestStore> m_store;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
+    TestEnv m_env{{.store = true}, TestEnv::Deferred{}};
     std::unique_ptr<MoAccountApp> m_root;
-    RecordingToast m_toast;
     int m_closed = 0;
 };
 

@@ -56,6 +56,8 @@ void pumpEvents(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+void settle(int ms) { QTest::qWait(ms); }
+
 Navigator *navigatorIn(QWidget *window, const QSize &size, QWidget *home, const QString &homeRoute) {
     window->resize(size);
     auto *lay = new QVBoxLayout(window);

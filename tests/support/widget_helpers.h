@@ -31,6 +31,10 @@ void typeText(QWidget *w, const QString &text);
 // Runs the event loop for `ms` milliseconds (animations, queued layouts, post-paint steps).
 void pumpEvents(int ms);
 
+// Lets queued replies, zero-delay tasks and short animations run (QTest::qWait, which also
+// deletes deferred objects).
+void settle(int ms = 40);
+
 // Processes events until `done` holds (false after `timeoutMs`). Unlike QTest's waits it never
 // deletes deferred objects ahead of the queued calls posted before them, so a coroutine that
 // waits on a closing layer or route resumes before the object goes.
