@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(layer);
         QVERIFY(!layer->isBarrierDismissible());
         auto *dialog = layer->findChild<BaseDialog *>();
-        QCOMPARE(dialog->findChild<KitText *>("deleteMessage")->text(), question);
+        QCOMPARE(dialog->findChild<KitText *>("confirmMessage")->text(), question);
         // "取消": nothing sent.
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->deleteDialog());
@@ -516,7 +516,7 @@ private Q_SLOTS:
         page->list()->openSwipe(0, false);
         clickSwipeAction(page->list(), 0, 1);
         auto *dialog = page->deleteDialog()->findChild<BaseDialog *>();
-        QCOMPARE(dialog->findChild<KitText *>("deleteMessage")->text(), QStringLiteral("确定删除货品“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”吗？"));
+        QCOMPARE(dialog->findChild<KitText *>("confirmMessage")->text(), QStringLiteral("确定删除货品“") + StringExtension::isolated(QStringLiteral("白菜")) + QStringLiteral("”吗？"));
         m_env.api->on("modify_goods", FakeApi::ok().withDelay(20));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->deleteDialog());

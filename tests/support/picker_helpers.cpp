@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QtTest/QTest>
 
-#include "home/page/common/entity_picker_frame.h"
+#include "pages/frames/entity_picker_frame.h"
 #include "support/widget_helpers.h"
 
 bool typeIntoPickerAndPick(QWidget *window, const QString &text) {

@@ -6,6 +6,7 @@
 
 #include "support/test_env.h"
 #include "widgets/base_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "util/toast.h"
 #include "widgets/kit_hooks.h"
@@ -120,6 +121,48 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!result.isValid());  // cancel closes without a result
         QTRY_VERIFY(layer.isNull());
+    }
+
+    void confirmStaysUpUntilTheWriteEnds_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("confirmLabel");
+        QTest::newRow("question") << QString() << QStringLiteral("确定");
+        QTest::newRow("titled alert") << QStringLiteral("注销账号") << QStringLiteral("注销");
+    }
+    // "确定" starts the write and leaves the dialog up; a failed write leaves it to be tried
+    // again, the write that succeeds closes it with its result.
+    void confirmStaysUpUntilTheWriteEnds() {
+        QFETCH(QString, title);
+        QFETCH(QString, confirmLabel);
+        Window w(QSize(800, 600));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        int writes = 0;
+        QCoro::Task<QVariant> closed;
+        QPointer<BaseDialog> dialog = KitDialogs::showConfirmUntilWritten(
+            w.below, {.message = QStringLiteral("确定删除这条记录吗？"), .title = title, .confirmLabel = confirmLabel},
+            [&](BaseDialog *shown) {
+                if (++writes == 2)
+                    shown->close(QStringLiteral("written"));
+            },
+            &closed);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->confirmButton()->text(), confirmLabel);
+        QCOMPARE(dialog->titleText() != nullptr, !title.isEmpty());
+        QCOMPARE(dialog->findChild<KitText *>(QStringLiteral("confirmMessage"))->text(), QStringLiteral("确定删除这条记录吗？"));
+        QVariant result;
+        bool done = false;
+        closed.then([&](const QVariant &r) {
+            result = r;
+            done = true;
+        });
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(writes, 1);
+        QVERIFY(dialog && !OverlayLayer::containing(dialog)->isClosing());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(writes, 2);
+        QTRY_VERIFY(done);
+        QCOMPARE(result, QVariant(QStringLiteral("written")));
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void layerSwallowsInputBelowAndKeepsFocus() {

@@ -1,44 +1,23 @@
 #include "settings/settings_dialogs.h"
 
-#include <QPointer>
-#include <QVBoxLayout>
-
-#include <memory>
-
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
-#include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
-#include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
 
 namespace SettingsDialogs {
 
 QCoro::Task<> alert(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel,
                     std::function<void(BaseDialog *)> onConfirm) {
-    const int windowWidth = KitMetrics::windowSize(context).width();
-    auto showing = KitDialogs::showElasticDialog(context, [=]() -> QWidget * {
-        auto *box = new QWidget;
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(20, 4, 20, 18);
-        auto *text = new KitText(message, 14, 400, [](const QWidget *w) { return entityPalette(w).bodyText; });
-        text->setObjectName(QStringLiteral("alertMessage"));
-        text->setMaxLines(6);
-        text->setLineHeight(1.4);
-        TextScaleScope::setBasePixelSize(text, 14);
-        col->addWidget(text);
-        auto slot = std::make_shared<QPointer<BaseDialog>>();
-        auto *dialog = new BaseDialog(box, title, confirmLabel, [slot, onConfirm] {
-            if (*slot && onConfirm)
-                onConfirm(*slot);
-        });
-        *slot = dialog;
+    QCoro::Task<QVariant> closed;
+    BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
+        context, {.message = message, .title = title, .confirmLabel = confirmLabel}, std::move(onConfirm), &closed);
+    if (dialog) {
         dialog->setObjectName(QStringLiteral("settingsAlert"));
-        TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(windowWidth));
-        return dialog;
-    });
-    co_await std::move(showing);
+        TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(KitMetrics::windowSize(context).width()));
+    }
+    co_await std::move(closed);
 }
 
 QCoro::Task<bool> ask(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel) {

@@ -16,6 +16,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
+#include "widgets/text_scale_scope.h"
 
 namespace {
 
@@ -135,6 +136,45 @@ QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message
     });
     const QVariant result = co_await std::move(showing);
     co_return result;
+}
+
+BaseDialog *showConfirmUntilWritten(QWidget *context, const ConfirmUntilWritten &what,
+                                    std::function<void(BaseDialog *)> onConfirm, QCoro::Task<QVariant> *closed) {
+    QPointer<BaseDialog> built;
+    auto shown = showElasticDialog(context, [&built, what, onConfirm]() -> QWidget * {
+        const bool titled = !what.title.isEmpty();
+        auto *box = new QWidget;
+        auto *col = new QVBoxLayout(box);
+        auto *text = titled ? new KitText(what.message, 14, 400, [](const QWidget *w) { return entityPalette(w).bodyText; }, box)
+                            : new KitText(what.message, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
+        text->setObjectName(QStringLiteral("confirmMessage"));
+        text->setMaxLines(6);
+        if (titled) {
+            col->setContentsMargins(20, 4, 20, 18);
+            text->setLineHeight(1.4);
+            TextScaleScope::setBasePixelSize(text, 14);
+        } else {
+            col->setContentsMargins(20, 24, 20, 20);
+            text->setAlignment(Qt::AlignCenter);
+        }
+        col->addWidget(text);
+        // The dialog exists only after construction, so "确定" reaches it through this slot.
+        auto slot = std::make_shared<QPointer<BaseDialog>>();
+        auto *dialog = new BaseDialog(box, what.title, what.confirmLabel, [slot, onConfirm] {
+            if (*slot && onConfirm)
+                onConfirm(*slot);
+        }, !titled, false);
+        if (!titled) {
+            // The layer focuses the dialog itself (not "取消"), so Enter answers "确定".
+            dialog->setFocusPolicy(Qt::StrongFocus);
+        }
+        *slot = dialog;
+        built = dialog;
+        return dialog;
+    });
+    if (closed)
+        *closed = std::move(shown);
+    return built;
 }
 
 QCoro::Task<void> showNotice(QWidget *context, const QString &title, const QString &message, const QString &button) {

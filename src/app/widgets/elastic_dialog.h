@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class BaseDialog;
 class QWidget;
 
 namespace KitDialogs {
@@ -20,6 +21,20 @@ QCoro::Task<QVariant> showElasticDialog(QWidget *context, std::function<QWidget 
 // The standard dialog without title: the message, "取消" and "确定". `onConfirm` closes the
 // dialog itself when it wants to (OverlayLayer::containing(...)->close()).
 QCoro::Task<QVariant> showConfirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm);
+
+// A question before a write that stays up until the write ends: "确定" hands the dialog to
+// `onConfirm`, which closes it (BaseDialog::close) once the write has succeeded, so a failure
+// leaves it up to be tried again or cancelled. Without a title the message shows centred under no
+// title; with one, as the body of a titled alert. Gives the dialog; `closed` (when given) receives
+// the task that completes with the layer's result when it closes.
+struct ConfirmUntilWritten {
+    QString message;
+    QString title;
+    QString confirmLabel = QStringLiteral("确定");
+};
+BaseDialog *showConfirmUntilWritten(QWidget *context, const ConfirmUntilWritten &what,
+                                    std::function<void(BaseDialog *)> onConfirm,
+                                    QCoro::Task<QVariant> *closed = nullptr);
 
 // A notice with a title, the message and one button that closes it; completes when it is closed.
 QCoro::Task<void> showNotice(QWidget *context, const QString &title, const QString &message, const QString &button);

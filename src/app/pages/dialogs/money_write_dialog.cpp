@@ -1,7 +1,5 @@
 #include "pages/dialogs/money_write_dialog.h"
 
-#include <QVBoxLayout>
-
 #include <memory>
 
 #include "data/debt_buyer_provider.h"
@@ -10,37 +8,7 @@
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
-#include "widgets/elastic_dialog.h"
-#include "widgets/entity_palette.h"
-#include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
-
-BaseDialog *showMoneyConfirm(QWidget *context, const QString &message, std::function<void(BaseDialog *)> onConfirm) {
-    QPointer<BaseDialog> built;
-    auto shown = KitDialogs::showElasticDialog(context, [&built, message, onConfirm]() -> QWidget * {
-        auto *box = new QWidget;
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(16, 24, 16, 20);
-        auto *text = new KitText(message, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
-        text->setObjectName(QStringLiteral("confirmMessage"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setMaxLines(6);
-        col->addWidget(text);
-        // The dialog exists only after construction, so "确定" reaches it through this slot.
-        auto slot = std::make_shared<QPointer<BaseDialog>>();
-        auto *dialog = new BaseDialog(box, QString(), QStringLiteral("确定"), [slot, onConfirm] {
-            if (*slot && onConfirm)
-                onConfirm(*slot);
-        }, true, false);
-        // The layer focuses the dialog itself, so Enter answers "确定" and Tab reaches the buttons.
-        dialog->setFocusPolicy(Qt::StrongFocus);
-        *slot = dialog;
-        built = dialog;
-        return dialog;
-    });
-    Q_UNUSED(shown);
-    return built;
-}
 
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     if (!dialog)

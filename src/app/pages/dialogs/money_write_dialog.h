@@ -10,12 +10,8 @@
 class BaseDialog;
 class QWidget;
 
-// The confirmation of a money write: the app's elastic dialog, not closed by a tap outside, a
-// dialog without title holding the message centred, "取消" and "确定". "确定" runs `onConfirm`
-// with the dialog; it does not close it. Gives the dialog.
-BaseDialog *showMoneyConfirm(QWidget *context, const QString &message, std::function<void(BaseDialog *)> onConfirm);
-
-// Closes the dialog's layer when it is still up.
+// Closes the layer of a money write's confirmation (KitDialogs::showConfirmUntilWritten) when it
+// is still up.
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 
 class StateContainer;

@@ -26,6 +26,7 @@
 #include "util/money_text.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
@@ -492,7 +493,7 @@ void BorrowPrepayListPage::_showDeleteDialog(const Row &row) {
         return;
     QPointer<BorrowPrepayListPage> self(this);
     const qint64 id = row.id;
-    m_deleteDialog = showMoneyConfirm(this, QStringLiteral("确定删除这条记录吗？"), [self, id](BaseDialog *dialog) {
+    m_deleteDialog = KitDialogs::showConfirmUntilWritten(this, {.message = QStringLiteral("确定删除这条记录吗？")}, [self, id](BaseDialog *dialog) {
         if (!self || self->m_write.isRunning())
             return;
         QPointer<BaseDialog> shown(dialog);

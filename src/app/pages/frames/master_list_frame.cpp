@@ -72,29 +72,9 @@ void MasterListFrame::setBody(MasterListPanel *panel, QWidget *content, Layout r
 
 OverlayLayer *MasterListFrame::confirmDelete(QWidget *context, const QString &message,
                                             std::function<void(std::function<void()>)> remove) {
-    QPointer<BaseDialog> built;
-    auto shown = KitDialogs::showElasticDialog(context, [&built, message, remove]() -> QWidget * {
-        auto *box = new QWidget;
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(20, 24, 20, 20);
-        auto *text = new KitText(message, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
-        text->setObjectName(QStringLiteral("deleteMessage"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setMaxLines(6);
-        col->addWidget(text);
-        auto slot = std::make_shared<QPointer<BaseDialog>>();
-        // "确定" leaves the closing to the write: only its success closes the dialog.
-        auto *dialog = new BaseDialog(box, QString(), QStringLiteral("确定"), [slot, remove] {
-            if (*slot) remove(NavigatorUtils::closer(*slot));
-        }, true, false);
-        // The layer focuses the dialog itself (not "取消"), so Enter answers "确定".
-        dialog->setFocusPolicy(Qt::StrongFocus);
-        *slot = dialog;
-        built = dialog;
-        return dialog;
-    });
-    Q_UNUSED(shown);
-    return built ? OverlayLayer::containing(built) : nullptr;
+    BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
+        context, {.message = message}, [remove](BaseDialog *shown) { remove(NavigatorUtils::closer(shown)); });
+    return dialog ? OverlayLayer::containing(dialog) : nullptr;
 }
 
 PagedListSource MasterListFrame::countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,

@@ -24,6 +24,7 @@
 #include "util/money_text.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_text.h"
@@ -155,7 +156,7 @@ void BorrowOrPrepayRepayPage::_submit() {
                             MoneyText::yuan(*amount) + QStringLiteral(" 吗？");
     QPointer<BorrowOrPrepayRepayPage> self(this);
     const Decimal value = *amount;
-    m_dialog = showMoneyConfirm(this, m_write.confirmText(message), [self, value](BaseDialog *dialog) {
+    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, value](BaseDialog *dialog) {
         if (!self) {
             closeMoneyConfirm(dialog);
             return;

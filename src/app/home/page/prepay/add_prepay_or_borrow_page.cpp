@@ -32,6 +32,7 @@
 #include "util/us_number_text_input_formatter.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/field_placeholder.h"
@@ -256,7 +257,7 @@ void AddPrepayOrBorrowPage::_submit() {
                              QStringLiteral(" 吗？");
     QPointer<AddPrepayOrBorrowPage> self(this);
     const JsonValue sending = *request;
-    m_dialog = showMoneyConfirm(this, m_write.confirmText(question), [self, sending](BaseDialog *dialog) {
+    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(question)}, [self, sending](BaseDialog *dialog) {
         if (!self) {
             closeMoneyConfirm(dialog);
             return;

@@ -29,6 +29,7 @@
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/form_keys.h"
 #include "widgets/frame_callback.h"
@@ -324,7 +325,7 @@ void BuyerSaleRepayPage::_submitRepay() {
                                 ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
                                 : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
     QPointer<BuyerSaleRepayPage> self(this);
-    m_dialog = showMoneyConfirm(this, m_write.confirmText(message), [self, cash, settled](BaseDialog *dialog) {
+    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, cash, settled](BaseDialog *dialog) {
         if (!self) {
             closeMoneyConfirm(dialog);
             return;
