@@ -5,6 +5,7 @@
 
 #include "data/operator_info.h"
 #include "state/holders.h"
+#include "state/subscription_scope.h"
 
 class AppListView;
 class PagedListBinding;
@@ -53,5 +54,5 @@ private:
     QVBoxLayout *m_mainColumn = nullptr;
     SettingsValueChip *m_countChip = nullptr;
     SettingsValueChip *m_stateChip = nullptr;
-    QList<Subscription> m_subscriptions;
+    SubscriptionScope m_subscriptions;
 };
