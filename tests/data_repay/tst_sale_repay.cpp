@@ -37,13 +37,16 @@ class TestSaleRepay : public QObject {
     SaleRepayNotifier &notifier() { return m_bed->container.notifier(SaleRepayProvider::saleRepayState); }
     SaleRepayState state() { return m_bed->container.read(SaleRepayProvider::saleRepayState); }
 
-    // The form's submit path: flags first, then amount, sales, date and note, then the post.
+    // The form's submit path: its switches first, then the request of the buyer, the ticked
+    // sales, the amount, the date and the note.
+    SaleRepayState request(const char *amount = "500", const QString &note = QStringLiteral("付清")) {
+        return notifier().request(17, {sale(11, 17, 1700000000), sale(12, 17, 1700000100)}, money(amount), 1700003600,
+                                  note);
+    }
     int submit(Outcome &out, const char *amount = "500") {
         SaleRepayNotifier &n = notifier();
         n.setPayType(3);
-        n.setRepayAmount(money(amount));
-        n.setSaleId({sale(11, 17, 1700000000), sale(12, 17, 1700000100)}, 1700003600, QStringLiteral("付清"));
-        return n.postSaleRepay([&out](const SaleRepayResult &r) { out.result = r; },
+        return n.postSaleRepay(request(amount), [&out](const SaleRepayResult &r) { out.result = r; },
                                [&out](int code, const QString &msg) {
                                    out.code = code;
                                    out.msg = msg;
@@ -93,21 +96,23 @@ private Q_SLOTS:
         n.setIsSendSms(1);
         n.setIsUsePrepay(usePrepay);
         n.setIsMljq(mljq);
-        n.setRepayAmount(money(amount.toLatin1().constData()));
-        n.setSaleId({sale(11, 17, 1700000000), sale(12, 17, 1700000100)}, 1700003600, note);
-        QCOMPARE(state().contentText(), content);
+        QCOMPARE(request(amount.toLatin1().constData(), note).contentText(), content);
     }
 
-    void setSaleIdTakesRowsInOrderAndTheFirstBuyer() {
-        notifier().setSaleId({sale(30, 5, 100), sale(4, 6, 200), sale(12, 5, 300)}, 99, QStringLiteral("x"));
-        const SaleRepayState s = state();
+    // The request is the form's: its buyer (not one read off the sales), the ticked sales in
+    // order, its date and note; the held state is left as the switches set it.
+    void requestTakesTheFormsBuyerAndRowsInOrder() {
+        notifier().setPayType(2);
+        const SaleRepayState s =
+            notifier().request(5, {sale(30, 6, 100), sale(4, 6, 200), sale(12, 6, 300)}, money("8"), 99, QStringLiteral("x"));
         QCOMPARE(s.saleId, (QList<SaleRepayItem>{{"30", "100"}, {"4", "200"}, {"12", "300"}}));
         QCOMPARE(s.buyerId, QStringLiteral("5"));
+        QCOMPARE(s.repayAmount.toString(), QStringLiteral("8"));
         QCOMPARE(s.repayDate, 99);
         QCOMPARE(s.note, QStringLiteral("x"));
-        notifier().setSaleId({}, 1, QString());  // nothing selected: no buyer, no crash
-        QCOMPARE(state().buyerId, QString());
-        QVERIFY(state().saleId.isEmpty());
+        QCOMPARE(s.payType, 2);
+        QCOMPARE(state(), SaleRepayState::getInitialState().copyWith({.payType = 2}));
+        QVERIFY(notifier().request(5, {}, money("1"), 1, QString()).saleId.isEmpty());  // nothing ticked: no crash
     }
 
     // The body carries exactly the content field; the log has the attempt before the request and
@@ -131,9 +136,9 @@ private Q_SLOTS:
         QVERIFY(req.signatureOk);
         const JsonValue body = req.json();
         QCOMPARE(body.keys(), QStringList{"content"});
-        QCOMPARE(body.value("content").toString(), state().contentText());
-        // The state is kept for the next submit to overwrite.
-        QCOMPARE(state().buyerId, QStringLiteral("17"));
+        QCOMPARE(body.value("content").toString(), request().contentText());
+        // What was sent is the request's: the held state keeps only the switches.
+        QVERIFY(state().saleId.isEmpty());
     }
 
     void failuresAreLoggedAndSettled_data() {
@@ -259,9 +264,8 @@ private Q_SLOTS:
 
     void invalidAmountSendsNothing() {
         Outcome out;
-        notifier().setSaleId({sale(1, 2, 3)}, 4, QString());
-        notifier().setRepayAmount(Decimal::invalid());
-        QCOMPARE(notifier().postSaleRepay([&](const SaleRepayResult &r) { out.result = r; },
+        QCOMPARE(notifier().postSaleRepay(notifier().request(2, {sale(1, 2, 3)}, Decimal::invalid(), 4, QString()),
+                                          [&](const SaleRepayResult &r) { out.result = r; },
                                           [&](int code, const QString &) { out.code = code; }),
                  -1);
         QCOMPARE(*out.code, -1);
@@ -322,7 +326,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(QString, amount);
-        notifier().setRepayAmount(money("3"));
+        QVERIFY(notifier().setRepayAmountText(QStringLiteral("3")));
         QCOMPARE(notifier().setRepayAmountText(typed), accepted);
         if (accepted) {
             QCOMPARE(state().repayAmount.toString(), amount);
@@ -330,8 +334,9 @@ private Q_SLOTS:
         }
         QVERIFY(!state().repayAmount.isValid());
         Outcome out;
-        notifier().setSaleId({sale(1, 2, 3)}, 4, QString());
-        QCOMPARE(notifier().postSaleRepay({}, [&](int code, const QString &) { out.code = code; }), -1);
+        QCOMPARE(notifier().postSaleRepay(notifier().request(2, {sale(1, 2, 3)}, state().repayAmount, 4, QString()), {},
+                                          [&](int code, const QString &) { out.code = code; }),
+                 -1);
         QCOMPARE(m_bed->api.requestCount(), 0);
     }
 

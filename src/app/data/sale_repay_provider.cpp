@@ -8,7 +8,6 @@ void SaleRepayNotifier::setPayType(qint64 payType) { update({.payType = payType}
 void SaleRepayNotifier::setIsMljq(qint64 value) { update({.isMljq = value}); }
 void SaleRepayNotifier::setIsSendSms(qint64 value) { update({.isSendSms = value}); }
 void SaleRepayNotifier::setIsUsePrepay(qint64 value) { update({.isUsePrepay = value}); }
-void SaleRepayNotifier::setRepayAmount(Decimal amount) { update({.repayAmount = amount.roundMoney(true)}); }
 
 bool SaleRepayNotifier::setRepayAmountText(QStringView typed) {
     const std::optional<Decimal> amount = Decimal::parseMoney(typed, true);
@@ -16,13 +15,17 @@ bool SaleRepayNotifier::setRepayAmountText(QStringView typed) {
     return amount.has_value();
 }
 
-void SaleRepayNotifier::setSaleId(const QList<SaleItem> &sales, qint64 repayDate, const QString &note) {
+SaleRepayState SaleRepayNotifier::request(qint64 buyerId, const QList<SaleItem> &sales, Decimal cash,
+                                          qint64 repayDate, const QString &note) const {
     QList<SaleRepayItem> items;
     items.reserve(sales.size());
     for (const SaleItem &sale : sales)
         items.append(SaleRepayItem::fromSale(sale));
-    const QString buyerId = sales.isEmpty() ? QString() : QString::number(sales.first().buyer_id);
-    update({.saleId = items, .buyerId = buyerId, .repayDate = repayDate, .note = note});
+    return state().copyWith({.saleId = items,
+                             .buyerId = QString::number(buyerId),
+                             .repayAmount = cash.roundMoney(true),
+                             .repayDate = repayDate,
+                             .note = note});
 }
 
 OperationLogFields SaleRepayNotifier::logFields(const SaleRepayState &s) {
@@ -39,9 +42,8 @@ OperationLogFields SaleRepayNotifier::logFields(const SaleRepayState &s) {
     return f;
 }
 
-int SaleRepayNotifier::postSaleRepay(std::function<void(const SaleRepayResult &)> onSuccess,
+int SaleRepayNotifier::postSaleRepay(const SaleRepayState &s, std::function<void(const SaleRepayResult &)> onSuccess,
                                      std::function<void(int, const QString &)> onFailure) {
-    const SaleRepayState &s = state();
     // NaN would go out as a bare word the server cannot read; the server stores at most 99999999.99.
     if (!s.repayAmount.withinMoneyLimit()) {
         if (onFailure)

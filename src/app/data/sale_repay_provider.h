@@ -20,19 +20,21 @@ public:
     void setIsMljq(qint64 value);
     void setIsSendSms(qint64 value);
     void setIsUsePrepay(qint64 value);
-    // The cash amount, rounded to cents: what is checked, logged and sent.
-    void setRepayAmount(Decimal amount);
     // The typed cash amount, read by Decimal::parseMoney. False (and the amount unset, so nothing
     // can be sent) for a text that is no amount or beyond 99999999.99.
     bool setRepayAmountText(QStringView typed);
-    // One item per sale in list order; the buyer is the first sale's (none for an empty list).
-    void setSaleId(const QList<SaleItem> &sales, qint64 repayDate, const QString &note);
 
-    // POST `sale_repay` with the current state as `content`. Returns 0 when sent, and
+    // The repayment a form confirmed, built of what it shows: the switches as they stand (pay
+    // method, write-off, text message, prepayment) with its buyer, the ticked sales in list order,
+    // the cash rounded to cents (what is checked, logged and sent), the date and the note.
+    SaleRepayState request(qint64 buyerId, const QList<SaleItem> &sales, Decimal cash, qint64 repayDate,
+                           const QString &note) const;
+
+    // POST `sale_repay` with `request` as `content`. Returns 0 when sent, and
     // MoneyWrite::kBusyCode (sending nothing) while the previous repayment runs; an amount that is
     // not a valid number or is beyond 99999999.99 sends nothing and fails at once with code -1 and
     // no message.
-    int postSaleRepay(std::function<void(const SaleRepayResult &)> onSuccess,
+    int postSaleRepay(const SaleRepayState &request, std::function<void(const SaleRepayResult &)> onSuccess,
                       std::function<void(int code, const QString &msg)> onFailure);
     bool isSubmitting() const { return m_gate.isBusy(); }
 

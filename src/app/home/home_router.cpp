@@ -29,6 +29,7 @@
 #include "home/page/splash_page.h"
 #include "home/page/statistic/today_debt_list_page.h"
 #include "routers/path_router.h"
+#include "routers/route_ids.h"
 #include "routers/route_table.h"
 #include "home/page/web_view_page.h"
 
@@ -84,9 +85,7 @@ void HomeRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &args) { return new BuyerDebtDetailPage(args.arguments); });
     // The route table has checked "recordId" and the optional "id"; "buyerName" is not used.
     RouteTable::define(router, QStringLiteral("/modify_debt_log_page"), [](const RouteArgs &args) {
-        const QVariant id = args.value(QStringLiteral("id"));
-        return new ModifyDebtLogPage(args.value(QStringLiteral("recordId")).toLongLong(),
-                                     id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+        return new ModifyDebtLogPage(RouteIds::changedSaleIdOf(args), RouteIds::changeIdOf(args));
     });
     RouteTable::define(router, QStringLiteral("/debt_share_view"),
                        [](const RouteArgs &args) { return new DebtShareView(args.arguments); });

@@ -16,6 +16,7 @@
 #include "data/add_sale_provider.h"
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "net/error_handle.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "state/state_container.h"
@@ -610,8 +611,7 @@ void SaleDetailBottomSheet::openModify() {
 
 void SaleDetailBottomSheet::openLogs() {
     NavigatorUtils::push(this, QStringLiteral("/modify_debt_log_page"),
-                         {.arguments = QVariantMap{{QStringLiteral("buyerName"), m_item.buyer_name},
-                                                   {QStringLiteral("recordId"), m_item.id}}});
+                         {.arguments = RouteIds::saleChanges(m_item.buyer_name, m_item.id)});
 }
 
 void SaleDetailBottomSheet::confirmDelete() {

@@ -18,6 +18,7 @@
 #include "widgets/tap_area.h"
 #include "home/provider/home_provider.h"
 #include "routers/navigator.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
@@ -40,9 +41,7 @@ BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVa
     Args args;
     args.type = map.value(QStringLiteral("type")).toLongLong();
     args.buyerName = map.value(QStringLiteral("buyerName")).toString();
-    const QVariant id = map.value(QStringLiteral("buyerId"));
-    if (id.isValid() && !id.isNull())
-        args.buyerId = id.toLongLong();
+    args.buyerId = RouteIds::repayingBuyerIdOf(RouteArgs{.arguments = argument});
     const QVariant amount = map.value(QStringLiteral("amount"));
     if (amount.isValid() && !amount.isNull())
         args.amount = MoneyText::centsOf(amount.toDouble());

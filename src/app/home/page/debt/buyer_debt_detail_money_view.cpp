@@ -20,6 +20,7 @@
 #include "pages/parts/entity_surface_card.h"
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
@@ -384,10 +385,7 @@ void BuyerDebtMoneyTabView::openForm() {
     QPointer<BuyerDebtMoneyTabView> self(this);
     const qint64 buyerId = m_buyer->id;
     NavigatorUtils::push(this, QStringLiteral("/borrow_or_prepay_repay_page"),
-                         {.arguments = QVariantMap{{QStringLiteral("type"), prepay ? 2 : 1},
-                                                   {QStringLiteral("buyerName"), m_buyer->name},
-                                                   {QStringLiteral("amount"), total},
-                                                   {QStringLiteral("buyerId"), buyerId}},
+                         {.arguments = RouteIds::moneyRepay(prepay ? 2 : 1, m_buyer->name, buyerId, total),
                           .resultCallback = [self, prepay, buyerId](const QVariant &result) {
                               if (!self)
                                   return;

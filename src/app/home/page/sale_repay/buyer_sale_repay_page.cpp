@@ -362,8 +362,7 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
     info.sealText = QStringLiteral("已收款");
     info.scene = SaleSuccessScene::repay;
 
-    n.setRepayAmount(cash);
-    n.setSaleId(sales, m_repayDate.toSecsSinceEpoch(), m_note->text());
+    const SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
 
     QPointer<BuyerSaleRepayPage> self(this);
     QPointer<BaseDialog> shown(dialog);
@@ -375,7 +374,7 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
     });
     StateContainer *owner = c;
     const int sent = n.postSaleRepay(
-        [self, shown, owner, info](const SaleRepayResult &) {
+        request, [self, shown, owner, info](const SaleRepayResult &) {
             // The data part of success runs also when the form has gone meanwhile.
             owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
             owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);

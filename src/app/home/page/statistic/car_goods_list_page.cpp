@@ -22,6 +22,7 @@
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"
 #include "provider/paged_list_binding.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
@@ -470,7 +471,7 @@ void CarGoodsListPage::_openDetail(const CarGoodsItem &item) {
         if (self) (void)self->binding()->load();
     });
     NavigatorUtils::push(this, QStringLiteral("/car_goods_detail_page"),
-                         {.arguments = QVariantMap{{QStringLiteral("carGoodsId"), item.id}},
+                         {.arguments = RouteIds::carGoods(item.id),
                           .resultCallback = [reload](const QVariant &result) {
                               if (result.toBool()) reload();
                           }});

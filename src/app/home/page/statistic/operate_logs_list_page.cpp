@@ -13,6 +13,7 @@
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/paged_list_binding.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"
@@ -202,9 +203,7 @@ void OperateLogsListPage::openEntry(int index) {
                              {.arguments = QVariantMap{{QStringLiteral("data"), QVariant::fromValue(e)}}});
     } else {
         NavigatorUtils::push(this, QStringLiteral("/modify_debt_log_page"),
-                             {.arguments = QVariantMap{{QStringLiteral("buyerName"), e.buyer_name},
-                                                       {QStringLiteral("recordId"), e.target_id},
-                                                       {QStringLiteral("id"), e.id}}});
+                             {.arguments = RouteIds::saleChanges(e.buyer_name, e.target_id, e.id)});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/repay_provider.h"
 #include "data/sale_item.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "util/money_text.h"
 
@@ -25,7 +26,7 @@ MoneyRecordListPage::Config RepayListPage::config() {
     c.repayStyle = true;
     c.open = [](QWidget *context, const Row &row) {
         NavigatorUtils::push(context, QStringLiteral("/repay_detail_page"),
-                             {.arguments = QVariantMap{{QStringLiteral("repayId"), row.id}}});
+                             {.arguments = RouteIds::repay(row.id)});
     };
     return c;
 }

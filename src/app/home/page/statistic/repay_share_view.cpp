@@ -16,6 +16,7 @@
 #include "home/page/statistic/repay_share_table_support.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "net/net_utils.h"
+#include "routers/route_ids.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
@@ -139,7 +140,7 @@ RepayShareContent RepayShareView::contentFor(const RepayDetailInfo &detail) {
 QCoro::Task<void> RepayShareView::_loadDetail() {
     QPointer<RepayShareView> self(this);
     const QVariantMap map = m_argument.toMap();
-    const qint64 repayId = map.value(QStringLiteral("repayId"), 0).toLongLong();
+    const qint64 repayId = RouteIds::repayIdOf(RouteArgs{.arguments = m_argument}).value_or(0);
     if (repayId <= 0) {
         showOutcome(QStringLiteral("还款信息无效，无法分享"));
         co_return;

@@ -22,6 +22,7 @@
 #include "home/page/statistic/today_debt_share_view.h"
 #include "home/page/statistic/vip_report_page.h"
 #include "routers/path_router.h"
+#include "routers/route_ids.h"
 #include "routers/route_table.h"
 
 namespace {
@@ -46,7 +47,7 @@ void StatisticRouter::initRouter(PathRouter &router) {
         return new CarGoodsSummaryPage(typedArgument<QList<CarGoodsItem>>(args, QStringLiteral("items")).value_or(QList<CarGoodsItem>{}));
     });
     RouteTable::define(router, QStringLiteral("/car_goods_detail_page"), [](const RouteArgs &args) {
-        return new CarGoodsDetailPage(args.integer(QStringLiteral("carGoodsId")).value_or(0));
+        return new CarGoodsDetailPage(RouteIds::carGoodsIdOf(args).value_or(0));
     });
     RouteTable::define(router, QStringLiteral("/car_goods_modify_page"), [](const RouteArgs &args) {
         return new CarGoodsModifyPage(typedArgument<CarGoodsItem>(args, QStringLiteral("item")).value_or(CarGoodsItem::empty()));
@@ -75,7 +76,7 @@ void StatisticRouter::initRouter(PathRouter &router) {
     RouteTable::define(router, QStringLiteral("/repay_list_page"),
                        [](const RouteArgs &args) { return new RepayListPage(args.arguments); });
     RouteTable::define(router, QStringLiteral("/repay_detail_page"), [](const RouteArgs &args) {
-        return new RepayDetailPage(args.integer(QStringLiteral("repayId")).value_or(0));
+        return new RepayDetailPage(RouteIds::repayIdOf(args).value_or(0));
     });
     // Opened by no screen: a preview only.
     RouteTable::define(router, QStringLiteral("/repay_share_page"),
