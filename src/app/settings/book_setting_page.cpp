@@ -37,15 +37,9 @@ const QString kPenny = QStringLiteral("货品总价保留小数");
 const QString kStallName = QStringLiteral("摊位主名称");
 const QString kFormula = QStringLiteral("定制记账公式");
 
-StateContainer *container() { return StateContainer::instance(); }
+std::optional<BookInfo> currentBook(StateContainer *c) { return c ? c->read(BookProviders::bookInfo) : std::nullopt; }
 
-std::optional<BookInfo> currentBook() {
-    StateContainer *c = container();
-    return c ? c->read(BookProviders::bookInfo) : std::nullopt;
-}
-
-bool isAdmin() {
-    StateContainer *c = container();
+bool isAdmin(StateContainer *c) {
     const std::optional<UserInfo> u = c ? c->read(UserProviders::userInfo) : std::nullopt;
     return u && u->is_admin == 1;
 }
@@ -139,7 +133,7 @@ BookSettingPage::BookSettingPage(QWidget *parent)
     mainColumn()->insertWidget(1, new SettingsSectionTitle(QStringLiteral("记账偏好"), QStringLiteral("这些选项会直接影响日常录单体验")));
     mainColumn()->insertWidget(2, new SettingsSectionCard(prefs));
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         m_subscriptions << c->subscribe(BookProviders::bookInfo, this, [this] { render(); });
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { render(); });
     }
@@ -156,14 +150,14 @@ SettingItem *BookSettingPage::row(const QString &title) const {
 void BookSettingPage::applyColumns(bool) {}
 
 void BookSettingPage::render() {
-    const std::optional<BookInfo> book = currentBook();
+    const std::optional<BookInfo> book = currentBook(m_state);
     const auto on = [&](qint64 BookInfo::*field) { return book && (*book).*field == 1; };
     const QString limit = limitAmount(book) + QStringLiteral("元");
     m_chips[0]->setText(on(&BookInfo::is_mljq) ? QStringLiteral("抹零结清已开 ") + limit : QStringLiteral("标准结算"));
     m_chips[1]->setText(on(&BookInfo::is_penny) ? QStringLiteral("货品总价可含小数") : QStringLiteral("货品总价取整"));
     m_chips[2]->setText(on(&BookInfo::is_remain_last_goods) ? QStringLiteral("保留上次货品") : QStringLiteral("每次重新选择"));
 
-    m_basic->setVisible(isAdmin());
+    m_basic->setVisible(isAdmin(m_state));
     row(kStallName)->setValue(book ? book->twz_name : QString());
     row(kRemainLast)->setSwitchValue(on(&BookInfo::is_remain_last_goods));
     if (SettingItem *r = row(kChargePrint))
@@ -176,11 +170,11 @@ void BookSettingPage::render() {
 }
 
 void BookSettingPage::toggle(const QString &key, bool on) {
-    if (key == u"is_penny" && !isAdmin()) {
+    if (key == u"is_penny" && !isAdmin(m_state)) {
         Toast::show(QStringLiteral("暂无权限可以操作"));
         return;
     }
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     // The switch keeps the stored value until the returned book replaces it.
@@ -215,14 +209,13 @@ SettingInputDialog *BookSettingPage::openInputDialog(const QString &title, const
 }
 
 SettingInputDialog *BookSettingPage::openStallNameDialog() {
-    const std::optional<BookInfo> book = currentBook();
+    const std::optional<BookInfo> book = currentBook(m_state);
     auto *dialog = openInputDialog(kStallName, QStringLiteral("请输入摊位主名称"), book ? book->twz_name : QString(), false,
-                                   [](const QString &name, SettingInputDialog *dialog) {
+                                   [c = m_state](const QString &name, SettingInputDialog *dialog) {
         if (name.isEmpty()) {
             Toast::show(QStringLiteral("请输入摊位主名称"));
             return;
         }
-        StateContainer *c = container();
         if (!c)
             return;
         QPointer<SettingInputDialog> guard(dialog);
@@ -237,8 +230,8 @@ SettingInputDialog *BookSettingPage::openStallNameDialog() {
 }
 
 SettingInputDialog *BookSettingPage::openLimitDialog() {
-    auto *dialog = openInputDialog(kLimit, QStringLiteral("请输入抹零上限，默认100元"), limitAmount(currentBook()), true,
-                                   [](const QString &text, SettingInputDialog *dialog) {
+    auto *dialog = openInputDialog(kLimit, QStringLiteral("请输入抹零上限，默认100元"), limitAmount(currentBook(m_state)), true,
+                                   [c = m_state](const QString &text, SettingInputDialog *dialog) {
         if (text.isEmpty()) {
             Toast::show(QStringLiteral("请输入抹零结清金额上限"));
             return;
@@ -248,7 +241,6 @@ SettingInputDialog *BookSettingPage::openLimitDialog() {
             Toast::show(entry.error);
             return;
         }
-        StateContainer *c = container();
         if (!c)
             return;
         QPointer<SettingInputDialog> guard(dialog);

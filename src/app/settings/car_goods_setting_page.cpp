@@ -28,8 +28,6 @@ namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFC75146);
 
-StateContainer *container() { return StateContainer::instance(); }
-
 KitText *scaled(const QString &text, qreal px, int weight, KitText::ColorFn color) {
     auto *t = new KitText(text, px, weight, std::move(color));
     TextScaleScope::setBasePixelSize(t, px);
@@ -108,7 +106,7 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
 }
 
 void CarGoodsSettingPage::fillFromBook() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const std::optional<BookInfo> book = c ? c->read(BookProviders::bookInfo) : std::nullopt;
     if (!book)
         return;
@@ -126,7 +124,7 @@ void CarGoodsSettingPage::save() {
     JsonValue params = JsonValue::makeObject();
     for (int i = 0; i < kItems; ++i)
         params.insert(QStringLiteral("cg_name_%1").arg(i + 1), m_names[size_t(i)]->text().trimmed());
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     QPointer<CarGoodsSettingPage> self(this);

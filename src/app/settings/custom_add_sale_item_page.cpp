@@ -51,7 +51,6 @@ const std::array<ItemText, CustomAddSaleItemPage::kItems> &items() {
     return all;
 }
 
-StateContainer *container() { return StateContainer::instance(); }
 
 Decimal readAmount(const QString &text) {
     const std::optional<Decimal> d = text.isEmpty() ? std::nullopt : Decimal::parse(text);
@@ -165,7 +164,7 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
 
     applyColumns(false);
 
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { renderPreview(); });
     renderPreview();
     // The book is read once, after the first frame: later changes of it do not refill the names.
@@ -189,7 +188,7 @@ void CustomAddSaleItemPage::applyColumns(bool twoColumn) {
 }
 
 void CustomAddSaleItemPage::fillFromBook() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const std::optional<BookInfo> book = c ? c->read(BookProviders::bookInfo) : std::nullopt;
     if (!book)
         return;
@@ -212,7 +211,7 @@ void CustomAddSaleItemPage::recompute() {
 }
 
 void CustomAddSaleItemPage::renderPreview() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const QString due = SaleRoleLabels(c ? c->read(UserProviders::userInfo) : std::nullopt).shouldAmountLabel();
     m_previewTitle->setSubtitle(QStringLiteral("在右侧直接录入示例金额，实时查看") + due + QStringLiteral("结果。"));
     m_resultLabel->setText(due + QStringLiteral("合计"));
@@ -233,7 +232,7 @@ void CustomAddSaleItemPage::save() {
         if (!name.isEmpty())
             params.insert(bookKeys()[size_t(i)], name);
     }
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     QPointer<CustomAddSaleItemPage> self(this);

@@ -8,6 +8,7 @@
 
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
+#include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
@@ -29,7 +30,8 @@ MyScrollView *column(const QString &name) {
 
 }  // namespace
 
-SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent) : QWidget(parent), m_o(std::move(options)) {
+SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent)
+    : QWidget(parent), m_state(StateContainer::instance()), m_o(std::move(options)) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class SettingsAdaptiveBody;
+class StateContainer;
 
 // The frame of a settings page behind the tab: the app bar, the entity page background, the
 // page insets of the width and an adaptive body holding the main column and, from 760 wide, a
@@ -72,6 +73,9 @@ protected:
     // A form's checks in order, each a failure flag with its message: the first failure is shown
     // as a toast. True when none failed.
     static bool checksPass(std::initializer_list<std::pair<bool, QString>> checks);
+
+    // The app's state container as the page was built (none in a bare test window).
+    StateContainer *const m_state;
 
 private:
     void applyWidth(int width);

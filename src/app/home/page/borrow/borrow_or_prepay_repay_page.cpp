@@ -32,7 +32,6 @@
 #include "widgets/layer_stack.h"
 
 namespace {
-StateContainer *container() { return StateContainer::instance(); }
 }  // namespace
 
 BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVariant &argument) {
@@ -49,7 +48,7 @@ BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVa
 }
 
 BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
-    : QWidget(parent), m_args(std::move(args)), m_date(Clock::now()) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_args(std::move(args)), m_date(Clock::now()) {
     setObjectName(QStringLiteral("BorrowOrPrepayRepayPage"));
     const bool borrow = _isBorrowRepay();
     const KitInk::Role tone = borrow ? KitInk::Role::loan : KitInk::Role::brand;
@@ -165,7 +164,7 @@ void BorrowOrPrepayRepayPage::_submit() {
 }
 
 void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_write.isRunning())
         return;
     const bool borrow = _isBorrowRepay();

@@ -68,6 +68,7 @@ private:
     static QCoro::Task<> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, StateContainer *c, bool borrow,
                                           qint64 buyerId);
 
+    StateContainer *const m_state;  // the app's, as the page was built
     Args m_args;
     QString m_name;
     QDateTime m_date;

@@ -131,11 +131,11 @@ private:
     QColor m_accent;
 };
 
-StateContainer *container() { return StateContainer::instance(); }
 
 }  // namespace
 
-AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *parent) : QWidget(parent) {
+AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *parent)
+    : QWidget(parent), m_state(StateContainer::instance()) {
     setObjectName(QStringLiteral("AddPrepayOrBorrowPage"));
     // None or 1 is a prepayment; any other integer a loan.
     if (argument.isValid() && !argument.isNull() && argument.canConvert<qint64>())
@@ -240,7 +240,7 @@ std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
 }
 
 void AddPrepayOrBorrowPage::_submit() {
-    if (!container() || !_canSubmit() || m_write.isRunning())
+    if (!m_state || !_canSubmit() || m_write.isRunning())
         return;
     const std::optional<JsonValue> request = body();
     if (!request) {
@@ -267,7 +267,7 @@ void AddPrepayOrBorrowPage::_submit() {
 }
 
 void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_write.isRunning())
         return;
     QPointer<AddPrepayOrBorrowPage> self(this);

@@ -18,6 +18,7 @@ class MyAppBar;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
+class StateContainer;
 class StyledButton;
 class KitText;
 class CappedWidthBody;
@@ -66,6 +67,7 @@ private:
     void send(const JsonValue &request, BaseDialog *dialog);
     void settleWrite();
 
+    StateContainer *const m_state;  // the app's, as the page was built
     int m_kind = 1;
     qint64 m_buyerId = 0;
     qint64 m_date = 0;

@@ -59,7 +59,6 @@ protected:
     }
 };
 
-StateContainer *container() { return StateContainer::instance(); }
 
 }  // namespace
 
@@ -95,7 +94,7 @@ std::optional<Decimal> BuyerSaleRepayPage::readCash(const QString &text) {
 }
 
 BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_repayDate(Clock::now()) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_repayDate(Clock::now()) {
     setObjectName(QStringLiteral("BuyerSaleRepayPage"));
     if (argument.metaType() == QMetaType::fromType<DebtBuyerItem>()) {
         m_buyer = argument.value<DebtBuyerItem>();
@@ -127,8 +126,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     connect(m_cash, &QLineEdit::textChanged, this, [this] { render(); });
     m_scaffold->addRow(QStringLiteral("还款金额"), amount.box);
 
-    m_payMethods = new PayMethodSegments([](qint64 key) {
-        if (StateContainer *c = container())
+    m_payMethods = new PayMethodSegments([c = m_state](qint64 key) {
+        if (c)
             c->notifier(SaleRepayProvider::saleRepayState).setPayType(key);
     });
     m_scaffold->addRow(QStringLiteral("还款方式"), m_payMethods, true);
@@ -175,7 +174,7 @@ BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
 StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
 
 void BuyerSaleRepayPage::startUp() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_ready)
         return;
     m_cash->clear();
@@ -192,7 +191,7 @@ void BuyerSaleRepayPage::startUp() {
 
 BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
     Figures f;
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return f;
     // From the holder itself: this runs while its change is delivered, before the holders
@@ -215,7 +214,7 @@ void BuyerSaleRepayPage::setCashText(const QString &text) {
 }
 
 void BuyerSaleRepayPage::render() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const Figures f = figures();
@@ -241,7 +240,7 @@ void BuyerSaleRepayPage::_fillRepayAmount() {
 }
 
 void BuyerSaleRepayPage::_onUsePrepayChanged(bool on) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     c->notifier(SaleRepayProvider::saleRepayState).setIsUsePrepay(on ? 1 : 0);
@@ -260,12 +259,12 @@ void BuyerSaleRepayPage::_onUsePrepayChanged(bool on) {
 }
 
 void BuyerSaleRepayPage::_setIsMljq(bool on) {
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         c->notifier(SaleRepayProvider::saleRepayState).setIsMljq(on ? 1 : 0);
 }
 
 void BuyerSaleRepayPage::_setIsSendSms(bool on) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     c->notifier(SaleRepayProvider::saleRepayState).setIsSendSms(on ? 1 : 0);
@@ -288,7 +287,7 @@ QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
 }
 
 void BuyerSaleRepayPage::_submitRepay() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || !m_ready || m_write.isRunning())
         return;
     const Figures f = figures();
@@ -335,7 +334,7 @@ void BuyerSaleRepayPage::_submitRepay() {
 }
 
 void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settled) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_write.isRunning())
         return;
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);

@@ -25,6 +25,7 @@ class QLineEdit;
 class RepayNoteEdit;
 class RepayFormScaffold;
 class RepaySwitchTile;
+class StateContainer;
 class StyledButton;
 
 // Repays the open sales selected on one buyer's debt tab: cash with one pay method, optionally
@@ -91,6 +92,7 @@ private:
     void confirm(BaseDialog *dialog, Decimal cash, Decimal settled);
     void settleWrite();
 
+    StateContainer *const m_state;  // the app's, as the page was built
     DebtBuyerItem m_buyer;
     bool m_hasBuyer = false;
     bool m_ready = false;

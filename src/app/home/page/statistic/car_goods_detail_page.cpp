@@ -47,9 +47,8 @@ namespace {
 const QColor kPaid = QColor::fromRgba(0xFF2E7D32);
 const QColor kOwing = QColor::fromRgba(0xFFC75146);
 
-StateContainer &container() { return StateContainer::required(); }
 
-std::optional<UserInfo> signedIn() { return container().read(UserProviders::userInfo); }
+std::optional<UserInfo> signedIn(StateContainer &c) { return c.read(UserProviders::userInfo); }
 
 class VerticalRule : public QWidget {
 public:
@@ -62,7 +61,7 @@ protected:
 }  // namespace
 
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
-    : QWidget(parent), TapCardDetailGuideMixin(this), m_id(carGoodsId) {
+    : QWidget(parent), TapCardDetailGuideMixin(this), m_id(carGoodsId), m_state(StateContainer::required()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("CarGoodsDetailPage"));
     auto *outer = new QVBoxLayout(this);
@@ -178,8 +177,8 @@ CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     tableCol->addWidget(m_tableBinding, 1);
     m_stack->addWidget(m_tablePanel);
 
-    m_subscriptions << container().subscribe(CarGoodsListProvider::detailState, this, [this] { sync(); });
-    m_subscriptions << container().subscribe(UserProviders::userInfo, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(CarGoodsListProvider::detailState, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { sync(); });
     sync();
     relayout();
 
@@ -207,11 +206,11 @@ bool CarGoodsDetailPage::showsOwnDetail() const {
     // loaded holder holds this load.
     // The holder's own state: its derived holders may still hold the previous value while it
     // tells its subscribers.
-    return m_started && container().notifier(CarGoodsListProvider::detailState).state().isLoaded;
+    return m_started && m_state.notifier(CarGoodsListProvider::detailState).state().isLoaded;
 }
 
 CarGoodsDetailInfo CarGoodsDetailPage::shownDetail() const {
-    return showsOwnDetail() ? container().notifier(CarGoodsListProvider::detailState).state().detail
+    return showsOwnDetail() ? m_state.notifier(CarGoodsListProvider::detailState).state().detail
                             : CarGoodsDetailInfo::defaultInfo();
 }
 
@@ -220,7 +219,7 @@ QString CarGoodsDetailPage::tableTitle() const { return m_title->text(); }
 QCoro::Task<bool> CarGoodsDetailPage::reload() {
     QPointer<CarGoodsDetailPage> self(this);
     m_started = true;
-    auto loading = container().notifier(CarGoodsListProvider::detailState).fetchDetail(m_id);
+    auto loading = m_state.notifier(CarGoodsListProvider::detailState).fetchDetail(m_id);
     const bool ok = co_await std::move(loading);
     if (self)
         self->sync();
@@ -229,7 +228,7 @@ QCoro::Task<bool> CarGoodsDetailPage::reload() {
 
 PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
     QPointer<CarGoodsDetailPage> self(this);
-    StateContainer *c = &container();
+    StateContainer *c = &m_state;
     PagedListSource source;
     source.subscribe = [c](QObject *context, std::function<void()> changed) {
         return c->subscribe(CarGoodsListProvider::detailState, context, std::move(changed));
@@ -252,7 +251,7 @@ PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
             if (!self) return;
-            args.columns = StatisticSaleItemTableConfig::columnsFor(signedIn());
+            args.columns = StatisticSaleItemTableConfig::columnsFor(signedIn(self->m_state));
             QPointer<CarGoodsDetailPage> page = self;
             args.rowBuilder = [page](int row) -> QList<StatisticTableCellData> {
                 if (!page || row >= page->m_shown.sales.size()) return {};
@@ -300,7 +299,7 @@ void CarGoodsDetailPage::sync() {
     const bool canExport = showsOwnDetail() && !m_shown.sales.isEmpty();
     m_cardExport->setEnabled(canExport);
     m_tableExport->setEnabled(canExport);
-    const std::optional<UserInfo> user = signedIn();
+    const std::optional<UserInfo> user = signedIn(m_state);
     m_header->setVisible(hasLoad);
     m_header->setTexts(CarGoodsHeaderCard::texts(load, user));
     m_title->setText(hasLoad ? load.dateTimeText() + QStringLiteral("  扎账人：") + load.operator_name
@@ -368,8 +367,8 @@ QCoro::Task<> CarGoodsDetailPage::_exportExcel() {
         co_return;
     QPointer<CarGoodsDetailPage> self(this);
     const CarGoodsDetailInfo detail = m_shown;
-    const SaleRoleLabels labels(signedIn());
-    const std::optional<BookInfo> book = container().read(BookProviders::bookInfo);
+    const SaleRoleLabels labels(signedIn(m_state));
+    const std::optional<BookInfo> book = m_state.read(BookProviders::bookInfo);
     // Built from what is shown; the file goes to the app's private temporary folder.
     const QString stall = book ? book->twz_name : QString();
     other_utils::showLoading(QStringLiteral("正在生成Excel..."));

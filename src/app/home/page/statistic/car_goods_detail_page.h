@@ -20,6 +20,7 @@ class PagedListBinding;
 class QAbstractButton;
 class QStackedLayout;
 class SaleItemCardRows;
+class StateContainer;
 class StatisticSpreadsheetView;
 
 // One truck load with the sales booked against it: the sale detail sheet of each, the modify
@@ -64,6 +65,7 @@ private:
     void relayout();
 
     qint64 m_id;
+    StateContainer &m_state;
     bool m_changed = false;
     bool m_tablet = false;
     bool m_started = false;

@@ -57,8 +57,7 @@ const QColor kLock = QColor::fromRgba(0xFF8A5B00);
 constexpr qreal kPad = 12;
 constexpr qreal kChipGap = 8;
 
-StateContainer &container() { return StateContainer::required(); }
-CarGoodsLedgerNotifier &ledger() { return container().notifier(CarGoodsLedgerProvider::state); }
+CarGoodsLedgerNotifier &ledgerOf(StateContainer &c) { return c.notifier(CarGoodsLedgerProvider::state); }
 
 QString dateText(qint64 seconds) { return MoDateUtils::serverDateText(seconds); }
 
@@ -384,7 +383,7 @@ Decimal CarGoodsLedgerPage::unpaidOf(const CarGoodsLedgerRecord &r) {
     return left > Decimal() ? left : Decimal();
 }
 
-CarGoodsLedgerPage::CarGoodsLedgerPage(QWidget *parent) : QWidget(parent) {
+CarGoodsLedgerPage::CarGoodsLedgerPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::required()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("CarGoodsLedgerPage"));
     auto *outer = new QVBoxLayout(this);
@@ -396,12 +395,12 @@ CarGoodsLedgerPage::CarGoodsLedgerPage(QWidget *parent) : QWidget(parent) {
     outer->addWidget(body, 1);
     m_lock = buildLock();
     m_stack->addWidget(m_lock);
-    m_subscriptions << container().subscribe(UserProviders::userInfo, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { sync(); });
     sync();
 }
 
 bool CarGoodsLedgerPage::isLocked() const {
-    const std::optional<UserInfo> user = container().read(UserProviders::userInfo);
+    const std::optional<UserInfo> user = m_state.read(UserProviders::userInfo);
     return !user || user->is_admin != 1;
 }
 
@@ -450,14 +449,14 @@ QWidget *CarGoodsLedgerPage::buildLedger() {
     m_keyword->setObjectName(QStringLiteral("keywordField"));
     m_keyword->lineEdit()->setAccessibleName(QStringLiteral("输入车号/项目/备注筛选"));
     // The field shows the keyword that filters, also one typed on an earlier visit.
-    m_keyword->lineEdit()->setText(container().read(CarGoodsLedgerProvider::state).keyword);
-    QObject::connect(m_keyword->lineEdit(), &QLineEdit::textChanged, this, [](const QString &t) { ledger().setKeyword(t); });
-    m_project = new LedgerSelector(QStringLiteral("车货项目"), [](const QString &v) { ledger().setProjectFilter(v); });
+    m_keyword->lineEdit()->setText(m_state.read(CarGoodsLedgerProvider::state).keyword);
+    QObject::connect(m_keyword->lineEdit(), &QLineEdit::textChanged, this, [c = &m_state](const QString &t) { ledgerOf(*c).setKeyword(t); });
+    m_project = new LedgerSelector(QStringLiteral("车货项目"), [c = &m_state](const QString &v) { ledgerOf(*c).setProjectFilter(v); });
     m_project->setObjectName(QStringLiteral("projectSelector"));
-    m_status = new LedgerSelector(QStringLiteral("打款状态"), [](const QString &v) { ledger().setPayStatusFilter(v.toInt()); });
+    m_status = new LedgerSelector(QStringLiteral("打款状态"), [c = &m_state](const QString &v) { ledgerOf(*c).setPayStatusFilter(v.toInt()); });
     m_status->setObjectName(QStringLiteral("statusSelector"));
     new QGridLayout(m_filters);
-    m_time = new TimeSelectorPanel({.onChanged = [](TimeFilterType t, qint64 s, qint64 e) { ledger().changeTime(t, s, e); },
+    m_time = new TimeSelectorPanel({.onChanged = [c = &m_state](TimeFilterType t, qint64 s, qint64 e) { ledgerOf(*c).changeTime(t, s, e); },
                                     .initialType = TimeFilterType::year});
     auto *buttons = new QWidget;
     auto *br = new QHBoxLayout(buttons);
@@ -530,11 +529,11 @@ void CarGoodsLedgerPage::sync() {
     if (!m_ledger) {
         m_ledger = buildLedger();
         m_stack->addWidget(m_ledger);
-        m_subscriptions << container().subscribe(CarGoodsLedgerProvider::state, this, [this] { sync(); });
+        m_subscriptions << m_state.subscribe(CarGoodsLedgerProvider::state, this, [this] { sync(); });
     }
     m_stack->setCurrentWidget(m_ledger);
     // From the holder's own state: its derived holders may lag while it tells its subscribers.
-    const CarGoodsLedgerState state = container().notifier(CarGoodsLedgerProvider::state).state();
+    const CarGoodsLedgerState state = m_state.notifier(CarGoodsLedgerProvider::state).state();
     const qsizetype before = m_records.size();
     m_records = state.filteredRecords();
     const QStringList values = summaryValues();
@@ -548,7 +547,7 @@ void CarGoodsLedgerPage::sync() {
                         {QStringLiteral("待打款"), QStringLiteral("1")},
                         {QStringLiteral("已打款"), QStringLiteral("2")}},
                        QString::number(state.payStatusFilter));
-    m_time->setParams({.onChanged = [](TimeFilterType t, qint64 s, qint64 e) { ledger().changeTime(t, s, e); },
+    m_time->setParams({.onChanged = [c = &m_state](TimeFilterType t, qint64 s, qint64 e) { ledgerOf(*c).changeTime(t, s, e); },
                        .initialType = state.timeFilterType,
                        .startTime = state.startDate,
                        .endTime = state.endDate});
@@ -729,7 +728,7 @@ void CarGoodsLedgerPage::paintCard(QPainter *p, const QRect &rect, int item, boo
 // ---- dialogs -------------------------------------------------------------------------------
 
 LedgerDialog *CarGoodsLedgerPage::_openRegisterDialog() {
-    const QList<CarGoodsProjectItem> projects = container().read(CarGoodsLedgerProvider::projects);
+    const QList<CarGoodsProjectItem> projects = m_state.read(CarGoodsLedgerProvider::projects);
     if (projects.isEmpty()) {
         Toast::show(QStringLiteral("请先在车货项目设置中新增项目"));
         return nullptr;
@@ -766,7 +765,7 @@ LedgerDialog *CarGoodsLedgerPage::_openRegisterDialog() {
     auto *date = new DateRow(QStringLiteral("登记日期："), Clock::now());
     col->addWidget(date);
     auto holder = std::make_shared<QPointer<LedgerDialog>>();
-    auto *d = new LedgerDialog(QStringLiteral("车货总账登记"), content, QStringLiteral("保存"), [holder, car, amount, note, chosen, date] {
+    auto *d = new LedgerDialog(QStringLiteral("车货总账登记"), content, QStringLiteral("保存"), [c = &m_state, holder, car, amount, note, chosen, date] {
         const QString carNumber = car->text().trimmed();
         if (carNumber.isEmpty()) {
             Toast::show(QStringLiteral("请输入车号/车货标识"));
@@ -777,7 +776,7 @@ LedgerDialog *CarGoodsLedgerPage::_openRegisterDialog() {
             Toast::show(QStringLiteral("请输入有效金额"));
             return;
         }
-        ledger().addRecord(*total, carNumber, date->date().toSecsSinceEpoch(), note->text().trimmed(), *chosen);
+        ledgerOf(*c).addRecord(*total, carNumber, date->date().toSecsSinceEpoch(), note->text().trimmed(), *chosen);
         if (*holder) (*holder)->close();
         Toast::show(QStringLiteral("登记成功"));
     }, true, 400);
@@ -821,13 +820,13 @@ LedgerDialog *CarGoodsLedgerPage::_openPayDialog(const CarGoodsLedgerRecord &rec
 
     auto holder = std::make_shared<QPointer<LedgerDialog>>();
     const qint64 id = record.id;
-    auto *d = new LedgerDialog(QStringLiteral("打款处理"), content, QStringLiteral("保存"), [holder, amount, payNote, method, date, id] {
+    auto *d = new LedgerDialog(QStringLiteral("打款处理"), content, QStringLiteral("保存"), [c = &m_state, holder, amount, payNote, method, date, id] {
         const std::optional<QString> paid = readAmount(amount->text());
         if (!paid) {
             Toast::show(QStringLiteral("请输入有效打款金额"));
             return;
         }
-        ledger().processPay(*paid, date->date().toSecsSinceEpoch(), *method, payNote->text().trimmed(), id);
+        ledgerOf(*c).processPay(*paid, date->date().toSecsSinceEpoch(), *method, payNote->text().trimmed(), id);
         if (*holder) (*holder)->close();
         Toast::show(QStringLiteral("打款处理完成"));
     }, true, 400);
@@ -846,7 +845,7 @@ public:
         m_col = new QVBoxLayout(this);
         m_col->setContentsMargins(0, 0, 0, 0);
         m_col->setSpacing(0);
-        m_subscription = container().subscribe(CarGoodsLedgerProvider::projects, this, [this] { rebuild(); });
+        m_subscription = m_state.subscribe(CarGoodsLedgerProvider::projects, this, [this] { rebuild(); });
         rebuild();
     }
 
@@ -861,7 +860,7 @@ private:
             }
             delete item;
         }
-        for (const CarGoodsProjectItem &p : container().read(CarGoodsLedgerProvider::projects)) {
+        for (const CarGoodsProjectItem &p : m_state.read(CarGoodsLedgerProvider::projects)) {
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("projectRow"));
             auto *r = new QHBoxLayout(row);
@@ -873,7 +872,7 @@ private:
                 s.icon = LineIcon::Kind::trash;
                 s.foreground = QColor::fromRgba(EntityControlStyles::kDestructive);
                 return s;
-            }, [id] { ledger().removeProject(id); });
+            }, [c = &m_state, id] { ledgerOf(*c).removeProject(id); });
             remove->setAccessibleName(QStringLiteral("删除项目"));
             remove->setObjectName(QStringLiteral("removeProject"));
             remove->setFixedSize(32, 32);
@@ -882,6 +881,7 @@ private:
         }
         m_col->addStretch(1);
     }
+    StateContainer &m_state = StateContainer::required();
     QVBoxLayout *m_col;
     Subscription m_subscription;
 };
@@ -904,13 +904,13 @@ LedgerDialog *CarGoodsLedgerPage::_openProjectSettingDialog() {
         ButtonStyle s = EntityControlStyles::primaryElevated(w, 36, 10);
         s.padding = QMargins(14, 0, 14, 0);
         return s;
-    }, [name] {
+    }, [c = &m_state, name] {
         const QString n = name->text().trimmed();
         if (n.isEmpty()) {
             Toast::show(QStringLiteral("请输入项目名称"));
             return;
         }
-        ledger().addProject(n);
+        ledgerOf(*c).addProject(n);
         name->setText(QString());
     });
     add->setObjectName(QStringLiteral("addProject"));

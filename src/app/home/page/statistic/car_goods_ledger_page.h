@@ -19,6 +19,7 @@ class KitText;
 class QLineEdit;
 class QStackedLayout;
 class SearchTextField;
+class StateContainer;
 class StatisticAdaptiveListScaffold;
 class StatisticFilterCard;
 class StatisticMetricChip;
@@ -127,6 +128,8 @@ private:
     int cardHeight(int item) const;
     void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
     QRectF payButtonRect(const QRectF &card) const;
+
+    StateContainer &m_state;
 
     QList<CarGoodsLedgerRecord> m_records;
     QStackedLayout *m_stack = nullptr;

@@ -44,9 +44,8 @@ namespace {
 const QColor kPaid = QColor::fromRgba(0xFF2E7D32);
 const QColor kOwing = QColor::fromRgba(0xFFC75146);
 
-StateContainer &container() { return StateContainer::required(); }
 
-std::optional<UserInfo> signedIn() { return container().read(UserProviders::userInfo); }
+std::optional<UserInfo> signedIn(StateContainer &c) { return c.read(UserProviders::userInfo); }
 
 // The card list: a tap on a card's mark toggles it, anywhere else opens it; Space toggles the
 // current card, Enter opens it.
@@ -171,7 +170,8 @@ protected:
 
 }  // namespace
 
-CarGoodsListPage::CarGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDetailGuideMixin(this) {
+CarGoodsListPage::CarGoodsListPage(QWidget *parent)
+    : QWidget(parent), TapCardDetailGuideMixin(this), m_state(StateContainer::required()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("CarGoodsListPage"));
     auto *outer = new QVBoxLayout(this);
@@ -269,8 +269,8 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDe
     tableCol->addWidget(m_tableBinding, 1);
     m_stack->addWidget(m_tablePanel);
 
-    m_subscriptions << container().subscribe(CarGoodsListProvider::listState, this, [this] { sync(); });
-    m_subscriptions << container().subscribe(UserProviders::userInfo, this, [this] {
+    m_subscriptions << m_state.subscribe(CarGoodsListProvider::listState, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] {
         m_cards->viewport()->update();
         sync();
     });
@@ -282,7 +282,7 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent) : QWidget(parent), TapCardDe
         if (m_started)
             return;
         m_started = true;
-        auto &list = container().notifier(CarGoodsListProvider::listState);
+        auto &list = m_state.notifier(CarGoodsListProvider::listState);
         if (list.state().startDate == 0) {
             const MoDateUtils::DateRange year = MoDateUtils::getDateRangeTimestamps(Clock::now().date().year());
             list.changeTime(TimeFilterType::year, year.start, year.end);
@@ -316,7 +316,7 @@ PagedListBinding *CarGoodsListPage::makeCardBinding() {
         self->m_loadMore = std::move(loadMore);
         self->m_cards->viewport()->update();
     };
-    auto *b = new PagedListBinding(PagedListBinding::sourceOf(container(), CarGoodsListProvider::listState), view,
+    auto *b = new PagedListBinding(PagedListBinding::sourceOf(m_state, CarGoodsListProvider::listState), view,
                                    {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); }});
     b->setObjectName(QStringLiteral("cardBinding"));
@@ -327,7 +327,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
     QPointer<CarGoodsListPage> self(this);
     PagedListView view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
         if (!self) return;
-        const SaleRoleLabels labels(signedIn());
+        const SaleRoleLabels labels(signedIn(self->m_state));
         auto first = column(QString(), 84, Qt::AlignCenter, false, StatisticColumnKind::index);
         first.header = std::make_shared<SelectAllHeader>(self);
         args.columns = {first,
@@ -375,7 +375,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
         args.frozenColumnCount = 1;
         args.firstRowKey = self->m_firstRowKey;
     });
-    auto *b = new PagedListBinding(PagedListBinding::sourceOf(container(), CarGoodsListProvider::listState), view,
+    auto *b = new PagedListBinding(PagedListBinding::sourceOf(m_state, CarGoodsListProvider::listState), view,
                                    {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); }});
     b->setObjectName(QStringLiteral("tableBinding"));
@@ -385,7 +385,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
 // ---- state ---------------------------------------------------------------------------------
 
 void CarGoodsListPage::sync() {
-    const CarGoodsListState s = container().read(CarGoodsListProvider::listState);
+    const CarGoodsListState s = m_state.read(CarGoodsListProvider::listState);
     const qsizetype before = m_rows.size();
     m_rows = s.listInfo.data;
     const TimeSelectorPanel::Params time{.initialType = s.timeFilterType, .startTime = s.startDate, .endTime = s.endDate};
@@ -446,7 +446,7 @@ void CarGoodsListPage::_toggleAll() {
 
 void CarGoodsListPage::_onTimeChanged(TimeFilterType type, qint64 start, qint64 end) {
     m_selected.clear();
-    container().notifier(CarGoodsListProvider::listState).changeTime(type, start, end);
+    m_state.notifier(CarGoodsListProvider::listState).changeTime(type, start, end);
     syncSelection();
     (void)binding()->load();
 }
@@ -506,7 +506,7 @@ void CarGoodsListPage::paintEvent(QPaintEvent *) {
 int CarGoodsListPage::cardRowHeight(int item) const {
     if (item < 0 || item >= m_rows.size())
         return LoadMoreFooter::kHeight;
-    const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(m_rows.at(item), signedIn());
+    const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(m_rows.at(item), signedIn(m_state));
     const int width = m_cards->viewport()->width() > 0 ? m_cards->viewport()->width() : 360;
     return int(CarGoodsHeaderCard::height(t, width - 2, true, TextScaleScope::of(m_cards))) + CarGoodsHeaderCard::kGap;
 }
@@ -531,6 +531,6 @@ void CarGoodsListPage::paintCardRow(QPainter *p, const QRect &rect, int item, bo
     }
     const CarGoodsItem &r = m_rows.at(item);
     const QRectF box = QRectF(rect).adjusted(1, 0, -1, -CarGoodsHeaderCard::kGap);
-    CarGoodsHeaderCard::paint(p, box, CarGoodsHeaderCard::texts(r, signedIn()), m_selected.contains(r.id), true, m_cards,
+    CarGoodsHeaderCard::paint(p, box, CarGoodsHeaderCard::texts(r, signedIn(m_state)), m_selected.contains(r.id), true, m_cards,
                               TextScaleScope::of(m_cards), hovered);
 }

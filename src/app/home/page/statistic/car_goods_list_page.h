@@ -16,6 +16,7 @@ class KitText;
 class MyAppBar;
 class PagedListBinding;
 class QStackedLayout;
+class StateContainer;
 class StatisticSpreadsheetView;
 class TimeSelectorPanel;
 
@@ -63,6 +64,7 @@ private:
     void paintCardRow(QPainter *p, const QRect &rect, int item, bool hovered);
     int cardRowHeight(int item) const;
 
+    StateContainer &m_state;
     QList<CarGoodsItem> m_rows;
     QSet<qint64> m_selected;
     bool m_tablet = false;

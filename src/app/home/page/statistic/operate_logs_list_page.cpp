@@ -33,8 +33,7 @@ using namespace money_report;
 namespace {
 constexpr int kCardGap = 8;
 
-StateContainer &container() { return StateContainer::required(); }
-OperationLogsNotifier &holder() { return container().notifier(OperationLogsProvider::operationLogsState); }
+OperationLogsNotifier &logsOf(StateContainer &c) { return c.notifier(OperationLogsProvider::operationLogsState); }
 
 QString objectLine(const OperationLogsItem &e) {
     return StringExtension::isolated(e.buyer_name) + QStringLiteral("的") + StringExtension::isolated(e.target_type) + QStringLiteral("记录");
@@ -85,7 +84,8 @@ QStringList OperateLogsListPage::cardTexts(const OperationLogsItem &e, bool tabl
             dateText(e.date) + id};
 }
 
-OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent) : QWidget(parent), m_type(type) {
+OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent)
+    : QWidget(parent), m_type(type), m_state(StateContainer::required()) {
     setObjectName(QStringLiteral("OperateLogsListPage"));
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent) : QWidget(pa
     connect(m_list, &AppListView::itemClicked, this, [this](int item) { openEntry(item); });
     m_table = new StatisticSpreadsheetView;
     m_table->setObjectName(QStringLiteral("logTable"));
-    m_subscriptions << container().subscribe(OperationLogsProvider::operationLogsState, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(OperationLogsProvider::operationLogsState, this, [this] { sync(); });
     m_cardBinding = makeBinding(false);
     m_tableBinding = makeBinding(true);
     auto *stackHost = new QWidget;
@@ -129,7 +129,7 @@ OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent) : QWidget(pa
 
 OperateLogsListPage::~OperateLogsListPage() = default;
 
-QString OperateLogsListPage::title() const { return titleFor(m_type, container().read(UserProviders::userInfo)); }
+QString OperateLogsListPage::title() const { return titleFor(m_type, m_state.read(UserProviders::userInfo)); }
 
 bool OperateLogsListPage::isTabletCards() const { return BorrowAdaptiveLayout::useTabletListLayout(this); }
 
@@ -137,28 +137,29 @@ PagedListBinding *OperateLogsListPage::shownBinding() const { return m_tableForm
 
 PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
     QPointer<OperateLogsListPage> self(this);
+    StateContainer *c = &m_state;
     PagedListSource source;
-    source.subscribe = [](QObject *context, std::function<void()> changed) {
-        return container().subscribe(OperationLogsProvider::operationLogsState, context, std::move(changed));
+    source.subscribe = [c](QObject *context, std::function<void()> changed) {
+        return c->subscribe(OperationLogsProvider::operationLogsState, context, std::move(changed));
     };
     source.itemCount = [self] { return self ? int(self->m_entries.size()) : 0; };
-    source.hasMore = [] { return holder().hasMore(); };
-    source.isLoaded = [self] { return self && self->m_asked && holder().state().isLoaded; };
-    const auto load = [self]() -> QCoro::Task<bool> {
+    source.hasMore = [c] { return logsOf(*c).hasMore(); };
+    source.isLoaded = [self, c] { return self && self->m_asked && logsOf(*c).state().isLoaded; };
+    const auto load = [self, c]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         self->m_asked = true;
-        QCoro::Task<bool> running = holder().fetchData(self->m_params);
+        QCoro::Task<bool> running = logsOf(*c).fetchData(self->m_params);
         self->sync();
         co_return co_await std::move(running);
     };
     source.load = [load](JsonValue &) { return load(); };
-    source.loadMore = [self](JsonValue &) {
-        if (self && holder().hasMore())
-            holder().fetchMoreData(self->m_params);
+    source.loadMore = [self, c](JsonValue &) {
+        if (self && logsOf(*c).hasMore())
+            logsOf(*c).fetchMoreData(self->m_params);
     };
     source.refresh = load;
-    source.failure = [] { return holder().loadFailure(); };
+    source.failure = [c] { return logsOf(*c).loadFailure(); };
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -190,7 +191,7 @@ PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
 void OperateLogsListPage::sync() {
     // Entries an earlier visit left may be of another kind: none until this page asked (the
     // holder drops another kind's entries once asked).
-    m_entries = m_asked ? holder().state().info.data : QList<OperationLogsItem>();
+    m_entries = m_asked ? logsOf(m_state).state().info.data : QList<OperationLogsItem>();
     m_list->viewport()->update();
 }
 

@@ -14,6 +14,7 @@ class AppListView;
 class MyAppBar;
 class PagedListBinding;
 class QStackedLayout;
+class StateContainer;
 class StatisticAdaptiveBody;
 class StatisticSpreadsheetView;
 
@@ -58,6 +59,7 @@ private:
     void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
 
     int m_type;
+    StateContainer &m_state;
     JsonValue m_params = JsonValue::makeObject();
     QList<OperationLogsItem> m_entries;
     bool m_asked = false;  // this page's first load was asked for
