@@ -154,7 +154,7 @@ int main(int argc, char **argv) {
             for (int type : {1, 2}) {
                 RenderWindow s(size);
                 s.show(50, true);
-                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, 1234.5};
+                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, Decimal::parse(u"1234.5")};
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
                 draw->noteField()->setPlainText(QStringLiteral("四月货款分两次还清，余款下月"));
