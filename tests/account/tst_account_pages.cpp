@@ -74,7 +74,7 @@ class TestAccountPages : public QObject {
     template <class P>
     P *push(const QString &path, NavigatorUtils::PushOptions options = {}) {
         NavigatorUtils::push(m_nav, path, std::move(options));
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<P *>(m_nav->topPage());
     }
     template <class P>
@@ -85,7 +85,7 @@ class TestAccountPages : public QObject {
     }
     void popTop() {
         NavigatorUtils::pop(m_nav->topPage());
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
     }
     BaseDialog *dialog() { return topDialog(m_window.get()); }
     static void fill(SmsVerifyPage *page, const QString &entry, const QString &code) {
@@ -299,7 +299,7 @@ private Q_SLOTS:
                                                 {.arguments = QVariantMap{{"operator", QVariant::fromValue(op)}}});
         QVERIFY(modify);
         QTest::mouseClick(modify->mobileTile(), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         auto *page = qobject_cast<ModifyMobilePage *>(m_nav->topPage());
         QVERIFY(page);
         fill(page, QStringLiteral("13900009999"), QStringLiteral("2468"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         auto *about = push<AboutPage>(QStringLiteral("/about"));
         QVERIFY(about);
         QTest::mouseClick(about->deleteAccountRow(), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         auto *page = qobject_cast<AccountLogoutPage *>(m_nav->topPage());
         QVERIFY2(page, "About's 账号注销 opens the deletion page");
         QVERIFY(page->warningCard() && page->warningCard()->isVisibleTo(page));

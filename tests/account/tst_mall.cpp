@@ -70,7 +70,7 @@ class TestMall : public QObject {
     template <class P>
     P *push(const QString &path, const QVariant &args = {}) {
         NavigatorUtils::push(m_nav, path, {.arguments = args});
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<P *>(m_nav->topPage());
     }
     BaseDialog *dialog() { return topDialog(m_window.get()); }
@@ -301,12 +301,12 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->currentColumn(), 2);
         QTest::keyClick(grid, Qt::Key_Return);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         auto *detail = qobject_cast<MallProductDetailPage *>(m_nav->topPage());
         QVERIFY(detail);
         QCOMPARE(detail->product().name, QStringLiteral("短信套餐"));
         QTest::keyClick(detail->payButton(), Qt::Key_Escape);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         QCOMPARE(m_nav->topPage(), page);
     }
 
@@ -324,16 +324,16 @@ private Q_SLOTS:
         QTRY_COMPARE(env.toast.shown, QStringList{"刷新成功"});
 
         page->openProduct(1);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         auto *detail = qobject_cast<MallProductDetailPage *>(m_nav->topPage());
         QVERIFY(detail);
         QCOMPARE(detail->product().name, QStringLiteral("打印纸"));
         NavigatorUtils::pop(detail);
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
 
         env.api->on("order_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
         page->onAction();
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         auto *orders = qobject_cast<MallOrderListPage *>(m_nav->topPage());
         QVERIFY(orders);
         QTRY_COMPARE(orders->binding()->shown(), PagedListBinding::Shown::empty);

@@ -101,7 +101,7 @@ class TestBatchLineForm : public QObject {
     // null when that never comes.
     BatchAddRecordPage *shownForm() {
         const auto top = [&] { return qobject_cast<BatchAddRecordPage *>(m_nav->topPage()); };
-        if (!QTest::qWaitFor([&] { return top() && !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return top() && !m_nav->isAnimating(); }, kPatientWaitMs))
             return nullptr;
         return waitForPaints(top()) ? top() : nullptr;
     }

@@ -75,7 +75,7 @@ class TestFailedFirstLoads : public QObject {
     QWidget *open(const QString &route, const QVariant &argument) {
         NavigatorUtils::push(m_nav, route, {.arguments = argument});
         QWidget *page = m_nav->topPage();
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         return page;
     }

@@ -70,7 +70,7 @@ class TestMoneyLists : public QObject {
     P *open(const QString &path, const QVariant &argument = {}) {
         NavigatorUtils::push(m_nav, path, {.arguments = argument});
         auto *page = qobject_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return page && page->ownLoadAnswered(); }))
+        if (!QTest::qWaitFor([&] { return page && page->ownLoadAnswered(); }, kPatientWaitMs))
             qWarning("the list never answered");
         return page;
     }

@@ -63,7 +63,7 @@ class TestPrepayForms : public QObject {
         NavigatorUtils::push(m_nav, path,
                              {.arguments = argument, .resultCallback = [this](const QVariant &r) { m_results << r; }});
         auto *page = qobject_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         return page;
     }

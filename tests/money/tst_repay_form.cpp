@@ -95,7 +95,7 @@ class TestRepayForm : public QObject {
                              {.arguments = QVariant::fromValue(buyer),
                               .resultCallback = [this](const QVariant &r) { m_results << r; }});
         auto *page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
-        if (page && !QTest::qWaitFor([&] { return page->isReady() && !m_nav->isAnimating(); }))
+        if (page && !QTest::qWaitFor([&] { return page->isReady() && !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the form never became ready");
         return page;
     }

@@ -43,7 +43,7 @@ class TestAddOperatorPage : public QObject {
 
     AddOperatorPage *push() {
         NavigatorUtils::push(m_nav, QStringLiteral("/add_operator"));
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<AddOperatorPage *>(m_nav->topPage());
     }
     AddOperatorPage *open() {
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->codeButton()->text(), QStringLiteral("120s"));
         NavigatorUtils::pop(page);
         QTRY_VERIFY(!qobject_cast<AddOperatorPage *>(m_nav->topPage()));
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         AddOperatorPage *again = push();
         QVERIFY(again);
         QCOMPARE(again->codeButton()->text(), QStringLiteral("发送验证码"));

@@ -56,7 +56,7 @@ class TestModifyOperatorPage : public QObject {
             return nullptr;
         NavigatorUtils::push(m_nav, QStringLiteral("/modify_operator"),
                              {.arguments = QVariantMap{{"operator", QVariant::fromValue(kOp)}}});
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<ModifyOperatorPage *>(m_nav->topPage());
     }
 

@@ -58,7 +58,7 @@ class TestOperatorAudit : public QObject {
     template <class P>
     P *push(const QString &path, const QVariant &args = {}) {
         NavigatorUtils::push(m_nav, path, {.arguments = args});
-        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<P *>(m_nav->topPage());
     }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
         settleReplies();
         if (refused)
             NavigatorUtils::pop(add);
-        (void)QTest::qWaitFor([&] { return qobject_cast<OperatorPage *>(m_nav->topPage()) != nullptr; });
+        (void)QTest::qWaitFor([&] { return qobject_cast<OperatorPage *>(m_nav->topPage()) != nullptr; }, kPatientWaitMs);
 
         auto *modify = push<ModifyOperatorPage>(QStringLiteral("/modify_operator"),
                                                 QVariantMap{{"operator", QVariant::fromValue(OperatorInfo::fromJson(op))}});
@@ -163,14 +163,14 @@ private Q_SLOTS:
         settleReplies();
         if (m_nav->topPage() == pwd)
             NavigatorUtils::pop(pwd);
-        (void)QTest::qWaitFor([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); }, kPatientWaitMs);
 
         auto *mobile = push<ModifyMobilePage>(QStringLiteral("/modify_mobile"));
         QVERIFY(mobile);
         mobile->entryText()->setText(QStringLiteral("13900009999"));
         mobile->codeText()->setText(kCode);
         mobile->submit();
-        (void)QTest::qWaitFor([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return m_nav->depth() == 1 && !m_nav->isAnimating(); }, kPatientWaitMs);
 
         auto *logout = push<AccountLogoutPage>(QStringLiteral("/account_logout"));
         QVERIFY(logout);

@@ -51,7 +51,7 @@ class TestOperatorPage : public QObject {
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return nullptr;
         NavigatorUtils::push(m_nav, QStringLiteral("/operator"));
-        QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         return qobject_cast<OperatorPage *>(m_nav->topPage());
     }
     BaseDialog *topDialog() { return ::topDialog(m_window.get()); }

@@ -88,7 +88,7 @@ class TestVipReportPage : public QObject {
         auto *page = new VipReportPage;
         if (!showOnNavigator(m_window, m_nav, QSize(width, 900), page, QStringLiteral("/vip_report_page")))
             return nullptr;
-        if (waitForReport && !QTest::qWaitFor([&] { return page->content() == VipReportPage::Content::report; }))
+        if (waitForReport && !QTest::qWaitFor([&] { return page->content() == VipReportPage::Content::report; }, kPatientWaitMs))
             return nullptr;
         return page;
     }

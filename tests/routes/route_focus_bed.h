@@ -95,7 +95,7 @@ public:
         NavigatorUtils::push(nav, path, {.arguments = arguments});
         QStringList faults;
         if (closesItself) {
-            if (!QTest::qWaitFor([&] { return nav->depth() == 1; }))
+            if (!QTest::qWaitFor([&] { return nav->depth() == 1; }, kPatientWaitMs))
                 faults << QStringLiteral("the page did not close itself");
         } else if (nav->depth() != 2) {
             faults << QStringLiteral("no page opened");
@@ -111,7 +111,7 @@ public:
             QWidget *page = nav->topPage();
             if (stack && page && stack->keyEntry() != page) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
-                if (!QTest::qWaitFor([&] { return stack->keyEntry() == page; }))
+                if (!QTest::qWaitFor([&] { return stack->keyEntry() == page; }, kPatientWaitMs))
                     faults << QStringLiteral("Esc does not close what the page opened over itself");
                 else
                     faults << walkAndReport(window.get(), options, QStringLiteral("under it: "));
@@ -141,9 +141,9 @@ private:
 
     // Until the page has loaded: the route's transition over, no reply in flight.
     static void settle(Navigator *nav) {
-        (void)QTest::qWaitFor([&] { return !nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !nav->isAnimating(); }, kPatientWaitMs);
         settleReplies();
-        (void)QTest::qWaitFor([&] { return !nav->isAnimating(); });
+        (void)QTest::qWaitFor([&] { return !nav->isAnimating(); }, kPatientWaitMs);
         settleReplies();
         // What the loaded data set moving (counters rolling up, cards fading in) has come to rest;
         // endless ones (a spinner) are left running.

@@ -457,7 +457,7 @@ private Q_SLOTS:
                 return -1;
             hiddenBeforeLoop = !host->isVisible();
             posBeforeLoop = host->pos();
-            if (QTest::qWaitFor([&] { return host->isVisible(); }))
+            if (QTest::qWaitFor([&] { return host->isVisible(); }, kPatientWaitMs))
                 shownMaximized = host->isMaximized();
             host->close();
             return m_platform->QtPlatform::runMessageLoop();

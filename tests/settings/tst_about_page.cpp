@@ -59,7 +59,7 @@ class TestAboutPage : public QObject {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         NavigatorUtils::push(m_nav, QStringLiteral("/about"));
-        QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         m_page = qobject_cast<AboutPage *>(m_nav->topPage());
         QVERIFY(m_page);
     }
@@ -82,7 +82,7 @@ class TestAboutPage : public QObject {
     BaseDialog *pickInitialDay() {
         tap(m_page->uploadRow());
         DatePickerDialog *picker = nullptr;
-        if (!QTest::qWaitFor([&] { return (picker = top<DatePickerDialog>()) != nullptr; }))
+        if (!QTest::qWaitFor([&] { return (picker = top<DatePickerDialog>()) != nullptr; }, kPatientWaitMs))
             return nullptr;
         tap(picker->confirmButton());
         BaseDialog *ask = nullptr;

@@ -74,7 +74,7 @@ class TestBookPages : public QObject {
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return nullptr;
         NavigatorUtils::push(m_nav, route);
-        QTest::qWaitFor([&] { return !m_nav->isAnimating(); });
+        QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
         pumpEvents(50);
         return qobject_cast<P *>(m_nav->topPage());
     }

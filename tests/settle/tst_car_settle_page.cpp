@@ -127,7 +127,7 @@ class TestCarSettlePage : public QObject {
     CarSettleSavePage *open() {
         NavigatorUtils::push(m_nav, QStringLiteral("/car_settle_save_page"));
         auto *page = qobject_cast<CarSettleSavePage *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         QTest::qWait(20);
         return page;

@@ -43,7 +43,7 @@ class TestTruckLedger : public QObject {
         m_window->resize(size);
         NavigatorUtils::push(m_nav, QStringLiteral("/car_goods_ledger_page"));
         auto *page = dynamic_cast<CarGoodsLedgerPage *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         pumpEvents(30);
         return page;

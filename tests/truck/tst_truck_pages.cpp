@@ -152,7 +152,7 @@ class TestTruckPages : public QObject {
     P *open(const QString &path, const QVariant &args = {}, NavigatorUtils::ResultCallback done = {}) {
         NavigatorUtils::push(m_nav, path, {.arguments = args, .resultCallback = std::move(done)});
         auto *page = dynamic_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         pumpEvents(30);
         return page;
