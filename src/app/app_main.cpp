@@ -26,7 +26,7 @@
 #include "common/user_providers.h"
 #include "engine/api/engine_context.h"
 #include "engine/api/startup_trace.h"
-#include "home/page/home_page.h"
+#include "shell/home_page.h"
 #include "mo_account_app.h"
 #include "net/intercept.h"
 #include "net/net_utils.h"

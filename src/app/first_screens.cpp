@@ -1,8 +1,8 @@
 #include "first_screens.h"
 
-#include "home/page/home_page.h"
-#include "home/page/loading_page.h"
-#include "home/page/splash_page.h"
+#include "shell/home_page.h"
+#include "shell/loading_page.h"
+#include "shell/splash_page.h"
 #include "login/login_page.h"
 
 namespace FirstScreens {

@@ -9,7 +9,7 @@
 #include "common/user_providers.h"
 #include "engine/api/startup_trace.h"
 #include "first_screens.h"
-#include "home/page/home_page.h"
+#include "shell/home_page.h"
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"

@@ -12,8 +12,8 @@
 
 #include "common/book_providers.h"
 #include "common/user_providers.h"
-#include "home/page/home_page.h"
-#include "home/page/splash_page.h"
+#include "shell/home_page.h"
+#include "shell/splash_page.h"
 #include "provider/config_providers.h"
 #include "home/page/main/debt_summary_card.h"
 #include "pages/metrics/main_adaptive_layout.h"

@@ -25,11 +25,9 @@ set(LAYER_NAMES state core data services kit routers pages features shell root)
 # First match wins; paths are relative to src/. Every file of src/app needs a layer, so a new
 # folder is placed on purpose.
 set(LAYER_RULES
-  "^app/(main\\.cpp|app_main\\.|mo_account_app\\.|first_screens\\.|routers/mo_routes\\.)@root"
-  # Route registration is the app root's: each area's router names the pages it builds.
-  "^app/(home/home_router|settings/setting_router|login/login_router|home/page/statistic/statistic_router)\\.@root"
+  "^app/(main\\.cpp|app_main\\.|mo_account_app\\.|first_screens\\.|routers/(mo_routes|home_router|setting_router|login_router|statistic_router)\\.)@root"
   # The window's own pages (home with its tabs, splash, loading, web view) may know features.
-  "^app/home/page/[a-z_]+\\.(h|cpp)$@shell"
+  "^app/shell/@shell"
   "^(state|engine/api)/@state"
   "^app/util/(mo_date_utils|money_text|string_extension|utils|device|version_utils|toast|other_utils)\\.@core"
   "^app/util/operation_log/operation_log(_codec|_service)?\\.@core"

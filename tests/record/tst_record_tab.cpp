@@ -16,7 +16,7 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_guide_dialog.h"
 #include "home/page/add_sale/add_sale_page.h"
-#include "home/home_router.h"
+#include "routers/home_router.h"
 #include "login/auth_test_fixture.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"

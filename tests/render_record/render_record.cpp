@@ -8,7 +8,7 @@
 #include "data/buyer_provider.h"
 #include "data/goods_provider.h"
 #include "data/sale_input_manager.h"
-#include "home/home_router.h"
+#include "routers/home_router.h"
 #include "home/page/add_sale/add_sale_calculator.h"
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/add_sale/add_sale_form_field.h"

@@ -17,7 +17,7 @@
 #include "routers/path_router.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
-#include "home/page/web_view_page.h"
+#include "shell/web_view_page.h"
 #include "util/operation_log/operation_log_route_observer.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"

@@ -3,15 +3,15 @@
 #include <QDebug>
 #include <QWidget>
 
-#include "home/home_router.h"
-#include "login/login_router.h"
+#include "routers/home_router.h"
+#include "routers/login_router.h"
 #include "routers/route_table.h"
-#include "settings/setting_router.h"
+#include "routers/setting_router.h"
 #include "settings/setting_page.h"
-#include "home/page/home_page.h"
-#include "home/page/statistic/statistic_router.h"
+#include "shell/home_page.h"
+#include "routers/statistic_router.h"
 #include "home/page/statistic/statistic_page.h"
-#include "home/page/web_view_page.h"
+#include "shell/web_view_page.h"
 
 PathRouter &MoRoutes::router() { return RouteTable::appRouter(); }
 

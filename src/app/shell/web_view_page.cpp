@@ -1,4 +1,4 @@
-#include "home/page/web_view_page.h"
+#include "shell/web_view_page.h"
 
 #include <QPointer>
 #include <QTimer>

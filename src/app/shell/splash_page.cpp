@@ -1,4 +1,4 @@
-#include "home/page/splash_page.h"
+#include "shell/splash_page.h"
 
 #include <QImageReader>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "login/login_router.h"
+#include "routers/login_router.h"
 
 #include "login/choice_identity_page.h"
 #include "login/login_page.h"

@@ -1,4 +1,4 @@
-#include "home/home_router.h"
+#include "routers/home_router.h"
 
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_page.h"
@@ -20,18 +20,18 @@
 #include "home/page/goods/add_goods_page.h"
 #include "home/page/goods/goods_choice_list_page.h"
 #include "home/page/goods/goods_list_page.h"
-#include "home/page/home_page.h"
-#include "home/page/loading_page.h"
+#include "shell/home_page.h"
+#include "shell/loading_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 #include "home/page/prepay/prepay_list_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/sale_repay_page.h"
-#include "home/page/splash_page.h"
+#include "shell/splash_page.h"
 #include "home/page/statistic/today_debt_list_page.h"
 #include "routers/path_router.h"
 #include "routers/route_ids.h"
 #include "routers/route_table.h"
-#include "home/page/web_view_page.h"
+#include "shell/web_view_page.h"
 
 void HomeRouter::registerEntryPanels() {
     DetailRecordPage::registerEntrySlots();

@@ -1,4 +1,4 @@
-#include "home/page/statistic/statistic_router.h"
+#include "routers/statistic_router.h"
 
 #include "home/page/statistic/car_goods_detail_page.h"
 #include "home/page/statistic/car_goods_ledger_page.h"

@@ -1,4 +1,4 @@
-#include "home/page/home_page.h"
+#include "shell/home_page.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

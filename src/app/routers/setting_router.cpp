@@ -1,9 +1,9 @@
-#include "settings/setting_router.h"
+#include "routers/setting_router.h"
 
 #include "printer/printer_settings_page.h"
 #include "routers/path_router.h"
 #include "routers/route_table.h"
-#include "home/page/web_view_page.h"
+#include "shell/web_view_page.h"
 #include "settings/about_page.h"
 #include "settings/account_logout_page.h"
 #include "settings/add_operator_page.h"

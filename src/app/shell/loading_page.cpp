@@ -1,4 +1,4 @@
-#include "home/page/loading_page.h"
+#include "shell/loading_page.h"
 
 #include <QFontMetricsF>
 #include <QImage>
