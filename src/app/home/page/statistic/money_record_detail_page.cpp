@@ -110,7 +110,7 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
     });
     query().insert(m_config.queryKey, m_header.id);
     const Config c = m_config;
-    Content content;
+    Rows content;
     content.subscribe = m_source.subscribe;
     content.itemCount = [this] { return int(m_rows.size()); };
     content.hasMore = [this] { return m_source.curPage() < m_source.lastPage(); };
@@ -136,7 +136,7 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
     };
     content.cardHeight = [this](int item, qreal width, bool narrow) { return cardHeight(item, width, narrow); };
     content.paintCard = [this](QPainter *p, const QRectF &box, int item, bool narrow, bool) { paintCard(p, box, item, narrow); };
-    build(std::move(content));
+    setRows(std::move(content));
 }
 
 MoneyRecordDetailPage::~MoneyRecordDetailPage() = default;

@@ -9,9 +9,6 @@
 #include <cmath>
 
 #include "data/sale_item.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
-#include "pages/metrics/statistic_adaptive_layout.h"
-#include "pages/metrics/settings_adaptive_layout.h"
 #include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
@@ -325,15 +322,5 @@ void SummaryBar::paintEvent(QPaintEvent *) {
         x += fw + gap;
     }
 }
-
-ReportForm reportForm(const QWidget *page, int width) {
-    if (BorrowAdaptiveLayout::useTabletListLayout(page, width))
-        return ReportForm::tabletTable;
-    if (StatisticAdaptiveLayout::isLandscapePhone(page))
-        return ReportForm::landscapeTable;
-    return ReportForm::cards;
-}
-
-double reportTextScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
 
 }  // namespace money_report

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "pages/frames/detail_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 class KitText;
@@ -102,11 +103,10 @@ private:
     QList<Field> m_fields;
 };
 
-// The forms of a report page for its width: cards on a portrait phone, the table on a landscape
-// phone, the table under a one-row header on a tablet.
-enum class ReportForm { cards, landscapeTable, tabletTable };
-ReportForm reportForm(const QWidget *page, int width);
+// A report's list and its details switch forms at the same widths.
+using ReportForm = DetailFrame::Form;
+inline ReportForm reportForm(const QWidget *page, int width) { return DetailFrame::formOf(page, width); }
 // The text scale of a report's column at the page's width.
-double reportTextScale(int width);
+inline double reportTextScale(int width) { return DetailFrame::textScale(width); }
 
 }  // namespace money_report

@@ -69,7 +69,7 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
     m_subscriptions << subscribe(this, [this] { sync(); });
     query().insert(QStringLiteral("repay_id"), repayId);
     QPointer<RepayDetailPage> self(this);
-    Content content;
+    Rows content;
     content.subscribe = subscribe;
     content.itemCount = [this] { return int(m_rows.size()); };
     content.hasMore = [this] {
@@ -111,7 +111,7 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
             return cards ? cards->firstCardArea() : std::nullopt;
         });
     };
-    build(std::move(content));
+    setRows(std::move(content));
 }
 
 RepayDetailPage::~RepayDetailPage() {

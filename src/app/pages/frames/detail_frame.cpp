@@ -1,0 +1,197 @@
+#include "pages/frames/detail_frame.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "pages/metrics/borrow_adaptive_layout.h"
+#include "pages/metrics/settings_adaptive_layout.h"
+#include "pages/metrics/statistic_adaptive_layout.h"
+#include "pages/reports/statistic_status_views.h"
+#include "provider/paged_list_binding.h"
+#include "widgets/app_list_view.h"
+#include "widgets/empty_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/frame_callback.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/my_scroll_view.h"
+#include "widgets/statistic_spreadsheet_list.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+constexpr int kCardGap = 8;
+
+QWidget *slotWidget() {
+    auto *w = new QWidget;
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+}  // namespace
+
+DetailFrame::Form DetailFrame::formOf(const QWidget *page, int width) {
+    if (BorrowAdaptiveLayout::useTabletListLayout(page, width))
+        return Form::tabletTable;
+    if (StatisticAdaptiveLayout::isLandscapePhone(page))
+        return Form::landscapeTable;
+    return Form::cards;
+}
+
+double DetailFrame::textScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
+
+DetailFrame::DetailFrame(const Description &d, QWidget *parent)
+    : QWidget(parent), m_compact(d.compactHeader), m_tablet(d.tabletHeader) {
+    setObjectName(d.objectName);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_appBar = new MyAppBar(d.title);
+    page->addWidget(m_appBar);
+    m_host = new QWidget;
+    auto *host = new QVBoxLayout(m_host);
+    host->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(m_host, 1);
+}
+
+DetailFrame::~DetailFrame() = default;
+
+void DetailFrame::setRows(Rows rows) {
+    m_rows = std::move(rows);
+    m_list = new AppListView;
+    m_list->setObjectName(QStringLiteral("detailCards"));
+    useThinScrollBar(m_list);
+    if (m_rows.installCards) {
+        m_rows.installCards(m_list);
+    } else {
+        m_list->setRowInsets(0, kCardGap);
+        m_list->setItemExtentBuilder([this](int item) {
+            return m_rows.cardHeight(item, m_list->viewport()->width(), StatisticRecordCard::isNarrow(this)) + kCardGap;
+        });
+        m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+            m_rows.paintCard(p, QRectF(rect.adjusted(0, 0, 0, -kCardGap)), item, StatisticRecordCard::isNarrow(this),
+                          m_rows.openCard && (st.hovered || st.pressed));
+        });
+        if (m_rows.openCard)
+            connect(m_list, &AppListView::itemClicked, this, [this](int item) { m_rows.openCard(item); });
+    }
+    m_table = new StatisticSpreadsheetView;
+    m_table->setObjectName(QStringLiteral("detailTable"));
+    m_subscriptions << m_rows.subscribe(this, [this] { rowsChanged(); });
+    m_cardBinding = makeBinding(false);
+    m_tableBinding = makeBinding(true);
+    m_content = new QStackedWidget;
+    m_content->addWidget(m_cardBinding);
+    m_content->addWidget(m_tableBinding);
+
+    m_barCard = new StatisticSurfaceCard(m_tablet, QMargins(16, 10, 16, 10));
+    m_barCard->setObjectName(QStringLiteral("tabletSummary"));
+    m_splitSlot = slotWidget();
+    m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, m_splitSlot));
+    m_tabletHost = new QWidget;
+    auto *tablet = new QVBoxLayout(m_tabletHost);
+    tablet->setContentsMargins(10, 6, 10, 8);
+    tablet->setSpacing(8);
+    tablet->addWidget(m_barCard);
+    m_tabletSlot = slotWidget();
+    tablet->addWidget(m_tabletSlot, 1);
+    m_host->layout()->addWidget(m_scaffold);
+    m_host->layout()->addWidget(m_tabletHost);
+    m_laidOut = false;
+    relayout();
+
+    QPointer<DetailFrame> self(this);
+    FrameCallback::afterPaint(this, [self] {
+        if (self)
+            (void)self->shownBinding()->load();
+    });
+}
+
+void DetailFrame::rowsChanged() {
+    if (m_list)
+        m_list->viewport()->update();
+}
+
+PagedListBinding *DetailFrame::shownBinding() const {
+    return m_form == Form::cards ? m_cardBinding : m_tableBinding;
+}
+
+QWidget *DetailFrame::tabletHeaderCard() const { return m_barCard; }
+
+PagedListBinding *DetailFrame::makeBinding(bool table) {
+    QPointer<DetailFrame> self(this);
+    PagedListSource source;
+    source.subscribe = m_rows.subscribe;
+    source.itemCount = m_rows.itemCount;
+    source.hasMore = m_rows.hasMore;
+    source.isLoaded = m_rows.isLoaded;
+    const auto load = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        QCoro::Task<bool> running = self->m_rows.load(self->m_params);
+        co_return co_await std::move(running);
+    };
+    source.load = [load](JsonValue &) { return load(); };
+    source.loadMore = [self](JsonValue &) {
+        if (self && self->m_rows.hasMore())
+            self->m_rows.loadMore(self->m_params);
+    };
+    source.refresh = load;
+    source.failure = m_rows.failure;
+    PagedListView view;
+    if (table) {
+        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
+            if (self)
+                self->m_rows.fillTable(args);
+        });
+    } else {
+        view = PagedListView::of(m_list);
+    }
+    // The table pulls to reload; the card list does not.
+    return new PagedListBinding(std::move(source), view,
+                                {.pullToRefresh = table,
+                                 .compactEmpty = true,
+                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
+                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }});
+}
+
+void DetailFrame::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void DetailFrame::relayout() {
+    if (!m_content)
+        return;
+    const int w = width();
+    const Form form = formOf(this, w);
+    const bool switched = !m_laidOut || form != m_form;
+    m_form = form;
+    m_laidOut = true;
+    TextScaleScope::setScale(m_host, textScale(w));
+    // A table always sits under the one-row header: on a landscape phone too, where the record's
+    // buyer, amount, date and note would otherwise be nowhere.
+    const bool tablet = form != Form::cards;
+    const bool landscape = form == Form::landscapeTable;
+    m_tabletHost->layout()->setContentsMargins(landscape ? QMargins(6, 2, 6, 0) : QMargins(10, 6, 10, 8));
+    m_tabletHost->layout()->setSpacing(landscape ? 4 : 8);
+    m_barCard->setInsets(landscape ? QMargins(12, 4, 12, 4) : QMargins(16, 10, 16, 10));
+    QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
+    if (m_content->parentWidget() != slot)
+        slot->layout()->addWidget(m_content);
+    m_scaffold->setVisible(!tablet);
+    m_tabletHost->setVisible(tablet);
+    m_content->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
+    if (switched) {
+        m_list->reloadRows();
+        m_tableBinding->reread();
+        m_cardBinding->reread();
+    }
+}
+
+void DetailFrame::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), entityPageBackgroundColor(this));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "common/json_value.h"
+#include "data/load_failure.h"
+#include "state/subscription_scope.h"
+
+class AppListView;
+class MyAppBar;
+class PagedListBinding;
+class QPainter;
+class QStackedWidget;
+class StatisticDetailScaffold;
+class StatisticSpreadsheetView;
+class StatisticSurfaceCard;
+struct StatisticTableArgs;
+
+// The frame of a record's detail page: the app bar, a header of the record and its rows. Cards
+// under the compact header on a phone (inside the detail scaffold), the table under a one-row
+// header card on a landscape phone or a tablet. The rows come from a detail holder through the
+// list binding; a resize switches forms without a request.
+class DetailFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Cards on a portrait phone, the table on a landscape phone, the table under a one-row header
+    // on a tablet.
+    enum class Form { cards, landscapeTable, tabletTable };
+    static Form formOf(const QWidget *page, int width);
+    // The text scale of the rows at the page's width.
+    static double textScale(int width);
+
+    // What a page is: its bar and the two headers of its record, which the frame owns from here.
+    struct Description {
+        QString title;
+        QString objectName;
+        QWidget *compactHeader = nullptr;  // over the cards, beside them on a wide window
+        QWidget *tabletHeader = nullptr;   // in a card over the table
+    };
+
+    // The record's rows, given once the page's own members exist.
+    struct Rows {
+        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+        std::function<int()> itemCount;
+        std::function<bool()> hasMore;
+        std::function<bool()> isLoaded;
+        std::function<QCoro::Task<bool>(JsonValue &params)> load;
+        std::function<void(JsonValue &params)> loadMore;
+        std::function<std::optional<LoadFailure>()> failure;
+        std::function<void(StatisticTableArgs &args)> fillTable;
+        std::function<int(int item, qreal width, bool narrow)> cardHeight;
+        std::function<void(QPainter *p, const QRectF &box, int item, bool narrow, bool hovered)> paintCard;
+        std::function<void(int item)> openCard;  // none: cards do nothing on a tap
+        // Puts the page's own cards into the list instead of the three above.
+        std::function<void(AppListView *list)> installCards;
+    };
+
+    Form form() const { return m_form; }
+    MyAppBar *appBar() const { return m_appBar; }
+    AppListView *cardList() const { return m_list; }
+    StatisticSpreadsheetView *table() const { return m_table; }
+    PagedListBinding *shownBinding() const;
+    QWidget *tabletHeaderCard() const;
+    // What each load of the rows asks for.
+    JsonValue &query() { return m_params; }
+
+protected:
+    DetailFrame(const Description &description, QWidget *parent);
+    ~DetailFrame() override;
+
+    // Builds the views over `rows`; the first load runs after the first frame with query().
+    void setRows(Rows rows);
+    // The rows changed: repaint the cards.
+    void rowsChanged();
+
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    PagedListBinding *makeBinding(bool table);
+    void relayout();
+
+    Rows m_rows;
+    JsonValue m_params = JsonValue::makeObject();
+    Form m_form = Form::cards;
+    bool m_laidOut = false;
+    MyAppBar *m_appBar = nullptr;
+    QWidget *m_compact = nullptr;
+    QWidget *m_tablet = nullptr;
+    StatisticSurfaceCard *m_barCard = nullptr;
+    AppListView *m_list = nullptr;
+    StatisticSpreadsheetView *m_table = nullptr;
+    PagedListBinding *m_cardBinding = nullptr;
+    PagedListBinding *m_tableBinding = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_splitSlot = nullptr;
+    QWidget *m_tabletHost = nullptr;
+    QWidget *m_tabletSlot = nullptr;
+    StatisticDetailScaffold *m_scaffold = nullptr;
+    QWidget *m_host = nullptr;
+    SubscriptionScope m_subscriptions;
+};
