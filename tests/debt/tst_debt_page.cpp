@@ -1,6 +1,7 @@
 // A buyer's account: which body the page shows for the holder's state, its tabs, the automatic
 // close, the phone number, and the debt tab's loads, filters, selection and repay bar.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QtTest/QTest>
@@ -30,6 +31,7 @@
 #include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/layer_stack.h"
 #include "widgets/my_app_bar.h"
 
 namespace {
@@ -103,6 +105,46 @@ private Q_SLOTS:
         QCOMPARE(page->tabStrip()->currentIndex(), 0);
         m_env.api->release("buyer_debt_detail");
         QTRY_VERIFY(!page->loadingLayerShown());
+    }
+
+    // The reload's cover is an entry of the window's layer stack: the keyboard waits on it (Tab
+    // cannot reach the covered tabs), comes back to the strip when the reload ends, and Esc on it
+    // still leaves the page.
+    void reloadCoverHoldsTheKeysUntilItGoes() {
+        m_env.loadDetail(7, 3, "90", "10", "5");
+        QPointer<BuyerDebtDetailPage> page = open();
+        QTRY_VERIFY(!m_env.state().isLoading && !page->loadingLayerShown());
+        auto *cover = page->findChild<QWidget *>(QStringLiteral("reloadLayer"));
+        QVERIFY(cover);
+        LayerStack *stack = LayerStack::of(m_env.window.get());
+        m_env.window->activateWindow();
+        page->tabStrip()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), page->tabStrip());
+
+        const auto reload = [&] {
+            m_env.api->hold("buyer_debt_detail");
+            (void)m_env.detail().fetchData(JsonValue{{"buyer_id", 7}});
+            QVERIFY(m_env.api->waitForHeld("buyer_debt_detail"));
+            QTRY_VERIFY(page->loadingLayerShown());
+        };
+        reload();
+        QCOMPARE(stack->keyEntry(), cover);
+        QTRY_COMPARE(QApplication::focusWidget(), cover);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cover);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), cover);
+        m_env.api->release("buyer_debt_detail");
+        QTRY_VERIFY(!page->loadingLayerShown());
+        QVERIFY(!stack->contains(cover));
+        QTRY_COMPARE(QApplication::focusWidget(), page->tabStrip());
+
+        reload();
+        QTRY_COMPARE(QApplication::focusWidget(), cover);
+        QTest::keyClick(cover, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QVERIFY(!stack->keyEntry() || !stack->keyEntry()->findChild<QWidget *>(QStringLiteral("reloadLayer")));
+        m_env.api->release("buyer_debt_detail");
     }
 
     void withoutArgumentNothingIsAsked() {

@@ -176,7 +176,14 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
     if (e.savedFocus && e.savedFocus->window() != m_window) e.savedFocus = nullptr;
     e.hadFocus = !e.savedFocus.isNull();
     int at = int(m_entries.size());
-    if (isCovered() && hidesUnderPages(kind)) {
+    if (kind == Kind::PageLoading) {
+        // Right above its own page: what was opened over the page stays over its cover.
+        for (int i = at - 1; i >= 0; --i)
+            if (isPage(m_entries[i].kind) && holds(m_entries[i].widget, entry)) {
+                at = i + 1;
+                break;
+            }
+    } else if (isCovered() && hidesUnderPages(kind)) {
         // Opened under a cover: it shows, with its focus, when the cover goes.
         for (int i = 0; i < m_entries.size(); ++i)
             if (m_covers.contains(m_entries[i].widget.data())) {
@@ -358,7 +365,8 @@ void LayerStack::raiseToasts() {
 }
 
 const LayerStack::Entry *LayerStack::keyEntryRecord(int from) const {
-    // The loading overlay is drawn above every page, those pushed after it came included.
+    // The loading overlay is drawn above every page (and what lies inside one), those pushed
+    // after it came included.
     bool loadingBelow = false;
     for (int i = from; i < m_entries.size(); ++i)
         if (const Entry &e = m_entries[i]; e.widget && e.kind == Kind::Loading && !e.widget->isHidden()) loadingBelow = true;
@@ -366,7 +374,7 @@ const LayerStack::Entry *LayerStack::keyEntryRecord(int from) const {
         const Entry &e = m_entries[i];
         if (!e.widget || e.hidden || e.kind == Kind::Toast) continue;
         if (!isPage(e.kind) && e.widget->isHidden()) continue;
-        if (isPage(e.kind) && loadingBelow) continue;
+        if ((isPage(e.kind) || e.kind == Kind::PageLoading) && loadingBelow) continue;
         return &e;
     }
     return nullptr;

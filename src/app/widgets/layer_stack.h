@@ -20,12 +20,14 @@
 //   while no modal entry is above it);
 // - dialogs, sheets and guides under a page opened later, or under a cover, are hidden and
 //   take no focus until that page or cover goes, then come back as they were;
-// - toasts stay above every entry and never take the focus.
+// - toasts stay above every entry and never take the focus;
+// - a page's own loading cover (PageLoading) lies inside its page, under the app bar and under
+//   the pages opened later: it takes the keys like a dialog, and Esc on it is the page's back.
 // The navigator's routes and the overlay host's layers are doors into it.
 class LayerStack : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Page, SeeThroughPage, Dialog, Sheet, Loading, Guide, Toast };
+    enum class Kind { Page, SeeThroughPage, Dialog, Sheet, Loading, PageLoading, Guide, Toast };
 
     // The stack of the window that holds `anyWidget`, created on first use.
     static LayerStack *of(QWidget *anyWidget);

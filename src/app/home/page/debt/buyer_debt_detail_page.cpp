@@ -1,6 +1,5 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -18,13 +17,12 @@
 #include "pages/parts/entity_loading_view.h"
 #include "data/buyer_provider.h"
 #include "pages/metrics/borrow_adaptive_layout.h"
-#include "pages/parts/entity_loading_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/load_error_view.h"
+#include "widgets/page_loading_cover.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
-#include "pages/parts/entity_loading_view.h"
 #include "home/page/debt/buyer_debt_detail_money_view.h"
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "routers/route_navigator.h"
@@ -167,26 +165,6 @@ private:
     StyledButton *m_phone;
 };
 
-// The layer over the body during a reload: the page colour at 72 % and the spinner; it takes
-// every click.
-class LoadingLayer : public QWidget {
-public:
-    explicit LoadingLayer(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("reloadLayer"));
-        auto *col = new QVBoxLayout(this);
-        col->addWidget(new EntityLoadingView(QStringLiteral("正在加载中"), this));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), KitMetrics::withAlpha(entityPageBackgroundColor(this), 0.72));
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
-    void wheelEvent(QWheelEvent *e) override { e->accept(); }
-};
-
 }  // namespace
 
 // ---- derived values ----------------------------------------------------------------------------
@@ -247,8 +225,9 @@ BuyerDebtDetailPage::BuyerDebtDetailPage(const QVariant &argument, QWidget *pare
         return SettingsAdaptiveLayout::pageTextScale(width);
     });
     col->addWidget(m_body, 1);
-    m_loadingLayer = new LoadingLayer(this);
-    m_loadingLayer->hide();
+    // Over the body during a reload: it takes every click, and the keys wait on it.
+    m_loadingLayer = new PageLoadingCover(new EntityLoadingView(QStringLiteral("正在加载中")), this);
+    m_loadingLayer->setObjectName(QStringLiteral("reloadLayer"));
 
     StateContainer &c = StateContainer::required();
     QPointer<BuyerDebtDetailPage> self(this);
@@ -263,7 +242,7 @@ BuyerDebtDetailPage::BuyerDebtDetailPage(const QVariant &argument, QWidget *pare
 
 BuyerDebtDetailPage::~BuyerDebtDetailPage() = default;
 
-bool BuyerDebtDetailPage::loadingLayerShown() const { return m_loadingLayer->isVisible(); }
+bool BuyerDebtDetailPage::loadingLayerShown() const { return m_loadingLayer->isShown(); }
 
 QString BuyerDebtDetailPage::phoneNumber() const {
     StateContainer *c = StateContainer::instance();
@@ -306,22 +285,7 @@ void BuyerDebtDetailPage::render() {
         m_shown = Body::nothing;
         m_stack->setCurrentWidget(m_nothing);
     }
-    const bool layer = loading && !labels.isEmpty();
-    if (layer != m_loadingLayer->isVisible()) {
-        if (layer) {
-            // The keyboard waits on the layer too and comes back where it was.
-            QWidget *focus = QApplication::focusWidget();
-            m_focusBeforeLayer = focus && isAncestorOf(focus) ? focus : nullptr;
-            m_loadingLayer->show();
-            m_loadingLayer->raise();
-            m_loadingLayer->setFocus();
-        } else {
-            const bool hadFocus = m_loadingLayer->hasFocus();
-            m_loadingLayer->hide();
-            if (hadFocus && m_focusBeforeLayer && m_focusBeforeLayer->isVisible())
-                m_focusBeforeLayer->setFocus(Qt::OtherFocusReason);
-        }
-    }
+    m_loadingLayer->setShown(loading && !labels.isEmpty());
     relayout();
     if (m_buyer && (!m_loadRequested || isEmptyState(s)))
         ensureDataLoaded();

@@ -19,6 +19,7 @@ class QVariantAnimation;
 class DebtLazyTabView;
 class LoadErrorView;
 class MyAppBar;
+class PageLoadingCover;
 class QStackedLayout;
 class QVBoxLayout;
 class StyledButton;
@@ -79,7 +80,7 @@ private:
     LoadErrorView *m_error = nullptr;
     QWidget *m_loading;
     QWidget *m_nothing;
-    QWidget *m_loadingLayer;
+    PageLoadingCover *m_loadingLayer;
     QWidget *m_tabTop = nullptr;
     QMargins m_sideInset;
     QWidget *m_header = nullptr;
@@ -87,7 +88,6 @@ private:
     DebtLazyTabView *m_tabs = nullptr;
     QStringList m_labels;
     QString m_tabKey;
-    QPointer<QWidget> m_focusBeforeLayer;
     bool m_tablet = false;
     bool m_arrangedTablet = false;  // the layout the header row was arranged for
     Body m_shown = Body::loading;
