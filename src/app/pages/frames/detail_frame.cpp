@@ -40,10 +40,10 @@ DetailFrame::Form DetailFrame::formOf(const QWidget *page, int width) {
     return Form::cards;
 }
 
-double DetailFrame::textScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
+double DetailFrame::rowsTextScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
 
 DetailFrame::DetailFrame(const Description &d, QWidget *parent)
-    : QWidget(parent), m_compact(d.compactHeader), m_tablet(d.tabletHeader) {
+    : QWidget(parent), m_textScale(d.textScale), m_compact(d.compactHeader), m_tablet(d.tabletHeader) {
     setObjectName(d.objectName);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -82,31 +82,41 @@ void DetailFrame::setRows(Rows rows) {
     m_subscriptions << m_rows.subscribe(this, [this] { rowsChanged(); });
     m_cardBinding = makeBinding(false);
     m_tableBinding = makeBinding(true);
-    m_content = new QStackedWidget;
-    m_content->addWidget(m_cardBinding);
-    m_content->addWidget(m_tableBinding);
-
-    m_barCard = new StatisticSurfaceCard(m_tablet, QMargins(16, 10, 16, 10));
-    m_barCard->setObjectName(QStringLiteral("tabletSummary"));
-    m_splitSlot = slotWidget();
-    m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, m_splitSlot));
-    m_tabletHost = new QWidget;
-    auto *tablet = new QVBoxLayout(m_tabletHost);
-    tablet->setContentsMargins(10, 6, 10, 8);
-    tablet->setSpacing(8);
-    tablet->addWidget(m_barCard);
-    m_tabletSlot = slotWidget();
-    tablet->addWidget(m_tabletSlot, 1);
-    m_host->layout()->addWidget(m_scaffold);
-    m_host->layout()->addWidget(m_tabletHost);
-    m_laidOut = false;
-    relayout();
+    m_rowsStack = new QStackedWidget;
+    m_rowsStack->addWidget(m_cardBinding);
+    m_rowsStack->addWidget(m_tableBinding);
+    setContent(m_rowsStack);
 
     QPointer<DetailFrame> self(this);
     FrameCallback::afterPaint(this, [self] {
         if (self)
             (void)self->shownBinding()->load();
     });
+}
+
+void DetailFrame::setContent(QWidget *content) {
+    m_content = content;
+    if (m_tablet) {
+        m_barCard = new StatisticSurfaceCard(m_tablet, QMargins(16, 10, 16, 10));
+        m_barCard->setObjectName(QStringLiteral("tabletSummary"));
+        m_splitSlot = slotWidget();
+        m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, m_splitSlot));
+        m_tabletHost = new QWidget;
+        auto *tablet = new QVBoxLayout(m_tabletHost);
+        tablet->setContentsMargins(10, 6, 10, 8);
+        tablet->setSpacing(8);
+        tablet->addWidget(m_barCard);
+        m_tabletSlot = slotWidget();
+        tablet->addWidget(m_tabletSlot, 1);
+        m_host->layout()->addWidget(m_scaffold);
+        m_host->layout()->addWidget(m_tabletHost);
+    } else {
+        // One form: the split view beside or over the content as its width allows.
+        m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, content));
+        m_host->layout()->addWidget(m_scaffold);
+    }
+    m_laidOut = false;
+    relayout();
 }
 
 void DetailFrame::rowsChanged() {
@@ -170,7 +180,10 @@ void DetailFrame::relayout() {
     const bool switched = !m_laidOut || form != m_form;
     m_form = form;
     m_laidOut = true;
-    TextScaleScope::setScale(m_host, textScale(w));
+    if (m_textScale)
+        TextScaleScope::setScale(m_host, m_textScale(w));
+    if (!m_tabletHost)
+        return;
     // A table always sits under the one-row header: on a landscape phone too, where the record's
     // buyer, amount, date and note would otherwise be nowhere.
     const bool tablet = form != Form::cards;
@@ -183,7 +196,9 @@ void DetailFrame::relayout() {
         slot->layout()->addWidget(m_content);
     m_scaffold->setVisible(!tablet);
     m_tabletHost->setVisible(tablet);
-    m_content->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
+    if (!m_rowsStack)
+        return;
+    m_rowsStack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
     if (switched) {
         m_list->reloadRows();
         m_tableBinding->reread();

@@ -33,15 +33,17 @@ public:
     // on a tablet.
     enum class Form { cards, landscapeTable, tabletTable };
     static Form formOf(const QWidget *page, int width);
-    // The text scale of the rows at the page's width.
-    static double textScale(int width);
+    // The text scale of a record's rows at the page's width.
+    static double rowsTextScale(int width);
 
-    // What a page is: its bar and the two headers of its record, which the frame owns from here.
+    // What a page is: its bar and the headers of its record, which the frame owns from here.
     struct Description {
         QString title;
         QString objectName;
-        QWidget *compactHeader = nullptr;  // over the cards, beside them on a wide window
-        QWidget *tabletHeader = nullptr;   // in a card over the table
+        QWidget *compactHeader = nullptr;  // over the content, beside it on a wide window
+        // In a card over the content in the table forms; none: the compact form at every width.
+        QWidget *tabletHeader = nullptr;
+        std::function<double(int width)> textScale;  // of the content; none: the page's own
     };
 
     // The record's rows, given once the page's own members exist.
@@ -74,7 +76,10 @@ protected:
     DetailFrame(const Description &description, QWidget *parent);
     ~DetailFrame() override;
 
-    // Builds the views over `rows`; the first load runs after the first frame with query().
+    // Lays out `content` under the headers; it moves between the forms as the width changes.
+    void setContent(QWidget *content);
+    // Builds the views over `rows` as the content; the first load runs after the first frame
+    // with query().
     void setRows(Rows rows);
     // The rows changed: repaint the cards.
     void rowsChanged();
@@ -87,6 +92,7 @@ private:
     void relayout();
 
     Rows m_rows;
+    std::function<double(int)> m_textScale;
     JsonValue m_params = JsonValue::makeObject();
     Form m_form = Form::cards;
     bool m_laidOut = false;
@@ -98,7 +104,8 @@ private:
     StatisticSpreadsheetView *m_table = nullptr;
     PagedListBinding *m_cardBinding = nullptr;
     PagedListBinding *m_tableBinding = nullptr;
-    QStackedWidget *m_content = nullptr;
+    QWidget *m_content = nullptr;
+    QStackedWidget *m_rowsStack = nullptr;
     QWidget *m_splitSlot = nullptr;
     QWidget *m_tabletHost = nullptr;
     QWidget *m_tabletSlot = nullptr;

@@ -107,6 +107,6 @@ private:
 using ReportForm = DetailFrame::Form;
 inline ReportForm reportForm(const QWidget *page, int width) { return DetailFrame::formOf(page, width); }
 // The text scale of a report's column at the page's width.
-inline double reportTextScale(int width) { return DetailFrame::textScale(width); }
+inline double reportTextScale(int width) { return DetailFrame::rowsTextScale(width); }
 
 }  // namespace money_report

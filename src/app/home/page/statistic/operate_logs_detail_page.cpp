@@ -21,7 +21,6 @@
 #include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/load_error_view.h"
-#include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
 #include "util/string_extension.h"
 
@@ -284,16 +283,14 @@ LogRecordContent OperateLogsDetailPage::saleContent(const SaleLogsDetailInfo &in
     return c;
 }
 
-OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWidget *parent)
-    : QWidget(parent), m_entry(entry), m_target(targetOf(entry.target_type)) {
-    setObjectName(QStringLiteral("OperateLogsDetailPage"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_appBar = new MyAppBar(titleOf(entry));
-    page->addWidget(m_appBar);
+struct OperateLogsDetailPage::Summary {
+    QWidget *box;
+    QWidget *tablet;
+    QWidget *compact;
+};
 
-    // The summary: five tiles on a tablet, one bar elsewhere; both built, one shown.
+// The summary: five tiles on a tablet, one bar elsewhere; both built, one shown.
+OperateLogsDetailPage::Summary OperateLogsDetailPage::summaryOf(const OperationLogsItem &entry) {
     const auto icon = [](LineIcon::Kind kind) {
         return [kind](QPainter *p, const QRectF &box, const QColor &color) { LineIcon::paint(p, box, kind, color); };
     };
@@ -303,16 +300,27 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
         new StatisticDetailMetaTile(icon(LineIcon::Kind::receipt), QStringLiteral("目标类型"), entry.target_type, QColor(0xFF2F6C8F)),
         new StatisticDetailMetaTile(icon(LineIcon::Kind::people), QStringLiteral("关联买家"), entry.buyer_name, QColor(0xFF2E7D57)),
         new StatisticDetailMetaTile(icon(LineIcon::Kind::calendar), QStringLiteral("操作时间"), dateText(entry.date), QColor(0xFF455A64))};
-    m_tabletSummary = new StatisticSectionCard(QStringLiteral("日志摘要"),
-                                               QStringLiteral("先确认操作人、对象和动作，再查看右侧当前单据详情。"), tiles);
-    m_compactSummary = new CompactLogSummary(entry);
-    auto *summary = new QWidget;
-    auto *sl = new QVBoxLayout(summary);
+    Summary s;
+    s.tablet = new StatisticSectionCard(QStringLiteral("日志摘要"),
+                                        QStringLiteral("先确认操作人、对象和动作，再查看右侧当前单据详情。"), tiles);
+    s.compact = new CompactLogSummary(entry);
+    s.box = new QWidget;
+    auto *sl = new QVBoxLayout(s.box);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addWidget(m_tabletSummary);
-    sl->addWidget(m_compactSummary);
+    sl->addWidget(s.tablet);
+    sl->addWidget(s.compact);
     sl->addStretch(1);
+    return s;
+}
 
+OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWidget *parent)
+    : OperateLogsDetailPage(entry, summaryOf(entry), parent) {}
+
+OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, const Summary &summary, QWidget *parent)
+    : DetailFrame({.title = titleOf(entry), .objectName = QStringLiteral("OperateLogsDetailPage"), .compactHeader = summary.box},
+                  parent),
+      m_entry(entry), m_target(targetOf(entry.target_type)), m_tabletSummary(summary.tablet),
+      m_compactSummary(summary.compact) {
     m_record = new LogRecordView;
     m_loading = new StatisticListLoadingView(QStringLiteral("正在加载数据"), true);
     auto *recordColumn = new QWidget;
@@ -331,8 +339,7 @@ OperateLogsDetailPage::OperateLogsDetailPage(const OperationLogsItem &entry, QWi
     m_recordScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextScaleScope::makeTransparent(m_recordScroll);
     m_recordScroll->setWidget(recordColumn);
-    m_split = new StatisticDetailSplitView(summary, m_recordScroll);
-    page->addWidget(new StatisticDetailScaffold(m_split), 1);
+    setContent(m_recordScroll);
 
     StateContainer &c = StateContainer::required();
     switch (m_target) {
@@ -414,11 +421,6 @@ void OperateLogsDetailPage::sync() {
 }
 
 void OperateLogsDetailPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
+    DetailFrame::resizeEvent(e);
     sync();
-}
-
-void OperateLogsDetailPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
 }

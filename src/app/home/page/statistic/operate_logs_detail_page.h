@@ -9,12 +9,11 @@
 
 #include "data/operation_logs_detail_provider.h"
 #include "data/operation_logs_provider.h"
+#include "pages/frames/detail_frame.h"
 #include "state/subscription_scope.h"
 
 class LoadErrorView;
-class MyAppBar;
 class QScrollArea;
-class StatisticDetailSplitView;
 
 // What the record view of a change-history entry shows.
 struct LogRecordContent {
@@ -59,7 +58,7 @@ private:
 
 // One entry of the change history next to the current state of the record it concerns: a
 // prepayment ("预存"), a loan ("借款") or a sale (anything else).
-class OperateLogsDetailPage : public QWidget {
+class OperateLogsDetailPage : public DetailFrame {
     Q_OBJECT
 public:
     enum class Target { sale = 1, loan = 2, prepay = 3 };
@@ -76,7 +75,6 @@ public:
 
     Target target() const { return m_target; }
     const OperationLogsItem &entry() const { return m_entry; }
-    MyAppBar *appBar() const { return m_appBar; }
     LogRecordView *recordView() const { return m_record; }
     // The loading view stands in for the record until the holder holds this entry's log.
     bool showsLoading() const;
@@ -84,25 +82,24 @@ public:
     LoadErrorView *errorView() const { return m_error; }
     QWidget *tabletSummary() const { return m_tabletSummary; }
     QWidget *compactSummary() const { return m_compactSummary; }
-    StatisticDetailSplitView *split() const { return m_split; }
 
 protected:
     void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
 
 private:
+    struct Summary;
+    OperateLogsDetailPage(const OperationLogsItem &entry, const Summary &summary, QWidget *parent);
+    static Summary summaryOf(const OperationLogsItem &entry);
     void sync();
     void load();
 
     OperationLogsItem m_entry;
     Target m_target;
-    MyAppBar *m_appBar;
     QWidget *m_tabletSummary;
     QWidget *m_compactSummary;
     LogRecordView *m_record;
     QWidget *m_loading;
     LoadErrorView *m_error;
     QScrollArea *m_recordScroll;
-    StatisticDetailSplitView *m_split;
     SubscriptionScope m_subscriptions;
 };

@@ -5,7 +5,12 @@ ReportDetailShell::ReportDetailShell(const QString &title, const QString &object
 
 ReportDetailShell::ReportDetailShell(const QString &title, const QString &objectName, money_report::SummaryCard *compact,
                                      money_report::SummaryBar *bar, QWidget *parent)
-    : DetailFrame({.title = title, .objectName = objectName, .compactHeader = compact, .tabletHeader = bar}, parent),
+    : DetailFrame({.title = title,
+                   .objectName = objectName,
+                   .compactHeader = compact,
+                   .tabletHeader = bar,
+                   .textScale = &DetailFrame::rowsTextScale},
+                  parent),
       m_compact(compact), m_bar(bar) {}
 
 void ReportDetailShell::setHeader(const QList<QList<money_report::Field>> &compact,
