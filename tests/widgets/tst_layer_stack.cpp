@@ -21,6 +21,7 @@
 #include "widgets/layer_stack.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page_loading_cover.h"
 #include "widgets/toast_layer.h"
 
 namespace {
@@ -76,7 +77,7 @@ struct Shell {
     }
 };
 
-enum class Top { Page, SeeThroughPage, Dialog, Sheet, Cover, Loading, Toast, Guide };
+enum class Top { Page, SeeThroughPage, Dialog, Sheet, Cover, Loading, PageLoading, Toast, Guide };
 
 // Opens an entry of `kind` over the shell and returns it (the widget whose closing is the entry's
 // own back action); `closeIt` takes it down again.
@@ -112,6 +113,13 @@ Opened openTop(Shell &s, Top kind, std::shared_ptr<bool> dismissed = std::make_s
         LoadingOverlay *o = LoadingOverlay::install(&s.window);
         o->show(QStringLiteral("保存中..."));
         return {o, [o] { o->dismiss(); }};
+    }
+    case Top::PageLoading: {
+        // Over the page's body, as a page covers itself while it reloads.
+        auto *c = new PageLoadingCover(new QWidget, s.page);
+        c->setGeometry(s.page->rect());
+        c->setShown(true);
+        return {c, [c] { c->setShown(false); }};
     }
     case Top::Toast: {
         ToastLayer *t = ToastLayer::install(&s.window);
@@ -162,6 +170,8 @@ private Q_SLOTS:
         QTest::newRow("cover (lock)") << Top::Cover << QStringList{n, t, t, n, n, n, n};
         QTest::newRow("loading overlay") << Top::Loading << QStringList{n, t, t, n, n, n, n};
         QTest::newRow("spotlight guide") << Top::Guide << QStringList{n, t, t, n, n, n, n};
+        // A page's own loading cover: Esc is still the page's back, nothing else reaches the page.
+        QTest::newRow("page loading cover") << Top::PageLoading << QStringList{QStringLiteral("page back"), t, t, n, n, n, n};
         QTest::newRow("toast") << Top::Toast << QStringList{QStringLiteral("page back"), p, p, p, p, p, p};
     }
     void keyTable() {
@@ -214,6 +224,7 @@ private Q_SLOTS:
         QTest::newRow("sheet") << Top::Sheet;
         QTest::newRow("cover (lock)") << Top::Cover;
         QTest::newRow("loading overlay") << Top::Loading;
+        QTest::newRow("page loading cover") << Top::PageLoading;
         QTest::newRow("toast") << Top::Toast;
         QTest::newRow("spotlight guide") << Top::Guide;
     }
@@ -232,6 +243,31 @@ private Q_SLOTS:
         // Typing reaches it again.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
         QCOMPARE(field->text(), QStringLiteral("12"));
+    }
+
+    // A page's cover that comes while a page opened later lies over it stays under that page: the
+    // keys stay up there, and the cover takes them once that page goes.
+    void pageCoverStaysUnderLaterPages() {
+        Shell s;
+        QTRY_VERIFY(s.page->field->hasFocus());
+        Opened above = openTop(s, Top::SeeThroughPage);
+        auto *top = static_cast<Panel *>(above.entry.data());
+        QTRY_VERIFY(top->field->hasFocus());
+        auto *cover = new PageLoadingCover(new QWidget, s.page);
+        cover->setGeometry(s.page->rect());
+        cover->setShown(true);
+        LayerStack *stack = LayerStack::of(&s.window);
+        QCOMPARE(stack->keyEntry(), top);
+        QCoreApplication::processEvents();  // a deferred focus would land now
+        QVERIFY(top->field->hasFocus());
+        QTest::keyClicks(top->field, QStringLiteral("7"));
+        QCOMPARE(top->field->text(), QStringLiteral("7"));
+
+        above.closeIt();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cover));
+        cover->setShown(false);
+        QVERIFY(!stack->contains(cover));
+        QTRY_VERIFY(s.page->field->hasFocus());
     }
 
     // Whoever waits for a layer hears once: its result when it closes, none when the window goes
