@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_env.api->on("buyer_debt_detail",
                       [](const FakeApiRequest &r) { return later(debtPage(7, pageOf(r), 1, 500), 1); });
         (void)detail().fetchData(forBuyer(7));
-        QTRY_VERIFY_WITH_TIMEOUT(m_env.container->read(BuyerDetailProvider::buyerDebtDetail).data.size() == 200, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_env.container->read(BuyerDetailProvider::buyerDebtDetail).data.size() == 200, 3 * kPatientWaitMs);
         QTRY_VERIFY(!m_env.container->read(BuyerDetailProvider::isLoadingMore));
         QTest::qWait(100);
         QCOMPARE(m_env.api->requestsTo("buyer_debt_detail").size(), 200);

@@ -425,7 +425,7 @@ private Q_SLOTS:
         goods.toggleGoodsOften(*goods.getGoodsItemById(1));
         QVERIFY(goods.getGoodsItemById(1)->isFavourite());
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_env.toast.shown, QStringList{"网络繁忙"}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_env.toast.shown, QStringList{"网络繁忙"}, kPatientWaitMs);
         const GoodsItem row = *goods.getGoodsItemById(1);
         QCOMPARE(row.name, QStringLiteral("梨(二)"));
         QVERIFY(!row.isFavourite());

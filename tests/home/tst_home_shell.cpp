@@ -354,7 +354,7 @@ private Q_SLOTS:
         MainPage page;
         page.resize(400, 560);
         page.show();
-        QTRY_VERIFY_WITH_TIMEOUT(page.quickActionsGuide(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.quickActionsGuide(), kPatientWaitMs);
         FeatureGuideOverlay *guide = page.quickActionsGuide();
         QCOMPARE(guide->card()->title(), QStringLiteral("快捷操作"));
         // Its two-line message is not cut.

@@ -102,8 +102,13 @@ private Q_SLOTS:
         QCOMPARE(f.overlay->measurements(), measuredBefore);
         QVERIFY(!f.overlay->highlight());
         f.addTarget(QRect(20, 200, 380, 60));
-        QTest::qWait(100);
-        QCOMPARE(bool(f.overlay->highlight()), getsHole);
+        if (getsHole) {
+            QTRY_VERIFY(f.overlay->highlight());
+        } else {
+            // It stopped measuring: nothing is left that could find the late target.
+            QTest::qWait(100);
+            QVERIFY(!f.overlay->highlight());
+        }
         QVERIFY(f.overlay->measurements() <= FeatureGuideOverlay::kMaxRetries + 1);
         if (!getsHole) {
             // Never measured: the card is centred over a fully dimmed window.

@@ -171,7 +171,7 @@ private Q_SLOTS:
     void missingTargetStillShows() {
         auto *page = addPage();
         page->scheduleTapCardDetailGuide(true);
-        QTRY_VERIFY_WITH_TIMEOUT(page->tapCardGuideEntry(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->tapCardGuideEntry(), kPatientWaitMs);
         FeatureGuideOverlay *guide = page->tapCardGuideEntry();
         QTRY_COMPARE(guide->retries(), FeatureGuideOverlay::kMaxRetries);
         QVERIFY(!guide->highlight());

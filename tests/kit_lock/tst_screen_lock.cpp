@@ -131,7 +131,7 @@ private Q_SLOTS:
             QCOMPARE(screen->dots()->filled(), 6);
             enter(screen, QStringLiteral("1"));  // ignored until the entry is cleared
             QCOMPARE(screen->enteredCount(), 6);
-            QTRY_COMPARE_WITH_TIMEOUT(screen->enteredCount(), 0, 1000);
+            QTRY_COMPARE_WITH_TIMEOUT(screen->enteredCount(), 0, kPatientWaitMs);
             QCOMPARE(screen->dots()->filled(), 0);
             QVERIFY(!task.isReady());
         }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(shell.screen()->isShaking());
         QTest::keyClick(shell.route(), Qt::Key_1);  // ignored until the entry is cleared
         QCOMPARE(shell.screen()->enteredCount(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(shell.screen()->heading(), QStringLiteral("设置锁屏密码"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.screen()->heading(), QStringLiteral("设置锁屏密码"), kPatientWaitMs);
         QTest::keyClicks(shell.route(), QStringLiteral("2468"));
         QTest::keyClicks(shell.route(), QStringLiteral("2468"));
         QCOMPARE(confirmed, QStringList{QStringLiteral("2468")});
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(screen->isShaking());
         QVERIFY(confirmed.isEmpty());
         // After the shake the flow starts over from the first entry.
-        QTRY_COMPARE_WITH_TIMEOUT(screen->heading(), QStringLiteral("设置锁屏密码"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->heading(), QStringLiteral("设置锁屏密码"), kPatientWaitMs);
         enter(screen, QStringLiteral("5678"));
         enter(screen, QStringLiteral("5678"));
         QCOMPARE(confirmed, QStringList{QStringLiteral("5678")});

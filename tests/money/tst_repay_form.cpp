@@ -521,7 +521,7 @@ private Q_SLOTS:
         const int detailLoads = int(env.api->requestsTo("buyer_debt_detail").size());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText), kPatientWaitMs);
         QVERIFY(page);
         QVERIFY(!page->isSending());
         QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});

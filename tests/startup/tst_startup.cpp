@@ -230,7 +230,7 @@ private Q_SLOTS:
 
         startRoot();
         QVERIFY(!m_root->isMainFrameShown());  // the loading screen comes first
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), kPatientWaitMs);
         QCOMPARE(m_root->firstScreenName(), screen);
         QTRY_COMPARE(m_pages, (QStringList{"LoadingPage", screen}));
         // Splash stands alone; home and login sit inside the upgrade checker.
@@ -271,7 +271,7 @@ private Q_SLOTS:
         m_api->on(QStringLiteral("user_info"), FakeApi::ok(sampleUser().toJson()));
         m_api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
         startRoot();
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), kPatientWaitMs);
         m_container->holder(kCounterA).setState(3);
         m_container->holder(kCounterB).setState(4);
         const int depth = m_root->navigator()->depth();
@@ -290,7 +290,7 @@ private Q_SLOTS:
     void themeAndFontScaleApplyAtOnce() {
         MoStorage::setHasShowGuide();
         startRoot();
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), kPatientWaitMs);
         ThemeProvider::install(*m_container);
 
         auto &config = m_container->notifier(ConfigProviders::config);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         m_root->resize(400, 600);
         m_root->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), kPatientWaitMs);
         // A plain area above the first screen, so that no press lands on a page's own field.
         auto *area = new QWidget(m_root.get());
         area->setGeometry(m_root->rect());

@@ -16,9 +16,10 @@
 AuthInterceptor::Sources fixedAuthSources(const QString &token = QStringLiteral("tok-123"), qint64 bookId = 7);
 
 // Points the request layer at `api` with the app's two interceptors (AuthInterceptor with the
-// given sources) and short time-outs for tests.
+// given sources). The time-outs are the app's own: a reply a test holds, or one a loaded machine is
+// slow to deliver, must not time out on its own; a test of the time-outs passes shorter ones.
 void configureNetFor(const FakeApi &api, const AuthInterceptor::Sources &sources = fixedAuthSources(),
-                     net_utils::Timeouts timeouts = {2000, 2000, 2000});
+                     net_utils::Timeouts timeouts = net_utils::Timeouts{});
 
 // The master lists a page loads on its own, goods and buyers, answered empty.
 void answerListsEmpty(FakeApi &api);

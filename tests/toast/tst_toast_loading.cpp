@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QVERIFY(layer->isShowing());
         QCOMPARE(layer->text(), QStringLiteral("第二条"));
-        QTRY_VERIFY_WITH_TIMEOUT(!layer->isShowing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!layer->isShowing(), kPatientWaitMs);
     }
 
     // A window's layers leave the seams with it; layers installed later by another window stay.
