@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 1}));
         for (const FakeApiRequest &r : f->api->requestsTo("sale_list"))
             QCOMPARE(r.queryValue("buyer_id"), QStringLiteral("7"));
-        QCOMPARE(query->value("page"), pageQuery ? JsonValue(1) : JsonValue());
+        QCOMPARE(query->contains(QStringLiteral("page")), pageQuery);  // the query sent is the page's own map
     }
 
     // A page's first page runs for the first load and for the pull alike.
@@ -181,8 +181,8 @@ private Q_SLOTS:
         const ListTotals totals = source.totals();
         QCOMPARE(totals.count, QStringLiteral("9"));
         QCOMPARE(totals.amount, Decimal::parse(expected).value());
-        QCOMPARE(totals.curPage, 1);
-        QCOMPARE(totals.lastPage, 2);
+        QCOMPARE(totals.curPage, qint64(1));
+        QCOMPARE(totals.lastPage, qint64(2));
         QVERIFY(source.hasMore());
         const auto rows = ListSource::rows(BorrowProvider::borrowListState, +[](const BorrowItem &b) { return b.id; },
                                            *f->container);

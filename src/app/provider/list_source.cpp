@@ -12,7 +12,8 @@ PagedListSource ListSource::bind(ListSourceOptions options) const {
     source.itemCount = [mine, count] { return mine() ? count() : 0; };
     const bool whole = options.whole;
     source.hasMore = [mine, whole, hasMore = m_hasMore] { return !whole && mine() && hasMore(); };
-    source.isLoaded = [mine, loaded = m_isLoaded] { return mine() && loaded(); };
+    std::function<bool()> loaded = options.loaded ? options.loaded : m_isLoaded;
+    source.isLoaded = [mine, loaded] { return mine() && loaded(); };
     source.failure = m_failure;
 
     const std::function<JsonValue &()> query = options.query;
@@ -27,6 +28,8 @@ PagedListSource ListSource::bind(ListSourceOptions options) const {
         source.load = m_load;
         source.refresh = m_refresh;
     }
+    if (options.pull)
+        source.refresh = options.pull;
 
     if (options.whole) {
         source.loadMore = [](JsonValue &) {};

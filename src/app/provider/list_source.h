@@ -33,10 +33,14 @@ struct ListSourceOptions {
     // What both the first load and a pull run in place of the holder's load (the page writes its
     // filters first, or notes that it asked).
     std::function<QCoro::Task<bool>()> firstPage;
+    // What a pull runs when it differs from the first load (e.g. it says why it failed).
+    std::function<QCoro::Task<bool>()> pull;
     // The holder is shared with other screens: its rows are this page's only while this holds.
     std::function<bool()> ownRows;
-    // The rows the page shows when it keeps them itself; null: the rows of the holder's page.
+    // The rows the page shows when it keeps them itself, and whether they have answered; null:
+    // the rows of the holder's page, and whether the holder has answered.
     std::function<int()> count;
+    std::function<bool()> loaded;
     // The page takes its rows whole: the footer shows its end mark and asks for nothing.
     bool whole = false;
 };
@@ -49,7 +53,8 @@ class ListSource {
 public:
     ListSource() = default;
 
-    // A list holder; `rowCount` counts its rows when they are not its page's `data`.
+    // A list holder; `rowCount` counts its rows when they are not its page's `data`. A holder that
+    // is no paged list leaves what it lacks (its count, its load) to the page's options.
     template <class N>
     static ListSource of(const NotifierHolder<N> &decl, std::function<int(const typename N::State &)> rowCount = {},
                          StateContainer &c = StateContainer::required());
@@ -67,6 +72,8 @@ public:
     // What the list binding follows.
     PagedListSource bind(ListSourceOptions options = {}) const;
 
+    // The holder's first page with `params`, whatever the page's options.
+    QCoro::Task<bool> load(JsonValue &params) const { return m_load(params); }
     Subscription subscribe(QObject *context, std::function<void()> changed) const { return m_subscribe(context, std::move(changed)); }
     ListTotals totals() const { return m_totals ? m_totals() : ListTotals(); }
     bool hasMore() const { return m_hasMore(); }
@@ -119,12 +126,13 @@ ListSource ListSource::of(const NotifierHolder<N> &decl, std::function<int(const
         s.m_hasMore = [n] { return n().hasMore(); };
     else
         s.m_hasMore = [] { return false; };
-    s.m_isLoaded = [n] { return n().state().isLoaded; };
+    if constexpr (requires(const S &st) { bool(st.isLoaded); })
+        s.m_isLoaded = [n] { return bool(n().state().isLoaded); };
     if constexpr (requires(const S &st) { bool(st.isLoading); })
         s.m_isLoading = [n] { return bool(n().state().isLoading); };
     if constexpr (requires(N &x, JsonValue &p) { x.fetchData(p); })
         s.m_load = [n](JsonValue &params) { return n().fetchData(params); };
-    else
+    else if constexpr (requires(N &x) { x.fetchData(); })
         s.m_load = [n](JsonValue &) { return n().fetchData(); };
     if constexpr (requires { N::kPaged; }) {
         if constexpr (N::kPaged)
@@ -132,7 +140,7 @@ ListSource ListSource::of(const NotifierHolder<N> &decl, std::function<int(const
     }
     if constexpr (requires(N &x) { x.refresh(); })
         s.m_refresh = [n] { return n().refresh(); };
-    else
+    else if constexpr (requires(N &x) { x.fetchData(); })
         s.m_refresh = [n] { return n().fetchData(); };
     s.m_failure = [n]() -> std::optional<LoadFailure> { return n().loadFailure(); };
     if constexpr (requires(const S &st) { N::pageOf(st).cur_page; }) {
