@@ -26,7 +26,7 @@ void serveSales(FakeApi &api, int lastPage) {
 // Two rows shown of the sale holder's page, as a search would keep them.
 const DerivedHolder<QPair<int, bool>> kTwoShown{
     [](DerivedReader &r) {
-        const SaleState &s = r.watch(SaleProvider::saleState);
+        const SaleListState &s = r.watch(SaleProvider::saleState);
         return qMakePair(s.isLoaded ? 2 : 0, s.isLoaded);
     },
     {.name = QStringLiteral("twoSalesShown")}};
@@ -53,7 +53,7 @@ class TestListSource : public QObject {
             pages << r.queryValue("page").toInt();
         return pages;
     }
-    SaleStateNotifier &sales() { return f->container->notifier(SaleProvider::saleState); }
+    SaleListStateNotifier &sales() { return f->container->notifier(SaleProvider::saleState); }
     // The footer's next page, then the pull; both have answered when this returns.
     void nextPageThenPull(PagedListBinding &binding) {
         binding.show();
