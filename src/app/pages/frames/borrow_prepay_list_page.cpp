@@ -254,7 +254,8 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
     PagedListSource source = m_source.list.bind({.query = [this]() -> JsonValue & { return m_params; },
                                                  .firstPage = [this] { return loadFirstPage(); },
                                                  .ownRows = [this] { return m_ownLoaded; },
-                                                 .count = [this] { return int(m_rows.size()); }});
+                                                 .count = [this] { return int(m_rows.size()); },
+                                                 .loaded = [this] { return m_ownLoaded; }});
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
