@@ -86,7 +86,8 @@ private Q_SLOTS:
             binding->params().insert("buyer_id", 7);
         QVERIFY(waitTask(binding->load()));
         nextPageThenPull(*binding);
-        QCOMPARE(pagesAsked(), (QList<int>{1, 2, 1}));
+        // The short list fills itself again after the pull.
+        QTRY_COMPARE(pagesAsked(), (QList<int>{1, 2, 1, 2}));
         for (const FakeApiRequest &r : f->api->requestsTo("sale_list"))
             QCOMPARE(r.queryValue("buyer_id"), QStringLiteral("7"));
         QCOMPARE(query->contains(QStringLiteral("page")), pageQuery);  // the query sent is the page's own map
@@ -128,8 +129,8 @@ private Q_SLOTS:
         own = true;
         binding->reread();
         QCOMPARE(binding->shown(), PagedListBinding::Shown::list);
-        QTRY_COMPARE(m_list->itemCount(), 4);  // its footer asks page 2 now
-        QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+        QTRY_COMPARE(m_list->itemCount(), 6);  // its footer asks the next pages now
+        QCOMPARE(pagesAsked(), (QList<int>{1, 2, 3}));
     }
 
     // A list taken whole keeps its end mark and never asks for a next page, though the holder pages.
