@@ -10,6 +10,7 @@
 #include "common/session_data_reset.h"
 #include "data/sale_provider.h"
 #include "data_sales/list_fixture.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "widgets/empty_view.h"
 #include "widgets/load_error_view.h"
@@ -52,7 +53,7 @@ class TestPagedListBinding : public QObject {
         m_list = new AppListView();
         m_list->setRowPainter([](QPainter *, const QRect &, int, const AppListView::RowState &) {});
         auto binding = std::make_unique<PagedListBinding>(
-            PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), PagedListView::of(m_list), options);
+            ListSource::of(SaleProvider::saleState, {}, *f->container).bind(), PagedListView::of(m_list), options);
         binding->resize(360, 480);
         return binding;
     }
@@ -185,7 +186,7 @@ private Q_SLOTS:
             args.columns = {StatisticTableColumn{QStringLiteral("单号"), 120}};
             args.rowBuilder = [](int row) { return QList<StatisticTableCellData>{{QString::number(row)}}; };
         });
-        PagedListBinding binding(PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), view,
+        PagedListBinding binding(ListSource::of(SaleProvider::saleState, {}, *f->container).bind(), view,
                                  PagedListBinding::Options{});
         binding.resize(480, 600);
         binding.show();
@@ -217,7 +218,7 @@ private Q_SLOTS:
         });
         QWidget window;
         auto *lay = new QVBoxLayout(&window);
-        auto *binding = new PagedListBinding(PagedListBinding::sourceOf(*f->container, SaleProvider::saleState), view,
+        auto *binding = new PagedListBinding(ListSource::of(SaleProvider::saleState, {}, *f->container).bind(), view,
                                              PagedListBinding::Options{});
         lay->addWidget(binding);
         window.resize(1280, 720);

@@ -23,8 +23,8 @@ class QStackedLayout;
 class StatisticSpreadsheetView;
 struct StatisticTableArgs;
 
-// What the binding reads of a list holder and asks of it; PagedListBinding::sourceOf builds it
-// from a holder declaration.
+// What the binding reads of a list holder and asks of it; ListSource builds it from a holder
+// declaration and the page's options.
 struct PagedListSource {
     std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
     std::function<int()> itemCount;
@@ -79,11 +79,6 @@ public:
     PagedListBinding(PagedListSource source, PagedListView view, Options options, QWidget *parent = nullptr);
     ~PagedListBinding() override;
 
-    // The source of a PagedListNotifier holder; `rowCount` defaults to the page's `data`.
-    template <class N>
-    static PagedListSource sourceOf(StateContainer &container, const NotifierHolder<N> &decl,
-                                    std::function<int(const typename N::State &)> rowCount = {});
-
     // The page's query keys, passed to every load of the holder.
     JsonValue &params() { return m_params; }
     // Page 1 with params(); true once it is shown.
@@ -130,33 +125,3 @@ private:
     bool m_statesInList = false;
     std::function<void()> m_onShownChanged;
 };
-
-template <class N>
-PagedListSource PagedListBinding::sourceOf(StateContainer &container, const NotifierHolder<N> &decl,
-                                           std::function<int(const typename N::State &)> rowCount) {
-    using S = typename N::State;
-    if (!rowCount) {
-        rowCount = [](const S &s) {
-            const auto &page = N::pageOf(s);
-            if constexpr (requires { page.data.size(); })
-                return int(page.data.size());
-            else
-                return int(page.size());
-        };
-    }
-    StateContainer *c = &container;
-    const NotifierHolder<N> *d = &decl;
-    PagedListSource source;
-    source.subscribe = [c, d](QObject *context, std::function<void()> changed) {
-        return c->subscribe(*d, context, std::move(changed));
-    };
-    source.itemCount = [c, d, rowCount] { return rowCount(c->notifier(*d).state()); };
-    source.hasMore = [c, d] { return c->notifier(*d).hasMore(); };
-    source.isLoaded = [c, d] { return c->notifier(*d).state().isLoaded; };
-    source.load = [c, d](JsonValue &params) { return c->notifier(*d).fetchData(params); };
-    if constexpr (N::kPaged)
-        source.loadMore = [c, d](JsonValue &params) { c->notifier(*d).reqMoreData(params); };
-    source.refresh = [c, d] { return c->notifier(*d).refresh(); };
-    source.failure = [c, d] { return c->notifier(*d).loadFailure(); };
-    return source;
-}

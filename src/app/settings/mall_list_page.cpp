@@ -8,6 +8,7 @@
 #include "settings/mall_provider.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "settings/settings_cards.h"
+#include "provider/list_source.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
 #include "widgets/my_app_bar.h"
@@ -47,16 +48,11 @@ void MallListPage::setBinding(PagedListView view, std::function<int()> count,
                               std::function<bool(const MallState &)> loaded,
                               std::function<QCoro::Task<bool>(MallStateNotifier &)> fetch, const QString &emptyText) {
     StateContainer *c = &StateContainer::required();
-    PagedListSource source;
-    source.subscribe = [c](QObject *context, std::function<void()> changed) {
-        return c->subscribe(MallProvider::mallState, context, std::move(changed));
-    };
-    source.itemCount = std::move(count);
-    source.hasMore = [] { return false; };
-    source.isLoaded = [c, loaded = std::move(loaded)] { return loaded(c->read(MallProvider::mallState)); };
-    source.load = [c, fetch](JsonValue &) { return fetch(c->notifier(MallProvider::mallState)); };
-    source.refresh = [c, fetch] { return fetch(c->notifier(MallProvider::mallState)); };
-    source.failure = [c] { return c->notifier(MallProvider::mallState).loadFailure(); };
+    PagedListSource source =
+        ListSource::of(MallProvider::mallState, {}, *c)
+            .bind({.firstPage = [c, fetch] { return fetch(c->notifier(MallProvider::mallState)); },
+                   .count = std::move(count),
+                   .loaded = [c, loaded = std::move(loaded)] { return loaded(c->read(MallProvider::mallState)); }});
     m_binding = new PagedListBinding(std::move(source), std::move(view),
                                      {.emptyText = emptyText, .pullToRefresh = true, .statesInList = true});
     m_column->addWidget(m_binding, 1);

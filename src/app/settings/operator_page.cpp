@@ -9,6 +9,7 @@
 #include "pages/parts/entity_surface_card.h"
 #include "pages/frames/master_list_rows.h"
 #include "provider/page_calls.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "settings/operator_provider.h"
@@ -165,17 +166,9 @@ OperatorPage::OperatorPage(QWidget *parent) : QWidget(parent) {
             openModify(m_rows.at(item));
     });
 
-    PagedListSource source;
-    StateContainer *cp = &c;
-    source.subscribe = [cp](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(OperatorProvider::operatorListState, context, std::move(changed));
-    };
-    source.itemCount = [cp] { return int(cp->read(OperatorProvider::operatorListState).list.size()); };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp] { return cp->read(OperatorProvider::operatorListState).isLoaded; };
-    source.load = [cp](JsonValue &) { return cp->notifier(OperatorProvider::operatorListState).fetchData(); };
-    source.refresh = [] { return reload(); };
-    source.failure = [cp] { return cp->notifier(OperatorProvider::operatorListState).loadFailure(); };
+    PagedListSource source =
+        ListSource::of(OperatorProvider::operatorListState, [](const OperatorStateNotifier::State &s) { return int(s.list.size()); }, c)
+            .bind({.pull = [] { return reload(); }});
     PagedListView view = PagedListView::of(m_list);
     view.setItemCount = [self](int) {
         if (self)

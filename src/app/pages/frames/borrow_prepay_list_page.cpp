@@ -113,6 +113,22 @@ StatisticTableColumn column(const QString &title, double width, bool numeric) {
     return c;
 }
 
+// The delete action's icon: an outlined bin, lid, handle and body with two ribs.
+void paintBin(QPainter *p, const QRectF &box, const QColor &color) {
+    const QRectF b = box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.1);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(color, std::max<qreal>(1.2, box.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    const qreal lid = b.top() + b.height() * 0.18;
+    p->drawLine(QPointF(b.left(), lid), QPointF(b.right(), lid));
+    p->drawLine(QPointF(b.center().x() - b.width() * 0.18, b.top()), QPointF(b.center().x() + b.width() * 0.18, b.top()));
+    p->drawRoundedRect(QRectF(b.left() + b.width() * 0.1, lid, b.width() * 0.8, b.bottom() - lid), 2, 2);
+    for (qreal f : {0.4, 0.6})
+        p->drawLine(QPointF(b.left() + b.width() * f, lid + b.height() * 0.15), QPointF(b.left() + b.width() * f, b.bottom() - b.height() * 0.12));
+    p->restore();
+}
+
 }  // namespace
 
 BorrowPrepayListPage::Row BorrowPrepayListPage::rowFrom(qint64 id, qint64 date, const QString &buyerName,
@@ -176,7 +192,7 @@ BorrowPrepayListPage::BorrowPrepayListPage(bool prepay, Source source, const QVa
                             80, 18}};
     });
     // Before the bindings', so they count the rows of this change.
-    m_subscriptions << m_source.subscribe(this, [this] {
+    m_subscriptions << m_source.list.subscribe(this, [this] {
         m_write.holderChanged();
         sync();
     });
@@ -233,99 +249,18 @@ QStringList BorrowPrepayListPage::metricTexts() const {
 
 PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
     QPointer<BorrowPrepayListPage> self(this);
-    PagedListSource source;
-    source.subscribe = m_source.subscribe;
-    // Rows another screen left in the shared holder are not this page's.
-    source.itemCount = [self] { return self && self->m_ownLoaded ? int(self->m_rows.size()) : 0; };
-    source.hasMore = [self] { return self && self->m_ownLoaded && self->m_source.hasMore(); };
-    source.isLoaded = [self] { return self && self->m_ownLoaded; };
-    source.load = [self](JsonValue &) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        QCoro::Task<bool> running = self->loadFirstPage();
-        co_return co_await std::move(running);
-    };
-    source.loadMore = [self](JsonValue &) {
-        if (self && self->m_ownLoaded)
-            self->m_source.loadMore(self->m_params);
-    };
-    source.refresh = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        QCoro::Task<bool> running = self->loadFirstPage();
-        co_return co_await std::move(running);
-    };
-    source.failure = m_source.failure;
+    // The holder is shared with a buyer's tabs: its rows are this page's once its own first page
+    // answered. The binding is the page's child: the page outlives it.
+    PagedListSource source = m_source.list.bind({.query = [this]() -> JsonValue & { return m_params; },
+                                                 .firstPage = [this] { return loadFirstPage(); },
+                                                 .ownRows = [this] { return m_ownLoaded; },
+                                                 .count = [this] { return int(m_rows.size()); },
+                                                 .loaded = [this] { return m_ownLoaded; }});
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-            if (!self)
-                return;
-            const bool prepay = self->m_prepay;
-            const QList<AmountLook> looks = amountLooks(prepay);
-            args.columns = {column(QStringLiteral("序号"), 44, false),   column(QStringLiteral("买家"), 96, false),
-                            column(QStringLiteral("日期"), 132, false),  column(QStringLiteral("状态"), 72, false),
-                            column(looks[0].label, 88, true),            column(looks[1].label, 88, true),
-                            column(looks[2].label, 88, true),            column(QStringLiteral("操作人"), 88, false),
-                            column(QStringLiteral("备注"), 100, false)};
-            QPointer<BorrowPrepayListPage> guard = self;
-            args.rowBuilder = [guard, prepay, looks](int i) -> QList<StatisticTableCellData> {
-                if (!guard || i < 0 || i >= guard->m_rows.size())
-                    return {};
-                const Row &r = guard->m_rows.at(i);
-                const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
-                    StatisticTableCellData d;
-                    d.text = text;
-                    d.color = color;
-                    d.fontWeight = weight;
-                    return d;
-                };
-                const auto weightOf = [](bool bold) { return bold ? std::optional<int>(700) : std::nullopt; };
-                return {cell(QString::number(i + 1)),
-                        cell(r.name, {}, 700),
-                        cell(r.dateText),
-                        cell(statusText(prepay, r.closed), statusColor(prepay, r.closed), 600),
-                        cell(money(r.amount), KitInk::color(looks[0].ink), weightOf(looks[0].bold)),
-                        cell(money(r.settled), KitInk::color(looks[1].ink), weightOf(looks[1].bold)),
-                        cell(money(r.remain), KitInk::color(looks[2].ink), weightOf(looks[2].bold)),
-                        cell(r.operatorName),
-                        cell(r.note.isEmpty() ? QStringLiteral("-") : r.note)};
-            };
-            args.rowTapBuilder = [](int) { return std::function<void()>(); };
-            args.rowActions = [guard](int i) -> QList<StatisticTableRowAction> {
-                if (!guard || i < 0 || i >= guard->m_rows.size())
-                    return {};
-                const Row row = guard->m_rows.at(i);
-                StatisticTableRowAction del;
-                del.label = QStringLiteral("删除");
-                del.icon = [](QPainter *p, const QRectF &box, const QColor &color) {
-                    // An outlined bin: lid, handle and body with two ribs.
-                    const QRectF b = box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.1);
-                    p->save();
-                    p->setRenderHint(QPainter::Antialiasing);
-                    p->setPen(QPen(color, std::max<qreal>(1.2, box.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    p->setBrush(Qt::NoBrush);
-                    const qreal lid = b.top() + b.height() * 0.18;
-                    p->drawLine(QPointF(b.left(), lid), QPointF(b.right(), lid));
-                    p->drawLine(QPointF(b.center().x() - b.width() * 0.18, b.top()), QPointF(b.center().x() + b.width() * 0.18, b.top()));
-                    p->drawRoundedRect(QRectF(b.left() + b.width() * 0.1, lid, b.width() * 0.8, b.bottom() - lid), 2, 2);
-                    for (qreal f : {0.4, 0.6})
-                        p->drawLine(QPointF(b.left() + b.width() * f, lid + b.height() * 0.15), QPointF(b.left() + b.width() * f, b.bottom() - b.height() * 0.12));
-                    p->restore();
-                };
-                del.onTap = [guard, row] {
-                    if (guard)
-                        guard->_showDeleteDialog(row);
-                };
-                return {del};
-            };
-            args.frozenColumnCount = 2;
-            args.onRefresh = [guard]() -> QCoro::Task<bool> {
-                if (!guard)
-                    co_return false;
-                QCoro::Task<bool> running = guard->loadFirstPage();
-                co_return co_await std::move(running);
-            };
+            if (self)
+                self->fillTable(args);
         });
     } else {
         view = PagedListView::of(m_list);
@@ -339,6 +274,68 @@ PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
          .refreshDisplacement = 40,
          .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
          .emptyView = [compactEmpty] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), compactEmpty); }});
+}
+
+QList<StatisticTableColumn> BorrowPrepayListPage::tableColumns(bool prepay) {
+    const QList<AmountLook> looks = amountLooks(prepay);
+    return {column(QStringLiteral("序号"), 44, false),  column(QStringLiteral("买家"), 96, false),
+            column(QStringLiteral("日期"), 132, false), column(QStringLiteral("状态"), 72, false),
+            column(looks[0].label, 88, true),           column(looks[1].label, 88, true),
+            column(looks[2].label, 88, true),           column(QStringLiteral("操作人"), 88, false),
+            column(QStringLiteral("备注"), 100, false)};
+}
+
+QList<StatisticTableCellData> BorrowPrepayListPage::tableRow(bool prepay, const Row &r, int index) {
+    const QList<AmountLook> looks = amountLooks(prepay);
+    const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
+        StatisticTableCellData d;
+        d.text = text;
+        d.color = color;
+        d.fontWeight = weight;
+        return d;
+    };
+    const auto weightOf = [](bool bold) { return bold ? std::optional<int>(700) : std::nullopt; };
+    return {cell(QString::number(index + 1)),
+            cell(r.name, {}, 700),
+            cell(r.dateText),
+            cell(statusText(prepay, r.closed), statusColor(prepay, r.closed), 600),
+            cell(money(r.amount), KitInk::color(looks[0].ink), weightOf(looks[0].bold)),
+            cell(money(r.settled), KitInk::color(looks[1].ink), weightOf(looks[1].bold)),
+            cell(money(r.remain), KitInk::color(looks[2].ink), weightOf(looks[2].bold)),
+            cell(r.operatorName),
+            cell(r.note.isEmpty() ? QStringLiteral("-") : r.note)};
+}
+
+void BorrowPrepayListPage::fillTable(StatisticTableArgs &args) {
+    const bool prepay = m_prepay;
+    QPointer<BorrowPrepayListPage> guard(this);
+    args.columns = tableColumns(prepay);
+    args.rowBuilder = [guard, prepay](int i) -> QList<StatisticTableCellData> {
+        if (!guard || i < 0 || i >= guard->m_rows.size())
+            return {};
+        return tableRow(prepay, guard->m_rows.at(i), i);
+    };
+    args.rowTapBuilder = [](int) { return std::function<void()>(); };
+    args.rowActions = [guard](int i) -> QList<StatisticTableRowAction> {
+        if (!guard || i < 0 || i >= guard->m_rows.size())
+            return {};
+        const Row row = guard->m_rows.at(i);
+        StatisticTableRowAction del;
+        del.label = QStringLiteral("删除");
+        del.icon = paintBin;
+        del.onTap = [guard, row] {
+            if (guard)
+                guard->_showDeleteDialog(row);
+        };
+        return {del};
+    };
+    args.frozenColumnCount = 2;
+    args.onRefresh = [guard]() -> QCoro::Task<bool> {
+        if (!guard)
+            co_return false;
+        QCoro::Task<bool> running = guard->loadFirstPage();
+        co_return co_await std::move(running);
+    };
 }
 
 QWidget *BorrowPrepayListPage::buildSidePanel() {
@@ -418,7 +415,7 @@ QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
 
 void BorrowPrepayListPage::sync() {
     m_rows = m_source.rows();
-    m_totals = m_source.totals();
+    m_totals = m_source.list.totals();
     const QString count = m_totals.count + QStringLiteral(" 笔");
     const QString total = money(m_totals.amount);
     for (const QList<KitText *> *m : {&m_sideMetrics, &m_headerMetrics}) {
@@ -440,14 +437,14 @@ void BorrowPrepayListPage::_initializeTimeFilter() {
         return;
     // Without a range in the argument: this year; the loan list keeps the range an earlier visit
     // left in its holder.
-    m_source.time.initialize(m_argument, m_prepay);
+    m_source.list.time().initialize(m_argument, m_prepay);
     m_initialized = true;
     (void)shownBinding()->load();
 }
 
 QCoro::Task<bool> BorrowPrepayListPage::loadFirstPage() {
     QPointer<BorrowPrepayListPage> self(this);
-    QCoro::Task<bool> running = m_source.loadFirst(m_params);
+    QCoro::Task<bool> running = m_source.list.load(m_params);
     const bool ok = co_await std::move(running);
     if (ok && self && !self->m_ownLoaded) {
         self->m_ownLoaded = true;
@@ -460,11 +457,11 @@ QCoro::Task<bool> BorrowPrepayListPage::loadFirstPage() {
 }
 
 TimeSelectorPanel::Params BorrowPrepayListPage::timeParams(bool compact) {
-    return m_source.time.panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
+    return m_source.list.time().panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
 }
 
 void BorrowPrepayListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.time.change(type, start, end);
+    m_source.list.time().change(type, start, end);
     (void)shownBinding()->load();
 }
 
@@ -498,7 +495,7 @@ void BorrowPrepayListPage::_showDeleteDialog(const Row &row) {
             return;
         QPointer<BaseDialog> shown(dialog);
         dialog->confirmButton()->setEnabled(false);
-        self->m_write.begin(self->m_source.holderToken(), [self, shown] {
+        self->m_write.begin(self->m_source.list.token(), [self, shown] {
             closeMoneyConfirm(shown);
             if (self)
                 self->settleDelete();

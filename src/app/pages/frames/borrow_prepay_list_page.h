@@ -17,11 +17,11 @@
 #include "common/time_filter_type.h"
 #include "data/money_write.h"
 #include "pages/dialogs/money_write_dialog.h"
-#include "provider/holder_source.h"
-#include "provider/holder_time_filter.h"
+#include "provider/list_source.h"
 #include "state/liveness_token.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
+#include "widgets/statistic_spreadsheet_list.h"
 
 class AppListView;
 class BaseDialog;
@@ -55,24 +55,12 @@ public:
         QString operatorName;
         bool closed = false;  // R <= 0: used up or settled
     };
-    struct Totals {
-        QString count;   // total_count
-        Decimal amount;  // total_amount
-    };
-
-    // What the page reads of and asks from its list holder.
+    // What the page reads of and asks from its list holder: the holder's list, its rows as the
+    // page shows them, and its delete.
     struct Source {
-        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+        ListSource list;
         std::function<QList<Row>()> rows;
-        std::function<Totals()> totals;
-        std::function<bool()> hasMore;
-        std::function<bool()> isLoading;
-        std::function<QCoro::Task<bool>(JsonValue &params)> loadFirst;
-        std::function<void(JsonValue &params)> loadMore;
-        HolderTimeFilter time;
-        std::function<LivenessToken()> holderToken;
-        std::function<int(const JsonValue &body, std::function<void()> success, std::function<void(int, const QString &)>)> remove;
-        std::function<std::optional<LoadFailure>()> failure;
+        std::function<int(const JsonValue &body, std::function<void()> success, MoneyWrite::Failure failure)> remove;
     };
 
     // A record as shown: the name trimmed ("未命名买家" when blank), the date as yy-MM-dd HH:mm,
@@ -82,7 +70,13 @@ public:
     // The source over a list holder: its rows through `rowOf`, its delete through `remove`.
     template <class N, class Item>
     static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &),
-                           int (N::*remove)(const JsonValue &, std::function<void()>, MoneyWrite::Failure));
+                           int (N::*remove)(const JsonValue &, std::function<void()>, MoneyWrite::Failure)) {
+        StateContainer *c = &StateContainer::required();
+        return {ListSource::of(decl), ListSource::rows(decl, rowOf),
+                [c, d = &decl, remove](const JsonValue &body, std::function<void()> success, MoneyWrite::Failure failure) {
+                    return (c->notifier(*d).*remove)(body, std::move(success), std::move(failure));
+                }};
+    }
 
     bool isPrepay() const { return m_prepay; }
     bool isTabletLayout() const { return m_tablet; }
@@ -110,6 +104,8 @@ public:
     // Page 1 with the page's buyer and the holder's time filter.
     QCoro::Task<bool> loadFirstPage();
 
+    static QList<StatisticTableColumn> tableColumns(bool prepay);
+    static QList<StatisticTableCellData> tableRow(bool prepay, const Row &row, int index);
     static QString statusText(bool prepay, bool closed);
     static QColor statusColor(bool prepay, bool closed);
 
@@ -122,6 +118,7 @@ protected:
 
 private:
     PagedListBinding *makeBinding(bool tablet);
+    void fillTable(struct StatisticTableArgs &args);
     QWidget *buildSidePanel();
     QWidget *buildCompactTabletHeader();
     // The time panels' parameters at the holder's range.
@@ -141,7 +138,7 @@ private:
     bool m_laidOut = false;
     JsonValue m_params = JsonValue::makeObject();
     QList<Row> m_rows;
-    Totals m_totals;
+    ListTotals m_totals;
     MyAppBar *m_appBar = nullptr;
     TextController *m_buyerText = nullptr;
     QWidget *m_sidePanel = nullptr;
@@ -163,32 +160,3 @@ private:
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
 };
-
-template <class N, class Item>
-BorrowPrepayListPage::Source BorrowPrepayListPage::sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &),
-                                                            int (N::*remove)(const JsonValue &, std::function<void()>,
-                                                                             MoneyWrite::Failure)) {
-    StateContainer *c = &StateContainer::required();
-    const NotifierHolder<N> *d = &decl;
-    const auto n = [c, d]() -> N & { return c->notifier(*d); };
-    Source s;
-    s.subscribe = holder_source::subscriber(decl);
-    s.rows = holder_source::pageRows(decl, rowOf);
-    s.totals = [n] {
-        const auto &page = N::pageOf(n().state());
-        return Totals{page.total_count, Decimal::parse(page.total_amount).value_or(Decimal())};
-    };
-    s.hasMore = [n] { return n().hasMore(); };
-    s.isLoading = [n] { return n().state().isLoading; };
-    // The time filter always applies on these pages.
-    s.loadFirst = [n](JsonValue &params) { return n().fetchData(params); };
-    s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
-    s.time = HolderTimeFilter::of(decl);
-    s.holderToken = [n] { return n().livenessToken(); };
-    s.failure = holder_source::failure(decl);
-    s.remove = [n, remove](const JsonValue &body, std::function<void()> success,
-                           std::function<void(int, const QString &)> failure) {
-        return (n().*remove)(body, std::move(success), std::move(failure));
-    };
-    return s;
-}

@@ -77,25 +77,6 @@ OverlayLayer *MasterListFrame::confirmDelete(QWidget *context, const QString &me
     return dialog ? OverlayLayer::containing(dialog) : nullptr;
 }
 
-PagedListSource MasterListFrame::countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,
-                                              std::function<QCoro::Task<bool>()> load,
-                                              std::function<QCoro::Task<bool>()> refresh,
-                                              std::function<std::optional<LoadFailure>()> failure) {
-    StateContainer *cp = &c;
-    const DerivedHolder<QPair<int, bool>> *decl = &shown;
-    PagedListSource source;
-    source.subscribe = [cp, decl](QObject *context, std::function<void()> changed) {
-        return cp->subscribe(*decl, context, std::move(changed));
-    };
-    source.itemCount = [cp, decl] { return cp->read(*decl).first; };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [cp, decl] { return cp->read(*decl).second; };
-    source.load = [load](JsonValue &) { return load(); };
-    source.refresh = std::move(refresh);
-    source.failure = std::move(failure);
-    return source;
-}
-
 int MasterListFrame::sideWidth() const { return m_tablet ? m_sideScroll->width() : 0; }
 
 QMargins MasterListFrame::bodyPadding() const { return m_padding; }

@@ -52,14 +52,6 @@ public:
     static class OverlayLayer *confirmDelete(QWidget *context, const QString &message,
                                              std::function<void(std::function<void()> onDone)> remove);
 
-    // What a list binding follows when the rows are not one holder's page: `shown` gives the
-    // rows' count and whether the holder has answered; loads go through `load` and `refresh`;
-    // `failure` tells what failed.
-    static PagedListSource countedSource(StateContainer &c, const DerivedHolder<QPair<int, bool>> &shown,
-                                         std::function<QCoro::Task<bool>()> load,
-                                         std::function<QCoro::Task<bool>()> refresh,
-                                         std::function<std::optional<LoadFailure>()> failure);
-
     // The side column's width for a body width (the tablet layout).
     static int sideWidthFor(int width) { return KitMetrics::isExtraWide(width) ? kWideSide : kNarrowSide; }
 

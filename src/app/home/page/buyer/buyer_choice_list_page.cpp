@@ -10,6 +10,7 @@
 #include "pages/frames/master_list_rows.h"
 #include "pages/frames/master_list_search_panel.h"
 #include "provider/page_calls.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -63,10 +64,7 @@ BuyerChoiceListPage::BuyerChoiceListPage(QWidget *parent)
         if (item >= 0 && item < m_rows.size()) _choose(m_rows.at(item));
     });
 
-    PagedListSource source = countedSource(
-        c, kShown, [cp] { return cp->notifier(BuyerProvider::buyerState).fetchData(); },
-        [cp] { return cp->notifier(BuyerProvider::buyerState).refresh(); },
-        [cp] { return cp->notifier(BuyerProvider::buyerState).loadFailure(); });
+    PagedListSource source = ListSource::counted(kShown, BuyerProvider::buyerState, c).bind();
     PagedListView view = PagedListView::of(m_list);
     QPointer<BuyerChoiceListPage> self(this);
     view.setItemCount = [self](int) {

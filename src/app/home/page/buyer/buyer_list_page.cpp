@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "provider/list_source.h"
 #include "common/mo_storage.h"
 #include "data/buyer_provider.h"
 #include "home/page/buyer/buyer_adaptive_body.h"
@@ -59,7 +60,7 @@ BuyerListPage::BuyerListPage(QWidget *parent)
     });
 
     PagedListSource source =
-        PagedListBinding::sourceOf(c, BuyerProvider::buyerState, [](const BuyerState &s) { return int(s.datas.size()); });
+        ListSource::of(BuyerProvider::buyerState, [](const BuyerState &s) { return int(s.datas.size()); }, c).bind();
     PagedListView view = PagedListView::of(m_list);
     QPointer<BuyerListPage> self(this);
     view.setItemCount = [self](int) {

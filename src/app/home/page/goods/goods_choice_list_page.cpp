@@ -13,6 +13,7 @@
 #include "pages/frames/master_list_search_panel.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
 #include "provider/page_calls.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/az_index_list_view.h"
@@ -158,10 +159,7 @@ GoodsChoiceListPage::GoodsChoiceListPage(QWidget *parent)
     };
     m_list->setLeadingBlock(block);
 
-    PagedListSource source = countedSource(
-        c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).loadFailure(); });
+    PagedListSource source = ListSource::counted(kShown, GoodsProvider::goodsState, c).bind();
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsChoiceListPage> self(this);
     view.setItemCount = [self](int) {

@@ -9,6 +9,7 @@
 #include "pages/frames/master_list_rows.h"
 #include "home/page/goods/goods_adaptive_widgets.h"
 #include "provider/page_calls.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "widgets/app_list_view.h"
@@ -86,11 +87,7 @@ GoodsListPage::GoodsListPage(QWidget *parent)
         return r;
     });
 
-    StateContainer *cp = &c;
-    PagedListSource source = countedSource(
-        c, kShown, [cp] { return cp->notifier(GoodsProvider::goodsState).fetchData(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).refresh(); },
-        [cp] { return cp->notifier(GoodsProvider::goodsState).loadFailure(); });
+    PagedListSource source = ListSource::counted(kShown, GoodsProvider::goodsState, c).bind();
     PagedListView view = PagedListView::of(m_list);
     QPointer<GoodsListPage> self(this);
     view.setItemCount = [self](int) {

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "data/debt_buyer_provider.h"
-#include "pages/frames/master_list_frame.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
 #include "home/page/sale_repay/debt_buyer_card_list.h"
@@ -14,6 +13,7 @@
 #include "home/page/sale_repay/sale_repay_summary_card.h"
 #include "home/page/sale_repay/sale_repay_toolbar.h"
 #include "home/provider/home_provider.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
@@ -70,9 +70,8 @@ SaleRepayPage::SaleRepayPage(QWidget *parent) : QWidget(parent) {
         if (item >= 0 && item < m_list->rows().size())
             _openBuyerDetail(m_list->rows().at(item));
     });
-    PagedListSource source = MasterListFrame::countedSource(
-        c, kShown, [self] { return reload(self); }, [self] { return reload(self); },
-        [cp] { return cp->notifier(DebtBuyerProvider::debtBuyerListState).loadFailure(); });
+    PagedListSource source = ListSource::counted(kShown, DebtBuyerProvider::debtBuyerListState, c)
+                                 .bind({.firstPage = [self] { return reload(self); }});
     PagedListView view;
     view.widget = m_list;
     view.setItemCount = [self](int) {

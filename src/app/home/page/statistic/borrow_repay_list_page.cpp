@@ -26,5 +26,6 @@ MoneyRecordListPage::Config BorrowRepayListPage::config() {
 }
 
 BorrowRepayListPage::BorrowRepayListPage(QWidget *parent)
-    : MoneyRecordListPage(config(), sourceOf(BorrowRepayProvider::borrowRepayState, &BorrowRepayListPage::rowOf), {},
+    : MoneyRecordListPage(config(), Source{ListSource::of(BorrowRepayProvider::borrowRepayState),
+                                              ListSource::rows(BorrowRepayProvider::borrowRepayState, &rowOf)}, {},
                           parent) {}

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "provider/list_source.h"
 #include "common/clock.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
@@ -316,7 +317,7 @@ PagedListBinding *CarGoodsListPage::makeCardBinding() {
         self->m_loadMore = std::move(loadMore);
         self->m_cards->viewport()->update();
     };
-    auto *b = new PagedListBinding(PagedListBinding::sourceOf(m_state, CarGoodsListProvider::listState), view,
+    auto *b = new PagedListBinding(ListSource::of(CarGoodsListProvider::listState, {}, m_state).bind(), view,
                                    {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); }});
     b->setObjectName(QStringLiteral("cardBinding"));
@@ -375,7 +376,7 @@ PagedListBinding *CarGoodsListPage::makeTableBinding() {
         args.frozenColumnCount = 1;
         args.firstRowKey = self->m_firstRowKey;
     });
-    auto *b = new PagedListBinding(PagedListBinding::sourceOf(m_state, CarGoodsListProvider::listState), view,
+    auto *b = new PagedListBinding(ListSource::of(CarGoodsListProvider::listState, {}, m_state).bind(), view,
                                    {.emptyText = {}, .pullToRefresh = true,
                                     .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); }});
     b->setObjectName(QStringLiteral("tableBinding"));

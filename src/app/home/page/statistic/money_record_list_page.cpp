@@ -142,7 +142,7 @@ MoneyRecordListPage::MoneyRecordListPage(Config config, Source source, const QVa
     m_table = new StatisticSpreadsheetView;
     m_table->setObjectName(QStringLiteral("reportTable"));
     // Before the bindings', so they read the rows of this change.
-    m_subscriptions << m_source.subscribe(this, [this] { sync(); });
+    m_subscriptions << m_source.list.subscribe(this, [this] { sync(); });
     m_cardBinding = makeBinding(false);
     m_tableBinding = makeBinding(true);
     auto *stackHost = new QWidget;
@@ -211,29 +211,9 @@ QStringList MoneyRecordListPage::summaryTexts() const {
 
 PagedListBinding *MoneyRecordListPage::makeBinding(bool table) {
     QPointer<MoneyRecordListPage> self(this);
-    PagedListSource source;
-    source.subscribe = m_source.subscribe;
-    source.itemCount = [self] { return self ? int(self->m_rows.size()) : 0; };
-    source.hasMore = [self] { return self && self->m_source.curPage() < self->m_source.lastPage(); };
-    source.isLoaded = [self] { return self && self->m_source.isLoaded(); };
-    // Every load carries the page's own query.
-    source.load = [self](JsonValue &) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        QCoro::Task<bool> running = self->m_source.load(self->m_params);
-        co_return co_await std::move(running);
-    };
-    source.loadMore = [self](JsonValue &) {
-        if (self && self->m_source.curPage() < self->m_source.lastPage())
-            self->m_source.loadMore(self->m_params);
-    };
-    source.refresh = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        QCoro::Task<bool> running = self->m_source.load(self->m_params);
-        co_return co_await std::move(running);
-    };
-    source.failure = m_source.failure;
+    // Every load carries the page's own query. The binding is the page's child: the page outlives it.
+    PagedListSource source = m_source.list.bind({.query = [this]() -> JsonValue & { return m_params; },
+                                                 .count = [this] { return int(m_rows.size()); }});
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -324,7 +304,8 @@ QWidget *MoneyRecordListPage::buildTabletHeader() {
 void MoneyRecordListPage::sync() {
     m_rows = m_source.rows();
     m_countValue->setText(QString::number(m_rows.size()));
-    m_pageValue->setText(QStringLiteral("%1/%2").arg(m_source.curPage()).arg(std::max<qint64>(m_source.lastPage(), 1)));
+    const ListTotals totals = m_source.list.totals();
+    m_pageValue->setText(QStringLiteral("%1/%2").arg(totals.curPage).arg(std::max<qint64>(totals.lastPage, 1)));
     m_cardTime->setParams(timeParams(false));
     m_headerTime->setParams(timeParams(true));
     if (m_summary) {
@@ -355,7 +336,7 @@ void MoneyRecordListPage::sync() {
 void MoneyRecordListPage::_initializeTimeFilter() {
     if (m_initialized)
         return;
-    m_source.time.initialize(m_argument);
+    m_source.list.time().initialize(m_argument);
     m_initialized = true;
     reload();
 }
@@ -363,11 +344,11 @@ void MoneyRecordListPage::_initializeTimeFilter() {
 void MoneyRecordListPage::reload() { (void)shownBinding()->load(); }
 
 TimeSelectorPanel::Params MoneyRecordListPage::timeParams(bool compact) {
-    return m_source.time.panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
+    return m_source.list.time().panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
 }
 
 void MoneyRecordListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.time.change(type, start, end);
+    m_source.list.time().change(type, start, end);
     reload();
 }
 

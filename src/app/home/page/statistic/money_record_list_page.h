@@ -17,8 +17,7 @@
 #include "common/time_filter_type.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "pages/reports/statistic_status_views.h"
-#include "provider/holder_source.h"
-#include "provider/holder_time_filter.h"
+#include "provider/list_source.h"
 #include "state/state_container.h"
 #include "state/subscription_scope.h"
 
@@ -78,17 +77,10 @@ public:
 
     // What the page reads of and asks from its holder.
     struct Source {
-        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+        ListSource list;
         std::function<QList<Row>()> rows;
-        std::function<qint64()> curPage;
-        std::function<qint64()> lastPage;
-        std::function<bool()> isLoaded;
-        std::function<QCoro::Task<bool>(JsonValue &params)> load;
-        std::function<void(JsonValue &params)> loadMore;
-        HolderTimeFilter time;
         // The buyer summary (none: the report has none).
         std::function<QList<SummaryChip>()> summary;
-        std::function<std::optional<LoadFailure>()> failure;
     };
 
     // How the three reports differ.
@@ -105,9 +97,6 @@ public:
     };
 
     using Form = money_report::ReportForm;
-
-    template <class N, class Item>
-    static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &));
 
     Form form() const { return m_form; }
     MyAppBar *appBar() const { return m_appBar; }
@@ -197,21 +186,3 @@ private:
     std::unique_ptr<TapCardDetailGuideMixin> m_guide;
     SubscriptionScope m_subscriptions;
 };
-
-template <class N, class Item>
-MoneyRecordListPage::Source MoneyRecordListPage::sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &)) {
-    StateContainer *c = &StateContainer::required();
-    const NotifierHolder<N> *d = &decl;
-    const auto n = [c, d]() -> N & { return c->notifier(*d); };
-    Source s;
-    s.subscribe = holder_source::subscriber(decl);
-    s.rows = holder_source::pageRows(decl, rowOf);
-    s.curPage = [n] { return N::pageOf(n().state()).cur_page; };
-    s.lastPage = [n] { return N::pageOf(n().state()).last_page; };
-    s.isLoaded = [n] { return n().state().isLoaded; };
-    s.load = [n](JsonValue &params) { return n().fetchData(params); };
-    s.loadMore = [n](JsonValue &params) { n().reqMoreData(params); };
-    s.time = HolderTimeFilter::of(decl);
-    s.failure = holder_source::failure(decl);
-    return s;
-}

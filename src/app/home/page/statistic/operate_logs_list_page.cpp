@@ -12,6 +12,7 @@
 #include "home/page/statistic/money_report_parts.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_ids.h"
 #include "routers/route_navigator.h"
@@ -137,29 +138,19 @@ PagedListBinding *OperateLogsListPage::shownBinding() const { return m_tableForm
 
 PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
     QPointer<OperateLogsListPage> self(this);
-    StateContainer *c = &m_state;
-    PagedListSource source;
-    source.subscribe = [c](QObject *context, std::function<void()> changed) {
-        return c->subscribe(OperationLogsProvider::operationLogsState, context, std::move(changed));
-    };
-    source.itemCount = [self] { return self ? int(self->m_entries.size()) : 0; };
-    source.hasMore = [c] { return logsOf(*c).hasMore(); };
-    source.isLoaded = [self, c] { return self && self->m_asked && logsOf(*c).state().isLoaded; };
-    const auto load = [self, c]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        self->m_asked = true;
-        QCoro::Task<bool> running = logsOf(*c).fetchData(self->m_params);
-        self->sync();
-        co_return co_await std::move(running);
-    };
-    source.load = [load](JsonValue &) { return load(); };
-    source.loadMore = [self, c](JsonValue &) {
-        if (self && logsOf(*c).hasMore())
-            logsOf(*c).fetchMoreData(self->m_params);
-    };
-    source.refresh = load;
-    source.failure = [c] { return logsOf(*c).loadFailure(); };
+    // Entries of another kind an earlier visit left are not this page's until it asked. The binding
+    // is the page's child: the page outlives it.
+    PagedListSource source = ListSource::of(OperationLogsProvider::operationLogsState, {}, m_state)
+                                 .bind({.query = [this]() -> JsonValue & { return m_params; },
+                                        .firstPage =
+                                            [this] {
+                                                m_asked = true;
+                                                QCoro::Task<bool> running = logsOf(m_state).fetchData(m_params);
+                                                sync();
+                                                return running;
+                                            },
+                                        .ownRows = [this] { return m_asked; },
+                                        .count = [this] { return int(m_entries.size()); }});
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {

@@ -26,5 +26,6 @@ MoneyRecordListPage::Config PrepayDrawListPage::config() {
 }
 
 PrepayDrawListPage::PrepayDrawListPage(QWidget *parent)
-    : MoneyRecordListPage(config(), sourceOf(PrepayDrawProvider::prepayDrawState, &PrepayDrawListPage::rowOf), {},
+    : MoneyRecordListPage(config(), Source{ListSource::of(PrepayDrawProvider::prepayDrawState),
+                                              ListSource::rows(PrepayDrawProvider::prepayDrawState, &rowOf)}, {},
                           parent) {}

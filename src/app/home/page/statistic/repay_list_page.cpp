@@ -78,12 +78,11 @@ QList<MoneyRecordListPage::SummaryChip> RepayListPage::summaryChips(const BuyerS
 
 namespace {
 MoneyRecordListPage::Source repaySource() {
-    MoneyRecordListPage::Source s = MoneyRecordListPage::sourceOf(RepayProvider::repayState, &RepayListPage::rowOf);
     StateContainer *c = &StateContainer::required();
-    s.summary = [c] {
-        return RepayListPage::summaryChips(RepayListPage::resolveSummary(c->notifier(RepayProvider::repayState).state().info));
-    };
-    return s;
+    return {ListSource::of(RepayProvider::repayState), ListSource::rows(RepayProvider::repayState, &RepayListPage::rowOf), [c] {
+                return RepayListPage::summaryChips(
+                    RepayListPage::resolveSummary(c->notifier(RepayProvider::repayState).state().info));
+            }};
 }
 }  // namespace
 

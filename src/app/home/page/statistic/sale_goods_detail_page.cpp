@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "provider/list_source.h"
 #include "common/user_providers.h"
 #include "data/sale_goods_provider.h"
 #include "pages/metrics/borrow_adaptive_layout.h"
@@ -75,10 +76,8 @@ SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString
     page->addWidget(m_appBar);
 
     const std::shared_ptr<JsonValue> query = m_query;
-    PagedListSource source = PagedListBinding::sourceOf(c, SaleGoodsDetailProvider::saleGoodsDetailState);
-    source.load = [query](JsonValue &) { return holder().fetchData(*query); };
-    source.loadMore = [query](JsonValue &) { holder().fetchMoreData(*query); };
-    source.refresh = [query] { return holder().fetchData(*query); };
+    PagedListSource source = ListSource::of(SaleGoodsDetailProvider::saleGoodsDetailState, {}, c)
+                                 .bind({.query = [query]() -> JsonValue & { return *query; }});
     QPointer<SaleGoodsDetailPage> self(this);
     SaleRecordsContent::Options options;
     options.source = std::move(source);

@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "provider/list_source.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "pages/metrics/borrow_adaptive_layout.h"
@@ -184,11 +185,9 @@ QList<StatisticTableColumn> SaleGoodsListPage::tableColumns() {
 PagedListBinding *SaleGoodsListPage::makeBinding(bool table) {
     StateContainer &c = StateContainer::required();
     const std::shared_ptr<JsonValue> query = m_query;
-    PagedListSource source = PagedListBinding::sourceOf(c, SaleGoodsProvider::saleGoodsState);
-    source.load = [query](JsonValue &) { return holder().fetchData(*query); };
-    source.refresh = [query] { return holder().fetchData(*query); };
     // The rows come whole: the footer shows its end mark and asks for nothing.
-    source.loadMore = [](JsonValue &) {};
+    PagedListSource source = ListSource::of(SaleGoodsProvider::saleGoodsState, {}, c)
+                                 .bind({.query = [query]() -> JsonValue & { return *query; }, .whole = true});
     QPointer<SaleGoodsListPage> self(this);
     PagedListView view;
     if (table) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "provider/list_source.h"
 #include "common/user_providers.h"
 #include "data/sale_provider.h"
 #include "pages/pickers/buyer_filter_field.h"
@@ -28,11 +29,9 @@ SaleListPage::SaleListPage(QWidget *parent) : SaleReportPage([this] { (void)m_co
 
     StateContainer &c = StateContainer::required();
     const std::shared_ptr<JsonValue> query = m_query;
-    PagedListSource source = PagedListBinding::sourceOf(c, SaleProvider::saleState);
     // Every load carries the page's query.
-    source.load = [query](JsonValue &) { return holder().fetchData(*query); };
-    source.loadMore = [query](JsonValue &) { holder().reqMoreData(*query); };
-    source.refresh = [query] { return holder().fetchData(*query); };
+    PagedListSource source =
+        ListSource::of(SaleProvider::saleState, {}, c).bind({.query = [query]() -> JsonValue & { return *query; }});
     QPointer<SaleListPage> self(this);
     SaleRecordsContent::Options options;
     options.source = std::move(source);
