@@ -224,7 +224,7 @@ private Q_SLOTS:
         AddSaleItem l = line(QStringLiteral("土豆"), "4", QString(), "120");
         l.unit.reset();
         draft().replaceBatchSaleData({l});
-        f.container->notifier(GoodsProvider::goodsState)._setData({}, false, false);
+        f.container->notifier(GoodsProvider::goodsState)._setData(QList<GoodsItem>{}, false, false);
         auto *page = open(0);
         QVERIFY(page);
         QVERIFY(f.api->waitForRequests(1));  // the goods list was never loaded: it is asked for

@@ -71,7 +71,7 @@ private Q_SLOTS:
         BuyerItem other{.id = 2, .initials = "3"};
         BuyerItem a{.id = 3, .initials = "a"};
         BuyerItem b2{.id = 4, .initials = "by"};
-        const QList<BuyerItem> sorted = BuyerStateNotifier::_buildSortedList({b1, other, a, b2});
+        const QList<BuyerItem> sorted = BuyerStateNotifier::buildSortedList({b1, other, a, b2});
         QCOMPARE(idsOf(sorted), (QList<qint64>{3, 1, 4, 2}));
         QCOMPARE(sectionsOf(sorted), (QList<bool>{true, true, false, true}));
         QCOMPARE(sorted.last().indexTag(), QStringLiteral("#"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QList<GoodsItem> goods;
         for (int i = 0; i < 50; ++i)
             goods << GoodsItem{.id = i, .initials = i % 2 ? "m" : "c"};
-        const QList<GoodsItem> sortedGoods = GoodsStateNotifier::_buildSortedList(goods);
+        const QList<GoodsItem> sortedGoods = GoodsStateNotifier::buildSortedList(goods);
         QList<qint64> expected;
         for (int i = 0; i < 50; i += 2)
             expected << i;

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(TimeSelectorPanel::_clampToValues(2010, years), 2016);
         QCOMPARE(TimeSelectorPanel::_clampToValues(2031, years), 2026);
         QCOMPARE(TimeSelectorPanel::_clampToValues(2020, years), 2020);
-        QCOMPARE(TimeSelectorPanel::_clampToValues(7, {}), 7);
+        QCOMPARE(TimeSelectorPanel::_clampToValues(7, QList<int>{}), 7);
     }
 
     // The year wheel opens on the stored year, held inside 2016 .. next year.

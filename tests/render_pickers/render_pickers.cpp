@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
             const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
-            container.notifier(GoodsProvider::goodsState)._setData({}, false, true);
+            container.notifier(GoodsProvider::goodsState)._setData(QList<GoodsItem>{}, false, true);
             showGoodsPicker(w.nav->topPage(), std::nullopt, {});
             pumpEvents(400);
             renderShot(&w.window, out, QStringLiteral("goods_picker_empty_") + theme);

@@ -50,7 +50,7 @@ public:
 
     void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
                   std::optional<bool> isLoaded = std::nullopt);
-    static QList<BuyerItem> _buildSortedList(const QList<BuyerItem> &rows);
+    static QList<BuyerItem> buildSortedList(const QList<BuyerItem> &rows);
     void _upsertBuyer(const BuyerItem &row);
     void _removeBuyer(qint64 id);
 

@@ -56,7 +56,7 @@ public:
 
     void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,
                   std::optional<bool> isLoaded = std::nullopt);
-    static QList<GoodsItem> _buildSortedList(const QList<GoodsItem> &rows);
+    static QList<GoodsItem> buildSortedList(const QList<GoodsItem> &rows);
     void _upsertGoods(const GoodsItem &row);
     void _removeGoods(qint64 id);
 
