@@ -34,6 +34,7 @@
 #include "util/other_utils.h"
 #include "util/toast.h"
 #include "widgets/loading_overlay.h"
+#include "widgets/layer_stack.h"
 #include "util/font_scale_utils.h"
 #include "util/screen_utils.h"
 #include "widgets/text_scale.h"
@@ -379,8 +380,8 @@ private Q_SLOTS:
 
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(50 + 100 + 10, 55));
         QVERIFY(field->hasFocus());
-        QVERIFY(_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-16, -16))));
-        QVERIFY(!_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-17, 0))));
+        QVERIFY(LayerStack::pressKeepsFocus(field, field->mapToGlobal(QPoint(-16, -16))));
+        QVERIFY(!LayerStack::pressKeepsFocus(field, field->mapToGlobal(QPoint(-17, 0))));
 
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(250, 300));
         QVERIFY(!field->hasFocus());
