@@ -314,7 +314,7 @@ private Q_SLOTS:
         Shell shell(QSize(width, 800));
         auto task = AppScreenLock::showUnlock(shell.nav, QStringLiteral("1234"));
         PasscodeScreen *screen = shell.screen();
-        QCOMPARE(AppScreenLock::_isTablet(shell.nav), width >= 760);
+        QCOMPARE(TestHooks<AppScreenLock>::_isTablet(shell.nav), width >= 760);
         QCOMPARE(screen->key(QStringLiteral("5"))->diameter(), key);
         QCOMPARE(screen->key(QStringLiteral("5"))->labelPx(), label);
         QCOMPARE(screen->key(QStringLiteral("del"))->diameter(), key);
@@ -391,3 +391,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstScreenLock)
 #include "tst_screen_lock.moc"
+#include "support/test_hooks.h"

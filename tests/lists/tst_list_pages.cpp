@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(blank.trailing->label, QStringLiteral("#"));
         // The same list object keeps its index; an edited buyer brings a new one.
         const QStringList before = page->indexTags();
-        m_env.buyers()._upsertBuyer(buyer(5, "Bob", "bob"));
+        hooks(m_env.buyers())._upsertBuyer(buyer(5, "Bob", "bob"));
         QCOMPARE(page->indexTags(), (QStringList{"A", "B", "Z", "#"}));
         QVERIFY(before != page->indexTags());
     }
@@ -578,3 +578,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstListPages)
 #include "tst_list_pages.moc"
+#include "support/test_hooks.h"

@@ -21,6 +21,7 @@
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
@@ -72,8 +73,8 @@ void fillLists(StateContainer &c, bool empty) {
                                .is_often = (i == 1 || i == 3 || i == 5) ? QStringLiteral("1") : QStringLiteral("0"),
                                .initials = ginit[i]};
     }
-    c.notifier(BuyerProvider::buyerState)._setData(buyers, false, true);
-    c.notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+    hooks(c.notifier(BuyerProvider::buyerState))._setData(buyers, false, true);
+    hooks(c.notifier(GoodsProvider::goodsState))._setData(goods, false, true);
 }
 
 void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
