@@ -14,6 +14,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/kit_theme.h"
 #include "widgets/passcode_screen.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -391,4 +392,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstScreenLock)
 #include "tst_screen_lock.moc"
-#include "support/test_hooks.h"

@@ -26,6 +26,7 @@
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
 #include "util/string_extension.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -578,4 +579,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstListPages)
 #include "tst_list_pages.moc"
-#include "support/test_hooks.h"

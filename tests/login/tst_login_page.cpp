@@ -10,6 +10,7 @@
 #include "login/login_provider.h"
 #include "net/net_utils.h"
 #include "login/auth_test_fixture.h"
+#include "support/test_hooks.h"
 
 class TestLoginPage : public QObject {
     Q_OBJECT
@@ -289,4 +290,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestLoginPage)
 #include "tst_login_page.moc"
-#include "support/test_hooks.h"

@@ -15,6 +15,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "support/test_hooks.h"
 
 class TestRegisterPages : public QObject {
     Q_OBJECT
@@ -203,4 +204,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestRegisterPages)
 #include "tst_register_pages.moc"
-#include "support/test_hooks.h"

@@ -13,6 +13,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_field_item.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -417,4 +418,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstEntityForms)
 #include "tst_entity_forms.moc"
-#include "support/test_hooks.h"
