@@ -21,6 +21,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/az_index_list_view.h"
@@ -114,8 +115,8 @@ int main(int argc, char **argv) {
     container.installAsInstance();
     auto &buyerState = container.notifier(BuyerProvider::buyerState);
     auto &goodsState = container.notifier(GoodsProvider::goodsState);
-    buyerState._setData(buyers(5000, 0), false, true);
-    goodsState._setData(goods(3000, 0), false, true);
+    hooks(buyerState)._setData(buyers(5000, 0), false, true);
+    hooks(goodsState)._setData(goods(3000, 0), false, true);
 
     QWidget window;
     auto *lay = new QVBoxLayout(&window);
@@ -127,21 +128,21 @@ int main(int argc, char **argv) {
     lay->addWidget(buyerPage);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     print("buyer list, 5000 buyers",
-          measure(buyerPage->list(), [&](int round) { buyerState._setData(buyers(5000, round + 1), false, true); }));
+          measure(buyerPage->list(), [&](int round) { hooks(buyerState)._setData(buyers(5000, round + 1), false, true); }));
     delete buyerPage;
 
     auto *goodsPage = new GoodsListPage;
     lay->addWidget(goodsPage);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     print("goods list, 3000 goods",
-          measure(goodsPage->list(), [&](int round) { goodsState._setData(goods(3000, round + 1), false, true); }));
+          measure(goodsPage->list(), [&](int round) { hooks(goodsState)._setData(goods(3000, round + 1), false, true); }));
     delete goodsPage;
 
     auto *choicePage = new GoodsChoiceListPage;
     lay->addWidget(choicePage);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     print("goods choice (A-Z, favourites block), 3000 goods",
-          measure(choicePage->list(), [&](int round) { goodsState._setData(goods(3000, round + 1), false, true); }));
+          measure(choicePage->list(), [&](int round) { hooks(goodsState)._setData(goods(3000, round + 1), false, true); }));
     delete choicePage;
     Toast::setPresenter(nullptr);
     return 0;

@@ -14,6 +14,7 @@
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "state/state_container.h"
 #include "widgets/overlay_host.h"
+#include "support/test_hooks.h"
 
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -34,7 +35,7 @@ int main(int argc, char **argv) {
                           .mobile = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')),
                           .initials = QStringLiteral("%1lb%2").arg(QChar(u'a' + i % 26)).arg(i)};
     }
-    container.notifier(BuyerProvider::buyerState)._setData(rows, false, true);
+    hooks(container.notifier(BuyerProvider::buyerState))._setData(rows, false, true);
 
     QWidget window;
     window.resize(1280, 720);

@@ -34,6 +34,7 @@
 #include "support/bench_helpers.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/frame_callback.h"
 
@@ -56,7 +57,7 @@ int main(int argc, char **argv) {
         g.is_often = QStringLiteral("1");
         often << g;
     }
-    container.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+    hooks(container.notifier(GoodsProvider::goodsState))._setData(often, false, true);
     MoRoutes::initRoutes();
 
     QWidget window;

@@ -103,10 +103,6 @@ void updateLoadingThemeFor(bool dark, QRgb primary) {
     s.fontWeight = 500;
 }
 
-bool _pointerHitsFocusedBox(const QWidget *focused, const QPoint &globalPos) {
-    return LayerStack::pressKeepsFocus(focused, globalPos);
-}
-
 // ---- MoAccountApp ----------------------------------------------------------------------------
 
 MoAccountApp::MoAccountApp(QWidget *parent) : QWidget(parent) {

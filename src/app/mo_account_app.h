@@ -24,8 +24,6 @@ void configLoading();
 // colour changed since the last call.
 void updateLoadingTheme(QWidget *context);
 void updateLoadingThemeFor(bool dark, QRgb primary);
-// Whether `globalPos` falls on the focused control's box grown by 16 on every side.
-bool _pointerHitsFocusedBox(const QWidget *focused, const QPoint &globalPos);
 
 // The root view: the bare loading frame while the start-up configuration runs, then the main
 // frame with the navigator, whose first route shows the splash guide, the home shell or the login

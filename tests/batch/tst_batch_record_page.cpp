@@ -25,6 +25,7 @@
 #include "home/provider/home_provider.h"
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/picker_helpers.h"
 #include "widgets/base_dialog.h"
@@ -117,7 +118,7 @@ class TestBatchRecordPage : public QObject {
             g.unit = QStringLiteral("件");
             goods << g;
         }
-        f.container->notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData(goods, false, true);
     }
     // The page over three lines for 王五, signed in.
     BatchRecordPage *openWithLines(QSize size = QSize(1280, 800)) {

@@ -23,6 +23,7 @@
 #include "login/auth_test_fixture.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/picker_helpers.h"
 
@@ -76,7 +77,7 @@ class TestBatchLineForm : public QObject {
         b.ml_amount = ml;
         f.container->notifier(BookProviders::bookInfo).onSuccess(b);
         // After the sign-in, which resets the account's lists.
-        f.container->notifier(GoodsProvider::goodsState)._setData({cabbage(), radish()}, false, true);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({cabbage(), radish()}, false, true);
     }
     void shell(QSize size = QSize(1280, 720)) {
         m_window = std::make_unique<QWidget>();
@@ -224,7 +225,7 @@ private Q_SLOTS:
         AddSaleItem l = line(QStringLiteral("土豆"), "4", QString(), "120");
         l.unit.reset();
         draft().replaceBatchSaleData({l});
-        f.container->notifier(GoodsProvider::goodsState)._setData({}, false, false);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData(QList<GoodsItem>{}, false, false);
         auto *page = open(0);
         QVERIFY(page);
         QVERIFY(f.api->waitForRequests(1));  // the goods list was never loaded: it is asked for

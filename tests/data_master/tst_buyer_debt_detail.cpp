@@ -218,7 +218,7 @@ private Q_SLOTS:
     void buyerIdReading() {
         QFETCH(QByteArray, filters);
         QFETCH(qint64, id);
-        QCOMPARE(DebtBuyerDetailStateNotifier::_readBuyerId(JsonValue::parse(filters)), id);
+        QCOMPARE(DebtBuyerDetailStateNotifier::readBuyerId(JsonValue::parse(filters)), id);
     }
 
     // A reload of the same buyer (or one without "buyer_id") keeps the rows until page 1 comes,

@@ -15,6 +15,7 @@
 #include "routers/route_navigator.h"
 #include "widgets/overlay_host.h"
 #include "support/rows.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
         BuyerItem other{.id = 2, .initials = "3"};
         BuyerItem a{.id = 3, .initials = "a"};
         BuyerItem b2{.id = 4, .initials = "by"};
-        const QList<BuyerItem> sorted = BuyerStateNotifier::_buildSortedList({b1, other, a, b2});
+        const QList<BuyerItem> sorted = BuyerStateNotifier::buildSortedList({b1, other, a, b2});
         QCOMPARE(idsOf(sorted), (QList<qint64>{3, 1, 4, 2}));
         QCOMPARE(sectionsOf(sorted), (QList<bool>{true, true, false, true}));
         QCOMPARE(sorted.last().indexTag(), QStringLiteral("#"));
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QList<GoodsItem> goods;
         for (int i = 0; i < 50; ++i)
             goods << GoodsItem{.id = i, .initials = i % 2 ? "m" : "c"};
-        const QList<GoodsItem> sortedGoods = GoodsStateNotifier::_buildSortedList(goods);
+        const QList<GoodsItem> sortedGoods = GoodsStateNotifier::buildSortedList(goods);
         QList<qint64> expected;
         for (int i = 0; i < 50; i += 2)
             expected << i;
@@ -226,7 +227,7 @@ private Q_SLOTS:
                                     BuyerItem{.id = 2, .name = "李", .mobile = "13900", .initials = "l"},
                                     BuyerItem{.id = 3, .name = " 小王 ", .initials = "XW"}};
         auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
-        buyers._setData(rows);
+        hooks(buyers)._setData(rows);
         m_env.container->holder(BuyerProvider::searchKeyword).setState(keyword);
         QCOMPARE(idsOf(m_env.container->read(BuyerProvider::filterBuyerList)), ids);
     }
@@ -235,7 +236,7 @@ private Q_SLOTS:
     // a failure leaves both as they were.
     void buyerWritesApplyInPlace() {
         auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
-        buyers._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
+        hooks(buyers)._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
         QWidget window;
         window.resize(400, 600);
 
@@ -275,7 +276,7 @@ private Q_SLOTS:
     // applied, and the closer of a dialog that is gone meanwhile closes nothing else.
     void successAppliesWithoutItsPage() {
         auto &buyers = m_env.container->notifier(BuyerProvider::buyerState);
-        buyers._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
+        hooks(buyers)._setData({BuyerItem{.id = 1, .name = "赵", .initials = "z"}});
         QWidget window;
         window.resize(400, 600);
 
@@ -355,7 +356,7 @@ private Q_SLOTS:
     // answer to the last switch is applied.
     void favouriteSwitchCountsOvertakeEarlierAnswers() {
         auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
-        goods._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l")), GoodsItem::fromJson(goodsRow(2, "桃", "t"))});
+        hooks(goods)._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l")), GoodsItem::fromJson(goodsRow(2, "桃", "t"))});
         m_env.api->on("modify_goods", [](const FakeApiRequest &r) {
             const bool mark = r.json().value("is_often") == JsonValue(1);
             return mark ? later(goodsRow(1, "梨", "l", "件", "1"), 300) : later(goodsRow(1, "梨", "l", "件", "0"), 50);
@@ -381,7 +382,7 @@ private Q_SLOTS:
     // overtaken by a newer switch shows nothing.
     void favouriteSwitchFailure() {
         auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
-        goods._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l")), GoodsItem::fromJson(goodsRow(2, "桃", "t"))});
+        hooks(goods)._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l")), GoodsItem::fromJson(goodsRow(2, "桃", "t"))});
         m_env.api->on("modify_goods", laterError(500, "网络繁忙"));
         goods.toggleGoodsOften(goods.state().data.first());
         QTRY_COMPARE(m_env.toast.shown, QStringList{"网络繁忙"});
@@ -409,7 +410,7 @@ private Q_SLOTS:
     // of a later switch: the later switch's own failure still puts its mark back and is shown.
     void lateAnswerOfAnEarlierSwitchIsNotTakenForANewerOne() {
         auto &goods = m_env.container->notifier(GoodsProvider::goodsState);
-        goods._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l"))});
+        hooks(goods)._setData({GoodsItem::fromJson(goodsRow(1, "梨", "l"))});
         std::atomic<int> calls{0};
         m_env.api->on("modify_goods", [&calls](const FakeApiRequest &) {
             switch (++calls) {

@@ -15,6 +15,7 @@
 #include "plugins/file_selector/file_selector.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "util/desktop_save_dialog.h"
 #include "util/share_excel_utils.h"
 #include "xlsx_reader.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
     }
     void safeFileName() {
         QFETCH(QString, name);
-        QTEST(ShareExcelUtils::_safeFileName(name), "safe");
+        QTEST(TestHooks<ShareExcelUtils>::_safeFileName(name), "safe");
     }
 
     // A cancelled dialog writes nothing anywhere; the export folder is this user's alone.

@@ -26,6 +26,7 @@
 #include "support/samples.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/overlay_host.h"
 
@@ -265,8 +266,8 @@ private Q_SLOTS:
         MoStorage::setUserinfo(oper);
         GoodsItem g = cabbage();
         g.unit_price = QStringLiteral("2.5");
-        f.container->notifier(GoodsProvider::goodsState)._setData({g}, false);
-        f.container->notifier(BuyerProvider::buyerState)._setData({zhang()}, false);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({g}, false);
+        hooks(f.container->notifier(BuyerProvider::buyerState))._setData({zhang()}, false);
         f.api->on("add_sale", FakeApi::ok().withDelay(150));
         draft().setPriceByCount(true);
         auto *page = open(new DetailRecordPage(false));

@@ -8,6 +8,7 @@
 
 #include "common/json_value.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
@@ -250,14 +251,14 @@ private Q_SLOTS:
     }
 
     void selectableYears() {
-        const QList<int> years = TimeSelectorPanel::_selectableYears(localTime(2025, 6, 1));
+        const QList<int> years = TestHooks<TimeSelectorPanel>::_selectableYears(localTime(2025, 6, 1));
         QCOMPARE(years.size(), 2025 - 2014);
         QCOMPARE(years.first(), 2016);
         QCOMPARE(years.last(), 2026);
-        QCOMPARE(TimeSelectorPanel::_clampToValues(2010, years), 2016);
-        QCOMPARE(TimeSelectorPanel::_clampToValues(2031, years), 2026);
-        QCOMPARE(TimeSelectorPanel::_clampToValues(2020, years), 2020);
-        QCOMPARE(TimeSelectorPanel::_clampToValues(7, {}), 7);
+        QCOMPARE(TestHooks<TimeSelectorPanel>::_clampToValues(2010, years), 2016);
+        QCOMPARE(TestHooks<TimeSelectorPanel>::_clampToValues(2031, years), 2026);
+        QCOMPARE(TestHooks<TimeSelectorPanel>::_clampToValues(2020, years), 2020);
+        QCOMPARE(TestHooks<TimeSelectorPanel>::_clampToValues(7, QList<int>{}), 7);
     }
 
     // The year wheel opens on the stored year, held inside 2016 .. next year.

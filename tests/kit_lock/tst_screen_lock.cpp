@@ -14,6 +14,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/kit_theme.h"
 #include "widgets/passcode_screen.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ private Q_SLOTS:
         Shell shell(QSize(width, 800));
         auto task = AppScreenLock::showUnlock(shell.nav, QStringLiteral("1234"));
         PasscodeScreen *screen = shell.screen();
-        QCOMPARE(AppScreenLock::_isTablet(shell.nav), width >= 760);
+        QCOMPARE(TestHooks<AppScreenLock>::_isTablet(shell.nav), width >= 760);
         QCOMPARE(screen->key(QStringLiteral("5"))->diameter(), key);
         QCOMPARE(screen->key(QStringLiteral("5"))->labelPx(), label);
         QCOMPARE(screen->key(QStringLiteral("del"))->diameter(), key);

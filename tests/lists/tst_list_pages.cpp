@@ -26,6 +26,7 @@
 #include "home/page/buyer/add_buyer_page.h"
 #include "home/page/goods/add_goods_page.h"
 #include "util/string_extension.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(blank.trailing->label, QStringLiteral("#"));
         // The same list object keeps its index; an edited buyer brings a new one.
         const QStringList before = page->indexTags();
-        m_env.buyers()._upsertBuyer(buyer(5, "Bob", "bob"));
+        hooks(m_env.buyers())._upsertBuyer(buyer(5, "Bob", "bob"));
         QCOMPARE(page->indexTags(), (QStringList{"A", "B", "Z", "#"}));
         QVERIFY(before != page->indexTags());
     }

@@ -10,6 +10,7 @@
 #include "login/login_provider.h"
 #include "net/net_utils.h"
 #include "login/auth_test_fixture.h"
+#include "support/test_hooks.h"
 
 class TestLoginPage : public QObject {
     Q_OBJECT
@@ -23,7 +24,7 @@ class TestLoginPage : public QObject {
         return page;
     }
     void setPasswordMode(bool on) { f.container->holder(LoginProvider::isPasswordMode).setState(on); }
-    static void runLogin(LoginPage &page) { waitTask(page._login()); }
+    static void runLogin(LoginPage &page) { waitTask(hooks(page)._login()); }
 
 private Q_SLOTS:
     void init() { f.setUp(); }
@@ -75,7 +76,7 @@ private Q_SLOTS:
         page->phoneEdit()->setText(phone);
         page->passwordEdit()->setText(password);
         page->codeEdit()->setText(code);
-        QCOMPARE(page->_canSubmit(), enabled);
+        QCOMPARE(hooks(page)._canSubmit(), enabled);
         QCOMPARE(page->loginButton()->isEnabled(), enabled);
         QCOMPARE(page->passwordField()->isHidden(), !passwordMode);
         QCOMPARE(page->codeField()->isHidden(), passwordMode);

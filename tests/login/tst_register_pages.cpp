@@ -15,6 +15,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "support/test_hooks.h"
 
 class TestRegisterPages : public QObject {
     Q_OBJECT
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         RegisterPage page(2);
         fill(page, phone, password, code);
-        waitTask(page._register());
+        waitTask(hooks(page)._register());
         QCOMPARE(f.toast.shown, QStringList{toast});
         QCOMPARE(f.api->requestCount(), 0);
     }
@@ -152,7 +153,7 @@ private Q_SLOTS:
         auto *reg = dynamic_cast<RegisterPage *>(m_nav->topPage());
         QVERIFY(reg);
         fill(*reg, QStringLiteral("13900002222"), QStringLiteral("abcdef"), QStringLiteral("1"));
-        waitTask(reg->_register());
+        waitTask(hooks(reg)._register());
         QCOMPARE(f.toast.shown, (QStringList{"注册成功", "账本不存在"}));
         QCOMPARE(m_nav->depth(), 2);
         QVERIFY(reg->registerButton()->isEnabled());

@@ -23,6 +23,7 @@
 #include "pages/reports/statistic_status_views.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
@@ -193,7 +194,7 @@ private Q_SLOTS:
         zs.id = 31;
         zs.name = QStringLiteral("张三");
         zs.initials = QStringLiteral("zs");
-        env.container->notifier(BuyerProvider::buyerState)._setData({zs}, false, true);
+        hooks(env.container->notifier(BuyerProvider::buyerState))._setData({zs}, false, true);
         PrepayListPage *page = open<PrepayListPage>("/prepay_list");
         page->buyerField()->setFocus();
         QTest::keyClick(page->buyerField(), Qt::Key_Return);

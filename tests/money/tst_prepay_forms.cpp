@@ -21,6 +21,7 @@
 #include "routers/route_navigator.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
         zs.id = 31;
         zs.name = QStringLiteral("张三");
         zs.initials = QStringLiteral("zs");
-        env.container->notifier(BuyerProvider::buyerState)._setData({zs}, false, true);
+        hooks(env.container->notifier(BuyerProvider::buyerState))._setData({zs}, false, true);
     }
     void cleanup() {
         m_window.reset();

@@ -19,6 +19,7 @@
 #include "support/net_fixture.h"
 #include "support/test_env.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "util/toast.h"
 #include "widgets/overlay_host.h"
 
@@ -71,7 +72,7 @@ struct PickerEnv : TestEnv {
     BuyerStateNotifier &buyers() { return container->notifier(BuyerProvider::buyerState); }
     GoodsStateNotifier &goods() { return container->notifier(GoodsProvider::goodsState); }
     // A list as if loaded from the server.
-    void setBuyers(const QList<BuyerItem> &rows) { buyers()._setData(rows, false, true); }
-    void setGoods(const QList<GoodsItem> &rows) { goods()._setData(rows, false, true); }
+    void setBuyers(const QList<BuyerItem> &rows) { hooks(buyers())._setData(rows, false, true); }
+    void setGoods(const QList<GoodsItem> &rows) { hooks(goods())._setData(rows, false, true); }
     OverlayLayer *topLayer() { return OverlayHost::of(window.get())->topLayer(); }
 };

@@ -13,6 +13,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_field_item.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(enabled(page->saveButton()));
         name->setText(fifteenWithAnEmoji());
         QCOMPARE(page->nameField()->counterText(), QStringLiteral("15/15"));
-        page->_submit();
+        hooks(page)._submit();
         QCOMPARE(m_env.toast.shown, QStringList{"买家名称不能超过15个字"});
         QCOMPARE(m_env.nav->depth(), 2);
         QTest::qWait(50);
@@ -224,12 +225,12 @@ private Q_SLOTS:
         QVERIFY(!enabled(page->saveButton()));
         unit->setText("箱");
         name->setText(fifteenWithAnEmoji());
-        page->_submit();
+        hooks(page)._submit();
         QCOMPARE(m_env.toast.shown, QStringList{"货品名称不能超过15个字"});
         // A price that is no plain amount is refused before anything is sent.
         name->setText("苹果");
         page->priceField()->lineEdit()->setText("1e3");
-        page->_submit();
+        hooks(page)._submit();
         QCOMPARE(m_env.toast.shown.last(), QStringLiteral("请输入正确的默认售价"));
         QTest::qWait(50);
         QVERIFY(m_env.api->requests().isEmpty());

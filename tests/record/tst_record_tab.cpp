@@ -23,6 +23,7 @@
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
 #include "support/focus_walk.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/custom_numeric_keyboard.h"
@@ -246,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(!index);
             ++opened;
         });
-        f.container->notifier(GoodsProvider::goodsState)._setData({goods(1, QStringLiteral("白菜")), goods(2, QString())}, false, true);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({goods(1, QStringLiteral("白菜")), goods(2, QString())}, false, true);
         draft().setSaleType(2);
         draft().setWeightByKg(true);
         MoStorage::setLastAddSaleType(8, 2, 21);
@@ -274,7 +275,7 @@ private Q_SLOTS:
     void railTapOtherModes() {
         signIn();
         guidesSeen();
-        f.container->notifier(GoodsProvider::goodsState)._setData({goods(5, QStringLiteral("土豆"))}, false, true);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({goods(5, QStringLiteral("土豆"))}, false, true);
         int overlays = 0;
         AddSaleEntrySlots::setDetailOverlayOpener([&](QWidget *, std::optional<int>) { ++overlays; });
         draft().setSaleType(1);
@@ -288,7 +289,7 @@ private Q_SLOTS:
         // A buyer's buying list opens the detail form over it for a new line.
         m_window.reset();
         signIn(2);  // a new account starts a fresh draft and goods list
-        f.container->notifier(GoodsProvider::goodsState)._setData({goods(5, QStringLiteral("土豆"))}, false, true);
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({goods(5, QStringLiteral("土豆"))}, false, true);
         page = open();
         settle();
         QCOMPARE(storedMode(), 3);

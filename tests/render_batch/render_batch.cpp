@@ -12,6 +12,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 
 namespace {
@@ -28,7 +29,7 @@ void signIn(StateContainer &c) {
         g.is_often = QStringLiteral("1");
         goods << g;
     }
-    c.notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+    hooks(c.notifier(GoodsProvider::goodsState))._setData(goods, false, true);
     MoStorage::setHasShownSellerAddSaleGuide();
     MoStorage::setLastAddSaleType(8, 2, 21);
 }

@@ -17,6 +17,7 @@
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
 #include "support/samples.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 
 int main(int argc, char **argv) {
@@ -41,7 +42,7 @@ int main(int argc, char **argv) {
         b.sub_name_1 = QStringLiteral("-损耗");
         c.notifier(BookProviders::bookInfo).onSuccess(b);
         const GoodsItem g = samples::goods(1, QStringLiteral("大白菜"), QStringLiteral("件"), QStringLiteral("2.5"));
-        c.notifier(GoodsProvider::goodsState)._setData({g}, false, true);
+        hooks(c.notifier(GoodsProvider::goodsState))._setData({g}, false, true);
         auto &draft = c.notifier(AddSaleProvider::addSaleState);
         draft.setSaleType(2);
         draft.setBuyerItem(samples::buyer());

@@ -13,6 +13,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char **argv) {
             g.is_often = QStringLiteral("1");
             often << g;
         }
-        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        hooks(c.notifier(GoodsProvider::goodsState))._setData(often, false, true);
         auto &draft = c.notifier(AddSaleProvider::addSaleState);
         const qint64 today = QDateTime::currentSecsSinceEpoch();
         for (QSize size : {QSize(1280, 800), QSize(1280, 720), QSize(719, 900), QSize(700, 900)}) {

@@ -12,6 +12,7 @@
 #include "routers/route_navigator.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
+#include "support/test_fixture.h"
 #include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
@@ -46,10 +47,8 @@ void serve(FakeApi &api, int rows = 8) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_debt_out"));
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
-    FakeApi api;
-    configureNetFor(api);
+    TestEnv env({.container = false});
+    FakeApi &api = *env.api;
     MoRoutes::initRoutes();
     const QVariant buyer = QVariant::fromValue(DebtSamples::buyer());
 
@@ -151,6 +150,5 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, "preview_empty_" + at + sfx);
         }
     }
-    Toast::setPresenter(nullptr);
     return 0;
 }

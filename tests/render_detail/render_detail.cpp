@@ -17,6 +17,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char **argv) {
         g.unit = QStringLiteral("件");
         g.unit_price = QStringLiteral("2.5");
         g.is_often = QStringLiteral("1");
-        c.notifier(GoodsProvider::goodsState)._setData({g}, false, true);
+        hooks(c.notifier(GoodsProvider::goodsState))._setData({g}, false, true);
         auto &draft = c.notifier(AddSaleProvider::addSaleState);
         draft.setGrossTareMode(true);
         BuyerItem buyer;

@@ -21,10 +21,12 @@
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
 #include "widgets/az_index_list_view.h"
@@ -72,8 +74,8 @@ void fillLists(StateContainer &c, bool empty) {
                                .is_often = (i == 1 || i == 3 || i == 5) ? QStringLiteral("1") : QStringLiteral("0"),
                                .initials = ginit[i]};
     }
-    c.notifier(BuyerProvider::buyerState)._setData(buyers, false, true);
-    c.notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+    hooks(c.notifier(BuyerProvider::buyerState))._setData(buyers, false, true);
+    hooks(c.notifier(GoodsProvider::goodsState))._setData(goods, false, true);
 }
 
 void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
@@ -87,16 +89,10 @@ void setFlags(bool buyerSwipe, bool goodsSwipe, bool goodsOften) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_lists_out"));
-    TestStore store;
-    MoStorage::init();
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
+    TestEnv env({.store = true});
     // The pages' own loads go to a local stand-in that never answers.
-    FakeApi api;
-    api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
-    configureNetFor(api);
-    StateContainer container;
-    container.installAsInstance();
+    env.api->setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
+    StateContainer &container = *env.container;
     MoRoutes::initRoutes();
     // The guides' waits pass at once here.
     Clock::setSleeper([](int) -> QCoro::Task<void> { co_return; });
@@ -174,6 +170,5 @@ int main(int argc, char **argv) {
         }
     }
     Clock::setSleeper({});
-    Toast::setPresenter(nullptr);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/load_error_view.h"
@@ -39,10 +40,8 @@ bool showsError(QWidget *window) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_load_errors_out"));
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
-    FakeApi api;
-    configureNetFor(api);
+    TestEnv env({.container = false});
+    FakeApi &api = *env.api;
     FixedClock clock(localTime(2025, 3, 10, 9, 30));
     MoRoutes::initRoutes();
     answerListsEmpty(api);
@@ -80,6 +79,5 @@ int main(int argc, char **argv) {
             }
         }
     }
-    Toast::setPresenter(nullptr);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/test_env.h"
 #include "widgets/kit_theme.h"
@@ -51,7 +52,7 @@ void fillLists(StateContainer &c) {
     QList<BuyerItem> buyers;
     for (int i = 0; i < names.size(); ++i)
         buyers << BuyerItem{.id = i + 1, .name = names[i], .mobile = QStringLiteral("1390000%1").arg(i), .initials = initials[i]};
-    c.notifier(BuyerProvider::buyerState)._setData(buyers, false, true);
+    hooks(c.notifier(BuyerProvider::buyerState))._setData(buyers, false, true);
     QList<GoodsItem> goods;
     const QStringList gnames{QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("西瓜"), QStringLiteral("葡萄"),
                              QStringLiteral("土豆"), QStringLiteral("大白菜"), QStringLiteral("红富士苹果特级大果精选一级礼盒"),
@@ -62,7 +63,7 @@ void fillLists(StateContainer &c) {
                            .unit_price = i % 2 ? QStringLiteral("12.5") : QStringLiteral("0"),
                            .is_often = (i == 1 || i == 4 || i == 6) ? QStringLiteral("1") : QStringLiteral("0"),
                            .initials = ginit[i]};
-    c.notifier(GoodsProvider::goodsState)._setData(goods, false, true);
+    hooks(c.notifier(GoodsProvider::goodsState))._setData(goods, false, true);
 }
 
 }  // namespace
@@ -98,12 +99,12 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
             const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
-            container.notifier(GoodsProvider::goodsState)._setData({}, false, true);
+            hooks(container.notifier(GoodsProvider::goodsState))._setData(QList<GoodsItem>{}, false, true);
             showGoodsPicker(w.nav->topPage(), std::nullopt, {});
             pumpEvents(400);
             renderShot(&w.window, out, QStringLiteral("goods_picker_empty_") + theme);
             w.closeLayers();
-            container.notifier(GoodsProvider::goodsState)._setData(kept, false, true);
+            hooks(container.notifier(GoodsProvider::goodsState))._setData(kept, false, true);
         }
         {
             Window w(QSize(390, 844));

@@ -19,6 +19,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/ali_oss.h"
 
@@ -30,7 +31,7 @@ void signIn(StateContainer &c, qint64 type) {
     g.id = 5;
     g.name = QStringLiteral("大白菜");
     g.is_often = QStringLiteral("1");
-    c.notifier(GoodsProvider::goodsState)._setData({g}, false, true);
+    hooks(c.notifier(GoodsProvider::goodsState))._setData({g}, false, true);
     MoStorage::setHasShownSellerAddSaleGuide();
     MoStorage::setHasShownBuyerAddSaleGuide();
 }

@@ -19,6 +19,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_palette.h"
 #include "widgets/overlay_host.h"
@@ -93,7 +94,7 @@ int main(int argc, char **argv) {
         }
         // Seller tab, wide and narrow.
         signIn(c, 1, 1);
-        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        hooks(c.notifier(GoodsProvider::goodsState))._setData(often, false, true);
         MoStorage::setHasShownSellerAddSaleGuide();
         MoStorage::setHasShownBuyerAddSaleGuide();
         c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[1]);
@@ -132,7 +133,7 @@ int main(int argc, char **argv) {
         }
         // Buyer tab.
         signIn(c, 2, 0);
-        c.notifier(GoodsProvider::goodsState)._setData(often, false, true);
+        hooks(c.notifier(GoodsProvider::goodsState))._setData(often, false, true);
         c.notifier(AddSaleProvider::addSaleState).setGoodsItem(often[3]);
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
             Shell s(size);

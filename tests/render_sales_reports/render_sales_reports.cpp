@@ -16,6 +16,7 @@
 #include "sales/sales_samples.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
+#include "support/test_fixture.h"
 #include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
@@ -155,10 +156,8 @@ void shootCards(const QString &out, const QString &sfx) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_sales_reports_out"));
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
-    FakeApi api;
-    configureNetFor(api);
+    TestEnv env({.container = false});
+    FakeApi &api = *env.api;
     MoRoutes::initRoutes();
     for (bool dark : {false, true}) {
         RenderThemePass pass(dark);
@@ -167,6 +166,5 @@ int main(int argc, char **argv) {
         shootPages(api, pass.container(), out, pass.suffix());
         shootBill(out, pass.suffix());
     }
-    Toast::setPresenter(nullptr);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/kit_theme.h"
@@ -120,10 +121,8 @@ void shootReport(FakeApi &api, const QSize &size, Fill fill, const QString &out,
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("shots/statistic"));
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
-    FakeApi api;
-    configureNetFor(api);
+    TestEnv env({.container = false});
+    FakeApi &api = *env.api;
     FixedClock clock(localTime(2025, 3, 10, 9, 30));
     MoRoutes::initRoutes();
     for (bool dark : {false, true}) {

@@ -13,6 +13,7 @@
 #include "routers/route_navigator.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
+#include "support/test_fixture.h"
 #include "support/render_helpers.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
@@ -110,10 +111,8 @@ void seedLedger(StateContainer &c) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_truck_loads_out"));
-    RecordingToast toasts;
-    Toast::setPresenter(&toasts);
-    FakeApi api;
-    configureNetFor(api);
+    TestEnv env({.container = false});
+    FakeApi &api = *env.api;
     MoRoutes::initRoutes();
 
     for (bool dark : {false, true}) {
@@ -199,6 +198,5 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, "ledger_locked" + sfx);
         }
     }
-    Toast::setPresenter(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "common/user_info.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "util/crash_report_service.h"
 
 namespace {
@@ -124,7 +125,7 @@ private Q_SLOTS:
         thread.name = QStringLiteral("main");
         thread.frames = {frame(QStringLiteral("run")), frame(QStringLiteral("tick"), threadModule)};
         event.threads = {thread};
-        QCOMPARE(CrashReportService::_isOhosWatchdogAnr(event, system), dropped);
+        QCOMPARE(TestHooks<CrashReportService>::_isOhosWatchdogAnr(event, system), dropped);
     }
 
     void loopbackEndpointReceivesEvent() {

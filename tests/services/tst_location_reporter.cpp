@@ -7,6 +7,7 @@
 #include "common/user_info.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "util/location_reporter.h"
 
 namespace {
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, lastAt);
         QFETCH(bool, expected);
         const qint64 lastMs = lastAt.isValid() ? lastAt.toMSecsSinceEpoch() : 0;
-        QCOMPARE(LocationReporter::_shouldReport(11, lastUserId, lastMs, localTime(2025, 3, 5, 10, 0)), expected);
+        QCOMPARE(TestHooks<LocationReporter>::_shouldReport(11, lastUserId, lastMs, localTime(2025, 3, 5, 10, 0)), expected);
     }
 
     void nothingSentWithoutAccount() {

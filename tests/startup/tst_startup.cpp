@@ -29,11 +29,13 @@
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
+#include "support/test_fixture.h"
 #include "upgrade/app_upgrade_checker.h"
 #include "util/crash_report_service.h"
 #include "util/other_utils.h"
 #include "util/toast.h"
 #include "widgets/loading_overlay.h"
+#include "widgets/layer_stack.h"
 #include "util/font_scale_utils.h"
 #include "util/screen_utils.h"
 #include "widgets/text_scale.h"
@@ -100,14 +102,8 @@ class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        MoStorage::closeForTesting();
-        m_store.emplace();
-        MoStorage::init();
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
+        m_env.setUp();
         SessionManager::install();
-        m_container = std::make_unique<StateContainer>();
-        m_container->installAsInstance();
         m_pages.clear();
         MoAccountApp::setPageReporter([this](const QString &name) { m_pages << name; });
         SessionHooks::setCrashReportUserHandler([](const std::optional<SessionHooks::CrashReportUser> &u) {
@@ -123,10 +119,7 @@ private Q_SLOTS:
         MoAccountApp::setPageReporter({});
         SessionHooks::setCrashReportUserHandler({});
         net_utils::setSessionExpiredHandler({});
-        m_container.reset();
-        m_api.reset();
-        MoStorage::closeForTesting();
-        m_store.reset();
+        m_env.tearDown();
     }
 
     // The base URL in effect: https anywhere, http on a loopback address, a path ending in v2/
@@ -153,14 +146,14 @@ private Q_SLOTS:
         QFETCH(QString, used);
         MoStorage::setHasShowGuide();
         MoStorage::setUserinfo(UserInfo{.id = 12, .name = QStringLiteral("李四"), .token = QStringLiteral("tok-abc")});
-        const QString port = QString::number(m_api->port());
+        const QString port = QString::number(m_env.api->port());
         qputenv("MIROLTA_BASE_URL", value.arg(port).toUtf8());
         BuildSettings::reload();
         QStringList shown;
         AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
         const auto restore = qScopeGuard([this] {
             AppMain::setStartRefusalPresenter({});
-            configureNetFor(*m_api);
+            configureNetFor(*m_env.api);
         });
         if (!used.isEmpty()) {
             QCOMPARE(BuildSettings::baseUrlProblem(), std::nullopt);
@@ -176,7 +169,7 @@ private Q_SLOTS:
             QVERIFY2(shown[0].contains(part), qPrintable(shown[0]));
         QVERIFY(!shown[0].contains(QStringLiteral("secret")));
         QTest::qWait(300);
-        QCOMPARE(m_api->requestCount(), 0);
+        QCOMPARE(m_env.api->requestCount(), 0);
     }
 
     // The first screen follows the store and the server's answers to the start-up refresh.
@@ -221,12 +214,12 @@ private Q_SLOTS:
         UserInfo fresh = sampleUser();
         fresh.name = QStringLiteral("李四新");
         if (server == QLatin1String("expired"))
-            m_api->on(QStringLiteral("user_info"), FakeApi::error(100140, QStringLiteral("登录已过期")).withDelay(30));
+            m_env.api->on(QStringLiteral("user_info"), FakeApi::error(100140, QStringLiteral("登录已过期")).withDelay(30));
         else
-            m_api->on(QStringLiteral("user_info"), FakeApi::ok(fresh.toJson()).withDelay(30));
-        m_api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
+            m_env.api->on(QStringLiteral("user_info"), FakeApi::ok(fresh.toJson()).withDelay(30));
+        m_env.api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
         if (server == QLatin1String("down"))
-            m_api->stop();
+            m_env.api->stop();
 
         startRoot();
         QVERIFY(!m_root->isMainFrameShown());  // the loading screen comes first
@@ -237,10 +230,10 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<AppUpgradeChecker *>(m_root->firstScreen()) != nullptr, screen != "SplashPage");
 
         if (server != QLatin1String("down")) {
-            QCOMPARE(m_api->requestsTo(QStringLiteral("user_info")).size(), storedAccount ? 1 : 0);
-            QCOMPARE(m_api->requestsTo(QStringLiteral("book_info")).size(), refetched ? 1 : 0);
+            QCOMPARE(m_env.api->requestsTo(QStringLiteral("user_info")).size(), storedAccount ? 1 : 0);
+            QCOMPARE(m_env.api->requestsTo(QStringLiteral("book_info")).size(), refetched ? 1 : 0);
         }
-        const auto user = m_container->read(UserProviders::userInfo);
+        const auto user = m_env.container->read(UserProviders::userInfo);
         if (refetched) {
             QVERIFY(user);
             QCOMPARE(user->name, QStringLiteral("李四新"));
@@ -268,19 +261,19 @@ private Q_SLOTS:
         MoStorage::setHasShowGuide();
         MoStorage::setUserinfo(sampleUser());
         MoStorage::setBookInfo(sampleBook());
-        m_api->on(QStringLiteral("user_info"), FakeApi::ok(sampleUser().toJson()));
-        m_api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
+        m_env.api->on(QStringLiteral("user_info"), FakeApi::ok(sampleUser().toJson()));
+        m_env.api->on(QStringLiteral("book_info"), FakeApi::ok(sampleBook().toJson()));
         startRoot();
         QTRY_COMPARE_WITH_TIMEOUT(m_root->firstScreenName(), QStringLiteral("HomePage"), kPatientWaitMs);
-        m_container->holder(kCounterA).setState(3);
-        m_container->holder(kCounterB).setState(4);
+        m_env.container->holder(kCounterA).setState(3);
+        m_env.container->holder(kCounterB).setState(4);
         const int depth = m_root->navigator()->depth();
 
-        m_container->notifier(UserProviders::userInfo).logOut();
+        m_env.container->notifier(UserProviders::userInfo).logOut();
         QCOMPARE(m_root->firstScreenName(), QStringLiteral("LoginPage"));
         QCOMPARE(m_root->navigator()->depth(), depth);
-        QCOMPARE(m_container->read(kCounterA), 0);
-        QCOMPARE(m_container->read(kCounterB), 0);
+        QCOMPARE(m_env.container->read(kCounterA), 0);
+        QCOMPARE(m_env.container->read(kCounterB), 0);
         QVERIFY(!MoStorage::userinfo());
         QCOMPARE(MoStorage::phone(), QStringLiteral("13800001111"));
         QTRY_COMPARE(m_pages.last(), QStringLiteral("LoginPage"));
@@ -291,9 +284,9 @@ private Q_SLOTS:
         MoStorage::setHasShowGuide();
         startRoot();
         QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), kPatientWaitMs);
-        ThemeProvider::install(*m_container);
+        ThemeProvider::install(*m_env.container);
 
-        auto &config = m_container->notifier(ConfigProviders::config);
+        auto &config = m_env.container->notifier(ConfigProviders::config);
         config.changeDarkMode(ThemeMode::dark);
         QCOMPARE(QApplication::palette().color(QPalette::Window), ThemeProvider::darkTheme().palette.color(QPalette::Window));
         QCOMPARE(LoadingOverlay::settings().background, QColor::fromRgb(0xFF1F2623));
@@ -379,8 +372,8 @@ private Q_SLOTS:
 
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(50 + 100 + 10, 55));
         QVERIFY(field->hasFocus());
-        QVERIFY(_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-16, -16))));
-        QVERIFY(!_pointerHitsFocusedBox(field, field->mapToGlobal(QPoint(-17, 0))));
+        QVERIFY(LayerStack::pressKeepsFocus(field, field->mapToGlobal(QPoint(-16, -16))));
+        QVERIFY(!LayerStack::pressKeepsFocus(field, field->mapToGlobal(QPoint(-17, 0))));
 
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(250, 300));
         QVERIFY(!field->hasFocus());
@@ -393,12 +386,11 @@ private:
         // The root installs its own toast layer; record toasts here instead.
         Toast::setPresenter(&m_toast);
         m_toast.shown.clear();
-        m_root->start(*m_container);
+        m_root->start(*m_env.container);
     }
 
-    std::optional<TestStore> m_store;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<StateContainer> m_container;
+    // startRoot() records the toasts itself, from the start of the root on.
+    TestEnv m_env{{.store = true, .toasts = false}, TestEnv::Deferred{}};
     std::unique_ptr<MoAccountApp> m_root;
     RecordingToast m_toast;
     QStringList m_pages;

@@ -33,7 +33,7 @@ DebtBuyerDetailState DebtBuyerDetailState::copyWith(std::optional<qint64> newBuy
     return next;
 }
 
-qint64 DebtBuyerDetailStateNotifier::_readBuyerId(const JsonValue &filters) {
+qint64 DebtBuyerDetailStateNotifier::readBuyerId(const JsonValue &filters) {
     return JsonUtils::asInt(filters.value(QStringLiteral("buyer_id")), 0);
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filte
     auto outcome = std::make_shared<LoadOutcome>();
     m_firstPage = outcome;
     m_lastFilters = filters.isObject() ? filters : JsonValue::makeObject();
-    const qint64 id = _readBuyerId(filters);
+    const qint64 id = readBuyerId(filters);
     const DebtBuyerDetailState &s = state();
     const bool changed = id >= 1 && id != s.buyerId;
     // Another buyer's rows never stay on screen while this one's load.

@@ -64,7 +64,8 @@ public:
     // Ignored unless it has as many flags as there are now.
     void replaceSelectedDebtList(const QList<bool> &flags);
 
-    static qint64 _readBuyerId(const JsonValue &filters);
+    // The "buyer_id" of a filter map, 0 without one.
+    static qint64 readBuyerId(const JsonValue &filters);
 
 protected:
     void onDispose() override;

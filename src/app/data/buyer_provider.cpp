@@ -33,7 +33,7 @@ QString BuyerState::getBuyerNameById(const QString &id) const {
     return row ? row->name : QString();
 }
 
-BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::_buildSortedList(reply); }
+BuyerListTraits::Page BuyerListTraits::prepare(Page reply) { return BuyerStateNotifier::buildSortedList(reply); }
 
 void BuyerStateNotifier::addBuyerItem(const JsonValue &body, std::function<void()> onDone,
                                       std::function<void()> onFailed) {
@@ -60,10 +60,10 @@ void BuyerStateNotifier::delBuyerItem(const BuyerItem &item, std::function<void(
 
 void BuyerStateNotifier::_setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading,
                                   std::optional<bool> isLoaded) {
-    setState(state().copyWith(_buildSortedList(rows), isLoaded, isLoading));
+    setState(state().copyWith(buildSortedList(rows), isLoaded, isLoading));
 }
 
-QList<BuyerItem> BuyerStateNotifier::_buildSortedList(const QList<BuyerItem> &rows) {
+QList<BuyerItem> BuyerStateNotifier::buildSortedList(const QList<BuyerItem> &rows) {
     return AzIndex::buildSortedList(rows, [](const BuyerItem &row, const QString &tag) { return row.copyWith(tag); });
 }
 

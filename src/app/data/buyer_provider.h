@@ -48,15 +48,19 @@ public:
     void modBuyerItem(const JsonValue &body, std::function<void()> onDone, std::function<void()> onFailed = {});
     void delBuyerItem(const BuyerItem &item, std::function<void()> onDone);
 
-    void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
-                  std::optional<bool> isLoaded = std::nullopt);
-    static QList<BuyerItem> _buildSortedList(const QList<BuyerItem> &rows);
-    void _upsertBuyer(const BuyerItem &row);
-    void _removeBuyer(qint64 id);
+    static QList<BuyerItem> buildSortedList(const QList<BuyerItem> &rows);
 
 private:
     void saveBuyer(const QString &path, const JsonValue &body, std::function<void()> onDone,
                    std::function<void()> onFailed);
+
+    void _removeBuyer(qint64 id);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _setData(const QList<BuyerItem> &rows, std::optional<bool> isLoading = std::nullopt,
+                  std::optional<bool> isLoaded = std::nullopt);
+    void _upsertBuyer(const BuyerItem &row);
 };
 
 class BuyerProvider {

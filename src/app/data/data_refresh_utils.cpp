@@ -19,7 +19,7 @@ void refreshBuyerDetail(StateContainer &container, qint64 buyerId) {
     DebtBuyerDetailStateNotifier &detail = container.notifier(BuyerDetailProvider::debtBuyerDetailState);
     // The same buyer keeps the filters the user applied; another buyer's starts bare.
     JsonValue filters = detail.lastFilters();
-    if (DebtBuyerDetailStateNotifier::_readBuyerId(filters) != buyerId) {
+    if (DebtBuyerDetailStateNotifier::readBuyerId(filters) != buyerId) {
         filters = JsonValue::makeObject();
         filters.insert(QStringLiteral("buyer_id"), JsonValue(buyerId));
     }

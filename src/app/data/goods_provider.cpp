@@ -114,10 +114,10 @@ void GoodsStateNotifier::toggleGoodsOften(const GoodsItem &item) {
 
 void GoodsStateNotifier::_setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading,
                                   std::optional<bool> isLoaded) {
-    setState(state().copyWith(rows, _buildSortedList(rows), isLoading, isLoaded));
+    setState(state().copyWith(rows, buildSortedList(rows), isLoading, isLoaded));
 }
 
-QList<GoodsItem> GoodsStateNotifier::_buildSortedList(const QList<GoodsItem> &rows) {
+QList<GoodsItem> GoodsStateNotifier::buildSortedList(const QList<GoodsItem> &rows) {
     return AzIndex::buildSortedList(rows,
                                     [](const GoodsItem &row, const QString &tag) { return row.copyWith(std::nullopt, tag); });
 }

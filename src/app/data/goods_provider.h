@@ -54,11 +54,7 @@ public:
     void delGoodsItem(const GoodsItem &item, std::function<void()> onDone);
     void toggleGoodsOften(const GoodsItem &item);
 
-    void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,
-                  std::optional<bool> isLoaded = std::nullopt);
-    static QList<GoodsItem> _buildSortedList(const QList<GoodsItem> &rows);
-    void _upsertGoods(const GoodsItem &row);
-    void _removeGoods(qint64 id);
+    static QList<GoodsItem> buildSortedList(const QList<GoodsItem> &rows);
 
 protected:
     void onDispose() override;
@@ -73,6 +69,14 @@ private:
     // answer to an earlier switch cannot match a later one
     QHash<qint64, quint64> m_latestToggle;
     quint64 m_toggleCount = 0;
+
+    void _upsertGoods(const GoodsItem &row);
+    void _removeGoods(qint64 id);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _setData(const QList<GoodsItem> &rows, std::optional<bool> isLoading = std::nullopt,
+                  std::optional<bool> isLoaded = std::nullopt);
 };
 
 class GoodsProvider {

@@ -24,7 +24,6 @@ class LoginPage : public QWidget {
 public:
     explicit LoginPage(QWidget *parent = nullptr);
 
-    bool _canSubmit() const;
     bool isSubmitting() const { return _submitting; }
 
     QLineEdit *phoneEdit() const;
@@ -38,9 +37,6 @@ public:
     AuthGhostButton *registerButton() const { return m_registerButton; }
     AuthScrollBody *body() const { return m_body; }
     AuthPanelCard *panel() const { return m_panel; }
-
-    // The primary button's action (also reachable with the button disabled, for its checks).
-    QCoro::Task<> _login();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -63,4 +59,10 @@ private:
     AuthGhostButton *m_modeButton = nullptr;
     AuthPrimaryButton *m_loginButton = nullptr;
     AuthGhostButton *m_registerButton = nullptr;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    bool _canSubmit() const;
+    // The primary button's action (also reachable with the button disabled, for its checks).
+    QCoro::Task<> _login();
 };

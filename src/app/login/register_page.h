@@ -23,8 +23,6 @@ public:
     explicit RegisterPage(int userType, QWidget *parent = nullptr);
 
     int userType() const { return m_userType; }
-    QString _identityText() const;
-    bool _canSubmit() const;
     bool isSubmitting() const { return _submitting; }
 
     QLineEdit *phoneEdit() const;
@@ -34,9 +32,6 @@ public:
     AuthCodeButton *codeButton() const { return m_codeButton; }
     AuthBrandHeader *header() const { return m_header; }
     AuthScrollBody *body() const { return m_body; }
-
-    // The primary button's action (also reachable with the button disabled, for its checks).
-    QCoro::Task<> _register();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -56,4 +51,12 @@ private:
     AuthInputField *m_codeField = nullptr;
     AuthCodeButton *m_codeButton = nullptr;
     AuthPrimaryButton *m_submitButton = nullptr;
+
+    QString _identityText() const;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    bool _canSubmit() const;
+    // The primary button's action (also reachable with the button disabled, for its checks).
+    QCoro::Task<> _register();
 };

@@ -38,7 +38,6 @@ public:
     // Built once, on first use, and kept for the process.
     static const AppTheme &lightTheme();
     static const AppTheme &darkTheme();
-    static AppTheme _buildTheme(bool dark);
 
     // The theme a mode stands for; the system mode follows the platform's palette.
     static const AppTheme &themeFor(ThemeMode mode);
@@ -46,4 +45,7 @@ public:
     static void apply(ThemeMode mode);
     // Applies the configured mode now and again on every change of it.
     static void install(StateContainer &container);
+
+private:
+    static AppTheme _buildTheme(bool dark);
 };

@@ -50,7 +50,6 @@ public:
     int currentTab() const;
     bool isLockShowing() const { return _isLockShowing; }
 
-    static bool _shouldRefreshUserInfoOnResume();
     static bool hasLockPassword(const QString &pin);
 
 protected:
@@ -79,4 +78,6 @@ private:
     QStackedWidget *m_stack = nullptr;
     QList<QWidget *> m_slots;
     QList<QWidget *> m_pages;
+
+    static bool _shouldRefreshUserInfoOnResume();
 };

@@ -18,9 +18,6 @@ public:
     QString promptedVersion() const { return _promptedVersion; }
     static bool isDialogShowing() { return _dialogShowing; }
 
-    // Never throws: request and parsing failures end the check silently.
-    QCoro::Task<void> _check();
-
 Q_SIGNALS:
     // A check ran to its end (with or without a dialog); for tests and logs.
     void checkFinished();
@@ -32,4 +29,7 @@ private:
     bool _checking = false;
     QString _promptedVersion;
     static bool _dialogShowing;  // one upgrade dialog in the whole program
+
+    // Never throws: request and parsing failures end the check silently.
+    QCoro::Task<void> _check();
 };

@@ -91,12 +91,16 @@ public:
     static QCoro::Task<bool> captureEvent(CrashEvent event);
     static QCoro::Task<bool> captureException(const QString &type, const QString &value);
 
-    // The event filter: true drops the event.
-    static bool _isOhosWatchdogAnr(const CrashEvent &event, const QString &systemName);
     static bool beforeSend(const CrashEvent &event);
 
     // The JSON body of an event with the scope.
     static QByteArray eventPayload(const CrashEvent &event);
 
     static void resetForTesting();
+
+private:
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // The event filter: true drops the event.
+    static bool _isOhosWatchdogAnr(const CrashEvent &event, const QString &systemName);
 };

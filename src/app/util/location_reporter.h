@@ -28,10 +28,6 @@ public:
     // First non-loopback IPv4 address of the machine's interfaces, or the empty text.
     static QCoro::Task<QString> resolveLocalIpv4();
 
-    static bool _shouldReport(qint64 userId, qint64 lastUserId, qint64 lastAtMs, const QDateTime &now);
-    static QCoro::Task<> _defaultSend(QString location);
-    static bool _defaultIsReady();
-
     // Collaborators; tests replace them.
     ClockFn clock;
     ResolveFn resolver;
@@ -47,4 +43,11 @@ private:
 
     quint64 m_inFlight = 0;   // id of the running report, 0 when none
     quint64 m_nextId = 0;
+
+    static QCoro::Task<> _defaultSend(QString location);
+    static bool _defaultIsReady();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    static bool _shouldReport(qint64 userId, qint64 lastUserId, qint64 lastAtMs, const QDateTime &now);
 };

@@ -21,9 +21,6 @@ public:
                                                    QList<SaleItem> sales, QString paidLabel, QString dueLabel,
                                                    QString stallName);
 
-    // Characters a file name may not hold become "_"; ".xlsx" is appended unless present.
-    static QString _safeFileName(const QString &name);
-
     // The cell texts, row by row from row 1 (an empty row is an empty list), column A first.
     static QList<QStringList> carGoodsRows(const QString &counterpartyLabel, const CarGoodsItem &settlement,
                                            const QList<SaleItem> &sales, const QString &paidLabel,
@@ -33,4 +30,10 @@ public:
 
     // The folder exports are written to: made once per run, readable by this user only.
     static QString exportFolder();
+
+private:
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // Characters a file name may not hold become "_"; ".xlsx" is appended unless present.
+    static QString _safeFileName(const QString &name);
 };

@@ -88,11 +88,14 @@ public:
 
     static void hideSoftKeyboard();
 
-    // Window width of at least 760.
-    static bool _isTablet(const QWidget *context);
+private:
     static const QRegularExpression &_pinPattern();
     static const QRegularExpression &_md5Pattern();
-
     // The route that presents `screen` on the navigator of `context`; null when there is none.
     static ScreenLockRoute *_push(PasscodeScreen *screen, QWidget *context, bool blockBack);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // Window width of at least 760.
+    static bool _isTablet(const QWidget *context);
 };

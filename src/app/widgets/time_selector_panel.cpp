@@ -560,10 +560,11 @@ std::function<QString(int)> suffixLabel(const QString &suffix) {
     return [suffix](int v) -> QString { return QString::number(v) + suffix; };
 }
 
-PickerColumnConfig yearColumn(const QList<int> &years, int year) {
+// `initial` is one of `years` (the panel clamps its year to them).
+PickerColumnConfig yearColumn(const QList<int> &years, int initial) {
     PickerColumnConfig c;
     c.values = years;
-    c.initialValue = TimeSelectorPanel::_clampToValues(year, years);
+    c.initialValue = initial;
     c.labelBuilder = suffixLabel(QStringLiteral("年"));
     return c;
 }
@@ -590,7 +591,7 @@ void onResult(OverlayLayer *layer, TimeSelectorPanel *panel, std::function<void(
 OverlayLayer *TimeSelectorPanel::openYearSheet() {
     const QList<int> years = _selectableYears(Clock::now());
     OverlayLayer *layer = AdaptiveDatePickerSheet::present(this, QStringLiteral("选择年份"),
-                                                           {yearColumn(years, _selectedYear.year())});
+                                                           {yearColumn(years, _clampToValues(_selectedYear.year(), years))});
     onResult(layer, this, [this](const QVariant &result) {
         _selectedYear = QDate(result.toInt(), 1, 1);
         settle(TimeFilterType::year);
@@ -601,7 +602,8 @@ OverlayLayer *TimeSelectorPanel::openYearSheet() {
 OverlayLayer *TimeSelectorPanel::openMonthSheet() {
     const QList<int> years = _selectableYears(Clock::now());
     OverlayLayer *layer = AdaptiveDatePickerSheet::present(
-        this, QStringLiteral("选择月份"), {yearColumn(years, _selectedMonth.year()), monthColumn(_selectedMonth.month())},
+        this, QStringLiteral("选择月份"),
+        {yearColumn(years, _clampToValues(_selectedMonth.year(), years)), monthColumn(_selectedMonth.month())},
         [](const QList<int> &v) { return QVariant(QVariantList{v.value(0), v.value(1)}); });
     onResult(layer, this, [this](const QVariant &result) {
         const QVariantList v = result.toList();
@@ -625,7 +627,8 @@ OverlayLayer *TimeSelectorPanel::openDaySheet() {
         return _daysInMonth(year, month);
     };
     OverlayLayer *layer = AdaptiveDatePickerSheet::present(
-        this, QStringLiteral("选择日期"), {yearColumn(years, _selectedDay.year()), monthColumn(_selectedDay.month()), days},
+        this, QStringLiteral("选择日期"),
+        {yearColumn(years, _clampToValues(_selectedDay.year(), years)), monthColumn(_selectedDay.month()), days},
         [](const QList<int> &v) { return QVariant(QVariantList{v.value(0), v.value(1), v.value(2)}); });
     onResult(layer, this, [this](const QVariant &result) {
         const QVariantList v = result.toList();

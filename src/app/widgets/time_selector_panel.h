@@ -53,7 +53,6 @@ public:
     QDate selectedDay() const { return _selectedDay; }
     std::optional<Range> customRange() const { return _customRange; }
 
-    QString _formatValue(bool shortYear) const;
     // The text the value field shows in the current layout.
     QString valueText() const;
     bool isCompactLayout() const;
@@ -61,13 +60,6 @@ public:
     QWidget *valueField() const;
 
     static QString kindLabel(TimeFilterType type);
-    static std::optional<QDate> _fromTimestamp(qint64 seconds);
-    static int _lastDayInMonth(int year, int month);
-    static QList<int> _daysInMonth(int year, int month);
-    static QList<int> _selectableYears(const QDateTime &now);
-    static int _clampToValues(int value, const QList<int> &values);
-    // The date the kind `target` starts from when switching away from `old`.
-    QDate _dateForType(TimeFilterType target) const;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -95,4 +87,16 @@ private:
     QBoxLayout *m_box;
     TimeKindStrip *m_strip;
     TimeValueField *m_field;
+
+    QString _formatValue(bool shortYear) const;
+    static std::optional<QDate> _fromTimestamp(qint64 seconds);
+    static int _lastDayInMonth(int year, int month);
+    static QList<int> _daysInMonth(int year, int month);
+    // The date the kind `target` starts from when switching away from `old`.
+    QDate _dateForType(TimeFilterType target) const;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    static QList<int> _selectableYears(const QDateTime &now);
+    static int _clampToValues(int value, const QList<int> &values);
 };

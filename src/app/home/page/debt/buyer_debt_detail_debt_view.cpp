@@ -979,7 +979,7 @@ QCoro::Task<bool> BuyerDebtDetailDebtView::refreshBuyerDetail() {
         return []() -> QCoro::Task<bool> { co_return false; }();
     DebtBuyerDetailStateNotifier &detail = c->notifier(BuyerDetailProvider::debtBuyerDetailState);
     JsonValue filters = detail.lastFilters();
-    if (DebtBuyerDetailStateNotifier::_readBuyerId(filters) != m_buyer->id)
+    if (DebtBuyerDetailStateNotifier::readBuyerId(filters) != m_buyer->id)
         filters = filterMap(m_buyer->id, QString(), std::nullopt);
     return detail.fetchData(filters);
 }
