@@ -22,7 +22,7 @@ QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), Q
 
 }  // namespace
 
-SaleListPage::SaleListPage(QWidget *parent) : SaleReportPage([this] { (void)m_content->load(); }, parent) {
+SaleListPage::SaleListPage(QWidget *parent) : SaleRecordsReportPage([this] { (void)m_content->load(); }, parent) {
     m_appBar = new MyAppBar(pageTitle());
     m_column->addWidget(m_appBar);
 

@@ -200,3 +200,9 @@ void SaleRecordsContent::showGuide() {
     });
     guide->scheduleTapCardDetailGuide(true, false);
 }
+
+void SaleRecordsReportPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
+    // The other form shows the same rows: nothing is loaded.
+    if (!before || form.table != m_content->showsTable())
+        m_content->setTable(form.table);
+}

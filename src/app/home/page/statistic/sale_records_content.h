@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "data/sale_item.h"
+#include "home/page/statistic/sale_report_frame.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 
@@ -73,4 +74,13 @@ private:
     QStackedLayout *m_stack = nullptr;
     bool m_showsTable = false;
     SubscriptionScope m_subscriptions;
+};
+
+// A report page whose content is the sale records: the form switches them between cards and table.
+class SaleRecordsReportPage : public SaleReportPage {
+protected:
+    using SaleReportPage::SaleReportPage;
+    void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) override;
+
+    SaleRecordsContent *m_content = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
-#include "home/page/statistic/sale_records_content.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
@@ -206,12 +205,6 @@ SaleReportPage::SaleReportPage(std::function<void()> reload, QWidget *parent)
 void SaleReportPage::_pickBuyer() { m_buyers->pick(); }
 
 void SaleReportPage::_clearBuyer() { m_buyers->clear(); }
-
-void SaleReportPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
-    // The other form shows the same rows: nothing is loaded.
-    if (!before || form.table != m_content->showsTable())
-        m_content->setTable(form.table);
-}
 
 void SaleReportPage::showSaleSheet(const SaleItem &sale, std::function<void()> reload) {
     SaleDetailBottomSheet::show(this, sale, std::move(reload), true, true, 8);

@@ -21,7 +21,6 @@
 class BuyerFilterField;
 class MyAppBar;
 class QVBoxLayout;
-class SaleRecordsContent;
 class StatisticAdaptiveBody;
 class TextController;
 struct SaleItem;
@@ -137,9 +136,8 @@ protected:
     // `reload`: page 1 of the page's query, after the counterparty changed.
     SaleReportPage(std::function<void()> reload, QWidget *parent);
 
-    // The records content (the default) switches between cards and table; `before`: none on the
-    // first layout.
-    virtual void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before);
+    // The page's content follows the form; `before`: none on the first layout.
+    virtual void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) = 0;
     // The detail sheet of a sale; `reload` runs after it changed or deleted the sale, also when
     // the page has closed by then.
     void showSaleSheet(const SaleItem &sale, std::function<void()> reload);
@@ -153,7 +151,6 @@ protected:
     MyAppBar *m_appBar = nullptr;
     SaleReportBuyerFilter *m_buyers = nullptr;
     SaleReportBody *m_body = nullptr;
-    SaleRecordsContent *m_content = nullptr;
 
 private:
     std::optional<SaleReportForm> m_form;

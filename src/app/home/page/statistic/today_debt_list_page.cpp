@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 TodayDebtListPage::TodayDebtListPage(QWidget *parent)
-    : SaleReportPage([this] { _fetchList(); }, parent), m_day(Clock::now()) {
+    : SaleRecordsReportPage([this] { _fetchList(); }, parent), m_day(Clock::now()) {
     _applySelectedDateToQuery();
     QPointer<TodayDebtListPage> self(this);
     m_appBar = new MyAppBar(_pageTitle(), {}, {ActionItem{QStringLiteral("选择日期"), [self] {

@@ -8,11 +8,10 @@
 #include <memory>
 
 #include "data/sale_item.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "home/page/statistic/sale_records_content.h"
 #include "state/subscription_scope.h"
 
 class BuyerFilterField;
-class SaleRecordsContent;
 class SaleReportMetric;
 class StatisticFilterCard;
 
@@ -20,7 +19,7 @@ class StatisticFilterCard;
 // the day's count, amount due and debt as the server sums them, optionally for one
 // counterparty. Each record opens its detail sheet, from which it can be modified or deleted.
 // The day's page lives in the home holder; the page keeps the day, the query and the field.
-class TodayDebtListPage : public SaleReportPage {
+class TodayDebtListPage : public SaleRecordsReportPage {
     Q_OBJECT
 public:
     explicit TodayDebtListPage(QWidget *parent = nullptr);
