@@ -12,7 +12,7 @@
 #include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"

@@ -12,7 +12,7 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/pickers/goods_picker_sheet.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"

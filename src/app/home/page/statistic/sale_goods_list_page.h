@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "data/sale_goods_provider.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "state/subscription_scope.h"
 

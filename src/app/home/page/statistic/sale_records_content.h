@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "data/sale_item.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 

@@ -13,7 +13,7 @@
 #include "data/buyer_detail_provider.h"
 #include "pages/pickers/buyer_filter_field.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "home/provider/home_provider.h"
 #include "provider/page_calls.h"

@@ -1,4 +1,4 @@
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
