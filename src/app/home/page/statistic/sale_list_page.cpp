@@ -18,7 +18,7 @@ namespace {
 
 SaleListStateNotifier &holder() { return StateContainer::required().notifier(SaleProvider::saleState); }
 
-QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货记录"), QStringLiteral("买货记录")); }
+QString pageTitle() { return ReportPages::roleTitle(ReportPages::signedInUser(), QStringLiteral("卖货记录"), QStringLiteral("买货记录")); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ SaleListPage::SaleListPage(QWidget *parent) : SaleRecordsReportPage([this] { (vo
                                           .compact = true});
     m_tabletHeader = buildTabletHeader();
 
-    m_body = new SaleReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
+    m_body = new ReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
     m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(SaleProvider::saleState, this, [this] { sync(); });
@@ -96,9 +96,9 @@ QWidget *SaleListPage::buildTabletHeader() {
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(10);
     f->addStretch(1);
-    f->addWidget(new SaleReportDivider(20));
-    m_countMetric = new SaleReportMetric(QStringLiteral("记录数"));
-    m_pageMetric = new SaleReportMetric(QStringLiteral("当前页"));
+    f->addWidget(new ReportDivider(20));
+    m_countMetric = new ReportMetric(QStringLiteral("记录数"));
+    m_pageMetric = new ReportMetric(QStringLiteral("当前页"));
     f->addWidget(m_countMetric);
     f->addWidget(m_pageMetric);
     row->addWidget(figures, 3);
@@ -108,7 +108,7 @@ QWidget *SaleListPage::buildTabletHeader() {
 void SaleListPage::firstLoad() {
     // No range chosen since the holder began (or "全部"): this year.
     if (holder().state().startDate == 0) {
-        const MoDateUtils::DateRange year = SaleReport::currentYear();
+        const MoDateUtils::DateRange year = ReportPages::currentYear();
         holder().changeTime(TimeFilterType::year, year.start, year.end);
     }
     (void)m_content->load();

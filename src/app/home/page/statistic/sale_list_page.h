@@ -9,7 +9,7 @@
 #include "state/subscription_scope.h"
 
 class BuyerFilterField;
-class SaleReportMetric;
+class ReportMetric;
 class StatisticFilterCard;
 class TimeSelectorPanel;
 
@@ -42,8 +42,8 @@ private:
     BuyerFilterField *m_headerBuyer = nullptr;
     TimeSelectorPanel *m_filterTime = nullptr;
     TimeSelectorPanel *m_headerTime = nullptr;
-    SaleReportMetric *m_countMetric = nullptr;
-    SaleReportMetric *m_pageMetric = nullptr;
+    ReportMetric *m_countMetric = nullptr;
+    ReportMetric *m_pageMetric = nullptr;
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
     SubscriptionScope m_subscriptions;

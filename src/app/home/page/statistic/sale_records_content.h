@@ -77,10 +77,10 @@ private:
 };
 
 // A report page whose content is the sale records: the form switches them between cards and table.
-class SaleRecordsReportPage : public SaleReportPage {
+class SaleRecordsReportPage : public ReportFrame {
 protected:
-    using SaleReportPage::SaleReportPage;
-    void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) override;
+    using ReportFrame::ReportFrame;
+    void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) override;
 
     SaleRecordsContent *m_content = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "state/subscription_scope.h"
 
 class BuyerFilterField;
-class SaleReportMetric;
+class ReportMetric;
 class StatisticFilterCard;
 
 // One calendar day's sales as the server lists them (today unless another day is picked), with
@@ -54,8 +54,8 @@ private:
     QDateTime m_day;
     BuyerFilterField *m_filterBuyer = nullptr;
     BuyerFilterField *m_headerBuyer = nullptr;
-    QList<SaleReportMetric *> m_headerFigures;
-    QList<SaleReportMetric *> m_summaryFigures;
+    QList<ReportMetric *> m_headerFigures;
+    QList<ReportMetric *> m_summaryFigures;
     QWidget *m_summary = nullptr;
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
