@@ -119,5 +119,5 @@ QList<BuyerItem> BuyerPickerSheet::arrange(const QList<BuyerItem> &buyers, const
 }
 
 BuyerPickerSheet *showBuyerPicker(QWidget *context, std::optional<qint64> currentId, BuyerPicked onDone) {
-    return present<BuyerPickerSheet>(context, currentId, std::move(onDone));
+    return BuyerPickerSheet::open<BuyerPickerSheet>(context, currentId, std::move(onDone));
 }

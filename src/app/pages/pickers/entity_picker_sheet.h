@@ -71,6 +71,22 @@ public:
     std::optional<qint64> currentId() const { return m_currentId; }
     // The item chosen, once one was.
     const std::optional<Item> &result() const { return m_result; }
+    // Opens a `Sheet` over `context`'s window (a dialog or a bottom sheet by the window's size);
+    // `onDone` runs once with the chosen item, or with none when the picker was closed.
+    template <class Sheet>
+    static Sheet *open(QWidget *context, std::optional<qint64> currentId, Picked onDone) {
+        if (currentId && *currentId < 1)
+            currentId.reset();
+        auto *sheet = new Sheet(currentId, EntityPickerFrame::geometryFor(context->window()->size()).sheet);
+        OverlayLayer *layer = EntityPickerFrame::present(context, sheet);
+        QPointer<Sheet> guard(sheet);
+        closedThen(layer, [guard, onDone = std::move(onDone)] {
+            if (onDone)
+                onDone(guard ? guard->result() : std::nullopt);
+        });
+        return sheet;
+    }
+
     // Chooses the item as a tap on its chip does; the first choice holds.
     void select(const Item &item) {
         if (m_result)
@@ -119,21 +135,6 @@ protected:
             });
     }
 
-    // Opens `sheet` over `context`'s window (a dialog or a bottom sheet by the window's size);
-    // `onDone` runs once with the chosen item, or with none when the picker was closed.
-    template <class Sheet>
-    static Sheet *present(QWidget *context, std::optional<qint64> currentId, Picked onDone) {
-        if (currentId && *currentId < 1)
-            currentId.reset();
-        auto *sheet = new Sheet(currentId, EntityPickerFrame::geometryFor(context->window()->size()).sheet);
-        OverlayLayer *layer = EntityPickerFrame::present(context, sheet);
-        QPointer<Sheet> guard(sheet);
-        closedThen(layer, [guard, onDone = std::move(onDone)] {
-            if (onDone)
-                onDone(guard ? guard->result() : std::nullopt);
-        });
-        return sheet;
-    }
 
 private:
     void rebuild() {

@@ -65,5 +65,5 @@ QList<GoodsItem> GoodsPickerSheet::arrange(const QList<GoodsItem> &sorted, const
 }
 
 GoodsPickerSheet *showGoodsPicker(QWidget *context, std::optional<qint64> selectedId, GoodsPicked onDone) {
-    return present<GoodsPickerSheet>(context, selectedId, std::move(onDone));
+    return GoodsPickerSheet::open<GoodsPickerSheet>(context, selectedId, std::move(onDone));
 }

@@ -25,18 +25,12 @@ DebtShareCapture::DebtShareCapture(QWidget *parent) : ShareDocument(parent) {
 }
 
 QList<StatisticTableColumn> DebtShareCapture::columnsFor(const QString &realTitle, const QString &shouldTitle) {
-    const auto col = [](const QString &title, double width, bool numeric = false) {
-        StatisticTableColumn c;
-        c.title = title;
-        c.width = width;
-        c.numeric = numeric;
-        return c;
-    };
-    return {col(QStringLiteral("序号"), 44),          col(QStringLiteral("货品"), 88),
-            col(QStringLiteral("记账明细"), 220),     col(QStringLiteral("附加"), 128),
-            col(QStringLiteral("日期"), 132),         col(shouldTitle, 84, true),
-            col(realTitle, 84, true),                 col(QStringLiteral("欠款"), 84, true),
-            col(QStringLiteral("备注"), 100)};
+    using SharePreview::column;
+    return {column(QStringLiteral("序号"), 44),       column(QStringLiteral("货品"), 88),
+            column(QStringLiteral("记账明细"), 220),  column(QStringLiteral("附加"), 128),
+            column(QStringLiteral("日期"), 132),      column(shouldTitle, 84, true),
+            column(realTitle, 84, true),              column(QStringLiteral("欠款"), 84, true),
+            column(QStringLiteral("备注"), 100)};
 }
 
 QList<StatisticTableCellData> DebtShareCapture::cellsFor(const SaleItem &sale, int index) {

@@ -22,37 +22,24 @@ TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : ShareDocument(
 
 QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    const auto col = [](const QString &title, double width, bool numeric = false) {
-        StatisticTableColumn c;
-        c.title = title;
-        c.width = width;
-        c.numeric = numeric;
-        return c;
-    };
-    return {col(QStringLiteral("序号"), 44),         col(labels.counterpartyLabel(), 96),
-            col(QStringLiteral("货品"), 88),         col(QStringLiteral("记账明细"), 220),
-            col(labels.saleDateLabel(), 132),        col(labels.shouldAmountLabel(), 84, true),
-            col(QStringLiteral("欠款"), 84, true)};
+    using SharePreview::column;
+    return {column(QStringLiteral("序号"), 44),      column(labels.counterpartyLabel(), 96),
+            column(QStringLiteral("货品"), 88),      column(QStringLiteral("记账明细"), 220),
+            column(labels.saleDateLabel(), 132),     column(labels.shouldAmountLabel(), 84, true),
+            column(QStringLiteral("欠款"), 84, true)};
 }
 
 int TodayDebtShareDocument::tableWidth() { return int(SharePreview::tableWidth(columnsFor(std::nullopt))); }
 
 QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &sale, int index) {
-    const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
-        StatisticTableCellData d;
-        d.text = text;
-        d.color = color;
-        d.fontWeight = weight;
-        return d;
-    };
     const bool owing = !StringExtension::isEmptyOrZero(sale.debt);
-    return {cell(QString::number(index + 1)),
-            cell(SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700),
-            cell(SaleRoleLabels::goodsName(sale.goods_name)),
-            cell(sale.displayDetailStr()),
-            cell(sale.getSaleDateFromTimestamp()),
-            cell(StringExtension::formatCurrency(sale.should_amount)),
-            cell(StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt)};
+    return {{QString::number(index + 1)},
+            {SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700},
+            {SaleRoleLabels::goodsName(sale.goods_name)},
+            {sale.displayDetailStr()},
+            {sale.getSaleDateFromTimestamp()},
+            {StringExtension::formatCurrency(sale.should_amount)},
+            {StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt}};
 }
 
 QList<QList<StatisticTableCellData>> TodayDebtShareDocument::rowsFor(const QList<SaleItem> &items) {
