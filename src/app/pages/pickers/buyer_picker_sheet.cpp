@@ -1,19 +1,13 @@
 #include "pages/pickers/buyer_picker_sheet.h"
 
-#include <QApplication>
 #include <QHash>
-#include <QPointer>
-#include <QSet>
 #include <QSettings>
-#include <QTimer>
 
 #include "common/mo_storage.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/buyer_provider.h"
-#include "provider/page_calls.h"
-#include "routers/route_navigator.h"
-#include "widgets/overlay_host.h"
+#include "state/state_container.h"
 
 namespace {
 
@@ -71,22 +65,37 @@ void RecentBuyerStore::remember(qint64 id) {
 
 // ---- BuyerPickerSheet
 
-BuyerPickerSheet::BuyerPickerSheet(std::optional<qint64> currentId, bool isSheet, QWidget *parent)
-    : EntityPickerFrame(buyerStyle(), isSheet, parent), m_currentId(currentId) {
-    PageCalls::tieToAccount(this);
-    setObjectName(QStringLiteral("BuyerPickerSheet"));
-    if (StateContainer *c = StateContainer::instance())
-        m_subscriptions << c->subscribe(BuyerProvider::buyerState, this, [this] { rebuild(); });
-    rebuild();
-    // Load once the picker is up, unless a load ran or runs.
-    PageCalls::later(this, 0, [this] {
-        OverlayLayer *layer = OverlayLayer::containing(this);
-        StateContainer *c = StateContainer::instance();
-        if (!c || (layer && layer->isClosing())) return;
-        const BuyerState &state = c->holder(BuyerProvider::buyerState).state();
-        if (!state.isLoaded && !state.isLoading) c->notifier(BuyerProvider::buyerState).fetchBuyerList();
-    });
+namespace {
+
+PickerDescription<BuyerItem> buyerDescription() {
+    const QString unnamed = QStringLiteral("未命名") + counterpartyWord();
+    PickerDescription<BuyerItem> d;
+    d.style = buyerStyle();
+    d.objectName = QStringLiteral("BuyerPickerSheet");
+    d.addRoute = QStringLiteral("/add_buyer_page");
+    d.subscribe = [](StateContainer &c, QObject *context, std::function<void()> changed) {
+        return c.subscribe(BuyerProvider::buyerState, context, std::move(changed));
+    };
+    d.listing = [](StateContainer &c) {
+        const BuyerState &state = c.holder(BuyerProvider::buyerState).state();
+        return PickerListing<BuyerItem>{state.datas, state.isLoading, state.isLoaded};
+    };
+    d.fetch = [](StateContainer &c) { c.notifier(BuyerProvider::buyerState).fetchBuyerList(); };
+    d.arrange = [](const QList<BuyerItem> &buyers, const QString &query) {
+        return BuyerPickerSheet::arrange(buyers, query, query.isEmpty() ? RecentBuyerStore::read() : QList<qint64>());
+    };
+    d.chip = [unnamed](const BuyerItem &b) {
+        const QString name = b.name.trimmed();
+        return PickerChip{b.id, name.isEmpty() ? unnamed : name, false};
+    };
+    d.chosen = [](const BuyerItem &b) { RecentBuyerStore::remember(b.id); };
+    return d;
 }
+
+}  // namespace
+
+BuyerPickerSheet::BuyerPickerSheet(std::optional<qint64> currentId, bool isSheet, QWidget *parent)
+    : EntityPickerSheet(buyerDescription(), currentId, isSheet, parent) {}
 
 QList<BuyerItem> BuyerPickerSheet::arrange(const QList<BuyerItem> &buyers, const QString &query,
                                            const QList<qint64> &recentIds) {
@@ -109,63 +118,6 @@ QList<BuyerItem> BuyerPickerSheet::arrange(const QList<BuyerItem> &buyers, const
     return out;
 }
 
-void BuyerPickerSheet::rebuild() {
-    StateContainer *c = StateContainer::instance();
-    if (!c) {
-        showChips(false, true, {}, m_currentId);
-        return;
-    }
-    const BuyerState &state = c->holder(BuyerProvider::buyerState).state();
-    const QString q = query();
-    m_shown = arrange(state.datas, q, q.isEmpty() ? RecentBuyerStore::read() : QList<qint64>());
-    const QString unnamed = QStringLiteral("未命名") + counterpartyWord();
-    QList<PickerChip> chips;
-    chips.reserve(m_shown.size());
-    for (const BuyerItem &b : m_shown) {
-        const QString name = b.name.trimmed();
-        chips << PickerChip{b.id, name.isEmpty() ? unnamed : name, false};
-    }
-    showChips(state.isLoading, state.isLoaded, std::move(chips), m_currentId);
-}
-
-void BuyerPickerSheet::pickChip(int index) {
-    if (index >= 0 && index < m_shown.size()) select(m_shown[index]);
-}
-
-void BuyerPickerSheet::select(const BuyerItem &buyer) {
-    if (m_result) return;
-    RecentBuyerStore::remember(buyer.id);
-    m_result = buyer;
-    closeLayer(true);
-}
-
-void BuyerPickerSheet::addPressed() {
-    StateContainer *c = StateContainer::instance();
-    if (!c) return;
-    QSet<qint64> before;
-    for (const BuyerItem &b : c->holder(BuyerProvider::buyerState).state().datas) before.insert(b.id);
-    QPointer<BuyerPickerSheet> self(this);
-    NavigatorUtils::push(this, QStringLiteral("/add_buyer_page"),
-                         {.resultCallback = [self, before](const QVariant &) {
-                              StateContainer *c = StateContainer::instance();
-                              if (!self || !c) return;
-                              if (OverlayLayer *layer = OverlayLayer::containing(self); !layer || layer->isClosing())
-                                  return;
-                              std::optional<BuyerItem> newest;
-                              for (const BuyerItem &b : c->holder(BuyerProvider::buyerState).state().datas)
-                                  if (!before.contains(b.id) && (!newest || b.id > newest->id)) newest = b;
-                              if (newest) self->select(*newest);
-                          }});
-}
-
 BuyerPickerSheet *showBuyerPicker(QWidget *context, std::optional<qint64> currentId, BuyerPicked onDone) {
-    if (currentId && *currentId < 1) currentId.reset();
-    const EntityPickerFrame::Geometry g = EntityPickerFrame::geometryFor(context->window()->size());
-    auto *sheet = new BuyerPickerSheet(currentId, g.sheet);
-    OverlayLayer *layer = EntityPickerFrame::present(context, sheet);
-    QPointer<BuyerPickerSheet> guard(sheet);
-    layer->onClosed([guard, onDone = std::move(onDone)](const QVariant &) {
-        if (onDone) onDone(guard ? guard->result() : std::nullopt);
-    });
-    return sheet;
+    return BuyerPickerSheet::open<BuyerPickerSheet>(context, currentId, std::move(onDone));
 }

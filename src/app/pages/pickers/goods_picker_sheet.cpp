@@ -1,13 +1,9 @@
 #include "pages/pickers/goods_picker_sheet.h"
 
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 #include "data/goods_provider.h"
-#include "provider/page_calls.h"
-#include "routers/route_navigator.h"
-#include "widgets/overlay_host.h"
+#include "state/state_container.h"
 
 namespace {
 
@@ -28,23 +24,31 @@ EntityPickerFrame::Style goodsStyle() {
     return s;
 }
 
+PickerDescription<GoodsItem> goodsDescription() {
+    PickerDescription<GoodsItem> d;
+    d.style = goodsStyle();
+    d.objectName = QStringLiteral("GoodsPickerSheet");
+    d.addRoute = QStringLiteral("/add_goods_page");
+    d.subscribe = [](StateContainer &c, QObject *context, std::function<void()> changed) {
+        return c.subscribe(GoodsProvider::goodsState, context, std::move(changed));
+    };
+    d.listing = [](StateContainer &c) {
+        const GoodsState &state = c.holder(GoodsProvider::goodsState).state();
+        return PickerListing<GoodsItem>{state.sortData, state.isLoading, state.isLoaded};
+    };
+    d.fetch = [](StateContainer &c) { c.notifier(GoodsProvider::goodsState).fetchGoodsList(); };
+    d.arrange = &GoodsPickerSheet::arrange;
+    d.chip = [](const GoodsItem &g) {
+        const QString name = g.name.trimmed();
+        return PickerChip{g.id, name.isEmpty() ? QStringLiteral("未命名货品") : name, g.isFavourite()};
+    };
+    return d;
+}
+
 }  // namespace
 
 GoodsPickerSheet::GoodsPickerSheet(std::optional<qint64> selectedId, bool isSheet, QWidget *parent)
-    : EntityPickerFrame(goodsStyle(), isSheet, parent), m_selectedId(selectedId) {
-    PageCalls::tieToAccount(this);
-    setObjectName(QStringLiteral("GoodsPickerSheet"));
-    if (StateContainer *c = StateContainer::instance())
-        m_subscriptions << c->subscribe(GoodsProvider::goodsState, this, [this] { rebuild(); });
-    rebuild();
-    PageCalls::later(this, 0, [this] {
-        OverlayLayer *layer = OverlayLayer::containing(this);
-        StateContainer *c = StateContainer::instance();
-        if (!c || (layer && layer->isClosing())) return;
-        const GoodsState &state = c->holder(GoodsProvider::goodsState).state();
-        if (!state.isLoaded && !state.isLoading) c->notifier(GoodsProvider::goodsState).fetchGoodsList();
-    });
-}
+    : EntityPickerSheet(goodsDescription(), selectedId, isSheet, parent) {}
 
 QList<GoodsItem> GoodsPickerSheet::arrange(const QList<GoodsItem> &sorted, const QString &query) {
     QList<GoodsItem> favourites, others;
@@ -60,60 +64,6 @@ QList<GoodsItem> GoodsPickerSheet::arrange(const QList<GoodsItem> &sorted, const
     return favourites;
 }
 
-void GoodsPickerSheet::rebuild() {
-    StateContainer *c = StateContainer::instance();
-    if (!c) {
-        showChips(false, true, {}, m_selectedId);
-        return;
-    }
-    const GoodsState &state = c->holder(GoodsProvider::goodsState).state();
-    m_shown = arrange(state.sortData, query());
-    QList<PickerChip> chips;
-    chips.reserve(m_shown.size());
-    for (const GoodsItem &g : m_shown) {
-        const QString name = g.name.trimmed();
-        chips << PickerChip{g.id, name.isEmpty() ? QStringLiteral("未命名货品") : name, g.isFavourite()};
-    }
-    showChips(state.isLoading, state.isLoaded, std::move(chips), m_selectedId);
-}
-
-void GoodsPickerSheet::pickChip(int index) {
-    if (index >= 0 && index < m_shown.size()) select(m_shown[index]);
-}
-
-void GoodsPickerSheet::select(const GoodsItem &goods) {
-    if (m_result) return;
-    m_result = goods;
-    closeLayer(true);
-}
-
-void GoodsPickerSheet::addPressed() {
-    StateContainer *c = StateContainer::instance();
-    if (!c) return;
-    QSet<qint64> before;
-    for (const GoodsItem &g : c->holder(GoodsProvider::goodsState).state().data) before.insert(g.id);
-    QPointer<GoodsPickerSheet> self(this);
-    NavigatorUtils::push(this, QStringLiteral("/add_goods_page"),
-                         {.resultCallback = [self, before](const QVariant &) {
-                              StateContainer *c = StateContainer::instance();
-                              if (!self || !c) return;
-                              if (OverlayLayer *layer = OverlayLayer::containing(self); !layer || layer->isClosing())
-                                  return;
-                              std::optional<GoodsItem> newest;
-                              for (const GoodsItem &g : c->holder(GoodsProvider::goodsState).state().data)
-                                  if (!before.contains(g.id) && (!newest || g.id > newest->id)) newest = g;
-                              if (newest) self->select(*newest);
-                          }});
-}
-
 GoodsPickerSheet *showGoodsPicker(QWidget *context, std::optional<qint64> selectedId, GoodsPicked onDone) {
-    if (selectedId && *selectedId < 1) selectedId.reset();
-    const EntityPickerFrame::Geometry g = EntityPickerFrame::geometryFor(context->window()->size());
-    auto *sheet = new GoodsPickerSheet(selectedId, g.sheet);
-    OverlayLayer *layer = EntityPickerFrame::present(context, sheet);
-    QPointer<GoodsPickerSheet> guard(sheet);
-    layer->onClosed([guard, onDone = std::move(onDone)](const QVariant &) {
-        if (onDone) onDone(guard ? guard->result() : std::nullopt);
-    });
-    return sheet;
+    return GoodsPickerSheet::open<GoodsPickerSheet>(context, selectedId, std::move(onDone));
 }

@@ -3,18 +3,16 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 #include "data/goods_item.h"
-#include "pages/frames/entity_picker_frame.h"
-#include "state/subscription_scope.h"
+#include "pages/pickers/entity_picker_sheet.h"
 
-using GoodsPicked = std::function<void(const std::optional<GoodsItem> &goods)>;
+using GoodsPicked = EntityPickerSheet<GoodsItem>::Picked;
 
 // The goods picker: the goods of the book in index-letter order as a chip grid, favourites first,
 // the current goods marked.
-class GoodsPickerSheet : public EntityPickerFrame {
+class GoodsPickerSheet : public EntityPickerSheet<GoodsItem> {
     Q_OBJECT
 public:
     GoodsPickerSheet(std::optional<qint64> selectedId, bool isSheet, QWidget *parent = nullptr);
@@ -23,23 +21,7 @@ public:
     // unit or initials, favourites first, each part in list order.
     static QList<GoodsItem> arrange(const QList<GoodsItem> &sorted, const QString &query);
 
-    const QList<GoodsItem> &shownGoods() const { return m_shown; }
-    std::optional<qint64> selectedId() const { return m_selectedId; }
-    const std::optional<GoodsItem> &result() const { return m_result; }
-    void select(const GoodsItem &goods);
-
-protected:
-    void queryChanged() override { rebuild(); }
-    void pickChip(int index) override;
-    void addPressed() override;
-
-private:
-    void rebuild();
-
-    std::optional<qint64> m_selectedId;
-    QList<GoodsItem> m_shown;
-    std::optional<GoodsItem> m_result;
-    SubscriptionScope m_subscriptions;
+    const QList<GoodsItem> &shownGoods() const { return shown(); }
 };
 
 // Opens the goods picker over `context`'s window. `onDone` runs once with the chosen goods, or

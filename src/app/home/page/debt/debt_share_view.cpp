@@ -1,9 +1,5 @@
 #include "home/page/debt/debt_share_view.h"
 
-#include <QPainter>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "common/book_providers.h"
 #include "common/clock.h"
@@ -16,9 +12,6 @@
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/money_text.h"
-#include "widgets/entity_palette.h"
-#include "widgets/kit_metrics.h"
-#include "widgets/my_app_bar.h"
 
 namespace {
 const QColor kDebtRed = QColor::fromRgba(0xFFC75146);
@@ -32,18 +25,12 @@ DebtShareCapture::DebtShareCapture(QWidget *parent) : ShareDocument(parent) {
 }
 
 QList<StatisticTableColumn> DebtShareCapture::columnsFor(const QString &realTitle, const QString &shouldTitle) {
-    const auto col = [](const QString &title, double width, bool numeric = false) {
-        StatisticTableColumn c;
-        c.title = title;
-        c.width = width;
-        c.numeric = numeric;
-        return c;
-    };
-    return {col(QStringLiteral("序号"), 44),          col(QStringLiteral("货品"), 88),
-            col(QStringLiteral("记账明细"), 220),     col(QStringLiteral("附加"), 128),
-            col(QStringLiteral("日期"), 132),         col(shouldTitle, 84, true),
-            col(realTitle, 84, true),                 col(QStringLiteral("欠款"), 84, true),
-            col(QStringLiteral("备注"), 100)};
+    using SharePreview::column;
+    return {column(QStringLiteral("序号"), 44),       column(QStringLiteral("货品"), 88),
+            column(QStringLiteral("记账明细"), 220),  column(QStringLiteral("附加"), 128),
+            column(QStringLiteral("日期"), 132),      column(shouldTitle, 84, true),
+            column(realTitle, 84, true),              column(QStringLiteral("欠款"), 84, true),
+            column(QStringLiteral("备注"), 100)};
 }
 
 QList<StatisticTableCellData> DebtShareCapture::cellsFor(const SaleItem &sale, int index) {
@@ -95,14 +82,27 @@ DebtShareContent DebtShareView::contentNow(const QString &buyerName) {
     return content;
 }
 
-DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("DebtShareView"));
-    const std::optional<DebtBuyerItem> buyer = BuyerDebtDetailPage::buyerOf(argument);
-    m_buyerName = buyer ? buyer->name : QString();
-    m_capture = new DebtShareCapture;
-    // "分享预览" with the buyer's name as its small second line.
-    m_frame = SharePreview::build(this, m_buyerName, m_capture, m_appBar);
+namespace {
 
+QString buyerNameOf(const QVariant &argument) {
+    const std::optional<DebtBuyerItem> buyer = BuyerDebtDetailPage::buyerOf(argument);
+    return buyer ? buyer->name : QString();
+}
+
+}  // namespace
+
+DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent)
+    : DebtShareView(buyerNameOf(argument), new DebtShareCapture, parent) {}
+
+DebtShareView::DebtShareView(const QString &buyerName, DebtShareCapture *capture, QWidget *parent)
+    // "分享预览" with the buyer's name as its small second line.
+    : SharePreviewPage({.title = buyerName,
+                        .document = capture,
+                        .padding = SharePreview::tightWhenWide(
+                            [](const QWidget *, int width) { return SettingsAdaptiveLayout::pagePadding(width); })},
+                       parent),
+      m_buyerName(buyerName), m_capture(capture) {
+    setObjectName(QStringLiteral("DebtShareView"));
     StateContainer &c = StateContainer::required();
     m_subscriptions << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); })
                     << c.subscribe(BuyerDetailProvider::buyerDebtDetail, this, [this] { sync(); })
@@ -114,18 +114,4 @@ DebtShareView::DebtShareView(const QVariant &argument, QWidget *parent) : QWidge
 
 DebtShareView::~DebtShareView() = default;
 
-QScrollArea *DebtShareView::scrollArea() const { return m_frame->scrollArea(); }
-
 void DebtShareView::sync() { m_capture->setContent(contentNow(m_buyerName)); }
-
-void DebtShareView::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    const int b = width();
-    const QMargins pad = KitMetrics::isWide(b) ? QMargins(8, 8, 8, 8) : SettingsAdaptiveLayout::pagePadding(b);
-    m_frame->setPadding(pad);
-}
-
-void DebtShareView::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
-}

@@ -8,12 +8,10 @@
 
 #include "data/debt_buyer_info.h"
 #include "data/sale_item.h"
+#include "pages/frames/share_preview.h"
 #include "state/subscription_scope.h"
 #include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
-
-class MyAppBar;
-class QScrollArea;
 
 // What the statement shows, read from the holders when it is drawn.
 struct DebtShareContent {
@@ -46,24 +44,17 @@ private:
 
 // The preview page of the statement; no screen opens it yet. Its argument, a `DebtBuyerItem` or
 // nothing, gives the buyer's name.
-class DebtShareView : public QWidget {
+class DebtShareView : public SharePreviewPage {
 public:
     explicit DebtShareView(const QVariant &argument, QWidget *parent = nullptr);
     ~DebtShareView() override;
     DebtShareCapture *capture() const { return m_capture; }
-    QScrollArea *scrollArea() const;
-    ShareDocumentFrame *frame() const { return m_frame; }
     static DebtShareContent contentNow(const QString &buyerName);
 
-protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
-
 private:
+    DebtShareView(const QString &buyerName, DebtShareCapture *capture, QWidget *parent);
     void sync();
     QString m_buyerName;
-    MyAppBar *m_appBar;
-    ShareDocumentFrame *m_frame;
     DebtShareCapture *m_capture;
     SubscriptionScope m_subscriptions;
 };

@@ -1,10 +1,6 @@
 #include "home/page/statistic/car_goods_share_page.h"
 
 #include <QDateTime>
-#include <QPainter>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -12,12 +8,9 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "home/page/statistic/car_goods_header_card.h"
-#include "pages/metrics/statistic_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
-#include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
-#include "widgets/my_app_bar.h"
 #include "widgets/share_document.h"
 
 namespace {
@@ -144,28 +137,12 @@ QString CarGoodsShareView::_monthDay(qint64 seconds) {
 bool CarGoodsShareView::_isZero(const QString &text) { return CarGoodsText::value(text).isZero(); }
 
 CarGoodsShareView::CarGoodsShareView(CarGoodsDetailInfo detail, QWidget *parent)
-    : QWidget(parent), m_detail(std::move(detail)) {
+    : CarGoodsShareView(std::move(detail), new ShareDocument, parent) {}
+
+CarGoodsShareView::CarGoodsShareView(CarGoodsDetailInfo detail, ShareDocument *sheet, QWidget *parent)
+    : SharePreviewPage({.title = QStringLiteral("微信分享"), .subtitle = {}, .document = sheet}, parent),
+      m_detail(std::move(detail)), m_sheet(sheet) {
     setObjectName(QStringLiteral("CarGoodsShareView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new MyAppBar(QStringLiteral("微信分享"), {}, {}, std::nullopt, this));
-    auto *doc = new ShareDocument;
-    doc->setObjectName(QStringLiteral("shareSheet"));
-    fill(doc, m_detail);
-    m_sheet = doc;
-    m_frame = new ShareDocumentFrame(doc, this);
-    outer->addWidget(m_frame, 1);
-}
-
-QScrollArea *CarGoodsShareView::scrollArea() const { return m_frame->scrollArea(); }
-
-void CarGoodsShareView::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    m_frame->setPadding(StatisticAdaptiveLayout::pagePadding(width(), this));
-}
-
-void CarGoodsShareView::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+    m_sheet->setObjectName(QStringLiteral("shareSheet"));
+    fill(m_sheet, m_detail);
 }

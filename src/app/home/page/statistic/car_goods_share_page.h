@@ -9,14 +9,12 @@
 
 #include "common/user_info.h"
 #include "data/car_goods_detail_info.h"
+#include "pages/frames/share_preview.h"
 
-class QScrollArea;
-class ShareDocument;
-class ShareDocumentFrame;
 
 // One truck load with its sales laid out as a document for sharing, at the window's width up to
 // its own. It only shows the document.
-class CarGoodsShareView : public QWidget {
+class CarGoodsShareView : public SharePreviewPage {
 public:
     static constexpr int kColumnWidths[8] = {48, 96, 96, 260, 88, 80, 80, 80};
     static constexpr int tableWidth = 828;
@@ -39,14 +37,10 @@ public:
     static bool _isZero(const QString &text);
 
     ShareDocument *sheet() const { return m_sheet; }
-    QScrollArea *scrollArea() const;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
 
 private:
+    CarGoodsShareView(CarGoodsDetailInfo detail, ShareDocument *sheet, QWidget *parent);
+
     CarGoodsDetailInfo m_detail;
-    ShareDocument *m_sheet = nullptr;
-    ShareDocumentFrame *m_frame = nullptr;
+    ShareDocument *m_sheet;
 };

@@ -1,8 +1,5 @@
 #include "home/page/statistic/repay_share_view.h"
 
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -14,20 +11,25 @@
 #include "data/repay_detail_provider.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/repay_share_table_support.h"
-#include "pages/metrics/statistic_adaptive_layout.h"
 #include "net/net_utils.h"
 #include "routers/route_ids.h"
 #include "state/state_container.h"
-#include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
-#include "widgets/kit_spinner.h"
-#include "widgets/kit_text.h"
-#include "widgets/my_app_bar.h"
 
 using namespace money_report;
 
 namespace {
+
 constexpr int kMaxWidth = 1180;
+constexpr int kCompactBelow = 760;
+
+// The report padding, the document capped at 1180 wide and centred.
+QMargins cappedPadding(const QWidget *page, int width) {
+    const QMargins pad = SharePreview::reportPadding(page, width);
+    const int side = std::max(0, (width - pad.left() - pad.right() - kMaxWidth) / 2);
+    return pad + QMargins(side, 0, side, 0);
+}
+
 }  // namespace
 
 // ---- the document --------------------------------------------------------------------------------
@@ -58,26 +60,13 @@ double RepayShareDocument::tableWidth() const { return RepayShareTableSupport::t
 
 // ---- the page ------------------------------------------------------------------------------------
 
-RepayShareView::RepayShareView(const QVariant &argument, QWidget *parent) : QWidget(parent), m_argument(argument) {
-    setObjectName(QStringLiteral("RepayShareView"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_appBar = new MyAppBar(QString(), QStringLiteral("分享预览"), {}, std::nullopt, this);
-    m_layout->addWidget(m_appBar);
-    m_spinner = new KitSpinner(28, 2.5, this);
-    m_layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_errorLabel = new KitText(QString(), 14, 400, [](const QWidget *w) { return entityPalette(w).mutedText; }, this);
-    m_errorLabel->setObjectName(QStringLiteral("shareError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_errorLabel->hide();
-    m_layout->addWidget(m_errorLabel, 1);
-    m_document = new RepayShareDocument;
-    m_frame = new ShareDocumentFrame(m_document, this);
-    m_frame->hide();
-    m_layout->addWidget(m_frame, 1);
+RepayShareView::RepayShareView(const QVariant &argument, QWidget *parent)
+    : RepayShareView(argument, new RepayShareDocument, parent) {}
 
+RepayShareView::RepayShareView(const QVariant &argument, RepayShareDocument *document, QWidget *parent)
+    : SharePreviewPage({.title = {}, .document = document, .padding = &cappedPadding, .loads = true}, parent),
+      m_argument(argument), m_document(document) {
+    setObjectName(QStringLiteral("RepayShareView"));
     QPointer<RepayShareView> self(this);
     FrameCallback::afterPaint(this, [self] {
         if (self)
@@ -157,53 +146,21 @@ QCoro::Task<void> RepayShareView::_loadDetail() {
         if (!self || !full)
             co_return;
         self->m_detail = full;
-        self->showOutcome(QString());
+        self->showDetail();
     } catch (const std::exception &) {
         if (self)
             self->showOutcome(QStringLiteral("加载还款明细失败"));
     }
 }
 
-void RepayShareView::showOutcome(const QString &error) {
-    m_loading = false;
-    m_error = error;
-    m_spinner->hide();
-    m_errorLabel->setVisible(!error.isEmpty());
-    m_errorLabel->setText(error);
-    if (m_detail && error.isEmpty()) {
-        setHeadingName(m_detail->buyer_name.isEmpty() ? QStringLiteral("还款记录") : m_detail->buyer_name);
-        m_document->setContent(contentFor(*m_detail), width() < 760);
-        m_frame->show();
-        relayout();
-    } else {
-        m_frame->hide();
-    }
+void RepayShareView::showDetail() {
+    setTitle(m_detail->buyer_name.isEmpty() ? QStringLiteral("还款记录") : m_detail->buyer_name);
+    m_document->setContent(contentFor(*m_detail), width() < kCompactBelow);
+    showOutcome(QString());
 }
 
-void RepayShareView::setHeadingName(const QString &name) {
-    // The bar stays, and the keyboard's place on it with it.
-    m_appBar->setTitles(name, QStringLiteral("分享预览"));
-}
-
-void RepayShareView::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-QScrollArea *RepayShareView::scrollArea() const { return m_frame->scrollArea(); }
-
-void RepayShareView::relayout() {
-    const int w = width();
-    const QMargins pad = StatisticAdaptiveLayout::pagePadding(w, this);
-    // Capped at 1180 wide, centred.
-    const int side = std::max(0, (w - pad.left() - pad.right() - kMaxWidth) / 2);
-    m_frame->setPadding(pad + QMargins(side, 0, side, 0));
-    const bool compact = w < 760;
+void RepayShareView::followWidth(int width) {
+    const bool compact = width < kCompactBelow;
     if (m_detail && m_document->isCompact() != compact)
         m_document->setContent(contentFor(*m_detail), compact);
-}
-
-void RepayShareView::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
 }

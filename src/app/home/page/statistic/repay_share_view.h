@@ -11,14 +11,10 @@
 #include <optional>
 
 #include "data/repay_detail_info.h"
+#include "pages/frames/share_preview.h"
 #include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
-class KitSpinner;
-class MyAppBar;
-class KitText;
-class QScrollArea;
-class QVBoxLayout;
 
 // What the repayment document shows.
 struct RepayShareContent {
@@ -48,8 +44,8 @@ private:
 };
 
 // The share preview of one repayment ("分享预览"): loads every page of its sales and lays them out
-// as a document. Only a preview: nothing is shared, copied or saved.
-class RepayShareView : public QWidget {
+// as a document.
+class RepayShareView : public SharePreviewPage {
     Q_OBJECT
 public:
     explicit RepayShareView(const QVariant &argument = {}, QWidget *parent = nullptr);
@@ -57,12 +53,8 @@ public:
 
     static constexpr int kMaxPages = 500;
 
-    bool isLoading() const { return m_loading; }
-    QString errorText() const { return m_error; }
     const std::optional<RepayDetailInfo> &detail() const { return m_detail; }
     RepayShareDocument *document() const { return m_document; }
-    QScrollArea *scrollArea() const;
-    MyAppBar *appBar() const { return m_appBar; }
 
     // The whole repayment: `given` (when it is this repayment's page) or page 1 by id, then every
     // further page in order. Throws MoException; stops quietly (none) when `alive` is gone.
@@ -71,23 +63,14 @@ public:
     static RepayShareContent contentFor(const RepayDetailInfo &detail);
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    void followWidth(int width) override;
 
 private:
+    RepayShareView(const QVariant &argument, RepayShareDocument *document, QWidget *parent);
     QCoro::Task<void> _loadDetail();
-    void showOutcome(const QString &error);
-    void relayout();
-    void setHeadingName(const QString &name);
+    void showDetail();
 
     QVariant m_argument;
-    bool m_loading = true;
-    QString m_error;
     std::optional<RepayDetailInfo> m_detail;
-    QVBoxLayout *m_layout;
-    MyAppBar *m_appBar;
-    KitSpinner *m_spinner;
-    KitText *m_errorLabel;
-    ShareDocumentFrame *m_frame;
     RepayShareDocument *m_document;
 };

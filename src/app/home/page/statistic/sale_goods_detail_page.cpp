@@ -13,7 +13,7 @@
 #include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"
@@ -35,7 +35,7 @@ SaleGoodsDetailNotifier &holder() {
 }
 
 QString pageTitle() {
-    return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货统计详情"), QStringLiteral("买货统计详情"));
+    return ReportPages::roleTitle(ReportPages::signedInUser(), QStringLiteral("卖货统计详情"), QStringLiteral("买货统计详情"));
 }
 
 // The goods icon on a tinted square.
@@ -101,7 +101,7 @@ SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString
     tcol->addWidget(buildTabletHeader());
     m_tabletContent = new QVBoxLayout;
     tcol->addLayout(m_tabletContent, 1);
-    m_body = new SaleReportBody(m_tabletForm, 1180);
+    m_body = new ReportBody(m_tabletForm, 1180);
     m_body->setTablet(true);
     auto *detailHost = new QWidget;
     m_detailContent = new QVBoxLayout(detailHost);
@@ -147,12 +147,12 @@ QWidget *SaleGoodsDetailPage::buildTabletHeader() {
     auto *name = new KitText(m_goodsName, 15, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     name->setMaxLines(1);
     row->addWidget(name, 3);
-    row->addWidget(new SaleReportDivider(20));
-    auto *count = new SaleReportMetric(QStringLiteral("交易笔数"), [](const QWidget *) { return QColor::fromRgba(kCountBlue); }, 14);
+    row->addWidget(new ReportDivider(20));
+    auto *count = new ReportMetric(QStringLiteral("交易笔数"), [](const QWidget *) { return QColor::fromRgba(kCountBlue); }, 14);
     count->setValue(m_saleCount + QStringLiteral(" 笔"));
     row->addWidget(count, 2);
-    row->addWidget(new SaleReportDivider(20));
-    m_headerRange = new SaleReportMetric(QStringLiteral("统计区间"), {}, 13);
+    row->addWidget(new ReportDivider(20));
+    m_headerRange = new ReportMetric(QStringLiteral("统计区间"), {}, 13);
     row->addWidget(m_headerRange, 4);
     return new StatisticSurfaceCard(inner, QMargins(12, 8, 12, 8));
 }
@@ -199,7 +199,7 @@ void SaleGoodsDetailPage::resizeEvent(QResizeEvent *e) {
 }
 
 void SaleGoodsDetailPage::relayout() {
-    const SaleReportForm form = SaleReportForm::of(this);
+    const ReportPageForm form = ReportPageForm::of(this);
     const bool tablet = form.tablet;
     const bool table = form.table;
     const bool first = !m_laidOut;

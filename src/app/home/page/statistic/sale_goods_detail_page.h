@@ -14,8 +14,8 @@ class KitText;
 class MyAppBar;
 class QVBoxLayout;
 class SaleRecordsContent;
-class SaleReportBody;
-class SaleReportMetric;
+class ReportBody;
+class ReportMetric;
 class StatisticDetailScaffold;
 
 // The sales of one goods within the range of the sales-by-goods report, page by page, each opened
@@ -55,8 +55,8 @@ private:
     QVBoxLayout *m_tabletContent = nullptr;
     StatisticDetailScaffold *m_detailForm = nullptr;
     QVBoxLayout *m_detailContent = nullptr;
-    SaleReportBody *m_body = nullptr;
-    SaleReportMetric *m_headerRange = nullptr;
+    ReportBody *m_body = nullptr;
+    ReportMetric *m_headerRange = nullptr;
     KitText *m_summaryRange = nullptr;
     bool m_tablet = false;
     bool m_laidOut = false;

@@ -13,7 +13,7 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/pickers/goods_picker_sheet.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"
@@ -41,14 +41,14 @@ constexpr unsigned kTablePaidGreen = 0xFF2E7D32;
 
 SaleGoodsNotifier &holder() { return StateContainer::required().notifier(SaleGoodsProvider::saleGoodsState); }
 
-QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货统计"), QStringLiteral("买货统计")); }
+QString pageTitle() { return ReportPages::roleTitle(ReportPages::signedInUser(), QStringLiteral("卖货统计"), QStringLiteral("买货统计")); }
 
 QString money(const Decimal &d) { return MoneyText::yuan(d); }
 QString figure(const Decimal &d) { return MoneyText::plain(d); }
 
 }  // namespace
 
-SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : SaleReportPage([this] { _fetchData(); }, parent) {
+SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : ReportFrame([this] { _fetchData(); }, parent) {
     m_appBar = new MyAppBar(pageTitle());
     m_column->addWidget(m_appBar);
 
@@ -121,7 +121,7 @@ SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : SaleReportPage([this] { 
         {.onChanged = onTime, .initialType = st.timeFilterType, .startTime = st.startDate, .endTime = st.endDate});
     m_tabletHeader = buildTabletHeader();
 
-    m_body = new SaleReportBody(m_tabletHeader, m_filterCard, content, 1120);
+    m_body = new ReportBody(m_tabletHeader, m_filterCard, content, 1120);
     m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] {
@@ -133,7 +133,7 @@ SaleGoodsListPage::SaleGoodsListPage(QWidget *parent) : SaleReportPage([this] { 
         if (!self)
             return;
         if (holder().state().startDate == 0) {
-            const MoDateUtils::DateRange year = SaleReport::currentYear();
+            const MoDateUtils::DateRange year = ReportPages::currentYear();
             holder().changeTime(TimeFilterType::year, year.start, year.end);
         }
         self->_fetchData();
@@ -149,7 +149,7 @@ BuyerFilterField *SaleGoodsListPage::buyerField() const { return isTabletLayout(
 
 QStringList SaleGoodsListPage::headerFigures() const {
     QStringList out;
-    for (SaleReportMetric *m : m_figures)
+    for (ReportMetric *m : m_figures)
         out << m->value();
     return out;
 }
@@ -161,7 +161,7 @@ void SaleGoodsListPage::openDetail(QWidget *context, const SaleGoodsInfo &row) {
 }
 
 QList<StatisticTableColumn> SaleGoodsListPage::tableColumns() {
-    const SaleRoleLabels labels(SaleReport::signedInUser());
+    const SaleRoleLabels labels(ReportPages::signedInUser());
     const auto col = [](const QString &title, double width, bool numeric, Qt::Alignment align = Qt::AlignCenter) {
         StatisticTableColumn c;
         c.title = title;
@@ -300,16 +300,16 @@ QWidget *SaleGoodsListPage::buildTabletHeader() {
                                                     {QString(), 0},                      {QString(), kPaidGreen}};
     for (int i = 0; i < specs.size(); ++i) {
         if (i > 0)
-            row->addWidget(new SaleReportDivider(18));
-        SaleReportMetric::ColorFn color;
+            row->addWidget(new ReportDivider(18));
+        ReportMetric::ColorFn color;
         if (specs[i].second)
             color = [rgba = specs[i].second](const QWidget *) { return QColor::fromRgba(rgba); };
-        auto *m = new SaleReportMetric(specs[i].first, color, 13);
+        auto *m = new ReportMetric(specs[i].first, color, 13);
         row->addWidget(m, 1);
         m_figures << m;
     }
     col->addWidget(figures);
-    auto *line = new SaleReportDivider(1);
+    auto *line = new ReportDivider(1);
     line->setMaximumWidth(QWIDGETSIZE_MAX);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(line);
@@ -351,7 +351,7 @@ void SaleGoodsListPage::sync() {
     m_headerTime->setParams(params);
     // The totals are the exact sums of the rows shown.
     const SaleGoodsSummary sum = SaleGoodsSummary::fromList(m_rows);
-    const SaleRoleLabels labels(SaleReport::signedInUser());
+    const SaleRoleLabels labels(ReportPages::signedInUser());
     if (m_figures.size() == 6) {
         m_figures[0]->setValue(QString::number(sum.rowCount));
         m_figures[1]->setValue(money(sum.debtTotal));
@@ -403,7 +403,7 @@ void SaleGoodsListPage::_clearGoods() {
     _fetchData();
 }
 
-void SaleGoodsListPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
+void SaleGoodsListPage::followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) {
     const bool table = form.table;
     const bool changed = !before || form.tablet != before->tablet || table != m_showsTable;
     m_showsTable = table;

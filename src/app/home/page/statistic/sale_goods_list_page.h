@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "data/sale_goods_provider.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "state/subscription_scope.h"
 
@@ -14,7 +14,7 @@ class BuyerFilterField;
 class PagedListBinding;
 class QBoxLayout;
 class QStackedLayout;
-class SaleReportMetric;
+class ReportMetric;
 class SearchTextField;
 class StatisticFilterCard;
 class StatisticQueryStatusView;
@@ -24,7 +24,7 @@ class TimeSelectorPanel;
 // One row per goods over a time range (the server's sums: sales, count, weight and amounts),
 // narrowed to one goods name and one counterparty; a row opens the sales of that goods. Rows,
 // time filter and totals live in the per-goods holder; the page keeps its query and two fields.
-class SaleGoodsListPage : public SaleReportPage {
+class SaleGoodsListPage : public ReportFrame {
     Q_OBJECT
 public:
     explicit SaleGoodsListPage(QWidget *parent = nullptr);
@@ -49,7 +49,7 @@ public:
     void _fetchData();
 
 protected:
-    void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) override;
+    void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) override;
 
 private:
     PagedListBinding *makeBinding(bool table);
@@ -67,7 +67,7 @@ private:
     TimeSelectorPanel *m_filterTime = nullptr;
     TimeSelectorPanel *m_headerTime = nullptr;
     QBoxLayout *m_fieldsLayout = nullptr;
-    QList<SaleReportMetric *> m_figures;
+    QList<ReportMetric *> m_figures;
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
     AppListView *m_list = nullptr;

@@ -7,7 +7,7 @@
 #include "data/sale_provider.h"
 #include "pages/pickers/buyer_filter_field.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
@@ -19,11 +19,11 @@ namespace {
 
 SaleListStateNotifier &holder() { return StateContainer::required().notifier(SaleProvider::saleState); }
 
-QString pageTitle() { return SaleReport::roleTitle(SaleReport::signedInUser(), QStringLiteral("卖货记录"), QStringLiteral("买货记录")); }
+QString pageTitle() { return ReportPages::roleTitle(ReportPages::signedInUser(), QStringLiteral("卖货记录"), QStringLiteral("买货记录")); }
 
 }  // namespace
 
-SaleListPage::SaleListPage(QWidget *parent) : SaleReportPage([this] { (void)m_content->load(); }, parent) {
+SaleListPage::SaleListPage(QWidget *parent) : SaleRecordsReportPage([this] { (void)m_content->load(); }, parent) {
     m_appBar = new MyAppBar(pageTitle());
     m_column->addWidget(m_appBar);
 
@@ -62,7 +62,7 @@ SaleListPage::SaleListPage(QWidget *parent) : SaleReportPage([this] { (void)m_co
                                           .compact = true});
     m_tabletHeader = buildTabletHeader();
 
-    m_body = new SaleReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
+    m_body = new ReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
     m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(SaleProvider::saleState, this, [this] { sync(); });
@@ -95,9 +95,9 @@ QWidget *SaleListPage::buildTabletHeader() {
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(10);
     f->addStretch(1);
-    f->addWidget(new SaleReportDivider(20));
-    m_countMetric = new SaleReportMetric(QStringLiteral("记录数"));
-    m_pageMetric = new SaleReportMetric(QStringLiteral("当前页"));
+    f->addWidget(new ReportDivider(20));
+    m_countMetric = new ReportMetric(QStringLiteral("记录数"));
+    m_pageMetric = new ReportMetric(QStringLiteral("当前页"));
     f->addWidget(m_countMetric);
     f->addWidget(m_pageMetric);
     row->addWidget(figures, 3);
@@ -107,7 +107,7 @@ QWidget *SaleListPage::buildTabletHeader() {
 void SaleListPage::firstLoad() {
     // No range chosen since the holder began (or "全部"): this year.
     if (holder().state().startDate == 0) {
-        const MoDateUtils::DateRange year = SaleReport::currentYear();
+        const MoDateUtils::DateRange year = ReportPages::currentYear();
         holder().changeTime(TimeFilterType::year, year.start, year.end);
     }
     (void)m_content->load();

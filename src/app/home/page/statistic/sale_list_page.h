@@ -5,12 +5,11 @@
 #include <memory>
 
 #include "data/sale_item.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "home/page/statistic/sale_records_content.h"
 #include "state/subscription_scope.h"
 
 class BuyerFilterField;
-class SaleRecordsContent;
-class SaleReportMetric;
+class ReportMetric;
 class StatisticFilterCard;
 class TimeSelectorPanel;
 
@@ -18,7 +17,7 @@ class TimeSelectorPanel;
 // order, filtered by a time range and optionally one counterparty; each opens its detail sheet,
 // from which it can be modified or deleted. Records, pages and the time filter live in the sale
 // list holder; the page keeps its query and the counterparty field.
-class SaleListPage : public SaleReportPage {
+class SaleListPage : public SaleRecordsReportPage {
     Q_OBJECT
 public:
     explicit SaleListPage(QWidget *parent = nullptr);
@@ -43,8 +42,8 @@ private:
     BuyerFilterField *m_headerBuyer = nullptr;
     TimeSelectorPanel *m_filterTime = nullptr;
     TimeSelectorPanel *m_headerTime = nullptr;
-    SaleReportMetric *m_countMetric = nullptr;
-    SaleReportMetric *m_pageMetric = nullptr;
+    ReportMetric *m_countMetric = nullptr;
+    ReportMetric *m_pageMetric = nullptr;
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
     SubscriptionScope m_subscriptions;

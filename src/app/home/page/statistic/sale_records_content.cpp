@@ -200,3 +200,9 @@ void SaleRecordsContent::showGuide() {
     });
     guide->scheduleTapCardDetailGuide(true, false);
 }
+
+void SaleRecordsReportPage::followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) {
+    // The other form shows the same rows: nothing is loaded.
+    if (!before || form.table != m_content->showsTable())
+        m_content->setTable(form.table);
+}

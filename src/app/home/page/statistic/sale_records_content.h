@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "data/sale_item.h"
+#include "pages/frames/report_frame.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 
@@ -73,4 +74,13 @@ private:
     QStackedLayout *m_stack = nullptr;
     bool m_showsTable = false;
     SubscriptionScope m_subscriptions;
+};
+
+// A report page whose content is the sale records: the form switches them between cards and table.
+class SaleRecordsReportPage : public ReportFrame {
+protected:
+    using ReportFrame::ReportFrame;
+    void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) override;
+
+    SaleRecordsContent *m_content = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "data/buyer_detail_provider.h"
 #include "pages/pickers/buyer_filter_field.h"
 #include "home/page/statistic/sale_records_content.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "home/provider/home_provider.h"
 #include "provider/page_calls.h"
@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 TodayDebtListPage::TodayDebtListPage(QWidget *parent)
-    : SaleReportPage([this] { _fetchList(); }, parent), m_day(Clock::now()) {
+    : SaleRecordsReportPage([this] { _fetchList(); }, parent), m_day(Clock::now()) {
     _applySelectedDateToQuery();
     QPointer<TodayDebtListPage> self(this);
     m_appBar = new MyAppBar(_pageTitle(), {}, {ActionItem{QStringLiteral("选择日期"), [self] {
@@ -113,7 +113,7 @@ TodayDebtListPage::TodayDebtListPage(QWidget *parent)
     m_filterCard = new StatisticFilterCard(m_filterBuyer, buildListSummary());
     m_tabletHeader = buildTabletHeader();
 
-    m_body = new SaleReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
+    m_body = new ReportBody(m_tabletHeader, m_filterCard, m_content, 1120);
     m_column->addWidget(m_body, 1);
 
     m_subscriptions << c.subscribe(HomeProvider::homeDataProvider, this, [this] { sync(); });
@@ -166,16 +166,16 @@ QWidget *TodayDebtListPage::buildTabletHeader() {
     const QStringList labels{QStringLiteral("笔数"), QString(), QStringLiteral("欠账")};
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            row->addWidget(new SaleReportDivider(18));
-        SaleReportMetric::ColorFn color;
+            row->addWidget(new ReportDivider(18));
+        ReportMetric::ColorFn color;
         if (i == 2)
             color = [](const QWidget *) { return QColor::fromRgba(kDebtRed); };
-        auto *m = new SaleReportMetric(labels[i], color, 14);
+        auto *m = new ReportMetric(labels[i], color, 14);
         row->addWidget(m, 1);
         m_headerFigures << m;
     }
     col->addWidget(figures);
-    auto *line = new SaleReportDivider(1);
+    auto *line = new ReportDivider(1);
     line->setMinimumWidth(0);
     line->setMaximumWidth(QWIDGETSIZE_MAX);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -192,7 +192,7 @@ QWidget *TodayDebtListPage::buildListSummary() {
 
 void TodayDebtListPage::sync() {
     const Figures f = figures();
-    const QString dueLabel = SaleRoleLabels(SaleReport::signedInUser()).shouldAmountLabel();
+    const QString dueLabel = SaleRoleLabels(ReportPages::signedInUser()).shouldAmountLabel();
     if (m_headerFigures.size() == 3) {
         m_headerFigures[0]->setValue(f.count);
         m_headerFigures[1]->setLabel(dueLabel);

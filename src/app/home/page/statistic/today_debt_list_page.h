@@ -8,19 +8,18 @@
 #include <memory>
 
 #include "data/sale_item.h"
-#include "home/page/statistic/sale_report_frame.h"
+#include "home/page/statistic/sale_records_content.h"
 #include "state/subscription_scope.h"
 
 class BuyerFilterField;
-class SaleRecordsContent;
-class SaleReportMetric;
+class ReportMetric;
 class StatisticFilterCard;
 
 // One calendar day's sales as the server lists them (today unless another day is picked), with
 // the day's count, amount due and debt as the server sums them, optionally for one
 // counterparty. Each record opens its detail sheet, from which it can be modified or deleted.
 // The day's page lives in the home holder; the page keeps the day, the query and the field.
-class TodayDebtListPage : public SaleReportPage {
+class TodayDebtListPage : public SaleRecordsReportPage {
     Q_OBJECT
 public:
     explicit TodayDebtListPage(QWidget *parent = nullptr);
@@ -55,8 +54,8 @@ private:
     QDateTime m_day;
     BuyerFilterField *m_filterBuyer = nullptr;
     BuyerFilterField *m_headerBuyer = nullptr;
-    QList<SaleReportMetric *> m_headerFigures;
-    QList<SaleReportMetric *> m_summaryFigures;
+    QList<ReportMetric *> m_headerFigures;
+    QList<ReportMetric *> m_summaryFigures;
     QWidget *m_summary = nullptr;
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;

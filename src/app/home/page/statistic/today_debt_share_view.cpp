@@ -1,20 +1,14 @@
 #include "home/page/statistic/today_debt_share_view.h"
 
-#include <QPainter>
-#include <QScrollArea>
 
 #include "common/book_providers.h"
 #include "common/clock.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "pages/frames/share_preview.h"
-#include "pages/metrics/statistic_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "util/string_extension.h"
-#include "widgets/entity_palette.h"
-#include "widgets/kit_metrics.h"
-#include "widgets/my_app_bar.h"
 
 namespace {
 const QColor kDebtRed = QColor::fromRgba(0xFFC75146);
@@ -28,37 +22,24 @@ TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : ShareDocument(
 
 QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    const auto col = [](const QString &title, double width, bool numeric = false) {
-        StatisticTableColumn c;
-        c.title = title;
-        c.width = width;
-        c.numeric = numeric;
-        return c;
-    };
-    return {col(QStringLiteral("序号"), 44),         col(labels.counterpartyLabel(), 96),
-            col(QStringLiteral("货品"), 88),         col(QStringLiteral("记账明细"), 220),
-            col(labels.saleDateLabel(), 132),        col(labels.shouldAmountLabel(), 84, true),
-            col(QStringLiteral("欠款"), 84, true)};
+    using SharePreview::column;
+    return {column(QStringLiteral("序号"), 44),      column(labels.counterpartyLabel(), 96),
+            column(QStringLiteral("货品"), 88),      column(QStringLiteral("记账明细"), 220),
+            column(labels.saleDateLabel(), 132),     column(labels.shouldAmountLabel(), 84, true),
+            column(QStringLiteral("欠款"), 84, true)};
 }
 
 int TodayDebtShareDocument::tableWidth() { return int(SharePreview::tableWidth(columnsFor(std::nullopt))); }
 
 QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &sale, int index) {
-    const auto cell = [](const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {}) {
-        StatisticTableCellData d;
-        d.text = text;
-        d.color = color;
-        d.fontWeight = weight;
-        return d;
-    };
     const bool owing = !StringExtension::isEmptyOrZero(sale.debt);
-    return {cell(QString::number(index + 1)),
-            cell(SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700),
-            cell(SaleRoleLabels::goodsName(sale.goods_name)),
-            cell(sale.displayDetailStr()),
-            cell(sale.getSaleDateFromTimestamp()),
-            cell(StringExtension::formatCurrency(sale.should_amount)),
-            cell(StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt)};
+    return {{QString::number(index + 1)},
+            {SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700},
+            {SaleRoleLabels::goodsName(sale.goods_name)},
+            {sale.displayDetailStr()},
+            {sale.getSaleDateFromTimestamp()},
+            {StringExtension::formatCurrency(sale.should_amount)},
+            {StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt}};
 }
 
 QList<QList<StatisticTableCellData>> TodayDebtShareDocument::rowsFor(const QList<SaleItem> &items) {
@@ -104,43 +85,32 @@ QString TodayDebtShareView::_billTitle(const std::optional<UserInfo> &user, cons
 }
 
 TodayDebtShareView::TodayDebtShareView(const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_args(argsOf(argument)) {
+    : TodayDebtShareView(argument, new TodayDebtShareDocument, parent) {}
+
+TodayDebtShareView::TodayDebtShareView(const QVariant &argument, TodayDebtShareDocument *document, QWidget *parent)
+    : SharePreviewPage({.title = {},
+                        .document = document,
+                        .padding = SharePreview::tightWhenWide(&SharePreview::reportPadding)},
+                       parent),
+      m_args(argsOf(argument)), m_document(document), m_state(StateContainer::required()) {
     setObjectName(QStringLiteral("TodayDebtShareView"));
-    m_document = new TodayDebtShareDocument;
-    m_frame = SharePreview::build(this, QString(), m_document, m_appBar);
-    StateContainer &c = StateContainer::required();
-    m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { sync(); })
-                    << c.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { sync(); })
+                    << m_state.subscribe(BookProviders::bookInfo, this, [this] { sync(); });
     sync();
 }
 
 TodayDebtShareView::~TodayDebtShareView() = default;
 
 void TodayDebtShareView::sync() {
-    StateContainer &c = StateContainer::required();
     TodayDebtShareContent content;
-    content.user = c.read(UserProviders::userInfo);
+    content.user = m_state.read(UserProviders::userInfo);
     content.billTitle = _billTitle(content.user, m_args.date);
     content.shareTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (const std::optional<BookInfo> book = c.read(BookProviders::bookInfo))
+    if (const std::optional<BookInfo> book = m_state.read(BookProviders::bookInfo))
         content.stallName = book->twz_name;
     content.totalText = m_args.totalText;
     content.countText = m_args.countText;
     content.items = m_args.items;
     m_document->setContent(content);
-    m_appBar->setTitles(content.billTitle, QStringLiteral("分享预览"));
-}
-
-void TodayDebtShareView::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    const int w = width();
-    const QMargins pad = KitMetrics::isWide(w) ? QMargins(8, 8, 8, 8) : StatisticAdaptiveLayout::pagePadding(w, this);
-    m_frame->setPadding(pad);
-}
-
-QScrollArea *TodayDebtShareView::scrollArea() const { return m_frame->scrollArea(); }
-
-void TodayDebtShareView::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+    setTitle(content.billTitle);
 }

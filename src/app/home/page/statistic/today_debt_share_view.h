@@ -11,12 +11,12 @@
 
 #include "common/user_info.h"
 #include "data/sale_item.h"
+#include "pages/frames/share_preview.h"
 #include "state/subscription_scope.h"
 #include "widgets/share_document.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
-class MyAppBar;
-class QScrollArea;
+class StateContainer;
 
 // The argument of the day's bill: the day, its total debt and number of debts as texts, and the
 // sales to list in their order.
@@ -60,9 +60,8 @@ private:
     TodayDebtShareContent m_content;
 };
 
-// The preview of the day's bill; registered as a route, opened by no screen. It makes no request
-// and offers no control that shares, copies or saves the bill.
-class TodayDebtShareView : public QWidget {
+// The preview of the day's bill; registered as a route, opened by no screen. It makes no request.
+class TodayDebtShareView : public SharePreviewPage {
     Q_OBJECT
 public:
     explicit TodayDebtShareView(const QVariant &argument, QWidget *parent = nullptr);
@@ -74,19 +73,13 @@ public:
     static QString _billTitle(const std::optional<UserInfo> &user, const QDateTime &date);
 
     TodayDebtShareDocument *document() const { return m_document; }
-    MyAppBar *appBar() const { return m_appBar; }
-    QScrollArea *scrollArea() const;
-
-protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
 
 private:
+    TodayDebtShareView(const QVariant &argument, TodayDebtShareDocument *document, QWidget *parent);
     void sync();
 
     TodayDebtShareArgs m_args;
-    MyAppBar *m_appBar = nullptr;
-    ShareDocumentFrame *m_frame = nullptr;
-    TodayDebtShareDocument *m_document = nullptr;
+    TodayDebtShareDocument *m_document;
+    StateContainer &m_state;
     SubscriptionScope m_subscriptions;
 };

@@ -36,15 +36,9 @@ namespace {
 const QString kTitle = QStringLiteral("经营报表");
 constexpr int kSpans[3] = {3, 6, 12};
 
-StateContainer *container() { return StateContainer::instance(); }
+VipReportNotifier *reportNotifier(StateContainer *c) { return c ? &c->notifier(VipReportProvider::reportState) : nullptr; }
 
-VipReportNotifier *reportNotifier() {
-    StateContainer *c = container();
-    return c ? &c->notifier(VipReportProvider::reportState) : nullptr;
-}
-
-bool isBuyerAccount() {
-    StateContainer *c = container();
+bool isBuyerAccount(StateContainer *c) {
     return SaleRoleLabels(c ? c->read(UserProviders::userInfo) : std::optional<UserInfo>()).isBuyerAccount();
 }
 
@@ -104,7 +98,7 @@ void VipSpanChip::paintEvent(QPaintEvent *) {
 
 // ---- VipReportPage
 
-VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
+VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     setObjectName(QStringLiteral("VipReportPage"));
     setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(this);
@@ -127,8 +121,8 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_spinner);
 
     // The first load failed: nothing to show but what failed and a retry.
-    m_error = new LoadErrorView([] {
-        if (VipReportNotifier *notifier = reportNotifier())
+    m_error = new LoadErrorView([c = m_state] {
+        if (VipReportNotifier *notifier = reportNotifier(c))
             (void)notifier->fetch();
     });
     ButtonStyle retry;
@@ -144,8 +138,8 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     col->addWidget(m_errorCard);
 
     // The report.
-    m_calendar = new VipMonthCalendar({}, [](int n) {
-        if (VipReportNotifier *notifier = reportNotifier())
+    m_calendar = new VipMonthCalendar({}, [c = m_state](int n) {
+        if (VipReportNotifier *notifier = reportNotifier(c))
             notifier->shiftCalendarMonth(n);
     }, column);
     col->addWidget(m_calendar);
@@ -155,8 +149,8 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
     for (int months : kSpans) {
-        auto *chip = new VipSpanChip(months, [months] {
-            if (VipReportNotifier *notifier = reportNotifier())
+        auto *chip = new VipSpanChip(months, [c = m_state, months] {
+            if (VipReportNotifier *notifier = reportNotifier(c))
                 notifier->changeMonths(months);
         }, m_chipRow);
         chips->addWidget(chip, 1);
@@ -197,8 +191,8 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     m_scroll->setObjectName(QStringLiteral("vipReportScroll"));
     new PageScrollKeys(this, m_scroll);
 
-    m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([]() -> QCoro::Task<bool> {
-                                            VipReportNotifier *notifier = reportNotifier();
+    m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([c = m_state]() -> QCoro::Task<bool> {
+                                            VipReportNotifier *notifier = reportNotifier(c);
                                             if (!notifier)
                                                 co_return false;
                                             auto load = notifier->fetch();
@@ -207,9 +201,9 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
                                         m_scroll, QStringLiteral("刷新成功"), kAccent);
     outer->addWidget(new StatisticPageSafeArea(m_refresh, this), 1);
 
-    if (StateContainer *c = container()) {
-        m_subscriptions << c->subscribe(VipReportProvider::reportState, this, [this] { render(); });
-        m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { render(); });
+    if (m_state) {
+        m_subscriptions << m_state->subscribe(VipReportProvider::reportState, this, [this] { render(); });
+        m_subscriptions << m_state->subscribe(UserProviders::userInfo, this, [this] { render(); });
     }
     render();
     applyWidth();
@@ -217,15 +211,14 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent) {
     FrameCallback::afterPaint(this, [self] {
         if (!self)
             return;
-        if (VipReportNotifier *notifier = reportNotifier())
+        if (VipReportNotifier *notifier = reportNotifier(self->m_state))
             (void)notifier->fetch();
     });
 }
 
 
 void VipReportPage::render() {
-    StateContainer *c = container();
-    const VipReportState state = c ? c->read(VipReportProvider::reportState) : VipReportState();
+    const VipReportState state = m_state ? m_state->read(VipReportProvider::reportState) : VipReportState();
     // Before the first load has answered there is nothing to call "no data" yet.
     if ((state.isLoading || !state.isLoaded) && !state.data)
         m_content = Content::spinner;
@@ -247,7 +240,7 @@ void VipReportPage::render() {
         return;
 
     const VipReportData &data = *state.data;
-    const bool buyer = isBuyerAccount();
+    const bool buyer = isBuyerAccount(m_state);
     m_calendar->setMonth(data.calendar);
     m_metrics->setSummary(data.summary, buyer);
     m_trendCard->setSubtitle(buyer ? QStringLiteral("买货金额与回款金额按月对比") : QStringLiteral("卖货金额与回款金额按月对比"));

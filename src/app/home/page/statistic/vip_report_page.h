@@ -10,6 +10,7 @@ class LoadErrorView;
 class AppRefreshIndicator;
 class QBoxLayout;
 class QScrollArea;
+class StateContainer;
 class VipChartCard;
 class VipDonutChart;
 class VipMetricGrid;
@@ -70,6 +71,7 @@ private:
     void render();
     void applyWidth();
 
+    StateContainer *m_state;  // none in a bare window
     SubscriptionScope m_subscriptions;
     Content m_content = Content::spinner;
     AppRefreshIndicator *m_refresh = nullptr;

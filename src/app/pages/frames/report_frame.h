@@ -21,13 +21,12 @@
 class BuyerFilterField;
 class MyAppBar;
 class QVBoxLayout;
-class SaleRecordsContent;
 class StatisticAdaptiveBody;
 class TextController;
 struct SaleItem;
 
-// Pieces the sale report pages share.
-namespace SaleReport {
+// Pieces the report pages share.
+namespace ReportPages {
 // The account's wording of a title: the seller's with no account or a seller account.
 QString roleTitle(const std::optional<UserInfo> &user, const QString &seller, const QString &buyer);
 std::optional<UserInfo> signedInUser();
@@ -35,16 +34,16 @@ std::optional<UserInfo> signedInUser();
 QString buyerFieldName();
 // The current local year, 1 January 00:00:00 to the last second of the year.
 MoDateUtils::DateRange currentYear();
-}  // namespace SaleReport
+}  // namespace ReportPages
 
 // The body of a report page: `column` in the report body, with the report page padding and at
 // most `cap` wide, or in the tablet form edge to edge with small insets and no cap.
-class SaleReportBody : public QWidget {
+class ReportBody : public QWidget {
 public:
-    SaleReportBody(QWidget *column, int cap, QWidget *parent = nullptr);
+    ReportBody(QWidget *column, int cap, QWidget *parent = nullptr);
     // A list report's column: `tabletHeader` over `content` in the tablet form, else the filter
     // card over it in the report list frame; setTablet shows the one of the form.
-    SaleReportBody(QWidget *tabletHeader, QWidget *filterCard, QWidget *content, int cap, QWidget *parent = nullptr);
+    ReportBody(QWidget *tabletHeader, QWidget *filterCard, QWidget *content, int cap, QWidget *parent = nullptr);
     void setTablet(bool tablet);
     bool isTablet() const { return m_tablet; }
 
@@ -62,10 +61,10 @@ private:
 
 // One figure of a report header: the label muted on the left and the value bold on the right,
 // on one line, the value shrunk to fit. Painted, so a header holds no label widgets.
-class SaleReportMetric : public QWidget {
+class ReportMetric : public QWidget {
 public:
     using ColorFn = std::function<QColor(const QWidget *)>;
-    SaleReportMetric(const QString &label, ColorFn valueColor = {}, qreal px = 13, QWidget *parent = nullptr);
+    ReportMetric(const QString &label, ColorFn valueColor = {}, qreal px = 13, QWidget *parent = nullptr);
     void setValue(const QString &value);
     void setLabel(const QString &label);
     QString label() const { return m_label; }
@@ -83,9 +82,9 @@ private:
 };
 
 // A thin vertical divider between header figures.
-class SaleReportDivider : public QWidget {
+class ReportDivider : public QWidget {
 public:
-    explicit SaleReportDivider(int height = 20, QWidget *parent = nullptr);
+    explicit ReportDivider(int height = 20, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -94,17 +93,17 @@ protected:
 // The forms of a report page for its width: the tablet form (a header over the table) where
 // the tablet-table rule holds, else the filter card over the content, which is the table on a
 // landscape phone and cards elsewhere.
-struct SaleReportForm {
+struct ReportPageForm {
     bool tablet = false;
     bool table = false;
-    static SaleReportForm of(const QWidget *page);
+    static ReportPageForm of(const QWidget *page);
 };
 
 // The counterparty filter of a report page: the name every field of the page shows and the
 // query's `buyer_id`. A choice or a clear changes both and asks the page to reload.
-class SaleReportBuyerFilter : public QObject {
+class ReportBuyerFilter : public QObject {
 public:
-    SaleReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload);
+    ReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload);
     TextController *text() const { return m_text; }
     // A field over the shared name, found by the keyboard as "筛选" + the counterparty word.
     BuyerFilterField *makeField(QMargins padding = {}, std::optional<int> height = std::nullopt);
@@ -121,10 +120,10 @@ private:
     TextController *m_text;
 };
 
-// What the sale report pages share: tied to the account, the page colour behind a column of the
-// app bar over the body, and the counterparty filter over the page's query. A resize gives the
-// body its form and asks the page to follow it.
-class SaleReportPage : public QWidget, public TapCardDetailGuideMixin {
+// The frame of a report page: tied to the account, the page colour behind a column of the app bar
+// over the body, and the counterparty filter over the page's query. A resize gives the body its
+// form and asks the page to follow it.
+class ReportFrame : public QWidget, public TapCardDetailGuideMixin {
 public:
     const JsonValue &query() const { return *m_query; }
     MyAppBar *appBar() const { return m_appBar; }
@@ -135,11 +134,10 @@ public:
 
 protected:
     // `reload`: page 1 of the page's query, after the counterparty changed.
-    SaleReportPage(std::function<void()> reload, QWidget *parent);
+    ReportFrame(std::function<void()> reload, QWidget *parent);
 
-    // The records content (the default) switches between cards and table; `before`: none on the
-    // first layout.
-    virtual void followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before);
+    // The page's content follows the form; `before`: none on the first layout.
+    virtual void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) = 0;
     // The detail sheet of a sale; `reload` runs after it changed or deleted the sale, also when
     // the page has closed by then.
     void showSaleSheet(const SaleItem &sale, std::function<void()> reload);
@@ -151,10 +149,9 @@ protected:
     std::shared_ptr<JsonValue> m_query = std::make_shared<JsonValue>(JsonValue::makeObject());
     QVBoxLayout *m_column = nullptr;  // the app bar, then the body
     MyAppBar *m_appBar = nullptr;
-    SaleReportBuyerFilter *m_buyers = nullptr;
-    SaleReportBody *m_body = nullptr;
-    SaleRecordsContent *m_content = nullptr;
+    ReportBuyerFilter *m_buyers = nullptr;
+    ReportBody *m_body = nullptr;
 
 private:
-    std::optional<SaleReportForm> m_form;
+    std::optional<ReportPageForm> m_form;
 };

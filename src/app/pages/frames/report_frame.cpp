@@ -1,4 +1,4 @@
-#include "home/page/statistic/sale_report_frame.h"
+#include "pages/frames/report_frame.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,7 +9,6 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
-#include "home/page/statistic/sale_records_content.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
@@ -20,7 +19,7 @@
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
 
-namespace SaleReport {
+namespace ReportPages {
 
 QString roleTitle(const std::optional<UserInfo> &user, const QString &seller, const QString &buyer) {
     return SaleRoleLabels(user).isBuyerAccount() ? buyer : seller;
@@ -36,9 +35,9 @@ QString buyerFieldName() { return QStringLiteral("筛选") + SaleRoleLabels(sign
 
 MoDateUtils::DateRange currentYear() { return MoDateUtils::getDateRangeTimestamps(Clock::now().date().year()); }
 
-}  // namespace SaleReport
+}  // namespace ReportPages
 
-SaleReportBody::SaleReportBody(QWidget *column, int cap, QWidget *parent) : QWidget(parent), m_cap(cap) {
+ReportBody::ReportBody(QWidget *column, int cap, QWidget *parent) : QWidget(parent), m_cap(cap) {
     auto *lay = new QVBoxLayout(this);
     m_body = new StatisticAdaptiveBody(column, cap);
     lay->addWidget(m_body);
@@ -64,14 +63,14 @@ QWidget *listColumn(QWidget *tabletHeader, QWidget *filterCard, QWidget *content
 
 }  // namespace
 
-SaleReportBody::SaleReportBody(QWidget *tabletHeader, QWidget *filterCard, QWidget *content, int cap, QWidget *parent)
-    : SaleReportBody(listColumn(tabletHeader, filterCard, content), cap, parent) {
+ReportBody::ReportBody(QWidget *tabletHeader, QWidget *filterCard, QWidget *content, int cap, QWidget *parent)
+    : ReportBody(listColumn(tabletHeader, filterCard, content), cap, parent) {
     m_tabletHeader = tabletHeader;
     m_filterCard = filterCard;
     m_tabletHeader->hide();
 }
 
-void SaleReportBody::setTablet(bool tablet) {
+void ReportBody::setTablet(bool tablet) {
     if (m_tabletHeader) {
         m_tabletHeader->setVisible(tablet);
         m_filterCard->setVisible(!tablet);
@@ -83,24 +82,24 @@ void SaleReportBody::setTablet(bool tablet) {
     applyInsets();
 }
 
-void SaleReportBody::resizeEvent(QResizeEvent *e) {
+void ReportBody::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     applyInsets();
 }
 
-void SaleReportBody::applyInsets() {
+void ReportBody::applyInsets() {
     const QMargins pad = m_tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(width(), this);
     if (layout()->contentsMargins() != pad)
         layout()->setContentsMargins(pad);
 }
 
-SaleReportMetric::SaleReportMetric(const QString &label, ColorFn valueColor, qreal px, QWidget *parent)
+ReportMetric::ReportMetric(const QString &label, ColorFn valueColor, qreal px, QWidget *parent)
     : QWidget(parent), m_label(label), m_color(std::move(valueColor)), m_px(px) {
     // Never narrower than label and value need; a row with room may widen it.
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
-void SaleReportMetric::setValue(const QString &value) {
+void ReportMetric::setValue(const QString &value) {
     if (value == m_value)
         return;
     m_value = value;
@@ -108,7 +107,7 @@ void SaleReportMetric::setValue(const QString &value) {
     update();
 }
 
-void SaleReportMetric::setLabel(const QString &label) {
+void ReportMetric::setLabel(const QString &label) {
     if (label == m_label)
         return;
     m_label = label;
@@ -116,21 +115,21 @@ void SaleReportMetric::setLabel(const QString &label) {
     update();
 }
 
-QSize SaleReportMetric::sizeHint() const {
+QSize ReportMetric::sizeHint() const {
     const double s = TextScaleScope::of(this);
     const QFontMetricsF lf(KitMetrics::font((m_px - 1) * s)), vf(KitMetrics::font(m_px * s, 800));
     return QSize(int(std::ceil(lf.horizontalAdvance(m_label) + 8 + vf.horizontalAdvance(m_value))),
                  int(std::ceil(std::max(lf.height(), vf.height()) + 4)));
 }
 
-QSize SaleReportMetric::minimumSizeHint() const {
+QSize ReportMetric::minimumSizeHint() const {
     // The label whole; the value may shrink.
     const double s = TextScaleScope::of(this);
     const QFontMetricsF lf(KitMetrics::font((m_px - 1) * s));
     return QSize(int(std::ceil(lf.horizontalAdvance(m_label) + 8 + 24 * s)), sizeHint().height());
 }
 
-void SaleReportMetric::paintEvent(QPaintEvent *) {
+void ReportMetric::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const EntityThemePalette pal = entityPalette(this);
@@ -149,36 +148,36 @@ void SaleReportMetric::paintEvent(QPaintEvent *) {
                            Qt::AlignRight);
 }
 
-SaleReportDivider::SaleReportDivider(int height, QWidget *parent) : QWidget(parent) { setFixedSize(1, height); }
+ReportDivider::ReportDivider(int height, QWidget *parent) : QWidget(parent) { setFixedSize(1, height); }
 
-void SaleReportDivider::paintEvent(QPaintEvent *) {
+void ReportDivider::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).outline, 0.75));
 }
 
-SaleReportForm SaleReportForm::of(const QWidget *page) {
+ReportPageForm ReportPageForm::of(const QWidget *page) {
     const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(page, page->width());
     return {tablet, tablet || StatisticAdaptiveLayout::isLandscapePhone(page)};
 }
 
-SaleReportBuyerFilter::SaleReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload)
+ReportBuyerFilter::ReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload)
     : QObject(page), m_page(page), m_query(std::move(query)), m_reload(std::move(reload)),
       m_text(new TextController(QString(), this)) {}
 
-BuyerFilterField *SaleReportBuyerFilter::makeField(QMargins padding, std::optional<int> height) {
+BuyerFilterField *ReportBuyerFilter::makeField(QMargins padding, std::optional<int> height) {
     auto *field = new BuyerFilterField(m_text, [this] { pick(); }, [this] { clear(); }, padding, height);
-    field->setAccessibleName(SaleReport::buyerFieldName());
+    field->setAccessibleName(ReportPages::buyerFieldName());
     return field;
 }
 
-void SaleReportBuyerFilter::pick() {
+void ReportBuyerFilter::pick() {
     if (!m_page)
         return;
     std::optional<qint64> current;
     const JsonValue id = m_query->value(QStringLiteral("buyer_id"));
     if (id.isInt())
         current = id.toInt();
-    QPointer<SaleReportBuyerFilter> self(this);
+    QPointer<ReportBuyerFilter> self(this);
     showBuyerPicker(m_page, current, [self](const std::optional<BuyerItem> &buyer) {
         if (!self || !self->m_page || !buyer)
             return;
@@ -188,45 +187,39 @@ void SaleReportBuyerFilter::pick() {
     });
 }
 
-void SaleReportBuyerFilter::clear() {
+void ReportBuyerFilter::clear() {
     m_text->clear();
     m_query->remove(QStringLiteral("buyer_id"));
     m_reload();
 }
 
-SaleReportPage::SaleReportPage(std::function<void()> reload, QWidget *parent)
+ReportFrame::ReportFrame(std::function<void()> reload, QWidget *parent)
     : QWidget(parent), TapCardDetailGuideMixin(this) {
     PageCalls::tieToAccount(this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_buyers = new SaleReportBuyerFilter(this, m_query, std::move(reload));
+    m_buyers = new ReportBuyerFilter(this, m_query, std::move(reload));
 }
 
-void SaleReportPage::_pickBuyer() { m_buyers->pick(); }
+void ReportFrame::_pickBuyer() { m_buyers->pick(); }
 
-void SaleReportPage::_clearBuyer() { m_buyers->clear(); }
+void ReportFrame::_clearBuyer() { m_buyers->clear(); }
 
-void SaleReportPage::followForm(const SaleReportForm &form, const std::optional<SaleReportForm> &before) {
-    // The other form shows the same rows: nothing is loaded.
-    if (!before || form.table != m_content->showsTable())
-        m_content->setTable(form.table);
-}
-
-void SaleReportPage::showSaleSheet(const SaleItem &sale, std::function<void()> reload) {
+void ReportFrame::showSaleSheet(const SaleItem &sale, std::function<void()> reload) {
     SaleDetailBottomSheet::show(this, sale, std::move(reload), true, true, 8);
 }
 
-void SaleReportPage::resizeEvent(QResizeEvent *e) {
+void ReportFrame::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const SaleReportForm form = SaleReportForm::of(this);
-    const std::optional<SaleReportForm> before = m_form;
+    const ReportPageForm form = ReportPageForm::of(this);
+    const std::optional<ReportPageForm> before = m_form;
     m_form = form;
     m_body->setTablet(form.tablet);
     followForm(form, before);
 }
 
-void SaleReportPage::paintEvent(QPaintEvent *) {
+void ReportFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), entityPageBackgroundColor(this));
 }
