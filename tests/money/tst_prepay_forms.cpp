@@ -38,12 +38,13 @@ QString confirmText(BaseDialog *dialog) {
     return text ? text->text() : QString();
 }
 
-QVariantMap drawArgs(int type, const QVariant &buyerId, const QVariant &amount, const QString &name = "张三") {
+// `amount`: the open amount as text, none when empty.
+QVariantMap drawArgs(int type, const QVariant &buyerId, const QString &amount, const QString &name = "张三") {
     QVariantMap m{{"type", type}, {"buyerName", name}};
     if (buyerId.isValid())
         m.insert("buyerId", buyerId);
-    if (amount.isValid())
-        m.insert("amount", amount);
+    if (!amount.isEmpty())
+        m.insert("amount", QVariant::fromValue(*Decimal::parse(amount)));
     return m;
 }
 
@@ -234,9 +235,9 @@ private Q_SLOTS:
                                         << "确定新增预存款 ¥88.88 吗？";
         QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << ""
                                   << "确定新增借款 ¥88.88 吗？";
-        QTest::newRow("prepayment drawn") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, 500.0))
+        QTest::newRow("prepayment drawn") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500"))
                                           << "prepay_draw" << "prepay_list" << "确认取款 ¥88.88 吗？";
-        QTest::newRow("loan repaid") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, 500.0))
+        QTest::newRow("loan repaid") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
                                      << "borrow_repay" << "borrow_list" << "确认还款 ¥88.88 吗？";
     }
     void lostReplyAsksBeforeSendingAgain() {
@@ -428,7 +429,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!page);
         } else {
             QPointer<BorrowOrPrepayRepayPage> page =
-                open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, 500.0));
+                open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, "500"));
             retype(page->amountField(), QStringLiteral("60"));
             page->noteField()->setFocus();
             QTest::keyClick(page->noteField(), Qt::Key_S, Qt::ControlModifier);
@@ -451,7 +452,7 @@ private Q_SLOTS:
     }
     void drawOpensInTheAmount() {
         QFETCH(int, type);
-        auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 7, 500.0));
+        auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 7, "500"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->amountField()));
         typeText(QApplication::focusWidget(), QStringLiteral("25"));
         QCOMPARE(page->amountField()->text(), QStringLiteral("25"));
@@ -464,13 +465,13 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("args");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("no buyer") << drawArgs(2, {}, 500.0) << "10" << "当前买家信息无效";
-        QTest::newRow("buyer 0") << drawArgs(1, 0, 500.0) << "10" << "当前买家信息无效";
-        QTest::newRow("zero") << drawArgs(2, 7, 500.0) << "0" << "请输入大于 0 的金额";
-        QTest::newRow("not a number") << drawArgs(2, 7, 500.0) << "12a" << "请输入大于 0 的金额";
-        QTest::newRow("exponent") << drawArgs(2, 7, 500.0) << "1e2" << "请输入大于 0 的金额";
-        QTest::newRow("above what is left") << drawArgs(2, 7, 500.0) << "500.01" << "取款金额不能超过可取金额";
-        QTest::newRow("above what is owed") << drawArgs(1, 7, 500.0) << "500.01" << "还款金额不能超过待还金额";
+        QTest::newRow("no buyer") << drawArgs(2, {}, "500") << "10" << "当前买家信息无效";
+        QTest::newRow("buyer 0") << drawArgs(1, 0, "500") << "10" << "当前买家信息无效";
+        QTest::newRow("zero") << drawArgs(2, 7, "500") << "0" << "请输入大于 0 的金额";
+        QTest::newRow("not a number") << drawArgs(2, 7, "500") << "12a" << "请输入大于 0 的金额";
+        QTest::newRow("exponent") << drawArgs(2, 7, "500") << "1e2" << "请输入大于 0 的金额";
+        QTest::newRow("above what is left") << drawArgs(2, 7, "500") << "500.01" << "取款金额不能超过可取金额";
+        QTest::newRow("above what is owed") << drawArgs(1, 7, "500") << "500.01" << "还款金额不能超过待还金额";
     }
     void drawRefusals() {
         QFETCH(QVariantMap, args);
@@ -486,23 +487,23 @@ private Q_SLOTS:
 
     void drawSends_data() {
         QTest::addColumn<int>("type");
-        QTest::addColumn<QVariant>("available");
+        QTest::addColumn<QString>("available");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sentAmount");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("dateKey");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("withdraw all that is left") << 2 << QVariant(500.0) << "500" << "500" << "prepay_draw" << "draw_date"
+        QTest::newRow("withdraw all that is left") << 2 << "500" << "500" << "500" << "prepay_draw" << "draw_date"
                                                    << "refresh_prepay" << "取款成功";
-        QTest::newRow("rounded to cents") << 3 << QVariant(500.0) << "500.004" << "500" << "prepay_draw" << "draw_date"
+        QTest::newRow("rounded to cents") << 3 << "500" << "500.004" << "500" << "prepay_draw" << "draw_date"
                                           << "refresh_prepay" << "取款成功";
-        QTest::newRow("loan, no limit given") << 1 << QVariant() << "88.8" << "88.8" << "borrow_repay" << "repay_date"
+        QTest::newRow("loan, no limit given") << 1 << "" << "88.8" << "88.8" << "borrow_repay" << "repay_date"
                                               << "refresh_borrow" << "还款成功";
     }
     void drawSends() {
         QFETCH(int, type);
-        QFETCH(QVariant, available);
+        QFETCH(QString, available);
         QFETCH(QString, typed);
         QFETCH(QString, sentAmount);
         QFETCH(QString, path);
@@ -532,7 +533,7 @@ private Q_SLOTS:
 
     void drawTexts() {
         auto *page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"),
-                                                   drawArgs(1, 7, 1234.5));
+                                                   drawArgs(1, 7, "1234.5"));
         QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("-还借款"));
         QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 1234.5"));
         QVERIFY(!page->submitButton()->isEnabled());
@@ -561,7 +562,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         env.api->on("prepay_draw", FakeApi::error(20001, msg).withDelay(20));
         QPointer<BorrowOrPrepayRepayPage> page =
-            open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, 500.0));
+            open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, "500"));
         retype(page->amountField(), QStringLiteral("100"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QPointer<BaseDialog> dialog = page->confirmDialog();

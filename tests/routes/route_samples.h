@@ -23,6 +23,7 @@
 #include "data/operation_logs_provider.h"
 #include "data/operator_info.h"
 #include "data/prepay_draw_info.h"
+#include "routers/route_ids.h"
 #include "data/sale_item.h"
 #include "routers/route_table.h"
 #include "sales/sales_samples.h"
@@ -89,7 +90,7 @@ inline QVariant argumentsOf(const QString &path) {
         {"/debt_share_view", [] { return QVariant::fromValue(debtor()); }},
         {"/borrow_or_prepay_repay_page",
          [] {
-             return QVariant(QVariantMap{{"type", 2}, {"buyerName", QStringLiteral("王五")}, {"buyerId", 31}, {"amount", 500.0}});
+             return QVariant(RouteIds::moneyRepay(2, QStringLiteral("王五"), 31, Decimal::fromInt(500)));
          }},
         {"/modify_detail_record_page",
          [] { return QVariant(QVariantMap{{"detailItem", QVariant::fromValue(SaleItem::fromJson(saleJson(9101)))}}); }},

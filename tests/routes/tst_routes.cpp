@@ -15,6 +15,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/path_router.h"
+#include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
 #include "shell/web_view_page.h"
@@ -220,7 +221,13 @@ private Q_SLOTS:
             << "/borrow_or_prepay_repay_page" << QVariant(QVariantMap{{"type", 1}}) << "";
         QTest::newRow("optional amount of wrong type")
             << "/borrow_or_prepay_repay_page" << QVariant(QVariantMap{{"type", 1}, {"amount", "3"}})
-            << "argument \"amount\" must be number";
+            << "argument \"amount\" must be Decimal";
+        // Money goes as the exact decimal only: a real would round it on the way.
+        QTest::newRow("amount as a real")
+            << "/borrow_or_prepay_repay_page" << QVariant(QVariantMap{{"type", 1}, {"amount", 500.0}})
+            << "argument \"amount\" must be Decimal";
+        QTest::newRow("amount as a decimal") << "/borrow_or_prepay_repay_page"
+                                             << QVariant(RouteIds::moneyRepay(1, "b", 7, Decimal::fromInt(500))) << "";
         QTest::newRow("change log without entry id")
             << "/modify_debt_log_page" << QVariant(QVariantMap{{"buyerName", "b"}, {"recordId", 3}}) << "";
         QTest::newRow("change log without buyer name")

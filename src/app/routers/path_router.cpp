@@ -11,7 +11,6 @@ QString typeText(const RouteArgField &f) {
     switch (f.type) {
     case RouteArgType::Text: return QStringLiteral("text");
     case RouteArgType::Integer: return QStringLiteral("integer");
-    case RouteArgType::Real: return QStringLiteral("number");
     case RouteArgType::Object: return QString::fromLatin1(f.typeName);
     }
     return {};
@@ -35,8 +34,6 @@ bool matches(const RouteArgField &f, const QVariant &v) {
     switch (f.type) {
     case RouteArgType::Text: return v.typeId() == QMetaType::QString;
     case RouteArgType::Integer: return isIntegerType(v);
-    case RouteArgType::Real:
-        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || isIntegerType(v);
     case RouteArgType::Object: return v.metaType().name() == f.typeName;
     }
     return false;
@@ -59,12 +56,6 @@ std::optional<qint64> RouteArgs::integer(const QString &key) const {
     const QVariant v = value(key);
     if (isAbsent(v)) return std::nullopt;
     return v.toLongLong();
-}
-
-std::optional<double> RouteArgs::real(const QString &key) const {
-    const QVariant v = value(key);
-    if (isAbsent(v)) return std::nullopt;
-    return v.toDouble();
 }
 
 void PathRouter::define(const QString &path, PageBuilder builder, RouteArgRule argRule) {

@@ -25,7 +25,7 @@ private:
     QString m_message;
 };
 
-enum class RouteArgType { Text, Integer, Real, Object };
+enum class RouteArgType { Text, Integer, Object };
 enum class RouteArgForm { None, Map, BareInteger, Query };
 
 struct RouteArgField {
@@ -51,7 +51,6 @@ struct RouteArgs {
     QVariant value(const QString &key) const;
     QString text(const QString &key) const;
     std::optional<qint64> integer(const QString &key) const;
-    std::optional<double> real(const QString &key) const;
     // Bare-integer form.
     qint64 bareInteger() const { return arguments.toLongLong(); }
 };

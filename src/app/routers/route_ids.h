@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "common/decimal.h"
 #include "routers/path_router.h"
 
 // The ids that route arguments carry, one typed helper each way: the page that opens a route
@@ -33,13 +34,19 @@ inline qint64 changedSaleIdOf(const RouteArgs &args) { return args.integer(QStri
 inline std::optional<qint64> changeIdOf(const RouteArgs &args) { return args.integer(QStringLiteral("id")); }
 
 // "/borrow_or_prepay_repay_page": the buyer who repays (with the kind, the name and the amount
-// open, which are no ids).
-inline QVariantMap moneyRepay(int type, const QString &buyerName, qint64 buyerId, const QVariant &amount) {
+// open, which are no ids). The amount travels as the exact decimal: a real would lose digits.
+inline QVariantMap moneyRepay(int type, const QString &buyerName, qint64 buyerId, Decimal amount) {
     return {{QStringLiteral("type"), type},
             {QStringLiteral("buyerName"), buyerName},
-            {QStringLiteral("amount"), amount},
+            {QStringLiteral("amount"), QVariant::fromValue(amount)},
             {QStringLiteral("buyerId"), buyerId}};
 }
 inline std::optional<qint64> repayingBuyerIdOf(const RouteArgs &args) { return args.integer(QStringLiteral("buyerId")); }
+inline std::optional<Decimal> repayAmountOf(const RouteArgs &args) {
+    const QVariant v = args.value(QStringLiteral("amount"));
+    if (v.metaType() != QMetaType::fromType<Decimal>())
+        return std::nullopt;
+    return v.value<Decimal>();
+}
 
 }  // namespace RouteIds

@@ -11,7 +11,9 @@ RouteArgField req(const char *key, T type, const char *typeName = "") {
     return {QString::fromLatin1(key), type, true, QByteArray(typeName)};
 }
 
-RouteArgField opt(const char *key, T type) { return {QString::fromLatin1(key), type, false, {}}; }
+RouteArgField opt(const char *key, T type, const char *typeName = "") {
+    return {QString::fromLatin1(key), type, false, QByteArray(typeName)};
+}
 
 RouteArgRule titleAndUrl() { return map({req("title", T::Text), req("url", T::Text)}); }
 
@@ -48,7 +50,7 @@ QList<RouteTable::Entry> buildEntries() {
         e(A::Home, "/webview_page", titleAndUrl()),
         e(A::Home, "/borrow_or_prepay_repay_page",
           map({req("type", T::Integer), opt("buyerName", T::Text), opt("buyerId", T::Integer),
-               opt("amount", T::Real)})),
+               opt("amount", T::Object, "Decimal")})),
         e(A::Home, "/modify_detail_record_page", map({req("detailItem", T::Object, "SaleItem")})),
         e(A::Home, "/modify_simple_record_page", map({req("detailItem", T::Object, "SaleItem")})),
         e(A::Home, "/modify_debt_log_page",

@@ -41,9 +41,8 @@ BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVa
     args.type = map.value(QStringLiteral("type")).toLongLong();
     args.buyerName = map.value(QStringLiteral("buyerName")).toString();
     args.buyerId = RouteIds::repayingBuyerIdOf(RouteArgs{.arguments = argument});
-    const QVariant amount = map.value(QStringLiteral("amount"));
-    if (amount.isValid() && !amount.isNull())
-        args.amount = MoneyText::centsOf(amount.toDouble());
+    if (const std::optional<Decimal> amount = RouteIds::repayAmountOf(RouteArgs{.arguments = argument}))
+        args.amount = amount->rounded(2);
     return args;
 }
 

@@ -378,8 +378,8 @@ void BuyerDebtMoneyTabView::relayout() {
 }
 
 void BuyerDebtMoneyTabView::openForm() {
-    const double total = m_ownLoaded ? Utils::getDouble(m_page.totalAmount) : 0;
-    if (total <= 0 || !m_buyer)
+    const Decimal total = m_ownLoaded ? MoneyText::centsOf(m_page.totalAmount) : Decimal();
+    if (!(total > Decimal()) || !m_buyer)
         return;
     const bool prepay = m_kind == Kind::prepay;
     QPointer<BuyerDebtMoneyTabView> self(this);
