@@ -810,7 +810,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.tabTo(QStringLiteral("扎帐保存")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Space);
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/car_settle_save_page")), qPrintable(m_driver.currentRoute()));
-        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarSettleSavePage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("TruckLoadFormPage")), qPrintable(m_driver.currentPage()));
         const auto focusedOn = [&](const QString &name) {
             return m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == name; });
         };
@@ -875,7 +875,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.tabTo(QStringLiteral("修改车货")), qPrintable(m_driver.describeFocus()));
         m_driver.shot(QStringLiteral("41_truck_load_detail"));
         m_driver.press(Qt::Key_Space);
-        QVERIFY2(m_driver.waitForPage(QStringLiteral("CarGoodsModifyPage")), qPrintable(m_driver.currentPage()));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("TruckLoadFormPage")), qPrintable(m_driver.currentPage()));
         QVERIFY(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("总件数"); }));
         m_driver.press(Qt::Key_A, Qt::ControlModifier);
         m_driver.type(QStringLiteral("6"));

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "data/add_sale_provider.h"
-#include "home/page/add_sale/car_settle_save_page.h"
+#include "home/page/statistic/truck_load_form_page.h"
 #include "routers/mo_routes.h"
 #include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
@@ -64,10 +64,10 @@ int main(int argc, char **argv) {
         draft.replaceBatchSaleData({line(QStringLiteral("白菜"), QStringLiteral("200"), QStringLiteral("600"), QStringLiteral("600")),
                                     line(QStringLiteral("土豆"), QStringLiteral("55.5"), QStringLiteral("166.5"), QStringLiteral("100"), 2),
                                     line(QStringLiteral("胡萝卜"), QStringLiteral("80"), QStringLiteral("240"), QString())});
-        for (QSize size : {QSize(1280, 800), QSize(1280, 720), QSize(700, 900), QSize(500, 900)}) {
+        for (QSize size : renderSizes({QSize(1280, 800), QSize(1280, 720), QSize(700, 900), QSize(500, 900)})) {
             RenderWindow s(size, new QLabel(QStringLiteral("buying list")), QStringLiteral("/add_sale_page"));
             s.show(100, true);
-            auto *page = s.push(new CarSettleSavePage, QStringLiteral("/car_settle_save_page"));
+            auto *page = s.push(new TruckLoadFormPage(TruckLoadFormPage::Rules::settle()), QStringLiteral("/car_settle_save_page"));
             pumpEvents(200);
             page->costField(5)->lineEdit()->setText(QStringLiteral("120"));
             page->noteField()->textEdit()->setPlainText(QStringLiteral("第3车，山东寿光"));

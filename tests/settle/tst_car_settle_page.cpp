@@ -14,8 +14,8 @@
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
 #include "data/debt_buyer_provider.h"
-#include "home/page/add_sale/car_settle_save_page.h"
 #include "pages/parts/sale_save_success_overlay.h"
+#include "home/page/statistic/truck_load_form_page.h"
 #include "home/provider/home_provider.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
@@ -124,16 +124,16 @@ class TestCarSettlePage : public QObject {
         draft().replaceBatchSaleData(lines);
     }
 
-    CarSettleSavePage *open() {
+    TruckLoadFormPage *open() {
         NavigatorUtils::push(m_nav, QStringLiteral("/car_settle_save_page"));
-        auto *page = qobject_cast<CarSettleSavePage *>(m_nav->topPage());
+        auto *page = qobject_cast<TruckLoadFormPage *>(m_nav->topPage());
         if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
             qWarning("the route still moves");
         QTest::qWait(20);
         return page;
     }
     // The page over one line, the answer to its save held back.
-    CarSettleSavePage *openWithHeldSave() {
+    TruckLoadFormPage *openWithHeldSave() {
         setLines({line("白菜", "100")});
         env.api->hold("add_car_goods");
         env.api->on("add_car_goods", FakeApi::ok());
@@ -208,10 +208,10 @@ private Q_SLOTS:
         QFETCH(QString, count);
         QFETCH(QString, weight);
         QFETCH(QString, category);
-        QCOMPARE(CarSettleSavePage::prefill(lines), (CarSettleSavePage::Prefill{count, weight, category}));
+        QCOMPARE(TruckLoadFormPage::prefill(lines), (TruckLoadFormPage::Prefill{count, weight, category}));
         // The page opens with the same texts in its fields.
         setLines(lines);
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->countField()->text(), count);
         QCOMPARE(edit(page->weightField())->text(), weight);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QStringList, owing);
         QFETCH(QStringList, settled);
         setLines(lines);
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->summaryTexts(0), QStringList{"当前扎账"} + all);
         QCOMPARE(page->summaryTexts(1), QStringList{"欠账"} + owing);
@@ -265,7 +265,7 @@ private Q_SLOTS:
     // The fields are filled once; the card follows the lines while the page is open.
     void prefillOnceSummaryFollows() {
         setLines({line("白菜", "100", "40"), byPiece("3", "2")});
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->countField()->text(), QStringLiteral("3"));
         QCOMPARE(page->summaryTexts(0).mid(1), (QStringList{"2", "应付 110"}));
@@ -285,7 +285,7 @@ private Q_SLOTS:
     void costFieldsFollowTheBook() {
         setCostNames({"", "运费", "", "", "装卸", ""});
         setLines({line("白菜", "100")});
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<TruckLoadFormPage> page = open();
         QVERIFY(page);
         QStringList shown;
         for (int i = 1; i <= 6; ++i)
@@ -323,7 +323,7 @@ private Q_SLOTS:
         const Lines lines{line("白菜", "100", "40"), line("土豆", "60", "60")};
         setLines(lines);
         env.api->on("add_car_goods", FakeApi::ok());
-        QPointer<CarSettleSavePage> page = open();
+        QPointer<TruckLoadFormPage> page = open();
         QVERIFY(page);
         edit(page->costField(5))->setFocus();
         typeText(edit(page->costField(5)), QStringLiteral("12"));
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         setLines({line("白菜", "100")});
         env.api->on("add_car_goods", FakeApi::ok());
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         m_clock->advanceSecs(60);  // the picker's "now" is later than the page's opening
         if (daysBack == 0)
@@ -412,7 +412,7 @@ private Q_SLOTS:
         const Lines lines{line("白菜", "100")};
         setLines(lines);
         env.api->on("add_car_goods", FakeApi::error(code, msg));
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         edit(page->countField())->setFocus();
         edit(page->countField())->selectAll();
@@ -439,7 +439,7 @@ private Q_SLOTS:
 
     // Two presses send once; the button waits from the press to the outcome.
     void twoPressesSendOnce() {
-        QPointer<CarSettleSavePage> page = openWithHeldSave();
+        QPointer<TruckLoadFormPage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(!page->saveButton()->isEnabled());
@@ -460,7 +460,7 @@ private Q_SLOTS:
         env.api->hold("add_sale");
         env.api->on("add_sale", FakeApi::ok());
         env.api->on("add_car_goods", FakeApi::ok());
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         auto other = draft().saveSale();
         QVERIFY(env.api->waitForHeld("add_sale"));
@@ -481,7 +481,7 @@ private Q_SLOTS:
     }
     void lateSuccess() {
         QFETCH(bool, accountChanged);
-        QPointer<CarSettleSavePage> page = openWithHeldSave();
+        QPointer<TruckLoadFormPage> page = openWithHeldSave();
         QVERIFY(page);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(env.api->waitForHeld("add_car_goods"));
@@ -505,7 +505,7 @@ private Q_SLOTS:
     void retryReusesTheSession() {
         setLines({line("白菜", "100")});
         env.api->on("add_car_goods", FakeApi::error(1004, "连接超时，请稍后重试"));
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QList<QByteArray> sessions;
         for (int n = 1; n <= 3; ++n) {
@@ -526,7 +526,7 @@ private Q_SLOTS:
     void numberFieldsTakePlainDecimals() {
         setCostNames({"运费"});
         setLines({line("白菜", "100")});
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         for (SettingsInlineField *f : {page->countField(), page->weightField(), page->categoryField(), page->costField(1)}) {
             QLineEdit *e = edit(f);
@@ -551,7 +551,7 @@ private Q_SLOTS:
     }
 
     void noLinesSendNothing() {
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->summaryTexts(0).mid(1), (QStringList{"0", "应付 0"}));
         QCOMPARE(page->categoryField()->text(), QStringLiteral("1"));
@@ -566,7 +566,7 @@ private Q_SLOTS:
     void keyboardAlone() {
         setCostNames({"", "运费", "", "", "装卸", ""});
         setLines({line("白菜", "100")});
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QTRY_COMPARE(QApplication::focusWidget(), edit(page->countField()));
         QList<QWidget *> order;
@@ -598,7 +598,7 @@ private Q_SLOTS:
             return stand;
         });
         setLines({line("白菜", "100")});
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->appBar()->actionButtons().size(), 1);
         QTest::mouseClick(page->appBar()->actionButtons().first(), Qt::LeftButton);
@@ -611,13 +611,13 @@ private Q_SLOTS:
     void followsResizes() {
         setCostNames({"运费"});
         setLines({line("白菜", "100")});
-        CarSettleSavePage *page = open();
+        TruckLoadFormPage *page = open();
         QVERIFY(page);
         auto formWidth = [&] { return page->findChild<QWidget *>(QStringLiteral("settleForm"))->width(); };
         for (int width : {1280, 500, 1280}) {
             m_window->resize(width, 800);
             QTest::qWait(30);
-            const int expected = std::min(width, CarSettleSavePage::kMaxWidth) - 24 - 4;
+            const int expected = std::min(width, TruckLoadFormPage::kMaxWidth) - 24 - 4;
             QCOMPARE(formWidth(), expected);
             QCOMPARE(page->countField()->width(), page->costField(1)->width());
             QCOMPARE(page->countField()->boxRect().right(), page->costField(1)->boxRect().right());

@@ -20,7 +20,7 @@
 #include "home/page/statistic/car_goods_detail_page.h"
 #include "home/page/statistic/car_goods_header_card.h"
 #include "home/page/statistic/car_goods_list_page.h"
-#include "home/page/statistic/car_goods_modify_page.h"
+#include "home/page/statistic/truck_load_form_page.h"
 #include "home/page/statistic/car_goods_share_page.h"
 #include "home/page/statistic/car_goods_summary_page.h"
 #include "plugins/file_selector/file_selector.h"
@@ -468,8 +468,8 @@ private Q_SLOTS:
                                         [&](const QVariant &r) { result = r; });
         QVERIFY(waitPlain([&] { return page->showsOwnDetail(); }));
         page->modifyAction()->click();
-        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) != nullptr; }));
-        auto *modify = dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage());
+        QVERIFY(waitPlain([&] { return dynamic_cast<TruckLoadFormPage *>(m_nav->topPage()) != nullptr; }));
+        auto *modify = dynamic_cast<TruckLoadFormPage *>(m_nav->topPage());
         QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
         const int loads = int(env.api->requestsTo("car_goods_detail").size());
         modify->_onSave();
@@ -533,15 +533,15 @@ private Q_SLOTS:
     void modifyForm() {
         CarGoodsItem item = charged(load(9, "10.50", "0"), {{1, "运费"}, {3, "装卸"}}, {"12.50", "0"});
         item.note = QStringLiteral("旧");
-        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
+        auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
         QVERIFY(page);
         QCOMPARE(page->countField()->text(), QStringLiteral("10.5"));
         QCOMPARE(page->weightField()->text(), QStringLiteral("0"));
         QCOMPARE(page->costField(1)->text(), QStringLiteral("12.5"));
         QCOMPARE(page->costField(3)->text(), QString());  // stored "0" shows empty
-        QVERIFY(page->costField(2));                       // named by the book only
+        QVERIFY(!page->costField(2)->isHidden());          // named by the book only
         QCOMPARE(page->costField(2)->label(), QStringLiteral("运费"));
-        QVERIFY(!page->costField(4));
+        QVERIFY(page->costField(4)->isHidden());
         QCOMPARE(page->hintText(), QStringLiteral("点击保存后，买货信息才会存入系统"));
 
         // A third decimal or a value above 1000000 is refused.
@@ -583,16 +583,42 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(waitPlain([&] { return env.toast.shown.last() == QStringLiteral("修改成功"); }));
         QCOMPARE(env.api->requestsTo("modify_car_goods").size(), 2);
-        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) == nullptr; }));
+        QVERIFY(waitPlain([&] { return dynamic_cast<TruckLoadFormPage *>(m_nav->topPage()) == nullptr; }));
     }
 
     void modifyWithoutLoadSendsNothing() {
-        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"));
+        auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"));
         QCOMPARE(page->countField()->text(), QStringLiteral("0"));
         QCOMPARE(page->dateField()->text(), QStringLiteral("2026-05-20"));
         page->_onSave();
         pumpEvents(100);
         QCOMPARE(env.api->requestCount(), 0);
+    }
+
+    // A wide window rebuilds the edit form with a wider label column, a narrow one back; what was
+    // typed stays.
+    void modifyFollowsTheWidth() {
+        const CarGoodsItem item = charged(load(9), {{1, "运费"}});
+        auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
+        QVERIFY(page);
+        QVERIFY(!page->isWide());
+        page->costField(1)->lineEdit()->setText(QStringLiteral("30"));
+        const int narrowLeft = page->countField()->boxRect().left();
+        for (int width : {1280, 759}) {
+            resize(QSize(width, 900));
+            const bool wide = width >= TruckLoadFormPage::kWideWidth;
+            QTRY_COMPARE(page->isWide(), wide);
+            QTRY_COMPARE(page->countField()->boxRect().left() > narrowLeft, wide);
+            QCOMPARE(page->costField(1)->boxRect().left(), page->countField()->boxRect().left());
+            QCOMPARE(page->costField(1)->text(), QStringLiteral("30"));
+        }
+        // The rebuilt form still saves on Ctrl+S: the page's keys are set up once, not per build.
+        env.api->on("modify_car_goods", FakeApi::ok(loadJson(9)));
+        page->countField()->lineEdit()->setFocus();
+        QTest::keyClick(page->countField()->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(env.api->waitForRequests(1));
+        QCOMPARE(env.api->requestsTo("modify_car_goods").size(), 1);
+        QCOMPARE(env.api->requestsTo("modify_car_goods").first().json().value("cg_amount_1").toText(), QStringLiteral("30"));
     }
 
     // Left while the change is on its way: its success still reloads the list under the pages
@@ -613,8 +639,8 @@ private Q_SLOTS:
         auto *detail = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 100}});
         QVERIFY(waitPlain([&] { return detail->showsOwnDetail(); }));
         detail->modifyAction()->click();
-        QVERIFY(waitPlain([&] { return dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage()) != nullptr; }));
-        auto *modify = dynamic_cast<CarGoodsModifyPage *>(m_nav->topPage());
+        QVERIFY(waitPlain([&] { return dynamic_cast<TruckLoadFormPage *>(m_nav->topPage()) != nullptr; }));
+        auto *modify = dynamic_cast<TruckLoadFormPage *>(m_nav->topPage());
         QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
         modify->countField()->lineEdit()->setText(QStringLiteral("12"));
         env.api->on("modify_car_goods", FakeApi::ok(loadJson(100)));
@@ -651,7 +677,7 @@ private Q_SLOTS:
         CarGoodsItem item = load(9, "10", "0");
         item.date = stored;
         env.api->on("modify_car_goods", FakeApi::ok(loadJson(9)));
-        auto *page = open<CarGoodsModifyPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
+        auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
         QVERIFY(page);
         QTEST(page->dateField()->text(), "shown");
         page->_onSave();

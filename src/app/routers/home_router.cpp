@@ -5,7 +5,6 @@
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/batch_add_record_page.h"
 #include "home/page/add_sale/buyer_record_page.h"
-#include "home/page/add_sale/car_settle_save_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "home/page/add_sale/modify_simple_record_page.h"
 #include "home/page/add_sale/simple_record_page.h"
@@ -18,6 +17,7 @@
 #include "home/page/buyer/buyer_choice_list_page.h"
 #include "home/page/buyer/buyer_list_page.h"
 #include "home/page/goods/add_goods_page.h"
+#include "home/page/statistic/truck_load_form_page.h"
 #include "home/page/goods/goods_choice_list_page.h"
 #include "home/page/goods/goods_list_page.h"
 #include "shell/home_page.h"
@@ -63,7 +63,7 @@ void HomeRouter::initRouter(PathRouter &router) {
                        [](const RouteArgs &) { return new BatchAddRecordPage; });
     // The buying list settles its lines here; the page reads them from the draft.
     RouteTable::define(router, QStringLiteral("/car_settle_save_page"),
-                       [](const RouteArgs &) { return new CarSettleSavePage; });
+                       [](const RouteArgs &) { return new TruckLoadFormPage(TruckLoadFormPage::Rules::settle()); });
     RouteTable::define(router, QStringLiteral("/webview_page"), [](const RouteArgs &) { return new WebViewPage; });
     // An integer argument edits that record; any other argument adds one.
     RouteTable::define(router, QStringLiteral("/add_buyer_page"),

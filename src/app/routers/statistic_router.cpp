@@ -3,13 +3,13 @@
 #include "home/page/statistic/car_goods_detail_page.h"
 #include "home/page/statistic/car_goods_ledger_page.h"
 #include "home/page/statistic/car_goods_list_page.h"
-#include "home/page/statistic/car_goods_modify_page.h"
 #include "home/page/statistic/car_goods_share_page.h"
 #include "home/page/statistic/car_goods_summary_page.h"
 #include "home/page/statistic/borrow_repay_detail_page.h"
 #include "home/page/statistic/borrow_repay_list_page.h"
 #include "home/page/statistic/operate_logs_detail_page.h"
 #include "home/page/statistic/operate_logs_list_page.h"
+#include "home/page/statistic/truck_load_form_page.h"
 #include "home/page/statistic/prepay_draw_detail_page.h"
 #include "home/page/statistic/prepay_draw_list_page.h"
 #include "home/page/statistic/repay_detail_page.h"
@@ -50,7 +50,8 @@ void StatisticRouter::initRouter(PathRouter &router) {
         return new CarGoodsDetailPage(RouteIds::carGoodsIdOf(args).value_or(0));
     });
     RouteTable::define(router, QStringLiteral("/car_goods_modify_page"), [](const RouteArgs &args) {
-        return new CarGoodsModifyPage(typedArgument<CarGoodsItem>(args, QStringLiteral("item")).value_or(CarGoodsItem::empty()));
+        return new TruckLoadFormPage(TruckLoadFormPage::Rules::modify(),
+                                     typedArgument<CarGoodsItem>(args, QStringLiteral("item")).value_or(CarGoodsItem::empty()));
     });
     RouteTable::define(router, QStringLiteral("/car_goods_share_page"), [](const RouteArgs &args) {
         return new CarGoodsShareView(

@@ -15,29 +15,48 @@
 #include "common/decimal.h"
 #include "data/add_sale_item.h"
 #include "data/car_goods_item.h"
-#include "state/state_holder.h"
 #include "state/subscription_scope.h"
 
 class EntityPrimaryButton;
-class MoException;
 class KitText;
+class MoException;
 class MyAppBar;
 class QScrollArea;
+class QVBoxLayout;
+class SettingsAdaptiveBody;
 class SettingsInlineField;
+class StateContainer;
 class StyledButton;
 class TextController;
 
-// Settles the buying list of a buyer account as one truck load: sums the draft's lines up, lets
-// the user adjust the load's totals, enter the book's named costs and a note, and sends the load.
-// The lines stay in the draft until the server has taken them.
-class CarSettleSavePage : public QWidget {
+// One truck load's form: new, it settles the buying list of a buyer account as one load (the
+// draft's lines summed up above the form, the totals prefilled, the lines kept in the draft until
+// the server has taken them); edit, it changes one stored load and pops with true once the server
+// took the change. Both take the date, pieces, weight, kinds, the named charges and a note.
+class TruckLoadFormPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 920;
-    static constexpr int kLabelWidth = 72;
-    static constexpr int kSuffixWidth = 18;
+    static constexpr int kWideWidth = 760;
 
-    // The load's totals as the page opens with them.
+    // What tells new from edit.
+    struct Rules {
+        enum class Write { settleDraft, modifyStored };
+        Write write = Write::settleDraft;
+        QString title;
+        QString formName;
+        // The draft's lines summed up in a card above the form.
+        bool draftSummary = false;
+        // "设置" in the app bar opens the book's charge names.
+        bool settingsAction = false;
+        // From kWideWidth the label column fits the widest label and the padding grows.
+        bool widens = false;
+
+        static const Rules &settle();
+        static const Rules &modify();
+    };
+
+    // The load's totals as a new form opens with them.
     struct Prefill {
         QString count;     // pieces of every line
         QString weight;    // 斤, of the lines priced by weight; 公斤 lines count twice
@@ -62,21 +81,26 @@ public:
     // debt when it is not empty, else what is due minus what was paid.
     static Decimal itemDebt(const AddSaleItem &line);
 
-    explicit CarSettleSavePage(QWidget *parent = nullptr);
+    // New: no stored load. Edit: the load changed (one without an id sends nothing).
+    explicit TruckLoadFormPage(const Rules &rules, std::optional<CarGoodsItem> stored = std::nullopt,
+                               QWidget *parent = nullptr);
 
+    const Rules &rules() const { return m_rules; }
+    QDateTime settleDate() const { return m_settleDate; }
+    bool isSaving() const { return m_saving; }
+    bool isWide() const { return m_wide; }
     MyAppBar *appBar() const { return m_appBar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     SettingsInlineField *dateField() const { return m_dateField; }
     SettingsInlineField *countField() const { return m_countField; }
     SettingsInlineField *weightField() const { return m_weightField; }
     SettingsInlineField *categoryField() const { return m_categoryField; }
     SettingsInlineField *noteField() const { return m_noteField; }
-    // The field of cost position 1..6; hidden while the book has no name there.
+    // The field of charge position 1..6; hidden while the position has no name.
     SettingsInlineField *costField(int position) const;
     StyledButton *saveButton() const;
-    QScrollArea *scrollArea() const { return m_scroll; }
-    QDateTime settleDate() const { return m_settleDate; }
-    bool isSaving() const { return m_saving; }
-    // The summary card's texts, metric 0..2: label, count, amount line.
+    QString hintText() const;
+    // The summary card's texts, metric 0..2: label, count, amount line (none without the card).
     QStringList summaryTexts(int metric) const;
 
     void _onSave();
@@ -86,6 +110,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     struct MetricTexts {
@@ -95,21 +120,28 @@ private:
     };
 
     QWidget *buildSummaryCard();
-    QWidget *buildForm();
-    SettingsInlineField *numberField(const QString &label, const QString &hint, const QString &suffix,
-                                     TextController *controller);
+    void buildForm();
+    QString costName(int position) const;
     void applySummary();
-    void applyCostNames();
     void setSaving(bool saving);
     bool isShownRoute() const;
-    void finishSaved(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay);
-    void showFailure(const MoException &failure);
-    static QCoro::Task<> settle(QPointer<CarSettleSavePage> page, QList<AddSaleItem> lines, QString category,
-                                QString count, QMap<int, QString> amounts, QMap<int, QString> names, qint64 date,
-                                QString note, QString shouldPay, QString weight);
+    void finishSettled(QWidget *root, const QList<AddSaleItem> &lines, const QString &shouldPay);
+    static QCoro::Task<> settle(QPointer<TruckLoadFormPage> page, StateContainer *c, QList<AddSaleItem> lines,
+                                QString category, QString count, QMap<int, QString> amounts,
+                                QMap<int, QString> names, qint64 date, QString note, QString shouldPay,
+                                QString weight);
+    static QCoro::Task<> modify(QPointer<TruckLoadFormPage> page, StateContainer *c, qint64 id, QString count,
+                                QString weight, QString category, QString note, qint64 date,
+                                QMap<int, QString> names, QMap<int, QString> amounts);
 
+    StateContainer *const m_state;  // the app's, as the page was built
+    const Rules &m_rules;
+    const std::optional<CarGoodsItem> m_stored;
     QDateTime m_settleDate;
+    // A stored load's seconds, sent back as they are until the user picks another date.
+    std::optional<qint64> m_keptDate;
     bool m_saving = false;
+    bool m_wide = false;
     bool m_shownOnce = false;
 
     TextController *m_dateText;
@@ -120,7 +152,10 @@ private:
     std::array<TextController *, CarGoodsItem::kCostItems> m_costs{};
 
     MyAppBar *m_appBar = nullptr;
+    SettingsAdaptiveBody *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_formHost = nullptr;
+    QWidget *m_form = nullptr;
     SettingsInlineField *m_dateField = nullptr;
     SettingsInlineField *m_countField = nullptr;
     SettingsInlineField *m_weightField = nullptr;
@@ -128,6 +163,7 @@ private:
     SettingsInlineField *m_noteField = nullptr;
     std::array<SettingsInlineField *, CarGoodsItem::kCostItems> m_costFields{};
     std::array<MetricTexts, 3> m_metrics{};
+    KitText *m_hint = nullptr;
     EntityPrimaryButton *m_save = nullptr;
     SubscriptionScope m_subscriptions;
 };
