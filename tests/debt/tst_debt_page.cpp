@@ -21,12 +21,10 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "home/page/debt/buyer_debt_repay_bar.h"
-#include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
-#include "util/money_text.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
@@ -833,25 +831,6 @@ private Q_SLOTS:
         // Page 1 of the tab again (its footer may go on to page 2) and the buyer's detail.
         QTRY_VERIFY(!m_env.api->requestsTo(path).isEmpty() && m_env.api->requestsTo("buyer_debt_detail").size() == 1);
         QCOMPARE(m_env.api->requestsTo(path).first().queryValue("page"), QStringLiteral("1"));
-    }
-
-    // The open total reaches the form to the cent, also where a real would round it the other way.
-    void moneyFormTakesTheOpenTotalExactly() {
-        JsonValue prepays = DebtSamples::prepayPage(1);
-        prepays.insert(QStringLiteral("total_amount"), QStringLiteral("68719476736.004999"));
-        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "300", "0")));
-        m_env.api->on("prepay_list", FakeApi::ok(prepays));
-        BuyerDebtDetailPage *page = open();
-        QTRY_VERIFY(page->tabView() && page->tabView()->isBuilt(0));
-        auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(0));
-        QVERIFY(view);
-        QTRY_COMPARE(view->shownRowCount(), 1);
-        view->openForm();
-        QWidget *form = m_env.nav->topPage();
-        QCOMPARE(form->objectName(), QStringLiteral("/borrow_or_prepay_repay_page"));
-        const BorrowOrPrepayRepayPage::Args args = BorrowOrPrepayRepayPage::Args::fromRoute(form->property("args"));
-        QVERIFY(args.amount);
-        QCOMPARE(MoneyText::plain(*args.amount), QStringLiteral("68719476736"));
     }
 
     void moneyTabFailureShowsTheMessage() {

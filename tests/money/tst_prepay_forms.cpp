@@ -544,6 +544,12 @@ private Q_SLOTS:
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确认还款 ¥1234.5 吗？"));
         NavigatorUtils::pop(m_nav);
         QTRY_VERIFY(!m_nav->isAnimating());
+        // The open amount arrives exact: its nearest real lies across the half cent.
+        page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"),
+                                             drawArgs(1, 7, "68719476736.004999"));
+        QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 68719476736"));
+        NavigatorUtils::pop(m_nav);
+        QTRY_VERIFY(!m_nav->isAnimating());
         page = open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(0, 7, {}, " "));
         QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("当前买家")) + QStringLiteral("-取预存"));
         QCOMPARE(page->availableText()->text(), QStringLiteral("¥ 0"));

@@ -593,7 +593,7 @@ void TruckLoadFormPage::finishSettled(QWidget *root, const QList<AddSaleItem> &l
     showSaleSaveSuccessOn(root, info);
 }
 
-QCoro::Task<> TruckLoadFormPage::modify(QPointer<TruckLoadFormPage> page, StateContainer *c, qint64 id,
+QCoro::Task<> TruckLoadFormPage::modify(QPointer<TruckLoadFormPage> page, QPointer<StateContainer> c, qint64 id,
                                         QString count, QString weight, QString category, QString note, qint64 date,
                                         QMap<int, QString> names, QMap<int, QString> amounts) {
     std::optional<MoException> failure;
@@ -610,7 +610,7 @@ QCoro::Task<> TruckLoadFormPage::modify(QPointer<TruckLoadFormPage> page, StateC
     if (!page) {
         // Left before the reply: no page hears of the change, so the holders that show the load
         // reload (each only while it holds a load of this account).
-        if (!failure && !otherError)
+        if (!failure && !otherError && c)
             DataRefreshUtils::refreshTruckLoads(*c);
         co_return;
     }

@@ -130,7 +130,7 @@ private:
                                 QString category, QString count, QMap<int, QString> amounts,
                                 QMap<int, QString> names, qint64 date, QString note, QString shouldPay,
                                 QString weight);
-    static QCoro::Task<> modify(QPointer<TruckLoadFormPage> page, StateContainer *c, qint64 id, QString count,
+    static QCoro::Task<> modify(QPointer<TruckLoadFormPage> page, QPointer<StateContainer> c, qint64 id, QString count,
                                 QString weight, QString category, QString note, qint64 date,
                                 QMap<int, QString> names, QMap<int, QString> amounts);
 
