@@ -603,6 +603,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(!page->isWide());
         page->costField(1)->lineEdit()->setText(QStringLiteral("30"));
+        page->costField(1)->lineEdit()->setFocus();
         const int narrowLeft = page->countField()->boxRect().left();
         for (int width : {1280, 759}) {
             resize(QSize(width, 900));
@@ -611,6 +612,8 @@ private Q_SLOTS:
             QTRY_COMPARE(page->countField()->boxRect().left() > narrowLeft, wide);
             QCOMPARE(page->costField(1)->boxRect().left(), page->countField()->boxRect().left());
             QCOMPARE(page->costField(1)->text(), QStringLiteral("30"));
+            // The field being typed in keeps the keyboard through the rebuild.
+            QTRY_COMPARE(QApplication::focusWidget(), page->costField(1)->editor());
         }
         // The rebuilt form still saves on Ctrl+S: the page's keys are set up once, not per build.
         env.api->on("modify_car_goods", FakeApi::ok(loadJson(9)));

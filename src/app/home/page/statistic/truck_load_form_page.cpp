@@ -350,6 +350,11 @@ void TruckLoadFormPage::buildForm() {
     // Rebuilt when the names or the width change; the texts live in the controllers.
     QWidget *focused = QApplication::focusWidget();
     const bool hadFocus = m_form && focused && m_form->isAncestorOf(focused);
+    QString focusedField;  // the same field takes the keyboard back in the new form
+    if (hadFocus)
+        for (auto *f : m_form->findChildren<SettingsInlineField *>())
+            if (f->isAncestorOf(focused))
+                focusedField = f->objectName();
     if (m_form) {
         m_form->hide();
         m_form->deleteLater();
@@ -387,7 +392,8 @@ void TruckLoadFormPage::buildForm() {
         // An unnamed position keeps its field hidden: what was typed there stays with it.
         SettingsInlineField *f = number(names[size_t(i)], QStringLiteral("请输入金额"), QStringLiteral("元"), m_costs[size_t(i)]);
         f->setObjectName(QStringLiteral("costField%1").arg(i + 1));
-        f->setVisible(!names[size_t(i)].isEmpty());
+        if (names[size_t(i)].isEmpty())
+            f->hide();  // never show() a field before it has a parent: it would open as a window
         m_costFields[size_t(i)] = f;
         rows << f;
     }
@@ -409,11 +415,14 @@ void TruckLoadFormPage::buildForm() {
         setTabOrder(rows[i]->editor(), rows[i + 1]->editor());
     setTabOrder(m_noteField->editor(), saveButton());
     setFocusProxy(m_countField->editor());
+    // Hiding the old form moved the focus to some other control of the page: bring it back.
     if (hadFocus)
-        PageCalls::queued(this, [this] {
+        PageCalls::queued(this, [this, focusedField] {
+            auto *field = m_form ? m_form->findChild<SettingsInlineField *>(focusedField) : nullptr;
+            QWidget *target = field && !field->isHidden() ? field->editor() : m_countField->editor();
             QWidget *f = QApplication::focusWidget();
-            if (isVisible() && (!f || !isAncestorOf(f)))
-                m_countField->editor()->setFocus(Qt::OtherFocusReason);
+            if (isVisible() && m_form && (!f || !m_form->isAncestorOf(f)))
+                target->setFocus(Qt::OtherFocusReason);
         });
 }
 
