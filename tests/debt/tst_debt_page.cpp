@@ -1,6 +1,7 @@
 // A buyer's account: which body the page shows for the holder's state, its tabs, the automatic
 // close, the phone number, and the debt tab's loads, filters, selection and repay bar.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -398,7 +399,9 @@ private Q_SLOTS:
     }
 
     // With the account open (cards or table, repay bar) the later pages are appended to the rows
-    // where they stand: nothing on screen holds a copy that would make each page copy them all.
+    // where they stand: nothing on screen holds a copy that would make each page copy them all,
+    // and the cards take a page as rows added after theirs (only those are measured), never as a
+    // new list: the keyboard's card stays.
     void laterPagesAppendInPlace_data() {
         QTest::addColumn<QSize>("window");
         QTest::newRow("cards") << QSize(759, 900);
@@ -409,7 +412,8 @@ private Q_SLOTS:
         m_env.window->resize(window);
         m_env.api->on("buyer_debt_detail", [](const FakeApiRequest &r) {
             const int page = r.queryValue("page").toInt();
-            return FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3));
+            FakeApiReply reply = FakeApi::ok(DebtSamples::detailPage(7, page, page == 3 ? 10 : 60, 3));
+            return page == 1 ? reply : reply.heldAt(QStringLiteral("later"));
         });
         QList<const SaleItem *> starts;
         m_env.container->subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [&](const DebtBuyerDetailState &s) {
@@ -418,7 +422,15 @@ private Q_SLOTS:
         });
         BuyerDebtDetailPage *page = open();
         BuyerDebtDetailDebtView *debt = nullptr;
-        QTRY_VERIFY((debt = debtView(page)) && !m_env.state().isLoadingMore && m_env.state().isLoaded);
+        QTRY_VERIFY((debt = debtView(page)) && m_env.state().buyerDebtDetail.data.size() == 60);
+        QVERIFY(m_env.api->waitForHeld(QStringLiteral("later")));
+        int resets = 0, inserts = 0;
+        connect(debt->list()->model(), &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        connect(debt->list()->model(), &QAbstractItemModel::rowsInserted, this, [&] { ++inserts; });
+        if (!debt->isTabletLayout())
+            debt->list()->setCurrentIndex(debt->list()->model()->index(5, 0));
+        m_env.api->release(QStringLiteral("later"));
+        QTRY_VERIFY(!m_env.state().isLoadingMore && m_env.state().isLoaded && m_env.state().buyerDebtDetail.data.size() == 130);
         QCOMPARE(m_env.state().buyerDebtDetail.data.size(), 130);
         QCOMPARE(debt->isTabletLayout(), window.width() > 1000);
         QVERIFY(starts.size() >= 2);
@@ -430,6 +442,11 @@ private Q_SLOTS:
             QCOMPARE(debt->table()->view()->arguments().itemCount, 130);
         else
             QCOMPARE(debt->list()->itemCount(), 130);
+        if (!debt->isTabletLayout()) {
+            QCOMPARE(resets, 0);
+            QVERIFY(inserts >= 1);
+            QCOMPARE(debt->list()->currentIndex().row(), 5);
+        }
     }
 
     // A drag from row 3 to 7 and back to 5 leaves 3-5 selected and 6-7 as before the drag;

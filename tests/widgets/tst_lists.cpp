@@ -102,6 +102,81 @@ private Q_SLOTS:
         QCOMPARE(list.visualRect(list.model()->index(3, 0)).height(), 50);
     }
 
+    // Rows of different heights: a further page measures only its own rows and lays them after
+    // the rows shown, which keep their places, the keyboard's row and the scroll; anything else
+    // (a reload) measures every row again. Places, hits and scrolling follow the heights.
+    void furtherPageMeasuresOnlyItsRows_data() {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("grow");  // added to every height when the rows are given again
+        QTest::newRow("further page") << 100 << 0;
+        QTest::newRow("reload with other heights") << 0 << 7;
+    }
+    void furtherPageMeasuresOnlyItsRows() {
+        QFETCH(int, kept);
+        QFETCH(int, grow);
+        AppListView list;
+        int extra = 0;
+        QList<int> measured;
+        const auto height = [&](int item) { return 30 + (item % 4) * 10 + extra; };
+        list.setItemExtentBuilder([&](int item) {
+            measured << item;
+            return height(item);
+        });
+        list.setRowPainter([](QPainter *, const QRect &, int, const AppListView::RowState &) {});
+        list.setPaging(true, true, [] {});
+        list.setItemCount(100);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentIndex(list.model()->index(5, 0));
+        list.verticalScrollBar()->setValue(250);
+        const QRect fifth = list.visualRect(list.model()->index(5, 0));
+
+        measured.clear();
+        extra = grow;
+        list.setItemCount(160, kept);
+        QCoreApplication::processEvents();
+        QList<int> expected;
+        for (int i = kept; i < 160; ++i)
+            expected << i;
+        QCOMPARE(measured, expected);
+        if (kept > 0) {
+            QCOMPARE(list.currentIndex().row(), 5);
+            QCOMPARE(list.verticalScrollBar()->value(), 250);
+            QCOMPARE(list.visualRect(list.model()->index(5, 0)), fifth);
+        }
+
+        // Every row stands below the ones before it, the footer last.
+        list.verticalScrollBar()->setValue(0);
+        int top = 0;
+        for (int row = 0; row < 160; ++row) {
+            const QRect r = list.visualRect(list.model()->index(row, 0));
+            QCOMPARE(r.top(), top);
+            QCOMPARE(r.height(), height(row));
+            QCOMPARE(r.width(), list.viewport()->width());
+            top += r.height();
+        }
+        QCOMPARE(list.visualRect(list.model()->index(160, 0)), QRect(0, top, list.viewport()->width(), LoadMoreFooter::kHeight));
+        QCOMPARE(list.verticalScrollBar()->maximum(), top + LoadMoreFooter::kHeight - list.viewport()->height());
+
+        // A row far down: scrolled into view, found at its place, reached by keys.
+        const QModelIndex far = list.model()->index(150, 0);
+        list.scrollTo(far);
+        const QRect shown = list.visualRect(far);
+        QVERIFY(list.viewport()->rect().contains(shown));
+        QCOMPARE(list.indexAt(shown.center()).row(), 150);
+        QCOMPARE(list.indexAt(QPoint(shown.center().x(), shown.top() - 1)).row(), 149);
+        list.setFocus();
+        list.setCurrentIndex(far);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.currentIndex().row(), 151);
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.currentIndex().row(), 160);
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(list.currentIndex())));
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+    }
+
     void loadMoreFooterWidget() {
         LoadMoreFooter end(false);
         QCOMPARE(end.text(), QStringLiteral("已经到底了"));

@@ -3,11 +3,15 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QKeyEvent>
@@ -34,6 +38,11 @@ public:
         beginResetModel();
         m_rows = rows;
         endResetModel();
+    }
+    void insert(int at, int count) {
+        beginInsertRows({}, at, at + count - 1);
+        m_rows += count;
+        endInsertRows();
     }
     int rows() const { return m_rows; }
 
@@ -116,7 +125,6 @@ AppListView::AppListView(QWidget *parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
-    setLayoutMode(QListView::SinglePass);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
@@ -128,7 +136,8 @@ int AppListView::rowCount() const { return m_itemCount + (m_paging ? 1 : 0); }
 
 void AppListView::reloadRows() {
     // Equal rows let the view skip measuring every row of a long list.
-    setUniformItemSizes(uniformRows() && !m_extentBuilder && !m_paging);
+    m_uniform = uniformRows() && !m_extentBuilder && !m_paging;
+    m_laidRows = 0;
     static_cast<RowModel *>(m_model)->reset(rowCount());
     if (m_swipeItem >= m_itemCount) closeSwipe();
     // Rows carry the keyboard's mark; a list without any gets the window's ring round it.
@@ -141,6 +150,25 @@ void AppListView::reloadRows() {
 void AppListView::setItemCount(int count) {
     m_itemCount = std::max(0, count);
     reloadRows();
+}
+
+void AppListView::setItemCount(int count, int keptItems) {
+    count = std::max(0, count);
+    const int before = m_itemCount;
+    const int modelRowsBefore = modelRows();
+    if (keptItems <= 0 || keptItems != before || count <= before) {
+        setItemCount(count);
+        return;
+    }
+    m_itemCount = count;
+    // The new items must follow the kept ones as rows of their own, before the footer; a list
+    // that maps items to rows otherwise is laid out anew.
+    const int added = rowCount() - modelRowsBefore;
+    if (added != count - before || rowForItem(before) != before || (m_paging && rowForItem(before - 1) != before - 1)) {
+        reloadRows();
+        return;
+    }
+    static_cast<RowModel *>(m_model)->insert(before, added);
 }
 
 void AppListView::setRowPainter(RowPainter painter) {
@@ -479,4 +507,227 @@ void AppListView::leaveEvent(QEvent *e) {
     if (m_hoverRow >= 0) viewport()->update(rowRect(m_hoverRow));
     m_hoverRow = -1;
     QListView::leaveEvent(e);
+}
+
+// ---- row geometry
+
+int AppListView::modelRows() const { return static_cast<RowModel *>(m_model)->rows(); }
+
+void AppListView::layRows() {
+    const int rows = modelRows();
+    if (m_uniform) {
+        m_uniformExtent = rows > 0 ? std::max(0, rowExtent(0)) : 0;
+        m_laidRows = rows;
+        return;
+    }
+    m_laidRows = std::clamp(m_laidRows, 0, rows);
+    m_tops.resize(size_t(rows) + 1);
+    m_tops[0] = 0;
+    for (int r = m_laidRows; r < rows; ++r)
+        m_tops[size_t(r) + 1] = m_tops[size_t(r)] + std::max(0, rowExtent(r));
+    m_laidRows = rows;
+}
+
+void AppListView::ensureLaidOut() const {
+    // A reset posts the layout; whoever asks for a place before it ran gets it now.
+    auto *self = const_cast<AppListView *>(this);
+    self->executeDelayedItemsLayout();
+    if (m_laidRows != modelRows() || (!m_uniform && m_tops.size() != size_t(modelRows()) + 1))
+        self->layRows();
+}
+
+int AppListView::rowTop(int row) const { return m_uniform ? row * m_uniformExtent : m_tops[size_t(row)]; }
+
+int AppListView::contentHeight() const { return rowTop(modelRows()); }
+
+int AppListView::rowAtY(int y) const {
+    const int rows = modelRows();
+    if (y < 0 || y >= contentHeight())
+        return -1;
+    if (m_uniform)
+        return m_uniformExtent > 0 ? std::min(rows - 1, y / m_uniformExtent) : -1;
+    // The last row whose top is at or above y.
+    const auto end = m_tops.begin() + rows + 1;
+    return int(std::upper_bound(m_tops.begin(), end, y) - m_tops.begin()) - 1;
+}
+
+void AppListView::doItemsLayout() {
+    m_laidRows = 0;
+    layRows();
+    QAbstractItemView::doItemsLayout();
+}
+
+void AppListView::rowsInserted(const QModelIndex &parent, int start, int end) {
+    // Rows before the inserted ones keep their places: only the rest are measured.
+    m_laidRows = std::min(m_laidRows, start);
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+void AppListView::updateGeometries() {
+    ensureLaidOut();
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - page));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+QRect AppListView::visualRect(const QModelIndex &index) const {
+    if (!index.isValid() || index.model() != m_model)
+        return {};
+    ensureLaidOut();
+    const int row = index.row();
+    if (row >= modelRows())
+        return {};
+    const int top = rowTop(row);
+    return QRect(0, top - verticalOffset(), viewport()->width(), rowTop(row + 1) - top);
+}
+
+QModelIndex AppListView::indexAt(const QPoint &point) const {
+    if (point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    ensureLaidOut();
+    const int row = rowAtY(point.y() + verticalOffset());
+    return row >= 0 ? m_model->index(row, 0) : QModelIndex();
+}
+
+void AppListView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != m_model)
+        return;
+    ensureLaidOut();
+    const int row = index.row();
+    if (row >= modelRows())
+        return;
+    const int top = rowTop(row), height = rowTop(row + 1) - top, page = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    int target = bar->value();
+    switch (hint) {
+    case EnsureVisible:
+        if (top < target)
+            target = top;
+        else if (top + height > target + page)
+            target = std::min(top, top + height - page);  // a row taller than the view shows its top
+        break;
+    case PositionAtTop:
+        target = top;
+        break;
+    case PositionAtBottom:
+        target = top + height - page;
+        break;
+    case PositionAtCenter:
+        target = top - (page - height) / 2;
+        break;
+    }
+    bar->setValue(target);
+}
+
+int AppListView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int AppListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void AppListView::scrollContentsBy(int dx, int dy) {
+    scrollDirtyRegion(dx, dy);
+    viewport()->scroll(dx, dy);
+}
+
+QModelIndex AppListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    ensureLaidOut();
+    const int rows = modelRows();
+    if (rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->index(0, 0);
+    int row = current.row();
+    const int page = viewport()->height();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = std::max(0, row - 1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = std::min(rows - 1, row + 1);
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MovePageUp: {
+        const int to = rowAtY(std::max(0, rowTop(row) - page));
+        row = to >= 0 && to < row ? to : std::max(0, row - 1);
+        break;
+    }
+    case MovePageDown: {
+        const int to = rowAtY(std::min(contentHeight() - 1, rowTop(row) + page));
+        row = to > row ? to : std::min(rows - 1, row + 1);
+        break;
+    }
+    case MoveLeft:
+    case MoveRight:
+        break;  // one column
+    }
+    return m_model->index(row, 0);
+}
+
+void AppListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags) {
+    ensureLaidOut();
+    const QRect r = rect.normalized();
+    const int rows = modelRows();
+    const int offset = verticalOffset();
+    const int first = rowAtY(std::max(0, r.top() + offset));
+    if (rows == 0 || first < 0 || r.right() < 0 || r.left() >= viewport()->width()) {
+        selectionModel()->select(QItemSelection(), flags);
+        return;
+    }
+    const int lastAt = rowAtY(r.bottom() + offset);
+    const int last = lastAt >= 0 ? lastAt : rows - 1;
+    selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, 0)), flags);
+}
+
+QRegion AppListView::visualRegionForSelection(const QItemSelection &selection) const {
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != m_model)
+            continue;
+        const QRect top = visualRect(m_model->index(range.top(), 0));
+        const QRect bottom = visualRect(m_model->index(range.bottom(), 0));
+        region += top.united(bottom);
+    }
+    return region;
+}
+
+void AppListView::paintEvent(QPaintEvent *e) {
+    ensureLaidOut();
+    const int rows = modelRows();
+    const QRect area = e->rect();
+    const int offset = verticalOffset();
+    int row = rowAtY(std::max(0, area.top() + offset));
+    if (rows == 0 || row < 0)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State base = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    const int width = viewport()->width();
+    // Only the rows the dirty area crosses are painted.
+    for (; row < rows; ++row) {
+        const int top = rowTop(row) - offset;
+        if (top > area.bottom())
+            break;
+        const QModelIndex index = m_model->index(row, 0);
+        option.rect = QRect(0, top, width, rowTop(row + 1) - rowTop(row));
+        option.state = base;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (focused && index == current)
+            option.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QAbstractListModel;
 
@@ -22,7 +23,9 @@ struct SwipeAction {
 
 // The app's long list: rows are painted by a delegate when they come into view, never built as
 // widgets, so a list of any length costs only its visible rows. With paging on, one extra row at
-// the end shows the load-more footer and asks the owner for the next page.
+// the end shows the load-more footer and asks the owner for the next page. The list places its
+// rows itself (row tops summed once, kept while rows are only added at the end), so a further
+// page measures only its own rows.
 class AppListView : public QListView {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ public:
     explicit AppListView(QWidget *parent = nullptr);
 
     void setItemCount(int count);
+    // A further page: the first `keptItems` items are the ones shown already, in their places and
+    // sizes, and only the items after them are measured. Anything else is laid out anew.
+    void setItemCount(int count, int keptItems);
     int itemCount() const { return m_itemCount; }
     void setRowPainter(RowPainter painter);
     void setItemExtent(int height);
@@ -93,6 +99,12 @@ public:
     virtual bool uniformRows() const { return true; }
     void reloadRows();
 
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Measures every row again (after the caller changed what their extents are).
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     void itemClicked(int item);
     void loadMoreRequested();
@@ -104,6 +116,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     friend class AppListDelegate;
@@ -113,12 +135,26 @@ private:
     // The action under `x` of the open row whose rect is `r`; -1 when none.
     int swipeActionAt(const QRect &r, int x) const;
     QRect rowRect(int row) const;
+    // Row geometry in content coordinates (0 at the first row's top).
+    int modelRows() const;
+    void layRows();
+    void ensureLaidOut() const;
+    int rowTop(int row) const;
+    int contentHeight() const;
+    // The row at content height `y`, or -1 past the last row.
+    int rowAtY(int y) const;
 
     QAbstractListModel *m_model;
     int m_itemCount = 0;
     RowPainter m_painter;
     int m_extent = 56;
     std::function<int(int)> m_extentBuilder;
+    // Equal rows (m_uniformExtent each) need no table of tops; otherwise m_tops[r] is row r's top
+    // and m_tops[rows] the end, valid for the first m_laidRows rows.
+    bool m_uniform = true;
+    int m_uniformExtent = 0;
+    std::vector<int> m_tops{0};
+    int m_laidRows = 0;
     bool m_paging = false;
     bool m_hasMore = false;
     bool m_loadQueued = false;

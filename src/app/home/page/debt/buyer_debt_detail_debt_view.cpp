@@ -702,7 +702,7 @@ void BuyerDebtDetailDebtView::syncRows() {
     m_rowsVersion = s->rowsVersion;
     m_rowCount = int(rows.size());
     m_flags = flags;
-    m_list->setItemCount(m_rowCount);
+    m_list->setItemCount(m_rowCount, kept);
     updateTableArgs(kept);
 }
 
@@ -819,10 +819,13 @@ int BuyerDebtDetailDebtView::rowHeight(int item) const {
         m_heights.clear();
         m_heightsWidth = width;
     }
-    const double scale = TextScaleScope::of(m_list);
     const QList<SaleItem> &shown = rows();
-    while (m_heights.size() < shown.size())
-        m_heights << BuyerDebtEntryTile::height(shown.at(m_heights.size()), width, scale);
+    if (m_heights.size() < shown.size()) {
+        // The scope's scale is looked up through the parents: once per batch, not per card.
+        const double scale = TextScaleScope::of(m_list);
+        while (m_heights.size() < shown.size())
+            m_heights << BuyerDebtEntryTile::height(shown.at(m_heights.size()), width, scale);
+    }
     return item >= 0 && item < m_heights.size() ? m_heights[item] : 56;
 }
 
