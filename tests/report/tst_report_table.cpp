@@ -1,12 +1,15 @@
 // The report table: widths, modes, scrolling, load-more, row taps and refresh.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+
+#include <functional>
 
 #include "common/user_info.h"
 #include "pages/reports/statistic_sale_item_table_config.h"
@@ -72,6 +75,21 @@ struct Harness {
     void set(const QList<StatisticTableColumn> &cols, const Rows &rows, int frozen = 0) {
         table->setArguments(args(cols, rows, frozen));
     }
+};
+
+// Calls back on each event of one type that reaches the object it watches.
+class EventProbe : public QObject {
+public:
+    EventProbe(QEvent::Type type, std::function<void()> seen) : m_type(type), m_seen(std::move(seen)) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
 };
 
 Rows manyRows(int n, int columns) {
@@ -702,6 +720,29 @@ private Q_SLOTS:
         QTRY_COMPARE(h.view()->columnWidths().at(1), 600 * 1.12 + 36);
         // The other column from every row as well.
         QCOMPARE(h.view()->columnWidths().at(0), QStringLiteral("r64999c0").size() * 10 * 1.12 + 36);
+    }
+
+    // The first frame waits for the first rows' widths only: the window paints before any later
+    // piece is measured, and the pieces go on after it until every row is measured.
+    void longListPaintsBeforeTheLaterPieces() {
+        Harness h({1280, 720});
+        int builtAtPaint = -1;
+        bool set = false;
+        EventProbe probe(QEvent::Paint, [&] {
+            if (set && builtAtPaint < 0)
+                builtAtPaint = h.builds;
+        });
+        h.view()->viewport()->installEventFilter(&probe);
+        const int rows = 40000;
+        h.set({col("货品", 50)}, manyRows(rows, 1));
+        set = true;
+        const int firstPass = h.builds;
+        QVERIFY2(firstPass < rows, qPrintable(QString::number(firstPass)));
+        QTRY_VERIFY(builtAtPaint >= 0);
+        // The paint builds the rows it shows and nothing more.
+        QVERIFY2(builtAtPaint - firstPass < 100, qPrintable(QStringLiteral("%1 %2").arg(firstPass).arg(builtAtPaint)));
+        QTRY_VERIFY(h.builds >= rows);
+        QCOMPARE(h.view()->columnWidths().at(0), QStringLiteral("r39999c0").size() * 10 * 1.12 + 36);
     }
 
     void loadMore() {

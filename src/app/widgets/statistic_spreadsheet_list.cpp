@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -748,8 +749,8 @@ void StatisticSpreadsheetView::measureColumns() {
 }
 
 // Only rows not yet measured: an appended page costs its own rows. A long list has its first
-// rows measured before the frame and the rest in pieces after it, a piece a turn of the event
-// loop, the columns widening as a wider text turns up.
+// rows measured before the frame and the rest in pieces after it, a piece after each frame, the
+// columns widening as a wider text turns up.
 void StatisticSpreadsheetView::measureMoreRows() {
     const int to = std::min(m_args.itemCount, m_measuredRows + kRowsMeasuredAtOnce);
     if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, to);
@@ -757,15 +758,27 @@ void StatisticSpreadsheetView::measureMoreRows() {
     m_measuredRows = to;
     if (m_measuredRows >= m_args.itemCount || m_widthPassQueued) return;
     m_widthPassQueued = true;
+    // A queued call would run before the window's paint (posted at low priority): the frame would
+    // wait for the piece. So the call only posts the piece at that low priority, behind the paint
+    // asked for meanwhile.
     QTimer::singleShot(0, this, [this] {
-        m_widthPassQueued = false;
-        if (m_userResized || m_args.columns.isEmpty() || m_rowMax.size() != m_args.columns.size() ||
-            m_measuredScale != m_scale || m_measuredRows >= m_args.itemCount)
-            return;
-        measureMoreRows();
-        if (m_mode == StatisticTableMode::tablet) syncTabletContentWidths();
-        relayout();
+        QCoreApplication::postEvent(viewport(), new QEvent(widthPassEvent()), Qt::LowEventPriority);
     });
+}
+
+QEvent::Type StatisticSpreadsheetView::widthPassEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void StatisticSpreadsheetView::measureNextPiece() {
+    m_widthPassQueued = false;
+    if (m_userResized || m_args.columns.isEmpty() || m_rowMax.size() != m_args.columns.size() ||
+        m_measuredScale != m_scale || m_measuredRows >= m_args.itemCount)
+        return;
+    measureMoreRows();
+    if (m_mode == StatisticTableMode::tablet) syncTabletContentWidths();
+    relayout();
 }
 
 double StatisticSpreadsheetView::titleWidth(int column) const {
@@ -1544,6 +1557,10 @@ bool StatisticSpreadsheetView::viewportEvent(QEvent *e) {
         const QString tip = cellToolTip(help->pos());
         if (tip.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    if (e->type() == widthPassEvent()) {
+        measureNextPiece();
         return true;
     }
     if (e->type() == QEvent::Resize) updateMask();

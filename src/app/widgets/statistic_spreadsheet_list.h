@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -311,6 +312,9 @@ private:
     QList<double> columnFloors() const;
     void syncTabletContentWidths();
     void measureMoreRows();
+    // The next piece of a long list's width pass; it arrives on the viewport as this event.
+    void measureNextPiece();
+    static QEvent::Type widthPassEvent();
     void resetColumnWidths();
     void resetMeasurements();
     const BuiltRow &builtRow(int row) const;
@@ -373,8 +377,9 @@ private:
     std::vector<FormattedWidths> m_formattedWidths;
     int m_measuredRows = 0;
     double m_measuredScale = -1;
-    // Rows the width pass measures in one go: before a frame, and then in each later piece.
-    static constexpr int kRowsMeasuredAtOnce = 20000;
+    // Rows the width pass measures in one go: before the first frame, and then in each later
+    // piece (one a frame, a few milliseconds each).
+    static constexpr int kRowsMeasuredAtOnce = 5000;
     bool m_widthPassQueued = false;
 
     mutable QHash<int, BuiltRow> m_rows;
