@@ -177,6 +177,44 @@ private Q_SLOTS:
         QCOMPARE(list.verticalScrollBar()->value(), 0);
     }
 
+    // A batched list measures its first batch before it paints and the rest a batch a turn of the
+    // event loop, the scroll range growing with them; a row beyond the measured ones is still found
+    // and scrolled to at once.
+    void batchedListMeasuresTheRestAfterItsFirstRows() {
+        AppListView list;
+        QList<int> measured;
+        list.setItemExtentBuilder([&](int item) {
+            measured << item;
+            return 30 + (item % 3) * 10;
+        });
+        list.setRowPainter([](QPainter *, const QRect &, int, const AppListView::RowState &) {});
+        list.setLayoutMode(QListView::Batched);
+        list.setBatchSize(50);
+        list.setItemCount(1000);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.repaint();
+        QVERIFY2(measured.size() < 1000, qPrintable(QString::number(measured.size())));
+        QVERIFY(measured.size() >= 50);
+
+        const QModelIndex far = list.model()->index(900, 0);
+        list.scrollTo(far);
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(far)));
+        QCOMPARE(list.indexAt(list.visualRect(far).center()).row(), 900);
+
+        int total = 0;
+        for (int i = 0; i < 1000; ++i)
+            total += 30 + (i % 3) * 10;
+        QTRY_COMPARE(list.verticalScrollBar()->maximum(), total - list.viewport()->height());
+        QCOMPARE(measured.size(), 1000);  // each row once
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.currentIndex().row(), 999);
+        QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+
     void loadMoreFooterWidget() {
         LoadMoreFooter end(false);
         QCOMPARE(end.text(), QStringLiteral("已经到底了"));

@@ -513,35 +513,68 @@ void AppListView::leaveEvent(QEvent *e) {
 
 int AppListView::modelRows() const { return static_cast<RowModel *>(m_model)->rows(); }
 
-void AppListView::layRows() {
+void AppListView::layRows(int upTo) {
     const int rows = modelRows();
     if (m_uniform) {
         m_uniformExtent = rows > 0 ? std::max(0, rowExtent(0)) : 0;
         m_laidRows = rows;
         return;
     }
+    upTo = std::min(upTo, rows);
     m_laidRows = std::clamp(m_laidRows, 0, rows);
     m_tops.resize(size_t(rows) + 1);
     m_tops[0] = 0;
-    for (int r = m_laidRows; r < rows; ++r)
+    for (int r = m_laidRows; r < upTo; ++r)
         m_tops[size_t(r) + 1] = m_tops[size_t(r)] + std::max(0, rowExtent(r));
-    m_laidRows = rows;
+    m_laidRows = std::max(m_laidRows, upTo);
 }
 
 void AppListView::ensureLaidOut() const {
     // A reset posts the layout; whoever asks for a place before it ran gets it now.
     auto *self = const_cast<AppListView *>(this);
     self->executeDelayedItemsLayout();
-    if (m_laidRows != modelRows() || (!m_uniform && m_tops.size() != size_t(modelRows()) + 1))
-        self->layRows();
+    const int rows = modelRows();
+    if (m_laidRows == rows && (m_uniform || m_tops.size() == size_t(rows) + 1))
+        return;
+    if (!m_uniform && layoutMode() == Batched) {
+        // The first rows are shown before the rest are measured.
+        self->layRows(std::max(m_laidRows, std::max(1, batchSize())));
+        if (m_laidRows < rows)
+            self->queueNextBatch();
+        return;
+    }
+    self->layRows(rows);
+}
+
+void AppListView::layThrough(int row) const {
+    ensureLaidOut();
+    if (row < m_laidRows)
+        return;
+    const_cast<AppListView *>(this)->layRows(row + 1);
+    // The scroll range follows with the next batch.
+    const_cast<AppListView *>(this)->queueNextBatch();
+}
+
+void AppListView::queueNextBatch() {
+    if (m_batchQueued)
+        return;
+    m_batchQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_batchQueued = false;
+        if (m_laidRows < modelRows())
+            layRows(m_laidRows + std::max(1, batchSize()));
+        updateGeometries();
+        viewport()->update();
+    });
 }
 
 int AppListView::rowTop(int row) const { return m_uniform ? row * m_uniformExtent : m_tops[size_t(row)]; }
 
-int AppListView::contentHeight() const { return rowTop(modelRows()); }
+// The height of the rows measured so far (all of them unless the list is batched).
+int AppListView::contentHeight() const { return rowTop(m_laidRows); }
 
 int AppListView::rowAtY(int y) const {
-    const int rows = modelRows();
+    const int rows = m_laidRows;
     if (y < 0 || y >= contentHeight())
         return -1;
     if (m_uniform)
@@ -552,8 +585,8 @@ int AppListView::rowAtY(int y) const {
 }
 
 void AppListView::doItemsLayout() {
+    // Measured again when a place is next asked for (the base's layout updates the geometries).
     m_laidRows = 0;
-    layRows();
     QAbstractItemView::doItemsLayout();
 }
 
@@ -577,10 +610,10 @@ void AppListView::updateGeometries() {
 QRect AppListView::visualRect(const QModelIndex &index) const {
     if (!index.isValid() || index.model() != m_model)
         return {};
-    ensureLaidOut();
     const int row = index.row();
     if (row >= modelRows())
         return {};
+    layThrough(row);
     const int top = rowTop(row);
     return QRect(0, top - verticalOffset(), viewport()->width(), rowTop(row + 1) - top);
 }
@@ -596,12 +629,14 @@ QModelIndex AppListView::indexAt(const QPoint &point) const {
 void AppListView::scrollTo(const QModelIndex &index, ScrollHint hint) {
     if (!index.isValid() || index.model() != m_model)
         return;
-    ensureLaidOut();
     const int row = index.row();
     if (row >= modelRows())
         return;
+    layThrough(row);
     const int top = rowTop(row), height = rowTop(row + 1) - top, page = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() < contentHeight() - page)
+        updateGeometries();  // a batched list measured on to the row
     int target = bar->value();
     switch (hint) {
     case EnsureVisible:
@@ -641,6 +676,7 @@ QModelIndex AppListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
     if (!current.isValid())
         return m_model->index(0, 0);
     int row = current.row();
+    layThrough(row);
     const int page = viewport()->height();
     switch (action) {
     case MoveUp:
@@ -685,7 +721,7 @@ void AppListView::setSelection(const QRect &rect, QItemSelectionModel::Selection
         return;
     }
     const int lastAt = rowAtY(r.bottom() + offset);
-    const int last = lastAt >= 0 ? lastAt : rows - 1;
+    const int last = lastAt >= 0 ? lastAt : m_laidRows - 1;
     selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, 0)), flags);
 }
 
@@ -703,7 +739,7 @@ QRegion AppListView::visualRegionForSelection(const QItemSelection &selection) c
 
 void AppListView::paintEvent(QPaintEvent *e) {
     ensureLaidOut();
-    const int rows = modelRows();
+    const int rows = m_laidRows;
     const QRect area = e->rect();
     const int offset = verticalOffset();
     int row = rowAtY(std::max(0, area.top() + offset));

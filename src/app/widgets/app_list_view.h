@@ -137,8 +137,12 @@ private:
     QRect rowRect(int row) const;
     // Row geometry in content coordinates (0 at the first row's top).
     int modelRows() const;
-    void layRows();
+    // Measures rows up to (not including) `rows`; the rows before keep their places.
+    void layRows(int rows);
     void ensureLaidOut() const;
+    // Makes `row`'s place known (a batched list measures on to it).
+    void layThrough(int row) const;
+    void queueNextBatch();
     int rowTop(int row) const;
     int contentHeight() const;
     // The row at content height `y`, or -1 past the last row.
@@ -155,6 +159,8 @@ private:
     int m_uniformExtent = 0;
     std::vector<int> m_tops{0};
     int m_laidRows = 0;
+    // A batched list (layout mode Batched) measures a batch a turn of the event loop.
+    bool m_batchQueued = false;
     bool m_paging = false;
     bool m_hasMore = false;
     bool m_loadQueued = false;
