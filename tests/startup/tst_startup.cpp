@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QPalette>
@@ -26,6 +27,7 @@
 #include "provider/config_providers.h"
 #include "provider/theme_provider.h"
 #include "routers/navigator.h"
+#include "shell/splash_page.h"
 #include "state/state_container.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
@@ -92,6 +94,20 @@ struct FakeEngine {
     }
 };
 
+// The image-format plugins this process has loaded.
+QStringList mappedImagePlugins() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains("/imageformats/") && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
 const QString kGroup = QString::fromLatin1(SessionDataReset::kGroup);
 const ValueHolder<int> kCounterA{0, {.name = "counterA", .group = kGroup}};
 const ValueHolder<int> kCounterB{0, {.name = "counterB", .group = kGroup}};
@@ -120,6 +136,19 @@ private Q_SLOTS:
         SessionHooks::setCrashReportUserHandler({});
         net_utils::setSessionExpiredHandler({});
         m_env.tearDown();
+    }
+
+    // A fresh profile's first screen is the guide; its picture is read in the format its file
+    // names. Left to find the format itself, the reader loads every image-format plugin (about a
+    // megabyte) to ask each. First of the tests: none before has read a picture in this process.
+    void guideLoadsNoImagePlugin() {
+        startRoot();
+        m_root->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isMainFrameShown(), kPatientWaitMs);
+        auto *guide = dynamic_cast<SplashPage *>(m_root->firstScreen());
+        QVERIFY(guide);
+        QTRY_VERIFY(guide->pictureSize(0).isValid());
+        QCOMPARE(mappedImagePlugins(), QStringList());
     }
 
     // The base URL in effect: https anywhere, http on a loopback address, a path ending in v2/

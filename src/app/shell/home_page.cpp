@@ -83,7 +83,7 @@ QImage tintedAsset(const QString &name, const QColor &color, int size, qreal dpr
     static QHash<QString, QImage> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        const QImage img(AssetLocator::resolve(LoadAssetImage::assetPath(name, LoadAssetImage::Format::png)));
+        const QImage img = LoadAssetImage::read(AssetLocator::resolve(LoadAssetImage::assetPath(name, LoadAssetImage::Format::png)));
         it = cache.insert(name, img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     if (it->isNull())

@@ -69,7 +69,8 @@ const QImage &SplashPage::pageImage(int index) {
     QImage &image = m_images[index];
     const QSize page = size() * devicePixelRatioF();
     if (image.isNull() || m_decodedFor.value(index) != page) {
-        QImageReader reader(AssetLocator::resolve(m_paths.at(index)));
+        QImageReader reader;
+        LoadAssetImage::open(reader, AssetLocator::resolve(m_paths.at(index)));
         // At the size it is drawn: a tablet picture at its own size holds megabytes more than the
         // page shows, and PNGs shrink while they are read, never whole in memory.
         if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.size().isValid() && !page.isEmpty()) {

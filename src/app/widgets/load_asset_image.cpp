@@ -1,5 +1,6 @@
 #include "widgets/load_asset_image.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -10,12 +11,25 @@ QString LoadAssetImage::assetPath(const QString &image, Format format) {
     return QStringLiteral("assets/images/") + image + QLatin1Char('.') + QLatin1String(ext[int(format)]);
 }
 
+void LoadAssetImage::open(QImageReader &reader, const QString &file) {
+    reader.setFileName(file);
+    reader.setFormat(QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
+
+QImage LoadAssetImage::read(const QString &file) {
+    QImageReader reader;
+    open(reader, file);
+    return reader.read();
+}
+
 LoadAssetImage::LoadAssetImage(const QString &image, std::optional<int> width, std::optional<int> height,
                                Format format, std::optional<QColor> color, Qt::AspectRatioMode fit, QWidget *parent)
     : QWidget(parent), m_path(assetPath(image, format)), m_color(color), m_fit(fit) {
     const QString file = AssetLocator::resolve(m_path);
     if (!file.isEmpty()) {
-        QImageReader reader(file);
+        QImageReader reader;
+        open(reader, file);
         // Vector and large pictures are decoded at twice the shown size, enough for HiDPI.
         if (width && height && reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(QSize(*width * 2, *height * 2));

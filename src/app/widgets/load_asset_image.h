@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QImageReader;
+
 // A picture from the app's image assets ("assets/images/<name>.<ext>"), optionally tinted.
 class LoadAssetImage : public QWidget {
 public:
@@ -16,6 +18,10 @@ public:
                    Qt::AspectRatioMode fit = Qt::KeepAspectRatio, QWidget *parent = nullptr);
 
     static QString assetPath(const QString &image, Format format);
+    // Points `reader` at the asset `file`, read in the format its name gives: a reader left to find
+    // the format itself loads every image-format plugin to ask each of them.
+    static void open(QImageReader &reader, const QString &file);
+    static QImage read(const QString &file);
     QString path() const { return m_path; }
     bool isLoaded() const { return !m_image.isNull(); }
     QSize sizeHint() const override;

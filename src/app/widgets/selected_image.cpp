@@ -84,7 +84,7 @@ SelectedImageTile::SelectedImageTile(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("选择图片"));
     setAccessibleDescription(QStringLiteral("跳转相册选择图片"));
-    m_placeholder = QImage(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("add_image"), LoadAssetImage::Format::png)));
+    m_placeholder = LoadAssetImage::read(AssetLocator::resolve(LoadAssetImage::assetPath(QStringLiteral("add_image"), LoadAssetImage::Format::png)));
     setFixedSize(m_side, m_side);
 }
 
