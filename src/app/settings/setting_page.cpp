@@ -52,8 +52,6 @@ const QColor kBlue = QColor::fromRgba(0xFF275D89);
 const QColor kBrown = QColor::fromRgba(0xFF7A5A12);
 const QString kNoPermission = QStringLiteral("暂无权限可以操作");
 
-StateContainer *container() { return StateContainer::instance(); }
-
 KitText *scaled(const QString &text, qreal px, int weight, KitText::ColorFn color) {
     auto *t = new KitText(text, px, weight, std::move(color));
     TextScaleScope::setBasePixelSize(t, px);
@@ -112,7 +110,7 @@ QString roleText(const std::optional<UserInfo> &user) {
 
 }  // namespace
 
-SettingPage::SettingPage(QWidget *parent) : QWidget(parent) {
+SettingPage::SettingPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     setObjectName(QStringLiteral("SettingPage"));
 
     auto *inner = new QWidget;
@@ -160,7 +158,7 @@ SettingPage::SettingPage(QWidget *parent) : QWidget(parent) {
     m_pageLayout = new QVBoxLayout(this);
     m_pageLayout->addWidget(m_body);
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         const auto rerender = [this] { render(); };
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, rerender);
         m_subscriptions << c->subscribe(ShareProviders::shareInfo, this, rerender);
@@ -315,8 +313,7 @@ QWidget *SettingPage::buildSections() {
 // ---- state ----------------------------------------------------------------------------------
 
 std::optional<UserInfo> SettingPage::user() const {
-    StateContainer *c = container();
-    return c ? c->read(UserProviders::userInfo) : std::nullopt;
+    return m_state ? m_state->read(UserProviders::userInfo) : std::nullopt;
 }
 
 bool SettingPage::isAdmin() const {
@@ -334,7 +331,7 @@ SettingItem *SettingPage::row(const QString &title) const {
 TapArea *SettingPage::refreshButton() const { return static_cast<TapArea *>(m_refreshButton); }
 
 void SettingPage::render() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const std::optional<UserInfo> u = user();
     const bool admin = isAdmin();
     const ThemeMode theme = c ? c->read(ConfigProviders::themeMode) : ThemeMode::system;
@@ -430,12 +427,11 @@ void SettingPage::showEvent(QShowEvent *e) {
     QPointer<SettingPage> self(this);
     FrameCallback::afterPaint(this, [self] {
         if (self)
-            (void)fetchShareQuietly();
+            (void)fetchShareQuietly(self->m_state);
     });
 }
 
-QCoro::Task<> SettingPage::fetchShareQuietly() {
-    StateContainer *c = container();
+QCoro::Task<> SettingPage::fetchShareQuietly(StateContainer *c) {
     if (!c)
         co_return;
     try {
@@ -458,7 +454,7 @@ QCoro::Task<bool> SettingPage::refresh() {
         Toast::show(QStringLiteral("刷新过于频繁，请稍后再试"));
         co_return false;
     }
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         co_return false;
     auto promise = std::make_shared<QPromise<bool>>();
@@ -478,7 +474,7 @@ QCoro::Task<bool> SettingPage::refresh() {
         Toast::show(QStringLiteral("刷新失败，请稍后重试"));
     }
     if (ok) {
-        auto fetching = fetchShareQuietly();
+        auto fetching = fetchShareQuietly(c);
         co_await std::move(fetching);
         if (self)
             self->m_lastRefresh = Clock::now();
@@ -503,13 +499,12 @@ void SettingPage::openNameDialog() {
     }
     auto slot = std::make_shared<QPointer<SettingInputDialog>>();
     auto *dialog = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false,
-                                          [slot](const QString &text) {
+                                          [slot, c = m_state](const QString &text) {
         const QString name = text.trimmed();
         if (name.isEmpty()) {
             Toast::show(QStringLiteral("请输入用户名"));
             return;
         }
-        StateContainer *c = container();
         if (!c)
             return;
         c->notifier(UserProviders::userInfo)
@@ -529,7 +524,7 @@ void SettingPage::changeMobile() {
         Toast::show(kNoPermission);
         return;
     }
-    NavigatorUtils::push(this, QStringLiteral("/modify_mobile"), {.resultCallback = [](const QVariant &result) {
+    NavigatorUtils::push(this, QStringLiteral("/modify_mobile"), {.resultCallback = [c = m_state](const QVariant &result) {
         if (result.typeId() != QMetaType::QVariantMap)
             return;
         const QVariantMap map = result.toMap();
@@ -537,7 +532,6 @@ void SettingPage::changeMobile() {
         const QVariant code = map.value(QStringLiteral("code"));
         if (!mobile.isValid() || mobile.isNull() || !code.isValid() || code.isNull())
             return;
-        StateContainer *c = container();
         if (!c)
             return;
         c->notifier(UserProviders::userInfo)
@@ -564,13 +558,12 @@ std::function<void()> lockScreenCloser(QWidget *context) {
 }  // namespace
 
 void SettingPage::changeLock(bool on) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     QPointer<SettingPage> self(this);
     if (on) {
-        (void)AppScreenLock::showCreate(this, [self](const QString &code) {
-            StateContainer *c = container();
+        (void)AppScreenLock::showCreate(this, [self, c](const QString &code) {
             if (!self || !c)
                 return;
             auto close = lockScreenCloser(self);
@@ -586,8 +579,7 @@ void SettingPage::changeLock(bool on) {
     const QString pin = u ? u->lock_pwd : QString();
     if (!AppScreenLock::hasLockPassword(pin))
         return;
-    (void)AppScreenLock::showUnlock(this, pin, [self] {
-        StateContainer *c = container();
+    (void)AppScreenLock::showUnlock(this, pin, [self, c] {
         if (!self || !c)
             return;
         auto close = lockScreenCloser(self);
@@ -603,7 +595,7 @@ void SettingPage::changeLock(bool on) {
 }
 
 SettingsChoiceSheet *SettingPage::openThemeSheet() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const ThemeMode current = c ? c->read(ConfigProviders::themeMode) : ThemeMode::system;
     const QList<ThemeMode> modes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
     QList<SettingsChoiceSheet::Choice> choices;
@@ -611,8 +603,8 @@ SettingsChoiceSheet *SettingPage::openThemeSheet() {
         choices << SettingsChoiceSheet::Choice{ThemeModeExtension::value(m), QString()};
     auto slot = std::make_shared<QPointer<SettingsChoiceSheet>>();
     auto *sheet = new SettingsChoiceSheet(QStringLiteral("主题模式"), QStringLiteral("可选择跟随系统、明亮或暗夜"), choices,
-                                          int(modes.indexOf(current)), [slot, modes](int i) {
-        if (StateContainer *c = container())
+                                          int(modes.indexOf(current)), [slot, modes, c](int i) {
+        if (c)
             c->notifier(ConfigProviders::config).changeDarkMode(modes[i]);
         if (*slot)
             (*slot)->close();
@@ -624,7 +616,7 @@ SettingsChoiceSheet *SettingPage::openThemeSheet() {
 }
 
 SettingsChoiceSheet *SettingPage::openFontSheet() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const double current = FontScaleUtils::snapToOption(c ? c->read(ConfigProviders::fontScale) : 1.0);
     QList<SettingsChoiceSheet::Choice> choices;
     int marked = -1;
@@ -637,8 +629,8 @@ SettingsChoiceSheet *SettingPage::openFontSheet() {
     }
     auto slot = std::make_shared<QPointer<SettingsChoiceSheet>>();
     auto *sheet = new SettingsChoiceSheet(QStringLiteral("字体大小"), QStringLiteral("调整全局文字显示大小，不改变页面布局结构"),
-                                          choices, marked, [slot](int i) {
-        if (StateContainer *c = container())
+                                          choices, marked, [slot, c](int i) {
+        if (c)
             c->notifier(ConfigProviders::config).changeFontScale(FontScaleUtils::kOptions[i]);
         if (*slot)
             (*slot)->close();
@@ -652,9 +644,9 @@ SettingsChoiceSheet *SettingPage::openFontSheet() {
 void SettingPage::confirmLogout() {
     QPointer<SettingPage> self(this);
     (void)SettingsDialogs::alert(this, QStringLiteral("退出登录"), QStringLiteral("确认退出当前账号吗？本机登录状态会被清除。"),
-                                 QStringLiteral("退出"), [self](BaseDialog *dialog) {
+                                 QStringLiteral("退出"), [self, c = m_state](BaseDialog *dialog) {
         QPointer<BaseDialog> guard(dialog);
-        if (StateContainer *c = container())
+        if (c)
             c->notifier(UserProviders::userInfo).logOut();
         QWidget *context = self ? static_cast<QWidget *>(self) : static_cast<QWidget *>(guard);
         if (guard)

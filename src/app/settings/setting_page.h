@@ -23,6 +23,7 @@ class SettingsDangerCard;
 class SettingsSectionTitle;
 class SettingsValueChip;
 class SettingsAdaptiveBody;
+class StateContainer;
 class StyledButton;
 class TapArea;
 struct UserInfo;
@@ -80,8 +81,9 @@ private:
     void applyTextScale();
     std::optional<UserInfo> user() const;
     bool isAdmin() const;
-    static QCoro::Task<> fetchShareQuietly();
+    static QCoro::Task<> fetchShareQuietly(StateContainer *c);
 
+    StateContainer *m_state;  // none in a bare window
     std::optional<QDateTime> m_lastRefresh;
     bool m_refreshing = false;
     std::optional<QFuture<bool>> m_pending;

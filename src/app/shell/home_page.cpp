@@ -61,17 +61,12 @@ HomePage::UnlockPresenter &unlockPresenter() {
 // The first shell of the process, when no sign-in happened before it, is a cold start.
 bool g_shellShownBefore = false;
 
-StateContainer *container() {
-    return &StateContainer::required();
-}
-
 void openRecordTab(QWidget *context) {
     NavigatorUtils::push(context, QStringLiteral("/add_sale_page"));
 }
 
-void setTab(int index) {
-    if (StateContainer *c = container())
-        c->holder(HomeProvider::homeIndexProvider).setState(index);
+void setTab(StateContainer &state, int index) {
+    state.holder(HomeProvider::homeIndexProvider).setState(index);
 }
 
 QColor primaryColor() {
@@ -102,8 +97,8 @@ QImage tintedAsset(const QString &name, const QColor &color, int size, qreal dpr
 // One navigation entry of the rail or the bar; selection changes animate.
 class NavEntry : public TapArea {
 public:
-    NavEntry(int index, bool rail, QWidget *parent)
-        : TapArea([index] { setTab(index); }, parent), m_index(index), m_rail(rail) {
+    NavEntry(StateContainer &state, int index, bool rail, QWidget *parent)
+        : TapArea([&state, index] { setTab(state, index); }, parent), m_index(index), m_rail(rail) {
         const auto &entry = HomePage::tabEntries().at(index);
         setObjectName(QStringLiteral("homeTab_%1").arg(index));
         setToolTip(entry.label);
@@ -235,7 +230,7 @@ protected:
 // HomeSideBar
 class HomeSideBar : public QWidget {
 public:
-    explicit HomeSideBar(QWidget *parent) : QWidget(parent) {
+    HomeSideBar(StateContainer &state, QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("homeSideBar"));
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 1, 0);
@@ -272,7 +267,7 @@ public:
         for (int i = 0; i < HomePage::tabEntries().size(); ++i) {
             if (i > 0)
                 m_column->addSpacing(8);
-            auto *entry = new NavEntry(i, true, column);
+            auto *entry = new NavEntry(state, i, true, column);
             m_entries << entry;
             m_column->addWidget(entry);
         }
@@ -354,7 +349,7 @@ protected:
 // HomeBottomBar
 class HomeBottomBar : public QWidget {
 public:
-    explicit HomeBottomBar(QWidget *parent) : QWidget(parent) {
+    HomeBottomBar(StateContainer &state, QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("homeBottomBar"));
         setFixedHeight(kBarHeight);
         auto *row = new QHBoxLayout(this);
@@ -363,7 +358,7 @@ public:
         for (int i = 0; i < HomePage::tabEntries().size(); ++i) {
             if (i == 2)
                 row->addWidget(new BottomAddButton(this));
-            auto *entry = new NavEntry(i, false, this);
+            auto *entry = new NavEntry(state, i, false, this);
             m_entries << entry;
             row->addWidget(entry, 1);
         }
@@ -401,14 +396,14 @@ void HomePage::setUnlockPresenter(UnlockPresenter presenter) {
     unlockPresenter() = std::move(presenter);
 }
 
-HomePage::HomePage(QWidget *parent) : QWidget(parent) {
+HomePage::HomePage(QWidget *parent) : QWidget(parent), m_state(StateContainer::required()) {
     setObjectName(QStringLiteral("HomePage"));
     // Takes the keys (back) after a click on its background; Tab passes it by.
     setFocusPolicy(Qt::ClickFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_rail = new HomeSideBar(this);
+    m_rail = new HomeSideBar(m_state, this);
     row->addWidget(m_rail);
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
@@ -426,20 +421,16 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent) {
     m_pages[0] = new MainPage(m_slots[0]);
     m_slots[0]->layout()->addWidget(m_pages[0]);
     right->addWidget(m_stack, 1);
-    m_bottomBar = new HomeBottomBar(this);
+    m_bottomBar = new HomeBottomBar(m_state, this);
     right->addWidget(m_bottomBar);
     row->addLayout(right, 1);
 
-    if (StateContainer *c = container()) {
-        m_subscriptions << c->subscribe(HomeProvider::homeIndexProvider, this, [this](int index) { showTab(index); });
-        // Changes only: the value at start needs no reaction beyond the printer.
-        m_subscriptions << c->subscribe(UserProviders::isLogin, this, [this](bool login) { onLoginChanged(login); });
-        if (c->read(UserProviders::isLogin))
-            (void)PrinterService::instance().connectSavedInBackground();
-        showTab(c->read(HomeProvider::homeIndexProvider));
-    } else {
-        showTab(0);
-    }
+    m_subscriptions << m_state.subscribe(HomeProvider::homeIndexProvider, this, [this](int index) { showTab(index); });
+    // Changes only: the value at start needs no reaction beyond the printer.
+    m_subscriptions << m_state.subscribe(UserProviders::isLogin, this, [this](bool login) { onLoginChanged(login); });
+    if (m_state.read(UserProviders::isLogin))
+        (void)PrinterService::instance().connectSavedInBackground();
+    showTab(m_state.read(HomeProvider::homeIndexProvider));
     connect(AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { onResumed(); });
 
     // A cold start with a lock code asks for it before the ledger shows.
@@ -528,7 +519,7 @@ void HomePage::onLoginChanged(bool isLogin) {
         (void)PrinterService::instance().connectSavedInBackground();
         return;
     }
-    setTab(0);
+    setTab(m_state, 0);
     NavigatorUtils::popToRoot(this);
 }
 
@@ -540,11 +531,8 @@ void HomePage::onResumed() {
         (void)_refreshUserInfoIfLoggedIn();
 }
 
-QString HomePage::currentPin() {
-    StateContainer *c = container();
-    if (!c)
-        return {};
-    const std::optional<UserInfo> user = c->read(UserProviders::userInfo);
+QString HomePage::currentPin() const {
+    const std::optional<UserInfo> user = m_state.read(UserProviders::userInfo);
     return user ? user->lock_pwd : QString();
 }
 
@@ -591,22 +579,21 @@ QCoro::Task<> HomePage::_presentLock(QString pin) {
     }
 }
 
-bool HomePage::_shouldRefreshUserInfoOnResume() {
-    StateContainer *c = container();
-    if (!c || !c->read(UserProviders::isLogin))
+bool HomePage::_shouldRefreshUserInfoOnResume() const {
+    if (!m_state.read(UserProviders::isLogin))
         return false;
-    const std::optional<QDateTime> last = c->notifier(UserProviders::userInfo).lastRefreshTime();
+    const std::optional<QDateTime> last = m_state.notifier(UserProviders::userInfo).lastRefreshTime();
     if (!last)
         return true;
     return last->msecsTo(Clock::now()) >= kUserRefreshMs;
 }
 
 QCoro::Task<> HomePage::_refreshUserInfoIfLoggedIn() {
-    StateContainer *c = container();
-    if (!c || !c->read(UserProviders::isLogin))
+    StateContainer &c = m_state;
+    if (!c.read(UserProviders::isLogin))
         co_return;
     try {
-        auto refresh = c->notifier(UserProviders::userInfo).refreshUserInfo();
+        auto refresh = c.notifier(UserProviders::userInfo).refreshUserInfo();
         co_await std::move(refresh);
     } catch (...) {
         // A failed refresh keeps the held account and its refresh time.

@@ -14,6 +14,7 @@
 #include "widgets/windows_close_confirm.h"
 
 class QStackedWidget;
+class StateContainer;
 
 // The screen of a signed-in user: four tabs (dashboard, repayments, reports, settings) with a
 // side rail from 760 wide and a bottom bar below, the add button that opens the record tab, the
@@ -64,8 +65,9 @@ private:
     void _showLockIfNeeded();
     QCoro::Task<> _presentLock(QString pin);
     QCoro::Task<> _refreshUserInfoIfLoggedIn();
-    static QString currentPin();
+    QString currentPin() const;
 
+    StateContainer &m_state;
     SubscriptionScope m_subscriptions;
     bool _isLockShowing = false;
     bool m_lockScheduled = false;
@@ -79,5 +81,5 @@ private:
     QList<QWidget *> m_slots;
     QList<QWidget *> m_pages;
 
-    static bool _shouldRefreshUserInfoOnResume();
+    bool _shouldRefreshUserInfoOnResume() const;
 };

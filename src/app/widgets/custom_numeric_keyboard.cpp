@@ -20,7 +20,7 @@ constexpr unsigned kActionGreen = 0xFF2E7D57;
 constexpr qreal kUnboundedWidth = 480;
 
 // The application-wide container; a keyboard shown before one is installed uses its own.
-StateContainer &container() {
+StateContainer &installedOrOwn() {
     if (StateContainer *c = StateContainer::instance()) return *c;
     static StateContainer *fallback = new StateContainer;
     return *fallback;
@@ -149,7 +149,8 @@ void NumericKeyboardKey::paintIcon(QPainter &p, const QRectF &b, const QColor &c
 
 CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &actionLabel, bool compact,
                                              bool minusEnabled, bool floating, bool keyboardOnly, QWidget *parent)
-    : QWidget(parent), m_onKey(std::move(onKey)), m_compact(compact), m_floating(floating), m_keyboardOnly(keyboardOnly) {
+    : QWidget(parent), m_state(installedOrOwn()), m_onKey(std::move(onKey)), m_compact(compact), m_floating(floating),
+      m_keyboardOnly(keyboardOnly) {
     setObjectName(QStringLiteral("customNumericKeyboard"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -168,7 +169,7 @@ CustomNumericKeyboard::CustomNumericKeyboard(KeyCallback onKey, const QString &a
     connect(sound, &QAbstractButton::clicked, this, [this] { toggleSound(); });
     setMinusEnabled(minusEnabled);
 
-    m_subscriptions << container().subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
+    m_subscriptions << m_state.subscribe(_isCloseAudio, this, [this](bool) { syncSoundIcon(); });
     new WindowSizeFollower(this, [this] { relayout(); });
     relayout();
 }
@@ -262,14 +263,14 @@ void CustomNumericKeyboard::relayout() {
 void CustomNumericKeyboard::syncSoundIcon() {
     const bool dark = KitTheme::current().dark;
     const QString tone = dark ? QStringLiteral("_white") : QStringLiteral("_black");
-    const bool muted = container().read(_isCloseAudio);
+    const bool muted = m_state.read(_isCloseAudio);
     key(QStringLiteral("sound"))->setIconName(QStringLiteral("home/") +
                                              (muted ? QStringLiteral("close_audio") : QStringLiteral("open_audio")) + tone);
     key(QStringLiteral("k"))->setIconName(QStringLiteral("home/close_keyboard") + tone);
 }
 
 void CustomNumericKeyboard::toggleSound() {
-    auto &holder = container().holder(_isCloseAudio);
+    auto &holder = m_state.holder(_isCloseAudio);
     holder.setState(!holder.state());
 }
 
@@ -278,7 +279,7 @@ void CustomNumericKeyboard::press(const QString &value) {
     static const QStringList silent{QStringLiteral("del"), QStringLiteral("next"), QStringLiteral("save"),
                                     QStringLiteral("clear")};
     if (silent.contains(value) || value == QLatin1String("-")) return;
-    if (container().read(_isCloseAudio)) return;
+    if (m_state.read(_isCloseAudio)) return;
     // The sound manager plays only digits and the point; "k" reaches it and stays silent.
     KitHooks::playKeySound(value);
 }

@@ -97,6 +97,7 @@ private:
     void syncSoundIcon();
     NumericKeyboardKey *addKey(const QString &value, const QString &label, NumericKeyboardKey::Look look);
 
+    StateContainer &m_state;
     KeyCallback m_onKey;
     bool m_compact;
     bool m_floating;

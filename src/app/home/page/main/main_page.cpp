@@ -58,14 +58,9 @@ const QColor kBlue = QColor::fromRgba(0xFF1565C0);
 const QColor kBrand = QColor::fromRgba(0xFF2E7D57);
 const QColor kSteel = QColor::fromRgba(0xFF275D89);
 
-StateContainer *container() {
-    return &StateContainer::required();
-}
-
 // The card's tap: the repayment tab of the shell.
-void setTabToRepay() {
-    if (StateContainer *c = container())
-        c->holder(HomeProvider::homeIndexProvider).setState(1);
+void setTabToRepay(StateContainer &state) {
+    state.holder(HomeProvider::homeIndexProvider).setState(1);
 }
 
 QFont fontOf(qreal px, int weight) {
@@ -429,7 +424,7 @@ QWidget *fillPanel(const QString &title, const QString &subtitle, LineIcon::Kind
 
 // ---- MainPage
 
-MainPage::MainPage(QWidget *parent) : QWidget(parent) {
+MainPage::MainPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::required()) {
     setObjectName(QStringLiteral("MainPage"));
     m_scroll = new QScrollArea;
     m_scroll->setFocusPolicy(Qt::NoFocus);  // frames, not controls: Tab passes them by
@@ -464,21 +459,18 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_refresh);
 
-    if (StateContainer *c = container()) {
-        // _refreshSubscription
-        m_subscriptions << c->subscribe(HomeProvider::shouldRefreshHomeProvider, this, [this](bool raised) {
-            if (raised)
-                (void)_refreshData(true);
-        });
-        // _tabSubscription
-        m_subscriptions << c->subscribe(HomeProvider::homeIndexProvider, this, [this](int index) {
-            StateContainer *now = container();
-            if (index == 0 && now && now->read(HomeProvider::shouldRefreshHomeProvider))
-                (void)_refreshData(true);
-        });
-        m_subscriptions << c->subscribe(HomeProvider::homeDataProvider, this, [this] { render(); });
-        m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] { render(); });
-    }
+    // _refreshSubscription
+    m_subscriptions << m_state.subscribe(HomeProvider::shouldRefreshHomeProvider, this, [this](bool raised) {
+        if (raised)
+            (void)_refreshData(true);
+    });
+    // _tabSubscription
+    m_subscriptions << m_state.subscribe(HomeProvider::homeIndexProvider, this, [this](int index) {
+        if (index == 0 && m_state.read(HomeProvider::shouldRefreshHomeProvider))
+            (void)_refreshData(true);
+    });
+    m_subscriptions << m_state.subscribe(HomeProvider::homeDataProvider, this, [this] { render(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { render(); });
     connect(AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { onResumed(); });
     // First frame: load the totals.
     QTimer::singleShot(0, this, [this] { (void)_refreshData(); });
@@ -495,30 +487,22 @@ QVariantMap MainPage::todayFilterArguments() {
 }
 
 QCoro::Task<bool> MainPage::_refreshData(bool clearRefreshFlag) {
-    StateContainer *c = container();
-    if (!c)
-        co_return false;
     QPointer<MainPage> self(this);
-    auto load = c->notifier(HomeProvider::homeDataProvider).fetchData();
+    auto load = m_state.notifier(HomeProvider::homeDataProvider).fetchData();
     const bool ok = co_await std::move(load);
-    if (clearRefreshFlag && ok && self) {
-        if (StateContainer *now = container())
-            now->holder(HomeProvider::shouldRefreshHomeProvider).setState(false);
-    }
+    if (clearRefreshFlag && ok && self)
+        self->m_state.holder(HomeProvider::shouldRefreshHomeProvider).setState(false);
     co_return ok;
 }
 
 void MainPage::onResumed() {
-    StateContainer *c = container();
-    if (!c)
-        return;
-    if (c->read(HomeProvider::shouldRefreshHomeProvider) || c->read(HomeProvider::homeDataProvider).needsRefreshOnResume())
+    if (m_state.read(HomeProvider::shouldRefreshHomeProvider) ||
+        m_state.read(HomeProvider::homeDataProvider).needsRefreshOnResume())
         (void)_refreshData(true);
 }
 
 QList<TodayEntry> MainPage::todayEntries() const {
-    StateContainer *c = container();
-    const HomeState state = c ? c->read(HomeProvider::homeDataProvider) : HomeState();
+    const HomeState state = m_state.read(HomeProvider::homeDataProvider);
     const Today &t = state.totalStatistics.today;
     return {
         {QStringLiteral("今日欠款"), t.getDebtAmount(), Utils::getInt(t.debt_count), LineIcon::Kind::trendUp, kRed,
@@ -533,8 +517,7 @@ QList<TodayEntry> MainPage::todayEntries() const {
 }
 
 QList<QuickActionItem> MainPage::quickActions() const {
-    StateContainer *c = container();
-    const SaleRoleLabels labels(c ? c->read(UserProviders::userInfo) : std::optional<UserInfo>());
+    const SaleRoleLabels labels(m_state.read(UserProviders::userInfo));
     return {
         {labels.counterpartyLabel() + QStringLiteral("管理"), LineIcon::Kind::people, kBrand,
          QStringLiteral("/buyer_list_page"), QVariant()},
@@ -554,12 +537,9 @@ QList<QWidget *> MainPage::visibleTiles() const {
 }
 
 void MainPage::render() {
-    StateContainer *c = container();
-    if (!c)
-        return;
-    const HomeState state = c->read(HomeProvider::homeDataProvider);
+    const HomeState state = m_state.read(HomeProvider::homeDataProvider);
     const TotalStatistics &s = state.totalStatistics;
-    const std::optional<UserInfo> user = c->read(UserProviders::userInfo);
+    const std::optional<UserInfo> user = m_state.read(UserProviders::userInfo);
     DebtSummaryData data;
     data.name = user && !user->name.isEmpty() ? user->name : QStringLiteral("老板");
     data.totalDebt = MoneyText::centsOf(s.debt_amount);
@@ -590,7 +570,7 @@ void MainPage::buildStacked() {
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_stackedCard = new DebtSummaryCard([] { setTabToRepay(); }, column);
+    m_stackedCard = new DebtSummaryCard([this] { setTabToRepay(m_state); }, column);
     col->addWidget(m_stackedCard);
     col->addSpacing(16);
     QList<QWidget *> today, actions;
@@ -639,7 +619,7 @@ void MainPage::buildTablet() {
     m_tablet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_tabletColumn = new QWidget;
     m_tabletColumn->setAutoFillBackground(false);
-    m_tabletCard = new DebtSummaryCard([] { setTabToRepay(); }, m_tabletColumn);
+    m_tabletCard = new DebtSummaryCard([this] { setTabToRepay(m_state); }, m_tabletColumn);
     m_band = new QWidget(m_tabletColumn);
     QList<QWidget *> today, actions;
     for (int i = 0; i < 4; ++i)

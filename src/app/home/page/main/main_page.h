@@ -20,6 +20,7 @@ class FeatureGuideOverlay;
 class QScrollArea;
 class QBoxLayout;
 class QVBoxLayout;
+class StateContainer;
 
 // TodayEntry: one tile of today's figures.
 struct TodayEntry {
@@ -86,6 +87,7 @@ private:
     QCoro::Task<> _performQuickActionsGuide();
     void _dismissQuickActionsGuide();
 
+    StateContainer &m_state;
     SubscriptionScope m_subscriptions;
     AppRefreshIndicator *m_refresh = nullptr;
     QScrollArea *m_scroll = nullptr;
