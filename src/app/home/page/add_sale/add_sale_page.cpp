@@ -42,8 +42,6 @@ using KitMetrics::withAlpha;
 
 namespace {
 
-StateContainer *container() { return StateContainer::instance(); }
-
 // After the next paint of `page`, or shortly after when nothing paints it (a page fully covered
 // by opaque children gets no paint of its own); runs once.
 void afterFrame(QWidget *page, std::function<void()> fn) {
@@ -92,7 +90,7 @@ int AddSalePage::railWidthFor(int bodyWidth, int areaWidth) {
     return areaWidth < 360 ? 68 : 74;
 }
 
-AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
+AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("AddSalePage"));
     setAutoFillBackground(false);
@@ -115,8 +113,7 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
     m_panel = new AddSalePagePanel(m_main);
     // The record tab never shows its on-screen keypad; its forms are typed on the real keyboard.
     m_keyboard = new CustomNumericKeyboard(
-        [](const QString &key) {
-            StateContainer *c = container();
+        [c = m_state](const QString &key) {
             if (!c)
                 return;
             const int kind = c->read(SaleInputProviders::keyboardTypeProvider);
@@ -136,7 +133,7 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
         });
     }
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         const auto rerender = [this] { render(); };
         m_subscriptions << c->subscribe(BookProviders::bookInfo, this, rerender)
                         << c->subscribe(UserProviders::userInfo, this, rerender)
@@ -156,23 +153,23 @@ AddSalePage::AddSalePage(QWidget *parent) : QWidget(parent) {
 }
 
 bool AddSalePage::isBuyerAccount() const {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     return c && SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
 }
 
 int AddSalePage::shownMode() const {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const int stored = c ? c->read(AddSaleProvider::saleType) : 0;
     return shownModeFor(stored, isBuyerAccount());
 }
 
 bool AddSalePage::hasBookBody() const {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     return c && c->read(BookProviders::bookInfo).has_value();
 }
 
 qint64 AddSalePage::currentBookId() const {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const auto book = c ? c->read(BookProviders::bookInfo) : std::nullopt;
     if (book)
         return book->id;
@@ -184,7 +181,7 @@ qint64 AddSalePage::currentBookId() const {
 }
 
 qint64 AddSalePage::currentUserId() const {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const auto user = c ? c->read(UserProviders::userInfo) : std::nullopt;
     if (user)
         return user->id;
@@ -204,7 +201,7 @@ void AddSalePage::onStart() {
     QWidget *focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus))
         setFocus(Qt::OtherFocusReason);
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     restoreLastSaleType();
@@ -233,7 +230,7 @@ void AddSalePage::scheduleRestore() {
 }
 
 void AddSalePage::restoreLastSaleType() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const bool buyer = isBuyerAccount();
@@ -264,7 +261,7 @@ void AddSalePage::rememberAddSaleType(int mode) {
 }
 
 void AddSalePage::tapMode(int mode) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     c->notifier(AddSaleProvider::addSaleState).setSaleType(mode);
@@ -274,7 +271,7 @@ void AddSalePage::tapMode(int mode) {
 }
 
 void AddSalePage::selectGoods(GoodsItem goods) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     auto &draft = c->notifier(AddSaleProvider::addSaleState);
@@ -307,7 +304,7 @@ void AddSalePage::showFloatingCalculator() {
 }
 
 void AddSalePage::render() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const auto book = c->read(BookProviders::bookInfo);
@@ -336,7 +333,7 @@ void AddSalePage::paintEvent(QPaintEvent *) {
 }
 
 void AddSalePage::applyLayout() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const int bodyW = m_body->width();

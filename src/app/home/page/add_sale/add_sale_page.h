@@ -24,6 +24,7 @@ class StyledButton;
 class AddSaleLeftRail;
 class AddSaleModeBar;
 class AddSalePagePanel;
+class StateContainer;
 
 struct SaleModeItem {
     QString label;
@@ -76,6 +77,7 @@ private:
     qint64 currentBookId() const;
     qint64 currentUserId() const;
 
+    StateContainer *m_state;  // none in a bare window
     MyAppBar *m_appBar;
     QWidget *m_body;
     AddSaleAdaptiveBody *m_adaptive;

@@ -18,24 +18,22 @@ namespace {
 
 constexpr int kKind = 3;
 
-StateContainer &container() { return *StateContainer::instance(); }
-
 }  // namespace
 
 BatchAddRecordPage::BatchAddRecordPage(std::optional<int> editIndex, QWidget *parent)
-    : QWidget(parent), m_editIndex(editIndex) {
+    : QWidget(parent), m_state(StateContainer::required()), m_editIndex(editIndex) {
     PageCalls::tieToAccount(this);
     setAttribute(Qt::WA_NoSystemBackground);
-    m_engine = new DetailFormEngine(container(), kKind, DetailFormEngine::batchLineRules(), this);
+    m_engine = new DetailFormEngine(m_state, kKind, DetailFormEngine::batchLineRules(), this);
     m_form = new DetailRecordForm(m_engine, {.allowTwoColumns = false}, nullptr);
     m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);
     m_form->setScrollArea(m_overlay->scrollArea());
     AddSaleFormShortcuts::install(this, kKind);
-    m_subscriptions << container().subscribe(SaleInputProviders::savableProvider(kKind), this, [this] { onSave(); });
+    m_subscriptions << m_state.subscribe(SaleInputProviders::savableProvider(kKind), this, [this] { onSave(); });
 
     QPointer<BatchAddRecordPage> self(this);
     PageCalls::afterPaint(this, [self] {
-        StateContainer &c = container();
+        StateContainer &c = self->m_state;
         const GoodsState goods = c.read(GoodsProvider::goodsState);
         if (goods.data.isEmpty() && !goods.isLoaded && !goods.isLoading)
             c.notifier(GoodsProvider::goodsState).fetchGoodsList();
@@ -71,7 +69,7 @@ void BatchAddRecordPage::onSave() {
         Toast::show(checked.failure->toast);
         return;
     }
-    auto &draft = container().notifier(AddSaleProvider::addSaleState);
+    auto &draft = m_state.notifier(AddSaleProvider::addSaleState);
     if (const std::optional<int> index = m_engine->editIndex())
         draft.updateSaleDataAt(*index, *checked.line);
     else

@@ -10,6 +10,7 @@ class AddSaleLineOverlay;
 class DetailFormEngine;
 class DetailRecordForm;
 class QAbstractButton;
+class StateContainer;
 
 // The line form of a batch (kind 3): one goods line added to the draft's batch list, or a line
 // of it replaced. The batch has the buyer and the date; the form sends nothing.
@@ -38,6 +39,7 @@ protected:
 private:
     void close();
 
+    StateContainer &m_state;
     std::optional<int> m_editIndex;
     DetailFormEngine *m_engine;
     DetailRecordForm *m_form;

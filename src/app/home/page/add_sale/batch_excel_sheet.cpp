@@ -34,8 +34,6 @@ namespace {
 constexpr int kCellPad = 8;
 const QColor kShouldRed(0xF4, 0x43, 0x36);
 
-StateContainer *container() { return StateContainer::instance(); }
-
 // Refuses a keystroke that would leave the cell with no number shape, or a money cell with more
 // decimals than the book keeps; the cell keeps its text.
 class SheetInputValidator : public QValidator {
@@ -161,7 +159,7 @@ private:
     BatchExcelSheet *m_sheet;
 };
 
-BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent) {
+BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     PageCalls::tieToAccount(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setToolTip(kKeysHint);
@@ -188,7 +186,7 @@ BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent) {
 
     styleScrollBars();
     readContext();
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         m_model.load(c->read(AddSaleProvider::addSaleState).saleData);
         m_subs << c->subscribe(AddSaleProvider::addSaleState, this, [this] { scheduleMerge(); })
                << c->subscribe(BookProviders::bookInfo, this, [this] {
@@ -210,7 +208,7 @@ int BatchExcelSheet::currentRow() const { return m_currentId ? m_model.indexOfId
 
 void BatchExcelSheet::readContext() {
     BatchSheetContext ctx;
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         ctx.book = c->read(BookProviders::bookInfo);
         ctx.grossTare = c->read(AddSaleProvider::isGrossTareMode);
         ctx.byKg = c->read(AddSaleProvider::isWeightByKg);
@@ -390,7 +388,7 @@ void BatchExcelSheet::syncEditorText() {
 void BatchExcelSheet::publish() {
     readContext();
     m_lastPublished = m_model.publish();
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         c->notifier(AddSaleProvider::addSaleState).replaceBatchSaleData(m_lastPublished);
 }
 
@@ -457,7 +455,7 @@ void BatchExcelSheet::deleteRow(int row) {
 }
 
 void BatchExcelSheet::scheduleMerge() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_mergeQueued)
         return;
     const QList<AddSaleItem> &now = c->read(AddSaleProvider::addSaleState).saleData;
@@ -472,7 +470,7 @@ void BatchExcelSheet::scheduleMerge() {
 
 void BatchExcelSheet::merge() {
     m_mergeQueued = false;
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     std::optional<quint64> keep;

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPainter;
 class BatchSheetArea;
 class BatchSheetHeader;
+class StateContainer;
 
 // The batch list of the sale draft as a spreadsheet: one painted row per line, the empty draft
 // row under them, and one inline editor on the cell being typed. Every keystroke is written
@@ -94,6 +95,7 @@ private:
     QPainterPath framePath(const QWidget *in) const;
     void styleScrollBars();
 
+    StateContainer *m_state;  // none in a bare window
     BatchSheetModel m_model;
     BatchSheetLayout m_layout;
     QList<double> m_colX;  // left edge of each column in table coordinates

@@ -61,8 +61,6 @@ const QColor kRed500(0xF4, 0x43, 0x36);
 const QString kUnfinished = QStringLiteral("未完成");
 const QString kSettled = QStringLiteral("已结清");
 
-StateContainer *container() { return StateContainer::instance(); }
-
 bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
 
 // A number as the lists read it: absent or not a number counts 0.
@@ -199,7 +197,7 @@ std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &
 
 // ---- page -----------------------------------------------------------------------------------
 
-BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
+BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("BatchRecordPage"));
     m_buyerField = new FocusBorderTextField({}, [this] { _pickBuyer(); }, this);
@@ -209,19 +207,19 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
     m_dateField->setAccessibleName(QStringLiteral("日期"));
     m_summary = new BatchSummaryRow(this);
     m_summary->onModeChanged = [this](bool sheet) { setSheetMode(sheet); };
-    m_summary->onGrossTareChanged = [](bool on) {
-        if (StateContainer *c = container())
+    m_summary->onGrossTareChanged = [c = m_state](bool on) {
+        if (c)
             c->notifier(AddSaleProvider::addSaleState).setGrossTareMode(on);
     };
     m_summary->onAdd = [this] { _openBatchAddPage(); };
 
-    m_compactList = new BatchLineList(this);
+    m_compactList = new BatchLineList(m_state, this);
     m_compactList->setObjectName(QStringLiteral("batchLineList"));
     m_compactList->onOpen = [this](int index) { _openBatchAddPage(index); };
     m_compactList->onDelete = [this](const AddSaleItem &line, int index) { _confirmDeleteEntry(line, index); };
 
     AddSaleDraftCardList::Config config;
-    const SaleRoleLabels labels(container() ? container()->read(UserProviders::userInfo) : std::nullopt);
+    const SaleRoleLabels labels(m_state ? m_state->read(UserProviders::userInfo) : std::nullopt);
     config.shouldLabel = labels.shouldAmountLabel();
     config.realLabel = labels.realAmountLabel();
     config.statusLabel = QStringLiteral("状态");
@@ -253,7 +251,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
         connect(shortcut, &QShortcut::activated, this, pick);
     }
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         m_buyerAccount = SaleRoleLabels(c->read(UserProviders::userInfo)).isBuyerAccount();
         m_subscriptions << c->subscribe(AddSaleProvider::addSaleState, this, [this] { refresh(); });
         m_subscriptions << c->subscribe(BookProviders::bookInfo, this, [this] {
@@ -261,8 +259,7 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent) {
             m_wideList->viewport()->update();
         });
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] {
-            StateContainer *sc = container();
-            const bool buyer = sc && SaleRoleLabels(sc->read(UserProviders::userInfo)).isBuyerAccount();
+            const bool buyer = SaleRoleLabels(m_state->read(UserProviders::userInfo)).isBuyerAccount();
             if (buyer != m_buyerAccount) {
                 m_buyerAccount = buyer;
                 m_fieldsCompact.reset();
@@ -287,8 +284,7 @@ void BatchRecordPage::registerEntrySlots() {
 }
 
 std::optional<BookInfo> BatchRecordPage::book() const {
-    StateContainer *c = container();
-    return c ? c->read(BookProviders::bookInfo) : std::nullopt;
+    return m_state ? m_state->read(BookProviders::bookInfo) : std::nullopt;
 }
 
 StyledButton *BatchRecordPage::submitButton() const { return m_submit->button(); }
@@ -311,7 +307,7 @@ void BatchRecordPage::_initSaleData() {
 
 // The draft, the book or the account changed: figures, cards and the buyer follow.
 void BatchRecordPage::refresh() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const AddSaleState &draft = c->read(AddSaleProvider::addSaleState);
@@ -369,7 +365,7 @@ void BatchRecordPage::applyMode() {
 
 // The two fields follow the layout and the account's wording: label column and alignment.
 void BatchRecordPage::applyFieldOptions() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     const SaleRoleLabels labels(c ? c->read(UserProviders::userInfo) : std::nullopt);
     const double scale = TextScaleScope::of(this);
     const auto options = [&](const QString &label, const QString &hint) {
@@ -477,23 +473,22 @@ void BatchRecordPage::setSaving(bool saving) {
 // ---- pickers --------------------------------------------------------------------------------
 
 void BatchRecordPage::_pickBuyer() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::buyerItem).id;
     QPointer<BatchRecordPage> self(this);
     showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self](const std::optional<BuyerItem> &buyer) {
-                        StateContainer *sc = container();
-                        if (!self || !buyer || !sc)
+                    [self, c](const std::optional<BuyerItem> &buyer) {
+                        if (!self || !buyer)
                             return;
                         // The field follows the draft's buyer.
-                        sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        c->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
                     });
 }
 
 QCoro::Task<> BatchRecordPage::_pickDate() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         co_return;
     const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
@@ -525,8 +520,8 @@ void BatchRecordPage::_openBatchAddPage(std::optional<int> editIndex) {
 void BatchRecordPage::_confirmDeleteEntry(const AddSaleItem &line, int index) {
     QPointer<BatchRecordPage> self(this);
     KitDialogs::showConfirmDialog(this, BuyerRecordLine::deleteMessage(line),
-                                  [self, index] {
-                                      if (StateContainer *c = container())
+                                  [self, index, c = m_state] {
+                                      if (c)
                                           c->notifier(AddSaleProvider::addSaleState).removeSaleData(index);
                                       if (self)
                                           if (OverlayHost *host = OverlayHost::existing(self))
@@ -538,7 +533,7 @@ void BatchRecordPage::_confirmDeleteEntry(const AddSaleItem &line, int index) {
 // ---- submit ---------------------------------------------------------------------------------
 
 void BatchRecordPage::_onSave() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const QList<AddSaleItem> lines = c->read(AddSaleProvider::addSaleState).saleData;
@@ -557,7 +552,7 @@ void BatchRecordPage::_onSave() {
 
 QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<QWidget> overlay,
                                       QList<AddSaleItem> lines, QString buyerName) {
-    StateContainer *c = container();
+    StateContainer *c = self ? self->m_state : nullptr;
     if (!c) {
         if (self)
             self->setSaving(false);
@@ -593,7 +588,7 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
 
 void BatchRecordPage::_clearAll() {
     _initSaleData();
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         c->notifier(AddSaleProvider::addSaleState).clearDraft({.clearBatchData = true});
 }
 
@@ -895,7 +890,7 @@ constexpr int kLineGap = 4;
 bool hasNote(const AddSaleItem &line) { return line.note && !line.note->trimmed().isEmpty(); }
 }  // namespace
 
-BatchLineList::BatchLineList(QWidget *parent) : AppListView(parent) {
+BatchLineList::BatchLineList(StateContainer *state, QWidget *parent) : AppListView(parent), m_state(state) {
     setRowInsets(0, kGap);
     useThinScrollBar(this);
     setItemExtentBuilder([this](int item) {
@@ -926,7 +921,7 @@ BatchLineList::BatchLineList(QWidget *parent) : AppListView(parent) {
 void BatchLineList::setLines(const QList<AddSaleItem> &lines, const std::optional<BookInfo> &book) {
     m_lines = lines;
     m_book = book;
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         const SaleRoleLabels labels(c->read(UserProviders::userInfo));
         m_shouldLabel = labels.shouldAmountLabel();
         m_realLabel = labels.realAmountLabel();

@@ -26,6 +26,7 @@ class BatchEntryModeSwitch;
 class BatchGrossTareSwitch;
 class BatchLineList;
 class BatchSummaryRow;
+class StateContainer;
 
 // How one batch line stands: "未完成", "已结清" or "欠 ¥x", with its colour.
 struct BatchRecordStatusInfo {
@@ -118,6 +119,7 @@ private:
     static QCoro::Task<> submit(QPointer<BatchRecordPage> self, QPointer<QWidget> overlay, QList<AddSaleItem> lines,
                                 QString buyerName);
 
+    StateContainer *m_state;  // none in a bare window
     FocusBorderTextField *m_buyerField;
     FocusBorderTextField *m_dateField;
     BatchSummaryRow *m_summary;
@@ -238,7 +240,7 @@ public:
     static constexpr int kGap = 8;
     static constexpr int kInset = 10;
 
-    explicit BatchLineList(QWidget *parent = nullptr);
+    explicit BatchLineList(StateContainer *state, QWidget *parent = nullptr);
     void setLines(const QList<AddSaleItem> &lines, const std::optional<BookInfo> &book);
     const QList<AddSaleItem> &lines() const { return m_lines; }
     // The card of `line` (its gap below included).
@@ -254,6 +256,7 @@ protected:
 
 private:
     void paintCard(QPainter *p, const QRect &rect, int index, const RowState &state);
+    StateContainer *m_state;
     QList<AddSaleItem> m_lines;
     std::optional<BookInfo> m_book;
     QString m_shouldLabel = QStringLiteral("应收");

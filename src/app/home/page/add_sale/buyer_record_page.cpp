@@ -38,8 +38,6 @@ namespace Line = BuyerRecordLine;
 
 namespace {
 
-StateContainer *container() { return StateContainer::instance(); }
-
 constexpr int kCardGap = 8;
 constexpr int kTileHeight = 122;
 constexpr int kDeleteWidth = 80;
@@ -170,7 +168,7 @@ void BuyerRecordSummary::paintEvent(QPaintEvent *) {
 
 // ---- page ----
 
-BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
+BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     setObjectName(QStringLiteral("BuyerRecordPage"));
     auto *col = new QVBoxLayout(this);
     col->setSpacing(8);
@@ -240,7 +238,7 @@ BuyerRecordPage::BuyerRecordPage(QWidget *parent) : QWidget(parent) {
     m_save->button()->setObjectName(QStringLiteral("buyerRecordSettle"));
     col->addWidget(m_save);
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         const auto rerender = [this] { render(); };
         m_subscriptions << c->subscribe(AddSaleProvider::addSaleState, this, rerender)
                         << c->subscribe(UserProviders::userInfo, this, rerender)
@@ -306,7 +304,7 @@ void BuyerRecordPage::ensureCardList() {
 }
 
 void BuyerRecordPage::render() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     m_lines = c->read(AddSaleProvider::addSaleState).saleData;
@@ -405,20 +403,20 @@ void BuyerRecordPage::_openDetailOverlay(std::optional<int> editIndex) { DetailR
 
 void BuyerRecordPage::_confirmDeleteEntry(const AddSaleItem &line, int index) {
     QPointer<BuyerRecordPage> self(this);
-    auto asking = KitDialogs::showConfirmDialog(this, Line::deleteMessage(line), [self, index] {
+    auto asking = KitDialogs::showConfirmDialog(this, Line::deleteMessage(line), [self, index, c = m_state] {
         if (self) {
             if (OverlayHost *host = OverlayHost::existing(self))
                 if (OverlayLayer *top = host->topLayer())
                     top->close();
         }
-        if (StateContainer *c = container())
+        if (c)
             c->notifier(AddSaleProvider::addSaleState).removeSaleData(index);
     });
     Q_UNUSED(asking);
 }
 
 void BuyerRecordPage::_onSave() {
-    const QList<AddSaleItem> lines = container() ? container()->read(AddSaleProvider::addSaleState).saleData : m_lines;
+    const QList<AddSaleItem> lines = m_state ? m_state->read(AddSaleProvider::addSaleState).saleData : m_lines;
     if (const auto refusal = Line::settleRefusal(lines)) {
         Toast::show(*refusal);
         return;

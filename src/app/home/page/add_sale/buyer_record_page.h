@@ -16,6 +16,7 @@ class KitText;
 class QAbstractButton;
 class StyledButton;
 class BuyerRecordSummary;
+class StateContainer;
 
 // The buying list of a buyer account (record tab mode 3): the purchase lines of the draft, each
 // added and edited through the detailed form over the list, settled together as one truck load.
@@ -56,6 +57,7 @@ private:
     void paintEntryTile(class QPainter *p, const QRect &rect, int index, bool pressed);
     void ensureCardList();
 
+    StateContainer *m_state;  // none in a bare window
     bool m_compact = false;
     QList<AddSaleItem> m_lines;
     QString m_mlText;

@@ -38,8 +38,6 @@ constexpr int kTwoColumnsFrom = 560;
 constexpr int kColumnGap = 20;
 constexpr double kInputCap = 176;
 
-StateContainer &container() { return *StateContainer::instance(); }
-
 QStringList shownAdjustLabels(const std::optional<BookInfo> &book) {
     QStringList labels;
     if (!book)
@@ -68,9 +66,9 @@ QCoro::Task<> runDatePick(QPointer<DetailRecordForm> form, QPointer<DetailFormEn
 }  // namespace
 
 DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_options(options) {
+    : QWidget(parent), m_state(StateContainer::required()), m_engine(engine), m_options(options) {
     PageCalls::tieToAccount(this);
-    StateContainer &c = container();
+    StateContainer &c = m_state;
     const auto again = [this] { scheduleRebuild(); };
     m_subs << c.subscribe(AddSaleProvider::isPriceByCount, this, again)
            << c.subscribe(AddSaleProvider::isCalcPriceConverse, this, again)
@@ -102,7 +100,7 @@ void DetailRecordForm::scheduleRebuild() {
 
 void DetailRecordForm::rebuild() {
     m_rebuildQueued = false;
-    StateContainer &c = container();
+    StateContainer &c = m_state;
     QWidget *focused = focusWidget();
     const bool hadKeyboardFocus = focused && isAncestorOf(focused);
     // A switch toggled by Space is built again: its successor takes the keyboard.
@@ -128,7 +126,7 @@ void DetailRecordForm::rebuild() {
     const QString goodsUnit = m_engine->rules().unitState ? c.read(*m_engine->rules().unitState) : QStringLiteral("件");
     const QString weightUnit = saleWeightUnit(c);
     // Chips reach the draft when tapped: the notifier of that moment.
-    const auto draft = [] { return &container().notifier(AddSaleProvider::addSaleState); };
+    const auto draft = [state = &m_state] { return &state->notifier(AddSaleProvider::addSaleState); };
 
     const double winW = KitMetrics::windowSize(this).isEmpty() ? 1280 : KitMetrics::windowSize(this).width();
     const bool wide = winW >= AddSaleAdaptiveLayout::kWide;
@@ -415,7 +413,7 @@ void DetailRecordForm::setScrollArea(QScrollArea *scroll) {
 
 void DetailRecordForm::pickGoods() {
     m_engine->focus(int(CT::goodsName));
-    const qint64 id = container().read(AddSaleProvider::goodsItem).id;
+    const qint64 id = m_state.read(AddSaleProvider::goodsItem).id;
     QPointer<DetailRecordForm> self(this);
     showGoodsPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt, [self](const std::optional<GoodsItem> &g) {
         if (!self || !g)
@@ -435,7 +433,7 @@ void DetailRecordForm::pickGoods() {
 
 void DetailRecordForm::pickBuyer() {
     m_engine->focus(int(CT::buyerName));
-    const qint64 id = container().read(AddSaleProvider::buyerItem).id;
+    const qint64 id = m_state.read(AddSaleProvider::buyerItem).id;
     QPointer<DetailRecordForm> self(this);
     showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt, [self](const std::optional<BuyerItem> &b) {
         if (self && b)
@@ -445,5 +443,5 @@ void DetailRecordForm::pickBuyer() {
 
 void DetailRecordForm::pickDate() {
     m_engine->focus(int(CT::saleDate));
-    runDatePick(this, m_engine, SaleRoleLabels(container().read(UserProviders::userInfo)).saleDateLabel());
+    runDatePick(this, m_engine, SaleRoleLabels(m_state.read(UserProviders::userInfo)).saleDateLabel());
 }

@@ -13,6 +13,7 @@
 
 class AddSaleFormField;
 class DetailFormEngine;
+class StateContainer;
 
 
 // The rows of a detailed sale line over a DetailFormEngine: which inputs show and when, their
@@ -52,6 +53,7 @@ private:
     void rebuild();
     int place(int width, bool apply);
 
+    StateContainer &m_state;
     DetailFormEngine *m_engine;
     Options m_options;
     QMap<int, AddSaleFormField *> m_rows;

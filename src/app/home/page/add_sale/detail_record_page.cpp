@@ -27,13 +27,11 @@
 
 namespace {
 
-StateContainer &container() { return *StateContainer::instance(); }
-
-QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root, SaleSaveSuccessInfo info,
-                         bool keepGoods) {
+QCoro::Task<> sendInline(StateContainer &state, QPointer<DetailRecordPage> page, QPointer<QWidget> root,
+                         SaleSaveSuccessInfo info, bool keepGoods) {
     std::optional<MoException> failure;
     try {
-        auto saving = container().notifier(AddSaleProvider::addSaleState)
+        auto saving = state.notifier(AddSaleProvider::addSaleState)
                           .saveSale(ClearDraftOptions{.keepGoodsSelection = keepGoods});
         co_await std::move(saving);
     } catch (const MoException &e) {
@@ -67,17 +65,18 @@ QCoro::Task<> sendInline(QPointer<DetailRecordPage> page, QPointer<QWidget> root
 // ---- DetailRecordPage ----
 
 DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex, QWidget *parent)
-    : QWidget(parent), m_isOverlay(isOverlay), m_editIndex(isOverlay ? editIndex : std::nullopt) {
+    : QWidget(parent), m_state(StateContainer::required()), m_isOverlay(isOverlay),
+      m_editIndex(isOverlay ? editIndex : std::nullopt) {
     PageCalls::tieToAccount(this);
     const int kind = isOverlay ? 6 : 0;
     DetailFormEngine::Rules rules = DetailFormEngine::detailRules();
     if (!isOverlay)
         rules.activeSaleType = 0;
-    m_engine = new DetailFormEngine(container(), kind, rules, this);
+    m_engine = new DetailFormEngine(m_state, kind, rules, this);
     m_engine->initSaleDate();
     m_form = new DetailRecordForm(m_engine, {}, nullptr);
     AddSaleFormShortcuts::install(this, kind);
-    m_subscriptions << container().subscribe(SaleInputProviders::savableProvider(kind), this, [this] { onSave(); });
+    m_subscriptions << m_state.subscribe(SaleInputProviders::savableProvider(kind), this, [this] { onSave(); });
 
     if (!isOverlay) {
         m_column = new AddSaleFormColumn(m_form);
@@ -92,13 +91,13 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         const std::optional<int> index = m_editIndex;
         PageCalls::afterPaint(this, [self, index] {
             if (!index) {
-                self->m_engine->applyGoodsToForm(container().read(AddSaleProvider::goodsItem), true);
+                self->m_engine->applyGoodsToForm(self->m_state.read(AddSaleProvider::goodsItem), true);
                 return;
             }
             self->m_engine->setLoading(true);
             self->m_engine->loadForEdit(*index);
             PageCalls::afterPaint(self, [self, index] {
-                const auto lines = container().read(AddSaleProvider::addSaleState).saleData;
+                const auto lines = self->m_state.read(AddSaleProvider::addSaleState).saleData;
                 if (*index >= 0 && *index < lines.size())
                     self->m_engine->applySaleItemToControllers(lines[*index]);
                 self->m_engine->setLoading(false);
@@ -138,7 +137,7 @@ void DetailRecordPage::onSave() {
         Toast::show(checked.failure->toast);
         return;
     }
-    auto &draft = container().notifier(AddSaleProvider::addSaleState);
+    auto &draft = m_state.notifier(AddSaleProvider::addSaleState);
     if (m_isOverlay) {
         if (m_editIndex)
             draft.updateSaleDataAt(*m_editIndex, *checked.line);
@@ -151,9 +150,9 @@ void DetailRecordPage::onSave() {
         return;
     setSaving(true);
     const SaleSaveSuccessInfo info =
-        SaleSaveSuccessInfo::fromItem(container().read(AddSaleProvider::buyerItem).name, *checked.line);
+        SaleSaveSuccessInfo::fromItem(m_state.read(AddSaleProvider::buyerItem).name, *checked.line);
     draft.addSaleItem(*checked.line);
-    sendInline(this, window(), info, DetailFormEngine::keepsGoods(container()));
+    sendInline(m_state, this, window(), info, DetailFormEngine::keepsGoods(m_state));
 }
 
 void DetailRecordPage::resizeEvent(QResizeEvent *) { relayout(); }
@@ -191,9 +190,9 @@ void DetailRecordPage::registerEntrySlots() {
 // ---- ModifyDetailRecordPage ----
 
 ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *parent)
-    : QWidget(parent), m_stored(stored) {
+    : QWidget(parent), m_state(StateContainer::required()), m_stored(stored) {
     PageCalls::tieToAccount(this);
-    StateContainer &c = container();
+    StateContainer &c = m_state;
     m_borrowed.emplace(c.notifier(AddSaleProvider::addSaleState));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -257,7 +256,7 @@ void ModifyDetailRecordPage::onSave() {
         self->m_save->button()->setEnabled(true);
         return true;
     };
-    container().notifier(AddSaleProvider::addSaleState)
+    m_state.notifier(AddSaleProvider::addSaleState)
         .modifySaleData(
             params,
             [done, self, storedBuyer](const JsonValue &) {

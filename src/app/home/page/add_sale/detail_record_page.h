@@ -17,6 +17,7 @@ class DetailRecordForm;
 class EntityPrimaryButton;
 class QAbstractButton;
 class QScrollArea;
+class StateContainer;
 
 // The detailed sale form: inline in the record tab (kind 0, saved at once) or as a line editor
 // over a list of lines (kind 6, changes the draft's lines and closes).
@@ -51,6 +52,7 @@ private:
     void relayout();
     void close();
 
+    StateContainer &m_state;
     bool m_isOverlay;
     std::optional<int> m_editIndex;
     DetailFormEngine *m_engine;
@@ -79,6 +81,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    StateContainer &m_state;
     SaleItem m_stored;
     std::optional<BorrowedDraft> m_borrowed;
     DetailFormEngine *m_engine;

@@ -42,8 +42,6 @@ constexpr int kKind = ModifySimpleRecordPage::kKind;
 constexpr int kFormMaxWidth = 960;
 constexpr int kButtonMaxWidth = 920;
 
-StateContainer *container() { return StateContainer::instance(); }
-
 qint64 currentUserId() {
     try {
         return MoStorage::userId().value_or(0);
@@ -97,7 +95,7 @@ private:
 }  // namespace
 
 ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *parent)
-    : QWidget(parent), m_detailItem(std::move(detailItem)) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_detailItem(std::move(detailItem)) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("ModifySimpleRecordPage"));
     auto *col = new QVBoxLayout(this);
@@ -130,7 +128,7 @@ ModifySimpleRecordPage::ModifySimpleRecordPage(SaleItem detailItem, QWidget *par
     col->addWidget(m_bar);
     AddSaleFormShortcuts::install(this, kKind);
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         // Subscribing keeps this kind's inputs alive with the page.
         m_subscriptions << c->subscribe(SaleInputProviders::saleInputManagerProvider(kKind), this,
                                         [this](const SaleInputManagerState &s) {
@@ -180,8 +178,7 @@ ModifySimpleRecordPage::~ModifySimpleRecordPage() {
 }
 
 SaleInputManager *ModifySimpleRecordPage::inputs() const {
-    StateContainer *c = container();
-    return c ? &c->notifier(SaleInputProviders::saleInputManagerProvider(kKind)) : nullptr;
+    return m_state ? &m_state->notifier(SaleInputProviders::saleInputManagerProvider(kKind)) : nullptr;
 }
 
 AddSaleFormField *ModifySimpleRecordPage::field(int index) const { return m_column->row(index); }
@@ -195,7 +192,7 @@ QString ModifySimpleRecordPage::shownDebt(const QString &storedDebt) {
 }
 
 void ModifySimpleRecordPage::bindInputs() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in)
         return;
@@ -204,7 +201,7 @@ void ModifySimpleRecordPage::bindInputs() {
 }
 
 void ModifySimpleRecordPage::onFirstFrame() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || m_started)
         return;
     m_started = true;
@@ -232,7 +229,7 @@ void ModifySimpleRecordPage::onFirstFrame() {
 }
 
 void ModifySimpleRecordPage::onDraftChanged() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in || !m_started)
         return;
@@ -267,13 +264,13 @@ void ModifySimpleRecordPage::applyLayout() {
 
 // ---- pickers ----
 
-void ModifySimpleRecordPage::_pickGoods() { pickQuickSaleGoods(this, kKind); }
+void ModifySimpleRecordPage::_pickGoods() { pickQuickSaleGoods(m_state, this, kKind); }
 
-void ModifySimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(this, kKind); }
+void ModifySimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(m_state, this, kKind); }
 
 QCoro::Task<> ModifySimpleRecordPage::_pickDate() {
     QPointer<ModifySimpleRecordPage> self(this);
-    auto picking = pickQuickSaleDate(this, kKind, m_saleTime, [self](qint64 seconds) {
+    auto picking = pickQuickSaleDate(m_state, this, kKind, m_saleTime, [self](qint64 seconds) {
         if (self)
             self->m_saleTime = seconds;
     });
@@ -324,7 +321,7 @@ void ModifySimpleRecordPage::_logValidationFailed(const QString &reason) {
 }
 
 void ModifySimpleRecordPage::_onSave() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in)
         return;

@@ -23,6 +23,7 @@ class MyAppBar;
 class QScrollArea;
 class QuickSaleColumn;
 class SaleInputManager;
+class StateContainer;
 class StyledButton;
 
 // Edits a stored quick sale (type 2): goods, counterparty, the amount owed, date and note. It
@@ -69,6 +70,7 @@ private:
     void settleWrite();
     void _logValidationFailed(const QString &reason);
 
+    StateContainer *m_state;  // none in a bare window
     SaleItem m_detailItem;
     MyAppBar *m_appBar;
     QScrollArea *m_scroll;

@@ -43,75 +43,69 @@ std::optional<QuickSaleRefusal> refuseQuickSale(const QuickSaleCheck &check, con
 
 namespace {
 
-StateContainer *container() { return StateContainer::instance(); }
-
-
-void setInput(int kind, int index, const QString &text) {
-    if (StateContainer *c = container())
-        c->notifier(SaleInputProviders::saleInputManagerProvider(kind)).field(index)->setText(text);
+void setInput(StateContainer &c, int kind, int index, const QString &text) {
+    c.notifier(SaleInputProviders::saleInputManagerProvider(kind)).field(index)->setText(text);
 }
 
-void setFocusIndex(int kind, int index) {
-    if (StateContainer *c = container())
+void setFocusIndex(StateContainer *c, int kind, int index) {
+    if (c)
         c->holder(SaleInputProviders::focusIndexProvider(kind)).setState(index);
 }
 
 // The note takes the kind's focus when the keyboard brings it there, as a tap does.
 class FocusIndexOnFocusIn : public QObject {
 public:
-    FocusIndexOnFocusIn(int kind, int index, QObject *parent) : QObject(parent), m_kind(kind), m_index(index) {}
+    FocusIndexOnFocusIn(StateContainer *state, int kind, int index, QObject *parent)
+        : QObject(parent), m_state(state), m_kind(kind), m_index(index) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override {
         if (e->type() == QEvent::FocusIn)
-            setFocusIndex(m_kind, m_index);
+            setFocusIndex(m_state, m_kind, m_index);
         return false;
     }
 
 private:
+    StateContainer *m_state;
     int m_kind;
     int m_index;
 };
 
 }  // namespace
 
-void pickQuickSaleGoods(QWidget *form, int kind) {
-    StateContainer *c = container();
+void pickQuickSaleGoods(StateContainer *c, QWidget *form, int kind) {
     if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::goodsItem).id;
     QPointer<QWidget> self(form);
     showGoodsPicker(form, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self, kind](const std::optional<GoodsItem> &goods) {
-                        StateContainer *sc = container();
-                        if (!self || !goods || !sc)
+                    [self, kind, c](const std::optional<GoodsItem> &goods) {
+                        if (!self || !goods)
                             return;
-                        setInput(kind, 0, goods->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setGoodsItem(*goods);
+                        setInput(*c, kind, 0, goods->name);
+                        c->notifier(AddSaleProvider::addSaleState).setGoodsItem(*goods);
                     });
 }
 
-void pickQuickSaleBuyer(QWidget *form, int kind) {
-    StateContainer *c = container();
+void pickQuickSaleBuyer(StateContainer *c, QWidget *form, int kind) {
     if (!c)
         return;
     const qint64 id = c->read(AddSaleProvider::buyerItem).id;
     QPointer<QWidget> self(form);
     showBuyerPicker(form, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
-                    [self, kind](const std::optional<BuyerItem> &buyer) {
-                        StateContainer *sc = container();
-                        if (!self || !buyer || !sc)
+                    [self, kind, c](const std::optional<BuyerItem> &buyer) {
+                        if (!self || !buyer)
                             return;
-                        setInput(kind, 1, buyer->name);
-                        sc->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        setInput(*c, kind, 1, buyer->name);
+                        c->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
                         // As after a goods pick, the amount takes the keyboard (its row asks for
                         // it after the frame): Tab and typing go on inside the form.
-                        sc->holder(SaleInputProviders::focusIndexProvider(kind)).setState(2);
+                        c->holder(SaleInputProviders::focusIndexProvider(kind)).setState(2);
                     });
 }
 
-QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::function<void(qint64)> onPicked) {
-    StateContainer *c = container();
+QCoro::Task<> pickQuickSaleDate(StateContainer *c, QWidget *form, int kind, qint64 current,
+                                std::function<void(qint64)> onPicked) {
     if (!c)
         co_return;
     const QString label = SaleRoleLabels(c->read(UserProviders::userInfo)).saleDateLabel();
@@ -123,7 +117,7 @@ QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::fu
         const std::optional<QDateTime> picked = co_await std::move(picking);
         if (!self || !picked)
             co_return;
-        setInput(kind, 3, MoDateUtils::formatDate(*picked));
+        setInput(*c, kind, 3, MoDateUtils::formatDate(*picked));
         const qint64 seconds = picked->toSecsSinceEpoch();
         if (onPicked)
             onPicked(seconds);
@@ -135,7 +129,8 @@ QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::fu
 }
 
 QuickSaleColumn::QuickSaleColumn(int kind, QString amountLabel, Handlers handlers, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_amountLabel(std::move(amountLabel)), m_handlers(std::move(handlers)) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_kind(kind), m_amountLabel(std::move(amountLabel)),
+      m_handlers(std::move(handlers)) {
     setFocusPolicy(Qt::NoFocus);
     new WindowSizeFollower(this, [this] { relayout(); });
 }
@@ -156,9 +151,9 @@ AddSaleFormLayoutMetrics QuickSaleColumn::metricsFor(const QStringList &extraLab
 
 AddSaleFormField::Params QuickSaleColumn::paramsFor(int index) const {
     const int kind = m_kind;
-    const auto tapTo = [kind](int focus, std::function<void()> then = {}) {
-        return [kind, focus, then] {
-            setFocusIndex(kind, focus);
+    const auto tapTo = [state = m_state, kind](int focus, std::function<void()> then = {}) {
+        return [state, kind, focus, then] {
+            setFocusIndex(state, kind, focus);
             if (then)
                 then();
         };
@@ -231,7 +226,7 @@ void QuickSaleColumn::makeRow(int index) {
             guard->setFocusRow(focused);
     }, this);
     if (QPlainTextEdit *note = row->textEdit()) {
-        note->installEventFilter(new FocusIndexOnFocusIn(m_kind, index, row));
+        note->installEventFilter(new FocusIndexOnFocusIn(m_state, m_kind, index, row));
         // The focus goes straight to the new note, never through another input on the way.
         if (hadFocus) {
             QTextCursor c = note->textCursor();
@@ -375,7 +370,7 @@ void QuickSaleColumn::relayout() {
 }
 
 void QuickSaleColumn::followFocus(QScrollArea *scroll) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c || !scroll)
         return;
     QPointer<QuickSaleColumn> self(this);

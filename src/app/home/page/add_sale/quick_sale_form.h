@@ -20,6 +20,7 @@
 
 class QScrollArea;
 class SaleInputManager;
+class StateContainer;
 
 // Why a quick sale cannot be saved: the toast and the operation-log reason.
 struct QuickSaleRefusal {
@@ -43,9 +44,10 @@ std::optional<QuickSaleRefusal> refuseQuickSale(const QuickSaleCheck &check, con
 // The pickers of the quick forms. A goods or counterparty pick fills input 0 or 1 of `kind` and
 // selects it in the sale draft; a picked date fills input 3, hands its seconds to `onPicked` and
 // then shows the reminder for a day other than today. Nothing opens while a sheet is up.
-void pickQuickSaleGoods(QWidget *form, int kind);
-void pickQuickSaleBuyer(QWidget *form, int kind);
-QCoro::Task<> pickQuickSaleDate(QWidget *form, int kind, qint64 current, std::function<void(qint64)> onPicked);
+void pickQuickSaleGoods(StateContainer *state, QWidget *form, int kind);
+void pickQuickSaleBuyer(StateContainer *state, QWidget *form, int kind);
+QCoro::Task<> pickQuickSaleDate(StateContainer *state, QWidget *form, int kind, qint64 current,
+                                std::function<void(qint64)> onPicked);
 
 // The inputs of the quick form and its edit page in one column: goods, counterparty, amount,
 // date and note (indexes 0..4 of the quick kinds), then an optional trailing row. The column
@@ -95,6 +97,7 @@ private:
     AddSaleFormLayoutMetrics currentMetrics() const;
     QStringList extraLabels() const;
 
+    StateContainer *m_state;  // none in a bare window
     int m_kind;
     QString m_amountLabel;
     Handlers m_handlers;

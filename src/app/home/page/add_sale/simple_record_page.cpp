@@ -37,8 +37,6 @@ namespace {
 
 constexpr int kKind = SimpleRecordPage::kKind;
 
-StateContainer *container() { return StateContainer::instance(); }
-
 qint64 currentUserId() {
     try {
         return MoStorage::userId().value_or(0);
@@ -99,7 +97,7 @@ bool keepsGoods(const std::optional<BookInfo> &book) { return !(book && book->is
 
 // ---- page ----
 
-SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
+SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::instance()) {
     PageCalls::tieToAccount(this);
     setObjectName(QStringLiteral("SimpleRecordPage"));
     auto *col = new QVBoxLayout(this);
@@ -126,7 +124,7 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
     barRow->addWidget(m_save);
     col->addWidget(m_bar);
 
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *kept = inputs();
     // The slot shows the photo the kept inputs hold (a form made again after the tab closed).
     std::optional<PickedFile> held;
@@ -144,8 +142,8 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
     // The tile steps the kind's focus away from the inputs.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now == m_photo->tile())
-            if (StateContainer *sc = container())
-                sc->holder(SaleInputProviders::focusIndexProvider(kKind)).setState(-1);
+            if (m_state)
+                m_state->holder(SaleInputProviders::focusIndexProvider(kKind)).setState(-1);
     });
     AddSaleFormShortcuts::install(this, kKind);
 
@@ -163,21 +161,19 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
         syncSelection();
         m_subscriptions << c->subscribe(AddSaleProvider::goodsItem, this, [this](const GoodsItem &next) {
             SaleInputManager *in = inputs();
-            StateContainer *sc = container();
-            if (!in || !sc)
+            if (!in)
                 return;
             const qint64 previous = m_lastGoodsId;
             m_lastGoodsId = next.id;
             if (in->field(0)->text() != next.name)
                 in->field(0)->setText(next.name);
             if (next.id != previous && next.id != 0)
-                focusNextInputAfterGoodsSelected(*sc, kKind);
+                focusNextInputAfterGoodsSelected(*m_state, kKind);
         });
         // The counterparty shown is the one that is saved, wherever it was chosen.
         m_subscriptions << c->subscribe(AddSaleProvider::buyerItem, this, [this] { syncSelection(); });
         m_subscriptions << c->subscribe(UserProviders::userInfo, this, [this] {
-            StateContainer *sc = container();
-            const bool buyer = sc && SaleRoleLabels(sc->read(UserProviders::userInfo)).isBuyerAccount();
+            const bool buyer = SaleRoleLabels(m_state->read(UserProviders::userInfo)).isBuyerAccount();
             if (buyer != m_buyerAccount) {
                 m_buyerAccount = buyer;
                 bindInputs();
@@ -203,8 +199,7 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent) {
 }
 
 SaleInputManager *SimpleRecordPage::inputs() const {
-    StateContainer *c = container();
-    return c ? &c->notifier(SaleInputProviders::saleInputManagerProvider(kKind)) : nullptr;
+    return m_state ? &m_state->notifier(SaleInputProviders::saleInputManagerProvider(kKind)) : nullptr;
 }
 
 AddSaleFormField *SimpleRecordPage::field(int index) const { return m_column->row(index); }
@@ -212,7 +207,7 @@ AddSaleFormField *SimpleRecordPage::field(int index) const { return m_column->ro
 StyledButton *SimpleRecordPage::saveButton() const { return m_save->button(); }
 
 void SimpleRecordPage::bindInputs() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in)
         return;
@@ -228,7 +223,7 @@ void SimpleRecordPage::bindInputs() {
 }
 
 void SimpleRecordPage::syncSelection() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in)
         return;
@@ -265,13 +260,13 @@ void SimpleRecordPage::applyLayout() {
 
 // ---- pickers ----
 
-void SimpleRecordPage::_pickGoods() { pickQuickSaleGoods(this, kKind); }
+void SimpleRecordPage::_pickGoods() { pickQuickSaleGoods(m_state, this, kKind); }
 
-void SimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(this, kKind); }
+void SimpleRecordPage::_pickBuyer() { pickQuickSaleBuyer(m_state, this, kKind); }
 
 QCoro::Task<> SimpleRecordPage::_pickDate() {
     QPointer<SimpleRecordPage> self(this);
-    auto picking = pickQuickSaleDate(this, kKind, m_saleTime, [self](qint64 seconds) {
+    auto picking = pickQuickSaleDate(m_state, this, kKind, m_saleTime, [self](qint64 seconds) {
         if (self)
             self->m_saleTime = seconds;
     });
@@ -281,7 +276,7 @@ QCoro::Task<> SimpleRecordPage::_pickDate() {
 // ---- save ----
 
 void SimpleRecordPage::_onSave() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     SaleInputManager *in = inputs();
     if (!c || !in)
         return;
@@ -323,7 +318,7 @@ void SimpleRecordPage::_onSave() {
 
 QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleItem line, QString photo,
                                      QString buyerName) {
-    StateContainer *c = container();
+    StateContainer *c = self ? self->m_state : nullptr;
     SaleInputManager *in = self ? self->inputs() : nullptr;
     if (!c || !in) {
         if (self)
@@ -400,7 +395,7 @@ QCoro::Task<> SimpleRecordPage::save(QPointer<SimpleRecordPage> self, AddSaleIte
 }
 
 void SimpleRecordPage::_clearAll(bool keepGoods) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (SaleInputManager *in = inputs(); in && c)
         resetKeptInputs(*in, *c, keepGoods);
     _initSaleData();

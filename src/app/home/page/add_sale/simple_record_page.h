@@ -19,6 +19,7 @@ class EntityPrimaryButton;
 class QScrollArea;
 class QuickSaleColumn;
 class SaleInputManager;
+class StateContainer;
 class StyledButton;
 class QuickPhotoRow;
 
@@ -60,6 +61,7 @@ private:
     void syncSelection();
     static QCoro::Task<> save(QPointer<SimpleRecordPage> self, AddSaleItem line, QString photo, QString buyerName);
 
+    StateContainer *m_state;  // none in a bare window
     QScrollArea *m_scroll;
     QuickSaleColumn *m_column;
     QuickPhotoRow *m_photoRow;
