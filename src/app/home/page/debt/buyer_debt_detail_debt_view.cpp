@@ -58,10 +58,7 @@ const QColor kFilterAmber = QColor::fromRgba(0xFF8A5B00);
 const QColor kDotRed = QColor::fromRgba(0xFFC62828);
 constexpr int kLongPressMs = 450;
 
-StateContainer *container() { return StateContainer::instance(); }
-
-const DebtBuyerDetailState *holderState() {
-    StateContainer *c = container();
+const DebtBuyerDetailState *holderState(StateContainer *c) {
     return c ? &c->holder(BuyerDetailProvider::debtBuyerDetailState).state() : nullptr;
 }
 
@@ -310,7 +307,7 @@ private:
 };
 
 BuyerDebtDetailDebtView::BuyerDebtDetailDebtView(std::optional<DebtBuyerItem> buyer, QWidget *parent)
-    : QWidget(parent), m_buyer(std::move(buyer)) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_buyer(std::move(buyer)) {
     setObjectName(QStringLiteral("BuyerDebtDetailDebtView"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -328,7 +325,7 @@ BuyerDebtDetailDebtView::BuyerDebtDetailDebtView(std::optional<DebtBuyerItem> bu
             onDragSelectStart(m_pressItem);
     });
 
-    if (StateContainer *c = container()) {
+    if (StateContainer *c = m_state) {
         m_subscriptions << c->subscribe(BuyerDetailProvider::debtBuyerDetailState, this, [this] { onStateChanged(); })
                         << c->subscribe(UserProviders::userInfo, this, [this] { updateTableArgs(0); });
     }
@@ -394,8 +391,8 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     header->addWidget(m_count, 1);
     auto *selectAll = new PillButton(
         QStringLiteral("全选"), kAccent, [](QPainter *p, const QRectF &r, const QColor &c) { paintDebtCheckCircle(p, r, c, false); },
-        [] {
-            if (StateContainer *c = container())
+        [c = m_state] {
+            if (c)
                 c->notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(!c->read(BuyerDetailProvider::isAllSelected));
         },
         panel);
@@ -475,8 +472,8 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     };
     m_list->setSwipeActions(detailAction());
     m_list->setLeadingSwipeActions(detailAction());
-    connect(m_list, &AppListView::itemClicked, this, [](int item) {
-        if (StateContainer *c = container())
+    connect(m_list, &AppListView::itemClicked, this, [c = m_state](int item) {
+        if (c)
             c->notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(item);
     });
     m_list->viewport()->installEventFilter(this);
@@ -658,7 +655,7 @@ QWidget *BuyerDebtDetailDebtView::buildFilterPanel(bool sheet, QWidget *host) {
 // ---- state -------------------------------------------------------------------------------------
 
 void BuyerDebtDetailDebtView::onStateChanged() {
-    const DebtBuyerDetailState *s = holderState();
+    const DebtBuyerDetailState *s = holderState(m_state);
     if (!s)
         return;
     const bool other = m_buyer && s->buyerId != m_buyer->id;
@@ -679,7 +676,7 @@ void BuyerDebtDetailDebtView::onStateChanged() {
 }
 
 void BuyerDebtDetailDebtView::syncRows() {
-    const DebtBuyerDetailState *s = holderState();
+    const DebtBuyerDetailState *s = holderState(m_state);
     const QList<SaleItem> &rows = s->buyerDebtDetail.data;
     const QList<bool> &flags = s->selectedDebtList;
     const bool sameRows = s->rowsVersion == m_rowsVersion && rows.size() == m_rowCount;
@@ -739,7 +736,7 @@ void BuyerDebtDetailDebtView::repaintFlags(const QList<bool> &before, const QLis
 }
 
 void BuyerDebtDetailDebtView::syncHeader() {
-    const DebtBuyerDetailState *s = holderState();
+    const DebtBuyerDetailState *s = holderState(m_state);
     const qint64 total = s->buyerDebtDetail.list_count >= 1 ? s->buyerDebtDetail.list_count : m_rowCount;
     const QString count = QStringLiteral("共 %1 笔").arg(total);
     m_count->setText(count);
@@ -756,7 +753,7 @@ void BuyerDebtDetailDebtView::syncHeader() {
 }
 
 void BuyerDebtDetailDebtView::updateTableArgs(int keptRows) {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     QList<StatisticTableColumn> base = StatisticSaleItemTableConfig::columnsFor(c->read(UserProviders::userInfo));
@@ -786,9 +783,9 @@ void BuyerDebtDetailDebtView::updateTableArgs(int keptRows) {
         QCoro::Task<bool> running = self->refreshBuyerDetail();
         co_return co_await std::move(running);
     };
-    args.rowTapBuilder = [](int index) -> std::function<void()> {
-        return [index] {
-            if (StateContainer *c = container())
+    args.rowTapBuilder = [c](int index) -> std::function<void()> {
+        return [c, index] {
+            if (c)
                 c->notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(index);
         };
     };
@@ -807,7 +804,7 @@ void BuyerDebtDetailDebtView::updateTableArgs(int keptRows) {
 
 const QList<SaleItem> &BuyerDebtDetailDebtView::rows() const {
     static const QList<SaleItem> none;
-    const DebtBuyerDetailState *s = holderState();
+    const DebtBuyerDetailState *s = holderState(m_state);
     if (!s || (m_buyer && s->buyerId != m_buyer->id))
         return none;
     return s->buyerDebtDetail.data;
@@ -917,7 +914,7 @@ void BuyerDebtDetailDebtView::fetchWithFilters() {
     m_appliedGoods = m_goodsText;
     m_appliedRange = m_pendingRange;
     syncAppliedBar();
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         (void)c->notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(filterMap(m_buyer->id, m_goodsText, m_pendingRange));
 }
 
@@ -930,7 +927,7 @@ void BuyerDebtDetailDebtView::resetFilters() {
     syncAppliedBar();
     if (!m_buyer)
         return;
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         (void)c->notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(filterMap(m_buyer->id, QString(), std::nullopt));
 }
 
@@ -977,7 +974,7 @@ void BuyerDebtDetailDebtView::onRepayResult(const QVariant &result) {
 }
 
 QCoro::Task<bool> BuyerDebtDetailDebtView::refreshBuyerDetail() {
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!m_buyer || !c)
         return []() -> QCoro::Task<bool> { co_return false; }();
     DebtBuyerDetailStateNotifier &detail = c->notifier(BuyerDetailProvider::debtBuyerDetailState);
@@ -991,7 +988,7 @@ QCoro::Task<bool> BuyerDebtDetailDebtView::refreshBuyerDetail() {
 
 void BuyerDebtDetailDebtView::showDetailDialog(const SaleItem &sale) {
     m_list->closeAllSwipes();
-    StateContainer *c = container();
+    StateContainer *c = m_state;
     if (!c)
         return;
     const qint64 buyerId = m_buyer ? m_buyer->id : sale.buyer_id;
@@ -1041,7 +1038,7 @@ void BuyerDebtDetailDebtView::applyDragSelectRange(int row) {
         return;
     for (int i = lo; i <= std::min<int>(hi, int(next.size()) - 1); ++i)
         next[i] = *m_dragTarget;
-    if (StateContainer *c = container())
+    if (StateContainer *c = m_state)
         c->notifier(BuyerDetailProvider::debtBuyerDetailState).replaceSelectedDebtList(next);
 }
 

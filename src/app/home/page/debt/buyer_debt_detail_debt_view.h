@@ -25,6 +25,7 @@ class LoadMoreFooter;
 class QStackedLayout;
 class SearchTextField;
 class StatisticListLoadingView;
+class StateContainer;
 class StatisticQueryStatusView;
 class StyledButton;
 
@@ -106,6 +107,7 @@ private:
     void onRepayResult(const QVariant &result);
     int rowHeight(int item) const;
 
+    StateContainer *m_state;  // none in a bare window
     std::optional<DebtBuyerItem> m_buyer;
     bool m_tablet = false;
     QStackedLayout *m_stack;
