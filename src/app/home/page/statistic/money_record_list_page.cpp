@@ -2,30 +2,20 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStackedLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "common/sale_role_labels.h"
 #include "data/repay_info.h"
 #include "pages/pickers/buyer_filter_field.h"
-#include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
-#include "provider/paged_list_binding.h"
 #include "widgets/app_list_view.h"
-#include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/my_scroll_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/tap_card_detail_guide_mixin.h"
-#include "widgets/text_controller.h"
-#include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
 
 using namespace money_report;
@@ -120,66 +110,38 @@ QList<StatisticTableCellData> MoneyRecordListPage::tableRow(const Config &config
 }
 
 MoneyRecordListPage::MoneyRecordListPage(Config config, Source source, const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_config(std::move(config)), m_source(std::move(source)), m_argument(argument) {
-    setObjectName(m_config.objectName);
+    : ListFrame(config.title, config.objectName, source.list, parent), m_config(std::move(config)), m_source(std::move(source)) {
     m_guide = std::make_unique<TapCardDetailGuideMixin>(this);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_appBar = new MyAppBar(m_config.title);
-    page->addWidget(m_appBar);
-    m_buyerText = new TextController(QString(), this);
-
-    m_list = new AppListView;
-    m_list->setObjectName(QStringLiteral("reportCards"));
-    useThinScrollBar(m_list);
-    m_list->setRowInsets(0, kCardGap);
-    m_list->setItemExtentBuilder([this](int item) { return cardHeight(item); });
-    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        paintCard(p, rect.adjusted(0, 0, 0, -kCardGap), item, st.hovered || st.pressed);
-    });
-    connect(m_list, &AppListView::itemClicked, this, [this](int item) { openRow(item); });
-    m_table = new StatisticSpreadsheetView;
-    m_table->setObjectName(QStringLiteral("reportTable"));
-    // Before the bindings', so they read the rows of this change.
-    m_subscriptions << m_source.list.subscribe(this, [this] { sync(); });
-    m_cardBinding = makeBinding(false);
-    m_tableBinding = makeBinding(true);
-    auto *stackHost = new QWidget;
-    m_stack = new QStackedLayout(stackHost);
-    m_stack->addWidget(m_cardBinding);
-    m_stack->addWidget(m_tableBinding);
-
     // The filter card: buyer field, time panel and (repayments) the buyer summary.
-    m_cardBuyer = new BuyerFilterField(m_buyerText, [this] { _pickBuyer(); }, [this] { _clearBuyer(); });
-    m_cardTime = new TimeSelectorPanel(timeParams(false));
+    BuyerFilterField *buyer = makeBuyerField(false);
+    TimeSelectorPanel *time = makeTimePanel(false);
     if (m_source.summary) {
         auto *wrap = new ChipWrap;
         wrap->setObjectName(QStringLiteral("buyerSummary"));
         m_summary = wrap;
     }
-    m_filter = new StatisticFilterCard(m_cardBuyer, m_cardTime, m_summary);
+    m_filter = new StatisticFilterCard(buyer, time, m_summary);
     m_tabletHeader = buildTabletHeader();
-
-    m_column = new QWidget;
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(m_filter);
-    col->addWidget(m_tabletHeader);
-    col->addWidget(stackHost, 1);
-    m_body = new StatisticAdaptiveBody(m_column, 1120);
-    m_bodyHost = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_bodyHost);
-    bodyLayout->addWidget(m_body);
-    page->addWidget(m_bodyHost, 1);
-
-    sync();
-    QPointer<MoneyRecordListPage> self(this);
-    FrameCallback::afterPaint(this, [self] {
-        if (self)
-            self->_initializeTimeFilter();
-    });
+    setList({.options = {.count = [this] { return int(m_rows.size()); }},
+             .cardsName = QStringLiteral("reportCards"),
+             .tableName = QStringLiteral("reportTable"),
+             .cardHeight = [this](int item) { return cardHeight(item); },
+             .paintCard = [this](QPainter *p, const QRect &rect, int item,
+                                 const AppListView::RowState &st) { paintCard(p, rect, item, st.hovered || st.pressed); },
+             .open = [this](int item) { openRow(item); },
+             .fillTable = [this](StatisticTableArgs &args) { fillTable(args); },
+             .compactHead = m_filter,
+             .wideHead = m_tabletHeader,
+             .layout = [](const QWidget *page, int w) {
+                 const Form form = money_report::reportForm(page, w);
+                 const bool tablet = form == Form::tabletTable;
+                 return Layout{.table = form != Form::cards,
+                               .wideHead = tablet,
+                               .padding = tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(w, page),
+                               .maxWidth = tablet ? std::nullopt : std::optional<int>(1120),
+                               .textScale = money_report::reportTextScale(w)};
+             },
+             .start = [this, argument] { this->source().time().initialize(argument); }});
 }
 
 MoneyRecordListPage::~MoneyRecordListPage() {
@@ -187,15 +149,12 @@ MoneyRecordListPage::~MoneyRecordListPage() {
         m_guide->dispose();
 }
 
-PagedListBinding *MoneyRecordListPage::shownBinding() const {
-    return m_form == Form::cards ? m_cardBinding : m_tableBinding;
+MoneyRecordListPage::Form MoneyRecordListPage::form() const {
+    if (!isTableShown())
+        return Form::cards;
+    return isWideHead() ? Form::tabletTable : Form::landscapeTable;
 }
-BuyerFilterField *MoneyRecordListPage::buyerField() const {
-    return m_form == Form::tabletTable ? m_headerBuyer : m_cardBuyer;
-}
-TimeSelectorPanel *MoneyRecordListPage::timePanel() const {
-    return m_form == Form::tabletTable ? m_headerTime : m_cardTime;
-}
+
 QWidget *MoneyRecordListPage::filterCard() const { return m_filter; }
 
 QStringList MoneyRecordListPage::headerMetricTexts() const { return {m_countValue->text(), m_pageValue->text()}; }
@@ -207,26 +166,6 @@ QStringList MoneyRecordListPage::summaryTexts() const {
     for (QWidget *chip : m_summaryChips)
         out << chip->property("label").toString() + QLatin1Char(' ') + chip->property("value").toString();
     return out;
-}
-
-PagedListBinding *MoneyRecordListPage::makeBinding(bool table) {
-    QPointer<MoneyRecordListPage> self(this);
-    // Every load carries the page's own query. The binding is the page's child: the page outlives it.
-    PagedListSource source = m_source.list.bind({.query = [this]() -> JsonValue & { return m_params; },
-                                                 .count = [this] { return int(m_rows.size()); }});
-    PagedListView view;
-    if (table) {
-        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-            if (self)
-                self->fillTable(args);
-        });
-    } else {
-        view = PagedListView::of(m_list);
-    }
-    return new PagedListBinding(std::move(source), view,
-                                {.pullToRefresh = true,
-                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
-                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), false); }});
 }
 
 void MoneyRecordListPage::fillTable(StatisticTableArgs &args) {
@@ -245,7 +184,7 @@ void MoneyRecordListPage::fillTable(StatisticTableArgs &args) {
         };
     };
     args.frozenColumnCount = 2;
-    if (m_form == Form::tabletTable) {
+    if (form() == Form::tabletTable) {
         args.firstRowKey = m_guide->tapCardGuideKey();
     } else {
         args.rowActions = [self](int i) -> QList<StatisticTableRowAction> {
@@ -258,17 +197,6 @@ void MoneyRecordListPage::fillTable(StatisticTableArgs &args) {
 }
 
 QWidget *MoneyRecordListPage::buildTabletHeader() {
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_headerBuyer = new BuyerFilterField(m_buyerText, [this] { _pickBuyer(); }, [this] { _clearBuyer(); }, QMargins(), 36);
-    m_headerBuyer->setMaximumWidth(m_config.repayStyle ? 220 : 200);
-    row->addWidget(m_headerBuyer, 2);
-    row->addSpacing(10);
-    m_headerTime = new TimeSelectorPanel(timeParams(true));
-    row->addWidget(m_headerTime, 5);
-    row->addSpacing(12);
     auto *metrics = new QWidget;
     auto *m = new QHBoxLayout(metrics);
     m->setContentsMargins(0, 0, 0, 0);
@@ -295,7 +223,8 @@ QWidget *MoneyRecordListPage::buildTabletHeader() {
     m->addSpacing(12);
     m->addWidget(pageLabel);
     m->addWidget(m_pageValue);
-    row->addWidget(metrics, 3);
+    BuyerFilterField *buyer = makeBuyerField(true);
+    QWidget *inner = filterRow(buyer, m_config.repayStyle ? 220 : 200, makeTimePanel(true), metrics);
     auto *card = new StatisticSurfaceCard(inner, QMargins(12, 8, 12, 8));
     card->setObjectName(QStringLiteral("tabletHeader"));
     return card;
@@ -306,11 +235,9 @@ void MoneyRecordListPage::sync() {
     m_countValue->setText(QString::number(m_rows.size()));
     const ListTotals totals = m_source.list.totals();
     m_pageValue->setText(QStringLiteral("%1/%2").arg(totals.curPage).arg(std::max<qint64>(totals.lastPage, 1)));
-    m_cardTime->setParams(timeParams(false));
-    m_headerTime->setParams(timeParams(true));
     if (m_summary) {
         // Shown only with a buyer chosen, and only in the card form.
-        const bool shown = m_params.contains(QStringLiteral("buyer_id")) && m_form == Form::cards;
+        const bool shown = query().contains(QStringLiteral("buyer_id")) && form() == Form::cards;
         qDeleteAll(m_summaryChips);
         m_summaryChips.clear();
         if (shown) {
@@ -328,54 +255,8 @@ void MoneyRecordListPage::sync() {
             chip->show();
         m_summary->setVisible(shown);
     }
-    if (m_form == Form::tabletTable && !m_rows.isEmpty())
+    if (form() == Form::tabletTable && !m_rows.isEmpty())
         m_guide->scheduleTapCardDetailGuide(true, true);
-    m_list->viewport()->update();
-}
-
-void MoneyRecordListPage::_initializeTimeFilter() {
-    if (m_initialized)
-        return;
-    m_source.list.time().initialize(m_argument);
-    m_initialized = true;
-    reload();
-}
-
-void MoneyRecordListPage::reload() { (void)shownBinding()->load(); }
-
-TimeSelectorPanel::Params MoneyRecordListPage::timeParams(bool compact) {
-    return m_source.list.time().panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
-}
-
-void MoneyRecordListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.list.time().change(type, start, end);
-    reload();
-}
-
-void MoneyRecordListPage::_pickBuyer() {
-    std::optional<qint64> current;
-    const JsonValue id = m_params.value(QStringLiteral("buyer_id"));
-    if (id.isInt())
-        current = id.toInt();
-    QPointer<MoneyRecordListPage> self(this);
-    showBuyerPicker(this, current, [self](const std::optional<BuyerItem> &buyer) {
-        if (self && buyer)
-            self->_selectBuyer(buyer->id, buyer->name);
-    });
-}
-
-void MoneyRecordListPage::_selectBuyer(qint64 id, const QString &name) {
-    m_buyerText->setText(name);
-    m_params.insert(QStringLiteral("buyer_id"), id);
-    sync();
-    reload();
-}
-
-void MoneyRecordListPage::_clearBuyer() {
-    m_buyerText->clear();
-    m_params.remove(QStringLiteral("buyer_id"));
-    sync();
-    reload();
 }
 
 void MoneyRecordListPage::openRow(int index) {
@@ -389,7 +270,7 @@ int MoneyRecordListPage::cardHeight(int item) const {
         return 0;
     const bool narrow = StatisticRecordCard::isNarrow(this);
     const CardContent c = cardContent(m_config, m_rows[item], item);
-    const qreal w = m_list->viewport()->width();
+    const qreal w = cardList()->viewport()->width();
     const double s = StatisticRecordCard::textScale();
     const qreal pad = narrow ? 9 : 12;
     qreal h = StatisticRecordCard::height(c.card, w, narrow) - StatisticRecordCard::spaceBelow(narrow);
@@ -407,47 +288,18 @@ void MoneyRecordListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
     const double s = StatisticRecordCard::textScale();
     const qreal pad = narrow ? 9 : 12;
     const QRectF box(rect);
-    StatisticRecordCard::paint(p, box, c.card, m_list, narrow, hovered);
+    StatisticRecordCard::paint(p, box, c.card, cardList(), narrow, hovered);
     const qreal head = StatisticRecordCard::height(c.card, box.width(), narrow) - StatisticRecordCard::spaceBelow(narrow) - pad;
     const qreal inner = box.width() - 2 * pad;
     const qreal tilesH = tilesHeight(c.tiles, inner, (inner - 8) / 2, 8, s);
     const QRectF tiles(box.left() + pad, box.top() + head + 8, inner, tilesH);
-    paintTiles(p, tiles, c.tiles, (inner - 8) / 2, 8, 8, s, m_list);
+    paintTiles(p, tiles, c.tiles, (inner - 8) / 2, 8, 8, s, cardList());
     if (!c.noteLine.isEmpty()) {
         const QFont f = KitMetrics::font(12 * s);
         p->setFont(f);
-        p->setPen(entityPalette(m_list).mutedText);
+        p->setPen(entityPalette(cardList()).mutedText);
         p->drawText(QRectF(tiles.left(), tiles.bottom() + 8, inner, QFontMetricsF(f).height()), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetricsF(f).elidedText(c.noteLine, Qt::ElideRight, inner));
     }
 }
 
-void MoneyRecordListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void MoneyRecordListPage::relayout() {
-    const int w = width();
-    const Form form = money_report::reportForm(this, w);
-    const bool switched = !m_laidOut || form != m_form;
-    m_form = form;
-    m_laidOut = true;
-    const bool tablet = form == Form::tabletTable;
-    m_bodyHost->layout()->setContentsMargins(tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(w, this));
-    m_body->setMaxWidth(tablet ? std::nullopt : std::optional<int>(1120));
-    TextScaleScope::setScale(m_column, money_report::reportTextScale(w));
-    m_filter->setVisible(!tablet);
-    m_tabletHeader->setVisible(tablet);
-    m_stack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
-    if (switched) {
-        m_list->reloadRows();
-        sync();
-        m_tableBinding->reread();
-    }
-}
-
-void MoneyRecordListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
-}

@@ -7,39 +7,26 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "common/json_value.h"
-#include "common/time_filter_type.h"
 #include "home/page/statistic/money_report_parts.h"
+#include "pages/frames/list_frame.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/list_source.h"
 #include "state/state_container.h"
-#include "state/subscription_scope.h"
 
-class AppListView;
-class BuyerFilterField;
 class KitText;
-class MyAppBar;
-class PagedListBinding;
-class QStackedLayout;
-class StatisticAdaptiveBody;
 class StatisticFilterCard;
-class StatisticSpreadsheetView;
 class TapCardDetailGuideMixin;
-class TextController;
-class TimeSelectorPanel;
 
 // A report of money records of a time range, for every buyer or one: the repayments, the loan
 // repayments and the prepayment draws. Cards on a portrait phone, the table on a landscape phone
 // (with a "查看详情" action) and on a tablet (under a one-row header, with the tap guide). Rows,
 // paging and the time filter live in the report's application-wide holder; the page keeps only
 // its buyer filter. Each record opens its detail page.
-class MoneyRecordListPage : public QWidget {
+class MoneyRecordListPage : public ListFrame {
     Q_OBJECT
 public:
     // One record as the report shows it.
@@ -98,19 +85,11 @@ public:
 
     using Form = money_report::ReportForm;
 
-    Form form() const { return m_form; }
-    MyAppBar *appBar() const { return m_appBar; }
-    AppListView *cardList() const { return m_list; }
-    StatisticSpreadsheetView *table() const { return m_table; }
-    PagedListBinding *shownBinding() const;
-    BuyerFilterField *buyerField() const;
-    TimeSelectorPanel *timePanel() const;
+    Form form() const;
     QWidget *summaryWidget() const { return m_summary; }
     QWidget *tabletHeader() const { return m_tabletHeader; }
     QWidget *filterCard() const;
     const QList<Row> &rows() const { return m_rows; }
-    JsonValue &query() { return m_params; }
-    bool timeFilterInitialized() const { return m_initialized; }
     // "记录数" and "分页" of the tablet header.
     QStringList headerMetricTexts() const;
     // Label and value of each summary chip shown.
@@ -128,61 +107,28 @@ public:
     static QList<StatisticTableColumn> tableColumns(const Config &config);
     static QList<StatisticTableCellData> tableRow(const Config &config, const Row &row, int index);
 
-    void _initializeTimeFilter();
-    void _handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end);
-    void _pickBuyer();
-    // The picker's choice: the field shows the name, the query carries the id, page 1 loads.
-    void _selectBuyer(qint64 id, const QString &name);
-    void _clearBuyer();
     void openRow(int index);
 
 protected:
     MoneyRecordListPage(Config config, Source source, const QVariant &argument, QWidget *parent);
     ~MoneyRecordListPage() override;
 
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    void sync() override;
 
 private:
-    PagedListBinding *makeBinding(bool table);
     QWidget *buildTabletHeader();
     void fillTable(struct StatisticTableArgs &args);
-    // The time panels' parameters at the holder's range.
-    TimeSelectorPanel::Params timeParams(bool compact);
-    void sync();
-    void relayout();
-    void reload();
     int cardHeight(int item) const;
     void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
 
     Config m_config;
     Source m_source;
-    QVariant m_argument;
-    bool m_initialized = false;
-    bool m_laidOut = false;
-    Form m_form = Form::cards;
-    JsonValue m_params = JsonValue::makeObject();
     QList<Row> m_rows;
-    MyAppBar *m_appBar = nullptr;
-    TextController *m_buyerText = nullptr;
-    BuyerFilterField *m_cardBuyer = nullptr;
-    BuyerFilterField *m_headerBuyer = nullptr;
-    TimeSelectorPanel *m_cardTime = nullptr;
-    TimeSelectorPanel *m_headerTime = nullptr;
     StatisticFilterCard *m_filter = nullptr;
     QWidget *m_summary = nullptr;
     QList<QWidget *> m_summaryChips;
     QWidget *m_tabletHeader = nullptr;
     KitText *m_countValue = nullptr;
     KitText *m_pageValue = nullptr;
-    AppListView *m_list = nullptr;
-    StatisticSpreadsheetView *m_table = nullptr;
-    PagedListBinding *m_cardBinding = nullptr;
-    PagedListBinding *m_tableBinding = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    StatisticAdaptiveBody *m_body = nullptr;
-    QWidget *m_bodyHost = nullptr;
-    QWidget *m_column = nullptr;
     std::unique_ptr<TapCardDetailGuideMixin> m_guide;
-    SubscriptionScope m_subscriptions;
 };
