@@ -2,8 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedLayout>
-#include <QVBoxLayout>
+#include <QPointer>
 
 #include <cmath>
 
@@ -13,20 +12,14 @@
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/list_source.h"
-#include "provider/paged_list_binding.h"
 #include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "widgets/app_list_view.h"
-#include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/my_scroll_view.h"
-#include "widgets/text_scale_scope.h"
 #include "util/string_extension.h"
 
 using namespace money_report;
@@ -86,46 +79,50 @@ QStringList OperateLogsListPage::cardTexts(const OperationLogsItem &e, bool tabl
 }
 
 OperateLogsListPage::OperateLogsListPage(int type, QWidget *parent)
-    : QWidget(parent), m_type(type), m_state(StateContainer::required()) {
-    setObjectName(QStringLiteral("OperateLogsListPage"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_appBar = new MyAppBar(title());
-    page->addWidget(m_appBar);
-
-    m_list = new AppListView;
-    m_list->setObjectName(QStringLiteral("logCards"));
-    useThinScrollBar(m_list);
-    m_list->setRowInsets(0, kCardGap);
-    m_list->setItemExtentBuilder([this](int) { return cardHeight(); });
-    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        paintCard(p, rect.adjusted(0, 0, 0, -kCardGap), item, st.hovered || st.pressed);
-    });
-    connect(m_list, &AppListView::itemClicked, this, [this](int item) { openEntry(item); });
-    m_table = new StatisticSpreadsheetView;
-    m_table->setObjectName(QStringLiteral("logTable"));
-    m_subscriptions << m_state.subscribe(OperationLogsProvider::operationLogsState, this, [this] { sync(); });
-    m_cardBinding = makeBinding(false);
-    m_tableBinding = makeBinding(true);
-    auto *stackHost = new QWidget;
-    m_stack = new QStackedLayout(stackHost);
-    m_stack->addWidget(m_cardBinding);
-    m_stack->addWidget(m_tableBinding);
-    m_body = new StatisticAdaptiveBody(stackHost, 1120);
-    m_bodyHost = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_bodyHost);
-    bodyLayout->addWidget(m_body);
-    page->addWidget(m_bodyHost, 1);
-    sync();
-
-    QPointer<OperateLogsListPage> self(this);
-    FrameCallback::afterPaint(this, [self] {
-        if (!self)
-            return;
-        self->m_params.insert(QStringLiteral("type"), self->m_type);
-        (void)self->shownBinding()->load();
-    });
+    : ListFrame(titleFor(type, StateContainer::required().read(UserProviders::userInfo)), QStringLiteral("OperateLogsListPage"),
+                ListSource::of(OperationLogsProvider::operationLogsState), parent),
+      m_type(type), m_state(StateContainer::required()) {
+    // Entries of another kind an earlier visit left are not this page's until it asked.
+    setList({.options = {.firstPage =
+                             [this] {
+                                 m_asked = true;
+                                 QCoro::Task<bool> running = logsOf(m_state).fetchData(query());
+                                 sync();
+                                 return running;
+                             },
+                         .ownRows = [this] { return m_asked; },
+                         .count = [this] { return int(m_entries.size()); }},
+             .cardsName = QStringLiteral("logCards"),
+             .tableName = QStringLiteral("logTable"),
+             .cardHeight = [this](int) { return cardHeight(); },
+             .paintCard = [this](QPainter *p, const QRect &rect, int item,
+                                 const AppListView::RowState &st) { paintCard(p, rect, item, st.hovered || st.pressed); },
+             .open = [this](int item) { openEntry(item); },
+             .fillTable =
+                 [this](StatisticTableArgs &args) {
+                     QPointer<OperateLogsListPage> self(this);
+                     args.columns = tableColumns();
+                     args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
+                         if (!self || i < 0 || i >= self->m_entries.size())
+                             return {};
+                         return tableRow(self->m_entries.at(i), i);
+                     };
+                     const auto open = [self](int i) {
+                         return [self, i] {
+                             if (self)
+                                 self->openEntry(i);
+                         };
+                     };
+                     args.rowTapBuilder = [open](int i) -> std::function<void()> { return open(i); };
+                     args.rowActions = [open](int i) -> QList<StatisticTableRowAction> { return {detailAction(open(i))}; };
+                     args.frozenColumnCount = 2;
+                 },
+             .layout = [](const QWidget *page, int w) {
+                 return Layout{.table = StatisticAdaptiveLayout::isLandscapePhone(page),
+                               .padding = StatisticAdaptiveLayout::pagePadding(w, page),
+                               .maxWidth = BorrowAdaptiveLayout::useTabletListLayout(page, w) ? 960 : 1120};
+             },
+             .start = [this] { query().insert(QStringLiteral("type"), m_type); }});
 }
 
 OperateLogsListPage::~OperateLogsListPage() = default;
@@ -134,56 +131,16 @@ QString OperateLogsListPage::title() const { return titleFor(m_type, m_state.rea
 
 bool OperateLogsListPage::isTabletCards() const { return BorrowAdaptiveLayout::useTabletListLayout(this); }
 
-PagedListBinding *OperateLogsListPage::shownBinding() const { return m_tableForm ? m_tableBinding : m_cardBinding; }
-
-PagedListBinding *OperateLogsListPage::makeBinding(bool table) {
-    QPointer<OperateLogsListPage> self(this);
-    // Entries of another kind an earlier visit left are not this page's until it asked. The binding
-    // is the page's child: the page outlives it.
-    PagedListSource source = ListSource::of(OperationLogsProvider::operationLogsState, {}, m_state)
-                                 .bind({.query = [this]() -> JsonValue & { return m_params; },
-                                        .firstPage =
-                                            [this] {
-                                                m_asked = true;
-                                                QCoro::Task<bool> running = logsOf(m_state).fetchData(m_params);
-                                                sync();
-                                                return running;
-                                            },
-                                        .ownRows = [this] { return m_asked; },
-                                        .count = [this] { return int(m_entries.size()); }});
-    PagedListView view;
-    if (table) {
-        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-            args.columns = tableColumns();
-            args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
-                if (!self || i < 0 || i >= self->m_entries.size())
-                    return {};
-                return tableRow(self->m_entries.at(i), i);
-            };
-            const auto open = [self](int i) {
-                return [self, i] {
-                    if (self)
-                        self->openEntry(i);
-                };
-            };
-            args.rowTapBuilder = [open](int i) -> std::function<void()> { return open(i); };
-            args.rowActions = [open](int i) -> QList<StatisticTableRowAction> { return {detailAction(open(i))}; };
-            args.frozenColumnCount = 2;
-        });
-    } else {
-        view = PagedListView::of(m_list);
-    }
-    return new PagedListBinding(std::move(source), view,
-                                {.pullToRefresh = true,
-                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
-                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), false); }});
-}
-
 void OperateLogsListPage::sync() {
     // Entries an earlier visit left may be of another kind: none until this page asked (the
     // holder drops another kind's entries once asked).
     m_entries = m_asked ? logsOf(m_state).state().info.data : QList<OperationLogsItem>();
-    m_list->viewport()->update();
+}
+
+void OperateLogsListPage::layoutChanged(bool switched) {
+    // The card form (tablet or compact) follows the window.
+    if (!switched)
+        cardList()->reloadRows();
 }
 
 void OperateLogsListPage::openEntry(int index) {
@@ -213,7 +170,7 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
         return;
     const OperationLogsItem &e = m_entries[item];
     const bool tablet = isTabletCards();
-    const EntityThemePalette pal = entityPalette(m_list);
+    const EntityThemePalette pal = entityPalette(cardList());
     const double s = StatisticRecordCard::textScale();
     const QColor ground = hovered ? pal.softBackground : pal.surface;
     const QColor action = KitInk::readable(actionColor(e.oper_type), ground);
@@ -293,29 +250,4 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
         }
     }
     p->restore();
-}
-
-void OperateLogsListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void OperateLogsListPage::relayout() {
-    const int w = width();
-    const bool table = StatisticAdaptiveLayout::isLandscapePhone(this);
-    const bool switched = !m_laidOut || table != m_tableForm;
-    m_tableForm = table;
-    m_laidOut = true;
-    m_bodyHost->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(w, this));
-    m_body->setMaxWidth(BorrowAdaptiveLayout::useTabletListLayout(this, w) ? 960 : 1120);
-    m_stack->setCurrentWidget(table ? m_tableBinding : m_cardBinding);
-    // The card form (tablet or compact) follows the window.
-    m_list->reloadRows();
-    if (switched)
-        m_tableBinding->reread();
-}
-
-void OperateLogsListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
 }

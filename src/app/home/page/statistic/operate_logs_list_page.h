@@ -4,24 +4,17 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "common/json_value.h"
 #include "common/user_info.h"
 #include "data/operation_logs_provider.h"
-#include "state/subscription_scope.h"
+#include "pages/frames/list_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
-class AppListView;
-class MyAppBar;
-class PagedListBinding;
-class QStackedLayout;
 class StateContainer;
-class StatisticAdaptiveBody;
-class StatisticSpreadsheetView;
 
 // The server's change history of one kind of record ("操作日志"): sales (1), loans (2) or
 // prepayments (3). Cards everywhere (in their tablet style where the tablet test holds), the
 // table only on a landscape phone. An entry opens the record it concerns.
-class OperateLogsListPage : public QWidget {
+class OperateLogsListPage : public ListFrame {
     Q_OBJECT
 public:
     explicit OperateLogsListPage(int type, QWidget *parent = nullptr);
@@ -38,40 +31,21 @@ public:
     // The card's texts: tablet (operator or "未知操作人", action, line two) or compact (one line).
     static QStringList cardTexts(const OperationLogsItem &item, bool tablet);
 
-    bool isTableForm() const { return m_tableForm; }
+    bool isTableForm() const { return isTableShown(); }
     bool isTabletCards() const;
-    MyAppBar *appBar() const { return m_appBar; }
-    AppListView *cardList() const { return m_list; }
-    StatisticSpreadsheetView *table() const { return m_table; }
-    PagedListBinding *shownBinding() const;
     const QList<OperationLogsItem> &entries() const { return m_entries; }
     void openEntry(int index);
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
+    void sync() override;
+    void layoutChanged(bool switched) override;
 
 private:
-    PagedListBinding *makeBinding(bool table);
-    void sync();
-    void relayout();
     int cardHeight() const;
     void paintCard(QPainter *p, const QRect &rect, int item, bool hovered) const;
 
     int m_type;
     StateContainer &m_state;
-    JsonValue m_params = JsonValue::makeObject();
     QList<OperationLogsItem> m_entries;
     bool m_asked = false;  // this page's first load was asked for
-    bool m_tableForm = false;
-    bool m_laidOut = false;
-    MyAppBar *m_appBar = nullptr;
-    AppListView *m_list = nullptr;
-    StatisticSpreadsheetView *m_table = nullptr;
-    PagedListBinding *m_cardBinding = nullptr;
-    PagedListBinding *m_tableBinding = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    StatisticAdaptiveBody *m_body = nullptr;
-    QWidget *m_bodyHost = nullptr;
-    SubscriptionScope m_subscriptions;
 };
