@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(lastTo("prepay_list").queryValue("buyer_id"), QStringLiteral("31"));
         const int before = int(env.api->requestsTo("prepay_list").size());
-        page->_clearBuyerFilter();
+        page->_clearBuyer();
         QTRY_COMPARE(int(env.api->requestsTo("prepay_list").size()), before + 1);
         QVERIFY(!lastTo("prepay_list").hasQuery("buyer_id"));
     }

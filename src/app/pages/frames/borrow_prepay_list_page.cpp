@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/parts/borrow_prepay_surface_card.h"
 #include "pages/pickers/buyer_filter_field.h"
-#include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
@@ -30,17 +28,12 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
-#include "widgets/frame_callback.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
-#include "widgets/my_app_bar.h"
-#include "widgets/my_scroll_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
-#include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
-#include "widgets/time_selector_panel.h"
 
 using KitMetrics::withAlpha;
 
@@ -161,23 +154,60 @@ QColor BorrowPrepayListPage::statusColor(bool prepay, bool closed) {
 }
 
 BorrowPrepayListPage::BorrowPrepayListPage(bool prepay, Source source, const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_prepay(prepay), m_source(std::move(source)), m_argument(argument) {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_appBar = new MyAppBar(prepay ? QStringLiteral("预存款列表") : QStringLiteral("借款列表"));
-    page->addWidget(m_appBar);
-    m_buyerText = new TextController(QString(), this);
-
-    m_list = new AppListView;
-    m_list->setObjectName(prepay ? QStringLiteral("prepayCards") : QStringLiteral("borrowCards"));
-    useThinScrollBar(m_list);
-    m_list->setRowInsets(1, 8);
-    m_list->setItemExtentBuilder([this](int item) { return cardHeight(item); });
-    m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        paintCard(p, rect.adjusted(0, 0, 0, -8), item, st.pressed);
-    });
-    m_list->setSwipeActions([this](int item) -> QList<SwipeAction> {
+    : ListFrame(prepay ? QStringLiteral("预存款列表") : QStringLiteral("借款列表"), QString(), source.list, parent),
+      m_prepay(prepay),
+      m_source(std::move(source)) {
+    QWidget *sidePanel = buildSidePanel();
+    QWidget *tabletHeader = buildCompactTabletHeader();
+    PagedListBinding::Options states{
+        .pullToRefresh = true,
+        .refreshDisplacement = 40,
+        .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
+        .emptyView = [prepay] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), prepay); }};
+    // The table pulls through its own refresh.
+    PagedListBinding::Options tableStates = states;
+    tableStates.pullToRefresh = false;
+    tableStates.emptyView = [] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), false); };
+    // The holder is shared with a buyer's tabs: its rows are this page's once its own first page
+    // answered.
+    setList({.options = {.firstPage = [this] { return loadFirstPage(); },
+                         .ownRows = [this] { return m_ownLoaded; },
+                         .count = [this] { return int(m_rows.size()); },
+                         .loaded = [this] { return m_ownLoaded; }},
+             .cardsName = prepay ? QStringLiteral("prepayCards") : QStringLiteral("borrowCards"),
+             .tableName = prepay ? QStringLiteral("prepayTable") : QStringLiteral("borrowTable"),
+             .cardInset = 1,
+             .cardHeight = [this](int item) { return cardHeight(item); },
+             .paintCard = [this](QPainter *p, const QRect &rect, int item,
+                                 const AppListView::RowState &st) { paintCard(p, rect, item, st.pressed); },
+             .fillTable = [this](StatisticTableArgs &args) { fillTable(args); },
+             // The prepayment list's empty view is compact on phones.
+             .cardStates = states,
+             .tableStates = tableStates,
+             .compactHead = sidePanel,
+             .wideHead = tabletHeader,
+             .layout = [prepay](const QWidget *page, int w) {
+                 const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(page, w);
+                 QMargins pad(10, 6, 10, 8);
+                 if (!tablet)
+                     pad = prepay ? PrepayAdaptiveLayout::pagePadding(w) : SettingsAdaptiveLayout::pagePadding(w);
+                 return Layout{.table = tablet,
+                               .wideHead = tablet,
+                               .padding = pad,
+                               .spacing = 6,
+                               .maxWidth = tablet ? std::nullopt : std::optional<int>(1120),
+                               .textScale = prepay ? MainAdaptiveLayout::pageTextScale(w)
+                                                   : SettingsAdaptiveLayout::pageTextScale(w)};
+             },
+             .body = [prepay](QWidget *column) -> CappedWidthBody * {
+                 if (prepay)
+                     return new PrepayAdaptiveBody(column, 1120);
+                 return new BorrowAdaptiveBody(column, 1120);
+             },
+             // Without a range in the argument: this year; the loan list keeps the range an
+             // earlier visit left in its holder.
+             .start = [this, argument, prepay] { this->source().time().initialize(argument, prepay); }});
+    cardList()->setSwipeActions([this](int item) -> QList<SwipeAction> {
         if (item < 0 || item >= m_rows.size())
             return {};
         const Row row = m_rows.at(item);
@@ -185,49 +215,11 @@ BorrowPrepayListPage::BorrowPrepayListPage(bool prepay, Source source, const QVa
         return {SwipeAction{QStringLiteral("删除"), kDeleteRed,
                             [self, row](int) {
                                 if (self) {
-                                    self->m_list->closeSwipe();
+                                    self->cardList()->closeSwipe();
                                     self->_showDeleteDialog(row);
                                 }
                             },
                             80, 18}};
-    });
-    // Before the bindings', so they count the rows of this change.
-    m_subscriptions << m_source.list.subscribe(this, [this] {
-        m_write.holderChanged();
-        sync();
-    });
-    m_table = new StatisticSpreadsheetView;
-    m_table->setObjectName(prepay ? QStringLiteral("prepayTable") : QStringLiteral("borrowTable"));
-    m_phoneBinding = makeBinding(false);
-    m_tabletBinding = makeBinding(true);
-    auto *stackHost = new QWidget;
-    m_stack = new QStackedLayout(stackHost);
-    m_stack->addWidget(m_phoneBinding);
-    m_stack->addWidget(m_tabletBinding);
-
-    m_sidePanel = buildSidePanel();
-    m_tabletHeader = buildCompactTabletHeader();
-    m_column = new QWidget;
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    col->addWidget(m_sidePanel);
-    col->addWidget(m_tabletHeader);
-    col->addWidget(stackHost, 1);
-    if (prepay)
-        m_body = new PrepayAdaptiveBody(m_column, 1120);
-    else
-        m_body = new BorrowAdaptiveBody(m_column, 1120);
-    auto *bodyHost = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(bodyHost);
-    bodyLayout->addWidget(m_body);
-    page->addWidget(bodyHost, 1);
-
-    sync();
-    QPointer<BorrowPrepayListPage> self(this);
-    FrameCallback::afterPaint(this, [self] {
-        if (self)
-            self->_initializeTimeFilter();
     });
 }
 
@@ -235,45 +227,12 @@ BorrowPrepayListPage::~BorrowPrepayListPage() = default;
 
 BaseDialog *BorrowPrepayListPage::deleteDialog() const { return m_deleteDialog; }
 
-PagedListBinding *BorrowPrepayListPage::shownBinding() const { return m_tablet ? m_tabletBinding : m_phoneBinding; }
-BuyerFilterField *BorrowPrepayListPage::buyerField() const { return m_tablet ? m_headerBuyer : m_sideBuyer; }
-TimeSelectorPanel *BorrowPrepayListPage::timePanel() const { return m_tablet ? m_headerTime : m_sideTime; }
-
 QStringList BorrowPrepayListPage::metricTexts() const {
-    const QList<KitText *> &m = m_tablet ? m_headerMetrics : m_sideMetrics;
+    const QList<KitText *> &m = isTabletLayout() ? m_headerMetrics : m_sideMetrics;
     QStringList out;
     for (KitText *t : m)
         out << t->text();
     return out;
-}
-
-PagedListBinding *BorrowPrepayListPage::makeBinding(bool tablet) {
-    QPointer<BorrowPrepayListPage> self(this);
-    // The holder is shared with a buyer's tabs: its rows are this page's once its own first page
-    // answered. The binding is the page's child: the page outlives it.
-    PagedListSource source = m_source.list.bind({.query = [this]() -> JsonValue & { return m_params; },
-                                                 .firstPage = [this] { return loadFirstPage(); },
-                                                 .ownRows = [this] { return m_ownLoaded; },
-                                                 .count = [this] { return int(m_rows.size()); },
-                                                 .loaded = [this] { return m_ownLoaded; }});
-    PagedListView view;
-    if (tablet) {
-        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-            if (self)
-                self->fillTable(args);
-        });
-    } else {
-        view = PagedListView::of(m_list);
-    }
-    // The table pulls through its own refresh.
-    // The prepayment list's empty view is compact on phones.
-    const bool compactEmpty = m_prepay && !tablet;
-    return new PagedListBinding(
-        std::move(source), view,
-        {.pullToRefresh = !tablet,
-         .refreshDisplacement = 40,
-         .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); },
-         .emptyView = [compactEmpty] { return new EmptyView(EmptyType::data, QStringLiteral("暂无数据"), compactEmpty); }});
 }
 
 QList<StatisticTableColumn> BorrowPrepayListPage::tableColumns(bool prepay) {
@@ -343,11 +302,8 @@ QWidget *BorrowPrepayListPage::buildSidePanel() {
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    QPointer<BorrowPrepayListPage> self(this);
-    m_sideBuyer = new BuyerFilterField(m_buyerText, [this] { _openBuyerSelector(); }, [this] { _clearBuyerFilter(); });
-    col->addWidget(m_sideBuyer);
-    m_sideTime = new TimeSelectorPanel(timeParams(false));
-    col->addWidget(m_sideTime);
+    col->addWidget(makeBuyerField(false));
+    col->addWidget(makeTimePanel(false));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     const bool prepay = m_prepay;
@@ -372,18 +328,6 @@ QWidget *BorrowPrepayListPage::buildSidePanel() {
 }
 
 QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_headerBuyer = new BuyerFilterField(m_buyerText, [this] { _openBuyerSelector(); }, [this] { _clearBuyerFilter(); },
-                                         QMargins(), 36);
-    m_headerBuyer->setMaximumWidth(200);
-    row->addWidget(m_headerBuyer, 2);
-    row->addSpacing(10);
-    m_headerTime = new TimeSelectorPanel(timeParams(true));
-    row->addWidget(m_headerTime, 5);
-    row->addSpacing(12);
     auto *totals = new QWidget;
     auto *t = new QHBoxLayout(totals);
     t->setContentsMargins(2, 0, 0, 0);
@@ -408,9 +352,9 @@ QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
     t->addSpacing(14);
     t->addWidget(totalLabel);
     t->addWidget(totalValue);
-    row->addWidget(totals, 3);
     m_headerMetrics = {countValue, totalValue};
-    return new BorrowPrepaySurfaceCard(inner, QMargins(12, 8, 12, 8));
+    BuyerFilterField *buyer = makeBuyerField(true);
+    return new BorrowPrepaySurfaceCard(filterRow(buyer, 200, makeTimePanel(true), totals), QMargins(12, 8, 12, 8));
 }
 
 void BorrowPrepayListPage::sync() {
@@ -424,65 +368,25 @@ void BorrowPrepayListPage::sync() {
             m->at(1)->setText(total);
         }
     }
-    if (m_sideTime)
-        m_sideTime->setParams(timeParams(false));
-    if (m_headerTime)
-        m_headerTime->setParams(timeParams(true));
-    if (m_list)
-        m_list->viewport()->update();
 }
 
-void BorrowPrepayListPage::_initializeTimeFilter() {
-    if (m_initialized)
-        return;
-    // Without a range in the argument: this year; the loan list keeps the range an earlier visit
-    // left in its holder.
-    m_source.list.time().initialize(m_argument, m_prepay);
-    m_initialized = true;
-    (void)shownBinding()->load();
+void BorrowPrepayListPage::sourceChanged() {
+    m_write.holderChanged();
+    sync();
 }
 
 QCoro::Task<bool> BorrowPrepayListPage::loadFirstPage() {
     QPointer<BorrowPrepayListPage> self(this);
-    QCoro::Task<bool> running = m_source.list.load(m_params);
+    QCoro::Task<bool> running = m_source.list.load(query());
     const bool ok = co_await std::move(running);
     if (ok && self && !self->m_ownLoaded) {
         self->m_ownLoaded = true;
         self->sync();
         // Both views count the rows now, the hidden one too.
-        self->m_phoneBinding->reread();
-        self->m_tabletBinding->reread();
+        self->cardBinding()->reread();
+        self->tableBinding()->reread();
     }
     co_return ok;
-}
-
-TimeSelectorPanel::Params BorrowPrepayListPage::timeParams(bool compact) {
-    return m_source.list.time().panelParams([this](TimeFilterType t, qint64 s, qint64 e) { _handleTimeFilterChanged(t, s, e); }, compact);
-}
-
-void BorrowPrepayListPage::_handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end) {
-    m_source.list.time().change(type, start, end);
-    (void)shownBinding()->load();
-}
-
-void BorrowPrepayListPage::_openBuyerSelector() {
-    std::optional<qint64> current;
-    if (m_params.contains(QStringLiteral("buyer_id")))
-        current = m_params.value(QStringLiteral("buyer_id")).toInt();
-    QPointer<BorrowPrepayListPage> self(this);
-    showBuyerPicker(this, current, [self](const std::optional<BuyerItem> &buyer) {
-        if (!self || !buyer)
-            return;
-        self->m_buyerText->setText(buyer->name);
-        self->m_params.insert(QStringLiteral("buyer_id"), buyer->id);
-        (void)self->shownBinding()->load();
-    });
-}
-
-void BorrowPrepayListPage::_clearBuyerFilter() {
-    m_buyerText->clear();
-    m_params.remove(QStringLiteral("buyer_id"));
-    (void)shownBinding()->load();
 }
 
 void BorrowPrepayListPage::_showDeleteDialog(const Row &row) {
@@ -510,7 +414,7 @@ void BorrowPrepayListPage::_showDeleteDialog(const Row &row) {
                 if (!self)
                     return;
                 self->settleDelete();
-                self->m_list->closeAllSwipes();
+                self->cardList()->closeAllSwipes();
                 (void)self->shownBinding()->load();
             },
             [self, shown](int, const QString &) {
@@ -530,7 +434,7 @@ void BorrowPrepayListPage::_showDeleteDialog(const Row &row) {
 void BorrowPrepayListPage::settleDelete() { m_write.end(); }
 
 int BorrowPrepayListPage::cardHeight(int item) const {
-    const double s = TextScaleScope::of(m_list);
+    const double s = TextScaleScope::of(cardList());
     int h = 9 + 20 + 2 + 16 + 6 + 44 + 9;  // title, operator, chips
     if (item >= 0 && item < m_rows.size() && !m_rows.at(item).note.isEmpty())
         h += 4 + 32;
@@ -541,8 +445,8 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
     if (item < 0 || item >= m_rows.size())
         return;
     const Row &r = m_rows.at(item);
-    const double s = TextScaleScope::of(m_list);
-    const EntityThemePalette pal = entityPalette(m_list);
+    const double s = TextScaleScope::of(cardList());
+    const EntityThemePalette pal = entityPalette(cardList());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
@@ -631,39 +535,4 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
                     QFontMetricsF(smallFont).elidedText(operatorLine, Qt::ElideRight, w));
     }
     p->restore();
-}
-
-void BorrowPrepayListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void BorrowPrepayListPage::relayout() {
-    const int w = width();
-    // Both layouts are built; a resize only shows the other one, with the rows already loaded.
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, w);
-    const bool switched = !m_laidOut || tablet != m_tablet;
-    m_tablet = tablet;
-    m_laidOut = true;
-    QMargins pad;
-    if (tablet)
-        pad = QMargins(10, 6, 10, 8);
-    else
-        pad = m_prepay ? PrepayAdaptiveLayout::pagePadding(w) : SettingsAdaptiveLayout::pagePadding(w);
-    static_cast<QWidget *>(m_body->parent())->layout()->setContentsMargins(pad);
-    m_body->setMaxWidth(tablet ? std::nullopt : std::optional<int>(1120));
-    TextScaleScope::setScale(m_column, m_prepay ? MainAdaptiveLayout::pageTextScale(w)
-                                                : SettingsAdaptiveLayout::pageTextScale(w));
-    m_sidePanel->setVisible(!tablet);
-    m_tabletHeader->setVisible(tablet);
-    m_stack->setCurrentWidget(tablet ? m_tabletBinding : m_phoneBinding);
-    if (switched) {
-        m_list->reloadRows();
-        sync();
-    }
-}
-
-void BorrowPrepayListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
 }
