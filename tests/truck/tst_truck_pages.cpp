@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(page->selectAllButton()->text(), QStringLiteral("全选"));
         QCOMPARE(page->selectedIds().size(), 40);
 
-        page->_onTimeChanged(TimeFilterType::month, localTime(2026, 5, 1).toSecsSinceEpoch(),
+        page->_handleTimeFilterChanged(TimeFilterType::month, localTime(2026, 5, 1).toSecsSinceEpoch(),
                              localTime(2026, 6, 1).toSecsSinceEpoch() - 1);
         QVERIFY(page->selectedIds().isEmpty());
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 3; }));
@@ -342,7 +342,7 @@ private Q_SLOTS:
     void listRangeOnReturn() {
         env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 2)));
         CarGoodsListPage *page = openList();
-        page->_onTimeChanged(TimeFilterType::all, 0, 0);
+        page->_handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 2; }));
         QVERIFY(env.api->requestsTo("car_goods_list").last().queryValue("start_date").isEmpty());
         NavigatorUtils::pop(m_nav);

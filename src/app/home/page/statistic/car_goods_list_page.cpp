@@ -5,20 +5,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QResizeEvent>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
 
 #include "provider/list_source.h"
-#include "common/clock.h"
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "data/car_goods_list_provider.h"
 #include "pages/metrics/borrow_adaptive_layout.h"
 #include "home/page/statistic/car_goods_header_card.h"
+#include "pages/metrics/settings_adaptive_layout.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"
@@ -26,18 +24,16 @@
 #include "routers/route_ids.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
-#include "util/mo_date_utils.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
+#include "widgets/capped_width_body.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_more_footer.h"
-#include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/text_scale_scope.h"
-#include "widgets/time_selector_panel.h"
 #include "widgets/stored_callback.h"
 
 namespace {
@@ -172,38 +168,91 @@ protected:
 }  // namespace
 
 CarGoodsListPage::CarGoodsListPage(QWidget *parent)
-    : QWidget(parent), TapCardDetailGuideMixin(this), m_state(StateContainer::required()) {
+    : ListFrame(QStringLiteral("车货记录"), QStringLiteral("CarGoodsListPage"), ListSource::of(CarGoodsListProvider::listState),
+                parent), TapCardDetailGuideMixin(this),
+      m_state(StateContainer::required()) {
     PageCalls::tieToAccount(this);
-    setObjectName(QStringLiteral("CarGoodsListPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = new MyAppBar(QStringLiteral("车货记录"), {}, {}, std::nullopt, this);
-    outer->addWidget(m_appBar);
-    auto *body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    outer->addWidget(body, 1);
-
     QPointer<CarGoodsListPage> self(this);
-    const auto timeChanged = [self](TimeFilterType type, qint64 start, qint64 end) {
-        if (self) self->_onTimeChanged(type, start, end);
+    auto *cards = new CardList(nullptr);
+    cards->setAccessibleName(QStringLiteral("车货记录"));
+    cards->rowCount = [this] { return int(m_rows.size()); };
+    cards->markArea = [this](const QRect &row) {
+        return CarGoodsHeaderCard::markArea(QRectF(row).adjusted(0, 0, 0, -CarGoodsHeaderCard::kGap),
+                                            TextScaleScope::of(cardList()));
     };
-    const auto summary = [self] {
-        if (self) self->_openSummary();
+    cards->onMark = [this](int item) { _toggleItem(m_rows.at(item).id); };
+    cards->onOpen = [this](int item) { _openDetail(m_rows.at(item)); };
+    // One extra row at the end is the footer: no spinner, and the next page is asked for when it
+    // comes into view.
+    PagedListView cardView;
+    cardView.widget = cards;
+    cardView.setItemCount = [self](int count) {
+        if (self) self->cardList()->setItemCount(count + 1);
     };
-    const auto toggleAll = [self] {
-        if (self) self->_toggleAll();
+    cardView.setPaging = [self](bool, bool hasMore, std::function<void()> loadMore) {
+        if (!self) return;
+        self->m_hasMore = hasMore;
+        self->m_loadMore = std::move(loadMore);
+        self->cardList()->viewport()->update();
     };
+    const auto loading = [](bool table) {
+        return PagedListBinding::Options{
+            .emptyText = {}, .pullToRefresh = true,
+            .loadingView = [table] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), table); }};
+    };
+    setList({.cardsName = QStringLiteral("carGoodsCards"),
+             .tableName = QStringLiteral("carGoodsTable"),
+             .cards = cards,
+             .cardInset = 1,
+             .cardGap = CarGoodsHeaderCard::kGap,
+             .cardHeight = [this](int item) { return cardRowHeight(item); },
+             .paintCard = [this](QPainter *p, const QRect &rect, int item,
+                                 const AppListView::RowState &st) { paintCardRow(p, rect, item, st.hovered || st.pressed); },
+             .cardView = cardView,
+             .fillTable = [this](StatisticTableArgs &args) { fillTable(args); },
+             .cardStates = loading(false),
+             .tableStates = loading(true),
+             .compactHead = buildCardHead(),
+             .wideHead = buildTableHead(),
+             .layout = [](const QWidget *page, int w) {
+                 const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(page, w);
+                 if (tablet)
+                     return Layout{.table = true, .wideHead = true, .inner = QMargins(10, 8, 10, 6)};
+                 return Layout{.inner = StatisticAdaptiveLayout::pagePadding(w, page), .spacing = 10, .maxWidth = 1120};
+             },
+             // The cards take the report body's text scale, the table the page's.
+             .body = [](QWidget *column) {
+                 return new CappedWidthBody(column, 1120, [](const QWidget *body, int w) {
+                     const QWidget *outer = body->parentWidget();
+                     const double ambient = outer ? TextScaleScope::of(outer) : 1.0;
+                     if (BorrowAdaptiveLayout::useTabletListLayout(body, w))
+                         return ambient;
+                     return StatisticAdaptiveLayout::bodyTextScale(SettingsAdaptiveLayout::pageTextScale(w), ambient,
+                                                                   StatisticAdaptiveLayout::compactHeaderScale());
+                 });
+             },
+             // This year when no range was chosen (or "全部" was left).
+             .start = [this] { source().time().initialize({}); }});
+    table()->setAccessibleName(QStringLiteral("车货记录"));
 
-    // Cards: the header card with the time panel and the two buttons, then the list.
-    m_cardColumn = new QWidget;
-    auto *cardCol = new QVBoxLayout(m_cardColumn);
-    cardCol->setSpacing(10);
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] {
+        cardList()->viewport()->update();
+        sync();
+    });
+}
+
+CarGoodsListPage::~CarGoodsListPage() { dispose(); }
+
+// Above the cards: the time panel and the two buttons.
+QWidget *CarGoodsListPage::buildCardHead() {
+    // The buttons are the page's children: they call it only while it stands.
+    const auto summary = [this] { _openSummary(); };
+    const auto toggleAll = [this] { _toggleAll(); };
     auto *head = new QWidget;
     auto *headCol = new QVBoxLayout(head);
     headCol->setContentsMargins(0, 0, 0, 0);
     headCol->setSpacing(10);
-    m_cardTime = new TimeSelectorPanel({.onChanged = timeChanged, .initialType = TimeFilterType::year});
+    m_cardTime = makeTimePanel(false);
     headCol->addWidget(m_cardTime);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -214,38 +263,19 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent)
     buttons->addWidget(m_cardSummary, 1);
     buttons->addWidget(m_cardSelectAll, 1);
     headCol->addLayout(buttons);
-    cardCol->addWidget(new StatisticSurfaceCard(head, QMargins(14, 12, 14, 12)));
-    auto *cards = new CardList(nullptr);
-    m_cards = cards;
-    m_cards->setObjectName(QStringLiteral("carGoodsCards"));
-    m_cards->setAccessibleName(QStringLiteral("车货记录"));
-    m_cards->setRowInsets(1, CarGoodsHeaderCard::kGap);
-    m_cards->setItemExtentBuilder([this](int item) { return cardRowHeight(item); });
-    m_cards->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        paintCardRow(p, rect, item, st.hovered || st.pressed);
-    });
-    cards->rowCount = [this] { return int(m_rows.size()); };
-    cards->markArea = [this](const QRect &row) {
-        return CarGoodsHeaderCard::markArea(QRectF(row).adjusted(0, 0, 0, -CarGoodsHeaderCard::kGap),
-                                            TextScaleScope::of(m_cards));
-    };
-    cards->onMark = [this](int item) { _toggleItem(m_rows.at(item).id); };
-    cards->onOpen = [this](int item) { _openDetail(m_rows.at(item)); };
-    m_cardBinding = makeCardBinding();
-    cardCol->addWidget(m_cardBinding, 1);
-    m_cardPanel = new StatisticAdaptiveBody(m_cardColumn, 1120);
-    m_stack->addWidget(m_cardPanel);
+    return new StatisticSurfaceCard(head, QMargins(14, 12, 14, 12));
+}
 
-    // Table: a one-line header card, then the table.
-    m_tablePanel = new QWidget;
-    auto *tableCol = new QVBoxLayout(m_tablePanel);
-    tableCol->setContentsMargins(10, 8, 10, 6);
-    tableCol->setSpacing(8);
+// Above the table: one line of the time panel, the two buttons and the count.
+QWidget *CarGoodsListPage::buildTableHead() {
+    // The buttons are the page's children: they call it only while it stands.
+    const auto summary = [this] { _openSummary(); };
+    const auto toggleAll = [this] { _toggleAll(); };
     auto *line = new QWidget;
     auto *lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
     lineRow->setSpacing(8);
-    m_tableTime = new TimeSelectorPanel({.onChanged = timeChanged, .initialType = TimeFilterType::year, .compact = true});
+    m_tableTime = makeTimePanel(true);
     lineRow->addWidget(m_tableTime, 1);
     m_tableSummary = new CarGoodsCompactButton(QStringLiteral("汇总车货"), summary, false, false);
     m_tableSummary->setObjectName(QStringLiteral("summaryButton"));
@@ -260,150 +290,77 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent)
     m_count = new KitText(QStringLiteral("0"), 15, 800, [](const QWidget *w) { return entityPalette(w).strongText; });
     m_count->setObjectName(QStringLiteral("recordCount"));
     lineRow->addWidget(m_count);
-    auto *headCard = new StatisticSurfaceCard(line, QMargins(12, 6, 12, 6));
-    TextScaleScope::setScale(headCard, StatisticAdaptiveLayout::compactHeaderScale());
-    tableCol->addWidget(headCard);
-    m_table = new StatisticSpreadsheetView;
-    m_table->setObjectName(QStringLiteral("carGoodsTable"));
-    m_table->setAccessibleName(QStringLiteral("车货记录"));
-    m_tableBinding = makeTableBinding();
-    tableCol->addWidget(m_tableBinding, 1);
-    m_stack->addWidget(m_tablePanel);
-
-    m_subscriptions << m_state.subscribe(CarGoodsListProvider::listState, this, [this] { sync(); });
-    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] {
-        m_cards->viewport()->update();
-        sync();
-    });
-    sync();
-    relayout();
-
-    // After the first frame: this year when nothing is chosen (or "全部" was left), then page 1.
-    PageCalls::afterPaint(this, [this] {
-        if (m_started)
-            return;
-        m_started = true;
-        auto &list = m_state.notifier(CarGoodsListProvider::listState);
-        if (list.state().startDate == 0) {
-            const MoDateUtils::DateRange year = MoDateUtils::getDateRangeTimestamps(Clock::now().date().year());
-            list.changeTime(TimeFilterType::year, year.start, year.end);
-        }
-        (void)binding()->load();
-    });
+    auto *tableHead = new StatisticSurfaceCard(line, QMargins(12, 6, 12, 6));
+    TextScaleScope::setScale(tableHead, StatisticAdaptiveLayout::compactHeaderScale());
+    return tableHead;
 }
 
-CarGoodsListPage::~CarGoodsListPage() { dispose(); }
-
-PagedListBinding *CarGoodsListPage::binding() const { return m_tablet ? m_tableBinding : m_cardBinding; }
-TimeSelectorPanel *CarGoodsListPage::timePanel() const { return m_tablet ? m_tableTime : m_cardTime; }
-CarGoodsCompactButton *CarGoodsListPage::summaryButton() const { return m_tablet ? m_tableSummary : m_cardSummary; }
+CarGoodsCompactButton *CarGoodsListPage::summaryButton() const { return isTableLayout() ? m_tableSummary : m_cardSummary; }
 CarGoodsCompactButton *CarGoodsListPage::selectAllButton() const {
-    return m_tablet ? m_tableSelectAll : m_cardSelectAll;
+    return isTableLayout() ? m_tableSelectAll : m_cardSelectAll;
 }
 QString CarGoodsListPage::countText() const { return m_count->text(); }
 
-PagedListBinding *CarGoodsListPage::makeCardBinding() {
+void CarGoodsListPage::fillTable(StatisticTableArgs &args) {
     QPointer<CarGoodsListPage> self(this);
-    PagedListView view;
-    view.widget = m_cards;
-    // One extra row at the end is the footer: no spinner, and the next page is asked for when it
-    // comes into view.
-    view.setItemCount = [self](int count) {
-        if (self) self->m_cards->setItemCount(count + 1);
+    const SaleRoleLabels labels(signedIn(m_state));
+    auto first = column(QString(), 84, Qt::AlignCenter, false, StatisticColumnKind::index);
+    first.header = std::make_shared<SelectAllHeader>(self);
+    args.columns = {first,
+                    column(QStringLiteral("日期"), 132, Qt::AlignCenter, false, StatisticColumnKind::date),
+                    column(QStringLiteral("扎账人"), 88, Qt::AlignCenter, false),
+                    column(QStringLiteral("总件数"), 72, Qt::AlignCenter, true),
+                    column(QStringLiteral("总重量"), 72, Qt::AlignCenter, true),
+                    column(QStringLiteral("总样数"), 72, Qt::AlignCenter, true),
+                    column(QStringLiteral("附加"), 140, Qt::AlignCenter, false),
+                    column(labels.shouldAmountLabel(), 88, Qt::AlignRight, true),
+                    column(labels.realAmountLabel(), 88, Qt::AlignRight, true),
+                    column(QStringLiteral("欠款"), 88, Qt::AlignRight, true),
+                    column(QStringLiteral("备注"), 120, Qt::AlignCenter, false)};
+    args.cellBuilder = [self](int row, int c) -> StatisticTableCellData {
+        if (!self || row >= self->m_rows.size()) return {};
+        const CarGoodsItem &r = self->m_rows.at(row);
+        switch (c) {
+        case 0: return {QString(), {}, {}, std::make_shared<SelectCell>(self, r.id, row)};
+        case 1: return {r.dateTimeText(), {}, {}, {}};
+        case 2: return {r.operator_name, {}, {}, {}};
+        case 3: return {CarGoodsText::number(r.count), {}, {}, {}};
+        case 4: return {CarGoodsText::number(r.weight), {}, {}, {}};
+        case 5: return {CarGoodsText::number(r.category), {}, {}, {}};
+        case 6: return {chargesText(r), {}, {}, {}};
+        case 7: return {r.displayShouldAmount(), {}, {}, {}};
+        case 8: return {r.displayRealAmount(), kPaid, 700, {}};
+        case 9: return {r.displayDebtAmount(), kOwing, 700, {}};
+        case 10: return {r.note.isEmpty() ? QStringLiteral("-") : r.note, {}, {}, {}};
+        default: return {};
+        }
     };
-    view.setPaging = [self](bool, bool hasMore, std::function<void()> loadMore) {
-        if (!self) return;
-        self->m_hasMore = hasMore;
-        self->m_loadMore = std::move(loadMore);
-        self->m_cards->viewport()->update();
+    args.rowBuilder = [cells = args.cellBuilder](int row) {
+        QList<StatisticTableCellData> out;
+        for (int c = 0; c < 11; ++c) out << cells(row, c);
+        return out;
     };
-    auto *b = new PagedListBinding(ListSource::of(CarGoodsListProvider::listState, {}, m_state).bind(), view,
-                                   {.emptyText = {}, .pullToRefresh = true,
-                                    .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), false); }});
-    b->setObjectName(QStringLiteral("cardBinding"));
-    return b;
-}
-
-PagedListBinding *CarGoodsListPage::makeTableBinding() {
-    QPointer<CarGoodsListPage> self(this);
-    PagedListView view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-        if (!self) return;
-        const SaleRoleLabels labels(signedIn(self->m_state));
-        auto first = column(QString(), 84, Qt::AlignCenter, false, StatisticColumnKind::index);
-        first.header = std::make_shared<SelectAllHeader>(self);
-        args.columns = {first,
-                        column(QStringLiteral("日期"), 132, Qt::AlignCenter, false, StatisticColumnKind::date),
-                        column(QStringLiteral("扎账人"), 88, Qt::AlignCenter, false),
-                        column(QStringLiteral("总件数"), 72, Qt::AlignCenter, true),
-                        column(QStringLiteral("总重量"), 72, Qt::AlignCenter, true),
-                        column(QStringLiteral("总样数"), 72, Qt::AlignCenter, true),
-                        column(QStringLiteral("附加"), 140, Qt::AlignCenter, false),
-                        column(labels.shouldAmountLabel(), 88, Qt::AlignRight, true),
-                        column(labels.realAmountLabel(), 88, Qt::AlignRight, true),
-                        column(QStringLiteral("欠款"), 88, Qt::AlignRight, true),
-                        column(QStringLiteral("备注"), 120, Qt::AlignCenter, false)};
-        QPointer<CarGoodsListPage> page = self;
-        args.cellBuilder = [page](int row, int c) -> StatisticTableCellData {
-            if (!page || row >= page->m_rows.size()) return {};
-            const CarGoodsItem &r = page->m_rows.at(row);
-            switch (c) {
-            case 0: return {QString(), {}, {}, std::make_shared<SelectCell>(page, r.id, row)};
-            case 1: return {r.dateTimeText(), {}, {}, {}};
-            case 2: return {r.operator_name, {}, {}, {}};
-            case 3: return {CarGoodsText::number(r.count), {}, {}, {}};
-            case 4: return {CarGoodsText::number(r.weight), {}, {}, {}};
-            case 5: return {CarGoodsText::number(r.category), {}, {}, {}};
-            case 6: return {chargesText(r), {}, {}, {}};
-            case 7: return {r.displayShouldAmount(), {}, {}, {}};
-            case 8: return {r.displayRealAmount(), kPaid, 700, {}};
-            case 9: return {r.displayDebtAmount(), kOwing, 700, {}};
-            case 10: return {r.note.isEmpty() ? QStringLiteral("-") : r.note, {}, {}, {}};
-            default: return {};
-            }
+    args.rowTapBuilder = [self](int row) -> std::function<void()> {
+        if (!self || row >= self->m_rows.size()) return {};
+        const CarGoodsItem item = self->m_rows.at(row);
+        return [self, item] {
+            if (self) self->_openDetail(item);
         };
-        args.rowBuilder = [cells = args.cellBuilder](int row) {
-            QList<StatisticTableCellData> out;
-            for (int c = 0; c < 11; ++c) out << cells(row, c);
-            return out;
-        };
-        args.rowTapBuilder = [page](int row) -> std::function<void()> {
-            if (!page || row >= page->m_rows.size()) return {};
-            const CarGoodsItem item = page->m_rows.at(row);
-            return [page, item] {
-                if (page) page->_openDetail(item);
-            };
-        };
-        args.frozenColumnCount = 1;
-        args.firstRowKey = self->m_firstRowKey;
-    });
-    auto *b = new PagedListBinding(ListSource::of(CarGoodsListProvider::listState, {}, m_state).bind(), view,
-                                   {.emptyText = {}, .pullToRefresh = true,
-                                    .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); }});
-    b->setObjectName(QStringLiteral("tableBinding"));
-    return b;
+    };
+    args.frozenColumnCount = 1;
+    args.firstRowKey = m_firstRowKey;
 }
 
 // ---- state ---------------------------------------------------------------------------------
 
 void CarGoodsListPage::sync() {
-    const CarGoodsListState s = m_state.read(CarGoodsListProvider::listState);
     const qsizetype before = m_rows.size();
-    m_rows = s.listInfo.data;
-    const TimeSelectorPanel::Params time{.initialType = s.timeFilterType, .startTime = s.startDate, .endTime = s.endDate};
-    QPointer<CarGoodsListPage> self(this);
-    for (TimeSelectorPanel *panel : {m_cardTime, m_tableTime}) {
-        TimeSelectorPanel::Params p = time;
-        p.compact = panel == m_tableTime;
-        p.onChanged = [self](TimeFilterType type, qint64 start, qint64 end) {
-            if (self) self->_onTimeChanged(type, start, end);
-        };
-        panel->setParams(p);
-    }
+    m_rows = m_state.read(CarGoodsListProvider::listState).listInfo.data;
     m_count->setText(QString::number(m_rows.size()));
     if (m_rows.size() != before)
-        m_cards->reloadRows();
+        cardList()->reloadRows();
     syncSelection();
-    if (m_tablet)
+    if (isTableLayout())
         scheduleTapCardDetailGuide(!m_rows.isEmpty(), true);
 }
 
@@ -413,8 +370,8 @@ void CarGoodsListPage::syncSelection() {
         b->setText(label);
         b->setEnabled(!m_rows.isEmpty());
     }
-    m_cards->viewport()->update();
-    m_table->viewport()->update();
+    cardList()->viewport()->update();
+    table()->viewport()->update();
 }
 
 bool CarGoodsListPage::allSelected() const {
@@ -445,11 +402,10 @@ void CarGoodsListPage::_toggleAll() {
     syncSelection();
 }
 
-void CarGoodsListPage::_onTimeChanged(TimeFilterType type, qint64 start, qint64 end) {
+void CarGoodsListPage::timeChanged() {
     m_selected.clear();
-    m_state.notifier(CarGoodsListProvider::listState).changeTime(type, start, end);
     syncSelection();
-    (void)binding()->load();
+    reload();
 }
 
 void CarGoodsListPage::_openSummary() {
@@ -469,7 +425,7 @@ void CarGoodsListPage::_openDetail(const CarGoodsItem &item) {
     QPointer<CarGoodsListPage> self(this);
     // Page 1 again only when the detail changed something, and only for the same account.
     const std::function<void()> reload = PageCalls::bound(this, [self] {
-        if (self) (void)self->binding()->load();
+        if (self) self->reload();
     });
     NavigatorUtils::push(this, QStringLiteral("/car_goods_detail_page"),
                          {.arguments = RouteIds::carGoods(item.id),
@@ -480,44 +436,27 @@ void CarGoodsListPage::_openDetail(const CarGoodsItem &item) {
 
 // ---- layout and painting -------------------------------------------------------------------
 
-void CarGoodsListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void CarGoodsListPage::relayout() {
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
-    const QMargins pad = StatisticAdaptiveLayout::pagePadding(width(), this);
-    m_cardColumn->layout()->setContentsMargins(pad);
-    if (tablet != m_tablet) {
-        m_tablet = tablet;
-        binding()->reread();
-        if (tablet)
-            scheduleTapCardDetailGuide(!m_rows.isEmpty(), true);
-    }
-    m_stack->setCurrentWidget(m_tablet ? m_tablePanel : m_cardPanel);
-    m_cards->reloadRows();
-}
-
-void CarGoodsListPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+void CarGoodsListPage::layoutChanged(bool switched) {
+    // The cards follow the window's width (the frame re-read them on a switch).
+    if (!switched)
+        cardList()->reloadRows();
 }
 
 int CarGoodsListPage::cardRowHeight(int item) const {
     if (item < 0 || item >= m_rows.size())
         return LoadMoreFooter::kHeight;
     const CarGoodsHeaderCard::Texts t = CarGoodsHeaderCard::texts(m_rows.at(item), signedIn(m_state));
-    const int width = m_cards->viewport()->width() > 0 ? m_cards->viewport()->width() : 360;
-    return int(CarGoodsHeaderCard::height(t, width - 2, true, TextScaleScope::of(m_cards))) + CarGoodsHeaderCard::kGap;
+    const int width = cardList()->viewport()->width() > 0 ? cardList()->viewport()->width() : 360;
+    return int(CarGoodsHeaderCard::height(t, width - 2, true, TextScaleScope::of(cardList()))) + CarGoodsHeaderCard::kGap;
 }
 
 void CarGoodsListPage::paintCardRow(QPainter *p, const QRect &rect, int item, bool hovered) {
     if (item >= m_rows.size()) {
+        // The footer row fills the gap below it too.
         p->save();
         p->setFont(KitMetrics::font(12));
-        p->setPen(entityPalette(m_cards).mutedText);
-        p->drawText(rect, Qt::AlignCenter, m_hasMore ? QStringLiteral("正在加载更多") : QStringLiteral("已经全部加载完毕"));
+        p->setPen(entityPalette(cardList()).mutedText);
+        p->drawText(rect.adjusted(0, 0, 0, CarGoodsHeaderCard::kGap), Qt::AlignCenter, m_hasMore ? QStringLiteral("正在加载更多") : QStringLiteral("已经全部加载完毕"));
         p->restore();
         if (m_hasMore && !m_moreQueued) {
             m_moreQueued = true;
@@ -531,7 +470,7 @@ void CarGoodsListPage::paintCardRow(QPainter *p, const QRect &rect, int item, bo
         return;
     }
     const CarGoodsItem &r = m_rows.at(item);
-    const QRectF box = QRectF(rect).adjusted(1, 0, -1, -CarGoodsHeaderCard::kGap);
-    CarGoodsHeaderCard::paint(p, box, CarGoodsHeaderCard::texts(r, signedIn(m_state)), m_selected.contains(r.id), true, m_cards,
-                              TextScaleScope::of(m_cards), hovered);
+    const QRectF box = QRectF(rect).adjusted(1, 0, -1, 0);
+    CarGoodsHeaderCard::paint(p, box, CarGoodsHeaderCard::texts(r, signedIn(m_state)), m_selected.contains(r.id), true, cardList(),
+                              TextScaleScope::of(cardList()), hovered);
 }
