@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.api->requestsTo("modify_buyer").size(), 0);
         // A failure keeps the dialog open.
         m_env.api->on("modify_buyer", FakeApi::error(3002, "该买家有欠款，不能删除").withDelay(20));
-        page->_showDeleteDialog(page->rows()[0]);
+        hooks(page)._showDeleteDialog(page->rows()[0]);
         dialog = page->deleteDialog()->findChild<BaseDialog *>();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(m_env.toast.shown, QStringList{"该买家有欠款，不能删除"});
@@ -285,7 +285,7 @@ private Q_SLOTS:
         auto *page = openBuyers();
         QTRY_COMPARE(page->rows().size(), 1);
         m_env.api->on("modify_buyer", FakeApi::ok().withDelay(20));
-        page->_showDeleteDialog(page->rows()[0]);
+        hooks(page)._showDeleteDialog(page->rows()[0]);
         QPointer<BaseDialog> dialog = page->deleteDialog()->findChild<BaseDialog *>();
         QTRY_COMPARE(QApplication::focusWidget(), dialog.data());
         QTest::keyClick(dialog, Qt::Key_Return);
@@ -307,7 +307,7 @@ private Q_SLOTS:
         auto *page = openBuyers();
         QTRY_COMPARE(page->rows().size(), 1);
         m_env.api->on("modify_buyer", FakeApi::error(100031, "该买家有未结清的账单，不能删除"));
-        page->_showDeleteDialog(page->rows()[0]);
+        hooks(page)._showDeleteDialog(page->rows()[0]);
         auto *dialog = page->deleteDialog()->findChild<BaseDialog *>();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts->text(), QStringLiteral("该买家有未结清的账单，不能删除"));
@@ -325,7 +325,7 @@ private Q_SLOTS:
         auto *page = openBuyers();
         QTRY_COMPARE(page->rows().size(), 1);
         m_env.api->on("modify_buyer", FakeApi::ok().withDelay(80));
-        page->_showDeleteDialog(page->rows()[0]);
+        hooks(page)._showDeleteDialog(page->rows()[0]);
         QPointer<OverlayLayer> dialog = page->deleteDialog();
         QTest::mouseClick(dialog->findChild<BaseDialog *>()->confirmButton(), Qt::LeftButton);
         QVERIFY(m_env.api->waitForRequests(2));
@@ -501,8 +501,8 @@ private Q_SLOTS:
             const int often = req.json().value("is_often").toInt();
             return FakeApi::ok(goodsJson(3, "土豆", "td", "箱", QString::number(often))).withDelay(often == 1 ? 150 : 10);
         });
-        page->_toggle(page->rows()[0]);
-        page->_toggle(page->rows()[0]);
+        hooks(page)._toggle(page->rows()[0]);
+        hooks(page)._toggle(page->rows()[0]);
         QVERIFY(!page->rows()[0].isFavourite());
         QTest::qWait(300);
         QVERIFY(!page->rows()[0].isFavourite());

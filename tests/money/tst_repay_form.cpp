@@ -26,6 +26,7 @@
 #include "routers/route_navigator.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -223,7 +224,7 @@ private Q_SLOTS:
         setDebts({selected}, prepay);
         BuyerSaleRepayPage *page = open();
         if (!turnOn)
-            page->_onUsePrepayChanged(true);
+            hooks(page)._onUsePrepayChanged(true);
         typeCash(page, cashBefore);
         page->prepayTile()->setFocus();
         QTest::keyClick(page->prepayTile(), Qt::Key_Space);
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->roundOffTile(), Qt::LeftButton);
         QCOMPARE(pending().state().isMljq, qint64(1));
         if (usePrepay)
-            page->_onUsePrepayChanged(true);
+            hooks(page)._onUsePrepayChanged(true);
         typeCash(page, cash);
         QCOMPARE(page->roundOffTile()->label(), label);
     }
@@ -291,9 +292,9 @@ private Q_SLOTS:
         setDebts({"105.3"}, prepay, select);
         BuyerSaleRepayPage *page = open();
         if (!mlAmount.isEmpty())
-            page->_setIsMljq(true);
+            hooks(page)._setIsMljq(true);
         if (usePrepay)
-            page->_onUsePrepayChanged(true);
+            hooks(page)._onUsePrepayChanged(true);
         typeCash(page, cash);
         env.toast.shown.clear();
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
@@ -329,9 +330,9 @@ private Q_SLOTS:
         setDebts(debts, prepay);
         BuyerSaleRepayPage *page = open();
         if (!mlAmount.isEmpty())
-            page->_setIsMljq(true);
+            hooks(page)._setIsMljq(true);
         if (usePrepay)
-            page->_onUsePrepayChanged(true);
+            hooks(page)._onUsePrepayChanged(true);
         typeCash(page, cash);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(page->confirmDialog());
@@ -402,7 +403,7 @@ private Q_SLOTS:
         setDebts(debts, prepay);
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 99}}).withDelay(30));
         QPointer<BuyerSaleRepayPage> page = open();
-        page->_onUsePrepayChanged(true);
+        hooks(page)._onUsePrepayChanged(true);
         page->noteField()->setFocus();
         typeText(page->noteField(), QStringLiteral(" 月底 "));
         typeCash(page, cash);

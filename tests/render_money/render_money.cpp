@@ -21,6 +21,7 @@
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 
@@ -131,12 +132,12 @@ int main(int argc, char **argv) {
             buyer.name = QStringLiteral("张三");
             auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
             pumpEvents(300);
-            form->_onUsePrepayChanged(true);
-            form->_setIsMljq(true);
+            hooks(form)._onUsePrepayChanged(true);
+            hooks(form)._setIsMljq(true);
             form->cashField()->setText(QStringLiteral("150"));
             pumpEvents(100);
             renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
-            form->_submitRepay();
+            hooks(form)._submitRepay();
             pumpEvents(900);
             renderShot(&s.window, out, QStringLiteral("repay_form_dialog_%1").arg(sizeName(size)) + theme);
         }

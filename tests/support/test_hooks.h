@@ -43,12 +43,17 @@ struct TestHooks {
     TEST_HOOKS_STATIC(_isOhosWatchdogAnr)
     TEST_HOOKS_STATIC(_isTablet)
     TEST_HOOKS_MEMBER(_login)
+    TEST_HOOKS_MEMBER(_onUsePrepayChanged)
     TEST_HOOKS_MEMBER(_register)
     TEST_HOOKS_STATIC(_safeFileName)
     TEST_HOOKS_STATIC(_selectableYears)
     TEST_HOOKS_MEMBER(_setData)
+    TEST_HOOKS_MEMBER(_setIsMljq)
     TEST_HOOKS_STATIC(_shouldReport)
+    TEST_HOOKS_MEMBER(_showDeleteDialog)
     TEST_HOOKS_MEMBER(_submit)
+    TEST_HOOKS_MEMBER(_submitRepay)
+    TEST_HOOKS_MEMBER(_toggle)
     TEST_HOOKS_MEMBER(_upsertBuyer)
     // -- end of forwarders --
 };

@@ -44,7 +44,6 @@ public:
     explicit BorrowOrPrepayRepayPage(Args args, QWidget *parent = nullptr);
     ~BorrowOrPrepayRepayPage() override;
 
-    bool _isBorrowRepay() const { return m_args.type == 1; }
     RepayFormScaffold *scaffold() const { return m_scaffold; }
     QLineEdit *amountField() const { return m_amount; }
     RepayNoteEdit *noteField() const { return m_note; }
@@ -54,10 +53,6 @@ public:
     BaseDialog *confirmDialog() const;
     QDateTime date() const { return m_date; }
     bool isSending() const { return m_write.isRunning(); }
-
-    void _fillAvailableAmount();
-    void _submit();
-    QCoro::Task<> _selectDate();
 
 private:
     void render();
@@ -82,4 +77,12 @@ private:
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
+
+    bool _isBorrowRepay() const { return m_args.type == 1; }
+    void _fillAvailableAmount();
+    QCoro::Task<> _selectDate();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _submit();
 };

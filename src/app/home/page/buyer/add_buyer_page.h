@@ -23,8 +23,6 @@ public:
     EntityPrimaryButton *saveButton() const { return m_save; }
     bool isSubmitting() const { return m_submitting; }
 
-    void _submit();
-
 private:
     void refresh();
 
@@ -33,4 +31,8 @@ private:
     TextFieldItem *m_mobile;
     EntityPrimaryButton *m_save;
     bool m_submitting = false;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _submit();
 };

@@ -29,8 +29,6 @@ public:
     QStringList indexTags() const { return m_tags; }
     QString counterpartyWord() const { return m_word; }
 
-    void _choose(const BuyerItem &buyer);
-
 protected:
     void layoutChanged() override;
     void showEvent(QShowEvent *) override;
@@ -49,4 +47,6 @@ private:
     bool m_chosen = false;
     bool m_watchingRoutes = false;
     SubscriptionScope m_subscriptions;
+
+    void _choose(const BuyerItem &buyer);
 };

@@ -34,9 +34,6 @@ public:
 
     // "确定删除买家“…”吗？"
     static QString deleteQuestion(const BuyerItem &buyer);
-    // The question; "确定" deletes under the loading overlay and closes on success.
-    void _showDeleteDialog(const BuyerItem &buyer);
-    void _edit(const BuyerItem &buyer);
     // The open delete dialog's layer, if any.
     OverlayLayer *deleteDialog() const { return m_deleteDialog; }
 
@@ -56,4 +53,11 @@ private:
     const void *m_tagsFrom = nullptr;  // the list object the tags were computed from
     QPointer<OverlayLayer> m_deleteDialog;
     SubscriptionScope m_subscriptions;
+
+    void _edit(const BuyerItem &buyer);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // The question; "确定" deletes under the loading overlay and closes on success.
+    void _showDeleteDialog(const BuyerItem &buyer);
 };

@@ -28,11 +28,6 @@ public:
     StyledButton *manualChip() const { return m_manualChip; }
     EntityPrimaryButton *saveButton() const { return m_save; }
 
-    void _submit();
-    void _chooseCommon();
-    void _chooseManual();
-    void _openUnitSheet();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,4 +44,12 @@ private:
     StyledButton *m_commonChip;
     StyledButton *m_manualChip;
     EntityPrimaryButton *m_save;
+
+    void _chooseCommon();
+    void _chooseManual();
+    void _openUnitSheet();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _submit();
 };

@@ -40,8 +40,6 @@ public:
     static QList<QRect> buttonRects(const QList<GoodsItem> &favourites, int width, double scale, int *height = nullptr);
     static EntityTileLook tileFor(const GoodsItem &goods, bool dark);
 
-    void _choose(const GoodsItem &goods);
-
 protected:
     void layoutChanged() override;
 
@@ -56,4 +54,6 @@ private:
     QList<GoodsItem> m_favourites;
     bool m_chosen = false;
     SubscriptionScope m_subscriptions;
+
+    void _choose(const GoodsItem &goods);
 };

@@ -39,9 +39,6 @@ public:
 
     // "确定删除货品“…”吗？"
     static QString deleteQuestion(const GoodsItem &goods);
-    void _showDeleteDialog(const GoodsItem &goods);
-    void _edit(const GoodsItem &goods);
-    void _toggle(const GoodsItem &goods);
     OverlayLayer *deleteDialog() const { return m_deleteDialog; }
 
 protected:
@@ -63,4 +60,11 @@ private:
     int m_starPress = -1;
     QPointer<OverlayLayer> m_deleteDialog;
     SubscriptionScope m_subscriptions;
+
+    void _edit(const GoodsItem &goods);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _showDeleteDialog(const GoodsItem &goods);
+    void _toggle(const GoodsItem &goods);
 };

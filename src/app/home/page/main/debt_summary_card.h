@@ -50,7 +50,6 @@ public:
     const DebtSummaryData &data() const { return m_data; }
 
     bool isAmountHidden() const { return _hideAmount; }
-    void _toggleHideAmount();
 
     Metrics metrics() const;
     QString greetingText() const;
@@ -83,4 +82,6 @@ private:
     AnimatedCounterText *m_counter = nullptr;
     QWidget *m_eye = nullptr;
     LoadAssetImage *m_eyeImage = nullptr;
+
+    void _toggleHideAmount();
 };

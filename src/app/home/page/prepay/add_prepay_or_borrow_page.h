@@ -50,10 +50,6 @@ public:
     // The question a submit asks after a lost reply; null when none is up.
     BaseDialog *confirmDialog() const { return m_dialog; }
 
-    bool _canSubmit() const;
-    void _submit();
-    void _chooseBuyer();
-    QCoro::Task<> _chooseDate();
     // The request body of the current input; none while the amount is not above 0.
     std::optional<JsonValue> body() const;
 
@@ -84,4 +80,12 @@ private:
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
+
+    void _chooseBuyer();
+    QCoro::Task<> _chooseDate();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    bool _canSubmit() const;
+    void _submit();
 };

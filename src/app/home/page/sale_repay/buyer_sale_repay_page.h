@@ -76,13 +76,6 @@ public:
     BaseDialog *confirmDialog() const;
     bool isSending() const { return m_write.isRunning(); }
 
-    void _fillRepayAmount();
-    void _onUsePrepayChanged(bool on);
-    void _setIsMljq(bool on);
-    void _setIsSendSms(bool on);
-    void _submitRepay();
-    QCoro::Task<> _selectDate();
-
 private:
     void startUp();
     void render();
@@ -114,4 +107,14 @@ private:
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
     SubscriptionScope m_subscriptions;
+
+    void _fillRepayAmount();
+    void _setIsSendSms(bool on);
+    QCoro::Task<> _selectDate();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _onUsePrepayChanged(bool on);
+    void _setIsMljq(bool on);
+    void _submitRepay();
 };

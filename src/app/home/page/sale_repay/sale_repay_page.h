@@ -38,10 +38,6 @@ public:
     // The empty view's line for the current search and filter.
     QString emptyLine() const;
 
-    // The one reload; true when it succeeded.
-    QCoro::Task<bool> _refreshData();
-    void _openBuyerDetail(const DebtBuyerItem &row);
-
 protected:
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
@@ -62,4 +58,8 @@ private:
     bool m_laidOut = false;
     int m_lastTab = -1;
     SubscriptionScope m_subscriptions;
+
+    // The one reload; true when it succeeded.
+    QCoro::Task<bool> _refreshData();
+    void _openBuyerDetail(const DebtBuyerItem &row);
 };
