@@ -569,6 +569,7 @@ private Q_SLOTS:
         TruckLoadFormPage *page = open();
         QVERIFY(page);
         QTRY_COMPARE(QApplication::focusWidget(), edit(page->countField()));
+        QVERIFY(page->countField()->lineEdit()->hasSelectedText());  // typing replaces the prefilled total
         QList<QWidget *> order;
         for (int i = 0; i < 6; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

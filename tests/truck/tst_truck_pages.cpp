@@ -602,6 +602,9 @@ private Q_SLOTS:
         auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
         QVERIFY(page);
         QVERIFY(!page->isWide());
+        // The edit form opens with the caret in the pieces; the stored value is not selected.
+        QTRY_COMPARE(QApplication::focusWidget(), page->countField()->editor());
+        QVERIFY(!page->countField()->lineEdit()->hasSelectedText());
         page->costField(1)->lineEdit()->setText(QStringLiteral("30"));
         page->costField(1)->lineEdit()->setFocus();
         const int narrowLeft = page->countField()->boxRect().left();

@@ -120,7 +120,8 @@ const TruckLoadFormPage::Rules &TruckLoadFormPage::Rules::settle() {
                          .formName = QStringLiteral("settleForm"),
                          .draftSummary = true,
                          .settingsAction = true,
-                         .widens = false};
+                         .widens = false,
+                         .replaceOnOpen = true};
     return r;
 }
 
@@ -130,7 +131,8 @@ const TruckLoadFormPage::Rules &TruckLoadFormPage::Rules::modify() {
                          .formName = QStringLiteral("modifyForm"),
                          .draftSummary = false,
                          .settingsAction = false,
-                         .widens = true};
+                         .widens = true,
+                         .replaceOnOpen = false};
     return r;
 }
 
@@ -465,7 +467,8 @@ void TruckLoadFormPage::showEvent(QShowEvent *e) {
         QWidget *f = QApplication::focusWidget();
         if (isVisible() && (!f || !isAncestorOf(f))) {
             m_countField->editor()->setFocus(Qt::OtherFocusReason);
-            m_countField->lineEdit()->selectAll();  // typing replaces the total shown
+            if (m_rules.replaceOnOpen)
+                m_countField->lineEdit()->selectAll();
         }
     });
 }

@@ -51,6 +51,8 @@ public:
         bool settingsAction = false;
         // From kWideWidth the label column fits the widest label and the padding grows.
         bool widens = false;
+        // The first number field opens with its text selected: typing replaces the prefilled total.
+        bool replaceOnOpen = false;
 
         static const Rules &settle();
         static const Rules &modify();
