@@ -752,7 +752,8 @@ void StatisticSpreadsheetView::measureColumns() {
 // rows measured before the frame and the rest in pieces after it, a piece after each frame, the
 // columns widening as a wider text turns up.
 void StatisticSpreadsheetView::measureMoreRows() {
-    const int to = std::min(m_args.itemCount, m_measuredRows + kRowsMeasuredAtOnce);
+    const int piece = m_measuredRows == 0 ? kRowsBeforeFirstFrame : kRowsPerLaterPiece;
+    const int to = std::min(m_args.itemCount, m_measuredRows + piece);
     if (m_args.cellBuilder || m_args.rowMeter) measureCells(m_measuredRows, to);
     else if (m_args.rowBuilder) measureRows(m_measuredRows, to);
     m_measuredRows = to;

@@ -377,9 +377,11 @@ private:
     std::vector<FormattedWidths> m_formattedWidths;
     int m_measuredRows = 0;
     double m_measuredScale = -1;
-    // Rows the width pass measures in one go: before the first frame, and then in each later
-    // piece (one a frame, a few milliseconds each).
-    static constexpr int kRowsMeasuredAtOnce = 5000;
+    // Rows the width pass measures before the first frame (a few milliseconds), and then in each
+    // later piece, one behind each frame: few pieces, so scrolling or an appended page soon stops
+    // sharing its frames with the pass.
+    static constexpr int kRowsBeforeFirstFrame = 5000;
+    static constexpr int kRowsPerLaterPiece = 20000;
     bool m_widthPassQueued = false;
 
     mutable QHash<int, BuiltRow> m_rows;
