@@ -43,12 +43,13 @@ DetailFrame::Form DetailFrame::formOf(const QWidget *page, int width) {
 double DetailFrame::rowsTextScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
 
 DetailFrame::DetailFrame(const Description &d, QWidget *parent)
-    : QWidget(parent), m_textScale(d.textScale), m_compact(d.compactHeader), m_tablet(d.tabletHeader) {
+    : QWidget(parent), m_textScale(d.textScale), m_landscape(d.landscape), m_tabletBody(d.tablet), m_column(d.column),
+      m_compact(d.compactHeader), m_tablet(d.tabletHeader) {
     setObjectName(d.objectName);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_appBar = new MyAppBar(d.title);
+    m_appBar = new MyAppBar(d.title, d.centeredTitle, d.actions);
     page->addWidget(m_appBar);
     m_host = new QWidget;
     auto *host = new QVBoxLayout(m_host);
@@ -96,25 +97,43 @@ void DetailFrame::setRows(Rows rows) {
 
 void DetailFrame::setContent(QWidget *content) {
     m_content = content;
+    QWidget *compactContent = content;
     if (m_tablet) {
-        m_barCard = new StatisticSurfaceCard(m_tablet, QMargins(16, 10, 16, 10));
+        m_barCard = new StatisticSurfaceCard(m_tablet, m_tabletBody.cardInsets);
         m_barCard->setObjectName(QStringLiteral("tabletSummary"));
         m_splitSlot = slotWidget();
-        m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, m_splitSlot));
+        compactContent = m_splitSlot;
+    }
+    if (m_column) {
+        m_columnHost = new QWidget;
+        auto *column = new QVBoxLayout(m_columnHost);
+        column->setSpacing(m_column->spacing);
+        column->addWidget(m_compact);
+        column->addWidget(compactContent, 1);
+        m_compactBody = new StatisticAdaptiveBody(m_columnHost, m_column->cap);
+    } else {
+        // The split view beside or over the content as its width allows.
+        m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, compactContent));
+        m_compactBody = m_scaffold;
+    }
+    if (m_tablet) {
         m_tabletHost = new QWidget;
-        auto *tablet = new QVBoxLayout(m_tabletHost);
-        tablet->setContentsMargins(10, 6, 10, 8);
-        tablet->setSpacing(8);
+        auto *outer = new QVBoxLayout(m_tabletHost);
+        outer->setContentsMargins(m_tabletBody.insets);
+        m_tabletColumn = m_tabletHost;
+        if (m_tabletBody.scaled) {
+            m_tabletColumn = slotWidget();
+            outer->addWidget(new StatisticAdaptiveBody(m_tabletColumn, std::nullopt));
+        }
+        auto *tablet = static_cast<QVBoxLayout *>(m_tabletColumn->layout());
+        tablet->setSpacing(m_tabletBody.spacing);
         tablet->addWidget(m_barCard);
         m_tabletSlot = slotWidget();
         tablet->addWidget(m_tabletSlot, 1);
-        m_host->layout()->addWidget(m_scaffold);
-        m_host->layout()->addWidget(m_tabletHost);
-    } else {
-        // One form: the split view beside or over the content as its width allows.
-        m_scaffold = new StatisticDetailScaffold(new StatisticDetailSplitView(m_compact, content));
-        m_host->layout()->addWidget(m_scaffold);
     }
+    m_host->layout()->addWidget(m_compactBody);
+    if (m_tabletHost)
+        m_host->layout()->addWidget(m_tabletHost);
     m_laidOut = false;
     relayout();
 }
@@ -122,6 +141,16 @@ void DetailFrame::setContent(QWidget *content) {
 void DetailFrame::rowsChanged() {
     if (m_list)
         m_list->viewport()->update();
+}
+
+void DetailFrame::rereadRows() {
+    m_cardBinding->reread();
+    m_tableBinding->reread();
+}
+
+bool DetailFrame::showsTabletBody() const {
+    return m_tabletHost &&
+           (m_form == Form::tabletTable || (m_form == Form::landscapeTable && m_landscape == Landscape::tableUnderHeader));
 }
 
 PagedListBinding *DetailFrame::shownBinding() const {
@@ -156,15 +185,28 @@ PagedListBinding *DetailFrame::makeBinding(bool table) {
             if (self)
                 self->m_rows.fillTable(args);
         });
+    } else if (m_rows.endRow) {
+        QPointer<AppListView> list(m_list);
+        view.widget = m_list;
+        view.setItemCount = [list](int count) {
+            if (list)
+                list->setItemCount(count > 0 ? count + 1 : 0);
+        };
+        view.setPaging = [](bool, bool, std::function<void()>) {};
     } else {
         view = PagedListView::of(m_list);
     }
     // The table pulls to reload; the card list does not.
-    return new PagedListBinding(std::move(source), view,
-                                {.pullToRefresh = table,
-                                 .compactEmpty = true,
-                                 .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
-                                 .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }});
+    PagedListBinding::Options options =
+        m_rows.states ? m_rows.states(table)
+                      : PagedListBinding::Options{
+                            .pullToRefresh = table,
+                            .compactEmpty = true,
+                            .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
+                            .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }};
+    auto *binding = new PagedListBinding(std::move(source), view, std::move(options));
+    binding->setObjectName(table ? QStringLiteral("tableBinding") : QStringLiteral("cardBinding"));
+    return binding;
 }
 
 void DetailFrame::resizeEvent(QResizeEvent *e) {
@@ -176,34 +218,42 @@ void DetailFrame::relayout() {
     if (!m_content)
         return;
     const int w = width();
-    const Form form = formOf(this, w);
+    Form form = formOf(this, w);
+    if (form == Form::landscapeTable && m_landscape == Landscape::cards)
+        form = Form::cards;
     const bool switched = !m_laidOut || form != m_form;
     m_form = form;
     m_laidOut = true;
     if (m_textScale)
         TextScaleScope::setScale(m_host, m_textScale(w));
-    if (!m_tabletHost)
-        return;
-    // A table always sits under the one-row header: on a landscape phone too, where the record's
-    // buyer, amount, date and note would otherwise be nowhere.
-    const bool tablet = form != Form::cards;
-    const bool landscape = form == Form::landscapeTable;
-    m_tabletHost->layout()->setContentsMargins(landscape ? QMargins(6, 2, 6, 0) : QMargins(10, 6, 10, 8));
-    m_tabletHost->layout()->setSpacing(landscape ? 4 : 8);
-    m_barCard->setInsets(landscape ? QMargins(12, 4, 12, 4) : QMargins(16, 10, 16, 10));
-    QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
-    if (m_content->parentWidget() != slot)
-        slot->layout()->addWidget(m_content);
-    m_scaffold->setVisible(!tablet);
-    m_tabletHost->setVisible(tablet);
-    if (!m_rowsStack)
-        return;
-    m_rowsStack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
-    if (switched) {
-        m_list->reloadRows();
-        m_tableBinding->reread();
-        m_cardBinding->reread();
+    if (m_columnHost)
+        m_columnHost->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(w, this));
+    if (m_tabletHost) {
+        // A table under the header on a landscape phone too (unless the page shows it alone), where the
+        // record's buyer, amount, date and note would otherwise be nowhere.
+        const bool tablet = showsTabletBody();
+        const bool landscape = form == Form::landscapeTable;
+        m_tabletHost->layout()->setContentsMargins(landscape ? QMargins(6, 2, 6, 0) : m_tabletBody.insets);
+        m_tabletColumn->layout()->setSpacing(landscape ? 4 : m_tabletBody.spacing);
+        m_barCard->setInsets(landscape ? QMargins(12, 4, 12, 4) : m_tabletBody.cardInsets);
+        QWidget *slot = tablet ? m_tabletSlot : m_splitSlot;
+        if (m_content->parentWidget() != slot) {
+            slot->layout()->addWidget(m_content);
+            m_content->show();
+        }
+        m_compactBody->setVisible(!tablet);
+        m_tabletHost->setVisible(tablet);
     }
+    if (m_rowsStack) {
+        m_rowsStack->setCurrentWidget(form == Form::cards ? m_cardBinding : m_tableBinding);
+        if (switched) {
+            m_list->reloadRows();
+            m_tableBinding->reread();
+            m_cardBinding->reread();
+        }
+    }
+    if (switched)
+        followForm(form);
 }
 
 void DetailFrame::paintEvent(QPaintEvent *) {

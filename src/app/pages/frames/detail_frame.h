@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -10,11 +12,11 @@
 
 #include "common/json_value.h"
 #include "data/load_failure.h"
+#include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
+#include "widgets/my_app_bar.h"
 
 class AppListView;
-class MyAppBar;
-class PagedListBinding;
 class QPainter;
 class QStackedWidget;
 class StatisticDetailScaffold;
@@ -36,14 +38,36 @@ public:
     // The text scale of a record's rows at the page's width.
     static double rowsTextScale(int width);
 
+    // Where a landscape phone shows the table: under the tablet header, alone in the compact
+    // body (which leaves the header out there), or it keeps the cards.
+    enum class Landscape { tableUnderHeader, tableAlone, cards };
+    // The table forms' body: the tablet header's card over the content.
+    struct TabletBody {
+        QMargins insets{10, 6, 10, 8};
+        int spacing = 8;
+        QMargins cardInsets{16, 10, 16, 10};
+        bool scaled = false;  // the body's text scale for its width, as the compact body has
+    };
+    // The compact form as one column: the header over the content, at most `cap` wide inside
+    // the page padding.
+    struct Column {
+        int cap = 0;
+        int spacing = 0;
+    };
+
     // What a page is: its bar and the headers of its record, which the frame owns from here.
     struct Description {
         QString title;
+        QString centeredTitle;
+        QList<ActionItem> actions;
         QString objectName;
         QWidget *compactHeader = nullptr;  // over the content, beside it on a wide window
         // In a card over the content in the table forms; none: the compact form at every width.
         QWidget *tabletHeader = nullptr;
         std::function<double(int width)> textScale;  // of the content; none: the page's own
+        Landscape landscape = Landscape::tableUnderHeader;
+        TabletBody tablet;
+        std::optional<Column> column;  // none: the header beside or over the content (split view)
     };
 
     // The record's rows, given once the page's own members exist.
@@ -61,9 +85,15 @@ public:
         std::function<void(int item)> openCard;  // none: cards do nothing on a tap
         // Puts the page's own cards into the list instead of the three above.
         std::function<void(AppListView *list)> installCards;
+        // After the last card a row the page's cards paint as the end mark; never a further page.
+        bool endRow = false;
+        // The bindings' states; none: compact loading and empty views, a pull on the table only.
+        std::function<PagedListBinding::Options(bool table)> states;
     };
 
     Form form() const { return m_form; }
+    // The table under the tablet header (in a table form but a landscape phone's table alone).
+    bool showsTabletBody() const;
     MyAppBar *appBar() const { return m_appBar; }
     AppListView *cardList() const { return m_list; }
     StatisticSpreadsheetView *table() const { return m_table; }
@@ -83,6 +113,10 @@ protected:
     void setRows(Rows rows);
     // The rows changed: repaint the cards.
     void rowsChanged();
+    // Something the rows' count depends on besides their holder changed: both forms read it again.
+    void rereadRows();
+    // The page's content follows a new form (the first layout included).
+    virtual void followForm(Form) {}
 
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
@@ -93,6 +127,9 @@ private:
 
     Rows m_rows;
     std::function<double(int)> m_textScale;
+    Landscape m_landscape;
+    TabletBody m_tabletBody;
+    std::optional<Column> m_column;
     JsonValue m_params = JsonValue::makeObject();
     Form m_form = Form::cards;
     bool m_laidOut = false;
@@ -108,7 +145,10 @@ private:
     QStackedWidget *m_rowsStack = nullptr;
     QWidget *m_splitSlot = nullptr;
     QWidget *m_tabletHost = nullptr;
+    QWidget *m_tabletColumn = nullptr;
     QWidget *m_tabletSlot = nullptr;
+    QWidget *m_columnHost = nullptr;  // the compact column inside its capped body
+    QWidget *m_compactBody = nullptr;  // the split view's scaffold or the capped column
     StatisticDetailScaffold *m_scaffold = nullptr;
     QWidget *m_host = nullptr;
     SubscriptionScope m_subscriptions;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -15,7 +14,6 @@
 #include "common/user_providers.h"
 #include "data/car_goods_list_provider.h"
 #include "data/debt_buyer_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/car_goods_header_card.h"
 #include "home/page/statistic/sale_item_widget.h"
@@ -61,89 +59,62 @@ protected:
 }  // namespace
 
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
-    : QWidget(parent), TapCardDetailGuideMixin(this), m_id(carGoodsId), m_state(StateContainer::required()) {
+    : CarGoodsDetailPage(carGoodsId, buildHeaders([this] { (void)_exportExcel(); }), parent) {}
+
+// Cards under the export button and the load's card; a tablet's table under the header card. A
+// landscape phone keeps the cards.
+CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, Headers h, QWidget *parent)
+    : DetailFrame({.title = QStringLiteral("车货详情"),
+                   .actions = {ActionItem{QStringLiteral("修改车货"), [this] { _openModify(); }}},
+                   .objectName = QStringLiteral("CarGoodsDetailPage"),
+                   .compactHeader = h.compact,
+                   .tabletHeader = h.tablet,
+                   .landscape = Landscape::cards,
+                   .tablet = {.insets = QMargins(10, 8, 10, 6), .cardInsets = QMargins(12, 8, 12, 8)},
+                   .column = Column{.cap = 1120, .spacing = 10}},
+                  parent),
+      TapCardDetailGuideMixin(this), m_id(carGoodsId), m_state(StateContainer::required()), m_headers(std::move(h)) {
     PageCalls::tieToAccount(this);
-    setObjectName(QStringLiteral("CarGoodsDetailPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = new MyAppBar(QStringLiteral("车货详情"), {}, {ActionItem{QStringLiteral("修改车货"), [this] { _openModify(); }}},
-                            std::nullopt, this);
-    outer->addWidget(m_appBar);
-    auto *body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    outer->addWidget(body, 1);
-    const auto exporter = [this] { (void)_exportExcel(); };
+    setRows(rows());
+    TextScaleScope::setScale(tabletHeaderCard(), StatisticAdaptiveLayout::compactHeaderScale());
+    table()->setObjectName(QStringLiteral("saleTable"));
+    table()->setAccessibleName(QStringLiteral("车货明细"));
 
-    // Cards: the export button, the load's card, the sales.
-    m_cardColumn = new QWidget;
-    auto *cardCol = new QVBoxLayout(m_cardColumn);
-    cardCol->setSpacing(10);
-    m_cardExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, true);
-    m_cardExport->setObjectName(QStringLiteral("exportButton"));
-    cardCol->addWidget(m_cardExport);
-    m_header = new CarGoodsHeaderCardView;
-    cardCol->addWidget(m_header);
-    m_cards = new AppListView;
-    m_cards->setObjectName(QStringLiteral("saleCards"));
-    m_cards->setAccessibleName(QStringLiteral("车货明细"));
-    // A load can hold thousands of sales: the cards are measured in batches, so the first ones
-    // paint without waiting for the heights of all.
-    m_cards->setLayoutMode(QListView::Batched);
-    m_cards->setBatchSize(200);
-    // The sale cards of the reports; after the last one the footer, never a further page.
-    m_saleRows = new SaleItemCardRows(
-        m_cards,
-        [this](int item) -> const SaleItem * {
-            return item >= 0 && item < m_shown.sales.size() ? &m_shown.sales[item] : nullptr;
-        },
-        [this](int item) {
-            if (item >= 0 && item < m_shown.sales.size())
-                _showSaleDetail(m_shown.sales[item]);
-        });
-    m_cards->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
-        if (item >= m_shown.sales.size()) {
-            p->setFont(KitMetrics::font(12));
-            p->setPen(entityPalette(m_cards).mutedText);
-            p->drawText(QRect(rect.left(), rect.top(), rect.width(), LoadMoreFooter::kHeight), Qt::AlignCenter,
-                        QStringLiteral("已经全部加载完毕"));
-            return;
-        }
-        SaleItemWidget::paint(p, QRectF(rect), m_shown.sales[item], item, m_saleRows->form(), m_cards, st.hovered,
-                              st.pressed);
-    });
-    m_firstRowKey.attach(m_cards->viewport(), [this]() -> std::optional<QRect> {
-        if (m_tablet)
-            return std::nullopt;
-        return m_saleRows->firstCardArea();
-    });
-    m_cardBinding = makeBinding(false);
-    cardCol->addWidget(m_cardBinding, 1);
-    m_cardPanel = new StatisticAdaptiveBody(m_cardColumn, 1120);
-    m_stack->addWidget(m_cardPanel);
+    m_subscriptions << m_state.subscribe(CarGoodsListProvider::detailState, this, [this] { sync(); });
+    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { sync(); });
+    sync();
+    PageCalls::afterPaint(this, [this] { guardBack(); });
+}
 
-    // Table: a header card with the export button, the title and the six metrics, then the table.
-    m_tablePanel = new QWidget;
-    auto *tableCol = new QVBoxLayout(m_tablePanel);
-    tableCol->setContentsMargins(10, 8, 10, 6);
-    tableCol->setSpacing(8);
-    auto *head = new QWidget;
-    auto *headCol = new QVBoxLayout(head);
+CarGoodsDetailPage::Headers CarGoodsDetailPage::buildHeaders(const std::function<void()> &exporter) {
+    Headers h;
+    h.compact = new QWidget;
+    auto *compact = new QVBoxLayout(h.compact);
+    compact->setContentsMargins(0, 0, 0, 0);
+    compact->setSpacing(10);
+    h.cardExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, true);
+    h.cardExport->setObjectName(QStringLiteral("exportButton"));
+    compact->addWidget(h.cardExport);
+    h.header = new CarGoodsHeaderCardView;
+    compact->addWidget(h.header);
+
+    h.tablet = new QWidget;
+    auto *headCol = new QVBoxLayout(h.tablet);
     headCol->setContentsMargins(0, 0, 0, 0);
     headCol->setSpacing(8);
     auto *first = new QHBoxLayout;
     first->setSpacing(12);
-    m_tableExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, false);
-    m_tableExport->setObjectName(QStringLiteral("exportButton"));
-    m_tableExport->setFixedWidth(108);
-    first->addWidget(m_tableExport);
-    m_title = new KitText(QStringLiteral("车货详情"), 15, 800, [](const QWidget *w) { return entityPalette(w).strongText; });
-    m_title->setObjectName(QStringLiteral("tableTitle"));
-    m_title->setMaxLines(1);
-    first->addWidget(m_title, 1);
+    h.tableExport = new CarGoodsCompactButton(QStringLiteral("导出 Excel"), exporter, true, false);
+    h.tableExport->setObjectName(QStringLiteral("exportButton"));
+    h.tableExport->setFixedWidth(108);
+    first->addWidget(h.tableExport);
+    h.title = new KitText(QStringLiteral("车货详情"), 15, 800, [](const QWidget *w) { return entityPalette(w).strongText; });
+    h.title->setObjectName(QStringLiteral("tableTitle"));
+    h.title->setMaxLines(1);
+    first->addWidget(h.title, 1);
     headCol->addLayout(first);
-    m_metricsLine = new QWidget;
-    auto *metrics = new QHBoxLayout(m_metricsLine);
+    h.metricsLine = new QWidget;
+    auto *metrics = new QHBoxLayout(h.metricsLine);
     metrics->setContentsMargins(0, 0, 0, 0);
     metrics->setSpacing(0);
     for (int i = 0; i < 6; ++i) {
@@ -162,44 +133,106 @@ CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
         value->setMaxLines(1);
         row->addWidget(label);
         row->addWidget(value, 1);
-        m_metricLabels << label;
-        m_metricValues << value;
+        h.metricLabels << label;
+        h.metricValues << value;
         metrics->addWidget(cell, 1);
     }
-    headCol->addWidget(m_metricsLine);
-    auto *headCard = new StatisticSurfaceCard(head, QMargins(12, 8, 12, 8));
-    TextScaleScope::setScale(headCard, StatisticAdaptiveLayout::compactHeaderScale());
-    tableCol->addWidget(headCard);
-    m_table = new StatisticSpreadsheetView;
-    m_table->setObjectName(QStringLiteral("saleTable"));
-    m_table->setAccessibleName(QStringLiteral("车货明细"));
-    m_tableBinding = makeBinding(true);
-    tableCol->addWidget(m_tableBinding, 1);
-    m_stack->addWidget(m_tablePanel);
+    headCol->addWidget(h.metricsLine);
+    return h;
+}
 
-    m_subscriptions << m_state.subscribe(CarGoodsListProvider::detailState, this, [this] { sync(); });
-    m_subscriptions << m_state.subscribe(UserProviders::userInfo, this, [this] { sync(); });
-    sync();
-    relayout();
-
-    PageCalls::afterPaint(this, [this] {
-        guardBack();
-        if (m_started)
+DetailFrame::Rows CarGoodsDetailPage::rows() {
+    QPointer<CarGoodsDetailPage> self(this);
+    StateContainer *c = &m_state;
+    Rows rows;
+    rows.subscribe = [c](QObject *context, std::function<void()> changed) {
+        return c->subscribe(CarGoodsListProvider::detailState, context, std::move(changed));
+    };
+    rows.itemCount = [this] { return int(m_shown.sales.size()); };
+    rows.hasMore = [] { return false; };
+    rows.isLoaded = [this] { return showsOwnDetail(); };
+    rows.load = [this](JsonValue &) { return reload(); };
+    rows.loadMore = [](JsonValue &) {};
+    rows.failure = [c] { return c->notifier(CarGoodsListProvider::detailState).loadFailure(); };
+    rows.fillTable = [self](StatisticTableArgs &args) {
+        if (!self)
             return;
-        (void)binding()->load();
-    });
+        args.columns = StatisticSaleItemTableConfig::columnsFor(signedIn(self->m_state));
+        args.rowBuilder = [self](int row) -> QList<StatisticTableCellData> {
+            if (!self || row >= self->m_shown.sales.size())
+                return {};
+            return StatisticSaleItemTableConfig::buildRow(self->m_shown.sales[row], row);
+        };
+        args.cellBuilder = [self](int row, int column) -> StatisticTableCellData {
+            if (!self || row >= self->m_shown.sales.size())
+                return {};
+            return StatisticSaleItemTableConfig::buildCell(self->m_shown.sales[row], row, column);
+        };
+        args.rowTapBuilder = [self](int row) -> std::function<void()> {
+            if (!self || row >= self->m_shown.sales.size())
+                return {};
+            const SaleItem sale = self->m_shown.sales[row];
+            return [self, sale] {
+                if (self)
+                    self->_showSaleDetail(sale);
+            };
+        };
+        args.frozenColumnCount = 2;
+        args.firstRowKey = self->m_firstRowKey;
+    };
+    rows.installCards = [this](AppListView *cards) {
+        cards->setObjectName(QStringLiteral("saleCards"));
+        cards->setAccessibleName(QStringLiteral("车货明细"));
+        // A load can hold thousands of sales: the cards are measured in batches, so the first ones
+        // paint without waiting for the heights of all.
+        cards->setLayoutMode(QListView::Batched);
+        cards->setBatchSize(200);
+        // The sale cards of the reports; after the last one the end mark, never a further page.
+        m_saleRows = new SaleItemCardRows(
+            cards,
+            [this](int item) -> const SaleItem * {
+                return item >= 0 && item < m_shown.sales.size() ? &m_shown.sales[item] : nullptr;
+            },
+            [this](int item) {
+                if (item >= 0 && item < m_shown.sales.size())
+                    _showSaleDetail(m_shown.sales[item]);
+            });
+        cards->setRowPainter([this, cards](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
+            if (item >= m_shown.sales.size()) {
+                p->setFont(KitMetrics::font(12));
+                p->setPen(entityPalette(cards).mutedText);
+                p->drawText(QRect(rect.left(), rect.top(), rect.width(), LoadMoreFooter::kHeight), Qt::AlignCenter,
+                            QStringLiteral("已经全部加载完毕"));
+                return;
+            }
+            SaleItemWidget::paint(p, QRectF(rect), m_shown.sales[item], item, m_saleRows->form(), cards, st.hovered,
+                                  st.pressed);
+        });
+        m_firstRowKey.attach(cards->viewport(), [this]() -> std::optional<QRect> {
+            if (isTableLayout())
+                return std::nullopt;
+            return m_saleRows->firstCardArea();
+        });
+    };
+    rows.endRow = true;
+    rows.states = [](bool table) {
+        return PagedListBinding::Options{
+            .pullToRefresh = true,
+            .loadingView = [table] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), table); }};
+    };
+    return rows;
 }
 
 CarGoodsDetailPage::~CarGoodsDetailPage() { dispose(); }
 
 QAbstractButton *CarGoodsDetailPage::modifyAction() const {
-    const QList<QAbstractButton *> actions = m_appBar->actionButtons();
+    const QList<QAbstractButton *> actions = appBar()->actionButtons();
     return actions.isEmpty() ? nullptr : actions.first();
 }
 
-CarGoodsCompactButton *CarGoodsDetailPage::exportButton() const { return m_tablet ? m_tableExport : m_cardExport; }
-
-PagedListBinding *CarGoodsDetailPage::binding() const { return m_tablet ? m_tableBinding : m_cardBinding; }
+CarGoodsCompactButton *CarGoodsDetailPage::exportButton() const {
+    return isTableLayout() ? m_headers.tableExport : m_headers.cardExport;
+}
 
 bool CarGoodsDetailPage::showsOwnDetail() const {
     // The holder forgets another load's rows when this page asks for its own, so once asked a
@@ -214,7 +247,7 @@ CarGoodsDetailInfo CarGoodsDetailPage::shownDetail() const {
                             : CarGoodsDetailInfo::defaultInfo();
 }
 
-QString CarGoodsDetailPage::tableTitle() const { return m_title->text(); }
+QString CarGoodsDetailPage::tableTitle() const { return m_headers.title->text(); }
 
 QCoro::Task<bool> CarGoodsDetailPage::reload() {
     QPointer<CarGoodsDetailPage> self(this);
@@ -226,68 +259,6 @@ QCoro::Task<bool> CarGoodsDetailPage::reload() {
     co_return ok;
 }
 
-PagedListBinding *CarGoodsDetailPage::makeBinding(bool tablet) {
-    QPointer<CarGoodsDetailPage> self(this);
-    StateContainer *c = &m_state;
-    PagedListSource source;
-    source.subscribe = [c](QObject *context, std::function<void()> changed) {
-        return c->subscribe(CarGoodsListProvider::detailState, context, std::move(changed));
-    };
-    source.itemCount = [self] { return self ? int(self->m_shown.sales.size()) : 0; };
-    source.hasMore = [] { return false; };
-    source.isLoaded = [self] { return self && self->showsOwnDetail(); };
-    source.load = [self](JsonValue &) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await self->reload();
-    };
-    source.refresh = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await self->reload();
-    };
-    source.failure = [c] { return c->notifier(CarGoodsListProvider::detailState).loadFailure(); };
-    PagedListView view;
-    if (tablet) {
-        view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
-            if (!self) return;
-            args.columns = StatisticSaleItemTableConfig::columnsFor(signedIn(self->m_state));
-            QPointer<CarGoodsDetailPage> page = self;
-            args.rowBuilder = [page](int row) -> QList<StatisticTableCellData> {
-                if (!page || row >= page->m_shown.sales.size()) return {};
-                return StatisticSaleItemTableConfig::buildRow(page->m_shown.sales[row], row);
-            };
-            args.cellBuilder = [page](int row, int column) -> StatisticTableCellData {
-                if (!page || row >= page->m_shown.sales.size()) return {};
-                return StatisticSaleItemTableConfig::buildCell(page->m_shown.sales[row], row, column);
-            };
-            args.rowTapBuilder = [page](int row) -> std::function<void()> {
-                if (!page || row >= page->m_shown.sales.size()) return {};
-                const SaleItem sale = page->m_shown.sales[row];
-                return [page, sale] {
-                    if (page) page->_showSaleDetail(sale);
-                };
-            };
-            args.frozenColumnCount = 2;
-            args.firstRowKey = self->m_firstRowKey;
-        });
-    } else {
-        view.widget = m_cards;
-        view.setItemCount = [self](int count) {
-            // After the last card the footer; never a further page.
-            if (self) self->m_cards->setItemCount(count > 0 ? count + 1 : 0);
-        };
-        view.setPaging = [](bool, bool, std::function<void()>) {};
-    }
-    auto *b = new PagedListBinding(std::move(source), view,
-                                   {.emptyText = {}, .pullToRefresh = true,
-                                    .loadingView = [tablet] {
-                                        return new StatisticListLoadingView(QStringLiteral("正在加载数据"), tablet);
-                                    }});
-    b->setObjectName(tablet ? QStringLiteral("tableBinding") : QStringLiteral("cardBinding"));
-    return b;
-}
-
 void CarGoodsDetailPage::sync() {
     const CarGoodsDetailInfo next = shownDetail();
     const bool rowsChanged = next.sales != m_shown.sales;
@@ -297,14 +268,14 @@ void CarGoodsDetailPage::sync() {
     if (QAbstractButton *modify = modifyAction())
         modify->setVisible(hasLoad);
     const bool canExport = showsOwnDetail() && !m_shown.sales.isEmpty();
-    m_cardExport->setEnabled(canExport);
-    m_tableExport->setEnabled(canExport);
+    m_headers.cardExport->setEnabled(canExport);
+    m_headers.tableExport->setEnabled(canExport);
     const std::optional<UserInfo> user = signedIn(m_state);
-    m_header->setVisible(hasLoad);
-    m_header->setTexts(CarGoodsHeaderCard::texts(load, user));
-    m_title->setText(hasLoad ? load.dateTimeText() + QStringLiteral("  扎账人：") + load.operator_name
+    m_headers.header->setVisible(hasLoad);
+    m_headers.header->setTexts(CarGoodsHeaderCard::texts(load, user));
+    m_headers.title->setText(hasLoad ? load.dateTimeText() + QStringLiteral("  扎账人：") + load.operator_name
                              : QStringLiteral("车货详情"));
-    m_metricsLine->setVisible(hasLoad);
+    m_headers.metricsLine->setVisible(hasLoad);
     const SaleRoleLabels labels(user);
     const QStringList names{QStringLiteral("总件数"), QStringLiteral("总重量"), QStringLiteral("总样数"),
                             labels.shouldAmountLabel(), labels.realAmountLabel(), QStringLiteral("欠款")};
@@ -312,19 +283,18 @@ void CarGoodsDetailPage::sync() {
                              CarGoodsText::number(load.category), load.displayShouldAmount(),
                              load.displayRealAmount(),           load.displayDebtAmount()};
     for (int i = 0; i < 6; ++i) {
-        m_metricLabels[i]->setText(names[i]);
-        m_metricValues[i]->setText(values[i]);
+        m_headers.metricLabels[i]->setText(names[i]);
+        m_headers.metricValues[i]->setText(values[i]);
     }
     if (rowsChanged) {
         m_saleRows->rowsChanged();
-        m_cards->reloadRows();
+        cardList()->reloadRows();
     }
-    m_cards->viewport()->update();
-    m_table->viewport()->update();
-    m_cardBinding->reread();
-    m_tableBinding->reread();
+    cardList()->viewport()->update();
+    table()->viewport()->update();
+    rereadRows();
     if (!m_shown.sales.isEmpty())
-        scheduleTapCardDetailGuide(true, m_tablet);
+        scheduleTapCardDetailGuide(true, isTableLayout());
 }
 
 // ---- actions -------------------------------------------------------------------------------
@@ -431,22 +401,7 @@ void CarGoodsDetailPage::guardBack() {
 }
 
 void CarGoodsDetailPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void CarGoodsDetailPage::relayout() {
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
-    m_cardColumn->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(width(), this));
-    if (tablet != m_tablet) {
-        m_tablet = tablet;
-        binding()->reread();
-    }
-    m_stack->setCurrentWidget(m_tablet ? m_tablePanel : m_cardPanel);
-    m_cards->reloadRows();
-}
-
-void CarGoodsDetailPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
+    DetailFrame::resizeEvent(e);
+    // The cards' heights follow the width.
+    cardList()->reloadRows();
 }

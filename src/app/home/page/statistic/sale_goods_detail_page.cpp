@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -10,12 +9,10 @@
 #include "provider/list_source.h"
 #include "common/user_providers.h"
 #include "data/sale_goods_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
 #include "home/page/statistic/sale_records_content.h"
 #include "pages/frames/report_frame.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
-#include "pages/reports/statistic_status_views.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
@@ -58,7 +55,18 @@ protected:
 }  // namespace
 
 SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString &saleCount, QWidget *parent)
-    : QWidget(parent), TapCardDetailGuideMixin(this), m_goodsName(goodsName), m_saleCount(saleCount) {
+    : SaleGoodsDetailPage(goodsName, buildHeaders(goodsName, saleCount), parent) {}
+
+// Tablet: the header card over the table. Otherwise the summary over the content, and the table
+// alone on a landscape phone.
+SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, Headers headers, QWidget *parent)
+    : DetailFrame({.centeredTitle = pageTitle(),
+                   .compactHeader = headers.summary,
+                   .tabletHeader = headers.tablet,
+                   .landscape = Landscape::tableAlone,
+                   .tablet = {.spacing = 6, .cardInsets = QMargins(12, 8, 12, 8), .scaled = true}},
+                  parent),
+      TapCardDetailGuideMixin(this), m_headerRange(headers.tabletRange), m_summaryRange(headers.summaryRange) {
     PageCalls::tieToAccount(this);
     // The report's range, taken once, only when both ends are set.
     StateContainer &c = StateContainer::required();
@@ -68,12 +76,6 @@ SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString
         m_query->insert(QStringLiteral("end_date"), JsonValue(report.endDate));
     }
     m_query->insert(QStringLiteral("goods_name"), JsonValue(goodsName));
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_appBar = new MyAppBar(QString(), pageTitle());
-    page->addWidget(m_appBar);
 
     const std::shared_ptr<JsonValue> query = m_query;
     PagedListSource source = ListSource::of(SaleGoodsDetailProvider::saleGoodsDetailState, {}, c)
@@ -91,30 +93,10 @@ SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString
     options.tableRowAction = true;
     options.guide = this;
     m_content = new SaleRecordsContent(std::move(options));
-
-    // Tablet: the header card over the table. Otherwise the detail frame: the summary over the
-    // content (the content alone on a landscape phone). The content moves between the two.
-    m_tabletForm = new QWidget;
-    auto *tcol = new QVBoxLayout(m_tabletForm);
-    tcol->setContentsMargins(0, 0, 0, 0);
-    tcol->setSpacing(6);
-    tcol->addWidget(buildTabletHeader());
-    m_tabletContent = new QVBoxLayout;
-    tcol->addLayout(m_tabletContent, 1);
-    m_body = new ReportBody(m_tabletForm, 1180);
-    m_body->setTablet(true);
-    auto *detailHost = new QWidget;
-    m_detailContent = new QVBoxLayout(detailHost);
-    m_detailContent->setContentsMargins(0, 0, 0, 0);
-    m_detailForm = new StatisticDetailScaffold(new StatisticDetailSplitView(buildSummaryPanel(), detailHost));
-    auto *forms = new QWidget;
-    auto *stack = new QStackedLayout(forms);
-    stack->addWidget(m_body);
-    stack->addWidget(m_detailForm);
-    page->addWidget(forms, 1);
+    setContent(m_content);
 
     m_subscriptions << c.subscribe(SaleGoodsProvider::saleGoodsState, this, [this] { sync(); });
-    m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { m_appBar->setTitles(QString(), pageTitle()); });
+    m_subscriptions << c.subscribe(UserProviders::userInfo, this, [this] { appBar()->setTitles(QString(), pageTitle()); });
     sync();
     PageCalls::afterPaint(this, [self] {
         if (self)
@@ -137,27 +119,27 @@ QString SaleGoodsDetailPage::_buildDateRangeLabel(qint64 start, qint64 end) {
 
 QString SaleGoodsDetailPage::dateRangeText() const { return m_summaryRange->text(); }
 
-QWidget *SaleGoodsDetailPage::buildTabletHeader() {
-    auto *inner = new QWidget;
-    TextScaleScope::setScale(inner, 1.0);
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new GoodsBadge);
-    auto *name = new KitText(m_goodsName, 15, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
-    name->setMaxLines(1);
-    row->addWidget(name, 3);
-    row->addWidget(new ReportDivider(20));
-    auto *count = new ReportMetric(QStringLiteral("交易笔数"), [](const QWidget *) { return QColor::fromRgba(kCountBlue); }, 14);
-    count->setValue(m_saleCount + QStringLiteral(" 笔"));
-    row->addWidget(count, 2);
-    row->addWidget(new ReportDivider(20));
-    m_headerRange = new ReportMetric(QStringLiteral("统计区间"), {}, 13);
-    row->addWidget(m_headerRange, 4);
-    return new StatisticSurfaceCard(inner, QMargins(12, 8, 12, 8));
-}
+SaleGoodsDetailPage::Headers SaleGoodsDetailPage::buildHeaders(const QString &goodsName, const QString &saleCount) {
+    Headers h;
+    // Tablet: one row of the goods, its number of sales and the range.
+    h.tablet = new QWidget;
+    TextScaleScope::setScale(h.tablet, 1.0);
+    auto *bar = new QHBoxLayout(h.tablet);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(12);
+    bar->addWidget(new GoodsBadge);
+    auto *barName = new KitText(goodsName, 15, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    barName->setMaxLines(1);
+    bar->addWidget(barName, 3);
+    bar->addWidget(new ReportDivider(20));
+    auto *barCount = new ReportMetric(QStringLiteral("交易笔数"), [](const QWidget *) { return QColor::fromRgba(kCountBlue); }, 14);
+    barCount->setValue(saleCount + QStringLiteral(" 笔"));
+    bar->addWidget(barCount, 2);
+    bar->addWidget(new ReportDivider(20));
+    h.tabletRange = new ReportMetric(QStringLiteral("统计区间"), {}, 13);
+    bar->addWidget(h.tabletRange, 4);
 
-QWidget *SaleGoodsDetailPage::buildSummaryPanel() {
+    // Otherwise a card of the goods and its count over the range.
     auto *panel = new QWidget;
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 4, 4, 4);
@@ -167,18 +149,19 @@ QWidget *SaleGoodsDetailPage::buildSummaryPanel() {
     col->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
-    auto *name = new KitText(m_goodsName, 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    auto *name = new KitText(goodsName, 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     name->setMaxLines(1);
-    auto *count = new KitText(m_saleCount + QStringLiteral(" 笔"), 14, 700,
+    auto *count = new KitText(saleCount + QStringLiteral(" 笔"), 14, 700,
                               [](const QWidget *) { return QColor::fromRgba(kCountBlue); });
     line->addWidget(name, 1);
     line->addWidget(count);
     col->addLayout(line);
-    m_summaryRange = new KitText(QString(), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
-    m_summaryRange->setMaxLines(1);
-    col->addWidget(m_summaryRange);
+    h.summaryRange = new KitText(QString(), 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
+    h.summaryRange->setMaxLines(1);
+    col->addWidget(h.summaryRange);
     row->addLayout(col, 1);
-    return new StatisticSurfaceCard(panel, QMargins(12, 10, 12, 10));
+    h.summary = new StatisticSurfaceCard(panel, QMargins(12, 10, 12, 10));
+    return h;
 }
 
 void SaleGoodsDetailPage::sync() {
@@ -193,28 +176,4 @@ void SaleGoodsDetailPage::_showSaleDetail(const SaleItem &sale) {
     SaleDetailBottomSheet::show(this, sale, [] {}, false, false, 8);
 }
 
-void SaleGoodsDetailPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    relayout();
-}
-
-void SaleGoodsDetailPage::relayout() {
-    const ReportPageForm form = ReportPageForm::of(this);
-    const bool tablet = form.tablet;
-    const bool table = form.table;
-    const bool first = !m_laidOut;
-    m_laidOut = true;
-    if (first || tablet != m_tablet) {
-        m_tablet = tablet;
-        (tablet ? m_tabletContent : m_detailContent)->addWidget(m_content);
-        m_content->show();
-        static_cast<QStackedLayout *>(m_body->parentWidget()->layout())->setCurrentIndex(tablet ? 0 : 1);
-    }
-    if (first || table != m_content->showsTable())
-        m_content->setTable(table);
-}
-
-void SaleGoodsDetailPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), entityPageBackgroundColor(this));
-}
+void SaleGoodsDetailPage::followForm(Form form) { m_content->setTable(form != Form::cards); }
