@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
@@ -31,14 +30,6 @@ QWidget *slotWidget() {
     return w;
 }
 }  // namespace
-
-DetailFrame::Form DetailFrame::formOf(const QWidget *page, int width) {
-    if (BorrowAdaptiveLayout::useTabletListLayout(page, width))
-        return Form::tabletTable;
-    if (StatisticAdaptiveLayout::isLandscapePhone(page))
-        return Form::landscapeTable;
-    return Form::cards;
-}
 
 double DetailFrame::rowsTextScale(int width) { return std::clamp(SettingsAdaptiveLayout::pageTextScale(width), 0.8, 1.32); }
 
@@ -218,7 +209,7 @@ void DetailFrame::relayout() {
     if (!m_content)
         return;
     const int w = width();
-    Form form = formOf(this, w);
+    Form form = PageMetrics::recordsForm(this, w);
     if (form == Form::landscapeTable && m_landscape == Landscape::cards)
         form = Form::cards;
     const bool switched = !m_laidOut || form != m_form;

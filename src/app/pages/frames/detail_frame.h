@@ -12,6 +12,7 @@
 
 #include "common/json_value.h"
 #include "data/load_failure.h"
+#include "pages/metrics/page_metrics.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 #include "widgets/my_app_bar.h"
@@ -31,10 +32,7 @@ struct StatisticTableArgs;
 class DetailFrame : public QWidget {
     Q_OBJECT
 public:
-    // Cards on a portrait phone, the table on a landscape phone, the table under a one-row header
-    // on a tablet.
-    enum class Form { cards, landscapeTable, tabletTable };
-    static Form formOf(const QWidget *page, int width);
+    using Form = RecordsForm;
     // The text scale of a record's rows at the page's width.
     static double rowsTextScale(int width);
 

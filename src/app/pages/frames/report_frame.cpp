@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/dialogs/sale_detail_bottom_sheet.h"
@@ -155,11 +154,6 @@ void ReportDivider::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), KitMetrics::withAlpha(entityPalette(this).outline, 0.75));
 }
 
-ReportPageForm ReportPageForm::of(const QWidget *page) {
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(page, page->width());
-    return {tablet, tablet || StatisticAdaptiveLayout::isLandscapePhone(page)};
-}
-
 ReportBuyerFilter::ReportBuyerFilter(QWidget *page, std::shared_ptr<JsonValue> query, std::function<void()> reload)
     : QObject(page), m_page(page), m_query(std::move(query)), m_reload(std::move(reload)),
       m_text(new TextController(QString(), this)) {}
@@ -212,10 +206,10 @@ void ReportFrame::showSaleSheet(const SaleItem &sale, std::function<void()> relo
 
 void ReportFrame::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const ReportPageForm form = ReportPageForm::of(this);
-    const std::optional<ReportPageForm> before = m_form;
+    const RecordsForm form = PageMetrics::recordsForm(this, width());
+    const std::optional<RecordsForm> before = m_form;
     m_form = form;
-    m_body->setTablet(form.tablet);
+    m_body->setTablet(form == RecordsForm::tabletTable);
     followForm(form, before);
 }
 

@@ -15,6 +15,7 @@
 #include "common/json_value.h"
 
 #include "common/user_info.h"
+#include "pages/metrics/page_metrics.h"
 #include "util/mo_date_utils.h"
 #include "widgets/tap_card_detail_guide_mixin.h"
 
@@ -90,15 +91,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// The forms of a report page for its width: the tablet form (a header over the table) where
-// the tablet-table rule holds, else the filter card over the content, which is the table on a
-// landscape phone and cards elsewhere.
-struct ReportPageForm {
-    bool tablet = false;
-    bool table = false;
-    static ReportPageForm of(const QWidget *page);
-};
-
 // The counterparty filter of a report page: the name every field of the page shows and the
 // query's `buyer_id`. A choice or a clear changes both and asks the page to reload.
 class ReportBuyerFilter : public QObject {
@@ -127,7 +119,7 @@ class ReportFrame : public QWidget, public TapCardDetailGuideMixin {
 public:
     const JsonValue &query() const { return *m_query; }
     MyAppBar *appBar() const { return m_appBar; }
-    bool isTabletLayout() const { return m_form && m_form->tablet; }
+    bool isTabletLayout() const { return m_form == RecordsForm::tabletTable; }
 
     void _pickBuyer();
     void _clearBuyer();
@@ -136,8 +128,9 @@ protected:
     // `reload`: page 1 of the page's query, after the counterparty changed.
     ReportFrame(std::function<void()> reload, QWidget *parent);
 
-    // The page's content follows the form; `before`: none on the first layout.
-    virtual void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) = 0;
+    // The page's content follows the form (the tablet form: a header over the table, else the
+    // filter card over the content); `before`: none on the first layout.
+    virtual void followForm(RecordsForm form, std::optional<RecordsForm> before) = 0;
     // The detail sheet of a sale; `reload` runs after it changed or deleted the sale, also when
     // the page has closed by then.
     void showSaleSheet(const SaleItem &sale, std::function<void()> reload);
@@ -153,5 +146,5 @@ protected:
     ReportBody *m_body = nullptr;
 
 private:
-    std::optional<ReportPageForm> m_form;
+    std::optional<RecordsForm> m_form;
 };

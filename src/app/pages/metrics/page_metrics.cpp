@@ -77,4 +77,13 @@ bool useTabletListLayout(const QWidget *context, std::optional<double> width) {
     return statisticUseTabletListLayout(KitMetrics::windowSize(context), width);
 }
 
+RecordsForm recordsForm(const QWidget *page, double width) {
+    const QSize window = KitMetrics::windowSize(page);
+    if (statisticUseTabletListLayout(window, width))
+        return RecordsForm::tabletTable;
+    if (KitMetrics::isLandscapePhone(window))
+        return RecordsForm::landscapeTable;
+    return RecordsForm::cards;
+}
+
 }  // namespace PageMetrics

@@ -14,6 +14,10 @@ enum class PageFamily {
     saleEntry,  // the sale entry pages
 };
 
+// How a page shows its records at a width: cards on a portrait phone, the table on a landscape
+// phone, the table under a one-row header on a tablet.
+enum class RecordsForm { cards, landscapeTable, tabletTable };
+
 // One table of the width rules of every page family: padding per breakpoint, the clamp of the
 // text scale (width / 375) per breakpoint, and the one rule for the tablet form of lists.
 namespace PageMetrics {
@@ -25,5 +29,7 @@ double textScale(PageFamily family, double width, std::optional<double> fontOpti
 // Width at least 760 (by default the window's), the window's shortest side at least 600 and the
 // window landscape: lists and details are drawn as tables with side panels, else as cards.
 bool useTabletListLayout(const QWidget *context, std::optional<double> width = std::nullopt);
+// The form of a page's records at `width` (a list's, a report's or a record's detail).
+RecordsForm recordsForm(const QWidget *page, double width);
 
 }  // namespace PageMetrics

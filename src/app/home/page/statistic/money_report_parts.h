@@ -105,7 +105,7 @@ private:
 
 // A report's list and its details switch forms at the same widths.
 using ReportForm = DetailFrame::Form;
-inline ReportForm reportForm(const QWidget *page, int width) { return DetailFrame::formOf(page, width); }
+inline ReportForm reportForm(const QWidget *page, int width) { return PageMetrics::recordsForm(page, width); }
 // The text scale of a report's column at the page's width.
 inline double reportTextScale(int width) { return DetailFrame::rowsTextScale(width); }
 

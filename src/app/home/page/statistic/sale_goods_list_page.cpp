@@ -403,9 +403,10 @@ void SaleGoodsListPage::_clearGoods() {
     _fetchData();
 }
 
-void SaleGoodsListPage::followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) {
-    const bool table = form.table;
-    const bool changed = !before || form.tablet != before->tablet || table != m_showsTable;
+void SaleGoodsListPage::followForm(RecordsForm form, std::optional<RecordsForm> before) {
+    const bool table = form != RecordsForm::cards;
+    const bool tablet = form == RecordsForm::tabletTable;
+    const bool changed = !before || tablet != (*before == RecordsForm::tabletTable) || table != m_showsTable;
     m_showsTable = table;
     m_fieldsLayout->setDirection(StatisticAdaptiveLayout::isLandscapePhone(this) ? QBoxLayout::LeftToRight
                                                                                   : QBoxLayout::TopToBottom);

@@ -49,7 +49,7 @@ public:
     void _fetchData();
 
 protected:
-    void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) override;
+    void followForm(RecordsForm form, std::optional<RecordsForm> before) override;
 
 private:
     PagedListBinding *makeBinding(bool table);

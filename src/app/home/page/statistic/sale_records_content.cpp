@@ -201,8 +201,9 @@ void SaleRecordsContent::showGuide() {
     guide->scheduleTapCardDetailGuide(true, false);
 }
 
-void SaleRecordsReportPage::followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) {
+void SaleRecordsReportPage::followForm(RecordsForm form, std::optional<RecordsForm> before) {
     // The other form shows the same rows: nothing is loaded.
-    if (!before || form.table != m_content->showsTable())
-        m_content->setTable(form.table);
+    const bool table = form != RecordsForm::cards;
+    if (!before || table != m_content->showsTable())
+        m_content->setTable(table);
 }

@@ -80,7 +80,7 @@ private:
 class SaleRecordsReportPage : public ReportFrame {
 protected:
     using ReportFrame::ReportFrame;
-    void followForm(const ReportPageForm &form, const std::optional<ReportPageForm> &before) override;
+    void followForm(RecordsForm form, std::optional<RecordsForm> before) override;
 
     SaleRecordsContent *m_content = nullptr;
 };
