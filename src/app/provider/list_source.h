@@ -113,14 +113,10 @@ ListSource ListSource::of(const NotifierHolder<N> &decl, std::function<int(const
     };
     if (rowCount) {
         s.m_count = [n, rowCount] { return rowCount(n().state()); };
-    } else if constexpr (requires(const S &st) { N::pageOf(st); }) {
-        s.m_count = [n] {
-            const auto &page = N::pageOf(n().state());
-            if constexpr (requires { page.data.size(); })
-                return int(page.data.size());
-            else
-                return int(page.size());
-        };
+    } else if constexpr (requires(const S &st) { N::pageOf(st).data.size(); }) {
+        s.m_count = [n] { return int(N::pageOf(n().state()).data.size()); };
+    } else if constexpr (requires(const S &st) { N::pageOf(st).size(); }) {
+        s.m_count = [n] { return int(N::pageOf(n().state()).size()); };
     }
     if constexpr (requires(N &x) { x.hasMore(); })
         s.m_hasMore = [n] { return n().hasMore(); };

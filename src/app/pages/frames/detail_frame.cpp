@@ -71,7 +71,7 @@ void DetailFrame::setRows(Rows rows) {
     }
     m_table = new StatisticSpreadsheetView;
     m_table->setObjectName(QStringLiteral("detailTable"));
-    m_subscriptions << m_rows.subscribe(this, [this] { rowsChanged(); });
+    m_subscriptions << m_rows.list.subscribe(this, [this] { rowsChanged(); });
     m_cardBinding = makeBinding(false);
     m_tableBinding = makeBinding(true);
     m_rowsStack = new QStackedWidget;
@@ -152,24 +152,10 @@ QWidget *DetailFrame::tabletHeaderCard() const { return m_barCard; }
 
 PagedListBinding *DetailFrame::makeBinding(bool table) {
     QPointer<DetailFrame> self(this);
-    PagedListSource source;
-    source.subscribe = m_rows.subscribe;
-    source.itemCount = m_rows.itemCount;
-    source.hasMore = m_rows.hasMore;
-    source.isLoaded = m_rows.isLoaded;
-    const auto load = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        QCoro::Task<bool> running = self->m_rows.load(self->m_params);
-        co_return co_await std::move(running);
-    };
-    source.load = [load](JsonValue &) { return load(); };
-    source.loadMore = [self](JsonValue &) {
-        if (self && self->m_rows.hasMore())
-            self->m_rows.loadMore(self->m_params);
-    };
-    source.refresh = load;
-    source.failure = m_rows.failure;
+    ListSourceOptions options = m_rows.options;
+    if (!options.query)
+        options.query = [this]() -> JsonValue & { return m_params; };
+    PagedListSource source = m_rows.list.bind(std::move(options));
     PagedListView view;
     if (table) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -188,14 +174,14 @@ PagedListBinding *DetailFrame::makeBinding(bool table) {
         view = PagedListView::of(m_list);
     }
     // The table pulls to reload; the card list does not.
-    PagedListBinding::Options options =
+    PagedListBinding::Options states =
         m_rows.states ? m_rows.states(table)
                       : PagedListBinding::Options{
                             .pullToRefresh = table,
                             .compactEmpty = true,
                             .loadingView = [] { return new StatisticListLoadingView(QStringLiteral("正在加载数据"), true); },
                             .emptyView = [] { return new EmptyView(EmptyType::data, QString(), true); }};
-    auto *binding = new PagedListBinding(std::move(source), view, std::move(options));
+    auto *binding = new PagedListBinding(std::move(source), view, std::move(states));
     binding->setObjectName(table ? QStringLiteral("tableBinding") : QStringLiteral("cardBinding"));
     return binding;
 }

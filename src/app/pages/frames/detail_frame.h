@@ -13,6 +13,7 @@
 #include "common/json_value.h"
 #include "data/load_failure.h"
 #include "pages/metrics/page_metrics.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "state/subscription_scope.h"
 #include "widgets/my_app_bar.h"
@@ -70,13 +71,9 @@ public:
 
     // The record's rows, given once the page's own members exist.
     struct Rows {
-        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
-        std::function<int()> itemCount;
-        std::function<bool()> hasMore;
-        std::function<bool()> isLoaded;
-        std::function<QCoro::Task<bool>(JsonValue &params)> load;
-        std::function<void(JsonValue &params)> loadMore;
-        std::function<std::optional<LoadFailure>()> failure;
+        ListSource list;  // the record's holder
+        // The page's own rows and whether they are its own; the frame's query() unless a query is given.
+        ListSourceOptions options;
         std::function<void(StatisticTableArgs &args)> fillTable;
         std::function<int(int item, qreal width, bool narrow)> cardHeight;
         std::function<void(QPainter *p, const QRectF &box, int item, bool narrow, bool hovered)> paintCard;

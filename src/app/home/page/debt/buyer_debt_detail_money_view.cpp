@@ -19,6 +19,7 @@
 #include "widgets/kit_spinner.h"
 #include "pages/parts/entity_surface_card.h"
 #include "pages/metrics/debt_adaptive_layout.h"
+#include "provider/list_source.h"
 #include "provider/paged_list_binding.h"
 #include "routers/route_ids.h"
 #include "routers/route_navigator.h"
@@ -120,6 +121,15 @@ BuyerDebtMoneyTabView::BuyerDebtMoneyTabView(Kind kind, std::optional<DebtBuyerI
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &st) {
         paintCard(p, rect, item, st.pressed);
     });
+    if (m_buyer) {
+        if (prepay) {
+            m_query.insert(QStringLiteral("is_remain"), JsonValue(1));
+            m_query.insert(QStringLiteral("buyer_id"), JsonValue(m_buyer->id));
+        } else {
+            m_query.insert(QStringLiteral("buyer_id"), JsonValue(m_buyer->id));
+            m_query.insert(QStringLiteral("is_remain"), JsonValue(1));
+        }
+    }
     m_phoneBinding = makeBinding(false);
     phoneCol->addWidget(m_phoneBinding, 1);
     auto *phoneBar = new MoneyBar(m_phonePanel);
@@ -220,61 +230,41 @@ int BuyerDebtMoneyTabView::shownRowCount() const { return m_ownLoaded ? int(m_pa
 
 QString BuyerDebtMoneyTabView::barText() const { return m_phoneBar->text(); }
 
+QCoro::Task<bool> BuyerDebtMoneyTabView::loadOwn() {
+    // The tab can be gone by the time the reply comes (a reload that changes the tabs deletes it).
+    const QPointer<BuyerDebtMoneyTabView> view(this);
+    StateContainer &c = StateContainer::required();
+    QCoro::Task<bool> running = m_kind == Kind::prepay
+                                    ? c.notifier(PrepayProvider::prepayListState).reqPrepayList(m_query, false)
+                                    : c.notifier(BorrowProvider::borrowListState).fetchBorrowList(m_query, false);
+    const bool ok = co_await std::move(running);
+    if (ok && view) {
+        view->m_ownLoaded = true;
+        view->sync();
+    }
+    co_return ok;
+}
+
 PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
     StateContainer *c = &StateContainer::required();
     QPointer<BuyerDebtMoneyTabView> self(this);
     const bool prepay = m_kind == Kind::prepay;
-    PagedListSource source;
-    source.subscribe = [c, prepay](QObject *context, std::function<void()> changed) {
-        return prepay ? c->subscribe(PrepayProvider::prepayListState, context, std::move(changed))
-                      : c->subscribe(BorrowProvider::borrowListState, context, std::move(changed));
-    };
+    const ListSource list = prepay ? ListSource::of(PrepayProvider::prepayListState, {}, *c)
+                                   : ListSource::of(BorrowProvider::borrowListState, {}, *c);
     // Another screen's rows in the shared holder are never counted as this buyer's.
-    source.itemCount = [c, self, prepay] {
-        if (!self || !self->m_ownLoaded)
-            return 0;
-        return int(prepay ? c->holder(PrepayProvider::prepayListState).state().prepayInfo.data.size()
-                          : c->holder(BorrowProvider::borrowListState).state().borrowInfo.data.size());
-    };
-    source.hasMore = [c, self, prepay] {
-        return self && self->m_ownLoaded &&
-               (prepay ? c->notifier(PrepayProvider::prepayListState).hasMore()
-                       : c->notifier(BorrowProvider::borrowListState).hasMore());
-    };
-    source.isLoaded = [self] { return self && self->m_ownLoaded; };
-    source.load = [c, self, prepay](JsonValue &params) -> QCoro::Task<bool> {
-        // The binding, and this lambda with what it holds, can be gone by the time the reply
-        // comes (a reload that changes the tabs deletes the view): keep the guard in the frame.
-        const QPointer<BuyerDebtMoneyTabView> view = self;
-        QCoro::Task<bool> running = prepay ? c->notifier(PrepayProvider::prepayListState).reqPrepayList(params, false)
-                                           : c->notifier(BorrowProvider::borrowListState).fetchBorrowList(params, false);
-        const bool ok = co_await std::move(running);
-        if (ok && view) {
-            view->m_ownLoaded = true;
-            view->sync();
-        }
-        co_return ok;
-    };
-    source.loadMore = [c, self, prepay](JsonValue &params) {
-        if (!self || !self->m_ownLoaded)
-            return;
-        if (prepay)
-            c->notifier(PrepayProvider::prepayListState).reqMoreData(params);
-        else
-            c->notifier(BorrowProvider::borrowListState).fetchMoreData(params);
-    };
-    // A pull asks for page 1 of this tab's own query again, whatever the list pages saved.
-    source.refresh = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        PagedListBinding *b = self->m_tablet ? self->m_tabletBinding : self->m_phoneBinding;
-        QCoro::Task<bool> running = b->load();
-        co_return co_await std::move(running);
-    };
-    source.failure = [c, prepay] {
-        return prepay ? c->notifier(PrepayProvider::prepayListState).loadFailure()
-                      : c->notifier(BorrowProvider::borrowListState).loadFailure();
-    };
+    PagedListSource source = list.bind({.query = [this]() -> JsonValue & { return m_query; },
+                                        .firstPage = [this] { return loadOwn(); },
+                                        // A pull asks for page 1 of this tab's own query again, whatever the
+                                        // list pages saved.
+                                        .pull = [self]() -> QCoro::Task<bool> {
+                                            if (!self)
+                                                co_return false;
+                                            PagedListBinding *b = self->m_tablet ? self->m_tabletBinding : self->m_phoneBinding;
+                                            QCoro::Task<bool> running = b->load();
+                                            co_return co_await std::move(running);
+                                        },
+                                        .ownRows = [this] { return m_ownLoaded; },
+                                        .loaded = [] { return true; }});
     PagedListView view;
     if (tablet) {
         view = PagedListView::of(m_table, [self](StatisticTableArgs &args) {
@@ -329,16 +319,6 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
     auto *binding = new PagedListBinding(std::move(source), view,
                                          {.emptyText = {}, .pullToRefresh = true, .refreshDisplacement = 40, .compactEmpty = true});
     binding->setObjectName(tablet ? QStringLiteral("tabletBinding") : QStringLiteral("phoneBinding"));
-    if (m_buyer) {
-        JsonValue &params = binding->params();
-        if (prepay) {
-            params.insert(QStringLiteral("is_remain"), JsonValue(1));
-            params.insert(QStringLiteral("buyer_id"), JsonValue(m_buyer->id));
-        } else {
-            params.insert(QStringLiteral("buyer_id"), JsonValue(m_buyer->id));
-            params.insert(QStringLiteral("is_remain"), JsonValue(1));
-        }
-    }
     return binding;
 }
 

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
+#include "common/json_value.h"
 #include "data/debt_buyer_info.h"
 #include "state/subscription_scope.h"
 
@@ -66,6 +69,8 @@ protected:
 
 private:
     PagedListBinding *makeBinding(bool tablet);
+    // Page 1 of the buyer's own query; the rows count as the tab's once it answered.
+    QCoro::Task<bool> loadOwn();
     void sync();
     void relayout();
     // The kind's colour: 预存 or 借款, as its figures are written on a card.
@@ -77,6 +82,7 @@ private:
     std::optional<DebtBuyerItem> m_buyer;
     bool m_tablet = false;
     bool m_ownLoaded = false;
+    JsonValue m_query = JsonValue::makeObject();  // the buyer's open records, every date
     QStackedLayout *m_stack;
     QWidget *m_phonePanel;
     QWidget *m_tabletPanel;

@@ -34,5 +34,7 @@ MoneyRecordDetailPage::Header BorrowRepayDetailPage::headerOf(const BorrowRepayI
 }
 
 BorrowRepayDetailPage::BorrowRepayDetailPage(const BorrowRepayItem &item, QWidget *parent)
-    : MoneyRecordDetailPage(config(), sourceOf(BorrowRepayDetailProvider::borrowRepayDetailState, &BorrowRepayDetailPage::rowOf),
+    : MoneyRecordDetailPage(config(),
+                            Source{ListSource::of(BorrowRepayDetailProvider::borrowRepayDetailState),
+                                   ListSource::rows(BorrowRepayDetailProvider::borrowRepayDetailState, &BorrowRepayDetailPage::rowOf)},
                             headerOf(item), parent) {}

@@ -143,17 +143,13 @@ CarGoodsDetailPage::Headers CarGoodsDetailPage::buildHeaders(const std::function
 
 DetailFrame::Rows CarGoodsDetailPage::rows() {
     QPointer<CarGoodsDetailPage> self(this);
-    StateContainer *c = &m_state;
     Rows rows;
-    rows.subscribe = [c](QObject *context, std::function<void()> changed) {
-        return c->subscribe(CarGoodsListProvider::detailState, context, std::move(changed));
-    };
-    rows.itemCount = [this] { return int(m_shown.sales.size()); };
-    rows.hasMore = [] { return false; };
-    rows.isLoaded = [this] { return showsOwnDetail(); };
-    rows.load = [this](JsonValue &) { return reload(); };
-    rows.loadMore = [](JsonValue &) {};
-    rows.failure = [c] { return c->notifier(CarGoodsListProvider::detailState).loadFailure(); };
+    // The holder forgets another load's sales when this page asks for its own: from then on they are ours.
+    rows.list = ListSource::of(CarGoodsListProvider::detailState, {}, m_state);
+    rows.options = {.firstPage = [this] { return reload(); },
+                    .ownRows = [this] { return m_started; },
+                    .count = [this] { return int(m_shown.sales.size()); },
+                    .whole = true};
     rows.fillTable = [self](StatisticTableArgs &args) {
         if (!self)
             return;

@@ -104,25 +104,23 @@ MoneyRecordDetailPage::MoneyRecordDetailPage(Config config, Source source, Heade
       m_header(std::move(header)) {
     setHeader(compactFields(m_config, m_header), tabletFields(m_config, m_header));
     // Rows an earlier visit left in the holder are another record's: none until this page asked.
-    m_subscriptions << m_source.subscribe(this, [this] {
+    m_subscriptions << m_source.list.subscribe(this, [this] {
         if (m_asked)
             m_rows = m_source.rows();
     });
     query().insert(m_config.queryKey, m_header.id);
     const Config c = m_config;
     Rows content;
-    content.subscribe = m_source.subscribe;
-    content.itemCount = [this] { return int(m_rows.size()); };
-    content.hasMore = [this] { return m_source.curPage() < m_source.lastPage(); };
-    content.isLoaded = [this] { return m_asked && m_source.isLoaded(); };
-    content.load = [this](JsonValue &params) {
-        m_asked = true;
-        QCoro::Task<bool> running = m_source.load(params);
-        m_rows = m_source.rows();
-        return running;
-    };
-    content.loadMore = m_source.loadMore;
-    content.failure = m_source.failure;
+    content.list = m_source.list;
+    content.options = {.firstPage =
+                           [this] {
+                               m_asked = true;
+                               QCoro::Task<bool> running = m_source.list.load(query());
+                               m_rows = m_source.rows();
+                               return running;
+                           },
+                       .ownRows = [this] { return m_asked; },
+                       .count = [this] { return int(m_rows.size()); }};
     content.fillTable = [this, c](StatisticTableArgs &args) {
         QPointer<MoneyRecordDetailPage> self(this);
         args.columns = tableColumns(c);

@@ -13,8 +13,7 @@
 #include "home/page/statistic/money_report_parts.h"
 #include "home/page/statistic/report_detail_shell.h"
 #include "pages/reports/statistic_status_views.h"
-#include "provider/holder_source.h"
-#include "state/state_container.h"
+#include "provider/list_source.h"
 #include "state/subscription_scope.h"
 
 
@@ -44,15 +43,10 @@ public:
         QString remain;   // what it still owes (what is left of it)
         QString note;
     };
+    // The record's holder and its page's rows.
     struct Source {
-        std::function<Subscription(QObject *context, std::function<void()> changed)> subscribe;
+        ListSource list;
         std::function<QList<Row>()> rows;
-        std::function<qint64()> curPage;
-        std::function<qint64()> lastPage;
-        std::function<bool()> isLoaded;
-        std::function<QCoro::Task<bool>(JsonValue &params)> load;
-        std::function<void(JsonValue &params)> loadMore;
-        std::function<std::optional<LoadFailure>()> failure;
     };
     struct Config {
         QString title;
@@ -72,9 +66,6 @@ public:
         QString remainTitle;      // "剩余欠款", "剩余预存"
         bool loan = true;         // loans: the remainder owes (red) and rows carry notes
     };
-
-    template <class N, class Item>
-    static Source sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &));
 
     // Nothing remains: settled (loan) or used up (prepayment).
     static bool isClosed(const Row &row) { return !money_report::isPositive(row.remain); }
@@ -103,20 +94,3 @@ private:
     bool m_asked = false;  // this page's first load was asked for
     SubscriptionScope m_subscriptions;
 };
-
-template <class N, class Item>
-MoneyRecordDetailPage::Source MoneyRecordDetailPage::sourceOf(const NotifierHolder<N> &decl, Row (*rowOf)(const Item &)) {
-    StateContainer *c = &StateContainer::required();
-    const NotifierHolder<N> *d = &decl;
-    const auto n = [c, d]() -> N & { return c->notifier(*d); };
-    Source s;
-    s.subscribe = holder_source::subscriber(decl);
-    s.rows = holder_source::pageRows(decl, rowOf);
-    s.curPage = [n] { return N::pageOf(n().state()).cur_page; };
-    s.lastPage = [n] { return N::pageOf(n().state()).last_page; };
-    s.isLoaded = [n] { return n().state().isLoaded; };
-    s.load = [n](JsonValue &params) { return n().fetchData(params); };
-    s.loadMore = [n](JsonValue &params) { n().fetchMoreData(params); };
-    s.failure = holder_source::failure(decl);
-    return s;
-}

@@ -35,5 +35,7 @@ MoneyRecordDetailPage::Header PrepayDrawDetailPage::headerOf(const PrepayDrawIte
 }
 
 PrepayDrawDetailPage::PrepayDrawDetailPage(const PrepayDrawItem &item, QWidget *parent)
-    : MoneyRecordDetailPage(config(), sourceOf(PrepayDrawDetailProvider::prepayDrawDetailState, &PrepayDrawDetailPage::rowOf),
+    : MoneyRecordDetailPage(config(),
+                            Source{ListSource::of(PrepayDrawDetailProvider::prepayDrawDetailState),
+                                   ListSource::rows(PrepayDrawDetailProvider::prepayDrawDetailState, &PrepayDrawDetailPage::rowOf)},
                             headerOf(item), parent) {}

@@ -70,20 +70,15 @@ RepayDetailPage::RepayDetailPage(qint64 repayId, QWidget *parent)
     query().insert(QStringLiteral("repay_id"), repayId);
     QPointer<RepayDetailPage> self(this);
     Rows content;
-    content.subscribe = subscribe;
-    content.itemCount = [this] { return int(m_rows.size()); };
-    content.hasMore = [this] {
-        const RepayDetailInfo d = shownDetail();
-        return d.cur_page < d.last_page;
-    };
-    content.isLoaded = [this, notifier] { return m_asked && notifier().state().isLoaded; };
-    content.load = [this, notifier](JsonValue &params) {
-        // From here on the holder holds this repayment's rows or none (it drops another's).
-        m_asked = true;
-        return notifier().fetchDetail(params);
-    };
-    content.loadMore = [notifier](JsonValue &params) { notifier().reqMoreData(params); };
-    content.failure = [notifier] { return notifier().loadFailure(); };
+    content.list = ListSource::of(RepayDetailProvider::repayDetailState, {}, *c);
+    content.options = {.firstPage =
+                           [this, notifier] {
+                               // From here on the holder holds this repayment's rows or none (it drops another's).
+                               m_asked = true;
+                               return notifier().fetchDetail(query());
+                           },
+                       .ownRows = [this] { return m_asked; },
+                       .count = [this] { return int(m_rows.size()); }};
     content.fillTable = [self, c](StatisticTableArgs &args) {
         args.columns = RepayShareTableSupport::detailColumns(c->read(UserProviders::userInfo));
         args.rowBuilder = [self](int i) -> QList<StatisticTableCellData> {
