@@ -211,12 +211,12 @@ private Q_SLOTS:
         QFETCH(QString, summaryDebt);
         signIn(1, ml);
         const BatchRecordStatusInfo info =
-            BatchRecordPage::_resolveBatchRecordStatus(item, f.container->read(BookProviders::bookInfo));
+            TestHooks<BatchRecordPage>::_resolveBatchRecordStatus(item, f.container->read(BookProviders::bookInfo));
         QCOMPARE(info.text, status);
         const QColor expected = status == "未完成" ? QColor(0x7B5EA7) : status == "已结清" ? QColor(0x43A047)
                                                                                              : QColor(0xF44336);
         QCOMPARE(info.color, expected);
-        QCOMPARE(BatchRecordPage::_debtMetricValue(info, item), metric);
+        QCOMPARE(TestHooks<BatchRecordPage>::_debtMetricValue(info, item), metric);
         // The summary adds what the lines owe, as the page shows it.
         draft().replaceBatchSaleData({item});
         auto *page = open(QSize(600, 800));
@@ -268,8 +268,8 @@ private Q_SLOTS:
         QFETCH(AddSaleItem, item);
         QFETCH(QString, detail);
         QFETCH(QString, adjust);
-        QCOMPARE(BatchRecordPage::_buildSaleDetailText(item), detail);
-        QCOMPARE(BatchRecordPage::_buildAdjustText(item), adjust);
+        QCOMPARE(TestHooks<BatchRecordPage>::_buildSaleDetailText(item), detail);
+        QCOMPARE(TestHooks<BatchRecordPage>::_buildAdjustText(item), adjust);
     }
 
     // ---- submit ----
@@ -341,7 +341,7 @@ private Q_SLOTS:
         press(page);
         QVERIFY(!page->submitButton()->isEnabled());
         QVERIFY(page->isSaving());
-        page->_onSave();
+        hooks(page)._onSave();
         QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(f.api->waitForHeld(QStringLiteral("add_sale")));
         settle();
@@ -745,7 +745,7 @@ private Q_SLOTS:
         draft().replaceBatchSaleData({unnamed});
         auto *page = open(QSize(600, 800));
         QVERIFY(page);
-        page->_confirmDeleteEntry(unnamed, 0);
+        hooks(page)._confirmDeleteEntry(unnamed, 0);
         settle();
         QVERIFY(dialog());
         QVERIFY(e2eTexts(dialog()).contains(QStringLiteral("确定删除“") + StringExtension::isolated(QStringLiteral("该货品")) + QStringLiteral("”这条记录吗？")));

@@ -26,6 +26,7 @@
 #include "support/samples.h"
 #include "support/test_env.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "util/toast.h"
 
 using CT = ControllerType;
@@ -118,11 +119,11 @@ private Q_SLOTS:
             QLineEdit *owed = form->field(2)->lineEdit();
             owed->setFocus();
             QTest::keyClicks(owed, QStringLiteral("12"));
-            form->_onSave();
+            hooks(form)._onSave();
         } else {
             BatchRecordPage *form = visible<BatchRecordPage>();
             QVERIFY(form);
-            form->_onSave();
+            hooks(form)._onSave();
         }
         QTRY_COMPARE(m_env.api->requestsTo(QStringLiteral("add_sale")).size(), 1);
         QTRY_COMPARE(m_root->firstScreenName(), QStringLiteral("LoginPage"));

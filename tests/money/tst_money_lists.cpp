@@ -121,7 +121,7 @@ private Q_SLOTS:
         // The loan list: this year the first time, then the range its holder kept.
         BorrowListPage *loans = open<BorrowListPage>(QStringLiteral("/borrow_list"));
         QCOMPARE(lastTo("borrow_list").queryValue("start_date"), QString::number(year.start));
-        loans->_handleTimeFilterChanged(TimeFilterType::custom, 1000, 2000);
+        hooks(loans)._handleTimeFilterChanged(TimeFilterType::custom, 1000, 2000);
         QTRY_COMPARE(lastTo("borrow_list").queryValue("start_date"), QStringLiteral("1000"));
         NavigatorUtils::pop(m_nav);
         QTRY_VERIFY(!m_nav->isAnimating());
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.api->requestsTo("borrow_list").size(), 3);
         QCOMPARE(lastTo("borrow_list").queryValue("end_date"), QStringLiteral("2000"));
         // "全部" sends no dates.
-        loans->_handleTimeFilterChanged(TimeFilterType::all, 0, 0);
+        hooks(loans)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QTRY_COMPARE(env.api->requestsTo("borrow_list").size(), 4);
         QVERIFY(!lastTo("borrow_list").hasQuery("start_date") && !lastTo("borrow_list").hasQuery("end_date"));
         for (const FakeApiRequest &req : env.api->requests())
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(lastTo("prepay_list").queryValue("buyer_id"), QStringLiteral("31"));
         const int before = int(env.api->requestsTo("prepay_list").size());
-        page->_clearBuyer();
+        hooks(page)._clearBuyer();
         QTRY_COMPARE(int(env.api->requestsTo("prepay_list").size()), before + 1);
         QVERIFY(!lastTo("prepay_list").hasQuery("buyer_id"));
     }

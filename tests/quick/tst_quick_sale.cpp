@@ -25,6 +25,7 @@
 #include "pages/pickers/goods_picker_sheet.h"
 #include "home/provider/home_provider.h"
 #include "pickers/picker_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "support/picker_helpers.h"
 #include "util/ali_oss.h"
@@ -536,7 +537,7 @@ private Q_SLOTS:
         env.api->on("add_sale", FakeApi::ok());
         SimpleRecordPage *page = openQuick();
         fill(page, QStringLiteral("5"));
-        page->_pickDate();
+        hooks(page)._pickDate();
         QTRY_VERIFY(env.topLayer() && env.topLayer()->findChild<DateTimePickerSheet *>());
         QCOMPARE(env.topLayer()->findChild<DateTimePickerSheet *>()->selectedDateTime(),
                  localTime(2026, 3, 5, 9, 7));

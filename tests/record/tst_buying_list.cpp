@@ -14,6 +14,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_table.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
@@ -449,7 +450,7 @@ private Q_SLOTS:
         // Called with no lines (no button then), it says so.
         m_nav->pop();
         draft().replaceBatchSaleData({});
-        page->_onSave();
+        hooks(page)._onSave();
         QCOMPARE(f.toast.shown.last(), QStringLiteral("请先添加记账"));
     }
 
@@ -487,7 +488,7 @@ private Q_SLOTS:
         // Asked about line 1, which is gone before "确定".
         draft().addSaleData(line("土豆"));
         settle();
-        page->_confirmDeleteEntry(line("土豆"), 1);
+        hooks(page)._confirmDeleteEntry(line("土豆"), 1);
         QTRY_VERIFY(dialog());
         draft().removeSaleData(1);
         QTest::mouseClick(dialog()->confirmButton(), Qt::LeftButton);

@@ -31,6 +31,7 @@
 #include "support/money_report_samples.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/kit_hooks.h"
 
@@ -130,7 +131,7 @@ int main(int argc, char **argv) {
          [](StateContainer &c) { c.invalidate(RepayProvider::repayState); },
          [](RenderWindow &s) -> QWidget * {
              auto *page = s.push(new RepayListPage, QStringLiteral("/repay_list_page"));
-             page->_selectBuyer(7, QStringLiteral("张三"));
+             hooks(page)._selectBuyer(7, QStringLiteral("张三"));
              return page;
          }},
         {QStringLiteral("repay_detail"), QStringLiteral("sale_repay_detail"), repayDetail(11, sales(7)),

@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
                 pumpEvents(150);
                 renderShot(&s.window, out, QStringLiteral("quick_%1_photo_%2").arg(who, sz) + theme);
                 if (type == 1 && size == QSize(1280, 720)) {
-                    page->_onSave();
+                    hooks(page)._onSave();
                     pumpEvents(900);
                     renderShot(&s.window, out, QStringLiteral("quick_upload_failed_%1").arg(sz) + theme);
                     pumpEvents(2200);

@@ -15,6 +15,7 @@
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/render_helpers.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/overlay_host.h"
@@ -128,8 +129,8 @@ int main(int argc, char **argv) {
                 auto *list = w.open<CarGoodsListPage>("/car_goods_list_page");
                 pumpEvents(300);
                 if (list && list->rows().size() > 2) {
-                    list->_toggleItem(list->rows()[0].id);
-                    list->_toggleItem(list->rows()[2].id);
+                    hooks(list)._toggleItem(list->rows()[0].id);
+                    hooks(list)._toggleItem(list->rows()[2].id);
                 }
                 pumpEvents(100);
                 renderShot(&w.window, out, "list_" + w_ + sfx);
@@ -163,17 +164,17 @@ int main(int argc, char **argv) {
                 seedLedger(c);
                 pumpEvents(200);
                 renderShot(&w.window, out, "ledger_" + w_ + sfx);
-                ledger->_openRegisterDialog();
+                hooks(ledger)._openRegisterDialog();
                 pumpEvents(500);
                 renderShot(&w.window, out, "ledger_register_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();
                 pumpEvents(400);
-                ledger->_openPayDialog(c.read(CarGoodsLedgerProvider::state).records[1]);
+                hooks(ledger)._openPayDialog(c.read(CarGoodsLedgerProvider::state).records[1]);
                 pumpEvents(500);
                 renderShot(&w.window, out, "ledger_pay_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();
                 pumpEvents(400);
-                ledger->_openProjectSettingDialog();
+                hooks(ledger)._openProjectSettingDialog();
                 pumpEvents(500);
                 renderShot(&w.window, out, "ledger_projects_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();

@@ -37,6 +37,7 @@
 #include "support/money_report_samples.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
         auto *page = open<RepayListPage>(QStringLiteral("/repay_list_page"));
         QTRY_COMPARE(sent("repay_list"), 1);
         QVERIFY(page->summaryTexts().isEmpty());
-        page->_selectBuyer(31, QStringLiteral("张三"));
+        hooks(page)._selectBuyer(31, QStringLiteral("张三"));
         QTRY_COMPARE(sent("repay_list"), 2);
         QCOMPARE(lastTo("repay_list").queryValue("buyer_id"), QStringLiteral("31"));
         QCOMPARE(lastTo("repay_list").queryValue("page"), QStringLiteral("1"));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         }
         resize(QSize(420, 800));
         QCOMPARE(page->summaryTexts().size(), 6);
-        page->_clearBuyer();
+        hooks(page)._clearBuyer();
         QTRY_COMPARE(sent("repay_list"), 3);
         QVERIFY(!lastTo("repay_list").hasQuery("buyer_id"));
         QCOMPARE(lastTo("repay_list").queryValue("page"), QStringLiteral("1"));
@@ -223,7 +224,7 @@ private Q_SLOTS:
         });
         auto *page = open<RepayListPage>(QStringLiteral("/repay_list_page"));
         QTRY_VERIFY(sent("repay_list") >= 1);
-        page->_selectBuyer(31, QStringLiteral("张三"));
+        hooks(page)._selectBuyer(31, QStringLiteral("张三"));
         // The footer asks for page 2 once page 1 is shown.
         QTRY_VERIFY(lastTo("repay_list").hasQuery("buyer_id") && lastTo("repay_list").queryValue("page") == QStringLiteral("2"));
         QTRY_COMPARE(page->rows().size(), 5);
@@ -486,7 +487,7 @@ private Q_SLOTS:
         env.api->hold("prepay_draw_list");
         auto *page = open<PrepayDrawListPage>(QStringLiteral("/prepay_draw_list_page"));
         QVERIFY(env.api->waitForHeld("prepay_draw_list"));
-        page->_handleTimeFilterChanged(TimeFilterType::custom, 1000, 2000);
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::custom, 1000, 2000);
         pumpEvents(50);
         QCOMPARE(sent("prepay_draw_list"), 1);
         env.api->release("prepay_draw_list");
@@ -494,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(lastTo("prepay_draw_list").queryValue("start_date"), QStringLiteral("1000"));
         QCOMPARE(lastTo("prepay_draw_list").queryValue("end_date"), QStringLiteral("2000"));
         // "全部" sends no range.
-        page->_handleTimeFilterChanged(TimeFilterType::all, 0, 0);
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QTRY_COMPARE(sent("prepay_draw_list"), 3);
         QVERIFY(!lastTo("prepay_draw_list").hasQuery("start_date"));
     }
@@ -565,7 +566,7 @@ private Q_SLOTS:
         QCOMPARE(page->rows().size(), 3);
         // A reply without a message: the fallback text.
         env.api->on("borrow_repay_list", FakeApi::text(200, R"({"code":30001,"data":null})"));
-        page->_handleTimeFilterChanged(TimeFilterType::all, 0, 0);
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QTRY_COMPARE(env.toast.shown.size(), 2);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("获取数据失败"));
         QCOMPARE(page->cardList()->itemCount(), 3);

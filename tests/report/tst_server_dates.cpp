@@ -36,6 +36,7 @@
 #include "settings/mall_cards.h"
 #include "support/render_helpers.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 #include "widgets/app_list_view.h"
 
 namespace {
@@ -173,7 +174,7 @@ private Q_SLOTS:
                  return QStringList{texts.date, load.dateText(), load.dateTimeText()};
              }},
             {"truck load share row",
-             [&](QPainter &, const QWidget &) { return QStringList{CarGoodsShareView::_monthDay(seconds)}; }},
+             [&](QPainter &, const QWidget &) { return QStringList{TestHooks<CarGoodsShareView>::_monthDay(seconds)}; }},
             {"repayment card and row",
              [&](QPainter &, const QWidget &) {
                  const MoneyRecordListPage::CardContent card =
@@ -248,7 +249,7 @@ private Q_SLOTS:
         CarGoodsItem load;
         load.date = seconds;
         QCOMPARE(load.dateText(), QStringLiteral("2026-03-05"));
-        QCOMPARE(CarGoodsShareView::_monthDay(seconds), QStringLiteral("3-5"));
+        QCOMPARE(TestHooks<CarGoodsShareView>::_monthDay(seconds), QStringLiteral("3-5"));
         QCOMPARE(BuyerRecordLine::saleDateText(seconds), QStringLiteral("3-5"));
         QCOMPARE(BorrowPrepayListPage::rowFrom(1, seconds, {}, {}, {}, {}, {}, {}).dateText, QStringLiteral("26-03-05 09:07"));
     }

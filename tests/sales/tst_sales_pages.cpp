@@ -37,6 +37,7 @@
 #include "widgets/search_text_field.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.container->holder(SaleProvider::saleState).state().startDate, 0);
 
         // A counterparty, then the clear mark (twice: also when nothing is set).
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         BuyerPickerSheet *p = picker();
         QVERIFY(p);
         p->select(BuyerItem{12, QStringLiteral("陈记水果批发"), std::nullopt});
@@ -135,13 +136,13 @@ private Q_SLOTS:
         QCOMPARE(lastTo("sale_list").queryValue("buyer_id"), QStringLiteral("12"));
         m_env.settle(300);
         for (int n : {4, 5}) {
-            page->_clearBuyer();
+            hooks(page)._clearBuyer();
             QTRY_COMPARE(countTo("sale_list"), n);
             QCOMPARE(lastTo("sale_list").queryValue("buyer_id"), QString());
             QCOMPARE(lastTo("sale_list").queryValue("page"), QStringLiteral("1"));
         }
         // A picker closed without a choice sends nothing.
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         p = picker();
         QVERIFY(p);
         OverlayLayer::containing(p)->close();
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(countTo("sale_list"), 5);
 
         // Left with a month and a counterparty: the next visit has the month, not the counterparty.
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         picker()->select(BuyerItem{13, QStringLiteral("老李"), std::nullopt});
         QTRY_COMPARE(countTo("sale_list"), 6);
         m_env.settle(300);
@@ -176,7 +177,7 @@ private Q_SLOTS:
     void pickerAfterPageClosed() {
         auto *page = open<SaleListPage>("/sale_list_page");
         QTRY_COMPARE(countTo("sale_list"), 1);
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         BuyerPickerSheet *p = picker();
         QVERIFY(p);
         QPointer<SaleListPage> guard(page);
@@ -268,11 +269,11 @@ private Q_SLOTS:
     void saleListDeleteReloads() {
         auto *page = open<SaleListPage>("/sale_list_page");
         QTRY_COMPARE(page->content()->rows().size(), 40);
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         picker()->select(BuyerItem{12, QStringLiteral("陈记水果批发"), std::nullopt});
         QTRY_COMPARE(countTo("sale_list"), 2);
         m_env.settle(300);
-        page->_showSaleDetail(page->content()->rows().first());
+        hooks(page)._showSaleDetail(page->content()->rows().first());
         m_env.api->clearRequests();
         deleteFromSheet(false);
         QCOMPARE(countTo("modify_sale"), 1);
@@ -384,10 +385,10 @@ private Q_SLOTS:
         QTRY_COMPARE(countTo("sale_goods_list"), 1);
         m_env.settle(200);
         m_env.api->hold("sale_goods_list");
-        page->_clearGoods();
+        hooks(page)._clearGoods();
         QVERIFY(m_env.api->waitForHeld("sale_goods_list"));
         m_env.api->on("sale_goods_list", FakeApi::ok(SalesSamples::goodsRows(2)));
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         picker()->select(BuyerItem{12, QStringLiteral("陈记水果批发"), std::nullopt});
         m_env.settle(100);
         QCOMPARE(countTo("sale_goods_list"), 2);
@@ -433,7 +434,7 @@ private Q_SLOTS:
         // The cards have no pull; the table has. The sheet is read-only.
         QVERIFY(!page->content()->cardBinding()->refreshIndicator());
         QVERIFY(page->content()->tableBinding()->refreshIndicator());
-        page->_showSaleDetail(page->content()->rows().first());
+        hooks(page)._showSaleDetail(page->content()->rows().first());
         SaleDetailBottomSheet *s = sheet();
         QVERIFY(s);
         QVERIFY(!s->deleteButton() || !s->deleteButton()->isVisible());
@@ -464,7 +465,7 @@ private Q_SLOTS:
 
         // A counterparty, then an earlier day: that day's range, the counterparty kept.
         m_env.api->on("today_sale_list", FakeApi::ok(SalesSamples::todayPage(1, 0, 1, "0", "0", "0")));
-        page->_pickBuyer();
+        hooks(page)._pickBuyer();
         picker()->select(BuyerItem{12, QStringLiteral("陈记水果批发"), std::nullopt});
         QTRY_COMPARE(lastTo("today_sale_list").queryValue("buyer_id"), QStringLiteral("12"));
         m_env.settle(300);
@@ -501,7 +502,7 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<EmptyView *>(page->content()->shownBinding()->loadingView()));
         m_env.api->release("today_sale_list");
         QTRY_COMPARE(page->content()->rows().size(), 40);
-        (void)page->_pickDate();
+        (void)hooks(page)._pickDate();
         DatePickerDialog *picker = nullptr;
         QVERIFY(waitPlain([&] { return (picker = m_env.window->findChild<DatePickerDialog *>()) != nullptr; }));
         const QDate today = QDate::currentDate();
@@ -520,7 +521,7 @@ private Q_SLOTS:
         auto *page = open<TodayDebtListPage>("/today_debt_list_page");
         QTRY_COMPARE(page->content()->rows().size(), 40);
         const SaleItem sale = page->content()->rows().at(2);
-        page->_showDetailDialog(sale);
+        hooks(page)._showDetailDialog(sale);
         m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(sale.buyer_id, 1, 1, 1)));
         m_env.api->clearRequests();
         deleteFromSheet(true);
@@ -541,11 +542,11 @@ private Q_SLOTS:
         m_env.toast.shown.clear();
         m_env.api->on("today_sale_list", FakeApi::error(1, QStringLiteral("旧的")));
         m_env.api->hold("today_sale_list");
-        page->_clearBuyer();
+        hooks(page)._clearBuyer();
         QVERIFY(m_env.api->waitForHeld("today_sale_list"));
         m_env.api->release("today_sale_list");
         m_env.api->on("today_sale_list", FakeApi::ok(SalesSamples::todayPage(1, 3, 1)));
-        page->_clearBuyer();
+        hooks(page)._clearBuyer();
         QTRY_COMPARE(page->content()->rows().size(), 3);
         m_env.settle(200);
         QVERIFY(!m_env.toast.shown.contains(QStringLiteral("旧的")));

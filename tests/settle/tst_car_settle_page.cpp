@@ -25,6 +25,7 @@
 #include "pages/parts/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -444,7 +445,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(!page->saveButton()->isEnabled());
         pressEnterIn(edit(page->countField()));
-        page->_onSave();
+        hooks(page)._onSave();
         QVERIFY(env.api->waitForHeld("add_car_goods"));
         QVERIFY(!page->saveButton()->isEnabled());
         env.api->release("add_car_goods");

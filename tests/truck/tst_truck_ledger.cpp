@@ -17,6 +17,7 @@
 #include "routers/route_navigator.h"
 #include "pages/parts/settings_inline_field.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/search_text_field.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(page->scaffold()->summaryShown());
         QVERIFY(page->registerButton()->isVisible());
 
-        LedgerDialog *reg = page->_openRegisterDialog();
+        LedgerDialog *reg = hooks(page)._openRegisterDialog();
         QVERIFY(reg);
         save(reg);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("请输入车号/车货标识"));
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(page->summaryValues(), (QStringList{"1", "¥500.5", "¥0", "¥500.5"}));
 
         for (const QString &paid : {QStringLiteral("300"), QStringLiteral("200")}) {
-            LedgerDialog *pay = page->_openPayDialog(records().first());
+            LedgerDialog *pay = hooks(page)._openPayDialog(records().first());
             auto *field = pay->findChild<SettingsInlineField *>(QStringLiteral("amountField"));
             qobject_cast<QLineEdit *>(field->editor())->clear();
             type(field, paid);
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(records().first().payMethod, QStringLiteral("现金支付"));
         QCOMPARE(page->summaryValues(), (QStringList{"1", "¥500.5", "¥200", "¥300.5"}));
 
-        LedgerDialog *pay = page->_openPayDialog(records().first());
+        LedgerDialog *pay = hooks(page)._openPayDialog(records().first());
         auto *field = pay->findChild<SettingsInlineField *>(QStringLiteral("amountField"));
         qobject_cast<QLineEdit *>(field->editor())->setText(QStringLiteral("0"));
         save(pay);
@@ -176,7 +177,7 @@ private Q_SLOTS:
     void projects() {
         signIn(1);
         CarGoodsLedgerPage *page = open();
-        LedgerDialog *d = page->_openProjectSettingDialog();
+        LedgerDialog *d = hooks(page)._openProjectSettingDialog();
         auto *name = d->findChild<SettingsInlineField *>(QStringLiteral("projectNameField"));
         auto *add = d->findChild<QAbstractButton *>(QStringLiteral("addProject"));
         for (const QString &again : {QStringLiteral("车货运费"), QStringLiteral("  装卸服务 ")}) {
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(d->findChildren<QAbstractButton *>(QStringLiteral("removeProject")).size(), 0);
         save(d);
         settleLayers(m_window.get());
-        QVERIFY(!page->_openRegisterDialog());
+        QVERIFY(!hooks(page)._openRegisterDialog());
         QCOMPARE(env.toast.shown.last(), QStringLiteral("请先在车货项目设置中新增项目"));
         ledger().addProject(QStringLiteral("新项目"));
         QCOMPARE(env.container->read(CarGoodsLedgerProvider::projects).first().id, qint64(5));

@@ -31,6 +31,7 @@
 #include "pages/parts/settings_inline_field.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
+#include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/other_utils.h"
 #include "widgets/share_document.h"
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(page->selectAllButton()->text(), QStringLiteral("全选"));
         QCOMPARE(page->selectedIds().size(), 40);
 
-        page->_handleTimeFilterChanged(TimeFilterType::month, localTime(2026, 5, 1).toSecsSinceEpoch(),
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::month, localTime(2026, 5, 1).toSecsSinceEpoch(),
                              localTime(2026, 6, 1).toSecsSinceEpoch() - 1);
         QVERIFY(page->selectedIds().isEmpty());
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 3; }));
@@ -342,7 +343,7 @@ private Q_SLOTS:
     void listRangeOnReturn() {
         env.api->on("car_goods_list", FakeApi::ok(listPage(1, 1, 2)));
         CarGoodsListPage *page = openList();
-        page->_handleTimeFilterChanged(TimeFilterType::all, 0, 0);
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == 2; }));
         QVERIFY(env.api->requestsTo("car_goods_list").last().queryValue("start_date").isEmpty());
         NavigatorUtils::pop(m_nav);
@@ -472,7 +473,7 @@ private Q_SLOTS:
         auto *modify = dynamic_cast<TruckLoadFormPage *>(m_nav->topPage());
         QVERIFY(waitPlain([&] { return !m_nav->isAnimating(); }));
         const int loads = int(env.api->requestsTo("car_goods_detail").size());
-        modify->_onSave();
+        hooks(modify)._onSave();
         QVERIFY(waitPlain([&] { return m_nav->topPage() == page; }));
         QCOMPARE(env.toast.shown.last(), QStringLiteral("修改成功"));
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_detail").size() == loads + 1; }));
@@ -522,7 +523,7 @@ private Q_SLOTS:
         QPointer<CarGoodsDetailPage> leaving(page);
         NavigatorUtils::pop(page, false);
         QVERIFY(leaving);
-        (void)leaving->_exportExcel();
+        (void)hooks(leaving)._exportExcel();
         pumpEvents(500);
         QCOMPARE(m_selector.suggested.size(), 3);
         QCOMPARE(other_utils::loadingCount(), 0);
@@ -561,7 +562,7 @@ private Q_SLOTS:
         env.api->on("modify_car_goods", FakeApi::error(100200, QString()));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(!page->saveButton()->isEnabled());
-        page->_onSave();
+        hooks(page)._onSave();
         QVERIFY(env.api->waitForRequests(1));
         pumpEvents(50);
         QCOMPARE(env.api->requestsTo("modify_car_goods").size(), 1);
@@ -590,7 +591,7 @@ private Q_SLOTS:
         auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"));
         QCOMPARE(page->countField()->text(), QStringLiteral("0"));
         QCOMPARE(page->dateField()->text(), QStringLiteral("2026-05-20"));
-        page->_onSave();
+        hooks(page)._onSave();
         pumpEvents(100);
         QCOMPARE(env.api->requestCount(), 0);
     }
@@ -651,7 +652,7 @@ private Q_SLOTS:
         modify->countField()->lineEdit()->setText(QStringLiteral("12"));
         env.api->on("modify_car_goods", FakeApi::ok(loadJson(100)));
         env.api->hold("modify_car_goods");
-        modify->_onSave();
+        hooks(modify)._onSave();
         QVERIFY(env.api->waitForHeld("modify_car_goods"));
         NavigatorUtils::pop(m_nav);
         QVERIFY(waitPlain([&] { return m_nav->topPage() == detail && !m_nav->isAnimating(); }));
@@ -686,7 +687,7 @@ private Q_SLOTS:
         auto *page = open<TruckLoadFormPage>(QStringLiteral("/car_goods_modify_page"), QVariantMap{{"item", QVariant::fromValue(item)}});
         QVERIFY(page);
         QTEST(page->dateField()->text(), "shown");
-        page->_onSave();
+        hooks(page)._onSave();
         QVERIFY(env.api->waitForRequests(1));
         QTEST(env.api->requestsTo("modify_car_goods").first().json().value("date").toInt(), "sent");
     }

@@ -76,7 +76,6 @@ public:
     BaseDialog *deleteDialog() const;
     bool isDeleting() const { return m_write.isRunning(); }
 
-    void _showDeleteDialog(const Row &row);
     // Page 1 with the page's buyer and the holder's time filter.
     QCoro::Task<bool> loadFirstPage();
 
@@ -110,4 +109,8 @@ private:
     QList<class KitText *> m_headerMetrics;
     QPointer<BaseDialog> m_deleteDialog;
     PendingMoneyWrite m_write;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _showDeleteDialog(const Row &row);
 };

@@ -89,12 +89,6 @@ public:
     BuyerFilterField *buyerField() const;
     TimeSelectorPanel *timePanel() const;
 
-    void _pickBuyer();
-    // The picker's choice: the fields show the name, the query carries the id.
-    void _selectBuyer(qint64 id, const QString &name);
-    void _clearBuyer();
-    void _handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end);
-
 protected:
     // `source`: the holder of the list, its totals and its time range.
     ListFrame(const QString &title, const QString &objectName, ListSource source, QWidget *parent);
@@ -151,4 +145,12 @@ private:
     QList<QPair<BuyerFilterField *, bool>> m_buyerFields;  // field, in the wide head
     QList<QPair<TimeSelectorPanel *, bool>> m_timePanels;
     SubscriptionScope m_subscriptions;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _pickBuyer();
+    // The picker's choice: the fields show the name, the query carries the id.
+    void _selectBuyer(qint64 id, const QString &name);
+    void _clearBuyer();
+    void _handleTimeFilterChanged(TimeFilterType type, qint64 start, qint64 end);
 };

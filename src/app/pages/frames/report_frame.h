@@ -121,9 +121,6 @@ public:
     MyAppBar *appBar() const { return m_appBar; }
     bool isTabletLayout() const { return m_form == RecordsForm::tabletTable; }
 
-    void _pickBuyer();
-    void _clearBuyer();
-
 protected:
     // `reload`: page 1 of the page's query, after the counterparty changed.
     ReportFrame(std::function<void()> reload, QWidget *parent);
@@ -147,4 +144,9 @@ protected:
 
 private:
     std::optional<RecordsForm> m_form;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _pickBuyer();
+    void _clearBuyer();
 };

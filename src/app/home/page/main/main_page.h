@@ -55,8 +55,6 @@ public:
     // midnight minus one second.
     static QVariantMap todayFilterArguments();
 
-    QCoro::Task<bool> _refreshData(bool clearRefreshFlag = false);
-
     bool isWide() const { return m_wide; }
     bool panelsSideBySide() const { return m_sideBySide; }
     DebtSummaryCard *summaryCard() const;
@@ -120,4 +118,6 @@ private:
     bool m_sideBySide = false;
     int m_gap = 16;
     int m_effectiveWidth = 0;
+
+    QCoro::Task<bool> _refreshData(bool clearRefreshFlag = false);
 };

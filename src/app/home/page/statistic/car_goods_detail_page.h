@@ -40,9 +40,6 @@ public:
     CarGoodsHeaderCardView *headerCard() const { return m_headers.header; }
 
     QCoro::Task<bool> reload();
-    void _showSaleDetail(const SaleItem &sale);
-    void _openModify();
-    QCoro::Task<> _exportExcel();
     // Back (button, Esc): the page pops itself with the changed flag.
     void leave();
 
@@ -82,4 +79,11 @@ private:
     SaleItemCardRows *m_saleRows = nullptr;
     GlobalElementKey m_firstRowKey;
     SubscriptionScope m_subscriptions;
+
+    void _openModify();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _showSaleDetail(const SaleItem &sale);
+    QCoro::Task<> _exportExcel();
 };

@@ -111,11 +111,6 @@ public:
     QStringList summaryValues() const;
     const QList<CarGoodsLedgerRecord> &records() const { return m_records; }
 
-    // The dialogs; each gives the dialog it opened (none when it opened nothing).
-    LedgerDialog *_openRegisterDialog();
-    LedgerDialog *_openPayDialog(const CarGoodsLedgerRecord &record);
-    LedgerDialog *_openProjectSettingDialog();
-
 protected:
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
@@ -155,4 +150,11 @@ private:
     StatisticSpreadsheetList<CarGoodsLedgerRecord> *m_table = nullptr;
     bool m_compact = false;
     SubscriptionScope m_subscriptions;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // The dialogs; each gives the dialog it opened (none when it opened nothing).
+    LedgerDialog *_openRegisterDialog();
+    LedgerDialog *_openPayDialog(const CarGoodsLedgerRecord &record);
+    LedgerDialog *_openProjectSettingDialog();
 };

@@ -34,10 +34,9 @@ public:
     CarGoodsCompactButton *selectAllButton() const;
     QString countText() const;
 
+    // The selection marks' taps (a row's mark, the header's mark).
     void _toggleItem(qint64 id);
     void _toggleAll();
-    void _openSummary();
-    void _openDetail(const CarGoodsItem &item);
 
 protected:
     void sync() override;
@@ -68,4 +67,10 @@ private:
     KitText *m_count = nullptr;
     GlobalElementKey m_firstRowKey;
     SubscriptionScope m_subscriptions;
+
+    void _openSummary();
+    void _openDetail(const CarGoodsItem &item);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
 };

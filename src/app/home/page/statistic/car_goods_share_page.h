@@ -11,7 +11,6 @@
 #include "data/car_goods_detail_info.h"
 #include "pages/frames/share_preview.h"
 
-
 // One truck load with its sales laid out as a document for sharing, at the window's width up to
 // its own. It only shows the document.
 class CarGoodsShareView : public SharePreviewPage {
@@ -33,8 +32,6 @@ public:
     // "总件数 10" and the like, in order: the fixed three, the named charges, then the money.
     static QStringList metricTexts(const CarGoodsDetailInfo &detail, const std::optional<UserInfo> &user);
     static QString settleLine(const CarGoodsItem &load);
-    static QString _monthDay(qint64 seconds);
-    static bool _isZero(const QString &text);
 
     ShareDocument *sheet() const { return m_sheet; }
 
@@ -43,4 +40,10 @@ private:
 
     CarGoodsDetailInfo m_detail;
     ShareDocument *m_sheet;
+
+    static bool _isZero(const QString &text);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    static QString _monthDay(qint64 seconds);
 };

@@ -26,11 +26,7 @@ public:
     const JsonValue &query() const { return *m_query; }
     SaleRecordsContent *content() const { return m_content; }
     bool isTabletLayout() const { return form() == Form::tabletTable; }
-    // "当前筛选区间" when the report's range has an end at 0, else "yy-MM-dd HH:mm 至 yy-MM-dd HH:mm".
-    static QString _buildDateRangeLabel(qint64 start, qint64 end);
     QString dateRangeText() const;
-
-    void _showSaleDetail(const SaleItem &sale);
 
 protected:
     void followForm(Form form) override;
@@ -51,4 +47,11 @@ private:
     ReportMetric *m_headerRange = nullptr;
     KitText *m_summaryRange = nullptr;
     SubscriptionScope m_subscriptions;
+
+    // "当前筛选区间" when the report's range has an end at 0, else "yy-MM-dd HH:mm 至 yy-MM-dd HH:mm".
+    static QString _buildDateRangeLabel(qint64 start, qint64 end);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _showSaleDetail(const SaleItem &sale);
 };

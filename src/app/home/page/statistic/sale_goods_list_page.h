@@ -44,10 +44,6 @@ public:
     static void openDetail(QWidget *context, const SaleGoodsInfo &row);
     static QList<StatisticTableColumn> tableColumns();
 
-    void _pickGoods();
-    void _clearGoods();
-    void _fetchData();
-
 protected:
     void followForm(RecordsForm form, std::optional<RecordsForm> before) override;
 
@@ -81,4 +77,11 @@ private:
     mutable QList<int> m_heights;
     mutable int m_heightsWidth = -1;
     SubscriptionScope m_subscriptions;
+
+    void _pickGoods();
+    void _fetchData();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _clearGoods();
 };

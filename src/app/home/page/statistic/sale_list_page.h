@@ -31,8 +31,6 @@ public:
     QString recordCountText() const;
     QString pageText() const;
 
-    void _showSaleDetail(const SaleItem &sale);
-
 private:
     void firstLoad();
     void sync();
@@ -47,4 +45,8 @@ private:
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
     SubscriptionScope m_subscriptions;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _showSaleDetail(const SaleItem &sale);
 };

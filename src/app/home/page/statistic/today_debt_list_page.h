@@ -34,15 +34,11 @@ public:
     Figures figures() const;
 
     QDateTime selectedDay() const { return m_day; }
-    QString _pageTitle() const;
-    bool _isSelectedToday() const;
     SaleRecordsContent *content() const { return m_content; }
     BuyerFilterField *buyerField() const;
 
     // A new day: its range replaces the query's, the title follows, page 1 is loaded.
     void setSelectedDay(const QDateTime &day);
-    QCoro::Task<> _pickDate();
-    void _showDetailDialog(const SaleItem &sale);
 
 private:
     void _applySelectedDateToQuery();
@@ -60,4 +56,12 @@ private:
     QWidget *m_tabletHeader = nullptr;
     StatisticFilterCard *m_filterCard = nullptr;
     SubscriptionScope m_subscriptions;
+
+    QString _pageTitle() const;
+    bool _isSelectedToday() const;
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    QCoro::Task<> _pickDate();
+    void _showDetailDialog(const SaleItem &sale);
 };

@@ -69,8 +69,6 @@ public:
 
     // The route's argument, or the current time, "¥0", "0" and no sales when it is none.
     static TodayDebtShareArgs argsOf(const QVariant &argument);
-    // "卖货单：yyyy-MM-dd", "买货单：…" for a buyer account.
-    static QString _billTitle(const std::optional<UserInfo> &user, const QDateTime &date);
 
     TodayDebtShareDocument *document() const { return m_document; }
 
@@ -82,4 +80,7 @@ private:
     TodayDebtShareDocument *m_document;
     StateContainer &m_state;
     SubscriptionScope m_subscriptions;
+
+    // "卖货单：yyyy-MM-dd", "买货单：…" for a buyer account.
+    static QString _billTitle(const std::optional<UserInfo> &user, const QDateTime &date);
 };

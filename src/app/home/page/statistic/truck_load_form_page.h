@@ -105,10 +105,6 @@ public:
     // The summary card's texts, metric 0..2: label, count, amount line (none without the card).
     QStringList summaryTexts(int metric) const;
 
-    void _onSave();
-    QCoro::Task<> _pickDate();
-    void _openSettings();
-
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
@@ -168,4 +164,11 @@ private:
     KitText *m_hint = nullptr;
     EntityPrimaryButton *m_save = nullptr;
     SubscriptionScope m_subscriptions;
+
+    void _openSettings();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _onSave();
+    QCoro::Task<> _pickDate();
 };
