@@ -16,6 +16,7 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
+#include "pages/frames/share_preview.h"
 #include "pages/reports/statistic_status_views.h"
 #include "home/provider/home_provider.h"
 #include "provider/paged_list_binding.h"
@@ -97,14 +98,6 @@ private:
     std::function<QColor(const QWidget *)> m_valueColor;
     bool m_ellipsis;
 };
-
-StatisticTableColumn column(const QString &title, double width, bool numeric) {
-    StatisticTableColumn c;
-    c.title = title;
-    c.width = width;
-    c.numeric = numeric;
-    return c;
-}
 
 // The delete action's icon: an outlined bin, lid, handle and body with two ribs.
 void paintBin(QPainter *p, const QRectF &box, const QColor &color) {
@@ -237,6 +230,7 @@ QStringList BorrowPrepayListPage::metricTexts() const {
 
 QList<StatisticTableColumn> BorrowPrepayListPage::tableColumns(bool prepay) {
     const QList<AmountLook> looks = amountLooks(prepay);
+    using SharePreview::column;
     return {column(QStringLiteral("序号"), 44, false),  column(QStringLiteral("买家"), 96, false),
             column(QStringLiteral("日期"), 132, false), column(QStringLiteral("状态"), 72, false),
             column(looks[0].label, 88, true),           column(looks[1].label, 88, true),
