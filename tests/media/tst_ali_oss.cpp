@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QMessageAuthenticationCode>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -224,6 +225,33 @@ private Q_SLOTS:
         QTRY_COMPARE(done, 6);
         QCOMPARE(failed, 0);
         QCOMPARE(api.requestCount(), 6);
+    }
+
+    // A test's wait deletes objects ahead of the calls still queued for them; the upload's outcome
+    // must reach its waiter all the same (it was lost with the job, and the waiter hung).
+    void outcomeOutlivesEarlyDeletions() {
+        FakeApi api;
+        api.setSignatureCheck(false);
+        api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::text(200, ""); });
+        AliOss::init(configFor(QStringLiteral("http://127.0.0.1:%1").arg(api.port())));
+
+        bool done = false;
+        QString key;
+        auto runOne = [&](QString path) -> QCoro::Task<> {
+            auto t = AliOss::uploadImage(path);
+            key = co_await std::move(t);
+            done = true;
+        };
+        runOne(writeFile(QStringLiteral("early.png"), "early"));
+
+        QDeadlineTimer patience(kPatientWaitMs);
+        while (api.requestCount() < 1 || AliOss::oss->runningCount() + AliOss::oss->waitingCount() > 0) {
+            QVERIFY(!patience.hasExpired());
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QTRY_VERIFY(done);
+        QVERIFY(!key.isEmpty());
     }
 
     void cleanupTestCase() {

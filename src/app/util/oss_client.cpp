@@ -22,7 +22,10 @@ void OssPutJob::finish(bool ok, const QString &error) {
     m_ok = ok;
     m_error = error;
     Q_EMIT finished(ok, error);
-    deleteLater();
+    // Gone a turn later, through a call queued behind the waiter's: a deferred deletion can be
+    // flushed ahead of queued calls (a nested wait does so), and the waiter's call, bound to this
+    // job, would die with it.
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 OssClient::OssClient(OssClientConfig config, QObject *parent)
