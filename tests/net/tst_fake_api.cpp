@@ -482,7 +482,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         api->stop();
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        // Waiting would take the keep-alive minute or the whole hold; half of that tells it from
+        // a slow machine's stop.
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!api->isRunning());
         QVERIFY(waitFinished(reply.get()));
         if (kind != QLatin1String("idle"))

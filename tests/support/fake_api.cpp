@@ -32,8 +32,12 @@ namespace {
 
 constexpr int kReadTimeoutMs = 5000;
 constexpr int kWriteTimeoutMs = 5000;
-constexpr int kKeepAliveMs = 5000;
+// A server keeps an idle connection for a minute or more. A shorter time here races the client's
+// next request on a loaded machine: a body that may be sent only once, written to a connection the
+// server is just closing, fails as a lost network (a sign-in did).
+constexpr int kKeepAliveMs = 60000;
 constexpr int kKeepAliveMaxCount = 100;
+constexpr size_t kServerThreads = 32;
 const QByteArray kPrefix = "/v2/";
 
 // The identification headers that take part in the signature.
@@ -144,7 +148,11 @@ thread_local int t_socket = -1;
 // server stops, so stop() never waits for a keep-alive or read time-out.
 class LoopbackServer : public httplib::Server {
 public:
-    explicit LoopbackServer(const std::atomic<bool> &stopping) : m_stopping(stopping) {}
+    explicit LoopbackServer(const std::atomic<bool> &stopping) : m_stopping(stopping) {
+        // An idle kept-alive connection holds a thread; room for every connection the client's
+        // several network managers may keep open at once.
+        new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
