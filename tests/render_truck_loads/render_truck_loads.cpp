@@ -129,8 +129,8 @@ int main(int argc, char **argv) {
                 auto *list = w.open<CarGoodsListPage>("/car_goods_list_page");
                 pumpEvents(300);
                 if (list && list->rows().size() > 2) {
-                    hooks(list)._toggleItem(list->rows()[0].id);
-                    hooks(list)._toggleItem(list->rows()[2].id);
+                    list->toggleItem(list->rows()[0].id);
+                    list->toggleItem(list->rows()[2].id);
                 }
                 pumpEvents(100);
                 renderShot(&w.window, out, "list_" + w_ + sfx);

@@ -200,6 +200,17 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Records and pure rules
 
+StatisticTableColumn StatisticTableColumn::of(const QString &title, double width, bool numeric,
+                                              StatisticColumnKind kind) {
+    StatisticTableColumn c;
+    c.title = title;
+    c.width = width;
+    c.numeric = numeric;
+    c.alignment = numeric ? Qt::AlignRight : Qt::AlignCenter;
+    c.kind = kind;
+    return c;
+}
+
 bool StatisticTableColumn::isIndexColumn() const { return title == QStringLiteral("序号") || width <= 48; }
 
 bool StatisticTableColumn::isFlexible() const {

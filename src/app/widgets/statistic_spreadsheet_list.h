@@ -60,6 +60,10 @@ struct StatisticTableColumn {
     StatisticCellRendererPtr header;
     StatisticColumnKind kind = StatisticColumnKind::text;
 
+    // A column at its preferred width; figures stand right, the rest centred.
+    static StatisticTableColumn of(const QString &title, double width, bool numeric = false,
+                                   StatisticColumnKind kind = StatisticColumnKind::text);
+
     bool isIndexColumn() const;
     bool isFlexible() const;
 };

@@ -230,12 +230,15 @@ QStringList BorrowPrepayListPage::metricTexts() const {
 
 QList<StatisticTableColumn> BorrowPrepayListPage::tableColumns(bool prepay) {
     const QList<AmountLook> looks = amountLooks(prepay);
-    using SharePreview::column;
-    return {column(QStringLiteral("序号"), 44, false),  column(QStringLiteral("买家"), 96, false),
-            column(QStringLiteral("日期"), 132, false), column(QStringLiteral("状态"), 72, false),
-            column(looks[0].label, 88, true),           column(looks[1].label, 88, true),
-            column(looks[2].label, 88, true),           column(QStringLiteral("操作人"), 88, false),
-            column(QStringLiteral("备注"), 100, false)};
+    return {StatisticTableColumn::of(QStringLiteral("序号"), 44, false),
+            StatisticTableColumn::of(QStringLiteral("买家"), 96, false),
+            StatisticTableColumn::of(QStringLiteral("日期"), 132, false),
+            StatisticTableColumn::of(QStringLiteral("状态"), 72, false),
+            StatisticTableColumn::of(looks[0].label, 88, true),
+            StatisticTableColumn::of(looks[1].label, 88, true),
+            StatisticTableColumn::of(looks[2].label, 88, true),
+            StatisticTableColumn::of(QStringLiteral("操作人"), 88, false),
+            StatisticTableColumn::of(QStringLiteral("备注"), 100, false)};
 }
 
 QList<StatisticTableCellData> BorrowPrepayListPage::tableRow(bool prepay, const Row &r, int index) {

@@ -15,14 +15,6 @@
 
 namespace SharePreview {
 
-StatisticTableColumn column(const QString &title, double width, bool numeric) {
-    StatisticTableColumn c;
-    c.title = title;
-    c.width = width;
-    c.numeric = numeric;
-    return c;
-}
-
 double tableWidth(const QList<StatisticTableColumn> &columns) {
     return std::accumulate(columns.cbegin(), columns.cend(), 0.0,
                            [](double sum, const StatisticTableColumn &c) { return sum + c.width; });

@@ -18,8 +18,6 @@ class ShareDocumentFrame;
 
 namespace SharePreview {
 
-// A column of a document's table at its preferred width.
-StatisticTableColumn column(const QString &title, double width, bool numeric = false);
 // The natural width of a document's table: its columns side by side.
 double tableWidth(const QList<StatisticTableColumn> &columns);
 

@@ -25,12 +25,15 @@ DebtShareCapture::DebtShareCapture(QWidget *parent) : ShareDocument(parent) {
 }
 
 QList<StatisticTableColumn> DebtShareCapture::columnsFor(const QString &realTitle, const QString &shouldTitle) {
-    using SharePreview::column;
-    return {column(QStringLiteral("序号"), 44),       column(QStringLiteral("货品"), 88),
-            column(QStringLiteral("记账明细"), 220),  column(QStringLiteral("附加"), 128),
-            column(QStringLiteral("日期"), 132),      column(shouldTitle, 84, true),
-            column(realTitle, 84, true),              column(QStringLiteral("欠款"), 84, true),
-            column(QStringLiteral("备注"), 100)};
+    return {StatisticTableColumn::of(QStringLiteral("序号"), 44),
+            StatisticTableColumn::of(QStringLiteral("货品"), 88),
+            StatisticTableColumn::of(QStringLiteral("记账明细"), 220),
+            StatisticTableColumn::of(QStringLiteral("附加"), 128),
+            StatisticTableColumn::of(QStringLiteral("日期"), 132),
+            StatisticTableColumn::of(shouldTitle, 84, true),
+            StatisticTableColumn::of(realTitle, 84, true),
+            StatisticTableColumn::of(QStringLiteral("欠款"), 84, true),
+            StatisticTableColumn::of(QStringLiteral("备注"), 100)};
 }
 
 QList<StatisticTableCellData> DebtShareCapture::cellsFor(const SaleItem &sale, int index) {

@@ -144,15 +144,6 @@ private:
     std::optional<QPoint> m_press;
 };
 
-StatisticTableColumn column(const QString &title, double width, bool numeric) {
-    StatisticTableColumn c;
-    c.title = title;
-    c.width = width;
-    c.numeric = numeric;
-    c.alignment = numeric ? Qt::AlignRight : Qt::AlignCenter;
-    return c;
-}
-
 void paintPaymentsIcon(QPainter *p, const QRectF &box, const QColor &color) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -560,10 +551,14 @@ void CarGoodsLedgerPage::sync() {
     QPointer<CarGoodsLedgerPage> self(this);
     StatisticSpreadsheetList<CarGoodsLedgerRecord>::Args args;
     args.items = m_records;
-    args.columns = {column(QStringLiteral("序号"), 44, false), column(QStringLiteral("车号"), 96, false),
-                    column(QStringLiteral("项目"), 88, false), column(QStringLiteral("总额"), 84, true),
-                    column(QStringLiteral("已打款"), 84, true), column(QStringLiteral("待打款"), 84, true),
-                    column(QStringLiteral("状态"), 68, false), column(QStringLiteral("日期"), 132, false)};
+    args.columns = {StatisticTableColumn::of(QStringLiteral("序号"), 44, false),
+                    StatisticTableColumn::of(QStringLiteral("车号"), 96, false),
+                    StatisticTableColumn::of(QStringLiteral("项目"), 88, false),
+                    StatisticTableColumn::of(QStringLiteral("总额"), 84, true),
+                    StatisticTableColumn::of(QStringLiteral("已打款"), 84, true),
+                    StatisticTableColumn::of(QStringLiteral("待打款"), 84, true),
+                    StatisticTableColumn::of(QStringLiteral("状态"), 68, false),
+                    StatisticTableColumn::of(QStringLiteral("日期"), 132, false)};
     args.rowBuilder = [](const CarGoodsLedgerRecord &r, int i) -> QList<StatisticTableCellData> {
         return {{QString::number(i + 1), {}, {}, {}},
                 {r.carNumber, {}, 700, {}},

@@ -107,7 +107,7 @@ public:
         p->restore();
     }
     bool click(const QPointF &) override {
-        if (m_page) m_page->_toggleItem(m_id);
+        if (m_page) m_page->toggleItem(m_id);
         return true;
     }
 
@@ -131,24 +131,13 @@ public:
     }
     bool click(const QPointF &pos) override {
         if (!tapArea().contains(pos)) return false;
-        if (m_page && !m_page->rows().isEmpty()) m_page->_toggleAll();
+        if (m_page && !m_page->rows().isEmpty()) m_page->toggleAll();
         return true;
     }
 
 private:
     QPointer<CarGoodsListPage> m_page;
 };
-
-StatisticTableColumn column(const QString &title, double width, Qt::Alignment align, bool numeric,
-                            StatisticColumnKind kind = StatisticColumnKind::text) {
-    StatisticTableColumn c;
-    c.title = title;
-    c.width = width;
-    c.alignment = align;
-    c.numeric = numeric;
-    c.kind = kind;
-    return c;
-}
 
 QString chargesText(const CarGoodsItem &item) {
     QStringList parts;
@@ -180,7 +169,7 @@ CarGoodsListPage::CarGoodsListPage(QWidget *parent)
         return CarGoodsHeaderCard::markArea(QRectF(row).adjusted(0, 0, 0, -CarGoodsHeaderCard::kGap),
                                             TextScaleScope::of(cardList()));
     };
-    cards->onMark = [this](int item) { _toggleItem(m_rows.at(item).id); };
+    cards->onMark = [this](int item) { toggleItem(m_rows.at(item).id); };
     cards->onOpen = [this](int item) { _openDetail(m_rows.at(item)); };
     // One extra row at the end is the footer: no spinner, and the next page is asked for when it
     // comes into view.
@@ -247,7 +236,7 @@ CarGoodsListPage::~CarGoodsListPage() { dispose(); }
 QWidget *CarGoodsListPage::buildCardHead() {
     // The buttons are the page's children: they call it only while it stands.
     const auto summary = [this] { _openSummary(); };
-    const auto toggleAll = [this] { _toggleAll(); };
+    const auto toggleAllMarks = [this] { toggleAll(); };
     auto *head = new QWidget;
     auto *headCol = new QVBoxLayout(head);
     headCol->setContentsMargins(0, 0, 0, 0);
@@ -258,7 +247,7 @@ QWidget *CarGoodsListPage::buildCardHead() {
     buttons->setSpacing(10);
     m_cardSummary = new CarGoodsCompactButton(QStringLiteral("汇总车货"), summary, false, true);
     m_cardSummary->setObjectName(QStringLiteral("summaryButton"));
-    m_cardSelectAll = new CarGoodsCompactButton(QStringLiteral("全选"), toggleAll, true, true);
+    m_cardSelectAll = new CarGoodsCompactButton(QStringLiteral("全选"), toggleAllMarks, true, true);
     m_cardSelectAll->setObjectName(QStringLiteral("selectAllButton"));
     buttons->addWidget(m_cardSummary, 1);
     buttons->addWidget(m_cardSelectAll, 1);
@@ -270,7 +259,7 @@ QWidget *CarGoodsListPage::buildCardHead() {
 QWidget *CarGoodsListPage::buildTableHead() {
     // The buttons are the page's children: they call it only while it stands.
     const auto summary = [this] { _openSummary(); };
-    const auto toggleAll = [this] { _toggleAll(); };
+    const auto toggleAllMarks = [this] { toggleAll(); };
     auto *line = new QWidget;
     auto *lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
@@ -280,7 +269,7 @@ QWidget *CarGoodsListPage::buildTableHead() {
     m_tableSummary = new CarGoodsCompactButton(QStringLiteral("汇总车货"), summary, false, false);
     m_tableSummary->setObjectName(QStringLiteral("summaryButton"));
     m_tableSummary->setFixedWidth(96);
-    m_tableSelectAll = new CarGoodsCompactButton(QStringLiteral("全选"), toggleAll, true, false);
+    m_tableSelectAll = new CarGoodsCompactButton(QStringLiteral("全选"), toggleAllMarks, true, false);
     m_tableSelectAll->setObjectName(QStringLiteral("selectAllButton"));
     m_tableSelectAll->setFixedWidth(88);
     lineRow->addWidget(m_tableSummary);
@@ -304,19 +293,19 @@ QString CarGoodsListPage::countText() const { return m_count->text(); }
 void CarGoodsListPage::fillTable(StatisticTableArgs &args) {
     QPointer<CarGoodsListPage> self(this);
     const SaleRoleLabels labels(signedIn(m_state));
-    auto first = column(QString(), 84, Qt::AlignCenter, false, StatisticColumnKind::index);
+    auto first = StatisticTableColumn::of(QString(), 84, false, StatisticColumnKind::index);
     first.header = std::make_shared<SelectAllHeader>(self);
     args.columns = {first,
-                    column(QStringLiteral("日期"), 132, Qt::AlignCenter, false, StatisticColumnKind::date),
-                    column(QStringLiteral("扎账人"), 88, Qt::AlignCenter, false),
-                    column(QStringLiteral("总件数"), 72, Qt::AlignCenter, true),
-                    column(QStringLiteral("总重量"), 72, Qt::AlignCenter, true),
-                    column(QStringLiteral("总样数"), 72, Qt::AlignCenter, true),
-                    column(QStringLiteral("附加"), 140, Qt::AlignCenter, false),
-                    column(labels.shouldAmountLabel(), 88, Qt::AlignRight, true),
-                    column(labels.realAmountLabel(), 88, Qt::AlignRight, true),
-                    column(QStringLiteral("欠款"), 88, Qt::AlignRight, true),
-                    column(QStringLiteral("备注"), 120, Qt::AlignCenter, false)};
+                    StatisticTableColumn::of(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
+                    StatisticTableColumn::of(QStringLiteral("扎账人"), 88, false),
+                    StatisticTableColumn::of(QStringLiteral("总件数"), 72, true),
+                    StatisticTableColumn::of(QStringLiteral("总重量"), 72, true),
+                    StatisticTableColumn::of(QStringLiteral("总样数"), 72, true),
+                    StatisticTableColumn::of(QStringLiteral("附加"), 140, false),
+                    StatisticTableColumn::of(labels.shouldAmountLabel(), 88, true),
+                    StatisticTableColumn::of(labels.realAmountLabel(), 88, true),
+                    StatisticTableColumn::of(QStringLiteral("欠款"), 88, true),
+                    StatisticTableColumn::of(QStringLiteral("备注"), 120, false)};
     args.cellBuilder = [self](int row, int c) -> StatisticTableCellData {
         if (!self || row >= self->m_rows.size()) return {};
         const CarGoodsItem &r = self->m_rows.at(row);
@@ -387,13 +376,13 @@ QString CarGoodsListPage::selectAllLabel() const {
     return allSelected() ? QStringLiteral("取消全选") : QStringLiteral("全选");
 }
 
-void CarGoodsListPage::_toggleItem(qint64 id) {
+void CarGoodsListPage::toggleItem(qint64 id) {
     if (!m_selected.remove(id))
         m_selected.insert(id);
     syncSelection();
 }
 
-void CarGoodsListPage::_toggleAll() {
+void CarGoodsListPage::toggleAll() {
     const bool all = allSelected();
     m_selected.clear();
     if (!all)

@@ -35,8 +35,8 @@ public:
     QString countText() const;
 
     // The selection marks' taps (a row's mark, the header's mark).
-    void _toggleItem(qint64 id);
-    void _toggleAll();
+    void toggleItem(qint64 id);
+    void toggleAll();
 
 protected:
     void sync() override;

@@ -15,16 +15,17 @@
 using namespace money_report;
 
 QList<StatisticTableColumn> MoneyRecordDetailPage::tableColumns(const Config &config) {
-    QList<StatisticTableColumn> columns{column(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
-                                        column(QStringLiteral("买家"), 96),
-                                        column(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
-                                        column(config.amountTitle, 84, true),
-                                        column(config.appliedTitle, 84, true),
-                                        column(config.beforeTitle, 84, true),
-                                        column(config.remainTitle, 84, true),
-                                        column(QStringLiteral("操作人"), 88)};
+    QList<StatisticTableColumn> columns{
+        StatisticTableColumn::of(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
+        StatisticTableColumn::of(QStringLiteral("买家"), 96),
+        StatisticTableColumn::of(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
+        StatisticTableColumn::of(config.amountTitle, 84, true),
+        StatisticTableColumn::of(config.appliedTitle, 84, true),
+        StatisticTableColumn::of(config.beforeTitle, 84, true),
+        StatisticTableColumn::of(config.remainTitle, 84, true),
+        StatisticTableColumn::of(QStringLiteral("操作人"), 88)};
     if (config.loan)
-        columns << column(QStringLiteral("备注"), 100);
+        columns << StatisticTableColumn::of(QStringLiteral("备注"), 100);
     return columns;
 }
 

@@ -56,11 +56,14 @@ QColor OperateLogsListPage::tableActionColor(const QString &operType) {
 }
 
 QList<StatisticTableColumn> OperateLogsListPage::tableColumns() {
-    StatisticTableColumn id = column(QStringLiteral("对象ID"), 72, true);
+    StatisticTableColumn id = StatisticTableColumn::of(QStringLiteral("对象ID"), 72, true);
     id.alignment = Qt::AlignCenter;
-    return {column(QStringLiteral("序号"), 44, false, StatisticColumnKind::index), column(QStringLiteral("操作人"), 96),
-            column(QStringLiteral("类型"), 68), column(QStringLiteral("对象"), 120), id,
-            column(QStringLiteral("日期"), 132, false, StatisticColumnKind::date)};
+    return {StatisticTableColumn::of(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
+            StatisticTableColumn::of(QStringLiteral("操作人"), 96),
+            StatisticTableColumn::of(QStringLiteral("类型"), 68),
+            StatisticTableColumn::of(QStringLiteral("对象"), 120),
+            id,
+            StatisticTableColumn::of(QStringLiteral("日期"), 132, false, StatisticColumnKind::date)};
 }
 
 QList<StatisticTableCellData> OperateLogsListPage::tableRow(const OperationLogsItem &e, int index) {

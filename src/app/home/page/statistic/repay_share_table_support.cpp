@@ -9,9 +9,11 @@ namespace {
 
 // The five leading columns both tables share.
 QList<StatisticTableColumn> leadingColumns() {
-    return {column(QStringLiteral("序号"), 44, false, StatisticColumnKind::index), column(QStringLiteral("货品"), 96),
-            column(QStringLiteral("记账明细"), 220), column(QStringLiteral("附加"), 128),
-            column(QStringLiteral("销售日期"), 132, false, StatisticColumnKind::date)};
+    return {StatisticTableColumn::of(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
+            StatisticTableColumn::of(QStringLiteral("货品"), 96),
+            StatisticTableColumn::of(QStringLiteral("记账明细"), 220),
+            StatisticTableColumn::of(QStringLiteral("附加"), 128),
+            StatisticTableColumn::of(QStringLiteral("销售日期"), 132, false, StatisticColumnKind::date)};
 }
 
 QList<StatisticTableCellData> leadingCells(const SaleItem &sale, int index) {
@@ -24,8 +26,10 @@ QList<StatisticTableCellData> leadingCells(const SaleItem &sale, int index) {
 
 QList<StatisticTableColumn> RepayShareTableSupport::detailColumns(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    return leadingColumns() << column(labels.shouldAmountLabel(), 84, true) << column(QStringLiteral("本次回款"), 84, true)
-                            << column(QStringLiteral("回款前欠款"), 84, true) << column(QStringLiteral("备注"), 100);
+    return leadingColumns() << StatisticTableColumn::of(labels.shouldAmountLabel(), 84, true)
+                            << StatisticTableColumn::of(QStringLiteral("本次回款"), 84, true)
+                            << StatisticTableColumn::of(QStringLiteral("回款前欠款"), 84, true)
+                            << StatisticTableColumn::of(QStringLiteral("备注"), 100);
 }
 
 QList<StatisticTableCellData> RepayShareTableSupport::buildRow(const RepayDetailItem &item, int index) {
@@ -36,10 +40,11 @@ QList<StatisticTableCellData> RepayShareTableSupport::buildRow(const RepayDetail
 
 QList<StatisticTableColumn> RepayShareTableSupport::shareColumns(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    StatisticTableColumn status = column(QStringLiteral("状态"), 84);
+    StatisticTableColumn status = StatisticTableColumn::of(QStringLiteral("状态"), 84);
     status.alignment = Qt::AlignRight;
-    return leadingColumns() << column(labels.shouldAmountLabel(), 84, true) << column(labels.realAmountLabel(), 84, true)
-                            << status << column(QStringLiteral("备注"), 100);
+    return leadingColumns() << StatisticTableColumn::of(labels.shouldAmountLabel(), 84, true)
+                            << StatisticTableColumn::of(labels.realAmountLabel(), 84, true) << status
+                            << StatisticTableColumn::of(QStringLiteral("备注"), 100);
 }
 
 QList<StatisticTableCellData> RepayShareTableSupport::buildShareRow(const SaleItem &sale, int index) {

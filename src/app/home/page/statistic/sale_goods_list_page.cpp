@@ -162,23 +162,15 @@ void SaleGoodsListPage::openDetail(QWidget *context, const SaleGoodsInfo &row) {
 
 QList<StatisticTableColumn> SaleGoodsListPage::tableColumns() {
     const SaleRoleLabels labels(ReportPages::signedInUser());
-    const auto col = [](const QString &title, double width, bool numeric, Qt::Alignment align = Qt::AlignCenter) {
-        StatisticTableColumn c;
-        c.title = title;
-        c.width = width;
-        c.numeric = numeric;
-        c.alignment = align;
-        return c;
-    };
-    QList<StatisticTableColumn> cols{col(QStringLiteral("序号"), 44, false),
-                                     col(QStringLiteral("货品"), 96, false),
-                                     col(QStringLiteral("笔数"), 68, true),
-                                     col(QStringLiteral("数量"), 72, true),
-                                     col(QStringLiteral("重量"), 72, true),
-                                     col(QStringLiteral("欠款"), 84, true, Qt::AlignRight),
-                                     col(labels.shouldAmountLabel(), 84, true, Qt::AlignRight),
-                                     col(labels.realAmountLabel(), 84, true, Qt::AlignRight)};
-    cols[0].kind = StatisticColumnKind::index;
+    QList<StatisticTableColumn> cols{
+        StatisticTableColumn::of(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
+        StatisticTableColumn::of(QStringLiteral("货品"), 96, false),
+        StatisticTableColumn::of(QStringLiteral("笔数"), 68, true),
+        StatisticTableColumn::of(QStringLiteral("数量"), 72, true),
+        StatisticTableColumn::of(QStringLiteral("重量"), 72, true),
+        StatisticTableColumn::of(QStringLiteral("欠款"), 84, true),
+        StatisticTableColumn::of(labels.shouldAmountLabel(), 84, true),
+        StatisticTableColumn::of(labels.realAmountLabel(), 84, true)};
     return cols;
 }
 

@@ -22,11 +22,13 @@ TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : ShareDocument(
 
 QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
-    using SharePreview::column;
-    return {column(QStringLiteral("序号"), 44),      column(labels.counterpartyLabel(), 96),
-            column(QStringLiteral("货品"), 88),      column(QStringLiteral("记账明细"), 220),
-            column(labels.saleDateLabel(), 132),     column(labels.shouldAmountLabel(), 84, true),
-            column(QStringLiteral("欠款"), 84, true)};
+    return {StatisticTableColumn::of(QStringLiteral("序号"), 44),
+            StatisticTableColumn::of(labels.counterpartyLabel(), 96),
+            StatisticTableColumn::of(QStringLiteral("货品"), 88),
+            StatisticTableColumn::of(QStringLiteral("记账明细"), 220),
+            StatisticTableColumn::of(labels.saleDateLabel(), 132),
+            StatisticTableColumn::of(labels.shouldAmountLabel(), 84, true),
+            StatisticTableColumn::of(QStringLiteral("欠款"), 84, true)};
 }
 
 int TodayDebtShareDocument::tableWidth() { return int(SharePreview::tableWidth(columnsFor(std::nullopt))); }
