@@ -7,6 +7,7 @@
 
 #include "common/sale_role_labels.h"
 #include "data/repay_info.h"
+#include "pages/frames/detail_frame.h"
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "widgets/app_list_view.h"
@@ -86,16 +87,18 @@ MoneyRecordListPage::CardContent MoneyRecordListPage::cardContent(const Config &
 }
 
 QList<StatisticTableColumn> MoneyRecordListPage::tableColumns(const Config &config) {
-    QList<StatisticTableColumn> columns{column(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
-                                        column(QStringLiteral("买家"), 96),
-                                        column(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
-                                        column(config.tableAmountTitle, 84, true)};
+    QList<StatisticTableColumn> columns{
+        StatisticTableColumn::of(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
+        StatisticTableColumn::of(QStringLiteral("买家"), 96),
+        StatisticTableColumn::of(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
+        StatisticTableColumn::of(config.tableAmountTitle, 84, true)};
     if (config.repayStyle) {
         // Every column of the repayment report is centred.
         columns[3].alignment = Qt::AlignCenter;
-        columns << column(QStringLiteral("还款方式"), 100);
+        columns << StatisticTableColumn::of(QStringLiteral("还款方式"), 100);
     }
-    columns << column(QStringLiteral("操作人"), 88) << column(QStringLiteral("备注"), 100);
+    columns << StatisticTableColumn::of(QStringLiteral("操作人"), 88)
+            << StatisticTableColumn::of(QStringLiteral("备注"), 100);
     return columns;
 }
 
@@ -133,13 +136,13 @@ MoneyRecordListPage::MoneyRecordListPage(Config config, Source source, const QVa
              .compactHead = m_filter,
              .wideHead = m_tabletHeader,
              .layout = [](const QWidget *page, int w) {
-                 const Form form = money_report::reportForm(page, w);
+                 const Form form = PageMetrics::recordsForm(page, w);
                  const bool tablet = form == Form::tabletTable;
                  return Layout{.table = form != Form::cards,
                                .wideHead = tablet,
                                .padding = tablet ? QMargins(10, 6, 10, 8) : StatisticAdaptiveLayout::pagePadding(w, page),
                                .maxWidth = tablet ? std::nullopt : std::optional<int>(1120),
-                               .textScale = money_report::reportTextScale(w)};
+                               .textScale = DetailFrame::rowsTextScale(w)};
              },
              .start = [this, argument] { this->source().time().initialize(argument); }});
 }

@@ -13,6 +13,7 @@
 
 #include "home/page/statistic/money_report_parts.h"
 #include "pages/frames/list_frame.h"
+#include "pages/metrics/page_metrics.h"
 #include "pages/reports/statistic_status_views.h"
 #include "provider/list_source.h"
 #include "state/state_container.h"
@@ -83,7 +84,7 @@ public:
         std::function<void(QWidget *context, const Row &row)> open;
     };
 
-    using Form = money_report::ReportForm;
+    using Form = RecordsForm;
 
     Form form() const;
     QWidget *summaryWidget() const { return m_summary; }

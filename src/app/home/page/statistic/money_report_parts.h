@@ -9,7 +9,6 @@
 
 #include <optional>
 
-#include "pages/frames/detail_frame.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 class KitText;
@@ -36,8 +35,6 @@ bool isPositive(const QString &amount);
 // Lines of `text` wrapped at `width`, at most `maxLines`, the last one elided when more would follow.
 QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
-StatisticTableColumn column(const QString &title, double width, bool numeric = false,
-                            StatisticColumnKind kind = StatisticColumnKind::text);
 StatisticTableCellData cell(const QString &text, std::optional<QColor> color = {}, std::optional<int> weight = {});
 // The one row action of a landscape phone's table.
 StatisticTableRowAction detailAction(std::function<void()> onTap);
@@ -102,11 +99,5 @@ protected:
 private:
     QList<Field> m_fields;
 };
-
-// A report's list and its details switch forms at the same widths.
-using ReportForm = DetailFrame::Form;
-inline ReportForm reportForm(const QWidget *page, int width) { return PageMetrics::recordsForm(page, width); }
-// The text scale of a report's column at the page's width.
-inline double reportTextScale(int width) { return DetailFrame::rowsTextScale(width); }
 
 }  // namespace money_report

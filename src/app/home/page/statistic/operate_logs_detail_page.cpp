@@ -9,7 +9,6 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "home/page/statistic/money_report_parts.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_status_views.h"
@@ -381,7 +380,7 @@ bool OperateLogsDetailPage::showsLoading() const { return !m_loading->isHidden()
 
 void OperateLogsDetailPage::sync() {
     StateContainer &c = StateContainer::required();
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
+    const bool tablet = form() == Form::tabletTable;
     LogRecordContent content;
     // The holder forgets another record's log when this one is asked for, so "loaded" means ours.
     bool loaded = false;
