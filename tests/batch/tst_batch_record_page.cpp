@@ -211,12 +211,12 @@ private Q_SLOTS:
         QFETCH(QString, summaryDebt);
         signIn(1, ml);
         const BatchRecordStatusInfo info =
-            TestHooks<BatchRecordPage>::_resolveBatchRecordStatus(item, f.container->read(BookProviders::bookInfo));
+            BatchRecordPage::resolveBatchRecordStatus(item, f.container->read(BookProviders::bookInfo));
         QCOMPARE(info.text, status);
         const QColor expected = status == "未完成" ? QColor(0x7B5EA7) : status == "已结清" ? QColor(0x43A047)
                                                                                              : QColor(0xF44336);
         QCOMPARE(info.color, expected);
-        QCOMPARE(TestHooks<BatchRecordPage>::_debtMetricValue(info, item), metric);
+        QCOMPARE(BatchRecordPage::debtMetricValue(info, item), metric);
         // The summary adds what the lines owe, as the page shows it.
         draft().replaceBatchSaleData({item});
         auto *page = open(QSize(600, 800));
@@ -268,8 +268,8 @@ private Q_SLOTS:
         QFETCH(AddSaleItem, item);
         QFETCH(QString, detail);
         QFETCH(QString, adjust);
-        QCOMPARE(TestHooks<BatchRecordPage>::_buildSaleDetailText(item), detail);
-        QCOMPARE(TestHooks<BatchRecordPage>::_buildAdjustText(item), adjust);
+        QCOMPARE(BatchRecordPage::buildSaleDetailText(item), detail);
+        QCOMPARE(BatchRecordPage::buildAdjustText(item), adjust);
     }
 
     // ---- submit ----

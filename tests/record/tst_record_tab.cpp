@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(page->panel()->currentIndex(), 2);
         QTest::mouseClick(page->modeBar(), Qt::LeftButton, {}, page->modeBar()->segmentRect(1).center());
         QCOMPARE(storedMode(), 1);
-        QCOMPARE(MoStorage::_addSaleLastSaleTypeKey(21, 8), QStringLiteral("addSaleLastSaleType_21_8"));
+        QCOMPARE(TestHooks<MoStorage>::_addSaleLastSaleTypeKey(21, 8), QStringLiteral("addSaleLastSaleType_21_8"));
         QCOMPARE(MoStorage::lastAddSaleType(8, 21), 1);
         QCOMPARE(MoStorage::lastAddSaleType(8, 22), std::nullopt);  // another account on this computer
         QCOMPARE(MoStorage::lastAddSaleType(9, 21), std::nullopt);

@@ -22,6 +22,7 @@
 #include "util/operation_log/operation_log_route_observer.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
+#include "support/test_hooks.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ private Q_SLOTS:
     void transitionByPath() {
         QFETCH(QString, path);
         QFETCH(bool, fade);
-        QCOMPARE(NavigatorUtils::_resolveTransition(path) == RouteTransition::Fade, fade);
+        QCOMPARE(TestHooks<NavigatorUtils>::_resolveTransition(path) == RouteTransition::Fade, fade);
         definePages({PathRouter::pathOf(path)});
         NavigatorUtils::push(m_nav, path);
         QWidget *page = m_nav->topPage();

@@ -9,6 +9,7 @@
 #include "common/mo_storage.h"
 #include "common/secret_protector.h"
 #include "support/test_env.h"
+#include "support/test_hooks.h"
 
 using Access = std::function<void()>;
 using Flag = std::function<bool()>;
@@ -279,7 +280,7 @@ private Q_SLOTS:
     void themeNames() {
         QFETCH(ThemeMode, mode);
         QFETCH(QString, name);
-        QCOMPARE(MoStorage::_themeModeName(mode), name);
+        QCOMPARE(TestHooks<MoStorage>::_themeModeName(mode), name);
         MoStorage::setThemeMode(mode);
         QCOMPARE(MoStorage::sp().value(QStringLiteral("AppTheme")).toString(), name);
         QCOMPARE(MoStorage::themeMode(), mode);
@@ -320,7 +321,7 @@ private Q_SLOTS:
     }
 
     void lastSaleTypePerAccountAndBook() {
-        QCOMPARE(MoStorage::_addSaleLastSaleTypeKey(12, 34), QStringLiteral("addSaleLastSaleType_12_34"));
+        QCOMPARE(TestHooks<MoStorage>::_addSaleLastSaleTypeKey(12, 34), QStringLiteral("addSaleLastSaleType_12_34"));
         MoStorage::setLastAddSaleType(34, 2, 12);
         MoStorage::setLastAddSaleType(34, 5, 13);
         QCOMPARE(MoStorage::sp().value(QStringLiteral("addSaleLastSaleType_12_34")).toInt(), 2);
@@ -331,7 +332,7 @@ private Q_SLOTS:
         MoStorage::setLastAddSaleType(0, 7, 12);
         MoStorage::setLastAddSaleType(-1, 7, 12);
         QCOMPARE(MoStorage::sp().allKeys().size(), 2);
-        MoStorage::sp().setValue(MoStorage::_addSaleLastSaleTypeKey(12, 0), 7);
+        MoStorage::sp().setValue(TestHooks<MoStorage>::_addSaleLastSaleTypeKey(12, 0), 7);
         QVERIFY(!MoStorage::lastAddSaleType(0, 12).has_value());
     }
 

@@ -38,14 +38,12 @@ struct TestHooks {
     C &o;
 
     // -- forwarders: one line per hook name that tests call, sorted --
-    TEST_HOOKS_STATIC(_buildAdjustText)
-    TEST_HOOKS_STATIC(_buildSaleDetailText)
+    TEST_HOOKS_STATIC(_addSaleLastSaleTypeKey)
     TEST_HOOKS_MEMBER(_canSubmit)
     TEST_HOOKS_STATIC(_clampToValues)
     TEST_HOOKS_MEMBER(_clearBuyer)
     TEST_HOOKS_MEMBER(_clearGoods)
     TEST_HOOKS_MEMBER(_confirmDeleteEntry)
-    TEST_HOOKS_STATIC(_debtMetricValue)
     TEST_HOOKS_MEMBER(_exportExcel)
     TEST_HOOKS_MEMBER(_handleTimeFilterChanged)
     TEST_HOOKS_STATIC(_isOhosWatchdogAnr)
@@ -60,7 +58,7 @@ struct TestHooks {
     TEST_HOOKS_MEMBER(_pickBuyer)
     TEST_HOOKS_MEMBER(_pickDate)
     TEST_HOOKS_MEMBER(_register)
-    TEST_HOOKS_STATIC(_resolveBatchRecordStatus)
+    TEST_HOOKS_STATIC(_resolveTransition)
     TEST_HOOKS_STATIC(_safeFileName)
     TEST_HOOKS_MEMBER(_selectBuyer)
     TEST_HOOKS_STATIC(_selectableYears)
@@ -72,8 +70,8 @@ struct TestHooks {
     TEST_HOOKS_MEMBER(_showSaleDetail)
     TEST_HOOKS_MEMBER(_submit)
     TEST_HOOKS_MEMBER(_submitRepay)
+    TEST_HOOKS_STATIC(_themeModeName)
     TEST_HOOKS_MEMBER(_toggle)
-    TEST_HOOKS_MEMBER(_toggleItem)
     TEST_HOOKS_MEMBER(_upsertBuyer)
     // -- end of forwarders --
 };

@@ -54,7 +54,6 @@ public:
 
     static ThemeMode themeMode();
     static void setThemeMode(ThemeMode mode);
-    static QString _themeModeName(ThemeMode mode);
 
     static std::optional<QLocale> locale();
 
@@ -92,8 +91,13 @@ public:
     static void setLastAddLocationAt(qint64 msSinceEpoch);
     static std::optional<int> lastAddSaleType(qint64 bookId, qint64 accountId);
     static void setLastAddSaleType(qint64 bookId, int saleType, qint64 accountId);
-    static QString _addSaleLastSaleTypeKey(qint64 accountId, qint64 bookId);
 
     // Where the store file lives (inside the app-data folder).
     static QString filePath();
+
+private:
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    static QString _themeModeName(ThemeMode mode);
+    static QString _addSaleLastSaleTypeKey(qint64 accountId, qint64 bookId);
 };

@@ -12,7 +12,7 @@ int SessionDataReset::clear(StateContainer &container) {
     const int count = container.invalidateGroup(QString::fromLatin1(kGroup));
     // The account holder outlives the group, but its account must not outlive the session.
     if (container.isAlive(UserProviders::userInfo))
-        container.notifier(UserProviders::userInfo)._clearAccount();
+        container.notifier(UserProviders::userInfo).clearAccount();
     SessionHooks::syncCrashReportUser(std::nullopt);
     return count;
 }

@@ -13,5 +13,7 @@ public:
     static int clear(StateContainer &container);
     // Clears the app's container; without one only the crash-report user is cleared.
     static void clearIfPossible();
+
+private:
     static StateContainer *_readContainer();
 };

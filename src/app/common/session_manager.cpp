@@ -16,7 +16,7 @@ void SessionManager::handleSessionExpired(int code, const QString &msg) {
     // Later requests failing the same way find the user signed out already.
     if (MoStorage::isInitialized() && !MoStorage::userinfo())
         return;
-    if (StateContainer *container = SessionDataReset::_readContainer()) {
+    if (StateContainer *container = StateContainer::instance()) {
         try {
             container->notifier(UserProviders::userInfo).logOut();
             return;

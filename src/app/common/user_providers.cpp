@@ -177,11 +177,11 @@ void UserInfoState::logOut() {
     MoStorage::setUserinfo(std::nullopt);
     MoStorage::setBookInfo(std::nullopt);
     resetSession(container());
-    _clearAccount();
+    clearAccount();
     SessionHooks::syncCrashReportUser(std::nullopt);
 }
 
-void UserInfoState::_clearAccount() {
+void UserInfoState::clearAccount() {
     m_lastRefresh.reset();
     setState(std::nullopt);
 }

@@ -40,7 +40,7 @@ public:
     void logOut();
 
     // Drops the in-memory account only; the per-account reset uses it.
-    void _clearAccount();
+    void clearAccount();
 
 private:
     enum class Action { modifyUserInfo, resetPwd, setRecommend, accountLogOff };

@@ -10,8 +10,10 @@ class MoRoutes {
 public:
     // The app's one path router, kept for the process.
     static PathRouter &router();
-    static std::vector<std::unique_ptr<ModularRouterProvider>> &_listRouter();
 
     // Builds the route table: not-found handler, core paths, then each area's paths.
     static void initRoutes();
+
+private:
+    static std::vector<std::unique_ptr<ModularRouterProvider>> &_listRouter();
 };

@@ -62,11 +62,13 @@ public:
     static std::function<void()> closer(QWidget *context);
     static std::function<void()> popper(QWidget *context, const QVariant &result = {});
 
-    static RouteTransition _resolveTransition(const QString &path);
-
     // Gives the UI kit its route handlers (KitHooks::setRouteHandlers); every Navigator does it.
     static void installKitRoutes();
 
 private:
     static Navigator *navigatorFor(QWidget *context);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    static RouteTransition _resolveTransition(const QString &path);
 };

@@ -80,12 +80,12 @@ QString priceUnitOf(const AddSaleItem &line) {
 
 // ---- line rules -----------------------------------------------------------------------------
 
-bool BatchRecordPage::_isBatchItemComplete(const AddSaleItem &line) {
+bool BatchRecordPage::isBatchItemComplete(const AddSaleItem &line) {
     const bool quantity = line.is_calculate_by_count.value_or(0) == 1 ? filled(line.count) : filled(line.weight);
     return quantity && filled(line.total_amount);
 }
 
-QString BatchRecordPage::_resolveShouldAmount(const AddSaleItem &line) {
+QString BatchRecordPage::resolveShouldAmount(const AddSaleItem &line) {
     if (filled(line.should_amount))
         return *line.should_amount;
     return line.total_amount.value_or(QStringLiteral("0"));
@@ -95,11 +95,11 @@ QString BatchRecordPage::roundOffLimit(const std::optional<BookInfo> &book) {
     return book ? book->effectiveMlAmount() : QStringLiteral("100");
 }
 
-BatchRecordStatusInfo BatchRecordPage::_resolveBatchRecordStatus(const AddSaleItem &line,
-                                                                   const std::optional<BookInfo> &book) {
-    if (!_isBatchItemComplete(line))
+BatchRecordStatusInfo BatchRecordPage::resolveBatchRecordStatus(const AddSaleItem &line,
+                                                                const std::optional<BookInfo> &book) {
+    if (!isBatchItemComplete(line))
         return {kUnfinished, kPurple};
-    const Decimal should = lenient(_resolveShouldAmount(line));
+    const Decimal should = lenient(resolveShouldAmount(line));
     const Decimal real = lenient(line.real_amount.value_or(QStringLiteral("0")));
     const Decimal debt = lenient(line.debt.value_or(QStringLiteral("0")));
     const auto parsedLimit = Decimal::parse(roundOffLimit(book));
@@ -107,22 +107,22 @@ BatchRecordStatusInfo BatchRecordPage::_resolveBatchRecordStatus(const AddSaleIt
     const bool roundOff = line.is_mljq.value_or(0) == 1 && debt > Decimal() && debt <= limit;
     if (line.state.value_or(0) == 1 || should == real || roundOff)
         return {kSettled, kGreen600};
-    return {QStringLiteral("欠 ") + _formatListAmount(line.debt, _formatListAmount(QStringLiteral("0"))), kRed500};
+    return {QStringLiteral("欠 ") + formatListAmount(line.debt, formatListAmount(QStringLiteral("0"))), kRed500};
 }
 
-QString BatchRecordPage::_formatListAmount(const std::optional<QString> &text, const QString &emptyText) {
+QString BatchRecordPage::formatListAmount(const std::optional<QString> &text, const QString &emptyText) {
     if (!filled(text))
         return emptyText;
     return MoneyText::yuan(lenient(text));
 }
 
-QString BatchRecordPage::_debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line) {
+QString BatchRecordPage::debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line) {
     if (status.text == kUnfinished || status.text == kSettled)
         return status.text;
-    return _formatListAmount(line.debt, QStringLiteral("0"));
+    return formatListAmount(line.debt, QStringLiteral("0"));
 }
 
-QString BatchRecordPage::_buildSaleDetailText(const AddSaleItem &line) {
+QString BatchRecordPage::buildSaleDetailText(const AddSaleItem &line) {
     const QString priceUnit = priceUnitOf(line);
     QStringList amount;
     if (filled(line.count))
@@ -132,19 +132,19 @@ QString BatchRecordPage::_buildSaleDetailText(const AddSaleItem &line) {
         amount << weight;
     const QString amountPart = amount.join(QLatin1Char('/'));
     if (!amountPart.isEmpty() && filled(line.unit) && filled(line.total_amount))
-        return amountPart + QStringLiteral(" x ") + _formatListAmount(line.unit) + QLatin1Char('/') + priceUnit +
-               QStringLiteral(" = ") + _formatListAmount(line.total_amount);
+        return amountPart + QStringLiteral(" x ") + formatListAmount(line.unit) + QLatin1Char('/') + priceUnit +
+               QStringLiteral(" = ") + formatListAmount(line.total_amount);
     QStringList parts;
     if (!amountPart.isEmpty())
         parts << amountPart;
     if (filled(line.unit))
-        parts << QStringLiteral("单价 ") + _formatListAmount(line.unit) + QLatin1Char('/') + priceUnit;
+        parts << QStringLiteral("单价 ") + formatListAmount(line.unit) + QLatin1Char('/') + priceUnit;
     if (filled(line.total_amount))
-        parts << QStringLiteral("货款 ") + _formatListAmount(line.total_amount);
+        parts << QStringLiteral("货款 ") + formatListAmount(line.total_amount);
     return parts.isEmpty() ? QStringLiteral("待完善明细") : parts.join(QStringLiteral("，"));
 }
 
-QString BatchRecordPage::_buildAdjustText(const AddSaleItem &line) {
+QString BatchRecordPage::buildAdjustText(const AddSaleItem &line) {
     struct Part {
         const std::optional<QString> &amount;
         const std::optional<QString> &name;
@@ -158,7 +158,7 @@ QString BatchRecordPage::_buildAdjustText(const AddSaleItem &line) {
     for (const Part &part : parts) {
         if (!filled(part.amount))
             continue;
-        QString piece = part.sign + _formatListAmount(part.amount);
+        QString piece = part.sign + formatListAmount(part.amount);
         if (filled(part.name))
             piece += QLatin1Char('(') + *part.name + QLatin1Char(')');
         out << piece;
@@ -174,7 +174,7 @@ std::optional<QString> BatchRecordPage::submitRefusal(const QList<AddSaleItem> &
     if (buyerId == 0)
         return selectBuyerHint;
     const auto incomplete = std::count_if(lines.begin(), lines.end(), [](const AddSaleItem &line) {
-        return !_isBatchItemComplete(line);
+        return !isBatchItemComplete(line);
     });
     if (incomplete > 0)
         return QStringLiteral("有 %1 条记录未完成，请完善后再提交").arg(incomplete);
@@ -224,10 +224,10 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent), m_state(Sta
     config.realLabel = labels.realAmountLabel();
     config.statusLabel = QStringLiteral("状态");
     config.statusOf = [this](const AddSaleItem &line) {
-        const BatchRecordStatusInfo status = _resolveBatchRecordStatus(line, book());
+        const BatchRecordStatusInfo status = resolveBatchRecordStatus(line, book());
         return AddSaleDraftListStatus{status.text, status.color};
     };
-    config.shouldAmountOf = [](const AddSaleItem &line) { return _resolveShouldAmount(line); };
+    config.shouldAmountOf = [](const AddSaleItem &line) { return resolveShouldAmount(line); };
     config.onTapEntry = [this](int index) { _openBatchAddPage(index); };
     config.onDeleteEntry = [this](const AddSaleItem &line, int index) { _confirmDeleteEntry(line, index); };
     m_wideList = new AddSaleDraftCardList(config, this);
@@ -934,7 +934,7 @@ void BatchLineList::setLines(const QList<AddSaleItem> &lines, const std::optiona
 
 int BatchLineList::cardHeight(const AddSaleItem &line) {
     int h = kInset + kNameH + kLineGap + kDetailH;
-    if (!BatchRecordPage::_buildAdjustText(line).isEmpty())
+    if (!BatchRecordPage::buildAdjustText(line).isEmpty())
         h += kLineGap + kSmallH;
     if (hasNote(line))
         h += kLineGap + kSmallH;
@@ -945,21 +945,21 @@ QStringList BatchLineList::cardTexts(int index) const {
     if (index < 0 || index >= m_lines.size())
         return {};
     const AddSaleItem &line = m_lines.at(index);
-    const BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
+    const BatchRecordStatusInfo status = BatchRecordPage::resolveBatchRecordStatus(line, m_book);
     QStringList out;
     if (!line.goods_name.isEmpty())
         out << line.goods_name;
     if (status.text == kSettled)
         out << kSettled;
-    out << BatchRecordPage::_buildSaleDetailText(line);
-    if (const QString adjust = BatchRecordPage::_buildAdjustText(line); !adjust.isEmpty())
+    out << BatchRecordPage::buildSaleDetailText(line);
+    if (const QString adjust = BatchRecordPage::buildAdjustText(line); !adjust.isEmpty())
         out << adjust;
     if (hasNote(line))
         out << QStringLiteral("备注：") + line.note->trimmed();
     if (status.text != kSettled)
-        out << QStringLiteral("欠") << BatchRecordPage::_debtMetricValue(status, line);
-    out << m_shouldLabel << BatchRecordPage::_formatListAmount(BatchRecordPage::_resolveShouldAmount(line));
-    out << m_realLabel << BatchRecordPage::_formatListAmount(line.real_amount);
+        out << QStringLiteral("欠") << BatchRecordPage::debtMetricValue(status, line);
+    out << m_shouldLabel << BatchRecordPage::formatListAmount(BatchRecordPage::resolveShouldAmount(line));
+    out << m_realLabel << BatchRecordPage::formatListAmount(line.real_amount);
     return out;
 }
 
@@ -986,7 +986,7 @@ void BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, cons
     const AddSaleItem &line = m_lines.at(index);
     const auto pal = entityPalette(this);
     const QColor primary = KitTheme::current().primary;
-    const BatchRecordStatusInfo status = BatchRecordPage::_resolveBatchRecordStatus(line, m_book);
+    const BatchRecordStatusInfo status = BatchRecordPage::resolveBatchRecordStatus(line, m_book);
     const bool settled = status.text == kSettled;
     const QRectF box = QRectF(rowRect.adjusted(1, 1, -1, -kGap));
     EntitySurfaceCard::paintCard(p, box, state.pressed ? pal.softBackground : pal.surface, this);
@@ -1020,8 +1020,8 @@ void BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, cons
                     QFontMetricsF(p->font()).elidedText(text, Qt::ElideRight, inner.width()));
         y += h + kLineGap;
     };
-    textLine(BatchRecordPage::_buildSaleDetailText(line), 13, pal.bodyText, kDetailH);
-    if (const QString adjust = BatchRecordPage::_buildAdjustText(line); !adjust.isEmpty())
+    textLine(BatchRecordPage::buildSaleDetailText(line), 13, pal.bodyText, kDetailH);
+    if (const QString adjust = BatchRecordPage::buildAdjustText(line); !adjust.isEmpty())
         textLine(adjust, 12, pal.mutedText, kSmallH);
     if (hasNote(line))
         textLine(QStringLiteral("备注：") + line.note->trimmed(), 12, pal.mutedText, kSmallH);
@@ -1030,11 +1030,11 @@ void BatchLineList::paintCard(QPainter *p, const QRect &rowRect, int index, cons
     using Figure = AddSaleDraftCardList::Figure;
     QList<Figure> figures;
     if (!settled)
-        figures << Figure{QStringLiteral("欠"), BatchRecordPage::_debtMetricValue(status, line), status.color,
+        figures << Figure{QStringLiteral("欠"), BatchRecordPage::debtMetricValue(status, line), status.color,
                           Qt::AlignLeft};
-    figures << Figure{m_shouldLabel, BatchRecordPage::_formatListAmount(BatchRecordPage::_resolveShouldAmount(line)),
+    figures << Figure{m_shouldLabel, BatchRecordPage::formatListAmount(BatchRecordPage::resolveShouldAmount(line)),
                       pal.strongText, settled ? Qt::AlignLeft : Qt::AlignHCenter};
-    figures << Figure{m_realLabel, BatchRecordPage::_formatListAmount(line.real_amount),
+    figures << Figure{m_realLabel, BatchRecordPage::formatListAmount(line.real_amount),
                       filled(line.real_amount) ? kGreen600 : pal.mutedText, Qt::AlignRight};
     AddSaleDraftCardList::paintFigures(p, QRectF(inner.left(), y, inner.width(), kFiguresH), figures, pal.mutedText);
     p->restore();

@@ -54,16 +54,16 @@ public:
 
     // ---- line rules ----
     // Priced by pieces: a count, else a weight; and a total.
-    static bool _isBatchItemComplete(const AddSaleItem &line);
-    static QString _resolveShouldAmount(const AddSaleItem &line);
-    static BatchRecordStatusInfo _resolveBatchRecordStatus(const AddSaleItem &line,
-                                                            const std::optional<BookInfo> &book);
+    static bool isBatchItemComplete(const AddSaleItem &line);
+    static QString resolveShouldAmount(const AddSaleItem &line);
+    static BatchRecordStatusInfo resolveBatchRecordStatus(const AddSaleItem &line,
+                                                          const std::optional<BookInfo> &book);
     // "¥" and the amount (0 when it does not read); `emptyText` for an absent or empty text.
-    static QString _formatListAmount(const std::optional<QString> &text,
-                                     const QString &emptyText = QStringLiteral("--"));
-    static QString _debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line);
-    static QString _buildSaleDetailText(const AddSaleItem &line);
-    static QString _buildAdjustText(const AddSaleItem &line);
+    static QString formatListAmount(const std::optional<QString> &text,
+                                    const QString &emptyText = QStringLiteral("--"));
+    static QString debtMetricValue(const BatchRecordStatusInfo &status, const AddSaleItem &line);
+    static QString buildSaleDetailText(const AddSaleItem &line);
+    static QString buildAdjustText(const AddSaleItem &line);
     // The round-off limit of the book: "100" when blank or when there is no book.
     static QString roundOffLimit(const std::optional<BookInfo> &book);
     // What stops a batch before it is sent, in the order of the checks; none when it may go.
@@ -71,13 +71,6 @@ public:
                                                 const QString &selectBuyerHint,
                                                 const std::optional<BookInfo> &book);
 
-    // ---- actions, as the controls run them ----
-    void _onSave();
-    void _pickBuyer();
-    QCoro::Task<> _pickDate();
-    void _openBatchAddPage(std::optional<int> editIndex = std::nullopt);
-    void _confirmDeleteEntry(const AddSaleItem &line, int index);
-    void _clearAll();
     // "逐条" (false) or "表格" (true): stored at once, the page follows.
     void setSheetMode(bool sheet);
 
@@ -140,6 +133,17 @@ private:
     std::optional<bool> m_fieldsCompact;  // the layout the two fields were last set up for
     QList<AddSaleItem> m_lines;
     SubscriptionScope m_subscriptions;
+
+    void _openBatchAddPage(std::optional<int> editIndex = std::nullopt);
+    void _clearAll();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // ---- actions, as the controls run them ----
+    void _onSave();
+    void _pickBuyer();
+    QCoro::Task<> _pickDate();
+    void _confirmDeleteEntry(const AddSaleItem &line, int index);
 };
 
 // A painted two-way choice of the summary row: a tab stop with a pointing cursor whose focus ring

@@ -41,13 +41,6 @@ public:
     QString hintText() const;
     BuyerRecordSummary *summary() const { return m_summary; }
 
-    // "添加", a card tap: the detailed form over the list, on that line when given.
-    void _openDetailOverlay(std::optional<int> editIndex = std::nullopt);
-    // Asks before the line at `index` goes from the draft.
-    void _confirmDeleteEntry(const AddSaleItem &line, int index);
-    // "扎帐保存": refuses while lines are missing or incomplete, else opens the settlement.
-    void _onSave();
-
 protected:
     void resizeEvent(QResizeEvent *) override;
 
@@ -75,6 +68,16 @@ private:
     KitText *m_hint;
     EntityPrimaryButton *m_save;
     SubscriptionScope m_subscriptions;
+
+    // "添加", a card tap: the detailed form over the list, on that line when given.
+    void _openDetailOverlay(std::optional<int> editIndex = std::nullopt);
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // Asks before the line at `index` goes from the draft.
+    void _confirmDeleteEntry(const AddSaleItem &line, int index);
+    // "扎帐保存": refuses while lines are missing or incomplete, else opens the settlement.
+    void _onSave();
 };
 
 // The row above the lines: "合计 n 笔" and "未结款 x 元", painted, with room for "添加" at the right.

@@ -51,11 +51,6 @@ public:
     // The debt as the amount input opens with it ("1200.50" -> "1200.5"; "" stays "").
     static QString shownDebt(const QString &storedDebt);
 
-    void _onSave();
-    void _pickGoods();
-    void _pickBuyer();
-    QCoro::Task<> _pickDate();
-
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
@@ -84,4 +79,12 @@ private:
     bool m_writing = false;
     std::optional<BorrowedDraft> m_before;
     SubscriptionScope m_subscriptions;
+
+    void _pickGoods();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    void _onSave();
+    void _pickBuyer();
+    QCoro::Task<> _pickDate();
 };

@@ -42,12 +42,6 @@ public:
     bool isSaving() const { return m_saving; }
     std::optional<PickedFile> chosenPhoto() const { return m_chosenPhoto; }
 
-    // The actions, as the controls run them.
-    void _onSave();
-    void _pickGoods();
-    void _pickBuyer();
-    QCoro::Task<> _pickDate();
-
 protected:
     void resizeEvent(QResizeEvent *) override;
 
@@ -75,6 +69,15 @@ private:
     bool m_buyerAccount = false;
     qint64 m_lastGoodsId = 0;
     SubscriptionScope m_subscriptions;
+
+    void _pickGoods();
+
+    // Test hooks, reached through TestHooks only.
+    template <class> friend struct TestHooks;
+    // The actions, as the controls run them.
+    void _onSave();
+    void _pickBuyer();
+    QCoro::Task<> _pickDate();
 };
 
 // The voucher-photo row: the label in the label column and the photo slot at the start of the

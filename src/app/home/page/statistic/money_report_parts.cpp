@@ -51,16 +51,6 @@ QStringList wrapLines(const QString &text, const QFont &font, qreal width, int m
     return lines;
 }
 
-StatisticTableColumn column(const QString &title, double width, bool numeric, StatisticColumnKind kind) {
-    StatisticTableColumn c;
-    c.title = title;
-    c.width = width;
-    c.numeric = numeric;
-    c.alignment = numeric ? Qt::AlignRight : Qt::AlignCenter;
-    c.kind = kind;
-    return c;
-}
-
 StatisticTableCellData cell(const QString &text, std::optional<QColor> color, std::optional<int> weight) {
     StatisticTableCellData d;
     d.text = text;
