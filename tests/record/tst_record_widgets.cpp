@@ -540,7 +540,7 @@ private Q_SLOTS:
     }
 
     // The stage's bounds grow frame by frame (burst, widening rings): its layer and the card's are
-    // each made once per show, not anew for every size.
+    // each made once per show, before its first frame, not anew for every size.
     void overlayMakesItsLayersOncePerShow() {
         QWidget window;
         window.resize(1280, 720);
@@ -549,14 +549,14 @@ private Q_SLOTS:
         showSaleSaveSuccessOn(&window, SaleSaveSuccessInfo::fromItems({AddSaleItem(), AddSaleItem()}, *Decimal::parse(u"88.5")));
         QPointer<SaleSaveSuccessOverlay> o = SaleSaveSuccessOverlay::active();
         QTRY_VERIFY(o && o->isInserted());
+        QCOMPARE(o->layersMade(), 2);
         QImage image(o->size(), QImage::Format_ARGB32_Premultiplied);
         for (int frame = 0; frame < 60; ++frame) {
             o->advance(16);
             QPainter p(&image);
             o->paintFrame(p);
         }
-        QVERIFY(o->layersMade() >= 1);
-        QVERIFY2(o->layersMade() <= 2, qPrintable(QString::number(o->layersMade())));
+        QCOMPARE(o->layersMade(), 2);
         o->dismissNow();
     }
 

@@ -509,6 +509,14 @@ void SaleSaveSuccessOverlay::prepareFrames() {
         return images;
     });
     const qreal dpr = devicePixelRatioF();
+    // The two layers are made as large as the overlay and written through now: made and first
+    // written when their bounds reached new memory (the card's first frame, the rings' first),
+    // those frames took several milliseconds more, in page faults.
+    for (QImage *layer : {&m_stageLayer, &m_cardLayer}) {
+        *layer = QImage((size() + QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+        layer->fill(Qt::transparent);
+        m_layersMade++;
+    }
     cardPicture(cardRect(lay), look, dpr);
     for (int i = 0; i < m_particles.size(); ++i) particleSprite(i, lay.particleScale, look.deep, dpr);
     // The seal's heavy face is read now, while the frame is a plain wash, not when it is stamped.
