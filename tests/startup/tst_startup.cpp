@@ -176,7 +176,8 @@ private Q_SLOTS:
         MoStorage::setHasShowGuide();
         MoStorage::setUserinfo(UserInfo{.id = 12, .name = QStringLiteral("李四"), .token = QStringLiteral("tok-abc")});
         const QString port = QString::number(m_env.api->port());
-        qputenv("MIROLTA_BASE_URL", value.arg(port).toUtf8());
+        const auto withPort = [&port](QString text) { return text.replace(QStringLiteral("%1"), port); };
+        qputenv("MIROLTA_BASE_URL", withPort(value).toUtf8());
         BuildSettings::reload();
         QStringList shown;
         AppMain::setStartRefusalPresenter([&shown](const QString &message) { shown << message; });
@@ -186,7 +187,7 @@ private Q_SLOTS:
         });
         if (!used.isEmpty()) {
             QCOMPARE(BuildSettings::baseUrlProblem(), std::nullopt);
-            QCOMPARE(BuildSettings::baseUrl(), used.arg(port));
+            QCOMPARE(BuildSettings::baseUrl(), withPort(used));
             return;
         }
         QVERIFY(BuildSettings::baseUrlProblem());

@@ -1,6 +1,7 @@
 // Linked into every test program on its own (not through test_support), so that it is never
 // dropped as unreferenced.
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace {
@@ -9,15 +10,32 @@ namespace {
 // then (a load that settled as the test finished) would be dropped with its frame and read as a
 // leak. So would one still waiting for a reply (a check the last screen started, slow on a loaded
 // machine): such replies end as cancelled, and their waiters run out with everything else that is
-// still posted before the application goes.
-void endWhatIsStillRunning() {
+// still posted before the application goes. A request that waited for a free connection starts
+// when an aborted one gives its connection back, so this repeats until no reply is left running.
+int abortRunningReplies() {
+    int aborted = 0;
     if (QCoreApplication *app = QCoreApplication::instance()) {
         for (QNetworkReply *reply : app->findChildren<QNetworkReply *>())
-            if (reply->isRunning())
+            if (reply->isRunning()) {
                 reply->abort();
+                ++aborted;
+            }
     }
-    for (int round = 0; round < 8; ++round)
-        QCoreApplication::sendPostedEvents();
+    return aborted;
+}
+
+void endWhatIsStillRunning() {
+    for (int round = 0; round < 64; ++round) {
+        for (int pass = 0; pass < 8; ++pass)
+            QCoreApplication::sendPostedEvents();
+        if (abortRunningReplies() == 0)
+            break;
+    }
+    // The HTTP client's thread is ended while the application can still deliver what it posts on
+    // the way out; ended later, with the application's other children, it can leave the thread's
+    // connections behind.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        qDeleteAll(app->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
 }
 
 void endAtExit() { qAddPostRoutine(endWhatIsStillRunning); }

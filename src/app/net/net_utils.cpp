@@ -32,7 +32,7 @@ struct Module {
     Timeouts timeouts;
     QString baseUrl;
     InterceptorList interceptors;
-    QNetworkAccessManager *client = nullptr;
+    QPointer<QNetworkAccessManager> client;  // made again should the application's end take it first
     std::function<void(int, const QString &)> sessionExpired;
     std::function<void(bool)> decodeObserver;
 };
