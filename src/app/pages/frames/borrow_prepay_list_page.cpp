@@ -16,7 +16,6 @@
 #include "pages/pickers/buyer_filter_field.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
-#include "pages/frames/share_preview.h"
 #include "pages/reports/statistic_status_views.h"
 #include "home/provider/home_provider.h"
 #include "provider/paged_list_binding.h"
