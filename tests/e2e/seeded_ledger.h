@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/book_info.h"
+#include "common/decimal.h"
 #include "common/user_info.h"
 #include "support/fake_api.h"
 
@@ -73,6 +74,16 @@ struct SeededLedger {
                          {"count", "4"},         {"unit_name", "件"},     {"weight", "10"},          {"unit", "2.5"},
                          {"total_amount", "25"}, {"should_amount", "25"}, {"real_amount", "5"},      {"debt", "20"},
                          {"sale_date", 1741000000}, {"operate_date", 1741000000}, {"type", 1}};
+    }
+
+    // The next new prepayment is stored and its reply lost; while the list is down its reads fail.
+    void loseNextPrepayReply() const {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->loseNextPrepayReply = true;
+    }
+    void setPrepayListDown(bool down) const {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->prepayListDown = down;
     }
 
     // Paths that no step answers; they get an empty success and are listed here.
@@ -227,9 +238,43 @@ struct SeededLedger {
         api.on(QStringLiteral("sale_repay"), [signedIn, expired](const FakeApiRequest &r) {
             return signedIn(r) ? FakeApi::ok(JsonValue{{"repay_id", 501}}) : expired();
         });
-        api.on(QStringLiteral("add_prepay"), [signedIn, expired](const FakeApiRequest &r) {
-            return signedIn(r) ? FakeApi::ok(JsonValue{{"id", 71}, {"amount", r.json().value(QStringLiteral("amount"))}})
-                               : expired();
+        // Prepayments are kept as the server stores them; one reply can be lost after the store.
+        api.on(QStringLiteral("add_prepay"), [shared, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            const JsonValue body = r.json();
+            QMutexLocker lock(&shared->mutex);
+            const qint64 id = 71 + shared->prepayments.size();
+            shared->prepayments.append(JsonValue{{"id", id},
+                                                 {"buyer_id", body.value(QStringLiteral("buyer_id"))},
+                                                 {"date", body.value(QStringLiteral("date"))},
+                                                 {"amount", body.value(QStringLiteral("amount"))},
+                                                 {"remain_amount", body.value(QStringLiteral("amount"))},
+                                                 {"note", body.value(QStringLiteral("note"))}});
+            if (shared->loseNextPrepayReply) {
+                shared->loseNextPrepayReply = false;
+                return FakeApi::hangUp();
+            }
+            return FakeApi::ok(JsonValue{{"id", id}, {"amount", body.value(QStringLiteral("amount"))}});
+        });
+        // A buyer's open prepayments (all of them are), or a dropped connection while it is down.
+        api.on(QStringLiteral("prepay_list"), [shared, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            QMutexLocker lock(&shared->mutex);
+            if (shared->prepayListDown)
+                return FakeApi::dropConnection();
+            JsonValue rows = JsonValue::makeArray();
+            Decimal total;
+            for (const JsonValue &row : shared->prepayments) {
+                if (row.value(QStringLiteral("buyer_id")).toText() != r.queryValue(QStringLiteral("buyer_id")))
+                    continue;
+                rows.append(row);
+                total += Decimal::parse(row.value(QStringLiteral("amount")).toText()).value_or(Decimal());
+            }
+            const JsonValue page{{"total_count", QString::number(rows.toArray().size())}, {"total_amount", total.toString()},
+                                 {"cur_page", 1}, {"last_page", 1}, {"data", rows}};
+            return FakeApi::ok(page);
         });
         // The business report of the month asked, with one day of debt.
         api.on(QStringLiteral("vip_report"), [signedIn, expired](const FakeApiRequest &r) {
@@ -274,6 +319,9 @@ private:
         QMutex mutex;
         QStringList unanswered;
         QString lockPwd;
+        QList<JsonValue> prepayments;
+        bool loseNextPrepayReply = false;
+        bool prepayListDown = false;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

@@ -1057,6 +1057,83 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
     }
 
+    // The dashboard's "预存款" form up to a typed amount for the seeded buyer, by the keyboard.
+    void typesPrepayment(const QString &amount) {
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
+        QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     QWidget *f = m_driver.focused();
+                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(QStringLiteral("ww"));
+        QTest::qWait(400);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitFor([&] {
+                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
+                 }),
+                 qPrintable(m_driver.describeFocus()));
+        m_driver.type(amount);
+    }
+    // A visible widget shows a text holding `part` (a dialog's message runs over lines).
+    bool showsTextWith(const QString &part) const {
+        for (QWidget *w : m_driver.visibleWidgets()) {
+            const QStringList texts = e2e::propertyTexts(w) + e2e::drawnStrings(w);
+            for (const QString &t : texts) {
+                if (t.contains(part))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A new prepayment whose reply is lost after the server stored it, while the list cannot be
+    // read: the warning shows and the form keeps the amount; Esc leaves it. The form opened again
+    // for the same buyer asks before sending, naming the risk, and Enter on the question sends.
+    void resubmitsLostPrepaymentByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype before = m_api->requestsTo(QStringLiteral("add_prepay")).size();
+        m_ledger.loseNextPrepayReply();
+        m_ledger.setPrepayListDown(true);
+        typesPrepayment(QStringLiteral("66.66"));
+        if (QTest::currentTestFailed())
+            return;
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        m_driver.shot(QStringLiteral("34_prepay_lost"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 1);
+        QCOMPARE(m_driver.currentRoute(), QStringLiteral("/add_prepay_or_borrow_page"));
+        QWidget *amount = nullptr;
+        for (QWidget *w : m_driver.visibleWidgets()) {
+            if (w->inherits("QLineEdit") && w->accessibleName() == QStringLiteral("金额"))
+                amount = w;
+        }
+        QVERIFY(amount);
+        QCOMPARE(amount->property("text").toString(), QStringLiteral("66.66"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+
+        typesPrepayment(QStringLiteral("66.66"));
+        if (QTest::currentTestFailed())
+            return;
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }));
+        QVERIFY(showsTextWith(QStringLiteral("确定新增预存款 ¥66.66 吗？")));
+        m_driver.shot(QStringLiteral("35_prepay_asks"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 1);
+        m_ledger.setPrepayListDown(false);
+        m_driver.press(Qt::Key_Return);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 2);
+    }
+
     // The report tab by the rail; its entry card opens the business report, whose span chip and
     // month arrow reload it; Esc goes back to the tab.
     void opensBusinessReportByKeyboard() {
@@ -1311,10 +1388,11 @@ private Q_SLOTS:
     }
 
     // A seller from a first start to a repayment on the repay tab and a prepayment added from
-    // the dashboard.
+    // the dashboard, then one whose reply is lost and the form opened again.
     void moneyRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
-                                    &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard});
+                                    &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard,
+                                    &TestE2eMainRoad::resubmitsLostPrepaymentByKeyboard});
     }
 
     // From a first start to the business report and back, with the keyboard alone.

@@ -10,8 +10,11 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "data/borrow_provider.h"
 #include "data/buyer_provider.h"
 #include "data/debt_buyer_provider.h"
+#include "data/money_write_outcomes.h"
+#include "data/prepay_provider.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 #include "pages/frames/repay_form_scaffold.h"
@@ -48,7 +51,25 @@ QVariantMap drawArgs(int type, const QVariant &buyerId, const QString &amount, c
     return m;
 }
 
+const QString kRisk = QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n");
+
+// One open record of buyer 31 as the prepayment and loan lists give it.
+JsonValue openRecord(qint64 id, const QString &amount, qint64 date, const QString &note = {}) {
+    return JsonValue{{"id", id},         {"buyer_id", 31},         {"date", date},  {"amount", amount},
+                     {"remain_amount", amount}, {"debt_amount", amount}, {"note", note}, {"buyer_name", "张三"}};
+}
+
+// A buyer's open records on one page, with the server's count and total of them.
+JsonValue openList(const QList<JsonValue> &rows, const QString &count, const QString &total) {
+    JsonValue data = JsonValue::makeArray();
+    for (const JsonValue &row : rows)
+        data.append(row);
+    return JsonValue{{"total_count", count}, {"total_amount", total}, {"cur_page", 1}, {"last_page", 1}, {"data", data}};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(JsonValue)
 
 // The add form and the draw / loan-repay form over a loopback server.
 class TestPrepayForms : public QObject {
@@ -83,6 +104,32 @@ class TestPrepayForms : public QObject {
         QTest::qWait(400);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(page->buyerId(), qint64(31));
+    }
+    // An add or a draw form, by what the tests use of both.
+    struct Form {
+        QPointer<QWidget> page;
+        QLineEdit *amount = nullptr;
+        std::function<StyledButton *()> submit;
+        std::function<BaseDialog *()> dialog;
+    };
+    // Opens `route`; an add form gets buyer 31 picked by the keyboard.
+    Form openForm(const QString &route, const QVariant &argument) {
+        Form f;
+        if (route.startsWith(QStringLiteral("/add"))) {
+            QPointer<AddPrepayOrBorrowPage> form = open<AddPrepayOrBorrowPage>(route, argument);
+            pickBuyer(form);
+            f.page = form.data();
+            f.amount = form->amountField();
+            f.submit = [form] { return form->submitButton(); };
+            f.dialog = [form] { return form ? form->confirmDialog() : nullptr; };
+        } else {
+            QPointer<BorrowOrPrepayRepayPage> form = open<BorrowOrPrepayRepayPage>(route, argument);
+            f.page = form.data();
+            f.amount = form->amountField();
+            f.submit = [form] { return form->submitButton(); };
+            f.dialog = [form] { return form ? form->confirmDialog() : nullptr; };
+        }
+        return f;
     }
     template <class Edit>
     static void retype(Edit *e, const QString &text) {
@@ -222,102 +269,216 @@ private Q_SLOTS:
         QVERIFY(m_results.isEmpty());
     }
 
-    // The server stores the write and its reply is lost: the form stays as typed, what the write
-    // would change is read again, the warning shows, and the same write goes out again only once
-    // the question that names the risk is answered. A refusal with a code stays a plain failure.
-    void lostReplyAsksBeforeSendingAgain_data() {
+    // The server stores the write (or not) and its reply is lost: the form stays as typed and
+    // busy while what the write would change is read again, without the lists the screens share,
+    // and compared with what was read before the send. Saved goes on as a success, not saved lets
+    // a plain submit send again, and what cannot be told keeps the question that names the risk.
+    void lostReplySettlesByTheReload_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QVariant>("argument");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("reload");  // besides today's figures
-        QTest::addColumn<QString>("question");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << ""
-                                        << "确定新增预存款 ¥88.88 吗？";
-        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << ""
-                                  << "确定新增借款 ¥88.88 吗？";
-        QTest::newRow("prepayment drawn") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500"))
-                                          << "prepay_draw" << "prepay_list" << "确认取款 ¥88.88 吗？";
-        QTest::newRow("loan repaid") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
-                                     << "borrow_repay" << "borrow_list" << "确认还款 ¥88.88 吗？";
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<JsonValue>("before");
+        QTest::addColumn<JsonValue>("after");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("next");  // "gone", "sends", "plain", "asks"
+        const qint64 earlier = localTime(2026, 3, 1).toSecsSinceEpoch();
+        const qint64 today = localTime(2026, 3, 5).toSecsSinceEpoch();
+        const JsonValue one = openList({openRecord(1, "100", earlier, "旧账")}, "1", "100");
+        const JsonValue two = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today)}, "2", "166.66");
+        const JsonValue twoAlike = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today),
+                                             openRecord(3, "66.66", today)},
+                                            "3", "232.32");
+        const JsonValue otherNote = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today, "别人记的")},
+                                             "2", "166.66");
+        const auto open = [](const QString &total) { return openList({}, "1", total); };
+        QTest::newRow("new prepayment, saved") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
+                                               << one << two << PendingMoneyWrite::kSavedText << "gone";
+        QTest::newRow("new loan, not saved") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list"
+                                             << one << one << PendingMoneyWrite::kNotSavedText << "sends";
+        QTest::newRow("new prepayment, another of the same amount came")
+            << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list" << one << twoAlike
+            << PendingMoneyWrite::kMaybeSavedText << "asks";
+        QTest::newRow("new loan, a record with another note") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow"
+                                                             << "borrow_list" << one << otherNote
+                                                             << PendingMoneyWrite::kMaybeSavedText << "asks";
+        QTest::newRow("draw, saved") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                                     << "prepay_list" << open("500") << open("433.34") << PendingMoneyWrite::kSavedText
+                                     << "gone";
+        QTest::newRow("loan repayment, not saved") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
+                                                   << "borrow_repay" << "borrow_list" << open("500") << open("500")
+                                                   << PendingMoneyWrite::kNotSavedText << "plain";
+        QTest::newRow("draw, the total moved otherwise") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500"))
+                                                         << "prepay_draw" << "prepay_list" << open("500")
+                                                         << open("400") << PendingMoneyWrite::kMaybeSavedText << "asks";
+        QTest::newRow("draw, no open total known") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, ""))
+                                                   << "prepay_draw" << "prepay_list" << open("500")
+                                                   << open("433.34") << PendingMoneyWrite::kMaybeSavedText << "asks";
     }
-    void lostReplyAsksBeforeSendingAgain() {
+    void lostReplySettlesByTheReload() {
         QFETCH(QString, route);
         QFETCH(QVariant, argument);
         QFETCH(QString, path);
-        QFETCH(QString, reload);
-        QFETCH(QString, question);
+        QFETCH(QString, list);
+        QFETCH(JsonValue, before);
+        QFETCH(JsonValue, after);
+        QFETCH(QString, told);
+        QFETCH(QString, next);
         const bool add = route.startsWith(QStringLiteral("/add"));
         env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
         env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
-        // What the server holds once the write is stored: 88.88 less is open.
-        const JsonValue openRecords{{"total_count", "1"}, {"total_amount", "411.12"}, {"cur_page", 1}, {"last_page", 1},
-                             {"data", JsonValue::makeArray()}};
-        env.api->on("prepay_list", FakeApi::ok(openRecords));
-        env.api->on("borrow_list", FakeApi::ok(openRecords));
-        auto stored = std::make_shared<std::atomic<int>>(0);
-        env.api->on(path, [stored](const FakeApiRequest &) {
-            ++*stored;
-            return FakeApi::hangUp();
+        // The list as the server holds it before the write went out, and after.
+        auto sends = std::make_shared<std::atomic<int>>(0);
+        const FakeApiReply listBefore = FakeApi::ok(before);
+        const FakeApiReply listAfter = FakeApi::ok(after);
+        env.api->on(list, [sends, listBefore, listAfter](const FakeApiRequest &) {
+            return *sends > 0 ? listAfter : listBefore;
         });
-        QPointer<QWidget> page;
-        QLineEdit *amount = nullptr;
-        std::function<StyledButton *()> submit;
-        std::function<BaseDialog *()> dialog;
-        if (add) {
-            auto *form = open<AddPrepayOrBorrowPage>(route, argument);
-            pickBuyer(form);
-            page = form;
-            amount = form->amountField();
-            submit = [form] { return form->submitButton(); };
-            dialog = [form] { return form->confirmDialog(); };
-        } else {
-            auto *form = open<BorrowOrPrepayRepayPage>(route, argument);
-            page = form;
-            amount = form->amountField();
-            submit = [form] { return form->submitButton(); };
-            dialog = [form] { return form->confirmDialog(); };
-        }
-        retype(amount, QStringLiteral("88.88"));
-        QTest::keyClick(amount, Qt::Key_Return);
+        env.api->on(path, [sends](const FakeApiRequest &) {
+            return ++*sends == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
+        });
+        const Form form = openForm(route, argument);
+        if (add)
+            QTRY_COMPARE(int(env.api->requestsTo(list).size()), 1);  // read when the buyer is picked
+        retype(form.amount, QStringLiteral("66.66"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
         if (!add)
-            QTest::keyClick(dialog(), Qt::Key_Return);
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
-        QVERIFY(page);
-        QTRY_VERIFY(submit()->isEnabled());
-        QCOMPARE(amount->text(), QStringLiteral("88.88"));
-        QCOMPARE(stored->load(), 1);
-        QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
+            QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.shown.isEmpty());
+        QCOMPARE(env.toast.shown, QStringList{told});
+        QCOMPARE(sends->load(), 1);
         QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
-        QVERIFY(m_results.isEmpty());
-        if (!reload.isEmpty()) {
-            QTRY_COMPARE(int(env.api->requestsTo(reload).size()), 1);
-            const FakeApiRequest asked = env.api->requestsTo(reload).first();
-            QCOMPARE(asked.queryValue("buyer_id"), QStringLiteral("31"));
-            QCOMPARE(asked.queryValue("is_remain"), QStringLiteral("1"));
-            QTRY_COMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), 1);
-            auto *form = qobject_cast<BorrowOrPrepayRepayPage *>(page.data());
-            QTRY_COMPARE(form->availableText()->text(), QStringLiteral("¥ 411.12"));
+        QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
+        const FakeApiRequest reread = env.api->requestsTo(list).last();
+        QCOMPARE(reread.queryValue("buyer_id"), QStringLiteral("31"));
+        QCOMPARE(reread.queryValue("is_remain"), QStringLiteral("1"));
+        QVERIFY(!reread.hasQuery("start_date"));
+        // The add form reads on its own: the list the screens share is left as it was.
+        if (add)
+            QVERIFY(!env.container->read(PrepayProvider::prepayListState).isLoaded &&
+                    !env.container->read(BorrowProvider::borrowListState).isLoaded);
+        const bool marked = !env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty();
+        QCOMPARE(marked, next == QStringLiteral("asks"));
+        if (next == QStringLiteral("gone")) {
+            QTRY_VERIFY(!form.page);
+            QVERIFY(flagsRaised());
+            QCOMPARE(m_results, QList<QVariant>{add ? QVariant(true) : QVariant(QStringLiteral("refresh_prepay"))});
+            return;
         }
+        QVERIFY(form.page);
+        QTRY_VERIFY(form.submit()->isEnabled());
+        QCOMPARE(form.amount->text(), QStringLiteral("66.66"));
+        QVERIFY(m_results.isEmpty());
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        if (next == QStringLiteral("sends")) {
+            QVERIFY(!form.dialog());
+            QTRY_VERIFY(!form.page);
+            QCOMPARE(sends->load(), 2);
+            return;
+        }
+        QVERIFY(form.dialog());
+        const QString question = confirmText(form.dialog());
+        QCOMPARE(question.startsWith(kRisk), next == QStringLiteral("asks"));
+        QVERIFY(question.endsWith(QStringLiteral(" ¥66.66 吗？")));
+        // Taken back: nothing goes out; confirmed: it does, and its answer ends the mark.
+        QTest::keyClick(form.dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.dialog());
+        settleReplies();
+        QCOMPARE(sends->load(), 1);
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(sends->load(), 2);
+        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+    }
 
-        // Asked again, and taken back: nothing goes out.
-        env.api->on(path, [stored](const FakeApiRequest &) {
-            ++*stored;
-            return FakeApi::ok(JsonValue{{"id", 5}});
+    // The reply is lost and the read after it fails: the mark outlives the form. Opened again for
+    // the same buyer, the form reads again; while that fails too the submit asks first, naming the
+    // risk, and nothing goes out without it; once a read shows the write, it is settled as saved.
+    void lostMarkOutlivesTheForm_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<JsonValue>("before");
+        QTest::addColumn<JsonValue>("after");
+        const qint64 today = localTime(2026, 3, 5).toSecsSinceEpoch();
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
+                                        << openList({}, "0", "0") << openList({openRecord(2, "66.66", today)}, "1", "66.66");
+        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list"
+                                  << openList({}, "0", "0") << openList({openRecord(2, "66.66", today)}, "1", "66.66");
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_list" << openList({}, "1", "500") << openList({}, "1", "433.34");
+        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
+                                        << "borrow_repay" << "borrow_list" << openList({}, "1", "500")
+                                        << openList({}, "1", "433.34");
+    }
+    void lostMarkOutlivesTheForm() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, path);
+        QFETCH(QString, list);
+        QFETCH(JsonValue, before);
+        QFETCH(JsonValue, after);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+        // The list answers before the send, then the network fails every read of it.
+        auto stored = std::make_shared<std::atomic<int>>(0);
+        auto listUp = std::make_shared<std::atomic<bool>>(false);
+        const FakeApiReply listBefore = FakeApi::ok(before);
+        const FakeApiReply listAfter = FakeApi::ok(after);
+        env.api->on(list, [stored, listUp, listBefore, listAfter](const FakeApiRequest &) {
+            if (*stored == 0)
+                return listBefore;
+            return listUp->load() ? listAfter : FakeApi::dropConnection();
         });
-        QTest::keyClick(amount, Qt::Key_Return);
-        QVERIFY(dialog());
-        QCOMPARE(confirmText(dialog()),
-                 QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question);
-        QTest::keyClick(dialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!dialog());
+        env.api->on(path, [stored](const FakeApiRequest &) {
+            return ++*stored == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
+        });
+        Form form = openForm(route, argument);
+        retype(form.amount, QStringLiteral("66.66"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        if (!add)
+            QTest::keyClick(form.dialog(), Qt::Key_Return);
+        // (A draw reads through the buyer's tab, whose failed load says so as well.)
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(form.submit()->isEnabled());
+
+        // Esc leaves the form; the same buyer's form again: the read fails, the submit asks.
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        env.toast.shown.clear();
+        form = openForm(route, argument);
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        retype(form.amount, QStringLiteral("66.66"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(form.dialog());
+        QVERIFY2(confirmText(form.dialog()).startsWith(kRisk), qPrintable(confirmText(form.dialog())));
+        QTest::keyClick(form.dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.dialog());
         settleReplies();
         QCOMPARE(stored->load(), 1);
-        // Only a confirmed question sends it.
-        QTest::keyClick(amount, Qt::Key_Return);
-        QTest::keyClick(dialog(), Qt::Key_Return);
-        QTRY_VERIFY(!page);
-        QCOMPARE(stored->load(), 2);
-        QCOMPARE(m_results.size(), 1);
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+
+        // A later read that shows the write settles it: said once, and the submit is plain again.
+        listUp->store(true);
+        env.toast.shown.clear();
+        form = openForm(route, argument);
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
+        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+        QVERIFY(flagsRaised());
+        retype(form.amount, QStringLiteral("66.66"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        if (add) {
+            QVERIFY(!form.dialog());
+            QTRY_VERIFY(!form.page);
+            QCOMPARE(stored->load(), 2);
+        } else {
+            QVERIFY(form.dialog());
+            QVERIFY(!confirmText(form.dialog()).startsWith(kRisk));
+        }
     }
 
     // A refusal with a code: the message, nothing read again, and the next save is not asked about.
@@ -472,6 +633,8 @@ private Q_SLOTS:
         QTest::newRow("exponent") << drawArgs(2, 7, "500") << "1e2" << "请输入大于 0 的金额";
         QTest::newRow("above what is left") << drawArgs(2, 7, "500") << "500.01" << "取款金额不能超过可取金额";
         QTest::newRow("above what is owed") << drawArgs(1, 7, "500") << "500.01" << "还款金额不能超过待还金额";
+        QTest::newRow("nothing left to draw") << drawArgs(2, 7, "0") << "0.01" << "取款金额不能超过可取金额";
+        QTest::newRow("nothing owed") << drawArgs(1, 7, "0") << "500" << "还款金额不能超过待还金额";
     }
     void drawRefusals() {
         QFETCH(QVariantMap, args);
@@ -483,6 +646,47 @@ private Q_SLOTS:
         QTest::keyClick(page->amountField(), Qt::Key_Return);
         QCOMPARE(env.toast.shown, QStringList{toast});
         QVERIFY(!page->confirmDialog());
+    }
+
+    // The open total read again while the question is up (the form opened on a mark reads it)
+    // is the limit 确定 checks: above it, the same refusal and nothing sent.
+    void limitChangedWhileAsking_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("draw") << 2 << "prepay_list" << "prepay_draw" << "取款金额不能超过可取金额";
+        QTest::newRow("loan repayment") << 1 << "borrow_list" << "borrow_repay" << "还款金额不能超过待还金额";
+    }
+    void limitChangedWhileAsking() {
+        QFETCH(int, type);
+        QFETCH(QString, list);
+        QFETCH(QString, path);
+        QFETCH(QString, toast);
+        const MoneyWriteKind kind = type == 1 ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw;
+        env.container->notifier(MoneyWriteOutcomes::unknownWrites)
+            .mark(UnknownMoneyWrites::keyOf(*env.container, 31, kind), SentMoneyWrite{Decimal::fromInt(500)}, std::nullopt);
+        env.api->on(list, FakeApi::ok(openList({}, "1", "0")));
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}));
+        env.api->hold(list);
+        QPointer<BorrowOrPrepayRepayPage> page =
+            open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 31, "500"));
+        QVERIFY(env.api->waitForHeld(list));
+        retype(page->amountField(), QStringLiteral("500"));
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QPointer<BaseDialog> dialog = page->confirmDialog();
+        QVERIFY(dialog);
+        QVERIFY(confirmText(dialog).startsWith(kRisk));
+        env.api->release(list);
+        QTRY_COMPARE(page->availableText()->text(), QStringLiteral("¥ 0"));
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(env.toast.shown.last(), toast);
+        settleReplies();
+        QVERIFY(env.api->requestsTo(path).isEmpty());
+        QVERIFY(page);
+        QVERIFY(!page->isSending());
     }
 
     void drawSends_data() {

@@ -15,6 +15,7 @@
 #include "common/session_data_reset.h"
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
+#include "data/money_write_outcomes.h"
 #include "data/sale_repay_provider.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
@@ -50,12 +51,16 @@ JsonValue detailOf(const QList<JsonValue> &rows, const QString &prepay) {
                      {"last_page", 1}, {"data", data}};
 }
 
+const QString kRisk = QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n");
+
 QString confirmText(BaseDialog *dialog) {
     auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
     return text ? text->text() : QString();
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(JsonValue)
 
 // The repayment form over a loopback server: what it starts with, how the tiles and the cash
 // field follow each other, which submits it refuses, what it sends and what each outcome leaves.
@@ -312,7 +317,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("the balance alone") << QStringList{"300"} << "500" << true << "" << "" << "确定使用预存款抵扣 ¥300 吗？";
         QTest::newRow("cash and the balance") << QStringList{"300"} << "100" << true << "" << "200" << "确定还款 ¥200 吗？";
-        QTest::newRow("cash above the debt") << QStringList{"300"} << "0" << false << "" << "350" << "确定还款 ¥350 吗？";
+        QTest::newRow("cash above the debt") << QStringList{"300"} << "0" << false << "" << "350"
+                                             << "还款金额 ¥350 大于所选欠款 ¥300\n确定还款 ¥350 吗？";
+        QTest::newRow("cash above a debt in cents") << QStringList{"7.3"} << "0" << false << "" << "20"
+                                                    << "还款金额 ¥20 大于所选欠款 ¥7.3\n确定还款 ¥20 吗？";
         QTest::newRow("round-off within the limit after rounding")
             << QStringList{"105.3"} << "0" << false << "100" << "5.296" << "确定还款 ¥5.3 吗？";
         QTest::newRow("blank limit is 100") << QStringList{"100", "20"} << "0" << false << " " << "20" << "确定还款 ¥20 吗？";
@@ -492,67 +500,146 @@ private Q_SLOTS:
         QVERIFY(m_results.isEmpty());
     }
 
-    // The server stores the repayment and its reply is lost: the form stays as typed, the buyer's
-    // sales come back with their selection and today's figures, the warning shows, and a second
-    // repayment goes out only once the question that names the risk is answered.
-    void lostReplyAsksBeforeSendingAgain_data() {
+    // The repayment's reply is lost: the form stays as typed and busy while the buyer's sales
+    // are read again (every page, the selection kept) and compared with the selected sales' debt
+    // at the send. Lowered by exactly the repayment: saved, as a success; unchanged: not saved, a
+    // plain question again; anything else keeps the question that names the risk, and the
+    // question names a cash amount above what the selected sales now owe.
+    void lostReplySettlesByTheReload_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("connection closed after storing") << "hangUp";
-        QTest::newRow("reply cut off") << "drop";
-        QTest::newRow("no reply in time") << "never";
+        QTest::addColumn<JsonValue>("after");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("question");  // the next submit's; none when the form has gone
+        QTest::newRow("connection closed, saved")
+            << "hangUp" << detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")
+            << PendingMoneyWrite::kSavedText << QString();
+        QTest::newRow("reply cut off, not saved")
+            << "drop" << detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0")
+            << PendingMoneyWrite::kNotSavedText << "确定还款 ¥120 吗？";
+        QTest::newRow("no reply in time, another change came")
+            << "never" << detailOf({sale(11, "180"), sale(12, "190"), sale(13, "50")}, "0")
+            << PendingMoneyWrite::kMaybeSavedText << kRisk + "确定还款 ¥120 吗？";
+        QTest::newRow("the debt left is below the cash")
+            << "hangUp" << detailOf({sale(12, "7.3"), sale(13, "50")}, "0") << PendingMoneyWrite::kMaybeSavedText
+            << kRisk + "还款金额 ¥120 大于所选欠款 ¥7.3\n确定还款 ¥120 吗？";
     }
-    void lostReplyAsksBeforeSendingAgain() {
+    void lostReplySettlesByTheReload() {
         QFETCH(QString, fault);
+        QFETCH(JsonValue, after);
+        QFETCH(QString, told);
+        QFETCH(QString, question);
         setDebts({"300", "200", "50"}, "0", false);
         auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
         detail.selectDebt(0);
         detail.selectDebt(1);
         env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
-        auto stored = std::make_shared<std::atomic<int>>(0);
-        env.api->on("sale_repay", [stored, fault](const FakeApiRequest &) {
-            ++*stored;
+        auto sends = std::make_shared<std::atomic<int>>(0);
+        const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));
+        const FakeApiReply later = FakeApi::ok(after);
+        env.api->on("buyer_debt_detail", [sends, before, later](const FakeApiRequest &) { return *sends > 0 ? later : before; });
+        env.api->on("sale_repay", [sends, fault](const FakeApiRequest &) {
+            if (++*sends > 1)
+                return FakeApi::ok(JsonValue{{"repay_id", 2}});
             return fault == "hangUp" ? FakeApi::hangUp() : fault == "drop" ? FakeApi::dropConnection() : FakeApi::never();
         });
         QPointer<BuyerSaleRepayPage> page = open();
         typeCash(page, QStringLiteral("120"));
         QCOMPARE(page->debtText()->text(), QStringLiteral("¥ 500"));
-        // What the server holds once the repayment is stored: the first sale owes 120 less.
-        env.api->on("buyer_debt_detail",
-                    FakeApi::ok(detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")));
         const int detailLoads = int(env.api->requestsTo("buyer_debt_detail").size());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText), kPatientWaitMs);
-        QVERIFY(page);
-        QVERIFY(!page->isSending());
-        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
-        QCOMPARE(stored->load(), 1);
-        QTRY_COMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), detailLoads + 1);
+        QTRY_VERIFY(!env.toast.shown.isEmpty());
+        QCOMPARE(env.toast.shown, QStringList{told});
+        QCOMPARE(sends->load(), 1);
+        QCOMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), detailLoads + 1);
         QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
-        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 380"));
-        QCOMPARE(env.container->read(BuyerDetailProvider::selectDebtList), (QList<bool>{true, true, false}));
-        QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
+        if (question.isEmpty()) {
+            QTRY_VERIFY(!page);
+            QCOMPARE(m_results, QList<QVariant>{QStringLiteral("refresh_debt")});
+            QVERIFY(flagsRaised());
+            SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
+            QVERIFY(overlay);
+            QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
+            QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+            return;
+        }
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isSending());
+        QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QVERIFY(m_results.isEmpty());
-
         // Asked again, and taken back: nothing goes out.
-        env.api->on("sale_repay", [stored](const FakeApiRequest &) {
-            ++*stored;
-            return FakeApi::ok(JsonValue{{"repay_id", 2}});
-        });
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(page->confirmDialog());
-        QVERIFY(confirmText(page->confirmDialog()).startsWith(QStringLiteral("上次提交时网络异常，记录可能已保存")));
-        QVERIFY(confirmText(page->confirmDialog()).endsWith(QStringLiteral("确定还款 ¥120 吗？")));
+        QCOMPARE(confirmText(page->confirmDialog()), question);
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->confirmDialog());
         settleReplies();
-        QCOMPARE(stored->load(), 1);
-        // Only a confirmed question sends it.
+        QCOMPARE(sends->load(), 1);
+        // Only a confirmed question sends it; its answer ends the mark.
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
-        QCOMPARE(stored->load(), 2);
+        QCOMPARE(sends->load(), 2);
+        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+    }
+
+    // The reply is lost and the sales cannot be read after it: the mark outlives the form. The
+    // buyer's repayment form opened again reads them; while that fails the question names the
+    // risk, and once a read shows the repayment it is settled as saved.
+    void lostMarkOutlivesTheForm() {
+        setDebts({"300", "200", "50"}, "0", false);
+        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
+        detail.selectDebt(0);
+        detail.selectDebt(1);
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        auto sends = std::make_shared<std::atomic<int>>(0);
+        auto readable = std::make_shared<std::atomic<bool>>(false);
+        const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));
+        const FakeApiReply later = FakeApi::ok(detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0"));
+        env.api->on("buyer_debt_detail", [sends, readable, before, later](const FakeApiRequest &) {
+            if (*sends == 0)
+                return before;
+            return readable->load() ? later : FakeApi::dropConnection();
+        });
+        env.api->on("sale_repay", [sends](const FakeApiRequest &) {
+            return ++*sends == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"repay_id", 2}});
+        });
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!page->isSending());
+
+        // Esc leaves; the form again: the read fails, the question names the risk.
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        env.toast.shown.clear();
+        page = open();
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()), kRisk + "确定还款 ¥120 吗？");
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        settleReplies();
+        QCOMPARE(sends->load(), 1);
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+
+        // A read that shows the repayment settles it, said once; the question is plain again.
+        readable->store(true);
+        env.toast.shown.clear();
+        page = open();
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
+        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 380"));
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
     }
 
     // No connection at all: the repayment never left, so it is a plain failure.

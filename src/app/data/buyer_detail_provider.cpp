@@ -41,6 +41,8 @@ void DebtBuyerDetailStateNotifier::onDispose() {
     m_guard.cancel();
     if (m_firstPage)
         m_firstPage->settle(false);
+    if (m_allPages)
+        m_allPages->settle(false);
 }
 
 QCoro::Task<bool> DebtBuyerDetailStateNotifier::reloadKeepingSelection() {
@@ -54,14 +56,27 @@ QCoro::Task<bool> DebtBuyerDetailStateNotifier::reloadKeepingSelection() {
     return loading;
 }
 
+QCoro::Task<bool> DebtBuyerDetailStateNotifier::reloadWholeKeepingSelection() {
+    QCoro::Task<bool> firstPage = reloadKeepingSelection();
+    std::shared_ptr<LoadOutcome> allPages = m_allPages;
+    const bool ok = co_await std::move(firstPage);
+    if (!ok)
+        co_return false;
+    const bool whole = co_await LoadOutcome::wait(std::move(allPages));
+    co_return whole;
+}
+
 QCoro::Task<bool> DebtBuyerDetailStateNotifier::fetchData(const JsonValue &filters) {
     m_keepSelected.clear();
     const RequestToken token = m_guard.start();
     // The load before this one will never store its page 1 now.
     if (m_firstPage)
         m_firstPage->settle(false);
+    if (m_allPages)
+        m_allPages->settle(false);
     auto outcome = std::make_shared<LoadOutcome>();
     m_firstPage = outcome;
+    m_allPages = std::make_shared<LoadOutcome>();
     m_lastFilters = filters.isObject() ? filters : JsonValue::makeObject();
     const qint64 id = readBuyerId(filters);
     const DebtBuyerDetailState &s = state();
@@ -97,6 +112,8 @@ void DebtBuyerDetailStateNotifier::_requestPage(qint64 id, qint64 page, const Js
             _failPage(page, msg);
             if (page == 1 && m_firstPage)
                 m_firstPage->settle(false);
+            if (m_allPages)
+                m_allPages->settle(false);
         });
 }
 
@@ -116,6 +133,8 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
     qint64 p = page;
     // Settled before the state change reaches the subscribers: one of them may start a new load.
     std::shared_ptr<LoadOutcome> outcome = page == 1 ? m_firstPage : nullptr;
+    const std::shared_ptr<LoadOutcome> allPages = m_allPages;
+    bool whole = false;
     if (page == 1) {
         DebtBuyerDetailState next = state();
         // Rows the same as those shown are no new rows to a reader.
@@ -130,6 +149,7 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
             next.selectedDebtList[i] = m_keepSelected.contains(reply.data[i].id);
         p = reply.cur_page > 0 ? reply.cur_page : page;
         more = !reply.data.isEmpty() && p < reply.last_page && p < kMaxPages;
+        whole = reply.data.isEmpty() || p >= reply.last_page;
         if (id >= 1)
             next.buyerId = id;
         next.isLoading = false;
@@ -163,6 +183,7 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
             s.selectedDebtList.append(keeping ? m_keepSelected.contains(sale.id) : allSelected);
         p = d.cur_page > 0 ? d.cur_page : page;
         more = !reply.data.isEmpty() && p < d.last_page && p < kMaxPages;
+        whole = reply.data.isEmpty() || p >= d.last_page;
         if (id >= 1)
             s.buyerId = id;
         s.isLoading = false;
@@ -174,6 +195,8 @@ void DebtBuyerDetailStateNotifier::_applyPage(const BuyerDebtDetail &reply, qint
     }
     if (outcome)
         outcome->settle(true);
+    if (!more && allPages)
+        allPages->settle(whole);
     // A subscriber may have started a new load meanwhile; this chain then ends here.
     if (more && !isDisposed() && m_guard.isCurrent(token))
         _requestPage(id, p + 1, filters, token);

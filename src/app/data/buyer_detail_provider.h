@@ -57,6 +57,9 @@ public:
     // The newest query again; the sales selected now stay selected where they come back (a sale
     // repaid meanwhile may not). False as fetchData.
     QCoro::Task<bool> reloadKeepingSelection();
+    // The same reload; the task gives true once every page of it is stored, false when a page
+    // failed, the chain stopped at its cap, another load came first or the holder was reset.
+    QCoro::Task<bool> reloadWholeKeepingSelection();
     // The map of the newest fetchData (without page and count); an empty object before any.
     const JsonValue &lastFilters() const { return m_lastFilters; }
     void selectAll(bool value);
@@ -79,6 +82,7 @@ private:
     RequestGuard m_guard;
     JsonValue m_lastFilters = JsonValue::makeObject();
     std::shared_ptr<LoadOutcome> m_firstPage;  // the newest load's page-1 outcome
+    std::shared_ptr<LoadOutcome> m_allPages;   // the newest load's outcome of its whole chain
     QSet<qint64> m_keepSelected;               // ids selected again as their rows arrive
 };
 

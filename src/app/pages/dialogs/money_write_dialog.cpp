@@ -1,5 +1,8 @@
 #include "pages/dialogs/money_write_dialog.h"
 
+#include <QDebug>
+
+#include <exception>
 #include <memory>
 
 #include "data/debt_buyer_provider.h"
@@ -39,25 +42,116 @@ void PendingMoneyWrite::holderChanged() {
 }
 
 const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
+const QString PendingMoneyWrite::kSavedText = QStringLiteral("记录已保存");
+const QString PendingMoneyWrite::kNotSavedText = QStringLiteral("记录未保存，可重新提交");
+
+void PendingMoneyWrite::setTarget(StateContainer *container, qint64 buyerId, MoneyWriteKind kind) {
+    m_container = container;
+    m_buyerId = buyerId;
+    m_kind = kind;
+}
+
+UnknownMoneyWrites::Key PendingMoneyWrite::key() const {
+    if (!m_container)
+        return UnknownMoneyWrites::Key{0, m_buyerId, m_kind};
+    return UnknownMoneyWrites::keyOf(*m_container, m_buyerId, m_kind);
+}
+
+bool PendingMoneyWrite::mayHaveSaved() const {
+    return m_container && m_container->notifier(MoneyWriteOutcomes::unknownWrites).find(key()) != nullptr;
+}
 
 QString PendingMoneyWrite::confirmText(const QString &question) const {
-    if (!m_mayHaveSaved)
+    if (!mayHaveSaved())
         return question;
     return QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question;
 }
 
-bool PendingMoneyWrite::settleLostReply(PendingMoneyWrite *pending, StateContainer *container, int code,
-                                        const std::function<void()> &reload) {
+void PendingMoneyWrite::answered(StateContainer *container, const UnknownMoneyWrites::Key &key) {
+    if (container)
+        container->notifier(MoneyWriteOutcomes::unknownWrites).clear(key);
+}
+
+bool PendingMoneyWrite::isServerAnswer(int code) {
+    using namespace ExceptionHandle::Codes;
+    // Below 1 nothing was sent (a busy holder, an amount refused before the request).
+    if (code < 1 || ExceptionHandle::isUnknownOutcome(code))
+        return false;
+    return !(code >= kNetwork && code <= kCancel) && code != kUnknown;
+}
+
+bool PendingMoneyWrite::settleLostReply(int code, const SentMoneyWrite &sent,
+                                        const std::optional<MoneyWriteFigures> &before, MoneyWriteCheck check) {
     if (!ExceptionHandle::isUnknownOutcome(code))
         return false;
-    if (pending)
-        pending->m_mayHaveSaved = true;
-    if (container) {
-        (void)container->notifier(HomeProvider::homeDataProvider).fetchData();
-        container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-    }
-    if (reload)
-        reload();
-    Toast::show(kMaybeSavedText);
+    StateContainer *container = check.container;
+    if (!container)
+        return true;
+    const quint64 serial = container->notifier(MoneyWriteOutcomes::unknownWrites).mark(check.key, sent, before);
+    (void)container->notifier(HomeProvider::homeDataProvider).fetchData();
+    container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+    (void)runCheck(serial, std::move(check));
     return true;
+}
+
+QCoro::Task<> PendingMoneyWrite::runCheck(quint64 serial, MoneyWriteCheck check) {
+    std::optional<MoneyWriteFigures> after;
+    try {
+        if (check.reread) {
+            auto reading = check.reread();
+            after = co_await std::move(reading);
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("money write check: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("money write check failed");
+    }
+    // The container (the account's data) may have gone while the read ran.
+    if (!check.container)
+        co_return;
+    const std::optional<MoneyWriteOutcome> outcome = settle(check.container, check.key, serial, after);
+    if (check.settled)
+        check.settled(outcome, after);
+}
+
+quint64 PendingMoneyWrite::markOf(StateContainer *container, const UnknownMoneyWrites::Key &key) {
+    if (!container)
+        return 0;
+    const UnknownMoneyWrite *mark = container->notifier(MoneyWriteOutcomes::unknownWrites).find(key);
+    return mark ? mark->serial : 0;
+}
+
+std::optional<MoneyWriteOutcome> PendingMoneyWrite::settleMark(StateContainer *container,
+                                                               const UnknownMoneyWrites::Key &key, quint64 serial,
+                                                               const std::optional<MoneyWriteFigures> &after) {
+    if (serial == 0)
+        return std::nullopt;
+    return settle(container, key, serial, after);
+}
+
+std::optional<MoneyWriteOutcome> PendingMoneyWrite::settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
+                                                           quint64 serial, const std::optional<MoneyWriteFigures> &after) {
+    if (!container)
+        return std::nullopt;
+    UnknownMoneyWrites &marks = container->notifier(MoneyWriteOutcomes::unknownWrites);
+    const UnknownMoneyWrite *mark = marks.find(key);
+    if (!mark || mark->serial != serial)
+        return std::nullopt;
+    // A read that failed tells nothing: the mark stays.
+    const MoneyWriteOutcome outcome = after ? *marks.settle(key, serial, *after) : MoneyWriteOutcome::unknown;
+    switch (outcome) {
+    case MoneyWriteOutcome::saved:
+        // As after a success: the figures it changed are asked again.
+        container->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+        container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+        Toast::show(kSavedText);
+        break;
+    case MoneyWriteOutcome::notSaved:
+        Toast::show(kNotSavedText);
+        break;
+    case MoneyWriteOutcome::unknown:
+        Toast::show(kMaybeSavedText);
+        break;
+    }
+    return outcome;
 }

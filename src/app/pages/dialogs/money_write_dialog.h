@@ -3,8 +3,12 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
+#include <QCoro/QCoroTask>
 
+#include <functional>
+#include <optional>
+
+#include "data/money_write_outcomes.h"
 #include "state/liveness_token.h"
 
 class BaseDialog;
@@ -16,29 +20,41 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 
 class StateContainer;
 
+// How the outcome of a lost money write is read and what the form does with it.
+struct MoneyWriteCheck {
+    QPointer<StateContainer> container;
+    UnknownMoneyWrites::Key key;
+    // Reads again what the write would change; none when the read failed or cannot be trusted.
+    std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> reread;
+    // The outcome (none: the mark was settled elsewhere meanwhile) and what was read. Runs also
+    // when the form has gone: it guards its own page. Saved: go on as after a success.
+    std::function<void(std::optional<MoneyWriteOutcome>, const std::optional<MoneyWriteFigures> &after)> settled;
+};
+
 // One money write of a page, from the press until its outcome. The pressed buttons stay
 // disabled meanwhile; when the holder that sends it is reset before the outcome (another
 // account), no outcome will come, so the write settles as cancelled.
 //
 // The money writes without a retry key may be stored although their reply was lost (the
-// connection closed, a time-out): then the form keeps what was typed, the figures the write
-// would change are asked again, the warning shows, and every later submit of the form asks first,
-// naming the risk of recording it twice.
+// connection closed, a time-out): then the form keeps what was typed, marks the write in the
+// store of unknown outcomes and reads again what it would change. Compared with the figures taken
+// at the send, the read tells saved or not saved; otherwise the mark stays, the warning shows and
+// every later submit of that buyer and kind, from any form, asks first, naming the risk of
+// recording it twice, until a later read settles it.
 class PendingMoneyWrite {
 public:
     static const QString kMaybeSavedText;
+    static const QString kSavedText;
+    static const QString kNotSavedText;
 
     bool isRunning() const { return m_running; }
-    // A write of this form may have been stored without the form knowing.
-    bool mayHaveSaved() const { return m_mayHaveSaved; }
-    // The question before a submit; after a lost reply it names the risk first.
+    // The buyer and kind the form writes for; the marks it reads are theirs.
+    void setTarget(StateContainer *container, qint64 buyerId, MoneyWriteKind kind);
+    UnknownMoneyWrites::Key key() const;
+    // A write of this buyer and kind may have been stored without the program knowing.
+    bool mayHaveSaved() const;
+    // The question before a submit; while a write may have been stored it names the risk first.
     QString confirmText(const QString &question) const;
-    // The failure `code` of a write: false, doing nothing, unless it leaves the outcome unknown.
-    // Then the dashboard's totals and `reload` (the form's own figures) are asked again, the
-    // repay tab is marked for a reload and the warning shows, also when the form (`pending`) has
-    // gone meanwhile.
-    static bool settleLostReply(PendingMoneyWrite *pending, StateContainer *container, int code,
-                                const std::function<void()> &reload);
     // `holderAlive`: the sending holder's token; `onReset` runs once if it dies first.
     void begin(LivenessToken holderAlive, std::function<void()> onReset);
     // The outcome arrived (or nothing was sent).
@@ -46,9 +62,31 @@ public:
     // Call whenever the sending holder notifies: a reset shows here.
     void holderChanged();
 
+    // The write got an answer (a success or a refusal from the server): its mark goes.
+    static void answered(StateContainer *container, const UnknownMoneyWrites::Key &key);
+    // A failure code the server gave (not the transport's; not one of a write never sent).
+    static bool isServerAnswer(int code);
+    // The failure `code` of a write: false, doing nothing, unless it leaves the outcome unknown.
+    // Then the write is marked with `sent` and the figures `before` it, the dashboard's totals are
+    // asked again, the repay tab is marked for a reload, and `check` reads and settles it.
+    static bool settleLostReply(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
+                                MoneyWriteCheck check);
+    // The serial of the mark of `key`; 0 when none stands.
+    static quint64 markOf(StateContainer *container, const UnknownMoneyWrites::Key &key);
+    // A form that opens (or picks a buyer) while the mark `serial` of its key stands: `after`, read
+    // since, settles it where it can. Says what it found; none when that mark is gone.
+    static std::optional<MoneyWriteOutcome> settleMark(StateContainer *container, const UnknownMoneyWrites::Key &key,
+                                                       quint64 serial, const std::optional<MoneyWriteFigures> &after);
+
 private:
+    static QCoro::Task<> runCheck(quint64 serial, MoneyWriteCheck check);
+    static std::optional<MoneyWriteOutcome> settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
+                                                   quint64 serial, const std::optional<MoneyWriteFigures> &after);
+
     bool m_running = false;
-    bool m_mayHaveSaved = false;
+    QPointer<StateContainer> m_container;
+    qint64 m_buyerId = 0;
+    MoneyWriteKind m_kind = MoneyWriteKind::repayment;
     LivenessToken m_alive;
     std::function<void()> m_onReset;
 };

@@ -88,6 +88,11 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
         m_subscriptions << c.subscribe(BorrowProvider::borrowListState, this, changed);
     else
         m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
+    m_totalFresh = m_args.amount.has_value();
+    const qint64 buyerId = m_args.buyerId.value_or(0);
+    m_write.setTarget(m_state, buyerId, writeKind());
+    if (buyerId != 0 && m_write.mayHaveSaved())
+        (void)settleOnOpen(QPointer<BorrowOrPrepayRepayPage>(this), m_state, m_write.key(), borrow, buyerId);
     render();
 }
 
@@ -96,6 +101,10 @@ BorrowOrPrepayRepayPage::~BorrowOrPrepayRepayPage() = default;
 BaseDialog *BorrowOrPrepayRepayPage::confirmDialog() const { return m_dialog; }
 
 StyledButton *BorrowOrPrepayRepayPage::submitButton() const { return m_submit->button(); }
+
+QString BorrowOrPrepayRepayPage::limitText() const {
+    return _isBorrowRepay() ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额");
+}
 
 QString BorrowOrPrepayRepayPage::actionWord() const {
     return _isBorrowRepay() ? QStringLiteral("还款") : QStringLiteral("取款");
@@ -144,9 +153,9 @@ void BorrowOrPrepayRepayPage::_submit() {
         Toast::show(QStringLiteral("请输入大于 0 的金额"));
         return;
     }
-    const Decimal available = m_args.amount.value_or(Decimal());
-    if (available > Decimal() && *amount > available) {
-        Toast::show(_isBorrowRepay() ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额"));
+    // A known open total of 0 is a limit as well; an unknown one is none until a reload gives it.
+    if (aboveLimit(*amount)) {
+        Toast::show(limitText());
         return;
     }
     const QString message = QStringLiteral("确认") + actionWord() + QStringLiteral(" ") +
@@ -166,6 +175,12 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     StateContainer *c = m_state;
     if (!c || m_write.isRunning())
         return;
+    // The open total may have been read again while the question was up.
+    if (aboveLimit(amount)) {
+        closeMoneyConfirm(dialog);
+        Toast::show(limitText());
+        return;
+    }
     const bool borrow = _isBorrowRepay();
     const JsonValue body{{QStringLiteral("buyer_id"), m_args.buyerId.value_or(0)},
                          {QStringLiteral("amount"), amount.toString()},
@@ -174,54 +189,77 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     QPointer<BorrowOrPrepayRepayPage> self(this);
     QPointer<BaseDialog> shown(dialog);
     StateContainer *owner = c;
+    const UnknownMoneyWrites::Key key = m_write.key();
+    const SentMoneyWrite written{amount, m_date.toSecsSinceEpoch(), m_note->text().trimmed()};
+    std::optional<MoneyWriteFigures> before;
+    if (m_totalFresh && m_args.amount) {
+        before.emplace();
+        before->total = *m_args.amount;
+    }
     const QString result = borrow ? QStringLiteral("refresh_borrow") : QStringLiteral("refresh_prepay");
     const QString done = borrow ? QStringLiteral("还款成功") : QStringLiteral("取款成功");
     const QString fallback = borrow ? QStringLiteral("还款失败") : QStringLiteral("取款失败");
-    const auto onSuccess = [self, shown, owner, result, done](const JsonValue &) {
+    const auto leave = [self, result] {
+        if (!self)
+            return;
+        self->settleWrite();
+        Navigator *nav = Navigator::of(self);
+        if (!nav || nav->topPage() == self)
+            NavigatorUtils::pop(self, result);
+    };
+    const auto onSuccess = [shown, owner, key, done, leave](const JsonValue &) {
         // The data part of success runs also when the form has gone meanwhile.
+        PendingMoneyWrite::answered(owner, key);
         owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
         closeMoneyConfirm(shown);
-        if (self) {
-            self->settleWrite();
-            Navigator *nav = Navigator::of(self);
-            if (!nav || nav->topPage() == self)
-                NavigatorUtils::pop(self, result);
-        }
+        leave();
         Toast::show(done);
     };
     const qint64 buyerId = m_args.buyerId.value_or(0);
-    const auto onFailure = [self, shown, owner, fallback, borrow, buyerId](int code, const QString &msg) {
+    const auto onFailure = [self, shown, owner, key, written, before, fallback, borrow, buyerId, leave](int code,
+                                                                                                      const QString &msg) {
         closeMoneyConfirm(shown);
+        if (PendingMoneyWrite::isServerAnswer(code))
+            PendingMoneyWrite::answered(owner, key);
+        if (code == 1007 || code == MoneyWrite::kBusyCode) {
+            if (self)
+                self->settleWrite();
+            return;
+        }
+        MoneyWriteCheck check{owner, key,
+                              [self, owner, borrow, buyerId] {
+                                  if (self)
+                                      self->m_totalFresh = false;
+                                  DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
+                                  return reloadOpenAmount(self, owner, borrow, buyerId);
+                              },
+                              [self, leave](std::optional<MoneyWriteOutcome> outcome, const std::optional<MoneyWriteFigures> &) {
+                                  if (outcome == MoneyWriteOutcome::saved)
+                                      leave();
+                                  else if (self)
+                                      self->settleWrite();
+                              }};
+        if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
+            return;
         if (self)
             self->settleWrite();
-        if (code == 1007 || code == MoneyWrite::kBusyCode)
-            return;
-        const auto reload = [self, owner, borrow, buyerId] {
-            DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
-            (void)reloadOpenAmount(self, owner, borrow, buyerId);
-        };
-        if (PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, reload))
-            return;
         Toast::showFailure(msg, fallback);
     };
     dialog->confirmButton()->setEnabled(false);
     int sent = 0;
+    const auto onReset = [self, shown] {
+        closeMoneyConfirm(shown);
+        if (self)
+            self->settleWrite();
+    };
     if (borrow) {
         BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
-        m_write.begin(n.livenessToken(), [self, shown] {
-            closeMoneyConfirm(shown);
-            if (self)
-                self->settleWrite();
-        });
+        m_write.begin(n.livenessToken(), onReset);
         sent = n.borrowRepay(body, onSuccess, onFailure);
     } else {
         PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
-        m_write.begin(n.livenessToken(), [self, shown] {
-            closeMoneyConfirm(shown);
-            if (self)
-                self->settleWrite();
-        });
+        m_write.begin(n.livenessToken(), onReset);
         sent = n.prepayDraw(body, onSuccess, onFailure);
     }
     if (sent == MoneyWrite::kBusyCode) {
@@ -231,19 +269,43 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     render();
 }
 
-QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, StateContainer *c,
-                                                        bool borrow, qint64 buyerId) {
+QCoro::Task<std::optional<MoneyWriteFigures>> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
+                                                                                        QPointer<StateContainer> c,
+                                                                                        bool borrow, qint64 buyerId) {
+    if (!c)
+        co_return std::nullopt;
     // The buyer's open records, as the buyer's tab under the form asks for them.
     JsonValue params{{QStringLiteral("buyer_id"), buyerId}, {QStringLiteral("is_remain"), 1}};
     QCoro::Task<bool> loading = borrow ? c->notifier(BorrowProvider::borrowListState).fetchBorrowList(params, false)
                                        : c->notifier(PrepayProvider::prepayListState).reqPrepayList(params, false);
     const bool ok = co_await std::move(loading);
-    if (!ok || !self)
-        co_return;
+    if (!ok || !c)
+        co_return std::nullopt;
     const QString total = borrow ? c->holder(BorrowProvider::borrowListState).state().borrowInfo.total_amount
                                  : c->holder(PrepayProvider::prepayListState).state().prepayInfo.total_amount;
-    self->m_args.amount = MoneyText::centsOf(total);
-    self->render();
+    // A total that is no number tells nothing; read as cents, as the form shows and limits it.
+    if (!Decimal::parse(total))
+        co_return std::nullopt;
+    MoneyWriteFigures figures;
+    figures.total = MoneyText::centsOf(total);
+    if (self) {
+        self->m_args.amount = figures.total;
+        self->m_totalFresh = true;
+        self->render();
+    }
+    co_return figures;
+}
+
+QCoro::Task<> BorrowOrPrepayRepayPage::settleOnOpen(QPointer<BorrowOrPrepayRepayPage> self, QPointer<StateContainer> c,
+                                                    UnknownMoneyWrites::Key key, bool borrow, qint64 buyerId) {
+    const quint64 mark = PendingMoneyWrite::markOf(c, key);
+    try {
+        auto reading = reloadOpenAmount(self, c, borrow, buyerId);
+        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
+        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
+    } catch (const std::exception &e) {
+        qWarning("open total: %s", e.what());
+    }
 }
 
 void BorrowOrPrepayRepayPage::settleWrite() {

@@ -59,9 +59,18 @@ private:
     void confirm(BaseDialog *dialog, Decimal amount);
     void settleWrite();
     QString actionWord() const;
-    // After a lost reply: the buyer's open total, read again, becomes what the form offers.
-    static QCoro::Task<> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, StateContainer *c, bool borrow,
-                                          qint64 buyerId);
+    MoneyWriteKind writeKind() const { return _isBorrowRepay() ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw; }
+    // The limit a typed amount may not pass: the open total when known.
+    bool aboveLimit(Decimal amount) const { return m_args.amount && amount > *m_args.amount; }
+    QString limitText() const;
+    // The buyer's open total, read again through the buyer's tab, becomes what the form offers;
+    // gives it as figures, none when the read failed.
+    static QCoro::Task<std::optional<MoneyWriteFigures>> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
+                                                                          QPointer<StateContainer> c, bool borrow,
+                                                                          qint64 buyerId);
+    // Opened while a write of this buyer and kind may have been stored: the read settles it.
+    static QCoro::Task<> settleOnOpen(QPointer<BorrowOrPrepayRepayPage> self, QPointer<StateContainer> c,
+                                      UnknownMoneyWrites::Key key, bool borrow, qint64 buyerId);
 
     StateContainer *const m_state;  // the app's, as the page was built
     Args m_args;
@@ -76,6 +85,8 @@ private:
     EntityPrimaryButton *m_submit = nullptr;
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
+    // The open total was read (the route's or a reload) and no write may have changed it since.
+    bool m_totalFresh = false;
     SubscriptionScope m_subscriptions;
 
     bool _isBorrowRepay() const { return m_args.type == 1; }

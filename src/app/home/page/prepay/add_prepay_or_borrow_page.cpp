@@ -210,6 +210,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     useThinScrollBar(m_scroll);
     page->addWidget(m_scroll, 1);
 
+    m_write.setTarget(m_state, 0, writeKind());
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
@@ -273,13 +274,20 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     QPointer<AddPrepayOrBorrowPage> self(this);
     QPointer<BaseDialog> shown(dialog);
     StateContainer *owner = c;
+    const UnknownMoneyWrites::Key key = m_write.key();
+    const MoneyWriteKind kind = writeKind();
+    const qint64 buyerId = m_buyerId;
+    const SentMoneyWrite written{Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal()),
+                              m_date, request.value(QStringLiteral("note")).toString()};
+    // What a lost reply is read against: the records as read since the pick, if they were.
+    const std::optional<MoneyWriteFigures> before = m_openRecords;
     // The data part of success: both reloads are asked for, also when the page has gone.
-    const auto markRefreshFlags = [owner] {
+    const auto markRefreshFlags = [owner, key] {
+        PendingMoneyWrite::answered(owner, key);
         owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
     };
-    const auto onDone = [self, shown] {
-        closeMoneyConfirm(shown);
+    const auto leave = [self] {
         if (!self)
             return;
         self->settleWrite();
@@ -287,12 +295,35 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
         if (!nav || nav->topPage() == self)
             NavigatorUtils::pop(self, true);
     };
-    // The holder has toasted any other failure; a lost reply leaves the form as typed.
-    const auto onFailure = [self, shown, owner](int code, const QString &) {
+    const auto onDone = [shown, leave] {
         closeMoneyConfirm(shown);
+        leave();
+    };
+    // The holder has toasted any other failure; a lost reply leaves the form as typed until the
+    // records read again tell what became of it.
+    const auto onFailure = [self, shown, owner, key, kind, buyerId, written, before, leave](int code, const QString &) {
+        closeMoneyConfirm(shown);
+        if (PendingMoneyWrite::isServerAnswer(code))
+            PendingMoneyWrite::answered(owner, key);
+        MoneyWriteCheck check{owner, key,
+                              [self, kind, buyerId] {
+                                  quint64 serial = 0;
+                                  if (self) {
+                                      self->m_openRecords.reset();
+                                      serial = ++self->m_recordsRead;
+                                  }
+                                  return loadOpenRecords(self, kind, buyerId, serial);
+                              },
+                              [self, leave](std::optional<MoneyWriteOutcome> outcome, const std::optional<MoneyWriteFigures> &) {
+                                  if (outcome == MoneyWriteOutcome::saved)
+                                      leave();
+                                  else if (self)
+                                      self->settleWrite();
+                              }};
+        if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
+            return;
         if (self)
             self->settleWrite();
-        (void)PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, {});
     };
     const auto onReset = [self, shown] {
         closeMoneyConfirm(shown);
@@ -327,6 +358,36 @@ void AddPrepayOrBorrowPage::settleWrite() {
     render();
 }
 
+void AddPrepayOrBorrowPage::readOpenRecords() {
+    m_openRecords.reset();
+    const quint64 serial = ++m_recordsRead;
+    (void)settleOnPick(QPointer<AddPrepayOrBorrowPage>(this), m_state, m_write.key(), writeKind(), m_buyerId, serial);
+}
+
+QCoro::Task<std::optional<MoneyWriteFigures>> AddPrepayOrBorrowPage::loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
+                                                                                     MoneyWriteKind kind, qint64 buyerId,
+                                                                                     quint64 serial) {
+    auto reading = MoneyWriteFigures::readOpenRecords(kind, buyerId);
+    std::optional<MoneyWriteFigures> read = co_await std::move(reading);
+    if (self && self->m_recordsRead == serial && self->m_buyerId == buyerId)
+        self->m_openRecords = read;
+    co_return read;
+}
+
+QCoro::Task<> AddPrepayOrBorrowPage::settleOnPick(QPointer<AddPrepayOrBorrowPage> self, QPointer<StateContainer> c,
+                                                  UnknownMoneyWrites::Key key, MoneyWriteKind kind, qint64 buyerId,
+                                                  quint64 serial) {
+    const quint64 mark = PendingMoneyWrite::markOf(c, key);
+    try {
+        auto reading = loadOpenRecords(self, kind, buyerId, serial);
+        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
+        // A write of this buyer whose outcome is unknown is settled by the read, form or no form.
+        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
+    } catch (const std::exception &e) {
+        qWarning("open records: %s", e.what());
+    }
+}
+
 void AddPrepayOrBorrowPage::_chooseBuyer() {
     QPointer<AddPrepayOrBorrowPage> self(this);
     showBuyerPicker(this, m_buyerId > 0 ? std::optional<qint64>(m_buyerId) : std::nullopt,
@@ -335,6 +396,8 @@ void AddPrepayOrBorrowPage::_chooseBuyer() {
                             return;
                         self->m_buyer->setText(buyer->name);
                         self->m_buyerId = buyer->id;
+                        self->m_write.setTarget(self->m_state, buyer->id, self->writeKind());
+                        self->readOpenRecords();
                         self->render();
                         self->m_amount->setFocus(Qt::OtherFocusReason);
                     });

@@ -62,6 +62,14 @@ private:
     void relayout();
     void send(const JsonValue &request, BaseDialog *dialog);
     void settleWrite();
+    MoneyWriteKind writeKind() const { return isPrepay() ? MoneyWriteKind::prepayment : MoneyWriteKind::loan; }
+    // The picked buyer's open records, read again: the figures a send compares with.
+    void readOpenRecords();
+    static QCoro::Task<std::optional<MoneyWriteFigures>> loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
+                                                                         MoneyWriteKind kind, qint64 buyerId,
+                                                                         quint64 serial);
+    static QCoro::Task<> settleOnPick(QPointer<AddPrepayOrBorrowPage> self, QPointer<StateContainer> c,
+                                      UnknownMoneyWrites::Key key, MoneyWriteKind kind, qint64 buyerId, quint64 serial);
 
     StateContainer *const m_state;  // the app's, as the page was built
     int m_kind = 1;
@@ -79,6 +87,9 @@ private:
     EntityPrimaryButton *m_submit = nullptr;
     QPointer<BaseDialog> m_dialog;
     PendingMoneyWrite m_write;
+    // The picked buyer's open records as last read; none while a read runs or after one failed.
+    std::optional<MoneyWriteFigures> m_openRecords;
+    quint64 m_recordsRead = 0;
     SubscriptionScope m_subscriptions;
 
     void _chooseBuyer();

@@ -149,6 +149,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_scaffold->addBelowCard(m_smsCard, 12);
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
+    m_write.setTarget(m_state, m_hasBuyer ? m_buyer.id : 0, MoneyWriteKind::repayment);
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);
@@ -187,6 +188,8 @@ void BuyerSaleRepayPage::startUp() {
     m_scaffold->scrollArea()->setVisible(true);
     render();
     m_cash->setFocus(Qt::OtherFocusReason);
+    if (m_hasBuyer && m_write.mayHaveSaved())
+        (void)settleOnOpen(c, m_write.key(), m_buyer.id);
 }
 
 BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
@@ -320,9 +323,13 @@ void BuyerSaleRepayPage::_submitRepay() {
         }
     }
     const Decimal settled = std::min(cash + prepay, f.selected);
-    const QString message = cash > Decimal() || !f.usePrepay
-                                ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
-                                : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
+    QString message = cash > Decimal() || !f.usePrepay
+                          ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
+                          : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
+    // Named before the question: the selected debt may have shrunk in a reload since it was typed.
+    if (cash > f.selected)
+        message = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
+                  QStringLiteral("\n") + message;
     QPointer<BuyerSaleRepayPage> self(this);
     m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, cash, settled](BaseDialog *dialog) {
         if (!self) {
@@ -372,40 +379,91 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
             self->settleWrite();
     });
     StateContainer *owner = c;
+    const UnknownMoneyWrites::Key key = m_write.key();
+    const qint64 buyerId = m_buyer.id;
+    QList<qint64> saleIds;
+    for (const SaleItem &sale : sales)
+        saleIds << sale.id;
+    // What a lost reply is read against: the selected sales' debt as the form shows it.
+    const std::optional<MoneyWriteFigures> before =
+        MoneyWriteFigures::debtsOf(c->holder(BuyerDetailProvider::debtBuyerDetailState).state(), buyerId, saleIds, true);
+    const SentMoneyWrite written{settled, m_repayDate.toSecsSinceEpoch(), m_note->text().trimmed(), request.isMljq == 1};
+    const auto leave = [self, shown, info] {
+        closeMoneyConfirm(shown);
+        QWidget *root = nullptr;
+        if (self) {
+            self->settleWrite();
+            root = self->window();
+            Navigator *nav = Navigator::of(self);
+            if (!nav || nav->topPage() == self)
+                NavigatorUtils::pop(self, QStringLiteral("refresh_debt"));
+        }
+        showSaleSaveSuccessOn(root, info);
+    };
     const int sent = n.postSaleRepay(
-        request, [self, shown, owner, info](const SaleRepayResult &) {
+        request, [owner, key, leave](const SaleRepayResult &) {
             // The data part of success runs also when the form has gone meanwhile.
+            PendingMoneyWrite::answered(owner, key);
             owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
             owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-            closeMoneyConfirm(shown);
-            QWidget *root = nullptr;
-            if (self) {
-                self->settleWrite();
-                root = self->window();
-                Navigator *nav = Navigator::of(self);
-                if (!nav || nav->topPage() == self)
-                    NavigatorUtils::pop(self, QStringLiteral("refresh_debt"));
-            }
-            showSaleSaveSuccessOn(root, info);
+            leave();
         },
-        [self, shown, owner](int code, const QString &msg) {
+        [self, shown, owner, key, buyerId, saleIds, before, written, leave](int code, const QString &msg) {
             closeMoneyConfirm(shown);
+            if (PendingMoneyWrite::isServerAnswer(code))
+                PendingMoneyWrite::answered(owner, key);
+            if (code == 1007 || code == MoneyWrite::kBusyCode) {
+                if (self)
+                    self->settleWrite();
+                return;
+            }
+            // The reply was lost: the buyer's sales and their selection are read again.
+            MoneyWriteCheck check{owner, key, [owner, buyerId, saleIds] { return rereadDebts(owner, buyerId, saleIds); },
+                                  [self, leave](std::optional<MoneyWriteOutcome> outcome,
+                                                const std::optional<MoneyWriteFigures> &) {
+                                      if (outcome == MoneyWriteOutcome::saved)
+                                          leave();
+                                      else if (self)
+                                          self->settleWrite();
+                                  }};
+            if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
+                return;
             if (self)
                 self->settleWrite();
-            if (code == 1007 || code == MoneyWrite::kBusyCode)
-                return;
-            // The reply was lost: the buyer's sales and their selection are read again.
-            const auto reload = [owner] {
-                (void)owner->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadKeepingSelection();
-            };
-            if (PendingMoneyWrite::settleLostReply(self ? &self->m_write : nullptr, owner, code, reload))
-                return;
             Toast::showFailure(msg, QStringLiteral("还款失败"));
         });
     if (sent == MoneyWrite::kBusyCode) {
         // Another repayment still runs; this press sent nothing.
         m_write.end();
         dialog->confirmButton()->setEnabled(true);
+    }
+}
+
+QCoro::Task<std::optional<MoneyWriteFigures>> BuyerSaleRepayPage::rereadDebts(QPointer<StateContainer> c, qint64 buyerId,
+                                                                              QList<qint64> saleIds) {
+    if (!c)
+        co_return std::nullopt;
+    auto loading = c->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
+    const bool whole = co_await std::move(loading);
+    if (!c)
+        co_return std::nullopt;
+    co_return MoneyWriteFigures::debtsOf(c->holder(BuyerDetailProvider::debtBuyerDetailState).state(), buyerId, saleIds,
+                                         whole);
+}
+
+QCoro::Task<> BuyerSaleRepayPage::settleOnOpen(QPointer<StateContainer> c, UnknownMoneyWrites::Key key, qint64 buyerId) {
+    const quint64 mark = PendingMoneyWrite::markOf(c, key);
+    const UnknownMoneyWrite *write = c ? c->notifier(MoneyWriteOutcomes::unknownWrites).find(key) : nullptr;
+    // Without the debts of its sales at the send no read can tell.
+    if (!write || !write->before)
+        co_return;
+    const QList<qint64> saleIds = write->before->debts.keys();
+    try {
+        auto reading = rereadDebts(c, buyerId, saleIds);
+        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
+        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
+    } catch (const std::exception &e) {
+        qWarning("open sales: %s", e.what());
     }
 }
 

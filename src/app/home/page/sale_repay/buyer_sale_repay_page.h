@@ -84,6 +84,12 @@ private:
     void setCashText(const QString &text);
     void confirm(BaseDialog *dialog, Decimal cash, Decimal settled);
     void settleWrite();
+    // The buyer's sales read again, every page, with the selection kept; the open debt of
+    // `saleIds` then, none when the read failed.
+    static QCoro::Task<std::optional<MoneyWriteFigures>> rereadDebts(QPointer<StateContainer> c, qint64 buyerId,
+                                                                     QList<qint64> saleIds);
+    // Opened while a repayment of this buyer may have been stored: the read settles it.
+    static QCoro::Task<> settleOnOpen(QPointer<StateContainer> c, UnknownMoneyWrites::Key key, qint64 buyerId);
 
     StateContainer *const m_state;  // the app's, as the page was built
     DebtBuyerItem m_buyer;
