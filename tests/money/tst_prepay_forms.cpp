@@ -338,8 +338,10 @@ private Q_SLOTS:
             return ++*sends == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
         });
         const Form form = openForm(route, argument);
-        if (add)
+        if (add) {
             QTRY_COMPARE(int(env.api->requestsTo(list).size()), 1);  // read when the buyer is picked
+            settleReplies();
+        }
         retype(form.amount, QStringLiteral("66.66"));
         QTest::keyClick(form.amount, Qt::Key_Return);
         if (!add)
@@ -437,6 +439,7 @@ private Q_SLOTS:
             return ++*stored == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
         });
         Form form = openForm(route, argument);
+        settleReplies();
         retype(form.amount, QStringLiteral("66.66"));
         QTest::keyClick(form.amount, Qt::Key_Return);
         if (!add)

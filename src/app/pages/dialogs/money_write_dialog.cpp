@@ -131,7 +131,9 @@ std::optional<MoneyWriteOutcome> PendingMoneyWrite::settleMark(StateContainer *c
 
 std::optional<MoneyWriteOutcome> PendingMoneyWrite::settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
                                                            quint64 serial, const std::optional<MoneyWriteFigures> &after) {
-    if (!container)
+    // Another account signed in meanwhile: its reads tell nothing of this write, and it is not
+    // told of it.
+    if (!container || UnknownMoneyWrites::keyOf(*container, key.buyer, key.kind) != key)
         return std::nullopt;
     UnknownMoneyWrites &marks = container->notifier(MoneyWriteOutcomes::unknownWrites);
     const UnknownMoneyWrite *mark = marks.find(key);
