@@ -1023,26 +1023,9 @@ class TestE2eMainRoad : public QObject {
         backHome();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
-        m_driver.press(Qt::Key_Return);
-        QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
-        m_driver.press(Qt::Key_Return);
-        QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
-        QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
-        m_driver.press(Qt::Key_Return);
-        QVERIFY2(m_driver.waitFor([&] {
-                     QWidget *f = m_driver.focused();
-                     return f && f->inherits("QLineEdit") && !m_driver.topRoute()->isAncestorOf(f);
-                 }),
-                 qPrintable(m_driver.describeFocus()));
-        m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
-        m_driver.press(Qt::Key_Return);
-        QVERIFY2(m_driver.waitFor([&] {
-                     return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
-                 }),
-                 qPrintable(m_driver.describeFocus()));
-        m_driver.type(QStringLiteral("150"));
+        typesPrepayment(QStringLiteral("150"));
+        if (QTest::currentTestFailed())
+            return;
         m_driver.shot(QStringLiteral("33_add_prepay"));
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }));

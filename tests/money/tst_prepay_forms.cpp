@@ -131,6 +131,12 @@ class TestPrepayForms : public QObject {
         }
         return f;
     }
+    // What a lost reply asks for besides the form's own figures: the dashboard's totals, the
+    // buyer's sales.
+    void answerSideReads() {
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+    }
     template <class Edit>
     static void retype(Edit *e, const QString &text) {
         e->setFocus();
@@ -325,8 +331,7 @@ private Q_SLOTS:
         QFETCH(QString, told);
         QFETCH(QString, next);
         const bool add = route.startsWith(QStringLiteral("/add"));
-        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
-        env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+        answerSideReads();
         // The list as the server holds it before the write went out, and after.
         auto sends = std::make_shared<std::atomic<int>>(0);
         const FakeApiReply listBefore = FakeApi::ok(before);
@@ -423,8 +428,7 @@ private Q_SLOTS:
         QFETCH(JsonValue, before);
         QFETCH(JsonValue, after);
         const bool add = route.startsWith(QStringLiteral("/add"));
-        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
-        env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+        answerSideReads();
         // The list answers before the send, then the network fails every read of it.
         auto stored = std::make_shared<std::atomic<int>>(0);
         auto listUp = std::make_shared<std::atomic<bool>>(false);

@@ -93,6 +93,14 @@ class TestRepayForm : public QObject {
         if (select)
             detail.selectAll(true);
     }
+    // Three open sales, 300 and 200 of them selected (11 and 12); the dashboard's totals answer.
+    void selectTwoOfThree() {
+        setDebts({"300", "200", "50"}, "0", false);
+        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
+        detail.selectDebt(0);
+        detail.selectDebt(1);
+        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+    }
     BuyerSaleRepayPage *open(const QString &name = QStringLiteral("张三")) {
         DebtBuyerItem buyer;
         buyer.id = 7;
@@ -528,11 +536,7 @@ private Q_SLOTS:
         QFETCH(JsonValue, after);
         QFETCH(QString, told);
         QFETCH(QString, question);
-        setDebts({"300", "200", "50"}, "0", false);
-        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
-        detail.selectDebt(0);
-        detail.selectDebt(1);
-        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        selectTwoOfThree();
         auto sends = std::make_shared<std::atomic<int>>(0);
         const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));
         const FakeApiReply later = FakeApi::ok(after);
@@ -588,11 +592,7 @@ private Q_SLOTS:
     // buyer's repayment form opened again reads them; while that fails the question names the
     // risk, and once a read shows the repayment it is settled as saved.
     void lostMarkOutlivesTheForm() {
-        setDebts({"300", "200", "50"}, "0", false);
-        auto &detail = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState);
-        detail.selectDebt(0);
-        detail.selectDebt(1);
-        env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        selectTwoOfThree();
         auto sends = std::make_shared<std::atomic<int>>(0);
         auto readable = std::make_shared<std::atomic<bool>>(false);
         const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));

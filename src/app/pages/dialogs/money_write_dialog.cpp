@@ -80,13 +80,16 @@ bool PendingMoneyWrite::isServerAnswer(int code) {
     return !(code >= kNetwork && code <= kCancel) && code != kUnknown;
 }
 
-bool PendingMoneyWrite::settleLostReply(int code, const SentMoneyWrite &sent,
-                                        const std::optional<MoneyWriteFigures> &before, MoneyWriteCheck check) {
-    if (!ExceptionHandle::isUnknownOutcome(code))
-        return false;
+bool PendingMoneyWrite::failed(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
+                               MoneyWriteCheck check) {
     StateContainer *container = check.container;
-    if (!container)
-        return true;
+    if (isServerAnswer(code))
+        answered(container, check.key);
+    if (!ExceptionHandle::isUnknownOutcome(code) || !container) {
+        if (check.onSettled)
+            check.onSettled();
+        return false;
+    }
     const quint64 serial = container->notifier(MoneyWriteOutcomes::unknownWrites).mark(check.key, sent, before);
     (void)container->notifier(HomeProvider::homeDataProvider).fetchData();
     container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
@@ -94,24 +97,44 @@ bool PendingMoneyWrite::settleLostReply(int code, const SentMoneyWrite &sent,
     return true;
 }
 
-QCoro::Task<> PendingMoneyWrite::runCheck(quint64 serial, MoneyWriteCheck check) {
-    std::optional<MoneyWriteFigures> after;
+QCoro::Task<std::optional<MoneyWriteFigures>> PendingMoneyWrite::readSafely(
+    std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read) {
+    std::optional<MoneyWriteFigures> figures;
     try {
-        if (check.reread) {
-            auto reading = check.reread();
-            after = co_await std::move(reading);
+        if (read) {
+            auto reading = read();
+            figures = co_await std::move(reading);
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("money write check: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("money write read: ") + QString::fromUtf8(e.what());
+        figures.reset();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("money write check failed");
+        figures.reset();
     }
-    // The container (the account's data) may have gone while the read ran.
-    if (!check.container)
-        co_return;
-    const std::optional<MoneyWriteOutcome> outcome = settle(check.container, check.key, serial, after);
-    if (check.settled)
-        check.settled(outcome, after);
+    co_return figures;
+}
+
+QCoro::Task<> PendingMoneyWrite::runCheck(quint64 serial, MoneyWriteCheck check) {
+    auto reading = readSafely(check.reread);
+    const std::optional<MoneyWriteFigures> after = co_await std::move(reading);
+    // The container (the app's data) may have gone while the read ran.
+    const std::optional<MoneyWriteOutcome> outcome = check.container ? settle(check.container, check.key, serial, after)
+                                                                     : std::nullopt;
+    if (outcome == MoneyWriteOutcome::saved) {
+        if (check.onSaved)
+            check.onSaved();
+    } else if (check.onSettled) {
+        check.onSettled();
+    }
+}
+
+QCoro::Task<> PendingMoneyWrite::settleMarkBy(QPointer<StateContainer> container, UnknownMoneyWrites::Key key,
+                                              std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read) {
+    const quint64 serial = markOf(container, key);
+    auto reading = readSafely(read);
+    const std::optional<MoneyWriteFigures> after = co_await std::move(reading);
+    if (serial != 0 && container)
+        (void)settle(container, key, serial, after);
 }
 
 quint64 PendingMoneyWrite::markOf(StateContainer *container, const UnknownMoneyWrites::Key &key) {
@@ -119,14 +142,6 @@ quint64 PendingMoneyWrite::markOf(StateContainer *container, const UnknownMoneyW
         return 0;
     const UnknownMoneyWrite *mark = container->notifier(MoneyWriteOutcomes::unknownWrites).find(key);
     return mark ? mark->serial : 0;
-}
-
-std::optional<MoneyWriteOutcome> PendingMoneyWrite::settleMark(StateContainer *container,
-                                                               const UnknownMoneyWrites::Key &key, quint64 serial,
-                                                               const std::optional<MoneyWriteFigures> &after) {
-    if (serial == 0)
-        return std::nullopt;
-    return settle(container, key, serial, after);
 }
 
 std::optional<MoneyWriteOutcome> PendingMoneyWrite::settle(StateContainer *container, const UnknownMoneyWrites::Key &key,

@@ -20,15 +20,17 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 
 class StateContainer;
 
-// How the outcome of a lost money write is read and what the form does with it.
+// How the outcome of a lost money write is read and what the form does with it. The callbacks
+// run also when the form has gone: they guard their own page.
 struct MoneyWriteCheck {
     QPointer<StateContainer> container;
     UnknownMoneyWrites::Key key;
     // Reads again what the write would change; none when the read failed or cannot be trusted.
     std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> reread;
-    // The outcome (none: the mark was settled elsewhere meanwhile) and what was read. Runs also
-    // when the form has gone: it guards its own page. Saved: go on as after a success.
-    std::function<void(std::optional<MoneyWriteOutcome>, const std::optional<MoneyWriteFigures> &after)> settled;
+    // Saved: the form goes on as after a success.
+    std::function<void()> onSaved;
+    // Any other end of the write: the form takes input again.
+    std::function<void()> onSettled;
 };
 
 // One money write of a page, from the press until its outcome. The pressed buttons stay
@@ -66,22 +68,24 @@ public:
     static void answered(StateContainer *container, const UnknownMoneyWrites::Key &key);
     // A failure code the server gave (not the transport's; not one of a write never sent).
     static bool isServerAnswer(int code);
-    // The failure `code` of a write: false, doing nothing, unless it leaves the outcome unknown.
-    // Then the write is marked with `sent` and the figures `before` it, the dashboard's totals are
-    // asked again, the repay tab is marked for a reload, and `check` reads and settles it.
-    static bool settleLostReply(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
-                                MoneyWriteCheck check);
-    // The serial of the mark of `key`; 0 when none stands.
-    static quint64 markOf(StateContainer *container, const UnknownMoneyWrites::Key &key);
-    // A form that opens (or picks a buyer) while the mark `serial` of its key stands: `after`, read
-    // since, settles it where it can. Says what it found; none when that mark is gone.
-    static std::optional<MoneyWriteOutcome> settleMark(StateContainer *container, const UnknownMoneyWrites::Key &key,
-                                                       quint64 serial, const std::optional<MoneyWriteFigures> &after);
+    // The failure `code` of a write. A refusal from the server ends the mark of its key. A lost
+    // reply (true) marks the write with `sent` and the figures `before` it, asks the dashboard's
+    // totals again, marks the repay tab for a reload, and settles it by `check`'s read; any other
+    // failure settles at once.
+    static bool failed(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
+                       MoneyWriteCheck check);
+    // What a form reads when it opens (or picks a buyer): the mark of `key` that stood before the
+    // read, if any, is settled by it where it can, and what it found is said.
+    static QCoro::Task<> settleMarkBy(QPointer<StateContainer> container, UnknownMoneyWrites::Key key,
+                                      std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read);
 
 private:
+    static quint64 markOf(StateContainer *container, const UnknownMoneyWrites::Key &key);
     static QCoro::Task<> runCheck(quint64 serial, MoneyWriteCheck check);
     static std::optional<MoneyWriteOutcome> settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
                                                    quint64 serial, const std::optional<MoneyWriteFigures> &after);
+    static QCoro::Task<std::optional<MoneyWriteFigures>> readSafely(
+        std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read);
 
     bool m_running = false;
     QPointer<StateContainer> m_container;

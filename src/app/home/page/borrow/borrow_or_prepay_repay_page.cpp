@@ -91,8 +91,15 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_totalFresh = m_args.amount.has_value();
     const qint64 buyerId = m_args.buyerId.value_or(0);
     m_write.setTarget(m_state, buyerId, writeKind());
-    if (buyerId != 0 && m_write.mayHaveSaved())
-        (void)settleOnOpen(QPointer<BorrowOrPrepayRepayPage>(this), m_state, m_write.key(), borrow, buyerId);
+    // Opened while a write of this buyer and kind may have been stored: the open total read
+    // again settles it where it can.
+    if (buyerId != 0 && m_write.mayHaveSaved()) {
+        QPointer<BorrowOrPrepayRepayPage> self(this);
+        QPointer<StateContainer> owner(m_state);
+        (void)PendingMoneyWrite::settleMarkBy(m_state, m_write.key(), [self, owner, borrow, buyerId] {
+            return reloadOpenAmount(self, owner, borrow, buyerId);
+        });
+    }
     render();
 }
 
@@ -220,31 +227,20 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     const auto onFailure = [self, shown, owner, key, written, before, fallback, borrow, buyerId, leave](int code,
                                                                                                       const QString &msg) {
         closeMoneyConfirm(shown);
-        if (PendingMoneyWrite::isServerAnswer(code))
-            PendingMoneyWrite::answered(owner, key);
-        if (code == 1007 || code == MoneyWrite::kBusyCode) {
+        const auto reread = [self, owner, borrow, buyerId] {
+            if (self)
+                self->m_totalFresh = false;
+            DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
+            return reloadOpenAmount(self, owner, borrow, buyerId);
+        };
+        const auto ready = [self] {
             if (self)
                 self->settleWrite();
+        };
+        if (PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready}))
             return;
-        }
-        MoneyWriteCheck check{owner, key,
-                              [self, owner, borrow, buyerId] {
-                                  if (self)
-                                      self->m_totalFresh = false;
-                                  DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
-                                  return reloadOpenAmount(self, owner, borrow, buyerId);
-                              },
-                              [self, leave](std::optional<MoneyWriteOutcome> outcome, const std::optional<MoneyWriteFigures> &) {
-                                  if (outcome == MoneyWriteOutcome::saved)
-                                      leave();
-                                  else if (self)
-                                      self->settleWrite();
-                              }};
-        if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
-            return;
-        if (self)
-            self->settleWrite();
-        Toast::showFailure(msg, fallback);
+        if (code != 1007 && code != MoneyWrite::kBusyCode)
+            Toast::showFailure(msg, fallback);
     };
     dialog->confirmButton()->setEnabled(false);
     int sent = 0;
@@ -294,18 +290,6 @@ QCoro::Task<std::optional<MoneyWriteFigures>> BorrowOrPrepayRepayPage::reloadOpe
         self->render();
     }
     co_return figures;
-}
-
-QCoro::Task<> BorrowOrPrepayRepayPage::settleOnOpen(QPointer<BorrowOrPrepayRepayPage> self, QPointer<StateContainer> c,
-                                                    UnknownMoneyWrites::Key key, bool borrow, qint64 buyerId) {
-    const quint64 mark = PendingMoneyWrite::markOf(c, key);
-    try {
-        auto reading = reloadOpenAmount(self, c, borrow, buyerId);
-        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
-        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
-    } catch (const std::exception &e) {
-        qWarning("open total: %s", e.what());
-    }
 }
 
 void BorrowOrPrepayRepayPage::settleWrite() {

@@ -68,9 +68,6 @@ private:
     static QCoro::Task<std::optional<MoneyWriteFigures>> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
                                                                           QPointer<StateContainer> c, bool borrow,
                                                                           qint64 buyerId);
-    // Opened while a write of this buyer and kind may have been stored: the read settles it.
-    static QCoro::Task<> settleOnOpen(QPointer<BorrowOrPrepayRepayPage> self, QPointer<StateContainer> c,
-                                      UnknownMoneyWrites::Key key, bool borrow, qint64 buyerId);
 
     StateContainer *const m_state;  // the app's, as the page was built
     Args m_args;

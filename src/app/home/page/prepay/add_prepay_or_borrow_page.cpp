@@ -303,27 +303,19 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     // records read again tell what became of it.
     const auto onFailure = [self, shown, owner, key, kind, buyerId, written, before, leave](int code, const QString &) {
         closeMoneyConfirm(shown);
-        if (PendingMoneyWrite::isServerAnswer(code))
-            PendingMoneyWrite::answered(owner, key);
-        MoneyWriteCheck check{owner, key,
-                              [self, kind, buyerId] {
-                                  quint64 serial = 0;
-                                  if (self) {
-                                      self->m_openRecords.reset();
-                                      serial = ++self->m_recordsRead;
-                                  }
-                                  return loadOpenRecords(self, kind, buyerId, serial);
-                              },
-                              [self, leave](std::optional<MoneyWriteOutcome> outcome, const std::optional<MoneyWriteFigures> &) {
-                                  if (outcome == MoneyWriteOutcome::saved)
-                                      leave();
-                                  else if (self)
-                                      self->settleWrite();
-                              }};
-        if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
-            return;
-        if (self)
-            self->settleWrite();
+        const auto reread = [self, kind, buyerId] {
+            quint64 serial = 0;
+            if (self) {
+                self->m_openRecords.reset();
+                serial = ++self->m_recordsRead;
+            }
+            return loadOpenRecords(self, kind, buyerId, serial);
+        };
+        const auto ready = [self] {
+            if (self)
+                self->settleWrite();
+        };
+        (void)PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready});
     };
     const auto onReset = [self, shown] {
         closeMoneyConfirm(shown);
@@ -361,7 +353,12 @@ void AddPrepayOrBorrowPage::settleWrite() {
 void AddPrepayOrBorrowPage::readOpenRecords() {
     m_openRecords.reset();
     const quint64 serial = ++m_recordsRead;
-    (void)settleOnPick(QPointer<AddPrepayOrBorrowPage>(this), m_state, m_write.key(), writeKind(), m_buyerId, serial);
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    // The read is also what settles a write of this buyer whose outcome is unknown.
+    (void)PendingMoneyWrite::settleMarkBy(m_state, m_write.key(),
+                                          [self, kind = writeKind(), buyerId = m_buyerId, serial] {
+                                              return loadOpenRecords(self, kind, buyerId, serial);
+                                          });
 }
 
 QCoro::Task<std::optional<MoneyWriteFigures>> AddPrepayOrBorrowPage::loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
@@ -372,20 +369,6 @@ QCoro::Task<std::optional<MoneyWriteFigures>> AddPrepayOrBorrowPage::loadOpenRec
     if (self && self->m_recordsRead == serial && self->m_buyerId == buyerId)
         self->m_openRecords = read;
     co_return read;
-}
-
-QCoro::Task<> AddPrepayOrBorrowPage::settleOnPick(QPointer<AddPrepayOrBorrowPage> self, QPointer<StateContainer> c,
-                                                  UnknownMoneyWrites::Key key, MoneyWriteKind kind, qint64 buyerId,
-                                                  quint64 serial) {
-    const quint64 mark = PendingMoneyWrite::markOf(c, key);
-    try {
-        auto reading = loadOpenRecords(self, kind, buyerId, serial);
-        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
-        // A write of this buyer whose outcome is unknown is settled by the read, form or no form.
-        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
-    } catch (const std::exception &e) {
-        qWarning("open records: %s", e.what());
-    }
 }
 
 void AddPrepayOrBorrowPage::_chooseBuyer() {

@@ -68,8 +68,6 @@ private:
     static QCoro::Task<std::optional<MoneyWriteFigures>> loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
                                                                          MoneyWriteKind kind, qint64 buyerId,
                                                                          quint64 serial);
-    static QCoro::Task<> settleOnPick(QPointer<AddPrepayOrBorrowPage> self, QPointer<StateContainer> c,
-                                      UnknownMoneyWrites::Key key, MoneyWriteKind kind, qint64 buyerId, quint64 serial);
 
     StateContainer *const m_state;  // the app's, as the page was built
     int m_kind = 1;

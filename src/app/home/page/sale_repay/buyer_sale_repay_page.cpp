@@ -188,8 +188,16 @@ void BuyerSaleRepayPage::startUp() {
     m_scaffold->scrollArea()->setVisible(true);
     render();
     m_cash->setFocus(Qt::OtherFocusReason);
-    if (m_hasBuyer && m_write.mayHaveSaved())
-        (void)settleOnOpen(c, m_write.key(), m_buyer.id);
+    // Opened while a repayment of this buyer may have been stored: its sales read again settle
+    // it where they can (without their debt at the send nothing can).
+    const UnknownMoneyWrite *mark = m_hasBuyer ? c->notifier(MoneyWriteOutcomes::unknownWrites).find(m_write.key()) : nullptr;
+    if (mark && mark->before) {
+        QPointer<StateContainer> owner(c);
+        (void)PendingMoneyWrite::settleMarkBy(
+            c, mark->key, [owner, buyerId = m_buyer.id, saleIds = mark->before->debts.keys()] {
+                return rereadDebts(owner, buyerId, saleIds);
+            });
+    }
 }
 
 BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
@@ -410,27 +418,16 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
         },
         [self, shown, owner, key, buyerId, saleIds, before, written, leave](int code, const QString &msg) {
             closeMoneyConfirm(shown);
-            if (PendingMoneyWrite::isServerAnswer(code))
-                PendingMoneyWrite::answered(owner, key);
-            if (code == 1007 || code == MoneyWrite::kBusyCode) {
+            // A lost reply: the buyer's sales and their selection are read again.
+            const auto reread = [owner, buyerId, saleIds] { return rereadDebts(owner, buyerId, saleIds); };
+            const auto ready = [self] {
                 if (self)
                     self->settleWrite();
+            };
+            if (PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready}))
                 return;
-            }
-            // The reply was lost: the buyer's sales and their selection are read again.
-            MoneyWriteCheck check{owner, key, [owner, buyerId, saleIds] { return rereadDebts(owner, buyerId, saleIds); },
-                                  [self, leave](std::optional<MoneyWriteOutcome> outcome,
-                                                const std::optional<MoneyWriteFigures> &) {
-                                      if (outcome == MoneyWriteOutcome::saved)
-                                          leave();
-                                      else if (self)
-                                          self->settleWrite();
-                                  }};
-            if (PendingMoneyWrite::settleLostReply(code, written, before, std::move(check)))
-                return;
-            if (self)
-                self->settleWrite();
-            Toast::showFailure(msg, QStringLiteral("还款失败"));
+            if (code != 1007 && code != MoneyWrite::kBusyCode)
+                Toast::showFailure(msg, QStringLiteral("还款失败"));
         });
     if (sent == MoneyWrite::kBusyCode) {
         // Another repayment still runs; this press sent nothing.
@@ -449,22 +446,6 @@ QCoro::Task<std::optional<MoneyWriteFigures>> BuyerSaleRepayPage::rereadDebts(QP
         co_return std::nullopt;
     co_return MoneyWriteFigures::debtsOf(c->holder(BuyerDetailProvider::debtBuyerDetailState).state(), buyerId, saleIds,
                                          whole);
-}
-
-QCoro::Task<> BuyerSaleRepayPage::settleOnOpen(QPointer<StateContainer> c, UnknownMoneyWrites::Key key, qint64 buyerId) {
-    const quint64 mark = PendingMoneyWrite::markOf(c, key);
-    const UnknownMoneyWrite *write = c ? c->notifier(MoneyWriteOutcomes::unknownWrites).find(key) : nullptr;
-    // Without the debts of its sales at the send no read can tell.
-    if (!write || !write->before)
-        co_return;
-    const QList<qint64> saleIds = write->before->debts.keys();
-    try {
-        auto reading = rereadDebts(c, buyerId, saleIds);
-        const std::optional<MoneyWriteFigures> read = co_await std::move(reading);
-        (void)PendingMoneyWrite::settleMark(c, key, mark, read);
-    } catch (const std::exception &e) {
-        qWarning("open sales: %s", e.what());
-    }
 }
 
 void BuyerSaleRepayPage::settleWrite() { m_write.end(); }

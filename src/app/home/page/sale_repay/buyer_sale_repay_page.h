@@ -88,8 +88,6 @@ private:
     // `saleIds` then, none when the read failed.
     static QCoro::Task<std::optional<MoneyWriteFigures>> rereadDebts(QPointer<StateContainer> c, qint64 buyerId,
                                                                      QList<qint64> saleIds);
-    // Opened while a repayment of this buyer may have been stored: the read settles it.
-    static QCoro::Task<> settleOnOpen(QPointer<StateContainer> c, UnknownMoneyWrites::Key key, qint64 buyerId);
 
     StateContainer *const m_state;  // the app's, as the page was built
     DebtBuyerItem m_buyer;
