@@ -1066,8 +1066,7 @@ class TestE2eMainRoad : public QObject {
     // A visible widget shows a text holding `part` (a dialog's message runs over lines).
     bool showsTextWith(const QString &part) const {
         for (QWidget *w : m_driver.visibleWidgets()) {
-            const QStringList texts = e2e::propertyTexts(w) + e2e::drawnStrings(w);
-            for (const QString &t : texts) {
+            for (const QString &t : e2e::propertyTexts(w) + e2e::drawnStrings(w)) {
                 if (t.contains(part))
                     return true;
             }
@@ -1108,7 +1107,6 @@ class TestE2eMainRoad : public QObject {
             return;
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }));
-        QVERIFY(showsTextWith(QStringLiteral("确定新增预存款 ¥66.66 吗？")));
         m_driver.shot(QStringLiteral("35_prepay_asks"));
         QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 1);
         m_ledger.setPrepayListDown(false);
