@@ -1,6 +1,6 @@
 // Renders the money pages, light and dark, to PNG files: the repay tab (list and grid), the
-// repayment form with both tiles and its confirmation, the add and draw forms, and the prepayment
-// and loan lists as cards and as tables: render_money <out dir>.
+// repayment form with both tiles and its confirmation (also the one after a lost reply), the add
+// and draw forms, and the prepayment and loan lists as cards and as tables: render_money <out dir>.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +9,7 @@
 
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
+#include "data/money_write_outcomes.h"
 #include "home/page/borrow/borrow_list_page.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
@@ -140,6 +141,26 @@ int main(int argc, char **argv) {
             hooks(form)._submitRepay();
             pumpEvents(900);
             renderShot(&s.window, out, QStringLiteral("repay_form_dialog_%1").arg(sizeName(size)) + theme);
+        }
+        // The question after a repayment whose reply was lost, with cash above the selected debt.
+        {
+            UnknownMoneyWrites &marks = c.notifier(MoneyWriteOutcomes::unknownWrites);
+            const auto key = UnknownMoneyWrites::keyOf(c, 7, MoneyWriteKind::repayment);
+            marks.mark(key, SentMoneyWrite{Decimal::fromInt(120)}, std::nullopt);
+            for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+                RenderWindow s(size);
+                s.show(50, true);
+                DebtBuyerItem buyer;
+                buyer.id = 7;
+                buyer.name = QStringLiteral("张三");
+                auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
+                pumpEvents(300);
+                form->cashField()->setText(QStringLiteral("350"));
+                hooks(form)._submitRepay();
+                pumpEvents(900);
+                renderShot(&s.window, out, QStringLiteral("repay_form_lost_dialog_%1").arg(sizeName(size)) + theme);
+            }
+            marks.clear(key);
         }
 
         // The add form (prepayment and loan) and the draw / loan-repay form.
