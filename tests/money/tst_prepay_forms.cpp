@@ -131,6 +131,11 @@ class TestPrepayForms : public QObject {
         }
         return f;
     }
+    // A write of buyer 31 and `kind` whose outcome is unknown, with no figures from its send.
+    void markUnknown(MoneyWriteKind kind) {
+        env.container->notifier(MoneyWriteOutcomes::unknownWrites)
+            .mark(UnknownMoneyWrites::keyOf(*env.container, 31, kind), SentMoneyWrite{Decimal::fromInt(50)}, std::nullopt);
+    }
     // What a lost reply asks for besides the form's own figures: the dashboard's totals, the
     // buyer's sales.
     void answerSideReads() {
@@ -374,6 +379,7 @@ private Q_SLOTS:
         }
         QVERIFY(form.page);
         QTRY_VERIFY(form.submit()->isEnabled());
+        QTRY_VERIFY(!form.dialog());
         QCOMPARE(form.amount->text(), QStringLiteral("66.66"));
         QVERIFY(m_results.isEmpty());
         QTest::keyClick(form.amount, Qt::Key_Return);
@@ -451,6 +457,7 @@ private Q_SLOTS:
         // (A draw reads through the buyer's tab, whose failed load says so as well.)
         QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
         QTRY_VERIFY(form.submit()->isEnabled());
+        QTRY_VERIFY(!form.dialog());
 
         // Esc leaves the form; the same buyer's form again: the read fails, the submit asks.
         QTest::keyClick(form.amount, Qt::Key_Escape);
@@ -488,23 +495,35 @@ private Q_SLOTS:
         }
     }
 
-    // A refusal with a code: the message, nothing read again, and the next save is not asked about.
+    // A refusal with a code: the message, nothing read again, and the next save is not asked about,
+    // also where the one refused was asked about.
     void refusalIsNoLostReply_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("path");
-        QTest::newRow("new prepayment") << 1 << "add_prepay";
-        QTest::newRow("new loan") << 2 << "add_borrow";
+        QTest::addColumn<bool>("marked");  // a write of that buyer and kind may have been stored
+        QTest::newRow("new prepayment") << 1 << "add_prepay" << false;
+        QTest::newRow("new loan, asked first") << 2 << "add_borrow" << true;
     }
     void refusalIsNoLostReply() {
         QFETCH(int, kind);
         QFETCH(QString, path);
+        QFETCH(bool, marked);
         env.api->on(path, FakeApi::error(20001, QStringLiteral("余额异常")));
         QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), kind);
         pickBuyer(page);
+        settleReplies();
+        if (marked)
+            markUnknown(kind == 1 ? MoneyWriteKind::prepayment : MoneyWriteKind::loan);
         retype(page->amountField(), QStringLiteral("50"));
         QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QCOMPARE(bool(page->confirmDialog()), marked);
+        if (marked)
+            QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QTRY_COMPARE(env.toast.shown, QStringList{"余额异常"});
         QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!page->confirmDialog());
+        // The refusal answered the write: no mark is left to ask about.
+        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
         env.api->on(path, FakeApi::ok(JsonValue{{"id", 5}}));
         QTest::keyClick(page->amountField(), Qt::Key_Return);
         QVERIFY(!page->confirmDialog());
@@ -670,9 +689,7 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, path);
         QFETCH(QString, toast);
-        const MoneyWriteKind kind = type == 1 ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw;
-        env.container->notifier(MoneyWriteOutcomes::unknownWrites)
-            .mark(UnknownMoneyWrites::keyOf(*env.container, 31, kind), SentMoneyWrite{Decimal::fromInt(500)}, std::nullopt);
+        markUnknown(type == 1 ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw);
         env.api->on(list, FakeApi::ok(openList({}, "1", "0")));
         env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}));
         env.api->hold(list);

@@ -570,6 +570,7 @@ private Q_SLOTS:
         }
         QVERIFY(page);
         QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!page->confirmDialog());
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QVERIFY(m_results.isEmpty());
         // Asked again, and taken back: nothing goes out.
@@ -611,6 +612,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
         QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!page->confirmDialog());
 
         // Esc leaves; the form again: the read fails, the question names the risk.
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
