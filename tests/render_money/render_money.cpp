@@ -121,32 +121,16 @@ int main(int argc, char **argv) {
             c.holder(DebtBuyerProvider::searchBuyerName).setState(QString());
         }
 
-        // The repayment form over three selected sales and a balance, both tiles on.
+        // The repayment form over three selected sales and a balance, both tiles on; then the
+        // question after a repayment whose reply was lost, with cash above the selected debt.
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
         pumpEvents(300);
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
-        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
-            RenderWindow s(size);
-            s.show(50, true);
-            DebtBuyerItem buyer;
-            buyer.id = 7;
-            buyer.name = QStringLiteral("张三");
-            auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
-            pumpEvents(300);
-            hooks(form)._onUsePrepayChanged(true);
-            hooks(form)._setIsMljq(true);
-            form->cashField()->setText(QStringLiteral("150"));
-            pumpEvents(100);
-            renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
-            hooks(form)._submitRepay();
-            pumpEvents(900);
-            renderShot(&s.window, out, QStringLiteral("repay_form_dialog_%1").arg(sizeName(size)) + theme);
-        }
-        // The question after a repayment whose reply was lost, with cash above the selected debt.
-        {
-            UnknownMoneyWrites &marks = c.notifier(MoneyWriteOutcomes::unknownWrites);
-            const auto key = UnknownMoneyWrites::keyOf(c, 7, MoneyWriteKind::repayment);
-            marks.mark(key, SentMoneyWrite{Decimal::fromInt(120)}, std::nullopt);
+        UnknownMoneyWrites &marks = c.notifier(MoneyWriteOutcomes::unknownWrites);
+        const auto lostKey = UnknownMoneyWrites::keyOf(c, 7, MoneyWriteKind::repayment);
+        for (bool lost : {false, true}) {
+            if (lost)
+                marks.mark(lostKey, SentMoneyWrite{Decimal::fromInt(120)}, std::nullopt);
             for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
                 RenderWindow s(size);
                 s.show(50, true);
@@ -155,13 +139,21 @@ int main(int argc, char **argv) {
                 buyer.name = QStringLiteral("张三");
                 auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
                 pumpEvents(300);
-                form->cashField()->setText(QStringLiteral("350"));
+                if (!lost) {
+                    hooks(form)._onUsePrepayChanged(true);
+                    hooks(form)._setIsMljq(true);
+                }
+                form->cashField()->setText(lost ? QStringLiteral("350") : QStringLiteral("150"));
+                pumpEvents(100);
+                if (!lost)
+                    renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
                 hooks(form)._submitRepay();
                 pumpEvents(900);
-                renderShot(&s.window, out, QStringLiteral("repay_form_lost_dialog_%1").arg(sizeName(size)) + theme);
+                const QString name = lost ? QStringLiteral("repay_form_lost_dialog_%1") : QStringLiteral("repay_form_dialog_%1");
+                renderShot(&s.window, out, name.arg(sizeName(size)) + theme);
             }
-            marks.clear(key);
         }
+        marks.clear(lostKey);
 
         // The add form (prepayment and loan) and the draw / loan-repay form.
         for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
