@@ -101,12 +101,15 @@ private Q_SLOTS:
         QCOMPARE(versions, QList<int>(3, versions.first()));
         QCOMPARE(detail().state().buyerDebtDetail.data.at(120).id, qint64(201));
 
-        // A reload replaces the rows.
+        // A reload replaces the rows. Its further pages follow 30 ms apart, so a slow check may
+        // see them too: only its first page is read here.
         starts.clear();
+        versions.clear();
+        const int before = detail().state().rowsVersion;
         (void)detail().fetchData(forBuyer(7));
-        QTRY_COMPARE(starts.size(), 1);
+        QTRY_VERIFY(!starts.isEmpty());
+        QVERIFY(versions.first() != before);
         QTRY_VERIFY(!detail().state().isLoadingMore);
-        QVERIFY(detail().state().rowsVersion != versions.first());
     }
 
     void chainEnds_data() {
