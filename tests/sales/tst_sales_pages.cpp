@@ -599,9 +599,48 @@ private Q_SLOTS:
         const auto rows = TodayDebtShareDocument::rowsFor(c.items);
         QCOMPARE(rows[0][6].text, QStringLiteral("¥12.5"));
         QCOMPARE(rows[0][6].color, QColor::fromRgba(0xFFC75146));
-        QCOMPARE(rows[1][6].text, QStringLiteral("¥0"));
-        QVERIFY(!rows[1][6].color);
+        QCOMPARE(rows[1][6].text, QStringLiteral("已结清"));
         QCOMPARE(rows[1][3].text, QStringLiteral("快速记账"));
+    }
+
+    // The 欠款 cell reads the sale's settlement as the lists do, and the heading adds up what is
+    // still open: a sale settled with a write-off keeps its written-off debt in its record but
+    // owes nothing on the bill. Beside it an open sale of ¥40; the argument's figures (a day's
+    // sums that counted the write-off) give way to the listed sales'.
+    void billFollowsTheSettlement_data() {
+        QTest::addColumn<qint64>("state");
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<qint64>("mljq");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("line");
+        const QColor red = QColor::fromRgba(0xFFC75146), green = QColor::fromRgba(0xFF2E8B57);
+        QTest::newRow("open") << qint64(0) << "12.5" << qint64(0) << "¥12.5" << red << "欠账 ¥52.5    2笔";
+        QTest::newRow("settled") << qint64(1) << "0" << qint64(0) << "已结清" << green << "欠账 ¥40    1笔";
+        QTest::newRow("settled with 抹零") << qint64(1) << "3" << qint64(1) << "已结清(抹零¥3)" << green << "欠账 ¥40    1笔";
+    }
+    void billFollowsTheSettlement() {
+        QFETCH(qint64, state);
+        QFETCH(QString, debt);
+        QFETCH(qint64, mljq);
+        QFETCH(QString, cell);
+        QFETCH(QColor, color);
+        QFETCH(QString, line);
+        SaleItem owing = SaleItem::fromJson(SalesSamples::sale(0));
+        owing.debt = QStringLiteral("40");
+        SaleItem sale = owing;
+        sale.state = state;
+        sale.debt = debt;
+        sale.is_mljq = mljq;
+        const TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(8, 0)), QStringLiteral("¥43"), QStringLiteral("2"),
+                                      {owing, sale}};
+        auto *view = open<TodayDebtShareView>("/today_debt_share_page", QVariant::fromValue(args));
+        const TodayDebtShareContent &c = view->document()->content();
+        const StatisticTableCellData shown = view->document()->table().rows.value(1).value(6);
+        QCOMPARE(shown.text, cell);
+        QCOMPARE(shown.color, std::optional<QColor>(color));
+        QCOMPARE(TodayDebtShareDocument::debtLine(c.totalText, c.countText), line);
+        QCOMPARE(view->document()->heading().value(3).text, line);
     }
 };
 
