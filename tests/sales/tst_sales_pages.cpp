@@ -35,6 +35,7 @@
 #include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/search_text_field.h"
+#include "widgets/share_document.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
 #include "support/test_hooks.h"
@@ -601,6 +602,30 @@ private Q_SLOTS:
         QCOMPARE(rows[0][6].color, QColor::fromRgba(0xFFC75146));
         QCOMPARE(rows[1][6].text, QStringLiteral("已结清"));
         QCOMPARE(rows[1][3].text, QStringLiteral("快速记账"));
+    }
+
+    // At 420 wide the bill turns its rows into blocks of title and value, as the statement does,
+    // rather than break 记账明细 over many lines; wide again, it is a table again.
+    void billNarrowForm() {
+        QList<SaleItem> sales;
+        for (int i = 0; i < 4; ++i)
+            sales << SaleItem::fromJson(SalesSamples::sale(i));
+        const TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(8, 0)), QString(), QString(), sales};
+        auto *view = open<TodayDebtShareView>("/today_debt_share_page", QVariant::fromValue(args));
+        TodayDebtShareDocument *doc = view->document();
+        QTRY_VERIFY(doc->width() > 0 && doc->tableGeometry().stacked);
+        QCOMPARE(doc->tableGeometry().rowHeights.size(), 4);
+        const auto pairs = ShareDocument::blockPairs(doc->table(), 1);
+        QStringList titles;
+        for (const auto &[title, text] : pairs)
+            titles << title;
+        QCOMPARE(titles, (QStringList{"买家", "货品", "记账明细", "卖货日期", "应收", "欠款"}));
+        QCOMPARE(pairs[2].second, sales[1].displayDetailStr());
+        QCOMPARE(pairs[5].second, sales[1].settlementStatusValue());
+        m_env.window->resize(1280, 720);
+        QTRY_VERIFY(!doc->tableGeometry().stacked);
+        m_env.window->resize(420, 800);
+        QTRY_VERIFY(doc->tableGeometry().stacked);
     }
 
     // The 欠款 cell reads the sale's settlement as the lists do, and the heading adds up what is

@@ -724,6 +724,39 @@ private Q_SLOTS:
         QCOMPARE(shown[1].cells[4], QStringLiteral("3-4"));
         QVERIFY(shown[1].debtHighlight);
     }
+
+    // At 420 wide the load's sales become blocks of title and value, as the statement's do,
+    // rather than an eight-column table with 记账明细 over many lines; wide again, a table again.
+    void shareNarrowForm() {
+        resize(QSize(420, 800));
+        CarGoodsDetailInfo detail = CarGoodsDetailInfo::fromJson(detailJson(9, 3));
+        for (SaleItem &sale : detail.sales) {
+            sale.goods_name = QStringLiteral("红富士苹果");
+            sale.buyer_name = QStringLiteral("王五水果行");
+            sale.count = QStringLiteral("12");
+            sale.unit_name = QStringLiteral("件");
+            sale.weight = QStringLiteral("300");
+            sale.unit = QStringLiteral("2.5");
+            sale.total_amount = QStringLiteral("750");
+        }
+        auto *page = open<CarGoodsShareView>(QStringLiteral("/car_goods_share_page"),
+                                             QVariantMap{{"detail", QVariant::fromValue(detail)}});
+        QVERIFY(page);
+        ShareDocument *doc = page->sheet();
+        QTRY_VERIFY(doc->width() > 0 && doc->tableGeometry().stacked);
+        QCOMPARE(doc->tableGeometry().rowHeights.size(), 3);
+        const auto pairs = ShareDocument::blockPairs(doc->table(), 1);
+        QStringList titles;
+        for (const auto &[title, text] : pairs)
+            titles << title;
+        QCOMPARE(titles, (QStringList{"货品", "卖家", "记账明细", "日期", "应付", "已付", "欠"}));
+        QCOMPARE(pairs[2].second, detail.sales[1].totalAmountStr());
+        QCOMPARE(pairs[6].second, QStringLiteral("20"));
+        resize(QSize(1280, 720));
+        QTRY_VERIFY(!doc->tableGeometry().stacked);
+        resize(QSize(420, 800));
+        QTRY_VERIFY(doc->tableGeometry().stacked);
+    }
 };
 
 QTEST_MAIN(TestTruckPages)
