@@ -321,6 +321,39 @@ private Q_SLOTS:
         QCOMPARE(page->tabView()->viewAt(0), debt.data());
     }
 
+    // However short the window, at least three open sales show under the account's summary, tab
+    // switch and list head: a landscape window from 760 wide lists them as the table under
+    // one-line headers, where cards would leave one in view; a tall window keeps the cards.
+    void severalSalesInView_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << true;
+        QTest::newRow("759 x 900") << QSize(759, 900) << false;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false;
+    }
+    void severalSalesInView() {
+        QFETCH(QSize, window);
+        QFETCH(bool, table);
+        m_env.window->resize(window);
+        m_env.loadDetail(7, 12, "1280.5", "300", "500");
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = nullptr;
+        QTRY_VERIFY((debt = debtView(page)) && !m_env.state().isLoading && debt->rows().size() == 12);
+        QCOMPARE(page->isTabletLayout(), table);
+        QCOMPARE(debt->isTabletLayout(), table);
+        const auto inView = [&] {
+            return debt->isTabletLayout() ? recordsWhollyInView(debt->table()->view()) : recordsWhollyInView(debt->list(), 12);
+        };
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        // To the other form and back: the same tab follows the window both ways.
+        m_env.window->resize(table ? QSize(420, 800) : QSize(1280, 720));
+        QTRY_COMPARE(debt->isTabletLayout(), !table);
+        m_env.window->resize(window);
+        QTRY_COMPARE(debt->isTabletLayout(), table);
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+    }
+
     // ---- the debt tab -----------------------------------------------------------------------
 
     void searchSendsTheFilters_data() {

@@ -414,6 +414,37 @@ private Q_SLOTS:
         QCOMPARE(page->tableTitle(), QStringLiteral("车货详情"));
     }
 
+    // However short the window, at least three sales show under the load's header: a landscape
+    // window too low for the cards under their tall header shows the table under a compact one.
+    void detailShowsSeveralSales_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << true;
+        QTest::newRow("759 x 900") << QSize(759, 900) << false;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false;
+    }
+    void detailShowsSeveralSales() {
+        QFETCH(QSize, window);
+        QFETCH(bool, table);
+        resize(window);
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(6, 12)));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail() && page->shownDetail().sales.size() == 12; }));
+        pumpEvents(50);
+        QCOMPARE(page->isTableLayout(), table);
+        QVERIFY(page->exportButton()->isVisible() && page->exportButton()->isEnabled());
+        const auto inView = [&] {
+            return table ? recordsWhollyInView(page->table()) : recordsWhollyInView(page->cardList(), 12);
+        };
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        // Back to the other form and again: the page follows the window both ways.
+        resize(table ? QSize(420, 800) : QSize(1280, 720));
+        QTRY_COMPARE(page->isTableLayout(), !table);
+        resize(window);
+        QTRY_COMPARE(page->isTableLayout(), table);
+    }
+
     // Awaiting its own reply, the page shows nothing of the load the holder held before.
     void detailShowsOnlyItsOwnLoad() {
         env.api->on("car_goods_detail", [](const FakeApiRequest &r) {

@@ -12,7 +12,6 @@
 #include "data/borrow_provider.h"
 #include "data/data_refresh_utils.h"
 #include "data/prepay_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
@@ -352,7 +351,7 @@ void BuyerDebtMoneyTabView::resizeEvent(QResizeEvent *e) {
 }
 
 void BuyerDebtMoneyTabView::relayout() {
-    m_tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
+    m_tablet = DebtAdaptiveLayout::useTableForm(this, width());
     m_stack->setCurrentWidget(m_tablet ? m_tabletPanel : m_phonePanel);
     m_list->reloadRows();
 }

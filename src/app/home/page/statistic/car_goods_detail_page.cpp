@@ -61,15 +61,15 @@ protected:
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     : CarGoodsDetailPage(carGoodsId, buildHeaders([this] { (void)_exportExcel(); }), parent) {}
 
-// Cards under the export button and the load's card; a tablet's table under the header card. A
-// landscape phone keeps the cards.
+// Cards under the export button and the load's card; the table under the header card on a
+// tablet and on a landscape phone too, where the cards' tall header would leave one sale in view.
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, Headers h, QWidget *parent)
     : DetailFrame({.title = QStringLiteral("车货详情"),
                    .actions = {ActionItem{QStringLiteral("修改车货"), [this] { _openModify(); }}},
                    .objectName = QStringLiteral("CarGoodsDetailPage"),
                    .compactHeader = h.compact,
                    .tabletHeader = h.tablet,
-                   .landscape = Landscape::cards,
+                   .landscape = Landscape::tableUnderHeader,
                    .tablet = {.insets = QMargins(10, 8, 10, 6), .cardInsets = QMargins(12, 8, 12, 8)},
                    .column = Column{.cap = 1120, .spacing = 10}},
                   parent),
