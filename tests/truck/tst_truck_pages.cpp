@@ -23,6 +23,7 @@
 #include "home/page/statistic/truck_load_form_page.h"
 #include "home/page/statistic/car_goods_share_page.h"
 #include "home/page/statistic/car_goods_summary_page.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "plugins/file_selector/file_selector.h"
 #include "provider/paged_list_binding.h"
 #include "routers/mo_routes.h"
@@ -443,6 +444,36 @@ private Q_SLOTS:
         QTRY_COMPARE(page->isTableLayout(), !table);
         resize(window);
         QTRY_COMPARE(page->isTableLayout(), table);
+    }
+
+    // The load's money in its header is written as the sales' money under it ("¥750"), in the
+    // table's header card and in the cards' header alike.
+    void detailHeaderMoneyReadsLikeTheSales_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("table") << QSize(1280, 720);
+        QTest::newRow("cards") << QSize(420, 800);
+    }
+    void detailHeaderMoneyReadsLikeTheSales() {
+        QFETCH(QSize, window);
+        resize(window);
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(6, 2)));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail() && !page->shownDetail().sales.isEmpty(); }));
+        const SaleItem &sale = page->shownDetail().sales.first();
+        QCOMPARE(StatisticSaleItemTableConfig::buildCell(sale, 0, 6).text, QStringLiteral("¥25"));
+        const QStringList money{QStringLiteral("¥180"), QStringLiteral("¥100"), QStringLiteral("¥80")};
+        if (page->isTableLayout()) {
+            QStringList shown;
+            for (const KitText *t : page->tabletHeaderCard()->findChildren<KitText *>())
+                shown << t->text();
+            for (const QString &m : money)
+                QVERIFY2(shown.contains(m), qPrintable(shown.join(u'|')));
+        } else {
+            QStringList amounts;
+            for (const CarGoodsHeaderCard::Amount &a : page->headerCard()->texts().amounts)
+                amounts << a.value;
+            QCOMPARE(amounts, money);
+        }
     }
 
     // Awaiting its own reply, the page shows nothing of the load the holder held before.
