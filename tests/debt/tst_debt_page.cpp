@@ -22,6 +22,7 @@
 #include "home/page/debt/buyer_debt_detail_page.h"
 #include "home/page/debt/buyer_debt_entry_tile.h"
 #include "home/page/debt/buyer_debt_repay_bar.h"
+#include "pages/frames/borrow_prepay_list_page.h"
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "support/test_fixture.h"
@@ -319,6 +320,39 @@ private Q_SLOTS:
         m_env.settle(200);
         QVERIFY(debt && debt->isTabletLayout());
         QCOMPARE(page->tabView()->viewAt(0), debt.data());
+    }
+
+    // However short the window, at least three open sales show under the account's summary, tab
+    // switch and list head: a landscape window from 760 wide lists them as the table under
+    // one-line headers, where cards would leave one in view; a tall window keeps the cards.
+    void severalSalesInView_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << true;
+        QTest::newRow("759 x 900") << QSize(759, 900) << false;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false;
+    }
+    void severalSalesInView() {
+        QFETCH(QSize, window);
+        QFETCH(bool, table);
+        m_env.window->resize(window);
+        m_env.loadDetail(7, 12, "1280.5", "300", "500");
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = nullptr;
+        QTRY_VERIFY((debt = debtView(page)) && !m_env.state().isLoading && debt->rows().size() == 12);
+        QCOMPARE(page->isTabletLayout(), table);
+        QCOMPARE(debt->isTabletLayout(), table);
+        const auto inView = [&] {
+            return debt->isTabletLayout() ? recordsWhollyInView(debt->table()->view()) : recordsWhollyInView(debt->list(), 12);
+        };
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        // To the other form and back: the same tab follows the window both ways.
+        m_env.window->resize(table ? QSize(420, 800) : QSize(1280, 720));
+        QTRY_COMPARE(debt->isTabletLayout(), !table);
+        m_env.window->resize(window);
+        QTRY_COMPARE(debt->isTabletLayout(), table);
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
     }
 
     // ---- the debt tab -----------------------------------------------------------------------
@@ -879,6 +913,45 @@ private Q_SLOTS:
         QVERIFY(view->phoneBinding()->emptyView()->isCompact());
         QVERIFY(view->tabletBinding()->emptyView()->isCompact());
         QCOMPARE(shown->emptyView()->badgeDiameter(), 72);
+    }
+
+    // One kind, one look: a prepayment's amount in the tab's table as on its cards and in the
+    // account's summary (the prepayment colour), a loan's likewise (the loan colour), and an open
+    // loan's "未结清" as the loan list writes it. In both themes.
+    void moneyKindsLookTheSame_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void moneyKindsLookTheSame() {
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        const auto restore = qScopeGuard([] { KitTheme::setDark(false); });
+        m_env.window->resize(1280, 720);
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", "300", "500")));
+        m_env.api->on("prepay_list", FakeApi::ok(DebtSamples::prepayPage(2)));
+        m_env.api->on("borrow_list", FakeApi::ok(DebtSamples::borrowPage(2)));
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->tabLabels(), (QStringList{"预存", "借款"}));
+        struct Case {
+            int tab;
+            KitInk::Role kind;
+        };
+        for (const Case &c : {Case{0, KitInk::Role::prepay}, Case{1, KitInk::Role::loan}}) {
+            page->tabStrip()->setCurrentIndex(c.tab);
+            QTRY_VERIFY(page->tabView()->isBuilt(c.tab));
+            auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(c.tab));
+            QVERIFY(view && view->isTabletLayout());
+            QTRY_COMPARE(view->table()->arguments().itemCount, 2);
+            const QList<StatisticTableCellData> row = view->table()->arguments().rowBuilder(0);
+            QCOMPARE(row.value(3).text, c.tab == 0 ? QStringLiteral("¥200") : QStringLiteral("¥400"));
+            QCOMPARE(row.value(3).color, std::optional<QColor>(KitInk::color(c.kind)));
+            QCOMPARE(view->cardCells(0).value(0).color, KitInk::color(c.kind));
+            if (c.kind == KitInk::Role::loan) {
+                QCOMPARE(row.value(2).text, BorrowPrepayListPage::statusText(false, false));
+                QCOMPARE(row.value(2).color, std::optional<QColor>(BorrowPrepayListPage::statusColor(false, false)));
+            }
+        }
     }
 
     void countFallsBackToTheRows() {

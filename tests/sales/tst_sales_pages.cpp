@@ -35,6 +35,7 @@
 #include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/search_text_field.h"
+#include "widgets/share_document.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
 #include "support/test_hooks.h"
@@ -599,9 +600,72 @@ private Q_SLOTS:
         const auto rows = TodayDebtShareDocument::rowsFor(c.items);
         QCOMPARE(rows[0][6].text, QStringLiteral("¥12.5"));
         QCOMPARE(rows[0][6].color, QColor::fromRgba(0xFFC75146));
-        QCOMPARE(rows[1][6].text, QStringLiteral("¥0"));
-        QVERIFY(!rows[1][6].color);
+        QCOMPARE(rows[1][6].text, QStringLiteral("已结清"));
         QCOMPARE(rows[1][3].text, QStringLiteral("快速记账"));
+    }
+
+    // At 420 wide the bill turns its rows into blocks of title and value, as the statement does,
+    // rather than break 记账明细 over many lines; wide again, it is a table again.
+    void billNarrowForm() {
+        QList<SaleItem> sales;
+        for (int i = 0; i < 4; ++i)
+            sales << SaleItem::fromJson(SalesSamples::sale(i));
+        const TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(8, 0)), QString(), QString(), sales};
+        auto *view = open<TodayDebtShareView>("/today_debt_share_page", QVariant::fromValue(args));
+        TodayDebtShareDocument *doc = view->document();
+        QTRY_VERIFY(doc->width() > 0 && doc->tableGeometry().stacked);
+        QCOMPARE(doc->tableGeometry().rowHeights.size(), 4);
+        const auto pairs = ShareDocument::blockPairs(doc->table(), 1);
+        QStringList titles;
+        for (const auto &[title, text] : pairs)
+            titles << title;
+        QCOMPARE(titles, (QStringList{"买家", "货品", "记账明细", "卖货日期", "应收", "欠款"}));
+        QCOMPARE(pairs[2].second, sales[1].displayDetailStr());
+        QCOMPARE(pairs[5].second, sales[1].settlementStatusValue());
+        m_env.window->resize(1280, 720);
+        QTRY_VERIFY(!doc->tableGeometry().stacked);
+        m_env.window->resize(420, 800);
+        QTRY_VERIFY(doc->tableGeometry().stacked);
+    }
+
+    // The 欠款 cell reads the sale's settlement as the lists do, and the heading adds up what is
+    // still open: a sale settled with a write-off keeps its written-off debt in its record but
+    // owes nothing on the bill. Beside it an open sale of ¥40; the argument's figures (a day's
+    // sums that counted the write-off) give way to the listed sales'.
+    void billFollowsTheSettlement_data() {
+        QTest::addColumn<qint64>("state");
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<qint64>("mljq");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("line");
+        const QColor red = QColor::fromRgba(0xFFC75146), green = QColor::fromRgba(0xFF2E8B57);
+        QTest::newRow("open") << qint64(0) << "12.5" << qint64(0) << "¥12.5" << red << "欠账 ¥52.5    2笔";
+        QTest::newRow("settled") << qint64(1) << "0" << qint64(0) << "已结清" << green << "欠账 ¥40    1笔";
+        QTest::newRow("settled with 抹零") << qint64(1) << "3" << qint64(1) << "已结清(抹零¥3)" << green << "欠账 ¥40    1笔";
+    }
+    void billFollowsTheSettlement() {
+        QFETCH(qint64, state);
+        QFETCH(QString, debt);
+        QFETCH(qint64, mljq);
+        QFETCH(QString, cell);
+        QFETCH(QColor, color);
+        QFETCH(QString, line);
+        SaleItem owing = SaleItem::fromJson(SalesSamples::sale(0));
+        owing.debt = QStringLiteral("40");
+        SaleItem sale = owing;
+        sale.state = state;
+        sale.debt = debt;
+        sale.is_mljq = mljq;
+        const TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(8, 0)), QStringLiteral("¥43"), QStringLiteral("2"),
+                                      {owing, sale}};
+        auto *view = open<TodayDebtShareView>("/today_debt_share_page", QVariant::fromValue(args));
+        const TodayDebtShareContent &c = view->document()->content();
+        const StatisticTableCellData shown = view->document()->table().rows.value(1).value(6);
+        QCOMPARE(shown.text, cell);
+        QCOMPARE(shown.color, std::optional<QColor>(color));
+        QCOMPARE(TodayDebtShareDocument::debtLine(c.totalText, c.countText), line);
+        QCOMPARE(view->document()->heading().value(3).text, line);
     }
 };
 

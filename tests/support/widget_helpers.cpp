@@ -1,5 +1,6 @@
 #include "support/widget_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "widgets/base_dialog.h"
 #include "widgets/frame_callback.h"
 #include "widgets/overlay_host.h"
+#include "widgets/statistic_spreadsheet_list.h"
 
 QWidget *windowOf(const QSize &size, QWidget *w) {
     auto *win = new QWidget;
@@ -150,4 +152,41 @@ QColor commonestColor(const QImage &img) {
         if (it.value() > seen.value(best))
             best = it.key();
     return QColor::fromRgb(best);
+}
+
+namespace {
+
+// The part of `view`'s viewport the window shows, in viewport coordinates.
+QRectF shownPart(const QAbstractScrollArea *view) {
+    const QWidget *port = view->viewport();
+    if (!port->isVisible())
+        return {};
+    const QRect inWindow(port->mapTo(port->window(), QPoint(0, 0)), port->size());
+    return QRectF(inWindow.intersected(port->window()->rect()).translated(-inWindow.topLeft()));
+}
+
+}  // namespace
+
+int recordsWhollyInView(const QAbstractItemView *list, int records) {
+    const QRectF shown = shownPart(list);
+    int n = 0;
+    for (int row = 0; row < records && row < list->model()->rowCount(); ++row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        if (!r.isEmpty() && r.top() >= shown.top() && r.bottom() + 1 <= shown.bottom())
+            ++n;
+    }
+    return n;
+}
+
+int recordsWhollyInView(const StatisticSpreadsheetView *table) {
+    QRectF shown = shownPart(table);
+    // Rows under the header band are covered by it.
+    shown.setTop(std::max(shown.top(), table->headerCellRect(0).bottom()));
+    int n = 0;
+    for (int row = 0; row < table->arguments().itemCount; ++row) {
+        const QRectF r = table->rowPartRect(row, true);
+        if (r.top() >= shown.top() && r.bottom() <= shown.bottom())
+            ++n;
+    }
+    return n;
 }

@@ -13,7 +13,9 @@
 
 class BaseDialog;
 class Navigator;
+class QAbstractItemView;
 class QWidget;
+class StatisticSpreadsheetView;
 
 // Puts `w` at the top of a new window of the given logical size (the caller owns the window).
 QWidget *windowOf(const QSize &size, QWidget *w);
@@ -69,3 +71,8 @@ int largestChannelDifference(const QImage &a, const QImage &b);
 
 // A picture's ground: its commonest colour.
 QColor commonestColor(const QImage &img);
+
+// How many of the first `records` rows of a list, or of a report table's rows, show whole: inside
+// the viewport, and the viewport inside its window.
+int recordsWhollyInView(const QAbstractItemView *list, int records);
+int recordsWhollyInView(const StatisticSpreadsheetView *table);

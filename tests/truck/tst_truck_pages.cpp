@@ -23,6 +23,7 @@
 #include "home/page/statistic/truck_load_form_page.h"
 #include "home/page/statistic/car_goods_share_page.h"
 #include "home/page/statistic/car_goods_summary_page.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "plugins/file_selector/file_selector.h"
 #include "provider/paged_list_binding.h"
 #include "routers/mo_routes.h"
@@ -414,6 +415,67 @@ private Q_SLOTS:
         QCOMPARE(page->tableTitle(), QStringLiteral("车货详情"));
     }
 
+    // However short the window, at least three sales show under the load's header: a landscape
+    // window too low for the cards under their tall header shows the table under a compact one.
+    void detailShowsSeveralSales_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << true;
+        QTest::newRow("759 x 900") << QSize(759, 900) << false;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false;
+    }
+    void detailShowsSeveralSales() {
+        QFETCH(QSize, window);
+        QFETCH(bool, table);
+        resize(window);
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(6, 12)));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail() && page->shownDetail().sales.size() == 12; }));
+        pumpEvents(50);
+        QCOMPARE(page->isTableLayout(), table);
+        QVERIFY(page->exportButton()->isVisible() && page->exportButton()->isEnabled());
+        const auto inView = [&] {
+            return table ? recordsWhollyInView(page->table()) : recordsWhollyInView(page->cardList(), 12);
+        };
+        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        // Back to the other form and again: the page follows the window both ways.
+        resize(table ? QSize(420, 800) : QSize(1280, 720));
+        QTRY_COMPARE(page->isTableLayout(), !table);
+        resize(window);
+        QTRY_COMPARE(page->isTableLayout(), table);
+    }
+
+    // The load's money in its header is written as the sales' money under it ("¥750"), in the
+    // table's header card and in the cards' header alike.
+    void detailHeaderMoneyReadsLikeTheSales_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("table") << QSize(1280, 720);
+        QTest::newRow("cards") << QSize(420, 800);
+    }
+    void detailHeaderMoneyReadsLikeTheSales() {
+        QFETCH(QSize, window);
+        resize(window);
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(6, 2)));
+        auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
+        QVERIFY(waitPlain([&] { return page->showsOwnDetail() && !page->shownDetail().sales.isEmpty(); }));
+        const SaleItem &sale = page->shownDetail().sales.first();
+        QCOMPARE(StatisticSaleItemTableConfig::buildCell(sale, 0, 6).text, QStringLiteral("¥25"));
+        const QStringList money{QStringLiteral("¥180"), QStringLiteral("¥100"), QStringLiteral("¥80")};
+        if (page->isTableLayout()) {
+            QStringList shown;
+            for (const KitText *t : page->tabletHeaderCard()->findChildren<KitText *>())
+                shown << t->text();
+            for (const QString &m : money)
+                QVERIFY2(shown.contains(m), qPrintable(shown.join(u'|')));
+        } else {
+            QStringList amounts;
+            for (const CarGoodsHeaderCard::Amount &a : page->headerCard()->texts().amounts)
+                amounts << a.value;
+            QCOMPARE(amounts, money);
+        }
+    }
+
     // Awaiting its own reply, the page shows nothing of the load the holder held before.
     void detailShowsOnlyItsOwnLoad() {
         env.api->on("car_goods_detail", [](const FakeApiRequest &r) {
@@ -723,6 +785,39 @@ private Q_SLOTS:
         QVERIFY(!shown[0].debtHighlight);
         QCOMPARE(shown[1].cells[4], QStringLiteral("3-4"));
         QVERIFY(shown[1].debtHighlight);
+    }
+
+    // At 420 wide the load's sales become blocks of title and value, as the statement's do,
+    // rather than an eight-column table with 记账明细 over many lines; wide again, a table again.
+    void shareNarrowForm() {
+        resize(QSize(420, 800));
+        CarGoodsDetailInfo detail = CarGoodsDetailInfo::fromJson(detailJson(9, 3));
+        for (SaleItem &sale : detail.sales) {
+            sale.goods_name = QStringLiteral("红富士苹果");
+            sale.buyer_name = QStringLiteral("王五水果行");
+            sale.count = QStringLiteral("12");
+            sale.unit_name = QStringLiteral("件");
+            sale.weight = QStringLiteral("300");
+            sale.unit = QStringLiteral("2.5");
+            sale.total_amount = QStringLiteral("750");
+        }
+        auto *page = open<CarGoodsShareView>(QStringLiteral("/car_goods_share_page"),
+                                             QVariantMap{{"detail", QVariant::fromValue(detail)}});
+        QVERIFY(page);
+        ShareDocument *doc = page->sheet();
+        QTRY_VERIFY(doc->width() > 0 && doc->tableGeometry().stacked);
+        QCOMPARE(doc->tableGeometry().rowHeights.size(), 3);
+        const auto pairs = ShareDocument::blockPairs(doc->table(), 1);
+        QStringList titles;
+        for (const auto &[title, text] : pairs)
+            titles << title;
+        QCOMPARE(titles, (QStringList{"货品", "卖家", "记账明细", "日期", "应付", "已付", "欠"}));
+        QCOMPARE(pairs[2].second, detail.sales[1].totalAmountStr());
+        QCOMPARE(pairs[6].second, QStringLiteral("20"));
+        resize(QSize(1280, 720));
+        QTRY_VERIFY(!doc->tableGeometry().stacked);
+        resize(QSize(420, 800));
+        QTRY_VERIFY(doc->tableGeometry().stacked);
     }
 };
 

@@ -46,6 +46,22 @@ ShareDocument::Table statement(int rows) {
     return t;
 }
 
+// A day's bill of seven columns, 748 wide: short names and figures, a long 记账明细.
+ShareDocument::Table bill(int rows) {
+    ShareDocument::Table t;
+    t.columns = {col("序号", 44),       col("买家", 96),        col("货品", 88),       col("记账明细", 220),
+                 col("卖货日期", 132), col("应收", 84, true), col("欠款", 84, true)};
+    for (int i = 0; i < rows; ++i)
+        t.rows << QList<StatisticTableCellData>{{QString::number(i + 1), {}, {}, {}},
+                                                {QStringLiteral("陈记水果批发"), {}, 700, {}},
+                                                {QStringLiteral("红富士苹果"), {}, {}, {}},
+                                                {QStringLiteral("2箱/(26斤(毛重)-5斤(皮重)=21斤) x 2.5元/斤 = 52.5元"), {}, {}, {}},
+                                                {QStringLiteral("2025-03-03 12:06:40"), {}, {}, {}},
+                                                {QStringLiteral("¥57.5"), {}, {}, {}},
+                                                {QStringLiteral("¥45.5"), {}, 700, {}}};
+    return t;
+}
+
 // A band's ground (its commonest colour) and the strongest contrast on it of the pixels of `hue`:
 // the glyphs' full ink, where the edges only blend it with the ground.
 double inkContrast(const QImage &band, const QColor &hue) {
@@ -100,6 +116,36 @@ private Q_SLOTS:
             QVERIFY(g.widths[c] >= oneLine(t.rows[0][c].text, t.rows[0][c].fontWeight.value_or(500)) + 12);
         const bool wraps = g.widths[2] - 12 < oneLine(t.rows[0][2].text, 600);
         QCOMPARE(g.rowHeights[0] > oneRow + 14 + 1, wraps);
+    }
+
+    // The table form keeps four characters a line in a text column and a text to three lines:
+    // where the columns cannot, the rows become blocks, though narrower columns would still
+    // stand side by side.
+    void fewLinesOrBlocks_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("its own width") << 748.0 << false;
+        QTest::newRow("759 window") << 700.0 << false;
+        QTest::newRow("500 window") << 440.0 << true;
+        QTest::newRow("420 window") << 364.0 << true;
+    }
+    void fewLinesOrBlocks() {
+        QFETCH(double, width);
+        QFETCH(bool, stacked);
+        const ShareDocument::Table t = bill(2);
+        const ShareTableGeometry g = ShareDocument::layoutTable(t, width);
+        QCOMPARE(g.stacked, stacked);
+        if (stacked) {
+            // Each cell but the index as its column's title and its text.
+            const auto pairs = ShareDocument::blockPairs(t, 1);
+            QCOMPARE(pairs.size(), 6);
+            QCOMPARE(pairs.first(), std::pair(QStringLiteral("买家"), QStringLiteral("陈记水果批发")));
+            QCOMPARE(pairs.last(), std::pair(QStringLiteral("欠款"), QStringLiteral("¥45.5")));
+            return;
+        }
+        const double line = QFontMetricsF(KitMetrics::font(ShareDocument::kMinPx, 500)).height();
+        for (double h : g.rowHeights)
+            QVERIFY2(h <= 4 * line + 14 + 0.5, qPrintable(QString::number(h / line)));
     }
 
     // No rows: the header and one row for the empty text.

@@ -31,7 +31,10 @@ constexpr int kPartGapX = 16;
 constexpr int kPartGapY = 4;
 constexpr int kBlockPad = 8;
 constexpr int kPairGap = 4;
-constexpr double kMinTextColumn = 3 * kCellPx + 2 * kCellPadH;
+// In the table form a text column keeps four characters a line and breaks a text over three
+// lines at most; where the columns cannot, the rows become blocks.
+constexpr double kMinTextColumn = 4 * kCellPx + 2 * kCellPadH;
+constexpr int kMaxTableLines = 3;
 
 // Fonts by size and weight, made once: a long document measures every cell.
 const QFont &cachedFont(qreal px, int weight) {
@@ -95,6 +98,30 @@ QList<QRectF> flowParts(const QList<ShareDocPart> &parts, double width, double *
     }
     if (height) *height = parts.isEmpty() ? 0 : y + lineH;
     return out;
+}
+
+// The least width that wraps `text` into `lines` lines, found by halving: lines break at blanks
+// where they can, so a third of the text's width is not always enough for three.
+int lineCount(const QString &text, const QFont &f, double width) {
+    QTextLayout layout(text, f);
+    layout.setTextOption(wrapOption(Qt::AlignLeft));
+    layout.beginLayout();
+    int n = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++n)
+        line.setLineWidth(std::max(1.0, width));
+    layout.endLayout();
+    return n;
+}
+
+double widthForLines(const QString &text, const QFont &f, int lines) {
+    const double whole = lineWidth(text, f);
+    double lo = whole / lines, hi = whole + 1;
+    if (lineCount(text, f, lo) <= lines) return lo;
+    for (int i = 0; i < 8 && hi - lo > 1; ++i) {
+        const double mid = (lo + hi) / 2;
+        (lineCount(text, f, mid) <= lines ? hi : lo) = mid;
+    }
+    return hi;
 }
 
 bool isIndex(const StatisticTableColumn &c) { return c.isIndexColumn(); }
@@ -164,10 +191,12 @@ ShareTableGeometry ShareDocument::layoutTable(const Table &table, double width) 
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = cols[c];
         double widest = 0, word = 0;
+        const StatisticTableCellData *longest = nullptr;
         for (const QList<StatisticTableCellData> &row : table.rows) {
             if (c >= row.size()) continue;
             const QFont f = cellFont(row[c]);
-            widest = std::max(widest, lineWidth(row[c].text, f));
+            const double w = lineWidth(row[c].text, f);
+            if (w > widest) widest = w, longest = &row[c];
             word = std::max(word, widestWord(row[c].text, f));
         }
         const double pad = 2 * kCellPadH + 1;
@@ -176,7 +205,12 @@ ShareTableGeometry ShareDocument::layoutTable(const Table &table, double width) 
             least[c] = std::max(widest + pad, std::min(title, widestWord(col.title, hf) + pad));
             pref[c] = std::max({col.width, widest + pad, title});
         } else {
-            least[c] = std::max({kMinTextColumn, word > 0 && col.title.contains(QStringLiteral("日期")) ? word + pad : 0.0});
+            // Never more than the column's own width: a long note wraps further rather than turn
+            // a roomy table into blocks.
+            const double own = std::max(col.width, title);
+            const double fewLines = longest ? widthForLines(longest->text, cellFont(*longest), kMaxTableLines) + pad : 0.0;
+            least[c] = std::max({std::min({kMinTextColumn, own}), std::min(fewLines, own),
+                                 word > 0 && col.title.contains(QStringLiteral("日期")) ? word + pad : 0.0});
             pref[c] = std::max({col.width, title, least[c]});
         }
     }
@@ -223,6 +257,13 @@ ShareTableGeometry ShareDocument::layoutTable(const Table &table, double width) 
         g.height += g.rowHeights.last();
     }
     return g;
+}
+
+QList<std::pair<QString, QString>> ShareDocument::blockPairs(const Table &table, int row) {
+    QList<std::pair<QString, QString>> out;
+    if (row < 0 || row >= table.rows.size()) return out;
+    for (const Pair &p : pairsOf(table.columns, table.rows[row])) out << std::pair(p.title, p.cell->text);
+    return out;
 }
 
 // ---- the document -----------------------------------------------------------------------------

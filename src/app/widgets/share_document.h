@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 #include "widgets/statistic_spreadsheet_list.h"
 
@@ -30,8 +31,9 @@ struct ShareDocPart {
     ShareDocText value;
 };
 
-// How a document's table fits a width: columns that share it out, their texts wrapped, or, where
-// not even the narrowest columns fit, one block a row with its cells as title and value pairs.
+// How a document's table fits a width: columns that share it out, their texts wrapped to a few
+// lines, or, where the columns cannot keep them to that, one block a row with its cells as title
+// and value pairs.
 struct ShareTableGeometry {
     bool stacked = false;
     QList<double> widths;      // of each column, in the table form
@@ -81,6 +83,8 @@ public:
 
     // The table's layout for `width` (the table's own), as the document computes it.
     static ShareTableGeometry layoutTable(const Table &table, double width);
+    // What a row shows as a block: each cell's column title and text, but the index and empty cells.
+    static QList<std::pair<QString, QString>> blockPairs(const Table &table, int row);
     // Height of `text` wrapped into `width` (at word boundaries, else anywhere).
     static double wrappedHeight(const QString &text, const QFont &font, double width);
 

@@ -8,6 +8,7 @@
 
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
+#include "pages/metrics/borrow_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/money_text.h"
 #include "util/string_extension.h"
@@ -19,6 +20,12 @@
 
 bool DebtAdaptiveLayout::isLandscapePhone(const QSize &window) {
     return window.width() > window.height() && std::min(window.width(), window.height()) < 600;
+}
+
+bool DebtAdaptiveLayout::useTableForm(const QWidget *context, double width) {
+    if (BorrowAdaptiveLayout::useTabletListLayout(context, width))
+        return true;
+    return width >= KitMetrics::kWideWidth && isLandscapePhone(KitMetrics::windowSize(context));
 }
 
 DebtAdaptiveBody::DebtAdaptiveBody(QWidget *child, std::optional<int> maxWidth, ScaleRule scaleRule, QWidget *parent)

@@ -24,6 +24,9 @@ class DebtAdaptiveLayout {
 public:
     // Wider than tall with a shortest side under 600.
     static bool isLandscapePhone(const QSize &window);
+    // The account's records as a table (else cards) at `width`: on a tablet, and on a landscape
+    // phone from 760 wide, where cards under the account's header would leave one or two in view.
+    static bool useTableForm(const QWidget *context, double width);
 };
 
 // The child at the top centre, stretched to the width it gets but at most `maxWidth` (none:

@@ -59,7 +59,7 @@ void cellPieces(const SaleItem &sale, int column, SaleTextPieces &out) {
         if (sale.real_amount.isEmpty()) out.text(u"0");
         else out.amount(sale.real_amount);
         break;
-    case 8:
+    case StatisticSaleItemTableConfig::kDebtColumn:
         sale.settlementStatusPieces(out);
         break;
     case 9:
@@ -158,7 +158,7 @@ StatisticTableCellData StatisticSaleItemTableConfig::buildCell(const SaleItem &s
     }
     }
     if (column == 7) cell.color = kPaidGreen;
-    if (column == 8) cell.color = sale.hasOpenDebt() ? kDebtRed : kSettledGreen;
+    if (column == kDebtColumn) cell.color = sale.hasOpenDebt() ? kDebtRed : kSettledGreen;
     if (kWeights[column]) cell.fontWeight = kWeights[column];
     return cell;
 }

@@ -20,4 +20,6 @@ public:
     static void measureRows(const QList<SaleItem> &sales, int from, int to, std::span<StatisticWidthMeter> meters);
     static constexpr int kColumnCount = 10;
     static constexpr int kDateColumn = 5;
+    // The sale's settlement: its open debt in red, else "已结清" or "已结清(抹零…)" in green.
+    static constexpr int kDebtColumn = 8;
 };

@@ -18,7 +18,6 @@
 #include "data/buyer_detail_provider.h"
 #include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
@@ -834,7 +833,7 @@ void BuyerDebtDetailDebtView::resizeEvent(QResizeEvent *e) {
 }
 
 void BuyerDebtDetailDebtView::relayout() {
-    const bool tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
+    const bool tablet = DebtAdaptiveLayout::useTableForm(this, width());
     if (tablet != m_tablet) {
         m_tablet = tablet;
         if (m_dragActive)

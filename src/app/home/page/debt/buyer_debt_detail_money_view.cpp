@@ -12,7 +12,6 @@
 #include "data/borrow_provider.h"
 #include "data/data_refresh_utils.h"
 #include "data/prepay_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
@@ -272,6 +271,8 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
                 return;
             const bool pre = self->m_kind == Kind::prepay;
             const QColor acc = self->accent();
+            // An open loan looks as it does in the loan list.
+            const QColor openLoan = KitInk::color(KitInk::Role::amber);
             const auto col = [](const QString &title, double width, bool numeric) {
                 StatisticTableColumn c;
                 c.title = title;
@@ -288,7 +289,7 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
                             col(QStringLiteral("操作人"), 88, false),
                             col(QStringLiteral("备注"), 100, false)};
             QPointer<BuyerDebtMoneyTabView> guard = self;
-            args.rowBuilder = [guard, pre, acc](int i) -> QList<StatisticTableCellData> {
+            args.rowBuilder = [guard, pre, acc, openLoan](int i) -> QList<StatisticTableCellData> {
                 if (!guard || i >= guard->m_page.rows.size())
                     return {};
                 const Row &r = guard->m_page.rows[i];
@@ -299,13 +300,13 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
                                   : StatisticTableCellData{QStringLiteral("可用"), acc, 600, {}};
                 else
                     status = done ? StatisticTableCellData{QStringLiteral("已结清"), kSettledLoan, 600, {}}
-                                  : StatisticTableCellData{QStringLiteral("未结清"), acc, 600, {}};
+                                  : StatisticTableCellData{QStringLiteral("未结清"), openLoan, 600, {}};
                 const QString op = pre ? r.operatorName
                                        : (r.operatorName.trimmed().isEmpty() ? QStringLiteral("-") : r.operatorName);
                 return {{QString::number(i + 1), {}, {}, {}},
                         {dateText(r.date), {}, {}, {}},
                         status,
-                        {money(r.amount), pre ? kRepaid : acc, 700, {}},
+                        {money(r.amount), acc, 700, {}},
                         {money(r.settled), pre ? kDrawn : kRepaid, {}, {}},
                         {money(r.remain), kRemain, 700, {}},
                         {op, {}, {}, {}},
@@ -352,7 +353,7 @@ void BuyerDebtMoneyTabView::resizeEvent(QResizeEvent *e) {
 }
 
 void BuyerDebtMoneyTabView::relayout() {
-    m_tablet = BorrowAdaptiveLayout::useTabletListLayout(this, width());
+    m_tablet = DebtAdaptiveLayout::useTableForm(this, width());
     m_stack->setCurrentWidget(m_tablet ? m_tabletPanel : m_phonePanel);
     m_list->reloadRows();
 }
@@ -440,10 +441,16 @@ void BuyerDebtMoneyTabView::paintCard(QPainter *p, const QRect &rect, int item, 
         }
     }
     const QRectF metrics(inner.left(), inner.top() + lh + 6, inner.width(), 42 * s);
-    const QList<DebtAmountMetricCell> cells{
-        {prepay ? QStringLiteral("预存") : QStringLiteral("借款"), money(r.amount), accent()},
-        {prepay ? QStringLiteral("已取") : QStringLiteral("已还"), money(r.settled), prepay ? kDrawn : kRepaid},
-        {QStringLiteral("剩余"), money(r.remain), kRemain}};
-    DebtMetricsRow::paint(p, metrics, cells, m_list, s);
+    DebtMetricsRow::paint(p, metrics, cardCells(item), m_list, s);
     p->restore();
+}
+
+QList<DebtAmountMetricCell> BuyerDebtMoneyTabView::cardCells(int item) const {
+    if (item < 0 || item >= m_page.rows.size())
+        return {};
+    const Row &r = m_page.rows[item];
+    const bool prepay = m_kind == Kind::prepay;
+    return {{prepay ? QStringLiteral("预存") : QStringLiteral("借款"), money(r.amount), accent()},
+            {prepay ? QStringLiteral("已取") : QStringLiteral("已还"), money(r.settled), prepay ? kDrawn : kRepaid},
+            {QStringLiteral("剩余"), money(r.remain), kRemain}};
 }

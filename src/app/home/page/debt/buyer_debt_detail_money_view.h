@@ -10,6 +10,7 @@
 
 #include "common/json_value.h"
 #include "data/debt_buyer_info.h"
+#include "pages/metrics/debt_adaptive_layout.h"
 #include "state/subscription_scope.h"
 
 class AppListView;
@@ -61,6 +62,8 @@ public:
     AppListView *list() const { return m_list; }
     StatisticSpreadsheetView *table() const { return m_table; }
     bool isTabletLayout() const { return m_tablet; }
+    // The three figures of a record's card: the amount, what was drawn or repaid, what is left.
+    QList<DebtAmountMetricCell> cardCells(int item) const;
     // The button: opens the form with the total as the amount available.
     void openForm();
 

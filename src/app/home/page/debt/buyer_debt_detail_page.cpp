@@ -16,7 +16,6 @@
 
 #include "pages/parts/entity_loading_view.h"
 #include "data/buyer_provider.h"
-#include "pages/metrics/borrow_adaptive_layout.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
 #include "widgets/kit_spinner.h"
@@ -369,7 +368,7 @@ void BuyerDebtDetailPage::resizeEvent(QResizeEvent *e) {
 
 void BuyerDebtDetailPage::relayout() {
     const int w = m_body->width() > 0 ? m_body->width() : width();
-    m_tablet = BorrowAdaptiveLayout::useTabletListLayout(this, w);
+    m_tablet = DebtAdaptiveLayout::useTableForm(this, w);
     QMargins pad = SettingsAdaptiveLayout::pagePadding(w);
     if (m_tablet) {
         m_content->setContentsMargins(pad);

@@ -27,6 +27,7 @@
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
 #include "util/desktop_save_dialog.h"
+#include "util/money_text.h"
 #include "util/other_utils.h"
 #include "util/share_excel_utils.h"
 #include "util/toast.h"
@@ -61,15 +62,15 @@ protected:
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, QWidget *parent)
     : CarGoodsDetailPage(carGoodsId, buildHeaders([this] { (void)_exportExcel(); }), parent) {}
 
-// Cards under the export button and the load's card; a tablet's table under the header card. A
-// landscape phone keeps the cards.
+// Cards under the export button and the load's card; the table under the header card on a
+// tablet and on a landscape phone too, where the cards' tall header would leave one sale in view.
 CarGoodsDetailPage::CarGoodsDetailPage(qint64 carGoodsId, Headers h, QWidget *parent)
     : DetailFrame({.title = QStringLiteral("车货详情"),
                    .actions = {ActionItem{QStringLiteral("修改车货"), [this] { _openModify(); }}},
                    .objectName = QStringLiteral("CarGoodsDetailPage"),
                    .compactHeader = h.compact,
                    .tabletHeader = h.tablet,
-                   .landscape = Landscape::cards,
+                   .landscape = Landscape::tableUnderHeader,
                    .tablet = {.insets = QMargins(10, 8, 10, 6), .cardInsets = QMargins(12, 8, 12, 8)},
                    .column = Column{.cap = 1120, .spacing = 10}},
                   parent),
@@ -268,7 +269,11 @@ void CarGoodsDetailPage::sync() {
     m_headers.tableExport->setEnabled(canExport);
     const std::optional<UserInfo> user = signedIn(m_state);
     m_headers.header->setVisible(hasLoad);
-    m_headers.header->setTexts(CarGoodsHeaderCard::texts(load, user));
+    // Over the sales' "¥750" the load's own money is written the same way.
+    CarGoodsHeaderCard::Texts texts = CarGoodsHeaderCard::texts(load, user);
+    for (CarGoodsHeaderCard::Amount &amount : texts.amounts)
+        amount.value = MoneyText::yuan(amount.value);
+    m_headers.header->setTexts(texts);
     m_headers.title->setText(hasLoad ? load.dateTimeText() + QStringLiteral("  扎账人：") + load.operator_name
                              : QStringLiteral("车货详情"));
     m_headers.metricsLine->setVisible(hasLoad);
@@ -276,8 +281,8 @@ void CarGoodsDetailPage::sync() {
     const QStringList names{QStringLiteral("总件数"), QStringLiteral("总重量"), QStringLiteral("总样数"),
                             labels.shouldAmountLabel(), labels.realAmountLabel(), QStringLiteral("欠款")};
     const QStringList values{CarGoodsText::number(load.count),  CarGoodsText::number(load.weight),
-                             CarGoodsText::number(load.category), load.displayShouldAmount(),
-                             load.displayRealAmount(),           load.displayDebtAmount()};
+                             CarGoodsText::number(load.category), MoneyText::yuan(load.displayShouldAmount()),
+                             MoneyText::yuan(load.displayRealAmount()), MoneyText::yuan(load.displayDebtAmount())};
     for (int i = 0; i < 6; ++i) {
         m_headers.metricLabels[i]->setText(names[i]);
         m_headers.metricValues[i]->setText(values[i]);

@@ -28,7 +28,7 @@ public:
 
     qint64 carGoodsId() const { return m_id; }
     bool isChanged() const { return m_changed; }
-    bool isTableLayout() const { return form() == Form::tabletTable; }
+    bool isTableLayout() const { return showsTabletBody(); }
     // The detail of this page's own load, once its reply is in; the blank record before.
     CarGoodsDetailInfo shownDetail() const;
     bool showsOwnDetail() const;

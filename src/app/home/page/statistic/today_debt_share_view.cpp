@@ -6,8 +6,10 @@
 #include "common/sale_role_labels.h"
 #include "common/user_providers.h"
 #include "pages/frames/share_preview.h"
+#include "pages/reports/statistic_sale_item_table_config.h"
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
+#include "util/money_text.h"
 #include "util/string_extension.h"
 
 namespace {
@@ -34,14 +36,14 @@ QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::option
 int TodayDebtShareDocument::tableWidth() { return int(SharePreview::tableWidth(columnsFor(std::nullopt))); }
 
 QList<StatisticTableCellData> TodayDebtShareDocument::cellsFor(const SaleItem &sale, int index) {
-    const bool owing = !StringExtension::isEmptyOrZero(sale.debt);
+    // The buyer reads the same settlement here as in every list of the sale.
     return {{QString::number(index + 1)},
             {SaleRoleLabels::counterpartyNameNow(sale.buyer_name), {}, 700},
             {SaleRoleLabels::goodsName(sale.goods_name)},
             {sale.displayDetailStr()},
             {sale.getSaleDateFromTimestamp()},
             {StringExtension::formatCurrency(sale.should_amount)},
-            {StringExtension::formatCurrency(sale.debt), owing ? std::optional<QColor>(kDebtRed) : std::nullopt}};
+            StatisticSaleItemTableConfig::buildCell(sale, index, StatisticSaleItemTableConfig::kDebtColumn)};
 }
 
 QList<QList<StatisticTableCellData>> TodayDebtShareDocument::rowsFor(const QList<SaleItem> &items) {
@@ -58,6 +60,18 @@ QList<QList<StatisticTableCellData>> TodayDebtShareDocument::rowsFor(const QList
 
 QString TodayDebtShareDocument::debtLine(const QString &totalText, const QString &countText) {
     return QStringLiteral("欠账 ") + totalText + QStringLiteral("    ") + countText + QStringLiteral("笔");
+}
+
+TodayDebtShareDocument::OpenDebt TodayDebtShareDocument::openDebtOf(const QList<SaleItem> &items) {
+    Decimal total;
+    int count = 0;
+    for (const SaleItem &sale : items) {
+        if (!sale.hasOpenDebt())
+            continue;
+        total += MoneyText::centsOf(sale.debt);
+        ++count;
+    }
+    return {MoneyText::yuan(total), QString::number(count)};
 }
 
 void TodayDebtShareDocument::setContent(const TodayDebtShareContent &content) {
@@ -110,8 +124,15 @@ void TodayDebtShareView::sync() {
     content.shareTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (const std::optional<BookInfo> book = m_state.read(BookProviders::bookInfo))
         content.stallName = book->twz_name;
-    content.totalText = m_args.totalText;
-    content.countText = m_args.countText;
+    // Listed sales make the heading, so it never counts what their rows show as settled.
+    if (m_args.items.isEmpty()) {
+        content.totalText = m_args.totalText;
+        content.countText = m_args.countText;
+    } else {
+        const TodayDebtShareDocument::OpenDebt open = TodayDebtShareDocument::openDebtOf(m_args.items);
+        content.totalText = open.totalText;
+        content.countText = open.countText;
+    }
     content.items = m_args.items;
     m_document->setContent(content);
     setTitle(content.billTitle);

@@ -55,6 +55,13 @@ public:
     static QList<QList<StatisticTableCellData>> rowsFor(const QList<SaleItem> &items);
     // The debt line: "欠账 ", the total, four spaces, the count and "笔".
     static QString debtLine(const QString &totalText, const QString &countText);
+    // What the listed sales still owe: the sum of their open debts and how many are open. A sale
+    // settled with a write-off owes nothing, whatever its debt field holds.
+    struct OpenDebt {
+        QString totalText;
+        QString countText;
+    };
+    static OpenDebt openDebtOf(const QList<SaleItem> &items);
 
 private:
     TodayDebtShareContent m_content;
