@@ -171,21 +171,47 @@ private Q_SLOTS:
         QCOMPARE(page->metricTexts(), (QStringList{"2 笔", "¥1200"}));
     }
 
-    // A buyer's tab left its rows in the holder: the list shows its loading view, not them.
+    // A buyer's tab left its rows and totals in the shared holder: the list shows its loading
+    // view and no totals until its own first page answers, and no totals beside its error view.
+    void anotherScreensRowsAreNotShown_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("prepayments") << true << false;
+        QTest::newRow("prepayments, own page fails") << true << true;
+        QTest::newRow("loans") << false << false;
+        QTest::newRow("loans, own page fails") << false << true;
+    }
     void anotherScreensRowsAreNotShown() {
-        env.api->on("prepay_list", FakeApi::ok(pageOf({prepayRow(9, "50", "50", "王五")})));
+        QFETCH(bool, prepay);
+        QFETCH(bool, fails);
+        const QString path = prepay ? "prepay_list" : "borrow_list";
+        JsonValue tabPage = pageOf({prepay ? prepayRow(9, "50", "50", "王五") : loanRow(9, "50", "50")});
+        tabPage.insert("total_count", "5");
+        tabPage.insert("total_amount", "125");
+        env.api->on(path, FakeApi::ok(tabPage));
         JsonValue tab{{"buyer_id", 9}};
-        QVERIFY(waitTask(env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(tab, false)));
-        env.api->hold("prepay_list");
-        env.api->on("prepay_list", FakeApi::ok(pageOf({prepayRow(1, "1200", "10")})));
-        NavigatorUtils::push(m_nav, QStringLiteral("/prepay_list"));
-        auto *page = qobject_cast<PrepayListPage *>(m_nav->topPage());
-        QVERIFY(env.api->waitForHeld("prepay_list"));
+        if (prepay)
+            QVERIFY(waitTask(env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(tab, false)));
+        else
+            QVERIFY(waitTask(env.container->notifier(BorrowProvider::borrowListState).fetchBorrowList(tab, false)));
+        env.api->hold(path);
+        env.api->on(path, fails ? FakeApi::error(50001, QStringLiteral("服务繁忙"))
+                                : FakeApi::ok(pageOf({prepay ? prepayRow(1, "1200", "10") : loanRow(1, "1200", "10")})));
+        NavigatorUtils::push(m_nav, QLatin1Char('/') + path);
+        auto *page = qobject_cast<BorrowPrepayListPage *>(m_nav->topPage());
+        QVERIFY(env.api->waitForHeld(path));
         QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::loading);
         QCOMPARE(page->cardList()->itemCount(), 0);
-        env.api->release("prepay_list");
+        QCOMPARE(page->metricTexts(), (QStringList{"-", "-"}));
+        env.api->release(path);
+        if (fails) {
+            QTRY_COMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
+            QCOMPARE(page->metricTexts(), (QStringList{"-", "-"}));
+            return;
+        }
         QTRY_COMPARE(page->cardList()->itemCount(), 1);
         QCOMPARE(page->rows().first().id, qint64(1));
+        QCOMPARE(page->metricTexts(), (QStringList{"2 笔", "¥1200"}));
     }
 
     // The buyer filter goes into every load and out again when cleared.
