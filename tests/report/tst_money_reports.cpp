@@ -554,7 +554,8 @@ private Q_SLOTS:
         QVERIFY(!draws->tapGuide()->tapCardGuideShown());
     }
 
-    // A failed load keeps the rows and toasts; a failed pull shows no "刷新成功".
+    // A failed reload keeps the rows and toasts; a failed pull shows no "刷新成功". A failed first
+    // page of another range shows that range's error view, not the rows of the last one.
     void failedLoadsKeepRows() {
         auto *page = open<BorrowRepayListPage>(QStringLiteral("/borrow_repay_list_page"));
         QTRY_COMPARE(page->rows().size(), 3);
@@ -569,7 +570,8 @@ private Q_SLOTS:
         hooks(page)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QTRY_COMPARE(env.toast.shown.size(), 2);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("获取数据失败"));
-        QCOMPARE(page->cardList()->itemCount(), 3);
+        QCOMPARE(page->cardList()->itemCount(), 0);
+        QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
     }
 
     // Titles and the request of each kind of change history.

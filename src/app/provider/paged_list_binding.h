@@ -54,8 +54,9 @@ struct PagedListView {
 // the holder, the footer asks for the next page, a pull reloads page 1 ("刷新成功" only when that
 // reload succeeded), and the loading, empty and error views stand in for the list when it has
 // no rows. A load that failed with no rows shows the error view (what failed, the message,
-// "重试"), never the empty one; rows already shown stay. The page keeps its query keys in
-// params() and paints the rows itself.
+// "重试"), never the empty one; a failed reload keeps the rows shown (a failed new query leaves
+// none: the holder drops another query's rows). The page keeps its query keys in params() and
+// paints the rows itself.
 class PagedListBinding : public QWidget {
 public:
     enum class Shown { loading, list, empty, error };
