@@ -176,6 +176,21 @@ int main(int argc, char **argv) {
                 pumpEvents(500);
                 renderShot(&s.window, out, QStringLiteral("list_%1_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
             }
+            // The list's own first page failed: its error view, and no totals beside it.
+            for (bool prepay : {true, false}) {
+                const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+                api.on(path, FakeApi::error(50001, QStringLiteral("服务繁忙，请稍后重试")));
+                RenderWindow s(size);
+                s.show(50, true);
+                if (prepay)
+                    s.push(new PrepayListPage, QStringLiteral("/prepay_list"));
+                else
+                    s.push(new BorrowListPage, QStringLiteral("/borrow_list"));
+                pumpEvents(500);
+                renderShot(&s.window, out,
+                           QStringLiteral("list_%1_failed_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
+                api.on(path, FakeApi::ok(recordPage(prepay)));
+            }
         }
     }
     return 0;
