@@ -47,6 +47,9 @@ public:
         MoRoutes::initRoutes();
     }
 
+    // The server every page of the walk talks to.
+    FakeApi &api() const { return *m_api; }
+
     void shutDown() {
         const QStringList unanswered = m_server.unanswered();
         if (!unanswered.isEmpty())

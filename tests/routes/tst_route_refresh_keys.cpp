@@ -1,27 +1,15 @@
 // Every list page of the route table reloads its first page by key, F5 and Ctrl+R, as a pull
 // does: at the desktop size (the table, where a page has one) and at a narrow width (the cards).
 #include <QApplication>
-#include <QFont>
 #include <QKeySequence>
-#include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <memory>
 
-#include "provider/kit_services.h"
 #include "provider/paged_list_binding.h"
-#include "provider/theme_provider.h"
-#include "routers/mo_routes.h"
-#include "routers/navigator.h"
-#include "routers/route_navigator.h"
-#include "routes/route_samples.h"
-#include "support/net_fixture.h"
-#include "support/render_helpers.h"
-#include "support/test_fixture.h"
-#include "support/widget_helpers.h"
-#include "widgets/toast_layer.h"
+#include "routes/route_focus_bed.h"
 
 namespace {
 
@@ -61,13 +49,12 @@ const QList<ListRoute> kListRoutes{
 class TstRouteRefreshKeys : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeApi> m_api;
-    RouteSamples::Server m_server;
+    RouteFocusBed m_bed;
 
     // First pages asked for: page 1, or a list that comes whole.
     int firstPages(const QString &request) const {
         int n = 0;
-        for (const FakeApiRequest &r : m_api->requestsTo(request))
+        for (const FakeApiRequest &r : m_bed.api().requestsTo(request))
             n += !r.hasQuery(QStringLiteral("page")) || r.queryValue(QStringLiteral("page")) == u"1";
         return n;
     }
@@ -84,17 +71,8 @@ class TstRouteRefreshKeys : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(14);
-        QApplication::setFont(font);
-        m_api = std::make_unique<FakeApi>();
-        configureNetFor(*m_api);
-        m_server.install(*m_api);
-        KitServices::install();
-        MoRoutes::initRoutes();
-    }
-    void cleanupTestCase() { m_api.reset(); }
+    void initTestCase() { m_bed.startUp(); }
+    void cleanupTestCase() { m_bed.shutDown(); }
 
     void reloadByKey_data() {
         QTest::addColumn<QString>("path");
@@ -122,7 +100,7 @@ private Q_SLOTS:
         ToastLayer::install(window.get());
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        m_api->clearRequests();
+        m_bed.api().clearRequests();
 
         NavigatorUtils::push(nav, path, {.arguments = RouteSamples::argumentsOf(path)});
         QCOMPARE(nav->depth(), 2);
