@@ -91,15 +91,9 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QKeySequence, key);
         TestEnv env({.store = true, .api = false});
-        ThemeProvider::install(*env.container);
-        signInAs(*env.container, renderUser(1, 1), renderBook());
-        auto window = std::make_unique<QWidget>();
-        Navigator *nav = navigatorIn(window.get(), size);
-        NavigatorProvider::instance().attach(nav);
-        window->show();
-        ToastLayer::install(window.get());
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Navigator *nav = nullptr;
+        std::unique_ptr<QWidget> window = RouteFocusBed::signedInWindow(env, size, false, nav);
+        QVERIFY(window);
         m_bed.api().clearRequests();
 
         NavigatorUtils::push(nav, path, {.arguments = RouteSamples::argumentsOf(path)});
