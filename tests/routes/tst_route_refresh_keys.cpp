@@ -37,6 +37,7 @@ const QList<ListRoute> kListRoutes{
     {"/operate_logs_list_page", "modify_logs"},
     {"/car_goods_list_page", "car_goods_list"},
     {"/operator", "operator_list"},
+    {"/mall", "product_list"},
     {"/mall_orders", "order_list"},
     {"/repay_detail_page", "sale_repay_detail"},
     {"/borrow_repay_detail_page", "borrow_repay_detail"},
