@@ -33,6 +33,7 @@ struct HolderCase {
     std::function<QCoro::Task<bool>()> refresh;  // null: the holder has none
     std::function<QList<qint64>()> ids;
     std::function<bool()> isLoaded;
+    std::function<bool()> isLoading;  // null: the holder keeps no such flag in its state
     // The range switch of the buyer tabs; null when the holder has none.
     std::function<QCoro::Task<bool>(JsonValue &, bool)> firstWithRange;
     std::function<void(TimeFilterType, qint64, qint64)> changeTime;
@@ -45,6 +46,7 @@ void bindCommon(HolderCase &c, StateContainer &s, const D &decl, RowsOf rowsOf) 
     c.refresh = [&s, &decl] { return s.notifier(decl).refresh(); };
     c.ids = [&s, &decl, rowsOf] { return idsOf(rowsOf(s.notifier(decl).state())); };
     c.isLoaded = [&s, &decl] { return s.notifier(decl).state().isLoaded; };
+    c.isLoading = [&s, &decl] { return s.notifier(decl).state().isLoading; };
 }
 
 HolderCase makeCase(const QString &name, StateContainer &s) {
@@ -356,6 +358,42 @@ private Q_SLOTS:
         m_case.more(page);
         QTRY_COMPARE(requestsTo(), 6);
         QVERIFY(sendsRange(f->api->lastRequest()));
+    }
+
+    // Rows of one query with more pages; a new query's first page fails: the old rows and their
+    // page numbers go, and no next page of anything goes out under them. The next pages after a
+    // good first page are that query's, whatever range was set since.
+    void failedNewQueryNeverPagesOldRows_data() { holderRows(kAllHolders); }
+    void failedNewQueryNeverPagesOldRows() {
+        QFETCH(QString, holder);
+        start(holder);
+        JsonValue shown = queryOf(m_case, 1);
+        QVERIFY(waitTask(m_case.first(shown)));
+        m_server->failing = {2};
+        JsonValue failed = queryOf(m_case, 2);
+        QVERIFY(!waitTask(m_case.first(failed)));
+        QVERIFY(m_case.ids().isEmpty());
+        const int asked = requestsTo();
+        for (JsonValue *q : {&failed, &shown}) {
+            m_case.more(*q);
+            QCoreApplication::sendPostedEvents();  // the next page goes out one turn later
+            if (m_case.isLoading)
+                QVERIFY(!m_case.isLoading());
+        }
+        QCOMPARE(requestsTo(), asked);
+
+        m_server->failing.clear();
+        QVERIFY(waitTask(m_case.first(failed)));
+        const FakeApiRequest firstPage = f->api->lastRequest();
+        if (m_case.changeTime)
+            m_case.changeTime(TimeFilterType::month, 100, 200);
+        m_case.more(failed);
+        QTRY_COMPARE(m_case.ids(), rowsOf(2) + rowsOf(2, 2));
+        const FakeApiRequest next = f->api->lastRequest();
+        QCOMPARE(next.queryValue("page"), QStringLiteral("2"));
+        QCOMPARE(next.queryValue(m_case.queryKey), QStringLiteral("2"));
+        QCOMPARE(next.queryValue("start_date"), firstPage.queryValue("start_date"));
+        QCOMPARE(next.queryValue("end_date"), firstPage.queryValue("end_date"));
     }
 
     // A footer that asks on every repaint sends one request per page; nothing more goes out

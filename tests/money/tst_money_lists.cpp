@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 #include "common/clock.h"
@@ -31,6 +32,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
+#include "widgets/load_error_view.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
 namespace {
@@ -171,21 +173,93 @@ private Q_SLOTS:
         QCOMPARE(page->metricTexts(), (QStringList{"2 笔", "¥1200"}));
     }
 
-    // A buyer's tab left its rows in the holder: the list shows its loading view, not them.
+    // A buyer's tab left its rows and totals in the shared holder: the list shows its loading
+    // view and no totals until its own first page answers, and no totals beside its error view.
+    void anotherScreensRowsAreNotShown_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("prepayments") << true << false;
+        QTest::newRow("prepayments, own page fails") << true << true;
+        QTest::newRow("loans") << false << false;
+        QTest::newRow("loans, own page fails") << false << true;
+    }
     void anotherScreensRowsAreNotShown() {
-        env.api->on("prepay_list", FakeApi::ok(pageOf({prepayRow(9, "50", "50", "王五")})));
+        QFETCH(bool, prepay);
+        QFETCH(bool, fails);
+        const QString path = prepay ? "prepay_list" : "borrow_list";
+        JsonValue tabPage = pageOf({prepay ? prepayRow(9, "50", "50", "王五") : loanRow(9, "50", "50")});
+        tabPage.insert("total_count", "5");
+        tabPage.insert("total_amount", "125");
+        env.api->on(path, FakeApi::ok(tabPage));
         JsonValue tab{{"buyer_id", 9}};
-        QVERIFY(waitTask(env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(tab, false)));
-        env.api->hold("prepay_list");
-        env.api->on("prepay_list", FakeApi::ok(pageOf({prepayRow(1, "1200", "10")})));
-        NavigatorUtils::push(m_nav, QStringLiteral("/prepay_list"));
-        auto *page = qobject_cast<PrepayListPage *>(m_nav->topPage());
-        QVERIFY(env.api->waitForHeld("prepay_list"));
+        if (prepay)
+            QVERIFY(waitTask(env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(tab, false)));
+        else
+            QVERIFY(waitTask(env.container->notifier(BorrowProvider::borrowListState).fetchBorrowList(tab, false)));
+        env.api->hold(path);
+        env.api->on(path, fails ? FakeApi::error(50001, QStringLiteral("服务繁忙"))
+                                : FakeApi::ok(pageOf({prepay ? prepayRow(1, "1200", "10") : loanRow(1, "1200", "10")})));
+        NavigatorUtils::push(m_nav, QLatin1Char('/') + path);
+        auto *page = qobject_cast<BorrowPrepayListPage *>(m_nav->topPage());
+        QVERIFY(env.api->waitForHeld(path));
         QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::loading);
         QCOMPARE(page->cardList()->itemCount(), 0);
-        env.api->release("prepay_list");
+        QCOMPARE(page->metricTexts(), (QStringList{"-", "-"}));
+        env.api->release(path);
+        if (fails) {
+            QTRY_COMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
+            QCOMPARE(page->metricTexts(), (QStringList{"-", "-"}));
+            return;
+        }
         QTRY_COMPARE(page->cardList()->itemCount(), 1);
         QCOMPARE(page->rows().first().id, qint64(1));
+        QCOMPARE(page->metricTexts(), (QStringList{"2 笔", "¥1200"}));
+    }
+
+    // This year's loans, the first of two pages; the month's first page fails: the month's error
+    // view with 重试 stands, no totals, and nothing pages under the year's rows. 重试 shows the
+    // month, and the next page is the month's.
+    void failedFilterNeverPagesOldRows() {
+        const MoDateUtils::DateRange year = MoDateUtils::getDateRangeTimestamps(2026);
+        const MoDateUtils::DateRange month = MoDateUtils::getDateRangeTimestamps(2026, 3);
+        auto failing = std::make_shared<std::atomic<bool>>(false);
+        env.api->on("borrow_list", [failing, year](const FakeApiRequest &r) {
+            if (*failing)
+                return FakeApi::error(50001, QStringLiteral("服务繁忙"));
+            // 20 rows a page, more than the window shows: the footer asks for nothing by itself.
+            const int no = r.queryValue("page").toInt();
+            const qint64 first = (r.queryValue("start_date") == QString::number(year.start) ? 1000 : 2000) + (no - 1) * 20;
+            QList<JsonValue> rows;
+            for (int i = 1; i <= 20; ++i)
+                rows << loanRow(first + i, "800", "100");
+            return FakeApi::ok(pageOf(rows, no, 2));
+        });
+        BorrowListPage *page = open<BorrowListPage>(QStringLiteral("/borrow_list"));
+        QCOMPARE(page->rows().size(), 20);
+        QCOMPARE(page->rows().first().id, qint64(1001));
+        QVERIFY(page->cardList()->hasMore());
+        *failing = true;
+        hooks(page)._handleTimeFilterChanged(TimeFilterType::month, month.start, month.end);
+        PagedListBinding *binding = page->shownBinding();
+        QTRY_COMPARE(binding->shown(), PagedListBinding::Shown::error);
+        QVERIFY(page->rows().isEmpty());
+        QCOMPARE(page->metricTexts(), (QStringList{"-", "-"}));
+        QVERIFY(!page->cardList()->hasMore());
+        const int asked = int(env.api->requestsTo("borrow_list").size());
+
+        *failing = false;
+        QTest::mouseClick(binding->errorView()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(binding->shown(), PagedListBinding::Shown::list);
+        QCOMPARE(page->rows().first().id, qint64(2001));
+        QCOMPARE(page->metricTexts(), (QStringList{"2 笔", "¥1200"}));
+        page->cardList()->scrollToBottom();
+        QTRY_COMPARE(page->rows().size(), 40);
+        QCOMPARE(page->rows().last().id, qint64(2040));
+        const QList<FakeApiRequest> after = env.api->requestsTo("borrow_list").mid(asked);
+        QCOMPARE(after.size(), 2);
+        for (const FakeApiRequest &r : after)
+            QCOMPARE(r.queryValue("start_date"), QString::number(month.start));
+        QCOMPARE(after.last().queryValue("page"), QStringLiteral("2"));
     }
 
     // The buyer filter goes into every load and out again when cleared.

@@ -3,7 +3,11 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThreadPool>
+
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -98,27 +102,96 @@ struct WorkerGate {
     }
 };
 
+// A bare HTTP peer that reads a request up to a point and then breaks the connection.
+class RawPeer : public QObject {
+public:
+    enum Mode { Refuse, CloseAfterHead, CloseAfterBody, ResetAfterBody };
+
+    explicit RawPeer(Mode mode) : m_mode(mode) {
+        m_server.listen(QHostAddress::LocalHost);
+        m_port = m_server.serverPort();
+        if (mode == Refuse) {
+            m_server.close();  // the port stays free: a connect is refused
+            return;
+        }
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    quint16 port() const { return m_port; }
+    bool heardHead() const { return m_heardHead; }
+
+private:
+    void read(QTcpSocket *socket) {
+        QByteArray &seen = m_seen[socket];
+        seen += socket->readAll();
+        const qsizetype headEnd = seen.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        m_heardHead = true;
+        const QByteArray head = seen.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        if (m_mode != CloseAfterHead && seen.size() < headEnd + 4 + length)
+            return;
+        if (m_mode == ResetAfterBody) {
+            const linger hard{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            socket->abort();
+        } else {
+            socket->disconnectFromHost();
+        }
+    }
+
+    Mode m_mode;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    QHash<QTcpSocket *, QByteArray> m_seen;
+    bool m_heardHead = false;
+};
+
 }  // namespace
 
 class TestTransport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Whether the whole request went out decides: after it the server may have stored a write,
+    // so the outcome is unknown; before it the failure is a plain one.
     void replyErrors_data() {
         QTest::addColumn<QNetworkReply::NetworkError>("error");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("msg");
+        QTest::addColumn<bool>("unknownOutcome");
         const QString network = "网络异常，请检查你的网络";
         const QString socket = "网络连接失败，请检查网络";
-        QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << false << 1000 << network;
-        QTest::newRow("unknown host") << QNetworkReply::HostNotFoundError << false << 1000 << network;
-        QTest::newRow("closed while waiting") << QNetworkReply::RemoteHostClosedError << true << 1002 << socket;
-        QTest::newRow("write not sent again") << QNetworkReply::ContentReSendError << true << 1002 << socket;
-        QTest::newRow("tls handshake") << QNetworkReply::SslHandshakeFailedError << false << 9999 << "未知异常";
-        QTest::newRow("protocol") << QNetworkReply::ProtocolFailure << true << 1003 << "服务器异常，请稍后重试";
-        QTest::newRow("time-out before sending") << QNetworkReply::TimeoutError << false << 1004 << "连接超时，请稍后重试";
-        QTest::newRow("time-out after sending") << QNetworkReply::TimeoutError << true << 1006 << "响应超时，请稍后重试";
-        QTest::newRow("aborted") << QNetworkReply::OperationCanceledError << true << 1007 << "请求已取消";
+        const QString server = "服务器异常，请稍后重试";
+        QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << false << 1000 << network << false;
+        QTest::newRow("unknown host") << QNetworkReply::HostNotFoundError << false << 1000 << network << false;
+        QTest::newRow("tls handshake") << QNetworkReply::SslHandshakeFailedError << false << 1000 << network << false;
+        QTest::newRow("proxy refused") << QNetworkReply::ProxyConnectionRefusedError << false << 1000 << network << false;
+        QTest::newRow("closed before sending") << QNetworkReply::RemoteHostClosedError << false << 1000 << network << false;
+        QTest::newRow("write not sent again, before sending")
+            << QNetworkReply::ContentReSendError << false << 1000 << network << false;
+        QTest::newRow("unknown network error before sending")
+            << QNetworkReply::UnknownNetworkError << false << 1000 << network << false;
+        QTest::newRow("protocol before sending") << QNetworkReply::ProtocolFailure << false << 1000 << network << false;
+        QTest::newRow("time-out before sending") << QNetworkReply::TimeoutError << false << 1004 << "连接超时，请稍后重试" << false;
+        QTest::newRow("closed while waiting") << QNetworkReply::RemoteHostClosedError << true << 1002 << socket << true;
+        QTest::newRow("write not sent again") << QNetworkReply::ContentReSendError << true << 1002 << socket << true;
+        QTest::newRow("unknown network error after sending")
+            << QNetworkReply::UnknownNetworkError << true << 1002 << socket << true;
+        QTest::newRow("temporary network failure after sending")
+            << QNetworkReply::TemporaryNetworkFailureError << true << 1002 << socket << true;
+        QTest::newRow("proxy closed") << QNetworkReply::ProxyConnectionClosedError << true << 1002 << socket << true;
+        QTest::newRow("protocol") << QNetworkReply::ProtocolFailure << true << 1003 << server << true;
+        QTest::newRow("time-out after sending") << QNetworkReply::TimeoutError << true << 1006 << "响应超时，请稍后重试" << true;
+        // The client may call a failed connect sent: a refusal still proves nothing went out.
+        QTest::newRow("refused, called sent") << QNetworkReply::ConnectionRefusedError << true << 1000 << network << false;
+        QTest::newRow("tls handshake, called sent") << QNetworkReply::SslHandshakeFailedError << true << 1000 << network << false;
+        QTest::newRow("aborted") << QNetworkReply::OperationCanceledError << true << 1007 << "请求已取消" << false;
+        QTest::newRow("aborted before sending") << QNetworkReply::OperationCanceledError << false << 1007 << "请求已取消" << false;
     }
     void replyErrors() {
         QFETCH(QNetworkReply::NetworkError, error);
@@ -127,18 +200,55 @@ private Q_SLOTS:
             std::make_exception_ptr(net_utils::transportErrorOf(error, "detail", sent)));
         QTEST(e.code, "code");
         QTEST(e.msg, "msg");
+        QTEST(ExceptionHandle::isUnknownOutcome(e.code), "unknownOutcome");
     }
 
-    // A TLS client meeting a plain HTTP server fails in the handshake: no socket error.
+    // A TLS client meeting a plain HTTP server fails in the handshake, before the request went out.
     void tlsHandshakeFailure() {
         FakeApi api;
         qputenv("MIROLTA_BASE_URL", QStringLiteral("https://127.0.0.1:%1/v2/").arg(api.port()).toUtf8());
         BuildSettings::reload();
         net_utils::configNet({std::make_shared<AuthInterceptor>(fixedAuthSources())});
         net_utils::setTimeouts({3000, 3000, 3000});
-        const MoException e = failureOf(Method::Get, "x");
-        QCOMPARE(e.code(), 9999);
-        QCOMPARE(e.msg(), QString("未知异常"));
+        RequestArgs args;
+        args.params = JsonValue{{"buyer_id", 3}, {"amount", "100.00"}};
+        const MoException e = failureOf(Method::Post, "add_repay", args);
+        QCOMPARE(e.code(), 1000);
+        QCOMPARE(e.msg(), QString("网络异常，请检查你的网络"));
+        QVERIFY(!ExceptionHandle::isUnknownOutcome(e.code()));
+        QCOMPARE(api.requestCount(), 0);
+    }
+
+    // A write over a real socket that breaks at each stage: only once the whole body went out is
+    // the outcome unknown.
+    void writeBreaksAt_data() {
+        QTest::addColumn<int>("peer");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("unknownOutcome");
+        // More than the sockets between the two ends hold: most of it is still to write.
+        const int longBody = 8 * 1024 * 1024;
+        QTest::newRow("refused") << int(RawPeer::Refuse) << 100 << 1000 << false;
+        QTest::newRow("closed after the head of a long body") << int(RawPeer::CloseAfterHead) << longBody << 1000 << false;
+        QTest::newRow("closed after the body") << int(RawPeer::CloseAfterBody) << 100 << 1002 << true;
+        QTest::newRow("reset after the body") << int(RawPeer::ResetAfterBody) << 100 << 1002 << true;
+        QTest::newRow("reset after a long body") << int(RawPeer::ResetAfterBody) << longBody << 1002 << true;
+    }
+    void writeBreaksAt() {
+        QFETCH(int, peer);
+        QFETCH(int, bodyBytes);
+        RawPeer server{RawPeer::Mode(peer)};
+        qputenv("MIROLTA_BASE_URL", QStringLiteral("http://127.0.0.1:%1/v2/").arg(server.port()).toUtf8());
+        BuildSettings::reload();
+        net_utils::configNet({std::make_shared<AuthInterceptor>(fixedAuthSources())});
+        net_utils::setTimeouts({});
+        RequestArgs args;
+        args.params = JsonValue{{"note", QString(bodyBytes, u'x')}};
+        const MoException e = failureOf(Method::Post, "add_repay", args);
+        QTEST(e.code(), "code");
+        QTEST(ExceptionHandle::isUnknownOutcome(e.code()), "unknownOutcome");
+        if (RawPeer::Mode(peer) != RawPeer::Refuse)
+            QVERIFY(server.heardHead());
     }
 
     // The client runs six connections per host; more requests wait in the request layer without
@@ -218,6 +328,7 @@ private Q_SLOTS:
         QCOMPARE(e.code(), 1002);
         QCOMPARE(e.msg(), QString("网络连接失败，请检查网络"));
         QVERIFY(e.isTransportFailure());
+        QVERIFY(ExceptionHandle::isUnknownOutcome(e.code()));
         QCOMPARE(api.requestsTo("add_repay").size(), 1);
         QVERIFY(api.lastRequest().signatureOk);
     }

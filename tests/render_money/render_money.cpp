@@ -178,16 +178,31 @@ int main(int argc, char **argv) {
         }
 
         // Both lists as cards (759 × 900) and as tables (1280 × 720).
+        const auto pushList = [](RenderWindow &s, bool prepay) {
+            if (prepay)
+                s.push(new PrepayListPage, QStringLiteral("/prepay_list"));
+            else
+                s.push(new BorrowListPage, QStringLiteral("/borrow_list"));
+        };
         for (QSize size : renderSizes({QSize(759, 900), QSize(1280, 720)})) {
             for (bool prepay : {true, false}) {
                 RenderWindow s(size);
                 s.show(50, true);
-                if (prepay)
-                    s.push(new PrepayListPage, QStringLiteral("/prepay_list"));
-                else
-                    s.push(new BorrowListPage, QStringLiteral("/borrow_list"));
+                pushList(s, prepay);
                 pumpEvents(500);
                 renderShot(&s.window, out, QStringLiteral("list_%1_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
+            }
+            // The list's own first page failed: its error view, and no totals beside it.
+            for (bool prepay : {true, false}) {
+                const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+                api.on(path, FakeApi::error(50001, QStringLiteral("服务繁忙，请稍后重试")));
+                RenderWindow s(size);
+                s.show(50, true);
+                pushList(s, prepay);
+                pumpEvents(500);
+                renderShot(&s.window, out,
+                           QStringLiteral("list_%1_failed_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
+                api.on(path, FakeApi::ok(recordPage(prepay)));
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <limits>
 #include <memory>
 
 #include "common/book_providers.h"
@@ -554,7 +555,8 @@ private Q_SLOTS:
         QVERIFY(!draws->tapGuide()->tapCardGuideShown());
     }
 
-    // A failed load keeps the rows and toasts; a failed pull shows no "刷新成功".
+    // A failed reload keeps the rows and toasts; a failed pull shows no "刷新成功". A failed first
+    // page of another range shows that range's error view, not the rows of the last one.
     void failedLoadsKeepRows() {
         auto *page = open<BorrowRepayListPage>(QStringLiteral("/borrow_repay_list_page"));
         QTRY_COMPARE(page->rows().size(), 3);
@@ -569,7 +571,8 @@ private Q_SLOTS:
         hooks(page)._handleTimeFilterChanged(TimeFilterType::all, 0, 0);
         QTRY_COMPARE(env.toast.shown.size(), 2);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("获取数据失败"));
-        QCOMPARE(page->cardList()->itemCount(), 3);
+        QCOMPARE(page->cardList()->itemCount(), 0);
+        QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
     }
 
     // Titles and the request of each kind of change history.
@@ -826,6 +829,47 @@ private Q_SLOTS:
             QCOMPARE(int(view->detail()->sales.size()), sales);
             QCOMPARE(view->document()->content().sales.size(), sales);
         }
+    }
+
+    // The server's page numbers are not trusted: a first page numbered 0 or less counts as page 1,
+    // one numbered past the page count leaves nothing to ask for, and a page that answers with
+    // another number than asked ends the reading. No sale shows twice.
+    void shareTrustsNoPageNumber_data() {
+        QTest::addColumn<qint64>("firstSays");   // the number page 1 answers with
+        QTest::addColumn<int>("secondSays");     // the number page 2 answers with, and whose sales
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<int>("sales");
+        QTest::newRow("first page numbered 0") << qint64(0) << 2 << QStringList{"1", "2", "3"} << 120;
+        QTest::newRow("first page numbered -3") << qint64(-3) << 2 << QStringList{"1", "2", "3"} << 120;
+        QTest::newRow("first page numbered past any count")
+            << std::numeric_limits<qint64>::max() << 2 << QStringList{"1"} << 40;
+        QTest::newRow("page 1 again for page 2") << qint64(1) << 1 << QStringList{"1", "2"} << 40;
+        QTest::newRow("page 3 for page 2") << qint64(1) << 3 << QStringList{"1", "2"} << 40;
+    }
+    void shareTrustsNoPageNumber() {
+        QFETCH(qint64, firstSays);
+        QFETCH(int, secondSays);
+        QFETCH(QStringList, pages);
+        QFETCH(int, sales);
+        env.api->on("sale_repay_detail", [firstSays, secondSays](const FakeApiRequest &r) {
+            const int asked = r.queryValue("page").toInt();
+            const qint64 says = asked == 1 ? firstSays : asked == 2 ? secondSays : asked;
+            const int rowsOf = asked == 2 ? secondSays : asked;
+            return FakeApi::ok(repayDetail(11, MoneyReportSamples::sales(40, (rowsOf - 1) * 40 + 1), says, 3));
+        });
+        auto *view = open<RepayShareView>(QStringLiteral("/repay_share_page"), QVariantMap{{"repayId", 11}});
+        QVERIFY(view);
+        QTRY_VERIFY(!view->isLoading());
+        QStringList asked;
+        for (const FakeApiRequest &r : env.api->requestsTo("sale_repay_detail"))
+            asked << r.queryValue("page");
+        QCOMPARE(asked, pages);
+        QVERIFY(view->errorText().isEmpty());
+        QSet<qint64> ids;
+        for (const RepayDetailItem &sale : view->detail()->sales)
+            ids << sale.id;
+        QCOMPARE(int(ids.size()), sales);
+        QCOMPARE(view->document()->content().sales.size(), sales);
     }
 
     // An empty page in the middle is not the end: every page up to the last is asked for and

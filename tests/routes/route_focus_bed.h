@@ -47,6 +47,9 @@ public:
         MoRoutes::initRoutes();
     }
 
+    // The server every page of the walk talks to.
+    FakeApi &api() const { return *m_api; }
+
     void shutDown() {
         const QStringList unanswered = m_server.unanswered();
         if (!unanswered.isEmpty())
@@ -69,6 +72,23 @@ public:
                             << s.path << s.arguments << s.closesItself << size << dark;
     }
 
+    // An active window of `size` in the theme asked for, signed in, with the navigator (`nav`) the
+    // routes open on; null when it never became active. Detach the navigator when done.
+    static std::unique_ptr<QWidget> signedInWindow(TestEnv &env, QSize size, bool dark, Navigator *&nav) {
+        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        ThemeProvider::install(*env.container);
+        signInAs(*env.container, renderUser(1, 1), renderBook());
+        auto window = std::make_unique<QWidget>();
+        nav = navigatorIn(window.get(), size);
+        NavigatorProvider::instance().attach(nav);
+        window->show();
+        ToastLayer::install(window.get());
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
+
     // Opens the row's page and walks it; the faults found, none when it passes.
     QStringList walkRow(const QString &path, const QVariant &arguments, bool closesItself, QSize size, bool dark) {
         TestEnv env({.store = true, .api = false});
@@ -80,17 +100,9 @@ public:
         MoStorage::setHasShownMainScrollHint();
         MoStorage::setHasShownTapCardDetailHint();
         MoStorage::setHasShownTapTableRowDetailHint();
-        MoStorage::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-        ThemeProvider::install(*env.container);
-        signInAs(*env.container, renderUser(1, 1), renderBook());
-
-        auto window = std::make_unique<QWidget>();
-        Navigator *nav = navigatorIn(window.get(), size);
-        NavigatorProvider::instance().attach(nav);
-        window->show();
-        ToastLayer::install(window.get());
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
+        Navigator *nav = nullptr;
+        std::unique_ptr<QWidget> window = signedInWindow(env, size, dark, nav);
+        if (!window)
             return {QStringLiteral("the window never became active")};
         NavigatorUtils::push(nav, path, {.arguments = arguments});
         QStringList faults;

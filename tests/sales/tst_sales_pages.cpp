@@ -28,6 +28,7 @@
 #include "sales/sales_samples.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
+#include "widgets/app_refresh_indicator.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/empty_view.h"
@@ -432,9 +433,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->content()->rows().size(), 40);
         QCOMPARE(page->content()->statusView()->shown(), StatisticQueryStatusView::Shown::content);
         QCOMPARE(page->content()->showsTable(), window.width() >= 760);
-        // The cards have no pull; the table has. The sheet is read-only.
-        QVERIFY(!page->content()->cardBinding()->refreshIndicator());
-        QVERIFY(page->content()->tableBinding()->refreshIndicator());
+        // The cards have no pull (F5 and Ctrl+R still reload them); the table has. The sheet is
+        // read-only.
+        QVERIFY(!page->content()->cardBinding()->refreshIndicator()->isPullEnabled());
+        QVERIFY(page->content()->tableBinding()->refreshIndicator()->isPullEnabled());
         hooks(page)._showSaleDetail(page->content()->rows().first());
         SaleDetailBottomSheet *s = sheet();
         QVERIFY(s);

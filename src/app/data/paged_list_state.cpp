@@ -99,9 +99,9 @@ void PagedListCore::requestMore(JsonValue &params) {
         return;
     writePage(params, m_access.curPage() + 1);
     QObject *context = m_owner.container() ? static_cast<QObject *>(m_owner.container()) : QCoreApplication::instance();
-    QTimer::singleShot(0, context, [this, alive = m_owner.livenessToken(), query = params]() mutable {
+    QTimer::singleShot(0, context, [this, alive = m_owner.livenessToken()] {
         if (alive && canLoadMore())
-            sendMore(std::move(query));
+            sendMore();
     });
 }
 
@@ -122,8 +122,9 @@ void PagedListCore::dispose() {
     m_firstInFlight.reset();
 }
 
+// Only the query whose rows are shown pages on.
 bool PagedListCore::canLoadMore() const {
-    return m_config.count > 0 && !m_access.isLoading() && m_access.curPage() < m_access.lastPage();
+    return m_config.count > 0 && m_shownQuery && !m_access.isLoading() && m_access.curPage() < m_access.lastPage();
 }
 
 void PagedListCore::writePage(JsonValue &params, qint64 pageNo) const {
@@ -166,9 +167,11 @@ void PagedListCore::sendFirst(Query query) {
     send(std::move(query.params), Kind::first, query.appliesTimeRange, std::move(query.outcome));
 }
 
-void PagedListCore::sendMore(JsonValue params) {
+// The next page of the rows shown, whatever query or range was asked for since: a newer query
+// shows its own first page, or its failure, never pages under these rows.
+void PagedListCore::sendMore() {
+    JsonValue params = *m_shownQuery;
     writePage(params, m_access.curPage() + 1);
-    writeCommonParams(params, m_shownAppliesTimeRange);
     send(std::move(params), Kind::more, m_shownAppliesTimeRange, nullptr);
 }
 
@@ -185,23 +188,23 @@ void PagedListCore::send(JsonValue params, Kind kind, bool appliesTimeRange, Loa
     m_access.setLoading(true);
     args.queryParameters = params;
     const LivenessToken alive = m_owner.livenessToken();
+    const JsonValue key = paged_list_detail::queryKey(params);
     // The page read by the request layer, stored once the reply is known to be current.
     auto page = std::make_shared<std::shared_ptr<const void>>();
     const PagedListAccess::PageReader read = m_access.pageReader();
     net_utils::startRequest(
         Method::Get, QString::fromLatin1(m_config.path), std::move(args), false,
         [read, page](const JsonValue &data) { *page = read(data); },
-        [this, alive, kind, sequence, outcome](int, const QString &msg) {
+        [this, alive, kind, sequence, outcome, key](int, const QString &msg) {
             // After a dispose the outcome is settled already and `this` may be gone.
             if (!alive)
                 return;
             if (!isCurrent(sequence))
                 paged_list_detail::settle(outcome, false);
             else
-                onFailure(kind, msg, outcome);
+                onFailure(kind, msg, key, outcome);
         },
-        [this, alive, kind, sequence, outcome, appliesTimeRange, page,
-         key = paged_list_detail::queryKey(params)]() -> bool {
+        [this, alive, kind, sequence, outcome, appliesTimeRange, page, key]() -> bool {
             if (!alive)
                 return true;
             if (!isCurrent(sequence)) {
@@ -249,7 +252,7 @@ void PagedListCore::onSuccess(Kind kind, const void *page, const JsonValue &key,
     paged_list_detail::settle(outcome, true);
 }
 
-void PagedListCore::onFailure(Kind kind, const QString &msg, const LoadOutcomePtr &outcome) {
+void PagedListCore::onFailure(Kind kind, const QString &msg, const JsonValue &key, const LoadOutcomePtr &outcome) {
     if (runPending()) {
         paged_list_detail::settle(outcome, false);
         return;
@@ -259,7 +262,11 @@ void PagedListCore::onFailure(Kind kind, const QString &msg, const LoadOutcomePt
     if (first)
         m_failure = LoadFailure{QString::fromUtf8(m_config.fallbackError), msg};
     const bool markLoaded = !m_config.loadedOnlyBySuccess && (first || m_config.variant != ListVariant::guarded);
-    m_access.applyFailure(markLoaded, first && m_config.emptyOnFailure);
+    // A failed reload keeps its rows; another query's rows and totals do not stand for this one.
+    const bool otherQueryShown = first && m_shownQuery && *m_shownQuery != key;
+    if (otherQueryShown)
+        m_shownQuery.reset();
+    m_access.applyFailure(markLoaded, first && (m_config.emptyOnFailure || otherQueryShown));
     if (m_firstInFlight == outcome)
         m_firstInFlight.reset();
     paged_list_detail::settle(outcome, false);

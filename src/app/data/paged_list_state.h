@@ -44,6 +44,9 @@
 //  - unguarded: every call sends at once, no loading test; only the newest call's reply counts.
 // In every variant a reply that arrives after the holder was reset or disposed (logout, another
 // account) changes nothing, and a next page waits one event-loop turn and re-checks the flags.
+// A next page always belongs to the query whose rows are shown, as its first page sent it. A
+// failed first page of that same query keeps the rows; of another query it clears them, so no
+// rows or totals of an older query stand beside its failure and nothing pages under them.
 //
 // The paging itself (guard, sequence, pending query, saved query, "another record", failure
 // rules) is PagedListCore, compiled once; the template only reads and writes its state record.
@@ -144,8 +147,8 @@ public:
     // true once this query's first page was stored; false when it failed, was superseded or
     // the holder was reset first.
     QCoro::Task<bool> fetchFirst(JsonValue &params, bool appliesTimeRange);
-    // Next page, one event-loop turn later; nothing while a load runs or on the last page. The
-    // range switch is the one of the first page shown.
+    // Next page of the query whose rows are shown, one event-loop turn later; nothing while a
+    // load runs, on the last page, or when no query's rows are shown. `params` only gets the page.
     void requestMore(JsonValue &params);
     // The saved query again, with its own range switch, once a first page has answered; false
     // at once before that.
@@ -171,13 +174,13 @@ private:
     void writeCommonParams(JsonValue &params, bool appliesTimeRange) const;
     void forgetOtherRecord(const JsonValue &params);
     void sendFirst(Query query);
-    void sendMore(JsonValue params);
+    void sendMore();
     void send(JsonValue params, Kind kind, bool appliesTimeRange, paged_list_detail::LoadOutcomePtr outcome);
     bool isCurrent(quint64 sequence) const;
     bool runPending();
     void onSuccess(Kind kind, const void *page, const JsonValue &key, bool appliesTimeRange,
                    const paged_list_detail::LoadOutcomePtr &outcome);
-    void onFailure(Kind kind, const QString &msg, const paged_list_detail::LoadOutcomePtr &outcome);
+    void onFailure(Kind kind, const QString &msg, const JsonValue &key, const paged_list_detail::LoadOutcomePtr &outcome);
 
     Config m_config;
     PagedListAccess &m_access;
@@ -218,7 +221,8 @@ public:
     // The newest first-page load failed, with what and why; none while one runs.
     const std::optional<LoadFailure> &loadFailure() const { return m_core.failure(); }
 
-    // Next page, one event-loop turn later; nothing while a load runs or on the last page.
+    // Next page of the rows shown, one event-loop turn later; nothing while a load runs or on
+    // the last page.
     void reqMoreData(JsonValue &params)
         requires kPaged
     {

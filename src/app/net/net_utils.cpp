@@ -17,6 +17,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -260,20 +261,31 @@ class Transfer : public QObject {
 public:
     enum class Stop { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled };
 
-    Transfer(QNetworkReply *reply, const Timeouts &t, CancelTokenPtr token)
-        : m_reply(reply), m_timeouts(t), m_token(std::move(token)) {
+    // `bodyBytes`: the size of the request's body, 0 when it has none; none when the client
+    // never says that it went out (an empty read-once body), so it counts as sent.
+    Transfer(QNetworkReply *reply, const Timeouts &t, CancelTokenPtr token, std::optional<qint64> bodyBytes)
+        : m_reply(reply), m_timeouts(t), m_token(std::move(token)), m_bodyBytes(bodyBytes) {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Transfer::onTimer);
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            m_uploaded = std::max(m_uploaded, sent);
             if (m_phase == Phase::Connecting && sent > 0)
                 enter(Phase::Sending);
         });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
+            m_requestSent = true;
             if (m_phase == Phase::Connecting || m_phase == Phase::Sending)
                 enter(Phase::Receiving);
         });
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::onData);
-        connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::onData);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            m_answered = true;
+            onData();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > 0)
+                m_answered = true;
+            onData();
+        });
         connect(reply, &QNetworkReply::finished, this, [this] {
             m_timer.stop();
             m_phase = Phase::Done;
@@ -293,7 +305,14 @@ public:
     }
 
     Stop stopReason() const { return m_stop; }
-    bool wasSent() const { return m_phase == Phase::Receiving || m_sawRequestSent; }
+    // The whole request went out, so the server may have acted on it. The client says
+    // "requestSent" after its first block of a long body and reports a failed connect as a
+    // download of nothing: neither means that.
+    bool wasSent() const {
+        if (m_answered || !m_bodyBytes)
+            return true;
+        return *m_bodyBytes > 0 ? m_uploaded >= *m_bodyBytes : m_requestSent;
+    }
 
 Q_SIGNALS:
     void done();
@@ -303,8 +322,6 @@ private:
 
     void enter(Phase p) {
         m_phase = p;
-        if (p == Phase::Receiving)
-            m_sawRequestSent = true;
         const int ms = p == Phase::Connecting ? m_timeouts.connectMs
                        : p == Phase::Sending  ? m_timeouts.sendMs
                                               : m_timeouts.receiveMs;
@@ -344,7 +361,10 @@ private:
     int m_listener = -1;
     QTimer m_timer;
     Phase m_phase = Phase::Connecting;
-    bool m_sawRequestSent = false;
+    std::optional<qint64> m_bodyBytes;
+    qint64 m_uploaded = 0;
+    bool m_requestSent = false;
+    bool m_answered = false;  // a sign of the response came
     Stop m_stop = Stop::None;
 };
 
@@ -520,7 +540,8 @@ QCoro::Task<RawResponse> performRequest(Method method, QString path, RequestArgs
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> replyGuard(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    Transfer transfer(reply, t, token);
+    const qint64 bodyBytes = hasPayload ? payload.size() : 0;
+    Transfer transfer(reply, t, token, oneShot && bodyBytes == 0 ? std::nullopt : std::optional<qint64>(bodyBytes));
     if (!reply->isFinished())
         co_await qCoro(&transfer, &Transfer::done);
     slot.release();

@@ -12,28 +12,35 @@ HttpClientError transportErrorOf(QNetworkReply::NetworkError error, const QStrin
     switch (error) {
     case QNetworkReply::OperationCanceledError:
         return HttpClientError(Kind::Cancel);
-    case QNetworkReply::TimeoutError:
-        return HttpClientError(sent ? Kind::ReceiveTimeout : Kind::ConnectTimeout);
-    // No connection came about: the network or the address is the trouble.
+    // No connection came about, so nothing of the request went out.
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::SslHandshakeFailedError:
         return HttpClientError(Kind::ConnectionError, text);
+    default:
+        break;
+    }
+    // Before the whole request went out the server cannot have acted on it: a plain failure.
+    if (!sent)
+        return error == QNetworkReply::TimeoutError ? HttpClientError(Kind::ConnectTimeout)
+                                                    : HttpClientError(Kind::ConnectionError, text);
+    // After it the server may have stored it: every failure leaves the outcome unknown.
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+        return HttpClientError(Kind::ReceiveTimeout);
     // A connection that broke. ContentReSendError: it closed before any reply and the body may
-    // not be sent twice, so whether the server got it is unknown.
+    // not be sent twice.
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ContentReSendError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
         return wrapping(Kind::Unknown, std::make_exception_ptr(SocketError(text.toStdString())));
-    // TLS trouble is no socket failure: it is classified as an unknown error.
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpClientError(Kind::BadCertificate, text);
     case QNetworkReply::ProtocolFailure:
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:

@@ -8,7 +8,8 @@
 namespace net_utils {
 
 // The client error of a reply that failed without a usable response; `sent` tells whether the
-// request had been written out (a time-out then is the receive one). Our own timers and the
+// whole request had been written out, so the server may have acted on it: every failure after
+// that has an unknown outcome, every failure before it is a plain one. Our own timers and the
 // cancel token are decided before this.
 HttpClientError transportErrorOf(QNetworkReply::NetworkError error, const QString &text, bool sent);
 

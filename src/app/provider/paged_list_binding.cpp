@@ -74,15 +74,13 @@ PagedListBinding::PagedListBinding(PagedListSource source, PagedListView view, O
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
-    if (options.pullToRefresh) {
-        QPointer<PagedListBinding> self(this);
-        m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([self] { return refreshOutcome(self); }),
-                                            m_view.widget, QStringLiteral("刷新成功"), std::nullopt,
-                                            options.refreshDisplacement);
-        m_listPage = m_refresh;
-    } else {
-        m_listPage = m_view.widget;
-    }
+    // Every list reloads by F5 and Ctrl+R; the pull gesture is the page's choice.
+    QPointer<PagedListBinding> self(this);
+    m_refresh = new AppRefreshIndicator(AppRefreshIndicator::fromOutcome([self] { return refreshOutcome(self); }),
+                                        m_view.widget, QStringLiteral("刷新成功"), std::nullopt,
+                                        options.refreshDisplacement);
+    m_refresh->setPullEnabled(options.pullToRefresh);
+    m_listPage = m_refresh;
     // The first load's stand-in: the kit's spinner in the middle, unless the page has its own.
     if (options.loadingView) {
         m_loadingView = options.loadingView();

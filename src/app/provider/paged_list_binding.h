@@ -51,18 +51,19 @@ struct PagedListView {
 };
 
 // The one way a list page shows a list holder: the row count and the load-more footer follow
-// the holder, the footer asks for the next page, a pull reloads page 1 ("刷新成功" only when that
-// reload succeeded), and the loading, empty and error views stand in for the list when it has
-// no rows. A load that failed with no rows shows the error view (what failed, the message,
-// "重试"), never the empty one; rows already shown stay. The page keeps its query keys in
-// params() and paints the rows itself.
+// the holder, the footer asks for the next page, a pull or F5 / Ctrl+R reloads page 1
+// ("刷新成功" only when that reload succeeded), and the loading, empty and error views stand in
+// for the list when it has no rows. A load that failed with no rows shows the error view (what
+// failed, the message, "重试"), never the empty one; a failed reload keeps the rows shown (a
+// failed new query leaves none: the holder drops another query's rows). The page keeps its
+// query keys in params() and paints the rows itself.
 class PagedListBinding : public QWidget {
 public:
     enum class Shown { loading, list, empty, error };
 
     struct Options {
         QString emptyText;  // the empty view's line; blank: its standard text
-        bool pullToRefresh = true;
+        bool pullToRefresh = true;  // the pull gesture; F5 and Ctrl+R reload either way
         int refreshDisplacement = 40;  // where the pull's spinner settles below the top
         // The empty view's small form (badge and text sized for a panel), whatever the height.
         bool compactEmpty = false;

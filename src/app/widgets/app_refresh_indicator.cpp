@@ -112,7 +112,7 @@ void AppRefreshIndicator::timerEvent(QTimerEvent *) {
 }
 
 bool AppRefreshIndicator::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_child->viewport()) return false;
+    if (watched != m_child->viewport() || !m_pullEnabled) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);

@@ -14,7 +14,8 @@
 class QAbstractScrollArea;
 
 // Pull-to-refresh around a scrollable list: a drag down with the mouse, or wheel turns upwards,
-// at the top edge start a refresh, and so do F5 and Ctrl+R while the list is shown. Refreshes are throttled: one within 5 s of the last successful
+// at the top edge start a refresh, and so do F5 and Ctrl+R while the list is shown (also where
+// the pull itself is off). Refreshes are throttled: one within 5 s of the last successful
 // refresh only toasts "刷新过于频繁，请稍后再试"; one asked for while another runs does nothing.
 class AppRefreshIndicator : public QWidget {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
 
     // Runs the refresh step as a completed pull does.
     void triggerRefresh();
+    // Off: the mouse and the wheel no longer pull; the keys still refresh.
+    void setPullEnabled(bool enabled) { m_pullEnabled = enabled; }
+    bool isPullEnabled() const { return m_pullEnabled; }
 
 Q_SIGNALS:
     void refreshFinished(AppRefreshIndicator::Result result);
@@ -64,6 +68,7 @@ private:
     QWidget *m_spinner;
     RefreshThrottle m_throttle;
     bool m_refreshing = false;
+    bool m_pullEnabled = true;
     std::optional<Result> m_lastResult;
     // Gesture state.
     bool m_pressed = false;

@@ -148,6 +148,16 @@ void HomeNotifier::TodayList::storePage(const void *stored, bool firstPage, bool
     m_home.setState(std::move(next));
 }
 
+// The day list has no loaded flag of its own: its rows being there is that flag.
+void HomeNotifier::TodayList::applyFailure(bool, bool clearRows) {
+    m_loading = false;
+    if (!clearRows || !m_home.state().todaySaleInfo)
+        return;
+    HomeState next = m_home.state();
+    next.todaySaleInfo.reset();
+    m_home.setState(std::move(next));
+}
+
 void HomeNotifier::onDispose() { m_todayList.dispose(); }
 
 const NotifierHolder<HomeNotifier> HomeProvider::homeDataProvider{

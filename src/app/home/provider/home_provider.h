@@ -106,7 +106,7 @@ private:
         void forgetRows() override {}
         PageReader pageReader() const override;
         void storePage(const void *page, bool firstPage, bool markLoaded) override;
-        void applyFailure(bool, bool) override { m_loading = false; }
+        void applyFailure(bool markLoaded, bool clearRows) override;
 
     private:
         HomeNotifier &m_home;

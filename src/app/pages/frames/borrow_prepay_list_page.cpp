@@ -356,8 +356,11 @@ QWidget *BorrowPrepayListPage::buildCompactTabletHeader() {
 void BorrowPrepayListPage::sync() {
     m_rows = m_source.rows();
     m_totals = m_source.list.totals();
-    const QString count = m_totals.count + QStringLiteral(" 笔");
-    const QString total = money(m_totals.amount);
+    // Until this page's own query answered, the shared holder's totals are another screen's;
+    // after a failed first page there are none.
+    const bool unknown = !m_ownLoaded || (m_rows.isEmpty() && m_source.list.failure());
+    const QString count = unknown ? QStringLiteral("-") : m_totals.count + QStringLiteral(" 笔");
+    const QString total = unknown ? QStringLiteral("-") : money(m_totals.amount);
     for (const QList<KitText *> *m : {&m_sideMetrics, &m_headerMetrics}) {
         if (m->size() == 2) {
             m->at(0)->setText(count);

@@ -90,10 +90,14 @@ QCoro::Task<std::optional<RepayDetailInfo>> RepayShareView::loadFullDetail(qint6
     // A page count past any real repayment is a malformed reply, not a reason to send on.
     if (first.last_page > kMaxPages)
         throw MoException(-1, QString());
+    // The page numbers are the server's: a first page that calls itself 0 or less is page 1, and
+    // one past the page count leaves nothing to ask for (so the next number never overflows).
+    qint64 shown = std::max<qint64>(first.cur_page, 1);
     QList<RepayDetailItem> sales = first.sales;
-    for (qint64 page = first.cur_page + 1; page <= first.last_page; ++page) {
+    while (shown < first.last_page) {
         if (!alive)
             co_return std::nullopt;
+        const qint64 page = shown + 1;
         RequestArgs args;
         args.queryParameters = JsonValue{{QStringLiteral("repay_id"), repayId},
                                          {QStringLiteral("page"), page},
@@ -102,10 +106,15 @@ QCoro::Task<std::optional<RepayDetailInfo>> RepayShareView::loadFullDetail(qint6
             co_await NetUtils::requestData<RepayDetailInfo>(Method::Get, QStringLiteral("sale_repay_detail"), args);
         if (!next)
             throw MoException(-1, QString());
+        // Another page than the one asked (a repeat, a page out of order) would show sales twice:
+        // the document ends with the pages read so far.
+        if (next->cur_page != page)
+            break;
         // An empty page in the middle is not the end: the page count says where that is.
         sales += next->sales;
+        shown = page;
     }
-    co_return first.copyWith(std::max(first.last_page, first.cur_page), sales);
+    co_return first.copyWith(std::max(first.last_page, shown), sales);
 }
 
 RepayShareContent RepayShareView::contentFor(const RepayDetailInfo &detail) {
