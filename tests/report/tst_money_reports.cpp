@@ -573,6 +573,8 @@ private Q_SLOTS:
         QCOMPARE(env.toast.shown.last(), QStringLiteral("获取数据失败"));
         QCOMPARE(page->cardList()->itemCount(), 0);
         QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
+        // Beside the error view no count is known.
+        QCOMPARE(page->headerMetricTexts(), (QStringList{"-", "-"}));
     }
 
     // Titles and the request of each kind of change history.

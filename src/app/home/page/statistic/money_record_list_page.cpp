@@ -235,9 +235,12 @@ QWidget *MoneyRecordListPage::buildTabletHeader() {
 
 void MoneyRecordListPage::sync() {
     m_rows = m_source.rows();
-    m_countValue->setText(QString::number(m_rows.size()));
+    // A first load that failed knows no count: "0" would claim an empty ledger.
+    const bool unknown = m_rows.isEmpty() && m_source.list.failure();
+    m_countValue->setText(unknown ? QStringLiteral("-") : QString::number(m_rows.size()));
     const ListTotals totals = m_source.list.totals();
-    m_pageValue->setText(QStringLiteral("%1/%2").arg(totals.curPage).arg(std::max<qint64>(totals.lastPage, 1)));
+    m_pageValue->setText(unknown ? QStringLiteral("-")
+                                 : QStringLiteral("%1/%2").arg(totals.curPage).arg(std::max<qint64>(totals.lastPage, 1)));
     if (m_summary) {
         // Shown only with a buyer chosen, and only in the card form.
         const bool shown = query().contains(QStringLiteral("buyer_id")) && form() == Form::cards;
