@@ -459,7 +459,7 @@ private Q_SLOTS:
         env.api->on("car_goods_detail", FakeApi::ok(detailJson(6, 2)));
         auto *page = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 6}});
         QVERIFY(waitPlain([&] { return page->showsOwnDetail() && !page->shownDetail().sales.isEmpty(); }));
-        const SaleItem &sale = page->shownDetail().sales.first();
+        const SaleItem sale = page->shownDetail().sales.first();
         QCOMPARE(StatisticSaleItemTableConfig::buildCell(sale, 0, 6).text, QStringLiteral("¥25"));
         const QStringList money{QStringLiteral("¥180"), QStringLiteral("¥100"), QStringLiteral("¥80")};
         if (page->isTableLayout()) {
