@@ -572,7 +572,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.toast.shown.size(), 2);
         QCOMPARE(env.toast.shown.last(), QStringLiteral("获取数据失败"));
         QCOMPARE(page->cardList()->itemCount(), 0);
-        QCOMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
+        QTRY_COMPARE(page->shownBinding()->shown(), PagedListBinding::Shown::error);
         // Beside the error view no count is known.
         QCOMPARE(page->headerMetricTexts(), (QStringList{"-", "-"}));
     }
