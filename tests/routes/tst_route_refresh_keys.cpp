@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "provider/paged_list_binding.h"
+#include "widgets/kit_hooks.h"
 #include "routes/route_focus_bed.h"
 
 namespace {
@@ -60,19 +61,32 @@ class TstRouteRefreshKeys : public QObject {
         return n;
     }
 
-    // Every list binding on screen shows its rows, its empty view or its error view.
-    static bool firstLoadAnswered(QWidget *window) {
+    // The top page shows a list binding, and every one it shows has its rows, its empty view or
+    // its error view. A page may hide the binding behind its own loading view while the first
+    // page is out, so none shown means not answered yet.
+    static bool firstLoadAnswered(Navigator *nav) {
+        QWidget *page = nav->topPage();
+        if (!page)
+            return false;
+        bool shown = false;
         // The binding has no meta-object of its own: found among the widgets by its type.
-        for (QWidget *w : window->findChildren<QWidget *>()) {
+        for (QWidget *w : page->findChildren<QWidget *>()) {
             const auto *binding = dynamic_cast<PagedListBinding *>(w);
-            if (binding && binding->isVisible() && binding->shown() == PagedListBinding::Shown::loading)
+            if (!binding || !binding->isVisible())
+                continue;
+            if (binding->shown() == PagedListBinding::Shown::loading)
                 return false;
+            shown = true;
         }
-        return true;
+        return shown;
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_bed.startUp(); }
+    void initTestCase() {
+        m_bed.startUp();
+        // A first-use guide is a layer over the page: keys go to it, not to the list.
+        KitHooks::setHintStore([](const QString &) { return true; }, [](const QString &) {});
+    }
     void cleanupTestCase() { m_bed.shutDown(); }
 
     void reloadByKey_data() {
@@ -102,7 +116,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!nav->isAnimating());
         QTRY_VERIFY(firstPages(request) > 0);
         // The first load has answered: a key while it runs would join it.
-        QTRY_VERIFY(firstLoadAnswered(window.get()));
+        QTRY_VERIFY(firstLoadAnswered(nav));
         const int before = firstPages(request);
         const QKeyCombination keys = key[0];
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
