@@ -25,6 +25,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
+#include "widgets/text_scale.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -308,6 +309,49 @@ private Q_SLOTS:
             return best >= 3.0;
         }());
         useTheme(false);
+    }
+
+    // No text is drawn under 11 px, whatever shrinks it: the smallest font option in a narrow
+    // window, a scope's scale, the app font, a text squeezed to fit.
+    void textNeverUnderElevenPixels_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("kit font at the smallest scale") << 0;
+        QTest::newRow("kit text in a scope of the smallest scale") << 1;
+        QTest::newRow("plain widget in that scope") << 2;
+        QTest::newRow("app font at the smallest scale") << 3;
+        QTest::newRow("text squeezed to fit") << 4;
+    }
+    void textNeverUnderElevenPixels() {
+        QFETCH(int, way);
+        const double smallest = 0.72;  // the 小 option in a narrow window
+        int px = 0;
+        QWidget root;
+        TextScaleScope::setScale(&root, smallest);
+        switch (way) {
+        case 0: px = KitMetrics::font(12 * smallest).pixelSize(); break;
+        case 1: {
+            auto *text = new KitText(QStringLiteral("已结清"), 12, 400, {}, &root);
+            TextScaleScope::setBasePixelSize(text, 12);
+            px = text->currentFont().pixelSize();
+            break;
+        }
+        case 2: {
+            auto *label = new QWidget(&root);
+            TextScaleScope::setBasePixelSize(label, 12);
+            px = label->font().pixelSize();
+            break;
+        }
+        case 3: {
+            const QFont before = QApplication::font();
+            TextScale::set(smallest);
+            px = QApplication::font().pixelSize();
+            TextScale::set(1.0);
+            QApplication::setFont(before);
+            break;
+        }
+        case 4: px = KitMetrics::fitOneLine(KitMetrics::font(12 * smallest), QStringLiteral("红富士苹果特级大果"), 20).font.pixelSize(); break;
+        }
+        QVERIFY2(px >= KitMetrics::kMinTextPx, qPrintable(QString::number(px)));
     }
 
     // A dialog's confirm label is the brand's readable ink on the dialog's card in both themes.

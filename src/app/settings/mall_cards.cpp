@@ -11,6 +11,7 @@
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 
 namespace MallCards {
@@ -23,7 +24,7 @@ constexpr qreal kRowGap = 6;
 
 QFont fontOf(const QWidget *context, qreal px, int weight) {
     QFont f = context ? context->font() : QFont();
-    f.setPixelSize(qMax(1, qRound(px)));
+    f.setPixelSize(KitMetrics::textPx(px));
     f.setWeight(QFont::Weight(weight));
     return f;
 }

@@ -10,7 +10,7 @@
 #include "widgets/kit_metrics.h"
 
 KitText::KitText(const QString &text, qreal px, int weight, ColorFn color, QWidget *parent)
-    : QWidget(parent), m_text(text), m_px(px), m_weight(weight), m_color(std::move(color)) {
+    : QWidget(parent), m_text(text), m_px(std::max(px, KitMetrics::kMinTextPx)), m_weight(weight), m_color(std::move(color)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -23,7 +23,7 @@ void KitText::setText(const QString &text) {
 }
 
 void KitText::setPixelSize(qreal px) {
-    m_px = px;
+    m_px = std::max(px, KitMetrics::kMinTextPx);
     if (m_widthPerPx > 0) setFixedWidth(int(std::ceil(m_widthPerPx * px)));
     updateGeometry();
     update();

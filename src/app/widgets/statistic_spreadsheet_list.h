@@ -334,6 +334,7 @@ private:
     std::optional<int> handleAt(const QPointF &pos) const;
     double columnLeft(int column) const;  // viewport x of the column's left edge
     QString cellText(int column, const StatisticTableCellData *cell) const;
+    void noteChild(int column, const StatisticCellRenderer &child);
     QString shownText(int column, const QString &text) const;
     StatisticTableCellData buildCell(int row, int column) const;
     void measureRows(int from, int to);
@@ -370,6 +371,8 @@ private:
 
     // Tablet width pass: widest cell text per column over the measured rows.
     QList<double> m_rowMax;
+    // Widest painted part (cell renderer) per column over the measured rows.
+    QList<double> m_childMax;
     QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
     QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
     struct FormattedWidths {
