@@ -147,7 +147,7 @@ void SettingsValueChip::paintEvent(QPaintEvent *) {
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(chipFont());
-    p.setPen(KitInk::readable(m_color, KitColors::over(backgroundColor(), entityPalette(this).surface)));
+    p.setPen(KitInk::markInk(m_color, backgroundColor(), entityPalette(this).surface));
     p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, box.width() - 16));
 }

@@ -162,6 +162,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
             s.padding = QMargins(4, 4, 4, 4);
             s.fontPx = metricsFor(self).buttonFont;
             s.fontWeight = 600;
+            s.ground = entityPalette(self).surface;
             return s;
         });
         return b;

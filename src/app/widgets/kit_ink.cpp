@@ -76,6 +76,11 @@ QColor fillUnder(const QColor &hue, const QColor &text, double ratio) {
     return KitColors::readableOn(hue, text, ratio);
 }
 
+QColor markInk(const QColor &ink, const QColor &fill, const QColor &ground) {
+    const QColor under = fill.alpha() == 0 ? ground : KitColors::over(fill, ground);
+    return KitColors::readableOn(ink, under, kMarkRatio);
+}
+
 QColor colorOn(Role role, const QColor &ground) { return readable(base(role, KitTheme::current().dark), ground); }
 
 QColor color(Role role, Ground on) { return colorOn(role, ground(on)); }
