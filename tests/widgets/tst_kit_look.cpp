@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
 #include "pages/frames/master_list_rows.h"
 #include "pages/parts/entity_list_tile.h"
@@ -20,6 +21,7 @@
 #include "pages/sign_in/auth_widgets.h"
 #include "provider/theme_provider.h"
 #include "settings/mall_cards.h"
+#include "settings/reward_method_item.h"
 #include "settings/settings_input_field.h"
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
@@ -122,7 +124,7 @@ private:
 // The parts of the screens whose labels are small marks on a fill: chips, badges, avatar letters,
 // text buttons inside a field.
 enum class Mark { defaultChip, operatorTile, buyerTile, goodsTile, orderStatus, productChip, goodsDebtChip,
-                  signInCodeButton, settingsCodeButton, dialogButtons };
+                  signInCodeButton, settingsCodeButton, dialogButtons, numberBadge, settledBadge };
 
 QWidget *partFor(Mark mark, int variant) {
     switch (mark) {
@@ -188,6 +190,14 @@ QWidget *partFor(Mark mark, int variant) {
                                                    {.label = QStringLiteral("短信验证码"), .trailing = new AuthCodeButton([] {})}));
     case Mark::dialogButtons:
         return new PartHost(new BaseDialog(new QWidget, QString(), QStringLiteral("确定"), [] {}, true, false));
+    case Mark::numberBadge:
+        // The reward page's brown and the referrer page's blue.
+        return new PartHost(new RewardMethodItem(1, QStringLiteral("邀请朋友注册"),
+                                                 QColor::fromRgba(variant == 0 ? 0xFFB86B2D : 0xFF2F6C8F)));
+    case Mark::settledBadge:
+        return new PartHost([](QPainter *p, const QRectF &box, const QWidget *) {
+            AddSaleDraftCardList::paintSettledBadge(p, box.left(), box.top() + 20, QStringLiteral("已结清"));
+        });
     }
     return nullptr;
 }
@@ -441,6 +451,9 @@ private Q_SLOTS:
             row("sign-in code button in its field", Mark::signInCodeButton, 0, {"获取验证码"});
             row("settings code button in its field", Mark::settingsCodeButton, 0, {"获取验证码"});
             row("dialog buttons", Mark::dialogButtons, 0, {"确定", "取消"});
+            row("number badge, brown", Mark::numberBadge, 0, {"1"});
+            row("number badge, blue", Mark::numberBadge, 1, {"1"});
+            row("settled badge", Mark::settledBadge, 0, {"已结清"});
         }
     }
     void marksReadOnTheirFills() {

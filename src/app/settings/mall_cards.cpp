@@ -11,6 +11,7 @@
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 
@@ -106,7 +107,7 @@ void paintProduct(QPainter *p, const QRectF &box, const MallProduct &product, bo
     // Price and arrow.
     const QFont priceFont = fontOf(context, compact ? 16 : 18, 800);
     p->setFont(priceFont);
-    p->setPen(kind.accent);
+    p->setPen(KitInk::readable(kind.accent, pal.surface));
     const QRectF priceRect(inner.left(), inner.bottom() - priceHeight, inner.width() - 24, priceHeight);
     p->drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(priceFont).elidedText(product.priceText(), Qt::ElideRight, priceRect.width()));
