@@ -58,8 +58,7 @@ QFont styledFont(const StatisticTextStyle &s) {
 // Where `r` is drawn in `box`, placed by `align`. It keeps its own size: scaled down, its texts
 // and marks would fall below what can be read (its column is made wide enough for it; a renderer
 // taller than its row stands centred on it).
-QRectF fitRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignment align, qreal *scaleOut) {
-    const qreal s = 1.0;
+QRectF placeRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignment align) {
     const QSizeF size = r.naturalSize();
     qreal x = box.left() + (box.width() - size.width()) / 2;
     if (align & Qt::AlignLeft) x = box.left();
@@ -69,15 +68,12 @@ QRectF fitRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignm
         if (align & Qt::AlignTop) y = box.top();
         else if (align & Qt::AlignBottom) y = box.bottom() - size.height();
     }
-    if (scaleOut) *scaleOut = s;
     return {QPointF(x, y), size};
 }
 
-void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &placed, qreal s, const QWidget *ctx) {
-    if (s <= 0) return;
+void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &placed, const QWidget *ctx) {
     p.save();
     p.translate(placed.topLeft());
-    p.scale(s, s);
     r.paint(&p, QRectF(QPointF(0, 0), r.naturalSize()), ctx);
     p.restore();
 }
@@ -1120,11 +1116,10 @@ void StatisticSpreadsheetView::clickAt(const QPointF &pos) {
             const QRectF cell = headerCellRect(c);
             if (m_frozen > 0 && c >= m_frozen && pos.x() < m_pinnedWidth) continue;
             if (!cell.contains(pos)) continue;
-            qreal s = 1;
-            const QRectF placed = fitRenderer(*col.header, cell.adjusted(kHeaderRendererPad, kHeaderRendererPad,
-                                                                        -kHeaderRendererPad, -kHeaderRendererPad),
-                                              statisticTableResolvedAlignment(col, m_mode == StatisticTableMode::tablet), &s);
-            if (placed.contains(pos) && s > 0 && col.header->click((pos - placed.topLeft()) / s)) viewport()->update();
+            const QRectF placed = placeRenderer(*col.header, cell.adjusted(kHeaderRendererPad, kHeaderRendererPad,
+                                                                          -kHeaderRendererPad, -kHeaderRendererPad),
+                                                statisticTableResolvedAlignment(col, m_mode == StatisticTableMode::tablet));
+            if (placed.contains(pos) && col.header->click(pos - placed.topLeft())) viewport()->update();
             return;
         }
         return;
@@ -1158,11 +1153,9 @@ bool StatisticSpreadsheetView::clickCellChild(int row, std::optional<QPointF> po
         const QRectF box(columnLeft(c), part.top(), m_resolved[c], part.height());
         // A scrolled cell under the pinned part is not the one clicked.
         if (pos && (!box.contains(*pos) || (m_frozen > 0 && c >= m_frozen && pos->x() < m_pinnedWidth))) continue;
-        qreal s = 1;
         const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
-        const QRectF placed = fitRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet), &s);
-        if (s <= 0) continue;
-        const QPointF at = pos ? (*pos - placed.topLeft()) / s : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
+        const QRectF placed = placeRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet));
+        const QPointF at = pos ? *pos - placed.topLeft() : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
         if (child->click(at)) {
             viewport()->update();
             return true;
@@ -1191,10 +1184,9 @@ void StatisticSpreadsheetView::paintHeaderCell(QPainter &p, int column, const QR
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     if (col.header) {
-        qreal s = 1;
-        const QRectF placed = fitRenderer(*col.header, box.adjusted(kHeaderRendererPad, kHeaderRendererPad,
-                                                                    -kHeaderRendererPad, -kHeaderRendererPad), align, &s);
-        paintRenderer(p, *col.header, placed, s, this);
+        const QRectF placed = placeRenderer(*col.header, box.adjusted(kHeaderRendererPad, kHeaderRendererPad,
+                                                                      -kHeaderRendererPad, -kHeaderRendererPad), align);
+        paintRenderer(p, *col.header, placed, this);
     } else {
         StatisticTextStyle st;
         st.px = m_geo.headerFont * m_scale;
@@ -1280,9 +1272,8 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
         if (cell && cell->child) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
-            qreal s = 1;
-            const QRectF placed = fitRenderer(*cell->child, inner, align, &s);
-            paintRenderer(p, *cell->child, placed, s, this);
+            const QRectF placed = placeRenderer(*cell->child, inner, align);
+            paintRenderer(p, *cell->child, placed, this);
             p.restore();
         } else {
             StatisticTextStyle st;

@@ -27,13 +27,14 @@ class AppRefreshIndicator;
 class QPainter;
 class WindowSizeFollower;
 
-// A control drawn inside a cell or a header cell. It is painted at its natural size, scaled down to
-// fit the cell and never enlarged, so a table holds no widget per cell.
+// A control drawn inside a cell or a header cell, so a table holds no widget per cell. It is
+// painted at its natural size, never scaled (its texts and marks stay readable): its column is
+// made at least as wide as it, and one taller than its row stands centred on the row.
 class StatisticCellRenderer {
 public:
     virtual ~StatisticCellRenderer() = default;
     virtual QSizeF naturalSize() const = 0;
-    // `box` has the natural size; the painter is already scaled.
+    // `box` has the natural size, in the painter's coordinates moved to its place.
     virtual void paint(QPainter *p, const QRectF &box, const QWidget *context) const = 0;
     // A click at `pos` in natural coordinates; true when the renderer took it.
     virtual bool click(const QPointF &pos) {
