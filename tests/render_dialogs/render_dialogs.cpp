@@ -1,7 +1,7 @@
 // Renders every kind of confirmation the program shows, with its longest texts (the question after
 // a lost reply, long buyer names and amounts, a titled alert), at 1280x720 and 420x800 (or the
-// sizes of MIROLTA_RENDER_SIZES), at the standard and the largest font option, light and dark:
-// render_dialogs <out dir>.
+// sizes of MIROLTA_RENDER_SIZES), and an alert in a window lower than it, at the standard and the
+// largest font option, light and dark: render_dialogs <out dir>.
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -101,6 +101,19 @@ int main(int argc, char **argv) {
                 renderShot(&window, out, QStringLiteral("exit_") + tag);
                 closeAll(&window);
             }
+            // A window lower than the dialog: the text scrolls between the title and the buttons.
+            RenderBackdrop low;
+            low.resize(QSize(420, 300));
+            low.show();
+            pumpEvents(50);
+            const Question &alert = questions().last();
+            BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
+                &low, {.message = alert.message + u'\n' + alert.message, .title = alert.title, .confirmLabel = alert.confirm},
+                [](BaseDialog *) {});
+            TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(low.width()));
+            pumpEvents(900);
+            renderShot(&low, out, QStringLiteral("confirm_scrolling_420x300") + font + pass.suffix());
+            closeAll(&low);
         }
         KitHooks::setFontScaleHandler({});
         TextScale::set(1.0);
