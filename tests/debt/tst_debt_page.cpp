@@ -26,11 +26,13 @@
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "provider/paged_list_binding.h"
 #include "support/test_fixture.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_list_view.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_ink.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/layer_stack.h"
@@ -353,6 +355,26 @@ private Q_SLOTS:
         m_env.window->resize(window);
         QTRY_COMPARE(debt->isTabletLayout(), table);
         QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+    }
+
+    // Nothing of the account is drawn under 11 px: the table's row numbers, marks and 全选, the
+    // cards, at the default window and the small ones.
+    void textsAtLeastElevenPixels_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x500") << QSize(900, 500);
+        QTest::newRow("420x800") << QSize(420, 800);
+    }
+    void textsAtLeastElevenPixels() {
+        QFETCH(QSize, size);
+        m_env.window->resize(size);
+        m_env.loadDetail(7, 12);
+        BuyerDebtDetailPage *page = open();
+        QTRY_COMPARE(page->body(), BuyerDebtDetailPage::Body::tabs);
+        m_env.detail().selectDebt(1);
+        m_env.settle(200);
+        const QStringList small = textAuditLines(paintedTexts(m_env.window.get()), KitMetrics::kMinTextPx, 0);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(u'\n')));
     }
 
     // ---- the debt tab -----------------------------------------------------------------------

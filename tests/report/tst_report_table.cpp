@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -15,12 +16,14 @@
 #include "pages/reports/statistic_sale_item_table_config.h"
 #include "widgets/text_scale_scope.h"
 #include "support/test_env.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/app_refresh_indicator.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_theme.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/overlay_host.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
@@ -129,6 +132,22 @@ public:
 
 private:
     QSizeF m_size;
+};
+
+// A painted part with a label of its own size: a row number and its mark, a 全选 pill.
+class LabelRenderer : public StatisticCellRenderer {
+public:
+    LabelRenderer(QString text, QSizeF size, qreal px) : m_text(std::move(text)), m_size(size), m_px(px) {}
+    QSizeF naturalSize() const override { return m_size; }
+    void paint(QPainter *p, const QRectF &box, const QWidget *) const override {
+        p->setFont(KitMetrics::font(m_px, 700));
+        p->drawText(box, Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QSizeF m_size;
+    qreal m_px;
 };
 
 }  // namespace
@@ -859,6 +878,43 @@ private Q_SLOTS:
         QTRY_COMPARE(v->mode(), StatisticTableMode::regular);
         v->clickAt(v->rowPartRect(1, true).center());
         QCOMPARE(v->highlightedRow(), std::nullopt);
+    }
+
+    // Painted parts keep their size in every mode, however narrow their column was given and
+    // however the table is squeezed: their column is as wide as they are, their labels stay at
+    // their own size.
+    void paintedPartsKeepTheirSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("tablet 1280x720") << QSize(1280, 720);
+        QTest::newRow("landscape phone 900x500") << QSize(900, 500);
+        QTest::newRow("phone 420x800") << QSize(420, 800);
+    }
+    void paintedPartsKeepTheirSize() {
+        QFETCH(QSize, window);
+        Harness h(window);
+        StatisticTableColumn select = col(QString(), 44);
+        select.kind = StatisticColumnKind::index;
+        select.header = std::make_shared<LabelRenderer>(QStringLiteral("取消全选"), QSizeF(82, 36), 12);
+        auto a = h.args({select, col("货品", 300), col("备注", 600), col("金额", 120, true)}, manyRows(6, 4));
+        a.rowBuilder = [](const QStringList &r, int index) {
+            QList<StatisticTableCellData> cells{{{}, {}, {}, std::make_shared<LabelRenderer>(QString::number(index + 1), QSizeF(68, 24), 13)}};
+            for (qsizetype c = 1; c < r.size(); ++c) cells.append({r[c], {}, {}, {}});
+            return cells;
+        };
+        h.table->setArguments(a);
+        QTRY_VERIFY(h.view()->resolvedWidths().size() == 4);
+        const auto g = h.view()->geometryValues();
+        QVERIFY(h.view()->resolvedWidths()[0] >= 82 + 8);
+        QVERIFY(h.view()->resolvedWidths()[0] >= 68 + 2 * g.padH);
+        pumpEvents(50);
+        const QList<PaintedText> texts = paintedTexts(h.view()->viewport());
+        QStringList labels;
+        for (const PaintedText &t : texts) {
+            labels << t.text;
+            QVERIFY2(t.px >= KitMetrics::kMinTextPx - 0.05, qPrintable(QStringLiteral("%1 at %2 px").arg(t.text).arg(t.px)));
+        }
+        QVERIFY(labels.contains(QStringLiteral("取消全选")));
+        QVERIFY(labels.contains(QStringLiteral("1")));
     }
 
     void headerRendererTakesClicks() {

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "support/manual_time.h"
 #include "support/net_fixture.h"
 #include "support/test_env.h"
 #include "util/other_utils.h"
@@ -116,17 +118,58 @@ private Q_SLOTS:
             QCOMPARE(layer->text(), text);
     }
 
+    // A toast shows for 2 s from its first frame; a new one starts the time anew.
     void toastGoesAfterTwoSeconds() {
+        ManualTime time;
         FakePage page;
         page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         ToastLayer *layer = ToastLayer::install(&page);
         Toast::show(QStringLiteral("第一条"));
-        QTest::qWait(1500);
-        Toast::show(QStringLiteral("第二条"));  // a new toast restarts the time
-        QTest::qWait(1000);
+        QTRY_COMPARE(time.pending(), 1);
+        time.advance(1500);
+        Toast::show(QStringLiteral("第二条"));
+        QTRY_COMPARE(time.asked(), (QList<int>{ToastLayer::kDisplayMs, ToastLayer::kDisplayMs}));
+        time.advance(1999);
         QVERIFY(layer->isShowing());
         QCOMPARE(layer->text(), QStringLiteral("第二条"));
-        QTRY_VERIFY_WITH_TIMEOUT(!layer->isShowing(), kPatientWaitMs);
+        time.advance(1);
+        QVERIFY(!layer->isShowing());
+    }
+
+    // The toast of a write confirmed in a dialog, shown as the dialog closes: its time starts
+    // with its first frame, not while the window is still busy closing the dialog, and the
+    // dialog's exit, its layer going and the focus coming back leave it up for all of it.
+    void resultToastKeepsItsWholeTime() {
+        ManualTime time;
+        FakePage page;
+        auto *field = new QLineEdit(&page);
+        page.layout()->addWidget(field);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        field->setFocus();
+        ToastLayer *layer = ToastLayer::install(&page);
+        QCoro::Task<QVariant> closed;
+        QPointer<BaseDialog> dialog = KitDialogs::showConfirmUntilWritten(
+            &page, {.message = QStringLiteral("确定还款 ¥20 吗？")},
+            [](BaseDialog *shown) {
+                shown->close(true);
+                Toast::show(QStringLiteral("还款成功"));
+            },
+            &closed);
+        QTRY_VERIFY(dialog && !dialog->graphicsEffect());
+        dialog->confirmButton()->click();
+        QVERIFY(layer->isShowing());
+        QCOMPARE(time.pending(), 0);  // nothing seen yet: no time spent
+        QCOMPARE(waitTask(std::move(closed)), QVariant(true));
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE(time.asked(), QList<int>{ToastLayer::kDisplayMs});
+        time.advance(ToastLayer::kDisplayMs - 1);
+        QVERIFY(layer->isShowing());
+        QCOMPARE(layer->text(), QStringLiteral("还款成功"));
+        time.advance(1);
+        QVERIFY(!layer->isShowing());
     }
 
     // A window's layers leave the seams with it; layers installed later by another window stay.

@@ -33,7 +33,9 @@
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
+#include "widgets/kit_metrics.h"
 #include "util/other_utils.h"
 #include "widgets/share_document.h"
 #include "widgets/app_list_view.h"
@@ -396,6 +398,42 @@ private Q_SLOTS:
         NavigatorUtils::pop(m_nav->topPage(), true);
         QVERIFY(waitPlain([&] { return env.api->requestsTo("car_goods_list").size() == loads + 1; }));
         QCOMPARE(env.api->requestsTo("car_goods_list").last().queryValue("page"), QStringLiteral("1"));
+    }
+
+    // Nothing of the truck-load list or of a load's detail is drawn under 11 px: the row numbers,
+    // the marks and 全选 of the table, the cards' marks, at the default window and the small ones.
+    void textsAtLeastElevenPixels_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x500") << QSize(900, 500);
+        QTest::newRow("420x800") << QSize(420, 800);
+    }
+    void textsAtLeastElevenPixels() {
+        QFETCH(QSize, size);
+        resize(size);
+        // Long notes and three named costs: the table gives up width wherever it can.
+        JsonValue rows = JsonValue::makeArray();
+        for (int i = 0; i < 12; ++i) {
+            JsonValue row = loadJson(100 + i);
+            row.insert("note", "冷链车，凌晨到货，司机电话已登记，货款月底结清");
+            for (const auto &[key, value] : {std::pair{"cg_name_1", "运费"}, {"cg_amount_1", "120"}, {"cg_name_2", "装卸费"},
+                                             {"cg_amount_2", "155.5"}, {"cg_name_3", "过磅费"}, {"cg_amount_3", "191"}})
+                row.insert(key, value);
+            rows.append(row);
+        }
+        env.api->on("car_goods_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", rows}}));
+        env.api->on("car_goods_detail", FakeApi::ok(detailJson(100, 12)));
+        CarGoodsListPage *page = openList();
+        QVERIFY(waitPlain([&] { return !page->rows().isEmpty(); }));
+        page->toggleItem(page->rows().first().id);
+        pumpEvents(100);
+        QStringList small = textAuditLines(paintedTexts(m_window.get()), KitMetrics::kMinTextPx, 0);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(u'\n')));
+        auto *detail = open<CarGoodsDetailPage>(QStringLiteral("/car_goods_detail_page"), QVariantMap{{"carGoodsId", 100}});
+        QVERIFY(waitPlain([&] { return detail->showsOwnDetail(); }));
+        pumpEvents(100);
+        small = textAuditLines(paintedTexts(m_window.get()), KitMetrics::kMinTextPx, 0);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(u'\n')));
     }
 
     // ---- detail ----

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include "support/test_env.h"
+#include "support/text_audit.h"
+#include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -13,6 +17,8 @@
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
 #include "widgets/setting_input_dialog.h"
+#include "widgets/text_scale.h"
+#include "widgets/text_scale_scope.h"
 #include "widgets/windows_close_confirm.h"
 
 namespace {
@@ -31,6 +37,29 @@ struct Window {
         win.show();
     }
 };
+
+const QString kLostReply = QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n");
+
+// Waits until the dialog's entrance has played: the card in place and painted plainly.
+bool settledIn(BaseDialog *dialog) {
+    return QTest::qWaitFor([dialog] {
+        const OverlayLayer *layer = OverlayLayer::containing(dialog);
+        return layer && layer->progress() >= 1.0 && !dialog->graphicsEffect();
+    }, kPatientWaitMs);
+}
+
+// Two painted runs of text drawn over each other: side by side in part, their baselines closer
+// than a line of their size.
+QString overlapOf(const QList<PaintedText> &texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const PaintedText &a = texts[i], &b = texts[j];
+            const bool sideBySide = std::min(a.box.right(), b.box.right()) - std::max(a.box.left(), b.box.left()) > 1;
+            if (sideBySide && std::abs(a.baseline.y() - b.baseline.y()) < 0.9 * std::min(a.px, b.px))
+                return a.text + QStringLiteral(" / ") + b.text;
+        }
+    return {};
+}
 
 BaseDialog *confirmDialog(std::function<void()> onConfirm, bool hideCancel = false) {
     auto *text = new KitText(QStringLiteral("确定删除这条记录吗？"), 15, 400, {});
@@ -163,6 +192,97 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QCOMPARE(result, QVariant(QStringLiteral("written")));
         QTRY_VERIFY(dialog.isNull());
+    }
+
+    // A dialog grows to its text: every line of the message shows whole, below the title and
+    // above the buttons, no line over another, and the card stays inside the window.
+    void dialogShowsItsWholeText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("fontScale");
+        const QString longBuyer = QStringLiteral("确定删除买家“老李蔬菜档（城南第三农贸市场批发部东区二十八号摊位）”吗？");
+        const QString logoff = QStringLiteral("账号注销后，该账号将无法再次登录，相关数据也会被清除。请确认这是不可逆操作。");
+        for (const QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+            const int at = size.width();
+            QTest::addRow("one line %d", at) << QStringLiteral("确定删除这条记录吗？") << QString() << size << 1.0;
+            QTest::addRow("question after a lost reply %d", at)
+                << kLostReply + QStringLiteral("确定还款 ¥20 吗？") << QString() << size << 1.0;
+            QTest::addRow("long amount after a lost reply %d", at)
+                << kLostReply + QStringLiteral("确定使用预存款抵扣 ¥123456789012.99 吗？") << QString() << size << 1.0;
+            QTest::addRow("long buyer name %d", at) << longBuyer << QString() << size << 1.0;
+            QTest::addRow("titled alert, large font %d", at) << logoff << QStringLiteral("注销账号") << size << 1.4;
+            QTest::addRow("question after a lost reply, large font %d", at)
+                << kLostReply + QStringLiteral("确定新增预存款 ¥98765432.10 吗？") << QString() << size << 1.4;
+        }
+    }
+    void dialogShowsItsWholeText() {
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(QSize, window);
+        QFETCH(double, fontScale);
+        TextScale::set(fontScale);
+        KitHooks::setFontScaleHandler([fontScale] { return fontScale; });
+        Window w(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        QPointer<BaseDialog> dialog =
+            KitDialogs::showConfirmUntilWritten(w.below, {.message = message, .title = title}, [](BaseDialog *) {});
+        QVERIFY(dialog);
+        // A titled alert takes the page's text scale, the user's font option included.
+        TextScaleScope::setScale(dialog, fontScale);
+        QVERIFY(settledIn(dialog));
+        auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+        // The whole card in the window, its text not scrolled away.
+        QVERIFY(w.win.rect().contains(dialog->geometry()));
+        QCOMPARE(dialog->body()->verticalScrollBar()->maximum(), 0);
+        const QList<PaintedText> painted = paintedTexts(dialog);
+        QString shown;
+        for (const PaintedText &t : painted) {
+            QVERIFY2(QRectF(dialog->rect()).contains(t.box), qPrintable(t.text));
+            shown += t.text;
+        }
+        QVERIFY2(overlapOf(painted).isEmpty(), qPrintable(overlapOf(painted)));
+        // Every character of the message is drawn, and the buttons below it.
+        QString want = message;
+        want.remove(u'\n');
+        for (const QChar c : std::as_const(want))
+            QVERIFY2(c.isSpace() || shown.contains(c), qPrintable(QString(c)));
+        QVERIFY(text->mapTo(dialog, QPoint(0, text->height())).y() <= dialog->confirmButton()->mapTo(dialog, QPoint(0, 0)).y());
+        dialog->close();
+        settleLayers(&w.win);
+        KitHooks::setFontScaleHandler({});
+        TextScale::set(1.0);
+    }
+
+    // A window lower than the dialog would be: the card keeps to the window, its title and
+    // buttons stay in view and the message scrolls between them, by the arrows too.
+    void dialogTallerThanTheWindowScrollsItsText() {
+        Window w(QSize(420, 300));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.win));
+        QString message;
+        for (int i = 0; i < 12; ++i)
+            message += kLostReply;
+        int confirmed = 0;
+        QPointer<BaseDialog> dialog = KitDialogs::showConfirmUntilWritten(
+            w.below, {.message = message, .title = QStringLiteral("提示")}, [&](BaseDialog *) { ++confirmed; });
+        QVERIFY(settledIn(dialog));
+        QVERIFY(w.win.rect().contains(dialog->geometry()));
+        QScrollBar *bar = dialog->body()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QRect body = dialog->body()->geometry();
+        QVERIFY(dialog->titleText()->geometry().bottom() <= body.top());
+        QVERIFY(body.bottom() < dialog->confirmButton()->mapTo(dialog, QPoint(0, 0)).y());
+        QVERIFY(dialog->rect().contains(dialog->confirmButton()->mapTo(dialog, dialog->confirmButton()->rect().bottomRight())));
+        QTRY_VERIFY(dialog->hasFocus() || dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(bar->value() < bar->maximum());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(confirmed, 1);
+        dialog->close();
+        settleLayers(&w.win);
     }
 
     void layerSwallowsInputBelowAndKeepsFocus() {

@@ -13,7 +13,17 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "home/page/add_sale/add_sale_draft_card_list.h"
+#include "home/page/statistic/sale_goods_item_widget.h"
+#include "pages/frames/master_list_rows.h"
+#include "pages/parts/entity_list_tile.h"
+#include "pages/parts/entity_meta_chip.h"
+#include "pages/sign_in/auth_widgets.h"
 #include "provider/theme_provider.h"
+#include "settings/mall_cards.h"
+#include "settings/reward_method_item.h"
+#include "settings/settings_input_field.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -25,6 +35,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
+#include "widgets/text_scale.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -86,6 +97,110 @@ struct CardHost : QWidget {
 };
 
 void useTheme(bool dark) { KitTheme::setCurrent((dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme()).kitScheme); }
+
+// A card of the theme's surface with a painted part on it, or a widget part in it.
+class PartHost : public QWidget {
+public:
+    using Painter = std::function<void(QPainter *, const QRectF &, const QWidget *)>;
+    explicit PartHost(Painter paint) : m_paint(std::move(paint)) { resize(360, 220); }
+    explicit PartHost(QWidget *part) {
+        auto *lay = new QVBoxLayout(this);
+        lay->addWidget(part);
+        lay->addStretch(1);
+        resize(360, 220);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), entityPalette(this).surface);
+        if (m_paint) m_paint(&p, QRectF(rect()).adjusted(8, 8, -8, -8), this);
+    }
+
+private:
+    Painter m_paint;
+};
+
+// The parts of the screens whose labels are small marks on a fill: chips, badges, avatar letters,
+// text buttons inside a field.
+enum class Mark { defaultChip, operatorTile, buyerTile, goodsTile, orderStatus, productChip, goodsDebtChip,
+                  signInCodeButton, settingsCodeButton, dialogButtons, numberBadge, settledBadge };
+
+QWidget *partFor(Mark mark, int variant) {
+    switch (mark) {
+    case Mark::defaultChip:
+        return new PartHost([](QPainter *p, const QRectF &box, const QWidget *w) {
+            EntityMetaChip::paintChip(p, box.topLeft(), {QStringLiteral("Z")}, w);
+        });
+    case Mark::operatorTile:
+        return new PartHost([](QPainter *p, const QRectF &box, const QWidget *w) {
+            // An operator as its page draws it: the chip brings its light-theme colours along.
+            EntityTileLook look;
+            look.avatarText = QStringLiteral("王");
+            look.accentColor = QColor::fromRgba(0xFF2E7D57);
+            look.title = QStringLiteral("王五");
+            look.subtitle = QStringLiteral("手机号 13800138000");
+            look.trailing = EntityChipLook{QStringLiteral("3 项权限"), QColor::fromRgba(0xFF2E7D57), QColor::fromRgba(0xFFE7F3EC)};
+            EntityListTile::paintTile(p, QRectF(box.topLeft(), QSizeF(box.width(), EntityListTile::tileHeight())), look, w);
+        });
+    case Mark::buyerTile:
+    case Mark::goodsTile:
+        return new PartHost([mark](QPainter *p, const QRectF &box, const QWidget *w) {
+            BuyerItem buyer;
+            buyer.name = QStringLiteral("陈记水果批发");
+            buyer.initials = QStringLiteral("cj");
+            buyer.tagIndex = QStringLiteral("C");
+            GoodsItem goods;
+            goods.name = QStringLiteral("红富士苹果");
+            goods.unit = QStringLiteral("斤");
+            const EntityTileLook look = mark == Mark::buyerTile ? MasterListRows::buyerTile(buyer, QStringLiteral("未命名买家"), true)
+                                                                : MasterListRows::goodsTile(goods);
+            EntityListTile::paintTile(p, QRectF(box.topLeft(), QSizeF(box.width(), EntityListTile::tileHeight())), look, w);
+        });
+    case Mark::orderStatus:
+        return new PartHost([variant](QPainter *p, const QRectF &box, const QWidget *w) {
+            MallOrder order;
+            order.name = QStringLiteral("热敏打印纸");
+            order.order_status = variant;
+            order.out_trade_no = QStringLiteral("202605200001");
+            MallCards::paintOrder(p, box, order, w, 1.0);
+        });
+    case Mark::productChip:
+        return new PartHost([variant](QPainter *p, const QRectF &box, const QWidget *w) {
+            MallProduct product;
+            product.id = variant;
+            product.name = QStringLiteral("蓝牙打印机");
+            product.need_addr = variant == 102 ? 0 : 1;
+            MallCards::paintProduct(p, box, product, false, w, false);
+        });
+    case Mark::goodsDebtChip:
+        return new PartHost([](QPainter *p, const QRectF &box, const QWidget *w) {
+            SaleGoodsInfo row;
+            row.goods_name = QStringLiteral("红富士苹果");
+            row.sale_count = QStringLiteral("3");
+            row.debt = QStringLiteral("1280.5");
+            row.should_amount = QStringLiteral("3000");
+            row.real_amount = QStringLiteral("1719.5");
+            SaleGoodsItemWidget::paint(p, box, row, 0, true, w);
+        });
+    case Mark::signInCodeButton:
+        return new PartHost(AuthInputField::smsCode(new AuthCodeButton([] {})));
+    case Mark::settingsCodeButton:
+        return new PartHost(new SettingsInputField(new TextController(QString()),
+                                                   {.label = QStringLiteral("短信验证码"), .trailing = new AuthCodeButton([] {})}));
+    case Mark::dialogButtons:
+        return new PartHost(new BaseDialog(new QWidget, QString(), QStringLiteral("确定"), [] {}, true, false));
+    case Mark::numberBadge:
+        // The reward page's brown and the referrer page's blue.
+        return new PartHost(new RewardMethodItem(1, QStringLiteral("邀请朋友注册"),
+                                                 QColor::fromRgba(variant == 0 ? 0xFFB86B2D : 0xFF2F6C8F)));
+    case Mark::settledBadge:
+        return new PartHost([](QPainter *p, const QRectF &box, const QWidget *) {
+            AddSaleDraftCardList::paintSettledBadge(p, box.left(), box.top() + 20, QStringLiteral("已结清"));
+        });
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -308,6 +423,133 @@ private Q_SLOTS:
             return best >= 3.0;
         }());
         useTheme(false);
+    }
+
+    // The labels of the small marks (chips, badges, avatar letters, text buttons in a field)
+    // read at 4.6:1 on their fill as painted, in both themes, whatever colours the page brings.
+    void marksReadOnTheirFills_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QStringList>("labels");
+        for (bool dark : {false, true}) {
+            const char *t = dark ? "dark" : "light";
+            const auto row = [&](const char *name, Mark mark, int variant, QStringList labels) {
+                QTest::addRow("%s: %s", t, name) << dark << int(mark) << variant << labels;
+            };
+            row("chip in its own colours", Mark::defaultChip, 0, {"Z"});
+            row("operator: avatar and N 项权限", Mark::operatorTile, 0, {"王", "3 项权限"});
+            row("buyer: avatar and index", Mark::buyerTile, 0, {"陈", "C"});
+            row("goods: avatar", Mark::goodsTile, 0, {"红"});
+            row("order 已支付", Mark::orderStatus, 1, {"已支付"});
+            row("order 支付失败", Mark::orderStatus, 2, {"支付失败"});
+            row("order 待发货", Mark::orderStatus, 3, {"待发货"});
+            row("order 已发货", Mark::orderStatus, 4, {"已发货"});
+            row("product 需收货地址", Mark::productChip, 100, {"需收货地址"});
+            row("product 在线服务", Mark::productChip, 102, {"在线服务"});
+            row("sales by goods: 欠账 chip", Mark::goodsDebtChip, 0, {"欠账", "¥1280.5"});
+            row("sign-in code button in its field", Mark::signInCodeButton, 0, {"获取验证码"});
+            row("settings code button in its field", Mark::settingsCodeButton, 0, {"获取验证码"});
+            row("dialog buttons", Mark::dialogButtons, 0, {"确定", "取消"});
+            row("number badge, brown", Mark::numberBadge, 0, {"1"});
+            row("number badge, blue", Mark::numberBadge, 1, {"1"});
+            row("settled badge", Mark::settledBadge, 0, {"已结清"});
+        }
+    }
+    void marksReadOnTheirFills() {
+        QFETCH(bool, dark);
+        QFETCH(int, mark);
+        QFETCH(int, variant);
+        QFETCH(QStringList, labels);
+        useTheme(dark);
+        std::unique_ptr<QWidget> host(partFor(Mark(mark), variant));
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        // A label may be painted in runs (figures and Han characters come from two fonts).
+        QString seen;
+        for (const PaintedText &t : paintedTexts(host.get())) {
+            const QString run = t.text.trimmed();
+            if (run.isEmpty() || std::none_of(labels.cbegin(), labels.cend(), [&](const QString &l) { return l.contains(run); }))
+                continue;
+            seen += run;
+            QVERIFY2(t.contrast() >= KitInk::kMarkRatio,
+                     qPrintable(QStringLiteral("%1: %2 on %3, %4").arg(t.text, t.ink.name(), t.ground.name()).arg(t.contrast(), 0, 'f', 2)));
+        }
+        seen.remove(u' ');
+        for (QString label : std::as_const(labels))
+            QVERIFY2(seen.contains(label.remove(u' ')), qPrintable(label + QStringLiteral(" not painted; seen ") + seen));
+        useTheme(false);
+    }
+
+    // The kit's mark rule itself: every role's colour on a tint of its own hue, and on the
+    // fields, lands at 4.6:1 at least in both themes.
+    void markInkReadsOnTints_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<double>("tint");
+        for (bool dark : {false, true})
+            for (KitInk::Role role : KitInk::allRoles())
+                for (double tint : {0.0, 0.12, 0.22})
+                    QTest::addRow("%s: %s on a %.0f %% tint", dark ? "dark" : "light", KitInk::name(role), tint * 100)
+                        << dark << int(role) << tint;
+    }
+    void markInkReadsOnTints() {
+        QFETCH(bool, dark);
+        QFETCH(int, role);
+        QFETCH(double, tint);
+        useTheme(dark);
+        const QColor ink = KitInk::base(KitInk::Role(role), dark);
+        for (KitInk::Ground g : KitInk::allGrounds()) {
+            const QColor ground = KitInk::ground(g);
+            const QColor fill = KitMetrics::withAlpha(ink, tint);
+            const QColor got = KitInk::markInk(ink, fill, ground);
+            const double ratio = KitColors::contrast(got, KitColors::over(fill, ground));
+            QVERIFY2(ratio >= KitInk::kMarkRatio, qPrintable(QStringLiteral("%1 on %2: %3").arg(got.name(), KitInk::name(g)).arg(ratio)));
+        }
+        useTheme(false);
+    }
+
+    // No text is drawn under 11 px, whatever shrinks it: the smallest font option in a narrow
+    // window, a scope's scale, the app font, a text squeezed to fit.
+    void textNeverUnderElevenPixels_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("kit font at the smallest scale") << 0;
+        QTest::newRow("kit text in a scope of the smallest scale") << 1;
+        QTest::newRow("plain widget in that scope") << 2;
+        QTest::newRow("app font at the smallest scale") << 3;
+        QTest::newRow("text squeezed to fit") << 4;
+    }
+    void textNeverUnderElevenPixels() {
+        QFETCH(int, way);
+        const double smallest = 0.72;  // the 小 option in a narrow window
+        int px = 0;
+        QWidget root;
+        TextScaleScope::setScale(&root, smallest);
+        switch (way) {
+        case 0: px = KitMetrics::font(12 * smallest).pixelSize(); break;
+        case 1: {
+            auto *text = new KitText(QStringLiteral("已结清"), 12, 400, {}, &root);
+            TextScaleScope::setBasePixelSize(text, 12);
+            px = text->currentFont().pixelSize();
+            break;
+        }
+        case 2: {
+            auto *label = new QWidget(&root);
+            TextScaleScope::setBasePixelSize(label, 12);
+            px = label->font().pixelSize();
+            break;
+        }
+        case 3: {
+            const QFont before = QApplication::font();
+            TextScale::set(smallest);
+            px = QApplication::font().pixelSize();
+            TextScale::set(1.0);
+            QApplication::setFont(before);
+            break;
+        }
+        case 4: px = KitMetrics::fitOneLine(KitMetrics::font(12 * smallest), QStringLiteral("红富士苹果特级大果"), 20).font.pixelSize(); break;
+        }
+        QVERIFY2(px >= KitMetrics::kMinTextPx, qPrintable(QString::number(px)));
     }
 
     // A dialog's confirm label is the brand's readable ink on the dialog's card in both themes.

@@ -11,6 +11,8 @@
 #include "util/mo_date_utils.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 
 namespace MallCards {
@@ -23,7 +25,7 @@ constexpr qreal kRowGap = 6;
 
 QFont fontOf(const QWidget *context, qreal px, int weight) {
     QFont f = context ? context->font() : QFont();
-    f.setPixelSize(qMax(1, qRound(px)));
+    f.setPixelSize(KitMetrics::textPx(px));
     f.setWeight(QFont::Weight(weight));
     return f;
 }
@@ -105,7 +107,7 @@ void paintProduct(QPainter *p, const QRectF &box, const MallProduct &product, bo
     // Price and arrow.
     const QFont priceFont = fontOf(context, compact ? 16 : 18, 800);
     p->setFont(priceFont);
-    p->setPen(kind.accent);
+    p->setPen(KitInk::readable(kind.accent, pal.surface));
     const QRectF priceRect(inner.left(), inner.bottom() - priceHeight, inner.width() - 24, priceHeight);
     p->drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(priceFont).elidedText(product.priceText(), Qt::ElideRight, priceRect.width()));

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
 
@@ -18,13 +19,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(entityTintedBackground(this, m_tint, 0.26, 0.14));
+        const QColor fill = entityTintedBackground(this, m_tint, 0.26, 0.14);
+        p.setBrush(fill);
         p.drawEllipse(QRectF(rect()));
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::Bold);
         p.setFont(f);
-        p.setPen(m_tint);
+        p.setPen(KitInk::markInk(m_tint, fill, entityPalette(this).surface));
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 

@@ -11,6 +11,7 @@
 
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/stored_callback.h"
 
@@ -26,7 +27,7 @@ constexpr int kSwitchH = 24;
 
 QFont pixelFont(qreal px, int weight) {
     QFont f;
-    f.setPixelSize(std::max(1, qRound(px)));
+    f.setPixelSize(KitMetrics::textPx(px));
     f.setWeight(QFont::Weight(weight));
     return f;
 }

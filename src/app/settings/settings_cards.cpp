@@ -14,6 +14,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
@@ -118,7 +119,7 @@ QColor SettingsValueChip::backgroundColor() const {
 
 QFont SettingsValueChip::chipFont() const {
     QFont f;
-    f.setPixelSize(std::max(1, font().pixelSize() > 0 ? font().pixelSize() : int(kChipPx)));
+    f.setPixelSize(KitMetrics::textPx(font().pixelSize() > 0 ? font().pixelSize() : kChipPx));
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -146,7 +147,7 @@ void SettingsValueChip::paintEvent(QPaintEvent *) {
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(chipFont());
-    p.setPen(KitInk::readable(m_color, KitColors::over(backgroundColor(), entityPalette(this).surface)));
+    p.setPen(KitInk::markInk(m_color, backgroundColor(), entityPalette(this).surface));
     p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, box.width() - 16));
 }
@@ -228,7 +229,7 @@ double SettingsInfoTile::scale() const { return font().pixelSize() > 0 ? font().
 
 QSize SettingsInfoTile::sizeHint() const {
     QFont f;
-    f.setPixelSize(qRound(14 * scale()));
+    f.setPixelSize(KitMetrics::textPx(14 * scale()));
     const int text = int(std::ceil(QFontMetricsF(f).lineSpacing() * 2));
     return {280, 12 + std::max(36, text) + 12};
 }
@@ -265,7 +266,7 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(tile, 12, 12);
     LineIcon::paint(&p, tile.adjusted(9, 9, -9, -9), m_o.icon, m_o.accentColor);
     QFont label;
-    label.setPixelSize(qRound(12 * scale()));
+    label.setPixelSize(KitMetrics::textPx(12 * scale()));
     p.setFont(label);
     p.setPen(pal.mutedText);
     const qreal labelLeft = tile.right() + 10;
@@ -283,7 +284,7 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
     if (m_o.chip && !m_o.chip->isHidden())
         right -= m_o.chip->sizeHint().width() + 8;
     QFont value;
-    value.setPixelSize(qRound(14 * scale()));
+    value.setPixelSize(KitMetrics::textPx(14 * scale()));
     value.setWeight(showsPlaceholder() ? QFont::Medium : QFont::Bold);
     p.setFont(value);
     p.setPen(showsPlaceholder() ? pal.mutedText : pal.strongText);

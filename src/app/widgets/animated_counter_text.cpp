@@ -83,7 +83,7 @@ void AnimatedCounterText::paintEvent(QPaintEvent *) {
     // Scale down, never up, to fit the width.
     const qreal need = sizeHint().width();
     qreal scale = need > width() && need > 0 ? width() / need : 1.0;
-    f.setPixelSize(std::max(1, int(m_px * scale)));
+    f.setPixelSize(KitMetrics::textPx(std::floor(m_px * scale)));
     p.setFont(f);
     const QFontMetricsF fm(f);
     const qreal lineH = fm.height();

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -15,6 +18,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
+#include "widgets/text_scale_scope.h"
 
 namespace {
 
@@ -35,6 +39,63 @@ protected:
 
 private:
     bool m_vertical;
+};
+
+// The dialog's content: as high as its text needs at the card's width, and scrolled where the
+// window has less room than that, so no line is ever cut. It takes no focus: the dialog passes
+// it the scrolling keys, and Enter stays with the dialog.
+class DialogBody : public QScrollArea {
+public:
+    explicit DialogBody(QWidget *content) {
+        setObjectName(QStringLiteral("dialogBody"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        TextScaleScope::makeTransparent(this);
+        setWidget(content);
+        content->setAutoFillBackground(false);  // setWidget fills it: the card shows through
+        // A change of the content's height (a text or its size changed) reaches the dialog,
+        // which the viewport between them would swallow.
+        content->installEventFilter(this);
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (watched == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+    QSize sizeHint() const override {
+        const QSize hint = widget()->sizeHint();
+        return QSize(hint.width(), heightForWidth(hint.width()));
+    }
+    // Down to a line of text: the rest scrolls.
+    QSize minimumSizeHint() const override { return QSize(0, std::min(heightForWidth(width()), 48)); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const QWidget *content = widget();
+        const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : -1;
+        return std::max(h >= 0 ? h : content->sizeHint().height(), content->minimumSizeHint().height());
+    }
+
+    bool scrollByKey(int key) {
+        QScrollBar *bar = verticalScrollBar();
+        if (bar->maximum() <= 0) return false;
+        switch (key) {
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_Home: bar->setValue(0); return true;
+        case Qt::Key_End: bar->setValue(bar->maximum()); return true;
+        default: return false;
+        }
+    }
 };
 
 struct DialogMetrics {
@@ -67,8 +128,11 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
         m_column->addItem(m_titleGap);
     }
     if (content) {
-        content->setSizePolicy(content->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
-        m_column->addWidget(content, 1);
+        QSizePolicy policy = content->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        content->setSizePolicy(policy);
+        m_body = new DialogBody(content);
+        m_column->addWidget(m_body, 1);
     }
     m_column->addSpacing(8);
     m_column->addWidget(new Rule(false));
@@ -98,6 +162,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
             s.padding = QMargins(4, 4, 4, 4);
             s.fontPx = metricsFor(self).buttonFont;
             s.fontWeight = 600;
+            s.ground = entityPalette(self).surface;
             return s;
         });
         return b;
@@ -163,6 +228,16 @@ OverlayLayer *BaseDialog::showOn(QWidget *context) {
 
 void BaseDialog::close(const QVariant &result) {
     if (OverlayLayer *layer = OverlayLayer::containing(this)) layer->close(result);
+}
+
+QScrollArea *BaseDialog::body() const { return m_body; }
+
+void BaseDialog::keyPressEvent(QKeyEvent *e) {
+    if (m_body && e->modifiers() == Qt::NoModifier && static_cast<DialogBody *>(m_body)->scrollByKey(e->key())) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void BaseDialog::paintEvent(QPaintEvent *) {

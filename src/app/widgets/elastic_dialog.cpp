@@ -12,8 +12,8 @@
 
 #include "util/mo_date_utils.h"
 #include "widgets/base_dialog.h"
-#include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
@@ -104,7 +104,7 @@ QWidget *centredText(const QString &text) {
     col->setContentsMargins(20, 24, 20, 20);
     auto *label = new KitText(text, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
     label->setAlignment(Qt::AlignCenter);
-    label->setMaxLines(8);
+    label->setMaxLines(0);
     col->addWidget(label);
     return box;
 }
@@ -148,7 +148,7 @@ BaseDialog *showConfirmUntilWritten(QWidget *context, const ConfirmUntilWritten 
         auto *text = titled ? new KitText(what.message, 14, 400, [](const QWidget *w) { return entityPalette(w).bodyText; }, box)
                             : new KitText(what.message, 15, 400, [](const QWidget *w) { return entityPalette(w).strongText; }, box);
         text->setObjectName(QStringLiteral("confirmMessage"));
-        text->setMaxLines(6);
+        text->setMaxLines(0);
         if (titled) {
             col->setContentsMargins(20, 4, 20, 18);
             text->setLineHeight(1.4);
@@ -206,7 +206,7 @@ QCoro::Task<void> confirmSaleDateIfNotToday(QWidget *context, const QString &lab
         col->setSpacing(8);
         const auto body = [](const QWidget *w) { return entityPalette(w).strongText; };
         auto *first = new KitText(QStringLiteral("当前选择的") + label + QStringLiteral("是"), 15, 400, body, box);
-        auto *date = new KitText(day, 26, 700, [](const QWidget *) { return QColor::fromRgba(EntityControlStyles::kPrimary); }, box);
+        auto *date = new KitText(day, 26, 700, [](const QWidget *) { return KitInk::color(KitInk::Role::brand); }, box);
         auto *last = new KitText(QStringLiteral("不是今天。"), 15, 400, body, box);
         for (KitText *t : {first, date, last}) {
             t->setAlignment(Qt::AlignCenter);

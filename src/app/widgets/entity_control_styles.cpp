@@ -196,6 +196,7 @@ QColor StyledButton::paintedForeground() const {
     if (s.background.alpha() > 0 && !isLightLabel(s.foreground))
         return KitColors::readableOn(s.foreground, KitColors::over(s.background, entityPalette(this).surface),
                                      labelRatio(s));
+    if (s.background.alpha() == 0 && s.ground) return KitInk::markInk(s.foreground, s.background, *s.ground);
     return s.foreground;
 }
 

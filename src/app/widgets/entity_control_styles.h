@@ -31,6 +31,9 @@ struct ButtonStyle {
     std::optional<LineIcon::Kind> icon;
     qreal iconPx = 16;
     qreal iconX = 12;
+    // What a button without a fill of its own is read on (a text button inside a field): its label
+    // takes the tint that reads there (KitInk::markInk). None: the label as given.
+    std::optional<QColor> ground;
 };
 
 // The app's button styles and the compact rule: a window narrower than 420 is compact.

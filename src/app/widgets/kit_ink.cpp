@@ -76,6 +76,12 @@ QColor fillUnder(const QColor &hue, const QColor &text, double ratio) {
     return KitColors::readableOn(hue, text, ratio);
 }
 
+QColor markInk(const QColor &ink, const QColor &fill, const QColor &ground) {
+    const QColor under = fill.alpha() == 0 ? ground : KitColors::over(fill, ground);
+    // Aimed a little above: the fill blended on screen may come out a level off the computed one.
+    return KitColors::readableOn(ink, under, kMarkRatio + 0.05);
+}
+
 QColor colorOn(Role role, const QColor &ground) { return readable(base(role, KitTheme::current().dark), ground); }
 
 QColor color(Role role, Ground on) { return colorOn(role, ground(on)); }

@@ -52,6 +52,14 @@ QColor fillUnder(const QColor &hue, const QColor &text = Qt::white, double ratio
 // `ground`, lifted to 4.5:1 when it falls short.
 QColor readable(const QColor &ink, const QColor &ground);
 
+// What the label of a small mark reaches on its fill: a chip, a badge, an avatar letter, a text
+// button on a field. 4.5:1 with a margin, so that a lifted colour does not sit on the line.
+constexpr double kMarkRatio = 4.6;
+// `ink` written on `fill` (its alpha laid over the opaque `ground`, a tint of the ink's hue or
+// none): itself where it reads there at kMarkRatio, else its nearest tint that does (lighter on a
+// dark fill, darker on a light one).
+QColor markInk(const QColor &ink, const QColor &fill, const QColor &ground);
+
 QList<Role> allRoles();
 QList<Ground> allGrounds();
 const char *name(Role role);

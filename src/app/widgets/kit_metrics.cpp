@@ -32,7 +32,7 @@ FittedText fitOneLine(const QFont &base, const QString &text, qreal width) {
     const qreal px = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF() * 96.0 / 72.0;
     const qreal need = QFontMetricsF(base).horizontalAdvance(text);
     if (need <= width || need <= 0) return out;
-    const qreal floor = std::min(px, kMinFittedPx);
+    const qreal floor = std::max(kMinTextPx, std::min(px, kMinFittedPx));
     const int fitted = int(px * std::max<qreal>(width, 0) / need);
     out.font.setPixelSize(std::max(int(std::ceil(floor)), fitted));
     const QFontMetricsF fm(out.font);
@@ -46,9 +46,11 @@ void drawFitted(QPainter *p, const QRectF &r, const QString &text, qreal px, int
     p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fit.text);
 }
 
+int textPx(qreal px) { return std::max(int(kMinTextPx), qRound(px)); }
+
 QFont font(qreal px, int weight) {
     QFont f = QApplication::font();
-    f.setPixelSize(std::max(1, qRound(px)));
+    f.setPixelSize(textPx(px));
     QFont::Weight qw = QFont::Normal;
     if (weight >= 800) qw = QFont::ExtraBold;
     else if (weight >= 700) qw = QFont::Bold;

@@ -35,12 +35,18 @@ bool isLandscapePhone(const QSize &window);
 // Empty size or shortest side below kTabletShortestSide, and not a landscape phone.
 bool isPhone(const QSize &window);
 
-// A font of `px` logical pixels and a CSS-like weight (400, 500, 600, 700, 800); the kit's texts
-// are sized in pixels, so the user's text scale does not reach them unless a caller applies it.
+// The smallest text drawn anywhere (badges included): sizes scaled below it, by a narrow window's
+// text scale or the smallest font option, stop here.
+constexpr qreal kMinTextPx = 11;
+// `px` rounded to whole pixels, never below kMinTextPx: the size a hand-made font takes.
+int textPx(qreal px);
+// A font of `px` logical pixels (at least kMinTextPx) and a CSS-like weight (400, 500, 600, 700,
+// 800); the kit's texts are sized in pixels, so the user's text scale does not reach them unless a
+// caller applies it.
 QFont font(qreal px, int weight = 400);
 QColor withAlpha(QColor c, qreal alpha);
 // Text scaled down to fit stays legible: it shrinks to this size at the least (or its own size, when
-// that is smaller) and is elided with "…" beyond.
+// that is smaller, but never under kMinTextPx) and is elided with "…" beyond.
 constexpr qreal kMinFittedPx = 12;
 struct FittedText {
     QFont font;

@@ -5,11 +5,12 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 #include "widgets/kit_metrics.h"
 
 KitText::KitText(const QString &text, qreal px, int weight, ColorFn color, QWidget *parent)
-    : QWidget(parent), m_text(text), m_px(px), m_weight(weight), m_color(std::move(color)) {
+    : QWidget(parent), m_text(text), m_px(std::max(px, KitMetrics::kMinTextPx)), m_weight(weight), m_color(std::move(color)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -22,7 +23,7 @@ void KitText::setText(const QString &text) {
 }
 
 void KitText::setPixelSize(qreal px) {
-    m_px = px;
+    m_px = std::max(px, KitMetrics::kMinTextPx);
     if (m_widthPerPx > 0) setFixedWidth(int(std::ceil(m_widthPerPx * px)));
     updateGeometry();
     update();
@@ -45,7 +46,7 @@ void KitText::setAlignment(Qt::Alignment a) {
 }
 
 void KitText::setMaxLines(int lines) {
-    m_maxLines = std::max(1, lines);
+    m_maxLines = lines <= 0 ? std::numeric_limits<int>::max() : lines;
     if (m_maxLines > 1) {
         // A fixed height would hold the text to its one-line size hint whatever its width asks.
         QSizePolicy p = sizePolicy();
@@ -115,16 +116,15 @@ bool neverStartsLine(QChar c) {
     return marks.contains(c);
 }
 
-}  // namespace
-
-QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines) {
-    const QFontMetricsF fm(font);
-    QStringList lines;
-    QString rest = text;
+// One paragraph (no hard break inside) into `lines`; with `budget` above 0 it takes at most that
+// many, the last one holding the rest.
+void wrapParagraph(const QString &paragraph, const QFontMetricsF &fm, qreal width, int budget, QStringList &lines) {
+    QString rest = paragraph;
+    int taken = 0;
     while (!rest.isEmpty()) {
-        if (fm.horizontalAdvance(rest) <= width || (maxLines > 0 && lines.size() == maxLines - 1)) {
+        if (fm.horizontalAdvance(rest) <= width || (budget > 0 && taken == budget - 1)) {
             lines << rest;
-            break;
+            return;
         }
         // The longest start that fits; its advance grows with its length, so the range is halved
         // (a character at a time measured a long note's every start).
@@ -151,8 +151,31 @@ QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, in
         QString line = rest.left(cut);
         while (line.size() > 1 && line.back().isSpace()) line.chop(1);
         lines << line;
+        ++taken;
         rest = rest.mid(cut);
         while (!rest.isEmpty() && rest.front().isSpace()) rest.remove(0, 1);
+    }
+    if (taken == 0)
+        lines << QString();  // an empty paragraph is a blank line
+}
+
+}  // namespace
+
+QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines) {
+    const QFontMetricsF fm(font);
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QStringList paragraphs = QString(text).remove(u'\r').split(u'\n');
+    while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        wrapParagraph(paragraphs[i], fm, width, maxLines > 0 ? maxLines - int(lines.size()) : 0, lines);
+        if (maxLines > 0 && lines.size() >= maxLines && i + 1 < paragraphs.size()) {
+            // The last line allowed holds the rest, its breaks as blanks (the painter elides it).
+            lines.last() += u' ' + paragraphs.mid(i + 1).join(u' ');
+            break;
+        }
     }
     return lines;
 }
@@ -189,7 +212,7 @@ void KitText::paintEvent(QPaintEvent *) {
     const qreal step = lineStep(fm, m_px, m_lineHeight);
     qreal y = 0;
     for (const QString &l : lines) {
-        p.drawText(QRectF(0, y, width(), step), int(m_align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, l);
+        p.drawText(QRectF(0, y, width(), step), int(m_align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, l);
         y += step;
     }
 }

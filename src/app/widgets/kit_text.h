@@ -7,9 +7,10 @@
 
 #include <functional>
 
-// The lines `text` breaks into at `width` in `font`: a line that must break breaks after a blank,
-// "·", "/" or a comma, or before "「" or an opening bracket, when its part of the line has one;
-// otherwise where the width ends (Han text has no blanks), never before closing punctuation.
+// The lines `text` breaks into at `width` in `font`: each line break of the text starts a line; a
+// line that must break breaks after a blank, "·", "/" or a comma, or before "「" or an opening
+// bracket, when its part of the line has one; otherwise where the width ends (Han text has no
+// blanks), never before closing punctuation.
 // With `maxLines` above 0 the last line holds the whole rest (the painter elides it).
 QStringList kitWrapLines(const QString &text, const QFont &font, qreal width, int maxLines = 0);
 
@@ -30,6 +31,7 @@ public:
     void setWeight(int weight);
     void setColorFn(ColorFn color);
     void setAlignment(Qt::Alignment a);
+    // Wrapped in as many lines as the width needs, cut with "…" after `lines`; 0: never cut.
     void setMaxLines(int lines);
     void setScaleDown(bool on);
     void setLetterSpacing(qreal px);

@@ -281,8 +281,8 @@ void MyAppBar::paintEvent(QPaintEvent *) {
         // The column shrinks to fit, never grows.
         const qreal scale = std::min({1.0, tr.width() > 0 && w > 0 ? tr.width() / w : 1.0, h > 0 ? tr.height() / h : 1.0});
         if (scale < 1.0) {
-            mainFont.setPixelSize(std::max(1, int(m.centredFont * scale)));
-            subFont.setPixelSize(std::max(1, int(m.secondLineFont * scale)));
+            mainFont.setPixelSize(KitMetrics::textPx(std::floor(m.centredFont * scale)));
+            subFont.setPixelSize(KitMetrics::textPx(std::floor(m.secondLineFont * scale)));
             mf = QFontMetricsF(mainFont);
             sf = QFontMetricsF(subFont);
             h = mf.height() + (two ? 2 + sf.height() : 0);

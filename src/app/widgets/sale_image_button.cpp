@@ -8,6 +8,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_hooks.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/photo_viewer_dialog.h"
 
@@ -63,7 +64,8 @@ void SaleImageButton::paintChip(QPainter *p, const QRectF &box, bool compact, bo
     const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath pill;
     pill.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p->fillPath(pill, KitMetrics::withAlpha(accent, pressed ? 0.24 : (entityIsDark(context) ? 0.18 : 0.10)));
+    const QColor fill = KitMetrics::withAlpha(accent, pressed ? 0.24 : (entityIsDark(context) ? 0.18 : 0.10));
+    p->fillPath(pill, fill);
 
     const qreal icon = (compact ? 12 : 14) * scale;
     const qreal padX = (compact ? 8 : 10) * scale;
@@ -80,7 +82,8 @@ void SaleImageButton::paintChip(QPainter *p, const QRectF &box, bool compact, bo
     p->drawEllipse(QPointF(frame.right() - frame.width() * 0.28, frame.top() + frame.height() * 0.3), 1.2, 1.2);
 
     p->setFont(KitMetrics::font(12 * scale, 700));
-    p->setPen(accent);
+    // On a table's stripe or a card: the label reads on the softer of them.
+    p->setPen(KitInk::markInk(accent, fill, entityPalette(context).softBackground));
     p->drawText(QRectF(box.left() + padX + icon + 4 * scale, box.top(), box.width() - padX * 2 - icon - 4 * scale,
                        box.height()),
                 Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("查看图片"));

@@ -44,6 +44,8 @@ namespace {
 const QColor kMarkLight(0xFF9FD4B4);
 const QColor kMarkGreen(0xFF2E7D57);
 const QColor kStripeLight(0xFFF4F7F5);
+// The inset of a header cell's painted part.
+constexpr qreal kHeaderRendererPad = 4;
 
 bool isDateTitle(const QString &title) { return title.contains(QStringLiteral("日期")); }
 
@@ -53,28 +55,25 @@ QFont styledFont(const StatisticTextStyle &s) {
     return f;
 }
 
-// Draws `r` scaled down (never up) into `box`, placed by `align`.
-QRectF fitRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignment align, qreal *scaleOut) {
-    const QSizeF n = r.naturalSize();
-    qreal s = 1.0;
-    if (n.width() > 0 && n.height() > 0) s = std::min({1.0, box.width() / n.width(), box.height() / n.height()});
-    s = std::max<qreal>(s, 0.0);
-    const QSizeF size(n.width() * s, n.height() * s);
+// Where `r` is drawn in `box`, placed by `align`. It keeps its own size: scaled down, its texts
+// and marks would fall below what can be read (its column is made wide enough for it; a renderer
+// taller than its row stands centred on it).
+QRectF placeRenderer(const StatisticCellRenderer &r, const QRectF &box, Qt::Alignment align) {
+    const QSizeF size = r.naturalSize();
     qreal x = box.left() + (box.width() - size.width()) / 2;
     if (align & Qt::AlignLeft) x = box.left();
     else if (align & Qt::AlignRight) x = box.right() - size.width();
     qreal y = box.top() + (box.height() - size.height()) / 2;
-    if (align & Qt::AlignTop) y = box.top();
-    else if (align & Qt::AlignBottom) y = box.bottom() - size.height();
-    if (scaleOut) *scaleOut = s;
+    if (size.height() <= box.height()) {
+        if (align & Qt::AlignTop) y = box.top();
+        else if (align & Qt::AlignBottom) y = box.bottom() - size.height();
+    }
     return {QPointF(x, y), size};
 }
 
-void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &placed, qreal s, const QWidget *ctx) {
-    if (s <= 0) return;
+void paintRenderer(QPainter &p, const StatisticCellRenderer &r, const QRectF &placed, const QWidget *ctx) {
     p.save();
     p.translate(placed.topLeft());
-    p.scale(s, s);
     r.paint(&p, QRectF(QPointF(0, 0), r.naturalSize()), ctx);
     p.restore();
 }
@@ -589,7 +588,12 @@ void StatisticSpreadsheetView::resetColumnWidths() {
 
 void StatisticSpreadsheetView::resetMeasurements() {
     m_rowMax = QList<double>(m_args.columns.size(), 0.0);
+    m_childMax = QList<double>(m_args.columns.size(), 0.0);
     m_measuredRows = 0;
+}
+
+void StatisticSpreadsheetView::noteChild(int column, const StatisticCellRenderer &child) {
+    if (column < m_childMax.size()) m_childMax[column] = std::max(m_childMax[column], child.naturalSize().width());
 }
 
 QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
@@ -634,7 +638,10 @@ void StatisticSpreadsheetView::measureRows(int from, int to) {
         const QList<StatisticTableCellData> cells = m_args.rowBuilder(i);
         for (int c = 0; c < n && c < cells.size(); ++c) {
             const StatisticTableCellData &cell = cells[c];
-            if (cell.child) continue;
+            if (cell.child) {
+                noteChild(c, *cell.child);
+                continue;
+            }
             const double w = m_measurer(cellText(c, &cell), measureStyle(c, cell));
             if (w > m_rowMax[c]) m_rowMax[c] = w;
         }
@@ -680,7 +687,10 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
         double widest = m_rowMax[c];
         for (int i = from; i < to; ++i) {
             const StatisticTableCellData cell = buildCell(i, c);
-            if (cell.child) continue;
+            if (cell.child) {
+                noteChild(c, *cell.child);
+                continue;
+            }
             const QString text = cellText(c, &cell);
             if (byLength) {
                 if (dateLengths.contains(int(text.size()))) continue;
@@ -817,8 +827,11 @@ QList<double> StatisticSpreadsheetView::columnFloors() const {
         const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
         const bool whole = col.numeric || col.isIndexColumn() || col.kind != StatisticColumnKind::text ||
                            !col.isFlexible() || col.header;
-        if (whole) floors << std::max(title, measured);
-        else floors << std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth)));
+        // Painted parts keep their size: the column holds the widest of them.
+        double painted = m_childMax.value(c) > 0 ? m_childMax.value(c) + 2 * m_geo.padH : 0;
+        if (col.header) painted = std::max(painted, col.header->naturalSize().width() + 2 * kHeaderRendererPad);
+        if (whole) floors << std::max({title, measured, painted});
+        else floors << std::max(painted, std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth))));
     }
     return floors;
 }
@@ -1103,10 +1116,10 @@ void StatisticSpreadsheetView::clickAt(const QPointF &pos) {
             const QRectF cell = headerCellRect(c);
             if (m_frozen > 0 && c >= m_frozen && pos.x() < m_pinnedWidth) continue;
             if (!cell.contains(pos)) continue;
-            qreal s = 1;
-            const QRectF placed = fitRenderer(*col.header, cell.adjusted(4, 4, -4, -4),
-                                              statisticTableResolvedAlignment(col, m_mode == StatisticTableMode::tablet), &s);
-            if (placed.contains(pos) && s > 0 && col.header->click((pos - placed.topLeft()) / s)) viewport()->update();
+            const QRectF placed = placeRenderer(*col.header, cell.adjusted(kHeaderRendererPad, kHeaderRendererPad,
+                                                                          -kHeaderRendererPad, -kHeaderRendererPad),
+                                                statisticTableResolvedAlignment(col, m_mode == StatisticTableMode::tablet));
+            if (placed.contains(pos) && col.header->click(pos - placed.topLeft())) viewport()->update();
             return;
         }
         return;
@@ -1140,11 +1153,9 @@ bool StatisticSpreadsheetView::clickCellChild(int row, std::optional<QPointF> po
         const QRectF box(columnLeft(c), part.top(), m_resolved[c], part.height());
         // A scrolled cell under the pinned part is not the one clicked.
         if (pos && (!box.contains(*pos) || (m_frozen > 0 && c >= m_frozen && pos->x() < m_pinnedWidth))) continue;
-        qreal s = 1;
         const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
-        const QRectF placed = fitRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet), &s);
-        if (s <= 0) continue;
-        const QPointF at = pos ? (*pos - placed.topLeft()) / s : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
+        const QRectF placed = placeRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet));
+        const QPointF at = pos ? *pos - placed.topLeft() : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
         if (child->click(at)) {
             viewport()->update();
             return true;
@@ -1173,9 +1184,9 @@ void StatisticSpreadsheetView::paintHeaderCell(QPainter &p, int column, const QR
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     if (col.header) {
-        qreal s = 1;
-        const QRectF placed = fitRenderer(*col.header, box.adjusted(4, 4, -4, -4), align, &s);
-        paintRenderer(p, *col.header, placed, s, this);
+        const QRectF placed = placeRenderer(*col.header, box.adjusted(kHeaderRendererPad, kHeaderRendererPad,
+                                                                      -kHeaderRendererPad, -kHeaderRendererPad), align);
+        paintRenderer(p, *col.header, placed, this);
     } else {
         StatisticTextStyle st;
         st.px = m_geo.headerFont * m_scale;
@@ -1261,9 +1272,8 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
         if (cell && cell->child) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
-            qreal s = 1;
-            const QRectF placed = fitRenderer(*cell->child, inner, align, &s);
-            paintRenderer(p, *cell->child, placed, s, this);
+            const QRectF placed = placeRenderer(*cell->child, inner, align);
+            paintRenderer(p, *cell->child, placed, this);
             p.restore();
         } else {
             StatisticTextStyle st;

@@ -27,13 +27,14 @@ class AppRefreshIndicator;
 class QPainter;
 class WindowSizeFollower;
 
-// A control drawn inside a cell or a header cell. It is painted at its natural size, scaled down to
-// fit the cell and never enlarged, so a table holds no widget per cell.
+// A control drawn inside a cell or a header cell, so a table holds no widget per cell. It is
+// painted at its natural size, never scaled (its texts and marks stay readable): its column is
+// made at least as wide as it, and one taller than its row stands centred on the row.
 class StatisticCellRenderer {
 public:
     virtual ~StatisticCellRenderer() = default;
     virtual QSizeF naturalSize() const = 0;
-    // `box` has the natural size; the painter is already scaled.
+    // `box` has the natural size, in the painter's coordinates moved to its place.
     virtual void paint(QPainter *p, const QRectF &box, const QWidget *context) const = 0;
     // A click at `pos` in natural coordinates; true when the renderer took it.
     virtual bool click(const QPointF &pos) {
@@ -334,6 +335,7 @@ private:
     std::optional<int> handleAt(const QPointF &pos) const;
     double columnLeft(int column) const;  // viewport x of the column's left edge
     QString cellText(int column, const StatisticTableCellData *cell) const;
+    void noteChild(int column, const StatisticCellRenderer &child);
     QString shownText(int column, const QString &text) const;
     StatisticTableCellData buildCell(int row, int column) const;
     void measureRows(int from, int to);
@@ -370,6 +372,8 @@ private:
 
     // Tablet width pass: widest cell text per column over the measured rows.
     QList<double> m_rowMax;
+    // Widest painted part (cell renderer) per column over the measured rows.
+    QList<double> m_childMax;
     QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
     QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
     struct FormattedWidths {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "widgets/kit_metrics.h"
+
 TextScale *TextScale::instance() {
     static TextScale *scale = new TextScale;
     return scale;
@@ -19,7 +21,7 @@ void TextScale::set(double scale) {
     self->m_scale = scale;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QFont font = QApplication::font();
-        font.setPixelSize(std::max(1, int(std::lround(kBasePx * scale))));
+        font.setPixelSize(KitMetrics::textPx(kBasePx * scale));
         QApplication::setFont(font);
     }
     Q_EMIT self->changed(scale);

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 
 namespace {
@@ -27,7 +28,7 @@ void applyTo(QWidget *w, double scale) {
         return;
     }
     QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(px)));
+    f.setPixelSize(KitMetrics::textPx(px));
     w->setFont(f);
 }
 

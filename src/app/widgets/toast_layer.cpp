@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
+#include <QPointer>
 
+#include "common/clock.h"
+#include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/layer_stack.h"
 
@@ -28,12 +30,10 @@ ToastLayer *ToastLayer::install(QWidget *anyWidget) {
     return layer;
 }
 
-ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window), m_timer(new QTimer(this)) {
+ToastLayer::ToastLayer(QWidget *window) : QWidget(window), m_window(window) {
     setObjectName(QStringLiteral("toastLayer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
     hide();
 }
@@ -62,8 +62,22 @@ void ToastLayer::show(const QString &text) {
     // Above every entry of the window, and never takes the focus.
     stack->open(this, LayerStack::Kind::Toast);
     raise();
-    update();
-    m_timer->start(kDisplayMs);
+    // Its time starts with its first frame: one asked for while the window is busy (a dialog
+    // closing, the page under it laid out again) would else lose that time unseen.
+    const quint64 shown = ++m_shown;
+    QPointer<ToastLayer> self(this);
+    FrameCallback::afterPaint(this, [self, shown] {
+        if (self && self->m_shown == shown && self->isVisible())
+            (void)self->countDown(shown);
+    });
+}
+
+QCoro::Task<void> ToastLayer::countDown(quint64 shown) {
+    QPointer<ToastLayer> self(this);
+    co_await Clock::sleep(kDisplayMs);
+    if (!self || self->m_shown != shown)
+        co_return;
+    self->hide();
 }
 
 void ToastLayer::place() {

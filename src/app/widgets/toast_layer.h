@@ -4,13 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include "util/toast.h"
 
-class QTimer;
-
-// The window's toast: one bubble near the lower part of the window, shown for 2 s; a new toast
-// replaces the one on screen. Installed as the one toast presenter (Toast::setPresenter), so
-// every toast of the app shows here; it never takes input.
+// The window's toast: one bubble near the lower part of the window, shown for 2 s counted from
+// its first frame (a toast asked for while the window is busy, a dialog closing and the page
+// under it coming back, is seen for its whole time); a new toast replaces the one on screen and
+// starts its time anew. Installed as the one toast presenter (Toast::setPresenter), so every toast
+// of the app shows here; it never takes input. The time runs on Clock::sleep.
 class ToastLayer : public QWidget, public ToastPresenter {
     Q_OBJECT
 public:
@@ -31,8 +33,10 @@ protected:
 private:
     explicit ToastLayer(QWidget *window);
     void place();
+    // Hides toast number `shown` once its time is over, unless another replaced it meanwhile.
+    QCoro::Task<void> countDown(quint64 shown);
 
     QWidget *m_window;
     QString m_text;
-    QTimer *m_timer;
+    quint64 m_shown = 0;  // toasts shown so far: the current one's number
 };

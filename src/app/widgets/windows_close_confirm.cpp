@@ -30,7 +30,7 @@ void WindowsCloseConfirm::requestExit(Reply reply) {
         auto *text = new KitText(QStringLiteral("确定要退出岚舟记账吗？"), 15, 400,
                                  [](const QWidget *w) { return entityPalette(w).bodyText; });
         text->setAlignment(Qt::AlignCenter);
-        text->setMaxLines(3);
+        text->setMaxLines(0);
         auto *content = new QWidget;
         auto *lay = new QVBoxLayout(content);
         lay->setContentsMargins(16, 0, 16, 0);

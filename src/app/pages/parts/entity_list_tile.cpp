@@ -10,6 +10,7 @@
 
 #include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 
@@ -26,7 +27,9 @@ EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentCo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto *avatar = new KitText(avatarText, 15, 700, [accentColor](const QWidget *) { return accentColor; });
+    auto *avatar = new KitText(avatarText, 15, 700, [accentColor](const QWidget *w) {
+        return EntityListTile::avatarColors(accentColor, w).letter;
+    });
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(42, 42);
     avatar->setAutoFillBackground(false);
@@ -39,7 +42,7 @@ EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentCo
             p.setRenderHint(QPainter::Antialiasing);
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 14, 14);
-            p.fillPath(path, withAlpha(accent, 0.12));
+            p.fillPath(path, EntityListTile::avatarColors(accent, this).fill);
         }
     };
     auto *box = new AvatarBox;
@@ -68,10 +71,7 @@ EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentCo
         row->addWidget(secondTrailing, 0, Qt::AlignVCenter);
     }
     auto *card = new EntitySurfaceCard(rowHost, QMargins(12, 12, 12, 12));
-    card->setFillColorFn([](const QWidget *w) {
-        const EntityThemePalette pal = entityPalette(w);
-        return entityIsDark(w) ? pal.softBackground : pal.surface;
-    });
+    card->setFillColorFn([](const QWidget *w) { return tileFill(w); });
     outer->addWidget(card);
     if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
@@ -85,6 +85,16 @@ qreal titleLine(double scale) { return std::ceil(15 * scale * 1.3); }
 qreal subtitleLine(double scale) { return std::ceil(12 * scale * 1.4); }
 
 }  // namespace
+
+QColor EntityListTile::tileFill(const QWidget *context) {
+    const EntityThemePalette pal = entityPalette(context);
+    return entityIsDark(context) ? pal.softBackground : pal.surface;
+}
+
+EntityListTile::AvatarColors EntityListTile::avatarColors(const QColor &accent, const QWidget *context) {
+    const QColor fill = withAlpha(accent, 0.12);
+    return {fill, KitInk::markInk(accent, fill, tileFill(context))};
+}
 
 int EntityListTile::tileHeight(double scale) {
     const qreal text = titleLine(scale) + 4 + subtitleLine(scale);
@@ -100,8 +110,8 @@ QRectF EntityListTile::secondTrailingRect(const QRectF &box, const EntityTileLoo
 QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTileLook &look, const QWidget *context,
                                  double scale, bool pressed) {
     const EntityThemePalette pal = entityPalette(context);
-    const bool dark = entityIsDark(context);
-    EntitySurfaceCard::paintCard(p, box, dark ? pal.softBackground : pal.surface, context);
+    const QColor fill = tileFill(context);
+    EntitySurfaceCard::paintCard(p, box, fill, context);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (pressed) {
@@ -114,8 +124,9 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
     const QRectF avatar(inner.left(), box.center().y() - kAvatar / 2, kAvatar, kAvatar);
     QPainterPath ap;
     ap.addRoundedRect(avatar, 14, 14);
-    p->fillPath(ap, withAlpha(look.accentColor, 0.12));
-    p->setPen(look.accentColor);
+    const AvatarColors avatarInk = avatarColors(look.accentColor, context);
+    p->fillPath(ap, avatarInk.fill);
+    p->setPen(avatarInk.letter);
     p->setFont(KitMetrics::font(15, 700));
     p->drawText(avatar, Qt::AlignCenter, look.avatarText);
 
@@ -129,7 +140,7 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
     if (look.trailing) {
         const QSizeF cs = EntityMetaChip::chipSize(look.trailing->label, scale);
         const QPointF at(right - cs.width(), box.center().y() - cs.height() / 2);
-        EntityMetaChip::paintChip(p, at, *look.trailing, context, scale);
+        EntityMetaChip::paintChip(p, at, *look.trailing, context, scale, fill);
         right = at.x() - 8;
     }
     const qreal textX = avatar.right() + 12;

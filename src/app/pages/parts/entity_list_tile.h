@@ -30,6 +30,15 @@ class EntityListTile : public QWidget {
 public:
     // The tile's height at a text scale (its texts grow with it, the avatar does not).
     static int tileHeight(double scale = 1.0);
+    // The tile's own fill in the current theme.
+    static QColor tileFill(const QWidget *context);
+    // The avatar's square (a tint of the accent) and its letter, in the accent's tint that reads
+    // on that square (KitInk::markInk).
+    struct AvatarColors {
+        QColor fill;
+        QColor letter;
+    };
+    static AvatarColors avatarColors(const QColor &accent, const QWidget *context);
     // The painter form for list delegates: the card and its row inside `box` (the whole tile).
     // Gives the second trailing part's box, for hit tests.
     static QRectF paintTile(QPainter *p, const QRectF &box, const EntityTileLook &look, const QWidget *context,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 
@@ -35,24 +36,28 @@ QSizeF EntityMetaChip::chipSize(const QString &label, double scale) {
     return QSizeF(std::ceil(fm.horizontalAdvance(label)) + 16, std::ceil(fm.height()) + 8);
 }
 
-void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
-                               double scale) {
+EntityMetaChip::Colors EntityMetaChip::colorsFor(const EntityChipLook &chip, const QWidget *context,
+                                                 const QColor &ground) {
+    const QColor under = ground.isValid() ? ground : entityPalette(context).surface;
     QColor fg = chip.foreground.value_or(defaultForeground(context));
     QColor bg = chip.background.value_or(defaultBackground(context, fg));
     // A chip given light-theme colours takes the dark chip form in dark: its colour as a tint
     // behind a lighter shade of it, not a light blot on the dark card.
-    if (entityIsDark(context) && KitColors::luminance(bg) > 0.4) {
-        bg = entityTintedBackground(context, fg, 0.22);
-        fg = KitColors::readableOn(fg, KitColors::over(bg, entityPalette(context).surface));
-    }
+    if (entityIsDark(context) && KitColors::luminance(bg) > 0.4) bg = entityTintedBackground(context, fg, 0.22);
+    return {bg, KitInk::markInk(fg, bg, under)};
+}
+
+void EntityMetaChip::paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
+                               double scale, const QColor &ground) {
+    const Colors c = colorsFor(chip, context, ground);
     const QRectF box(topLeft, chipSize(chip.label, scale));
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    p->fillPath(path, bg);
+    p->fillPath(path, c.fill);
     p->setFont(KitMetrics::font(11 * scale, 700));
-    p->setPen(fg);
+    p->setPen(c.label);
     p->drawText(box, Qt::AlignCenter, chip.label);
     p->restore();
 }
@@ -64,8 +69,9 @@ void EntityMetaChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.fillPath(path, backgroundColor());
+    const Colors c = colorsFor({m_label, foregroundColor(), backgroundColor()}, this);
+    p.fillPath(path, c.fill);
     p.setFont(KitMetrics::font(11, 700));
-    p.setPen(foregroundColor());
+    p.setPen(c.label);
     p.drawText(rect(), Qt::AlignCenter, m_label);
 }

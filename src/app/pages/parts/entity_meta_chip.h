@@ -30,9 +30,16 @@ public:
     // The dark default derives from the chip's actual foreground.
     static QColor defaultBackground(const QWidget *context, const QColor &foreground);
     static QSizeF chipSize(const QString &label, double scale = 1.0);
-    // The painter form: the pill at `topLeft`.
+    // The colours a chip is painted in on `ground` (what lies under it; invalid: the card): its
+    // fill, and its label in the tint that reads on that fill (KitInk::markInk).
+    struct Colors {
+        QColor fill;
+        QColor label;
+    };
+    static Colors colorsFor(const EntityChipLook &chip, const QWidget *context, const QColor &ground = {});
+    // The painter form: the pill at `topLeft`, over `ground` (invalid: the card).
     static void paintChip(QPainter *p, const QPointF &topLeft, const EntityChipLook &chip, const QWidget *context,
-                          double scale = 1.0);
+                          double scale = 1.0, const QColor &ground = {});
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -61,11 +61,11 @@ double SettingsChoiceTile::scale() const { return font().pixelSize() > 0 ? font(
 
 QSize SettingsChoiceTile::sizeHint() const {
     QFont f;
-    f.setPixelSize(qRound(14 * scale()));
+    f.setPixelSize(KitMetrics::textPx(14 * scale()));
     qreal h = QFontMetricsF(f).height();
     if (!m_detail.isEmpty()) {
         QFont d;
-        d.setPixelSize(qRound(12 * scale()));
+        d.setPixelSize(KitMetrics::textPx(12 * scale()));
         h += 2 + QFontMetricsF(d).height();
     }
     return {200, int(std::ceil(h)) + 16};
@@ -115,12 +115,12 @@ void SettingsChoiceTile::paintEvent(QPaintEvent *) {
     const qreal left = 10 + 2 * r + 12;
     const qreal w = std::max<qreal>(0, width() - left - 10);
     QFont f;
-    f.setPixelSize(qRound(14 * scale()));
+    f.setPixelSize(KitMetrics::textPx(14 * scale()));
     f.setWeight(QFont::DemiBold);
     const QFontMetricsF fm(f);
     qreal textH = fm.height();
     QFont d;
-    d.setPixelSize(qRound(12 * scale()));
+    d.setPixelSize(KitMetrics::textPx(12 * scale()));
     const QFontMetricsF dm(d);
     if (!m_detail.isEmpty())
         textH += 2 + dm.height();

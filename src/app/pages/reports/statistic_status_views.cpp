@@ -51,7 +51,7 @@ QString elided(const QFont &f, const QString &text, qreal width) {
 QFont fitFont(QFont f, const QString &text, qreal width) {
     const qreal natural = QFontMetricsF(f).horizontalAdvance(text);
     if (natural > width && natural > 0 && width > 0) {
-        const int px = std::max(6, int(std::floor(f.pixelSize() * width / natural)));
+        const int px = KitMetrics::textPx(std::floor(f.pixelSize() * width / natural));
         f.setPixelSize(px);
     }
     return f;

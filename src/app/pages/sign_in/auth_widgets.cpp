@@ -28,6 +28,9 @@ namespace {
 const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
 const QColor kAmber = QColor::fromRgba(0xFFB88A3F);
 
+// The fill of an input field here, a shade harder on text than the settings' fields.
+QColor authFieldFill(bool dark) { return dark ? QColor(0x22, 0x2E, 0x28) : QColor(0xF4, 0xF8, 0xF5); }
+
 int windowWidthOf(const QWidget *w) {
     return KitMetrics::windowSize(w).width();
 }
@@ -340,7 +343,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = entityIsDark(this);
-        p.setBrush(dark ? QColor(0x22, 0x2E, 0x28) : QColor(0xF4, 0xF8, 0xF5));
+        p.setBrush(authFieldFill(dark));
         const bool focused = focusWidget() && focusWidget()->hasFocus() && isAncestorOf(focusWidget());
         p.setPen(QPen(focused ? withAlpha(kGreen, 0.8) : dividerColor(this), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -489,7 +492,13 @@ AuthGhostButton::AuthGhostButton(const QString &label, std::function<void()> act
 AuthCodeButton::AuthCodeButton(std::function<void()> action, QWidget *parent)
     : StyledButton(
           QStringLiteral("获取验证码"),
-          [](const QWidget *self) { return authTextStyle(self, kGreen, entityPalette(self).mutedText, 32); }, action,
+          [](const QWidget *self) {
+              ButtonStyle s = authTextStyle(self, kGreen, entityPalette(self).mutedText, 32);
+              // It sits at the end of a field: the sign-in pages' field, or the settings' softer one.
+              s.ground = authFieldFill(entityIsDark(self));
+              return s;
+          },
+          action,
           parent),
       m_action(std::move(action)) {}
 

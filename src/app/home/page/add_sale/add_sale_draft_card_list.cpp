@@ -9,6 +9,7 @@
 #include "pages/frames/entity_picker_frame.h"
 #include "util/money_text.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_scroll_view.h"
@@ -248,12 +249,13 @@ qreal AddSaleDraftCardList::settledBadgeWidth(const QString &text) {
 qreal AddSaleDraftCardList::paintSettledBadge(QPainter *p, qreal x, qreal centerY, const QString &text) {
     const qreal bw = settledBadgeWidth(text);
     const QRectF br(x, centerY - 9, bw, 18);
+    const QColor fill = withAlpha(kGreen600, 0.14);
     p->save();
     p->setPen(Qt::NoPen);
-    p->setBrush(withAlpha(kGreen600, 0.14));
+    p->setBrush(fill);
     p->drawRoundedRect(br, 9, 9);
     p->setFont(KitMetrics::font(11, 700));
-    p->setPen(kGreen600);
+    p->setPen(KitInk::markInk(kGreen600, fill, KitTheme::current().surface));
     p->drawText(br, Qt::AlignCenter, text);
     p->restore();
     return bw;

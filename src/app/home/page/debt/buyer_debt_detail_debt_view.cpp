@@ -191,7 +191,7 @@ protected:
         p.drawText(QRectF(10, 5, width() - 20, 16 * s), Qt::AlignLeft | Qt::AlignVCenter, m_label);
         QFont f = KitMetrics::font(12 * s, 600);
         p.setFont(f);
-        p.setPen(KitInk::readable(m_accent, ground));
+        p.setPen(KitInk::markInk(m_accent, fill, appliedBarGround(this)));
         const QRectF valueBox(10, 5 + 16 * s, width() - 20, height() - 10 - 16 * s);
         p.drawText(valueBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
                    QFontMetricsF(f).elidedText(m_value, Qt::ElideRight, valueBox.width() * 2 - 8));

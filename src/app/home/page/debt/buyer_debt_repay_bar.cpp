@@ -101,7 +101,7 @@ void CompactRepaySummary::paintEvent(QPaintEvent *) {
     if (natural > width() && natural > 0) {
         const qreal scale = std::max<qreal>(0.5, width() / natural);
         for (SummaryRun &r : runs)
-            r.font.setPixelSize(std::max(1, int(std::floor(kSummaryPx * scale))));
+            r.font.setPixelSize(KitMetrics::textPx(std::floor(kSummaryPx * scale)));
     }
     qreal ascent = 0, descent = 0;
     for (const SummaryRun &r : runs) {

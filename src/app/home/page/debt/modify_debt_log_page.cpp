@@ -306,9 +306,11 @@ void OperationLogItem::paint(QPainter *p, const QRectF &box, const SaleModifyDat
     p->setPen(Qt::NoPen);
     p->setBrush(KitMetrics::withAlpha(kind, 0.12));
     p->drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-    const QColor cardGround = lit ? KitColors::over(KitMetrics::withAlpha(kind, entityIsDark(context) ? 0.18 : 0.1), pal.surface)
-                                  : pal.surface;
-    p->setPen(KitInk::readable(kind, KitColors::over(KitMetrics::withAlpha(kind, 0.12), cardGround)));
+    // The lit card is a see-through tint over the page, not over a card.
+    const QColor cardGround =
+        lit ? KitColors::over(KitMetrics::withAlpha(kind, entityIsDark(context) ? 0.18 : 0.1), entityPageBackgroundColor(context))
+            : pal.surface;
+    p->setPen(KitInk::markInk(kind, KitMetrics::withAlpha(kind, 0.12), cardGround));
     p->setFont(bf);
     p->drawText(badge, Qt::AlignCenter, change.type);
     // The id at the right, the operator between.

@@ -8,6 +8,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_spinner.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/line_icon.h"
 
 namespace {
@@ -40,10 +41,10 @@ void DebtBuyerEmptyView::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
     const qreal icon = 56 * m_scale;
     QFont titleFont = font();
-    titleFont.setPixelSize(int(std::round(16 * m_scale)));
+    titleFont.setPixelSize(KitMetrics::textPx(16 * m_scale));
     titleFont.setWeight(QFont::DemiBold);
     QFont lineFont = font();
-    lineFont.setPixelSize(int(std::round(13 * m_scale)));
+    lineFont.setPixelSize(KitMetrics::textPx(13 * m_scale));
     const qreal titleH = QFontMetricsF(titleFont).height();
     const qreal lineH = QFontMetricsF(lineFont).height();
     const qreal total = icon + 12 + titleH + 6 + lineH;

@@ -229,8 +229,8 @@ void CarGoodsHeaderCard::paint(QPainter *p, const QRectF &box, const Texts &text
         const qreal natural = QFontMetricsF(lf).horizontalAdvance(label) + QFontMetricsF(vf).horizontalAdvance(a.value);
         if (natural > cell.width() && natural > 0) {
             const qreal f = std::max(0.5, cell.width() / natural);
-            lf.setPixelSize(std::max(1, int(lf.pixelSize() * f)));
-            vf.setPixelSize(std::max(1, int(vf.pixelSize() * f)));
+            lf.setPixelSize(KitMetrics::textPx(std::floor(lf.pixelSize() * f)));
+            vf.setPixelSize(KitMetrics::textPx(std::floor(vf.pixelSize() * f)));
         }
         const qreal lw = QFontMetricsF(lf).horizontalAdvance(label);
         p->setFont(lf);

@@ -10,11 +10,11 @@
 #include "state/state_container.h"
 #include "util/string_extension.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 
 namespace {
 
-constexpr unsigned kDebtRed = 0xFFC75146;
 constexpr qreal kChipGap = 6;
 
 double scale() { return StatisticRecordCard::textScale(); }
@@ -67,7 +67,7 @@ QList<SaleGoodsItemWidget::Chip> SaleGoodsItemWidget::chips(const SaleGoodsInfo 
         out << Chip{QStringLiteral("数量"), row.count, std::nullopt, false};
     if (!StringExtension::isEmptyOrZero(row.weight))
         out << Chip{QStringLiteral("重量"), row.weight, std::nullopt, false};
-    out << Chip{QStringLiteral("欠账"), StringExtension::formatCurrency(row.debt), QColor::fromRgba(kDebtRed), true};
+    out << Chip{QStringLiteral("欠账"), StringExtension::formatCurrency(row.debt), KitInk::base(KitInk::Role::debt, false), true};
     out << Chip{labels.shouldAmountLabel(), StringExtension::formatCurrency(row.should_amount), std::nullopt, false};
     out << Chip{labels.realAmountLabel(), StringExtension::formatCurrency(row.real_amount), std::nullopt, false};
     return out;
@@ -104,16 +104,18 @@ void SaleGoodsItemWidget::paint(QPainter *p, const QRectF &row, const SaleGoodsI
         const QRectF box = boxes[i].translated(origin);
         QPainterPath path;
         path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p->fillPath(path, c.debt ? QColor::fromRgba(dark ? 0xFF4A2420 : 0xFFFDECEA) : pal.softBackground);
+        const QColor fill = c.debt ? QColor::fromRgba(dark ? 0xFF4A2420 : 0xFFFDECEA) : pal.softBackground;
+        p->fillPath(path, fill);
         p->setPen(QPen(KitMetrics::withAlpha(pal.outline, 0.7), 1));
         p->drawPath(path);
         const QFont lf = labelFont(), vf = valueFont();
         const qreal lw = QFontMetricsF(lf).horizontalAdvance(c.label);
         p->setFont(lf);
-        p->setPen(pal.mutedText);
+        p->setPen(KitInk::markInk(pal.mutedText, fill, pal.surface));
         p->drawText(QRectF(box.left() + 10, box.top(), lw, box.height()), Qt::AlignLeft | Qt::AlignVCenter, c.label);
         p->setFont(vf);
-        p->setPen(c.color.value_or(pal.strongText));
+        // The debt's red on its pink chip: the tint of it that reads there, in both themes.
+        p->setPen(KitInk::markInk(c.color.value_or(pal.strongText), fill, pal.surface));
         const QRectF valueBox(box.left() + 15 + lw, box.top(), std::max<qreal>(0, box.right() - 10 - (box.left() + 15 + lw)),
                               box.height());
         p->drawText(valueBox, Qt::AlignLeft | Qt::AlignVCenter,
