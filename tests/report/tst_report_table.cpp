@@ -29,11 +29,13 @@ namespace {
 // Ten pixels per character, whatever the style: widths in the tests are easy to follow.
 double fakeMeasure(const QString &text, const StatisticTextStyle &) { return text.size() * 10.0; }
 
-StatisticTableColumn col(const QString &title, double width, bool numeric = false) {
+StatisticTableColumn col(const QString &title, double width, bool numeric = false,
+                         StatisticColumnKind kind = StatisticColumnKind::text) {
     StatisticTableColumn c;
     c.title = title;
     c.width = width;
     c.numeric = numeric;
+    c.kind = kind;
     return c;
 }
 
@@ -194,27 +196,40 @@ private Q_SLOTS:
         QTEST(got, "expected");
     }
 
-    // Where the excess comes from: each column's room above its floor, in proportion.
+    // Where the excess comes from: the lowest rank's room above its floors, in proportion, then
+    // the next rank's.
     void shrink_data() {
         QTest::addColumn<QList<double>>("widths");
         QTest::addColumn<QList<double>>("floors");
+        QTest::addColumn<QList<int>>("ranks");
         QTest::addColumn<double>("target");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("fits: unchanged") << QList<double>{100, 200} << QList<double>{50, 50} << 300.0
+        QTest::newRow("fits: unchanged") << QList<double>{100, 200} << QList<double>{50, 50} << QList<int>{} << 300.0
                                          << QList<double>{100, 200};
-        QTest::newRow("in proportion to the room") << QList<double>{100, 300, 84} << QList<double>{100, 100, 84} << 384.0
-                                                   << QList<double>{100, 200, 84};
-        QTest::newRow("two columns share") << QList<double>{150, 250, 100} << QList<double>{50, 50, 100} << 400.0
-                                           << QList<double>{116.6666666666667, 183.3333333333333, 100};
-        QTest::newRow("not enough room: floors") << QList<double>{150, 250, 100} << QList<double>{100, 120, 100} << 200.0
-                                                 << QList<double>{100, 120, 100};
+        QTest::newRow("in proportion to the room") << QList<double>{100, 300, 84} << QList<double>{100, 100, 84}
+                                                   << QList<int>{} << 384.0 << QList<double>{100, 200, 84};
+        QTest::newRow("two columns share") << QList<double>{150, 250, 100} << QList<double>{50, 50, 100} << QList<int>{}
+                                           << 400.0 << QList<double>{116.6666666666667, 183.3333333333333, 100};
+        QTest::newRow("not enough room: floors") << QList<double>{150, 250, 100} << QList<double>{100, 120, 100}
+                                                 << QList<int>{} << 200.0 << QList<double>{100, 120, 100};
+        QTest::newRow("lowest rank alone") << QList<double>{150, 250, 300} << QList<double>{50, 50, 50}
+                                           << QList<int>{3, 1, 0} << 600.0 << QList<double>{150, 250, 200};
+        QTest::newRow("lowest rank at its floor, the next gives")
+            << QList<double>{150, 250, 300} << QList<double>{50, 50, 50} << QList<int>{3, 1, 0} << 400.0
+            << QList<double>{150, 200, 50};
+        QTest::newRow("one rank shares in proportion")
+            << QList<double>{150, 250, 300} << QList<double>{50, 50, 50} << QList<int>{3, 0, 0} << 550.0
+            << QList<double>{150, 183.3333333333333, 216.6666666666667};
+        QTest::newRow("every rank at its floor") << QList<double>{150, 250, 300} << QList<double>{100, 50, 50}
+                                                 << QList<int>{3, 1, 0} << 100.0 << QList<double>{100, 50, 50};
     }
     void shrink() {
         QFETCH(QList<double>, widths);
         QFETCH(QList<double>, floors);
+        QFETCH(QList<int>, ranks);
         QFETCH(double, target);
         QFETCH(QList<double>, expected);
-        const QList<double> got = shrinkStatisticTableColumns(widths, floors, target);
+        const QList<double> got = shrinkStatisticTableColumns(widths, floors, target, ranks);
         QCOMPARE(got.size(), expected.size());
         for (int i = 0; i < got.size(); ++i) QVERIFY2(qAbs(got[i] - expected[i]) < 1e-6, qPrintable(QString::number(got[i])));
     }
@@ -267,6 +282,63 @@ private Q_SLOTS:
                col("剩余", 84, true), col("预存", 84, true)},
               {{"1", "2025-03-03 11:06:40", "12345678.9", "12345678.9", "12345678.9", "12345678.9", "12345678.9"}});
         QTRY_VERIFY(v->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // A table short of width takes it from the note first, then the account line, then other
+    // text, and names last, never below six characters; figures and dates stay whole.
+    void namesKeepSixCharacters_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QStringList>("giving");
+        QTest::newRow("tablet, the note gives") << QSize(1280, 720) << QStringList{"备注"};
+        QTest::newRow("tablet, then the account line") << QSize(1000, 700) << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then text and names")
+            << QSize(800, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::newRow("regular, everything at its floor")
+            << QSize(600, 900) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::newRow("landscape phone") << QSize(900, 500) << QStringList{"记账明细", "备注"};
+    }
+    void namesKeepSixCharacters() {
+        QFETCH(QSize, window);
+        QFETCH(QStringList, giving);
+        Harness h(window);
+        const QString buyer(9, QChar(u'买'));
+        const QString note(40, QChar(u'备'));
+        h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
+               col("货品", 88, false, StatisticColumnKind::name), col("记账明细", 280, false, StatisticColumnKind::detail),
+               col("附加", 128), col("日期", 132, false, StatisticColumnKind::date), col("应收", 84, true),
+               col("备注", 100, false, StatisticColumnKind::note)},
+              {{"1", buyer, QString(7, QChar(u'货')), QString(30, 'x'), "+ 5(运费)", "2025-03-03 11:06:40", "12345.5", note},
+               {"2", "张三", "白菜", "x", "-", "2025-03-04 11:06:40", "5", "-"}});
+        StatisticSpreadsheetView *v = h.view();
+        const QList<StatisticTableColumn> &cols = v->arguments().columns;
+        const QList<double> unfitted = v->columnWidths();
+        const QList<double> widths = v->resolvedWidths();
+        const StatisticTableGeometry &geo = v->geometryValues();
+        // Ten pixels a character (the fake measurer) at the body size.
+        const double sixCharacters = 60 * geo.bodyFont / 14.0 + 2 * geo.padH + 1;
+        // Figures and dates give up no more than the room around their widest text.
+        const auto isText = [&](int c) { return cols[c].isTextKind() && !cols[c].numeric; };
+        QStringList gave;
+        int highest = -1;
+        for (int c = 0; c < cols.size(); ++c) {
+            if (isText(c) && widths[c] < unfitted[c] - 0.5) {
+                gave << cols[c].title;
+                highest = std::max(highest, cols[c].shrinkRank());
+            }
+            if (cols[c].kind == StatisticColumnKind::name)
+                QVERIFY2(widths[c] >= sixCharacters, qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        }
+        QCOMPARE(gave, giving);
+        // A rank gives only once the ranks below it stand at their floors (a few characters).
+        for (int c = 0; c < cols.size(); ++c)
+            if (isText(c) && cols[c].shrinkRank() < highest)
+                QVERIFY2(qAbs(widths[c] - StatisticSpreadsheetView::kMinTextColumnWidth) < 0.5,
+                         qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        const QRectF row = v->rowPartRect(0, true);
+        const auto tip = [&](int c) { return v->cellToolTip(QPointF(v->headerCellRect(c).center().x(), row.center().y())); };
+        QVERIFY(tip(5).isEmpty());
+        QVERIFY(tip(6).isEmpty());
+        QCOMPARE(tip(7), note);
     }
 
     // The pinned pane ends with the rows: below them the table is one surface, no grey block

@@ -223,6 +223,20 @@ bool StatisticTableColumn::isFlexible() const {
     return !fixed.contains(title);
 }
 
+bool StatisticTableColumn::isTextKind() const {
+    return kind == StatisticColumnKind::text || kind == StatisticColumnKind::name || kind == StatisticColumnKind::detail ||
+           kind == StatisticColumnKind::note;
+}
+
+int StatisticTableColumn::shrinkRank() const {
+    switch (kind) {
+    case StatisticColumnKind::note: return 0;
+    case StatisticColumnKind::detail: return 1;
+    case StatisticColumnKind::name: return 3;
+    default: return 2;
+    }
+}
+
 StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
     switch (mode) {
     case StatisticTableMode::landscapePhone:
@@ -284,22 +298,30 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
     return out;
 }
 
-QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target) {
-    double total = 0;
-    for (double w : widths) total += w;
-    if (widths.isEmpty() || target <= 0 || !(total > target + 0.5)) return widths;
-    QList<double> room;
-    double totalRoom = 0;
-    for (int i = 0; i < widths.size(); ++i) {
-        room << std::max(0.0, widths[i] - floors.value(i, widths[i]));
-        totalRoom += room.last();
-    }
-    if (totalRoom <= 0) return widths;
-    // Each column gives up its share of the excess in proportion to what it can spare; when all
-    // of it is not enough every column stands at its floor.
-    const double take = std::min(1.0, (total - target) / totalRoom);
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target,
+                                          const QList<int> &ranks) {
+    if (widths.isEmpty() || target <= 0) return widths;
+    QList<int> order = ranks.isEmpty() ? QList<int>{0} : ranks;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
     QList<double> out = widths;
-    for (int i = 0; i < out.size(); ++i) out[i] -= room[i] * take;
+    for (int rank : order) {
+        double total = 0;
+        for (double w : out) total += w;
+        if (!(total > target + 0.5)) break;
+        QList<double> room;
+        double totalRoom = 0;
+        for (int i = 0; i < out.size(); ++i) {
+            const bool inRank = ranks.isEmpty() || ranks.value(i, rank) == rank;
+            room << (inRank ? std::max(0.0, out[i] - floors.value(i, out[i])) : 0.0);
+            totalRoom += room.last();
+        }
+        if (totalRoom <= 0) continue;
+        // Each column of the rank gives up its share of the excess in proportion to what it can
+        // spare; when all of it is not enough they stand at their floors and the next rank gives.
+        const double take = std::min(1.0, (total - target) / totalRoom);
+        for (int i = 0; i < out.size(); ++i) out[i] -= room[i] * take;
+    }
     return out;
 }
 
@@ -805,20 +827,33 @@ double StatisticSpreadsheetView::titleWidth(int column) const {
 
 QList<double> StatisticSpreadsheetView::columnFloors() const {
     // The least a column may be given: figures, dates and numbers whole (the widest measured text
-    // at this mode's body size), even above their given width; any other text down to a few
-    // characters when the table is narrower than its columns; the title whole in every column.
+    // at this mode's body size), even above their given width; a name its first six characters,
+    // also above its given width; any other text down to a few characters when the table is
+    // narrower than its columns; the title whole in every column.
     const int n = int(m_args.columns.size());
     QList<double> floors;
     const double bodyRatio = m_geo.bodyFont / 14.0;
     const double headerRatio = m_geo.headerFont / 13.0;
+    double nameWidth = -1;
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = m_args.columns[c];
         const double title = titleWidth(c) * headerRatio + 2 * m_geo.headerPadH + 2;
         const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
-        const bool whole = col.numeric || col.isIndexColumn() || col.kind != StatisticColumnKind::text ||
-                           !col.isFlexible() || col.header;
-        if (whole) floors << std::max(title, measured);
-        else floors << std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth)));
+        const bool whole = col.numeric || col.isIndexColumn() || !col.isTextKind() || !col.isFlexible() || col.header;
+        if (whole) {
+            floors << std::max(title, measured);
+        } else if (col.kind == StatisticColumnKind::name) {
+            if (nameWidth < 0) {
+                // CJK characters are the widest a name holds; bold, the heaviest its cells take.
+                StatisticTextStyle style;
+                style.px = 14 * m_scale;
+                style.weight = 700;
+                nameWidth = m_measurer(QString(kNameCharacters, QChar(u'国')), style) * bodyRatio + 2 * m_geo.padH + 2;
+            }
+            floors << std::max(title, std::min(measured, nameWidth));
+        } else {
+            floors << std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth)));
+        }
     }
     return floors;
 }
@@ -878,7 +913,9 @@ void StatisticSpreadsheetView::relayout() {
                 m_resolved[n - 1] += available - sum;
             }
         } else if (available > 0 && sum > available + 0.5 && measured) {
-            m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available);
+            QList<int> ranks;
+            for (const StatisticTableColumn &c : m_args.columns) ranks << c.shrinkRank();
+            m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available, ranks);
         }
     }
     m_frozen = std::clamp(m_args.frozenColumnCount, 0, n);

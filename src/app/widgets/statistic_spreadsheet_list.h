@@ -50,6 +50,11 @@ enum class StatisticColumnKind {
     index,  // the row's number from 1: the last row's is the widest
     date,   // empty or one form whose changing characters are figures: texts of one length
             // are equally wide (a year cut to two figures makes another length)
+    // Texts measured as `text`, with their say in who gives up width when the table is short
+    // of it: notes first, then details, then other texts, names last.
+    name,    // a goods or buyer name: six characters stay whole
+    detail,  // a sale's account line (记账明细)
+    note,    // a free note (备注)
 };
 
 struct StatisticTableColumn {
@@ -66,6 +71,10 @@ struct StatisticTableColumn {
 
     bool isIndexColumn() const;
     bool isFlexible() const;
+    // Measured text by text (a text, name, detail or note column).
+    bool isTextKind() const;
+    // When the table is narrower than its columns, lower ranks give up their width first.
+    int shrinkRank() const;
 };
 
 struct StatisticTableCellData {
@@ -113,10 +122,12 @@ Qt::Alignment statisticTableTextAlign(Qt::Alignment alignment);
 QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableColumn> &columns, bool flexibleOnly,
                                                      double target);
 
-// `widths` narrowed towards `floors` until they add up to `target`: each column gives up its share
-// of the excess in proportion to its room above its floor. Where all the room is not enough every
-// column is at its floor (the table then scrolls). Unchanged when they already fit.
-QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target);
+// `widths` narrowed towards `floors` until they add up to `target`: the columns of the lowest
+// rank (`ranks`, all one rank when empty) give up width first, each its share of the excess in
+// proportion to its room above its floor, then those of the next rank. Where all the room is not
+// enough every column is at its floor (the table then scrolls). Unchanged when they already fit.
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target,
+                                          const QList<int> &ranks = {});
 
 struct StatisticTextStyle {
     qreal px = 14;
@@ -227,6 +238,8 @@ public:
     static constexpr double kMaxColumnWidth = 560;
     // A text column fitted into a narrow table keeps room for a few characters.
     static constexpr double kMinTextColumnWidth = 72;
+    // A name column keeps room for this many characters.
+    static constexpr int kNameCharacters = 6;
 
     explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
     ~StatisticSpreadsheetView() override;
