@@ -284,61 +284,59 @@ private Q_SLOTS:
         QTRY_VERIFY(v->horizontalScrollBar()->maximum() > 0);
     }
 
-    // A table short of width takes it from the note first, then the account line, then other
-    // text, and names last, never below six characters; figures and dates stay whole.
-    void namesKeepSixCharacters_data() {
+    // A table short of width first gives up the room around every column's widest text, which
+    // cuts nothing; then it cuts the note, the account line, other text, and names last, never
+    // below six characters. Figures and dates stay whole.
+    void cutsNotesFirstAndNamesLast_data() {
         QTest::addColumn<QSize>("window");
-        QTest::addColumn<QStringList>("giving");
-        QTest::newRow("tablet, the note gives") << QSize(1280, 720) << QStringList{"备注"};
+        QTest::addColumn<QStringList>("cut");
+        QTest::newRow("tablet, the note") << QSize(1280, 720) << QStringList{"备注"};
         QTest::newRow("tablet, then the account line") << QSize(1000, 700) << QStringList{"记账明细", "备注"};
-        QTest::newRow("tablet, then text and names")
-            << QSize(800, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
-        QTest::newRow("regular, everything at its floor")
+        QTest::newRow("tablet, then other text") << QSize(790, 700) << QStringList{"记账明细", "附加", "备注"};
+        QTest::newRow("tablet, then names") << QSize(770, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::newRow("regular, every text at its floor")
             << QSize(600, 900) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
-        QTest::newRow("landscape phone") << QSize(900, 500) << QStringList{"记账明细", "备注"};
+        QTest::newRow("landscape phone, the note") << QSize(900, 500) << QStringList{"备注"};
     }
-    void namesKeepSixCharacters() {
+    void cutsNotesFirstAndNamesLast() {
         QFETCH(QSize, window);
-        QFETCH(QStringList, giving);
+        QFETCH(QStringList, cut);
         Harness h(window);
-        const QString buyer(9, QChar(u'买'));
+        // The first row holds every column's widest text.
         const QString note(40, QChar(u'备'));
+        const QStringList first{"1", QString(9, QChar(u'买')), QString(7, QChar(u'货')), QString(30, 'x'), "+ 5(运费)",
+                                "2025-03-03 11:06:40", "12345.5", note};
         h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
                col("货品", 88, false, StatisticColumnKind::name), col("记账明细", 280, false, StatisticColumnKind::detail),
                col("附加", 128), col("日期", 132, false, StatisticColumnKind::date), col("应收", 84, true),
                col("备注", 100, false, StatisticColumnKind::note)},
-              {{"1", buyer, QString(7, QChar(u'货')), QString(30, 'x'), "+ 5(运费)", "2025-03-03 11:06:40", "12345.5", note},
-               {"2", "张三", "白菜", "x", "-", "2025-03-04 11:06:40", "5", "-"}});
+              {first, {"2", "张三", "白菜", "x", "-", "2025-03-04 11:06:40", "5", "-"}});
         StatisticSpreadsheetView *v = h.view();
         const QList<StatisticTableColumn> &cols = v->arguments().columns;
-        const QList<double> unfitted = v->columnWidths();
         const QList<double> widths = v->resolvedWidths();
         const StatisticTableGeometry &geo = v->geometryValues();
         // Ten pixels a character (the fake measurer) at the body size.
-        const double sixCharacters = 60 * geo.bodyFont / 14.0 + 2 * geo.padH + 1;
-        // Figures and dates give up no more than the room around their widest text.
-        const auto isText = [&](int c) { return cols[c].isTextKind() && !cols[c].numeric; };
-        QStringList gave;
+        const auto fits = [&](int characters, double width) { return width >= characters * 10 * geo.bodyFont / 14.0 + 2 * geo.padH + 1.5; };
+        QStringList shownCut;
         int highest = -1;
         for (int c = 0; c < cols.size(); ++c) {
-            if (isText(c) && widths[c] < unfitted[c] - 0.5) {
-                gave << cols[c].title;
+            const QString shown = c == 5 && v->mode() == StatisticTableMode::tablet ? first[c].mid(2) : first[c];
+            if (!fits(int(shown.size()), widths[c])) {
+                shownCut << cols[c].title;
                 highest = std::max(highest, cols[c].shrinkRank());
             }
-            if (cols[c].kind == StatisticColumnKind::name)
-                QVERIFY2(widths[c] >= sixCharacters, qPrintable(cols[c].title + ": " + QString::number(widths[c])));
         }
-        QCOMPARE(gave, giving);
-        // A rank gives only once the ranks below it stand at their floors (a few characters).
+        QVERIFY2(shownCut == cut, qPrintable(shownCut.join(' ') + QStringLiteral(" in %1").arg(v->viewport()->width())));
+        for (int c : {1, 2})
+            QVERIFY2(fits(6, widths[c]), qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        // A rank is cut only once the ranks below it stand at their floors (a few characters).
         for (int c = 0; c < cols.size(); ++c)
-            if (isText(c) && cols[c].shrinkRank() < highest)
+            if (cut.contains(cols[c].title) && cols[c].shrinkRank() < highest)
                 QVERIFY2(qAbs(widths[c] - StatisticSpreadsheetView::kMinTextColumnWidth) < 0.5,
                          qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        // The cut note keeps its whole text as the tooltip.
         const QRectF row = v->rowPartRect(0, true);
-        const auto tip = [&](int c) { return v->cellToolTip(QPointF(v->headerCellRect(c).center().x(), row.center().y())); };
-        QVERIFY(tip(5).isEmpty());
-        QVERIFY(tip(6).isEmpty());
-        QCOMPARE(tip(7), note);
+        QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
     }
 
     // The pinned pane ends with the rows: below them the table is one surface, no grey block

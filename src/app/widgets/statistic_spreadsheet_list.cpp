@@ -611,6 +611,7 @@ void StatisticSpreadsheetView::resetColumnWidths() {
 
 void StatisticSpreadsheetView::resetMeasurements() {
     m_rowMax = QList<double>(m_args.columns.size(), 0.0);
+    m_childMax = QList<double>(m_args.columns.size(), 0.0);
     m_measuredRows = 0;
 }
 
@@ -656,7 +657,10 @@ void StatisticSpreadsheetView::measureRows(int from, int to) {
         const QList<StatisticTableCellData> cells = m_args.rowBuilder(i);
         for (int c = 0; c < n && c < cells.size(); ++c) {
             const StatisticTableCellData &cell = cells[c];
-            if (cell.child) continue;
+            if (cell.child) {
+                m_childMax[c] = std::max(m_childMax[c], cell.child->naturalSize().width());
+                continue;
+            }
             const double w = m_measurer(cellText(c, &cell), measureStyle(c, cell));
             if (w > m_rowMax[c]) m_rowMax[c] = w;
         }
@@ -702,7 +706,10 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
         double widest = m_rowMax[c];
         for (int i = from; i < to; ++i) {
             const StatisticTableCellData cell = buildCell(i, c);
-            if (cell.child) continue;
+            if (cell.child) {
+                m_childMax[c] = std::max(m_childMax[c], cell.child->naturalSize().width());
+                continue;
+            }
             const QString text = cellText(c, &cell);
             if (byLength) {
                 if (dateLengths.contains(int(text.size()))) continue;
@@ -825,13 +832,20 @@ double StatisticSpreadsheetView::titleWidth(int column) const {
     return m_measurer(col.title, title);
 }
 
-QList<double> StatisticSpreadsheetView::columnFloors() const {
+bool StatisticSpreadsheetView::keptWhole(int column) const {
+    const StatisticTableColumn &col = m_args.columns[column];
+    return col.numeric || col.isIndexColumn() || !col.isTextKind() || !col.isFlexible() || col.header;
+}
+
+QList<double> StatisticSpreadsheetView::columnFloors(QList<double> *uncut) const {
     // The least a column may be given: figures, dates and numbers whole (the widest measured text
     // at this mode's body size), even above their given width; a name its first six characters,
     // also above its given width; any other text down to a few characters when the table is
-    // narrower than its columns; the title whole in every column.
+    // narrower than its columns; the title whole in every column. `uncut`: the width at which
+    // the column's widest text is whole.
     const int n = int(m_args.columns.size());
     QList<double> floors;
+    if (uncut) uncut->clear();
     const double bodyRatio = m_geo.bodyFont / 14.0;
     const double headerRatio = m_geo.headerFont / 13.0;
     double nameWidth = -1;
@@ -839,10 +853,17 @@ QList<double> StatisticSpreadsheetView::columnFloors() const {
         const StatisticTableColumn &col = m_args.columns[c];
         const double title = titleWidth(c) * headerRatio + 2 * m_geo.headerPadH + 2;
         const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
-        const bool whole = col.numeric || col.isIndexColumn() || !col.isTextKind() || !col.isFlexible() || col.header;
-        if (whole) {
-            floors << std::max(title, measured);
-        } else if (col.kind == StatisticColumnKind::name) {
+        if (keptWhole(c)) {
+            // Controls in the cells and the header at their natural width: they are never enlarged,
+            // and scaled down only where the table has no room.
+            double controls = m_childMax.value(c) > 0 ? m_childMax.value(c) + 2 * m_geo.padH : 0;
+            if (col.header) controls = std::max(controls, col.header->naturalSize().width() + 8);
+            floors << std::max({title, measured, controls});
+            if (uncut) *uncut << floors.last();
+            continue;
+        }
+        if (uncut) *uncut << std::max(title, measured);
+        if (col.kind == StatisticColumnKind::name) {
             if (nameWidth < 0) {
                 // CJK characters are the widest a name holds; bold, the heaviest its cells take.
                 StatisticTextStyle style;
@@ -896,7 +917,8 @@ void StatisticSpreadsheetView::relayout() {
     // In every mode the rows span the area: a narrower table is widened, a wider one gives up
     // text width (long texts elided, with their whole text as a tooltip) before it scrolls.
     const bool measured = m_rowMax.size() == n && !m_userResized;
-    const QList<double> floors = measured ? columnFloors() : QList<double>();
+    QList<double> uncut;
+    const QList<double> floors = measured ? columnFloors(&uncut) : QList<double>();
     // Figures, dates and numbers are never cut while the table has room for them.
     for (int i = 0; i < floors.size(); ++i) m_resolved[i] = std::max(m_resolved[i], floors[i]);
     if (n > 0) {
@@ -913,6 +935,10 @@ void StatisticSpreadsheetView::relayout() {
                 m_resolved[n - 1] += available - sum;
             }
         } else if (available > 0 && sum > available + 0.5 && measured) {
+            // First the room around each column's widest text, which cuts nothing; then text
+            // width, by rank: notes, account lines, other texts, names.
+            for (int i = 0; i < n; ++i) uncut[i] = std::max(uncut[i], floors[i]);
+            m_resolved = shrinkStatisticTableColumns(m_resolved, uncut, available);
             QList<int> ranks;
             for (const StatisticTableColumn &c : m_args.columns) ranks << c.shrinkRank();
             m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available, ranks);

@@ -73,7 +73,7 @@ struct StatisticTableColumn {
     bool isFlexible() const;
     // Measured text by text (a text, name, detail or note column).
     bool isTextKind() const;
-    // When the table is narrower than its columns, lower ranks give up their width first.
+    // When the table is narrower than its columns and their texts, lower ranks are cut first.
     int shrinkRank() const;
 };
 
@@ -326,7 +326,9 @@ private:
     int maskRadius() const;
     void measureColumns();
     double titleWidth(int column) const;
-    QList<double> columnFloors() const;
+    // Figures, dates, numbers and fixed texts are never cut below their widest text.
+    bool keptWhole(int column) const;
+    QList<double> columnFloors(QList<double> *uncut = nullptr) const;
     void syncTabletContentWidths();
     void measureMoreRows();
     // The next piece of a long list's width pass; it arrives on the viewport as this event.
@@ -383,6 +385,7 @@ private:
 
     // Tablet width pass: widest cell text per column over the measured rows.
     QList<double> m_rowMax;
+    QList<double> m_childMax;  // natural width of the widest control in the column's cells
     QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
     QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
     struct FormattedWidths {
