@@ -339,6 +339,27 @@ private Q_SLOTS:
         QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
     }
 
+    // A column of controls (a selection mark in each row, select-all in the header) is not
+    // squeezed when the table is short of width: the controls keep their natural size.
+    void controlsKeepTheirNaturalWidth() {
+        Harness h({1280, 720});
+        StatisticTableColumn select = col(QString(), 92);
+        select.header = std::make_shared<SizedRenderer>(QSizeF(76, 24));
+        auto a = h.args({select, col("货品", 88, false, StatisticColumnKind::name),
+                         col("备注", 100, false, StatisticColumnKind::note)},
+                        {{"", "白菜", QString(300, 'x')}});
+        a.rowBuilder = [](const QStringList &r, int) {
+            QList<StatisticTableCellData> cells{{QString(), {}, {}, std::make_shared<SizedRenderer>(QSizeF(58, 20))}};
+            for (int c = 1; c < r.size(); ++c) cells.append({r[c], {}, {}, {}});
+            return cells;
+        };
+        h.table->setArguments(a);
+        StatisticSpreadsheetView *v = h.view();
+        const QList<double> widths = v->resolvedWidths();
+        QVERIFY(widths[2] < v->columnWidths()[2]);  // the note was cut
+        QVERIFY2(widths[0] >= 76 + 8 && widths[0] >= 58 + 2 * v->geometryValues().padH, qPrintable(QString::number(widths[0])));
+    }
+
     // The pinned pane ends with the rows: below them the table is one surface, no grey block
     // and no stub row under the pinned columns.
     void pinnedPaneEndsWithTheData_data() {
