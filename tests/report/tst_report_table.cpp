@@ -339,6 +339,27 @@ private Q_SLOTS:
         QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
     }
 
+    // A blank value reads "-" in every mode; a cell the row leaves out stays empty.
+    void blankValuesReadDash_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QSize(1280, 720) << "" << "-";
+        QTest::newRow("blanks") << QSize(1280, 720) << "  " << "-";
+        QTest::newRow("a name") << QSize(1280, 720) << "王五" << "王五";
+        QTest::newRow("empty, regular") << QSize(600, 900) << "" << "-";
+        QTest::newRow("empty, landscape phone") << QSize(900, 500) << "" << "-";
+    }
+    void blankValuesReadDash() {
+        QFETCH(QSize, window);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Harness h(window);
+        h.set({col("序号", 44), col("操作人", 88), col("备注", 100)}, {{"1", text}});
+        QCOMPARE(h.view()->shownCellText(0, 1), shown);
+        QCOMPARE(h.view()->shownCellText(0, 2), QString());
+    }
+
     // A column of controls (a selection mark in each row, select-all in the header) is not
     // squeezed when the table is short of width: the controls keep their natural size.
     void controlsKeepTheirNaturalWidth() {

@@ -616,12 +616,13 @@ void StatisticSpreadsheetView::resetMeasurements() {
 }
 
 QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
-    return cell ? shownText(column, cell->text) : QString();
+    return cell && !cell->child ? shownText(column, cell->text) : QString();
 }
 
 QString StatisticSpreadsheetView::shownText(int column, const QString &text) const {
-    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column) && !text.isEmpty())
-        return MoDateUtils::withTwoDigitYear(text);
+    // A blank value reads "-", never as an empty cell.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("-");
+    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column)) return MoDateUtils::withTwoDigitYear(text);
     return text;
 }
 
@@ -1602,6 +1603,12 @@ void StatisticSpreadsheetView::updateMask() {
     m_maskRadius = r;
     // Inside the shell's rounded border; a region of rectangles, as the shell's corners are.
     viewport()->setMask(roundedRegion(size, r));
+}
+
+QString StatisticSpreadsheetView::shownCellText(int row, int column) const {
+    if (row < 0 || row >= m_args.itemCount || column < 0) return {};
+    const BuiltRow &built = builtRow(row);
+    return column < built.texts.size() ? built.texts[column] : QString();
 }
 
 QString StatisticSpreadsheetView::cellToolTip(const QPointF &pos) const {

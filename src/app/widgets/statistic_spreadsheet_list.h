@@ -287,6 +287,8 @@ public:
     void clickAt(const QPointF &pos);
     // The whole text of the cell at a viewport point when it is drawn elided; else empty.
     QString cellToolTip(const QPointF &pos) const;
+    // The text a cell shows before any eliding; empty for a cell the row leaves out.
+    QString shownCellText(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
