@@ -151,26 +151,31 @@ private Q_SLOTS:
         QCOMPARE(MallOrder::statusColor(status).has_value(), status != 9);
     }
 
-    // "订单号" always; the delivery rows only with text; no parcel row for "0".
+    // "订单号" always, "-" for an order without one (a failed payment); the delivery rows only
+    // with text; no parcel row for "0".
     void orderRows_data() {
         QTest::addColumn<JsonValue>("json");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("bare") << JsonValue{{"out_trade_no", ""}, {"express_number", "0"}} << QStringList{"订单号"};
+        QTest::addColumn<QString>("number");
+        QTest::newRow("bare") << JsonValue{{"out_trade_no", ""}, {"express_number", "0"}} << QStringList{"订单号"} << "-";
+        QTest::newRow("blank number") << JsonValue{{"out_trade_no", "  "}} << QStringList{"订单号"} << "-";
         QTest::newRow("blank address")
             << JsonValue{{"out_trade_no", "A1"}, {"recv_name", "张三"}, {"recv_addr", "   "}, {"express_number", " "}}
-            << QStringList{"订单号", "收货人"};
+            << QStringList{"订单号", "收货人"} << "A1";
         QTest::newRow("shipped")
             << JsonValue{{"out_trade_no", "A2"},      {"recv_name", "张三"},       {"recv_mobile", "13800000000"},
                          {"recv_addr", "北京路 1 号"}, {"express_number", "SF123"}}
-            << QStringList{"订单号", "收货人", "手机号", "收货地址", "快递单号"};
+            << QStringList{"订单号", "收货人", "手机号", "收货地址", "快递单号"} << "A2";
     }
     void orderRows() {
         QFETCH(JsonValue, json);
         QFETCH(QStringList, labels);
+        const auto rows = MallCards::orderRows(order(json));
         QStringList got;
-        for (const auto &row : MallCards::orderRows(order(json)))
+        for (const auto &row : rows)
             got << row.first;
         QCOMPARE(got, labels);
+        QTEST(rows.first().second, "number");
     }
 
     // ---- the holder ----

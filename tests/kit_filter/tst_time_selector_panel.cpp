@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -13,6 +14,7 @@
 #include "widgets/adaptive_date_picker_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/overlay_host.h"
@@ -399,6 +401,40 @@ private Q_SLOTS:
         KitTheme::setDark(true);
         f.win.setPalette(QPalette(QColor(0x0E, 0x14, 0x11)));
         saveShot(f.panel, QStringLiteral("time_filter_%1_%2_dark").arg(compact ? "compact" : "regular", size));
+    }
+
+    // The five labels are drawn whole at one size; the buttons stay in one row while the labels
+    // fit it, and a compact row too narrow for them shrinks all five alike.
+    void labelsWholeAtOneSize_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fullSize");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("compact, room for the labels") << true << 640 << true << true;
+        QTest::newRow("compact, too narrow: all shrink alike") << true << 420 << false << true;
+        QTest::newRow("side panel: one row") << false << 320 << true << true;
+        QTest::newRow("narrower than the labels: wraps") << false << 200 << true << false;
+    }
+    void labelsWholeAtOneSize() {
+        QFETCH(bool, compact);
+        QFETCH(int, width);
+        QFETCH(bool, fullSize);
+        QFETCH(bool, oneRow);
+        Fixture f(TimeFilterType::custom, secs(localTime(2024, 3, 1)), secs(localTime(2024, 3, 5)), compact,
+                  QSize(width, 760));
+        QWidget *first = f.panel->kindButton(TimeFilterType::all);
+        QTRY_VERIFY(first->width() > 0);
+        const qreal px = f.panel->kindLabelPx(TimeFilterType::all);
+        QCOMPARE(px == 14.0, fullSize);
+        bool sameRow = true;
+        for (TimeFilterType t : TimeSelectorPanel::kStripOrder) {
+            QWidget *b = f.panel->kindButton(t);
+            QCOMPARE(f.panel->kindLabelPx(t), px);
+            const qreal label = QFontMetricsF(KitMetrics::font(px, 700)).horizontalAdvance(TimeSelectorPanel::kindLabel(t));
+            QVERIFY2(label <= b->width(), qPrintable(TimeSelectorPanel::kindLabel(t)));
+            sameRow = sameRow && b->y() == first->y();
+        }
+        QCOMPARE(sameRow, oneRow);
     }
 
     // Periods under a zone with daylight saving: the short and the long day.

@@ -38,9 +38,9 @@
 namespace {
 
 JsonValue prepayRow(qint64 id, const QString &amount, const QString &remain, const QString &name = "张三",
-                    const QString &note = {}) {
+                    const QString &note = {}, const QString &op = "老王") {
     return JsonValue{{"id", id},          {"date", 1714000000}, {"amount", amount},   {"remain_amount", remain},
-                     {"note", note},      {"buyer_name", name}, {"operator_name", "老王"}};
+                     {"note", note},      {"buyer_name", name}, {"operator_name", op}};
 }
 
 JsonValue loanRow(qint64 id, const QString &amount, const QString &debt, const QString &op = "") {
@@ -151,6 +151,8 @@ private Q_SLOTS:
         QTest::newRow("empty remain") << true << prepayRow(1, "500", "") << "已用完" << "500" << "张三" << "老王";
         QTest::newRow("negative remain") << true << prepayRow(1, "500", "-3") << "已用完" << "503" << "张三" << "老王";
         QTest::newRow("blank name") << true << prepayRow(1, "500", "200", "  ") << "可用" << "300" << "未命名买家" << "老王";
+        QTest::newRow("prepayment, no operator")
+            << true << prepayRow(1, "500", "200", "张三", {}, " ") << "可用" << "300" << "张三" << "-";
         QTest::newRow("loan settled, no operator") << false << loanRow(2, "800", "0") << "已结清" << "800" << "李四" << "-";
         QTest::newRow("loan open") << false << loanRow(2, "800", "300", "阿明") << "未结清" << "500" << "李四" << "阿明";
     }

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include <QImage>
+#include <QPainter>
+
+#include "pages/parts/entity_list_tile.h"
 #include "provider/paged_list_binding.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
@@ -83,6 +87,31 @@ private Q_SLOTS:
         QFETCH(QString, question);
         QCOMPARE(OperatorPage::avatarOf(name), avatar);
         QCOMPARE(OperatorPage::deleteQuestion(OperatorInfo{.id = 1, .name = name}), question);
+    }
+
+    // An operator without a name: the tile's title line reads "-", never an empty line.
+    void blankNameReadsDash_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << "   ";
+    }
+    void blankNameReadsDash() {
+        QFETCH(QString, name);
+        QWidget context;
+        const auto paint = [&](const QString &title) {
+            QImage image(360, EntityListTile::tileHeight(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            EntityTileLook look;
+            look.avatarText = OperatorPage::avatarOf(name);
+            look.accentColor = QColor(0xFF2E7D57);
+            look.title = title;
+            look.subtitle = QStringLiteral("手机号 13800000003");
+            EntityListTile::paintTile(&p, QRectF(image.rect()), look, &context);
+            return image;
+        };
+        QCOMPARE(paint(name), paint(QStringLiteral("-")));
+        QVERIFY(paint(name) != paint(QStringLiteral("甲")));
     }
 
     // Tablet width: chips count the operators; an empty list shows the empty card beside an

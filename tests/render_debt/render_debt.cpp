@@ -33,9 +33,24 @@ struct Window : RenderWindow {
     }
 };
 
-void serve(FakeApi &api, int rows = 8) {
+// The samples with a long goods name in every third sale: it shows whole at 1280 wide.
+JsonValue detailPage(int rows) {
+    JsonValue page = DebtSamples::detailPage(7, 1, rows, 1);
+    JsonValue data = JsonValue::makeArray();
+    for (int i = 0; i < rows; ++i) {
+        JsonValue sale = page.value(QStringLiteral("data")).at(i);
+        if (i % 3 == 2)
+            sale.insert(QStringLiteral("goods_name"), JsonValue(QStringLiteral("红富士苹果一级")));
+        data.append(sale);
+    }
+    page.insert(QStringLiteral("data"), data);
+    return page;
+}
+
+// Fourteen sales: more than the table shows at once.
+void serve(FakeApi &api, int rows = 14) {
     api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::never(); });
-    api.on("buyer_debt_detail", [rows](const FakeApiRequest &) { return FakeApi::ok(DebtSamples::detailPage(7, 1, rows, 1)); });
+    api.on("buyer_debt_detail", [rows](const FakeApiRequest &) { return FakeApi::ok(detailPage(rows)); });
     api.on("prepay_list", FakeApi::ok(DebtSamples::prepayPage(2)));
     api.on("borrow_list", FakeApi::ok(DebtSamples::borrowPage(3)));
     api.on("operation_logs", FakeApi::ok(DebtSamples::logs()));

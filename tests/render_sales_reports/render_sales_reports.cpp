@@ -118,6 +118,23 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
     }
 }
 
+// The sale list's header under a chosen range, deep in a long ledger: the header figures
+// "记录数" and "当前页" beside long values.
+void shootCustomRange(FakeApi &api, StateContainer &c, const QString &out, const QString &sfx) {
+    KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
+    KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
+    resetHolders(c);
+    serve(api, Fill::rows);
+    api.on("sale_list", FakeApi::ok(SalesSamples::salePage(128, 40, 1024)));
+    const QDate first(2025, 3, 1), last(2025, 3, 31);
+    c.notifier(SaleProvider::saleState)
+        .changeTime(TimeFilterType::custom, QDateTime(first, QTime(0, 0)).toSecsSinceEpoch(),
+                    QDateTime(last, QTime(23, 59, 59)).toSecsSinceEpoch());
+    Window w(QSize(1280, 720));
+    w.open(QStringLiteral("/sale_list_page"));
+    renderShot(&w.window, out, QStringLiteral("sale_list_custom_1280x720") + sfx);
+}
+
 void shootBill(const QString &out, const QString &sfx) {
     TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(9, 0)), QStringLiteral("¥5320"), QStringLiteral("12"),
                             sampleSales(12)};
@@ -164,6 +181,7 @@ int main(int argc, char **argv) {
         signInAs(pass.container(), renderUser(1), renderBook());
         shootCards(out, pass.suffix());
         shootPages(api, pass.container(), out, pass.suffix());
+        shootCustomRange(api, pass.container(), out, pass.suffix());
         shootBill(out, pass.suffix());
     }
     return 0;

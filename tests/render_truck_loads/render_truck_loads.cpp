@@ -66,8 +66,8 @@ JsonValue listPage() {
 JsonValue detail(qint64 id, int sales) {
     JsonValue d = loadJson(id, 4);
     JsonValue rows = JsonValue::makeArray();
-    const char *goods[] = {"白菜", "土豆", "红富士苹果", "西兰花"};
-    const char *buyers[] = {"张三", "李四", "王五水果行", "赵六"};
+    const char *goods[] = {"白菜", "土豆", "红富士苹果一级", "西兰花"};
+    const char *buyers[] = {"张三", "李四", "老李蔬菜档（东区）", "赵六"};
     for (int i = 0; i < sales; ++i)
         rows.append(JsonValue{{"id", 900 + i},
                               {"goods_name", goods[i % 4]},
@@ -81,6 +81,7 @@ JsonValue detail(qint64 id, int sales) {
                               {"real_amount", i % 2 ? "750" : "500"},
                               {"debt", i % 2 ? "0" : "250"},
                               {"type", i == 3 ? 2 : 1},
+                              {"note", i % 3 == 1 ? "下午三点前送到档口，现金结一半，余下月底结清" : ""},
                               {"sale_date", kDay + i * 600},
                               {"operate_date", kDay + i * 600}});
     d.insert("sales", rows);

@@ -48,7 +48,9 @@
 #include "widgets/tap_card_detail_guide_mixin.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "pages/reports/statistic_status_views.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "util/string_extension.h"
@@ -733,6 +735,43 @@ private Q_SLOTS:
         QVERIFY(!page->showsLoading());
         QVERIFY(page->errorView()->isVisible());
         QCOMPARE(page->errorView()->title(), QStringLiteral("获取日志详情失败"));
+    }
+
+    // The log summary beside the record: its line shows whole (broken, not cut) and its five
+    // tiles stand apart.
+    void logSummaryReadsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1000 x 700") << QSize(1000, 700);
+    }
+    void logSummaryReadsWhole() {
+        QFETCH(QSize, window);
+        resize(window);
+        env.api->on("operation_logs", FakeApi::ok(prepayLog()));
+        const OperationLogsItem entry = OperationLogsItem::fromJson(logRow(31, "预存", "修改", 901));
+        auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
+                                                 QVariantMap{{"data", QVariant::fromValue(entry)}});
+        QVERIFY(page);
+        KitText *line = page->findChild<KitText *>(QStringLiteral("sectionSubtitle"));
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible() && line->width() > 0);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        const QFont font = line->currentFont();
+        const int needed = int(kitWrapLines(line->text(), font, line->width()).size());
+        QVERIFY2(line->height() >= needed * QFontMetricsF(font).height(),
+                 qPrintable(QStringLiteral("%1 lines in %2 px").arg(needed).arg(line->height())));
+        QWidget *previous = nullptr;
+        int tiles = 0;
+        for (QWidget *w : line->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!dynamic_cast<StatisticDetailMetaTile *>(w))
+                continue;
+            ++tiles;
+            if (previous)
+                QVERIFY2(w->geometry().top() - previous->geometry().bottom() > 4,
+                         qPrintable(QStringLiteral("%1 after %2").arg(w->geometry().top()).arg(previous->geometry().bottom())));
+            previous = w;
+        }
+        QCOMPARE(tiles, 5);
     }
 
     // While its own log is on its way the detail shows its loading view, never a blank record

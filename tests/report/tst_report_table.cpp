@@ -32,11 +32,13 @@ namespace {
 // Ten pixels per character, whatever the style: widths in the tests are easy to follow.
 double fakeMeasure(const QString &text, const StatisticTextStyle &) { return text.size() * 10.0; }
 
-StatisticTableColumn col(const QString &title, double width, bool numeric = false) {
+StatisticTableColumn col(const QString &title, double width, bool numeric = false,
+                         StatisticColumnKind kind = StatisticColumnKind::text) {
     StatisticTableColumn c;
     c.title = title;
     c.width = width;
     c.numeric = numeric;
+    c.kind = kind;
     return c;
 }
 
@@ -213,27 +215,40 @@ private Q_SLOTS:
         QTEST(got, "expected");
     }
 
-    // Where the excess comes from: each column's room above its floor, in proportion.
+    // Where the excess comes from: the lowest rank's room above its floors, in proportion, then
+    // the next rank's.
     void shrink_data() {
         QTest::addColumn<QList<double>>("widths");
         QTest::addColumn<QList<double>>("floors");
+        QTest::addColumn<QList<int>>("ranks");
         QTest::addColumn<double>("target");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("fits: unchanged") << QList<double>{100, 200} << QList<double>{50, 50} << 300.0
+        QTest::newRow("fits: unchanged") << QList<double>{100, 200} << QList<double>{50, 50} << QList<int>{} << 300.0
                                          << QList<double>{100, 200};
-        QTest::newRow("in proportion to the room") << QList<double>{100, 300, 84} << QList<double>{100, 100, 84} << 384.0
-                                                   << QList<double>{100, 200, 84};
-        QTest::newRow("two columns share") << QList<double>{150, 250, 100} << QList<double>{50, 50, 100} << 400.0
-                                           << QList<double>{116.6666666666667, 183.3333333333333, 100};
-        QTest::newRow("not enough room: floors") << QList<double>{150, 250, 100} << QList<double>{100, 120, 100} << 200.0
-                                                 << QList<double>{100, 120, 100};
+        QTest::newRow("in proportion to the room") << QList<double>{100, 300, 84} << QList<double>{100, 100, 84}
+                                                   << QList<int>{} << 384.0 << QList<double>{100, 200, 84};
+        QTest::newRow("two columns share") << QList<double>{150, 250, 100} << QList<double>{50, 50, 100} << QList<int>{}
+                                           << 400.0 << QList<double>{116.6666666666667, 183.3333333333333, 100};
+        QTest::newRow("not enough room: floors") << QList<double>{150, 250, 100} << QList<double>{100, 120, 100}
+                                                 << QList<int>{} << 200.0 << QList<double>{100, 120, 100};
+        QTest::newRow("lowest rank alone") << QList<double>{150, 250, 300} << QList<double>{50, 50, 50}
+                                           << QList<int>{3, 1, 0} << 600.0 << QList<double>{150, 250, 200};
+        QTest::newRow("lowest rank at its floor, the next gives")
+            << QList<double>{150, 250, 300} << QList<double>{50, 50, 50} << QList<int>{3, 1, 0} << 400.0
+            << QList<double>{150, 200, 50};
+        QTest::newRow("one rank shares in proportion")
+            << QList<double>{150, 250, 300} << QList<double>{50, 50, 50} << QList<int>{3, 0, 0} << 550.0
+            << QList<double>{150, 183.3333333333333, 216.6666666666667};
+        QTest::newRow("every rank at its floor") << QList<double>{150, 250, 300} << QList<double>{100, 50, 50}
+                                                 << QList<int>{3, 1, 0} << 100.0 << QList<double>{100, 50, 50};
     }
     void shrink() {
         QFETCH(QList<double>, widths);
         QFETCH(QList<double>, floors);
+        QFETCH(QList<int>, ranks);
         QFETCH(double, target);
         QFETCH(QList<double>, expected);
-        const QList<double> got = shrinkStatisticTableColumns(widths, floors, target);
+        const QList<double> got = shrinkStatisticTableColumns(widths, floors, target, ranks);
         QCOMPARE(got.size(), expected.size());
         for (int i = 0; i < got.size(); ++i) QVERIFY2(qAbs(got[i] - expected[i]) < 1e-6, qPrintable(QString::number(got[i])));
     }
@@ -286,6 +301,103 @@ private Q_SLOTS:
                col("剩余", 84, true), col("预存", 84, true)},
               {{"1", "2025-03-03 11:06:40", "12345678.9", "12345678.9", "12345678.9", "12345678.9", "12345678.9"}});
         QTRY_VERIFY(v->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // A table short of width first gives up the room around every column's widest text, which
+    // cuts nothing; then it cuts the note, the account line, other text, and names last, never
+    // below six characters. Figures and dates stay whole.
+    void cutsNotesFirstAndNamesLast_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QStringList>("cut");
+        QTest::newRow("tablet, the note") << QSize(1280, 720) << QStringList{"备注"};
+        QTest::newRow("tablet, then the account line") << QSize(1000, 700) << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then other text") << QSize(790, 700) << QStringList{"记账明细", "附加", "备注"};
+        QTest::newRow("tablet, then names") << QSize(770, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::newRow("regular, every text at its floor")
+            << QSize(600, 900) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::newRow("landscape phone, the note") << QSize(900, 500) << QStringList{"备注"};
+    }
+    void cutsNotesFirstAndNamesLast() {
+        QFETCH(QSize, window);
+        QFETCH(QStringList, cut);
+        Harness h(window);
+        // The first row holds every column's widest text.
+        const QString note(40, QChar(u'备'));
+        const QStringList first{"1", QString(9, QChar(u'买')), QString(7, QChar(u'货')), QString(30, 'x'), "+ 5(运费)",
+                                "2025-03-03 11:06:40", "12345.5", note};
+        h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
+               col("货品", 88, false, StatisticColumnKind::name), col("记账明细", 280, false, StatisticColumnKind::detail),
+               col("附加", 128), col("日期", 132, false, StatisticColumnKind::date), col("应收", 84, true),
+               col("备注", 100, false, StatisticColumnKind::note)},
+              {first, {"2", "张三", "白菜", "x", "-", "2025-03-04 11:06:40", "5", "-"}});
+        StatisticSpreadsheetView *v = h.view();
+        const QList<StatisticTableColumn> &cols = v->arguments().columns;
+        const QList<double> widths = v->resolvedWidths();
+        const StatisticTableGeometry &geo = v->geometryValues();
+        // Ten pixels a character (the fake measurer) at the body size.
+        const auto fits = [&](int characters, double width) { return width >= characters * 10 * geo.bodyFont / 14.0 + 2 * geo.padH + 1.5; };
+        QStringList shownCut;
+        int highest = -1;
+        for (int c = 0; c < cols.size(); ++c) {
+            const QString shown = c == 5 && v->mode() == StatisticTableMode::tablet ? first[c].mid(2) : first[c];
+            if (!fits(int(shown.size()), widths[c])) {
+                shownCut << cols[c].title;
+                highest = std::max(highest, cols[c].shrinkRank());
+            }
+        }
+        QVERIFY2(shownCut == cut, qPrintable(shownCut.join(' ') + QStringLiteral(" in %1").arg(v->viewport()->width())));
+        for (int c : {1, 2})
+            QVERIFY2(fits(6, widths[c]), qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        // A rank is cut only once the ranks below it stand at their floors (a few characters).
+        for (int c = 0; c < cols.size(); ++c)
+            if (cut.contains(cols[c].title) && cols[c].shrinkRank() < highest)
+                QVERIFY2(qAbs(widths[c] - StatisticSpreadsheetView::kMinTextColumnWidth) < 0.5,
+                         qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        // The cut note keeps its whole text as the tooltip.
+        const QRectF row = v->rowPartRect(0, true);
+        QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
+    }
+
+    // A blank value reads "-" in every mode; a cell the row leaves out stays empty.
+    void blankValuesReadDash_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QSize(1280, 720) << "" << "-";
+        QTest::newRow("blanks") << QSize(1280, 720) << "  " << "-";
+        QTest::newRow("a name") << QSize(1280, 720) << "王五" << "王五";
+        QTest::newRow("empty, regular") << QSize(600, 900) << "" << "-";
+        QTest::newRow("empty, landscape phone") << QSize(900, 500) << "" << "-";
+    }
+    void blankValuesReadDash() {
+        QFETCH(QSize, window);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Harness h(window);
+        h.set({col("序号", 44), col("操作人", 88), col("备注", 100)}, {{"1", text}});
+        QCOMPARE(h.view()->shownCellText(0, 1), shown);
+        QCOMPARE(h.view()->shownCellText(0, 2), QString());
+    }
+
+    // A column of controls (a selection mark in each row, select-all in the header) is not
+    // squeezed when the table is short of width: the controls keep their natural size.
+    void controlsKeepTheirNaturalWidth() {
+        Harness h({1280, 720});
+        StatisticTableColumn select = col(QString(), 92);
+        select.header = std::make_shared<SizedRenderer>(QSizeF(76, 24));
+        auto a = h.args({select, col("货品", 88, false, StatisticColumnKind::name),
+                         col("备注", 100, false, StatisticColumnKind::note)},
+                        {{"", "白菜", QString(300, 'x')}});
+        a.rowBuilder = [](const QStringList &r, int) {
+            QList<StatisticTableCellData> cells{{QString(), {}, {}, std::make_shared<SizedRenderer>(QSizeF(58, 20))}};
+            for (int c = 1; c < r.size(); ++c) cells.append({r[c], {}, {}, {}});
+            return cells;
+        };
+        h.table->setArguments(a);
+        StatisticSpreadsheetView *v = h.view();
+        const QList<double> widths = v->resolvedWidths();
+        QVERIFY(widths[2] < v->columnWidths()[2]);  // the note was cut
+        QVERIFY2(widths[0] >= 76 + 8 && widths[0] >= 58 + 2 * v->geometryValues().padH, qPrintable(QString::number(widths[0])));
     }
 
     // The pinned pane ends with the rows: below them the table is one surface, no grey block

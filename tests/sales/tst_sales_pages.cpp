@@ -20,6 +20,7 @@
 #include "home/page/statistic/sale_item_widget.h"
 #include "home/page/statistic/sale_list_page.h"
 #include "home/page/statistic/sale_records_content.h"
+#include "pages/frames/report_frame.h"
 #include "pages/reports/statistic_status_views.h"
 #include "home/page/statistic/today_debt_list_page.h"
 #include "home/page/statistic/today_debt_share_view.h"
@@ -313,6 +314,35 @@ private Q_SLOTS:
         m_env.settle(100);
         QVERIFY(!page->content()->showsTable());
         QCOMPARE(countTo("sale_list"), requests);
+    }
+
+    // The tablet header's "记录数" and "当前页" show whole beside their values, whatever the
+    // window leaves them: a long page value is the one that gives way.
+    void headerLabelsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+        QTest::newRow("800 x 700") << QSize(800, 700);
+    }
+    void headerLabelsWhole() {
+        QFETCH(QSize, window);
+        m_env.window->resize(window);
+        m_env.container->notifier(SaleProvider::saleState)
+            .changeTime(TimeFilterType::custom, dayRange(QDate(2025, 3, 1)).start, dayRange(QDate(2025, 3, 31)).end);
+        m_env.api->on("sale_list", FakeApi::ok(SalesSamples::salePage(128, 40, 1024)));
+        auto *page = open<SaleListPage>("/sale_list_page");
+        QVERIFY(page);
+        QTRY_VERIFY(page->isTabletLayout());
+        QTRY_COMPARE(page->pageText(), QStringLiteral("128/1024"));
+        int shown = 0;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            auto *m = dynamic_cast<ReportMetric *>(w);
+            if (!m || !m->isVisible())
+                continue;
+            ++shown;
+            QVERIFY2(m->shownLabel() == m->label(), qPrintable(m->shownLabel() + QStringLiteral(" in %1").arg(m->width())));
+        }
+        QCOMPARE(shown, 2);
     }
 
     void failedLoadKeepsRows() {

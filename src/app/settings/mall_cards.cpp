@@ -9,6 +9,7 @@
 #include "pages/parts/entity_meta_chip.h"
 #include "pages/parts/entity_surface_card.h"
 #include "util/mo_date_utils.h"
+#include "util/string_extension.h"
 #include "util/utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
@@ -117,7 +118,7 @@ void paintProduct(QPainter *p, const QRectF &box, const MallProduct &product, bo
 }
 
 QList<std::pair<QString, QString>> orderRows(const MallOrder &order) {
-    QList<std::pair<QString, QString>> rows{{QStringLiteral("订单号"), order.out_trade_no}};
+    QList<std::pair<QString, QString>> rows{{QStringLiteral("订单号"), StringExtension::orDash(order.out_trade_no)}};
     const std::pair<const char *, QString> optional[] = {
         {"收货人", order.recv_name}, {"手机号", order.recv_mobile}, {"收货地址", order.recv_addr}};
     for (const auto &[label, value] : optional)

@@ -47,6 +47,11 @@ bool isEmptyOrZero(const QString &text) {
     return n == 1 || text[1] == u'.';
 }
 
+QString orDash(const QString &text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("-") : trimmed;
+}
+
 QString isolated(const QString &text) {
     constexpr char16_t kPopIsolate = 0x2069;
     QString out;

@@ -19,4 +19,7 @@ bool isEmptyOrZero(const QString &text);
 // direction, or a direction control in it, cannot turn the rest of the sentence around.
 QString isolated(const QString &text);
 
+// A value shown on its own: "-" for an empty or all-blank text, else the text trimmed.
+QString orDash(const QString &text);
+
 }  // namespace StringExtension

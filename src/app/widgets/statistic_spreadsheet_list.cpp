@@ -222,6 +222,20 @@ bool StatisticTableColumn::isFlexible() const {
     return !fixed.contains(title);
 }
 
+bool StatisticTableColumn::isTextKind() const {
+    return kind == StatisticColumnKind::text || kind == StatisticColumnKind::name || kind == StatisticColumnKind::detail ||
+           kind == StatisticColumnKind::note;
+}
+
+int StatisticTableColumn::shrinkRank() const {
+    switch (kind) {
+    case StatisticColumnKind::note: return 0;
+    case StatisticColumnKind::detail: return 1;
+    case StatisticColumnKind::name: return 3;
+    default: return 2;
+    }
+}
+
 StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
     switch (mode) {
     case StatisticTableMode::landscapePhone:
@@ -283,22 +297,30 @@ QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableC
     return out;
 }
 
-QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target) {
-    double total = 0;
-    for (double w : widths) total += w;
-    if (widths.isEmpty() || target <= 0 || !(total > target + 0.5)) return widths;
-    QList<double> room;
-    double totalRoom = 0;
-    for (int i = 0; i < widths.size(); ++i) {
-        room << std::max(0.0, widths[i] - floors.value(i, widths[i]));
-        totalRoom += room.last();
-    }
-    if (totalRoom <= 0) return widths;
-    // Each column gives up its share of the excess in proportion to what it can spare; when all
-    // of it is not enough every column stands at its floor.
-    const double take = std::min(1.0, (total - target) / totalRoom);
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target,
+                                          const QList<int> &ranks) {
+    if (widths.isEmpty() || target <= 0) return widths;
+    QList<int> order = ranks.isEmpty() ? QList<int>{0} : ranks;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
     QList<double> out = widths;
-    for (int i = 0; i < out.size(); ++i) out[i] -= room[i] * take;
+    for (int rank : order) {
+        double total = 0;
+        for (double w : out) total += w;
+        if (!(total > target + 0.5)) break;
+        QList<double> room;
+        double totalRoom = 0;
+        for (int i = 0; i < out.size(); ++i) {
+            const bool inRank = ranks.isEmpty() || ranks.value(i, rank) == rank;
+            room << (inRank ? std::max(0.0, out[i] - floors.value(i, out[i])) : 0.0);
+            totalRoom += room.last();
+        }
+        if (totalRoom <= 0) continue;
+        // Each column of the rank gives up its share of the excess in proportion to what it can
+        // spare; when all of it is not enough they stand at their floors and the next rank gives.
+        const double take = std::min(1.0, (total - target) / totalRoom);
+        for (int i = 0; i < out.size(); ++i) out[i] -= room[i] * take;
+    }
     return out;
 }
 
@@ -597,12 +619,13 @@ void StatisticSpreadsheetView::noteChild(int column, const StatisticCellRenderer
 }
 
 QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellData *cell) const {
-    return cell ? shownText(column, cell->text) : QString();
+    return cell && !cell->child ? shownText(column, cell->text) : QString();
 }
 
 QString StatisticSpreadsheetView::shownText(int column, const QString &text) const {
-    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column) && !text.isEmpty())
-        return MoDateUtils::withTwoDigitYear(text);
+    // A blank value reads "-", never as an empty cell.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("-");
+    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column)) return MoDateUtils::withTwoDigitYear(text);
     return text;
 }
 
@@ -813,25 +836,48 @@ double StatisticSpreadsheetView::titleWidth(int column) const {
     return m_measurer(col.title, title);
 }
 
-QList<double> StatisticSpreadsheetView::columnFloors() const {
+bool StatisticSpreadsheetView::keptWhole(int column) const {
+    const StatisticTableColumn &col = m_args.columns[column];
+    return col.numeric || col.isIndexColumn() || !col.isTextKind() || !col.isFlexible() || col.header;
+}
+
+QList<double> StatisticSpreadsheetView::columnFloors(QList<double> *uncut) const {
     // The least a column may be given: figures, dates and numbers whole (the widest measured text
-    // at this mode's body size), even above their given width; any other text down to a few
-    // characters when the table is narrower than its columns; the title whole in every column.
+    // at this mode's body size), even above their given width; a name its first six characters,
+    // also above its given width; any other text down to a few characters when the table is
+    // narrower than its columns; the title whole in every column. `uncut`: the width at which
+    // the column's widest text is whole.
     const int n = int(m_args.columns.size());
     QList<double> floors;
+    if (uncut) uncut->clear();
     const double bodyRatio = m_geo.bodyFont / 14.0;
     const double headerRatio = m_geo.headerFont / 13.0;
+    double nameWidth = -1;
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = m_args.columns[c];
         const double title = titleWidth(c) * headerRatio + 2 * m_geo.headerPadH + 2;
         const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
-        const bool whole = col.numeric || col.isIndexColumn() || col.kind != StatisticColumnKind::text ||
-                           !col.isFlexible() || col.header;
         // Painted parts keep their size: the column holds the widest of them.
         double painted = m_childMax.value(c) > 0 ? m_childMax.value(c) + 2 * m_geo.padH : 0;
         if (col.header) painted = std::max(painted, col.header->naturalSize().width() + 2 * kHeaderRendererPad);
-        if (whole) floors << std::max({title, measured, painted});
-        else floors << std::max(painted, std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth))));
+        if (keptWhole(c)) {
+            floors << std::max({title, measured, painted});
+            if (uncut) *uncut << floors.last();
+            continue;
+        }
+        if (uncut) *uncut << std::max({title, measured, painted});
+        if (col.kind == StatisticColumnKind::name) {
+            if (nameWidth < 0) {
+                // CJK characters are the widest a name holds; bold, the heaviest its cells take.
+                StatisticTextStyle style;
+                style.px = 14 * m_scale;
+                style.weight = 700;
+                nameWidth = m_measurer(QString(kNameCharacters, QChar(u'国')), style) * bodyRatio + 2 * m_geo.padH + 2;
+            }
+            floors << std::max({painted, title, std::min(measured, nameWidth)});
+        } else {
+            floors << std::max(painted, std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth))));
+        }
     }
     return floors;
 }
@@ -874,7 +920,8 @@ void StatisticSpreadsheetView::relayout() {
     // In every mode the rows span the area: a narrower table is widened, a wider one gives up
     // text width (long texts elided, with their whole text as a tooltip) before it scrolls.
     const bool measured = m_rowMax.size() == n && !m_userResized;
-    const QList<double> floors = measured ? columnFloors() : QList<double>();
+    QList<double> uncut;
+    const QList<double> floors = measured ? columnFloors(&uncut) : QList<double>();
     // Figures, dates and numbers are never cut while the table has room for them.
     for (int i = 0; i < floors.size(); ++i) m_resolved[i] = std::max(m_resolved[i], floors[i]);
     if (n > 0) {
@@ -891,7 +938,13 @@ void StatisticSpreadsheetView::relayout() {
                 m_resolved[n - 1] += available - sum;
             }
         } else if (available > 0 && sum > available + 0.5 && measured) {
-            m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available);
+            // First the room around each column's widest text, which cuts nothing; then text
+            // width, by rank: notes, account lines, other texts, names.
+            for (int i = 0; i < n; ++i) uncut[i] = std::max(uncut[i], floors[i]);
+            m_resolved = shrinkStatisticTableColumns(m_resolved, uncut, available);
+            QList<int> ranks;
+            for (const StatisticTableColumn &c : m_args.columns) ranks << c.shrinkRank();
+            m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available, ranks);
         }
     }
     m_frozen = std::clamp(m_args.frozenColumnCount, 0, n);
@@ -1549,6 +1602,12 @@ void StatisticSpreadsheetView::updateMask() {
     m_maskRadius = r;
     // Inside the shell's rounded border; a region of rectangles, as the shell's corners are.
     viewport()->setMask(roundedRegion(size, r));
+}
+
+QString StatisticSpreadsheetView::shownCellText(int row, int column) const {
+    if (row < 0 || row >= m_args.itemCount || column < 0) return {};
+    const BuiltRow &built = builtRow(row);
+    return column < built.texts.size() ? built.texts[column] : QString();
 }
 
 QString StatisticSpreadsheetView::cellToolTip(const QPointF &pos) const {

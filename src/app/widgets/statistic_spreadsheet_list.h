@@ -51,6 +51,11 @@ enum class StatisticColumnKind {
     index,  // the row's number from 1: the last row's is the widest
     date,   // empty or one form whose changing characters are figures: texts of one length
             // are equally wide (a year cut to two figures makes another length)
+    // Texts measured as `text`, with their say in who gives up width when the table is short
+    // of it: notes first, then details, then other texts, names last.
+    name,    // a goods or buyer name: six characters stay whole
+    detail,  // a sale's account line (记账明细)
+    note,    // a free note (备注)
 };
 
 struct StatisticTableColumn {
@@ -67,6 +72,10 @@ struct StatisticTableColumn {
 
     bool isIndexColumn() const;
     bool isFlexible() const;
+    // Measured text by text (a text, name, detail or note column).
+    bool isTextKind() const;
+    // When the table is narrower than its columns and their texts, lower ranks are cut first.
+    int shrinkRank() const;
 };
 
 struct StatisticTableCellData {
@@ -114,10 +123,12 @@ Qt::Alignment statisticTableTextAlign(Qt::Alignment alignment);
 QList<StatisticTableColumn> fitStatisticTableColumns(const QList<StatisticTableColumn> &columns, bool flexibleOnly,
                                                      double target);
 
-// `widths` narrowed towards `floors` until they add up to `target`: each column gives up its share
-// of the excess in proportion to its room above its floor. Where all the room is not enough every
-// column is at its floor (the table then scrolls). Unchanged when they already fit.
-QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target);
+// `widths` narrowed towards `floors` until they add up to `target`: the columns of the lowest
+// rank (`ranks`, all one rank when empty) give up width first, each its share of the excess in
+// proportion to its room above its floor, then those of the next rank. Where all the room is not
+// enough every column is at its floor (the table then scrolls). Unchanged when they already fit.
+QList<double> shrinkStatisticTableColumns(const QList<double> &widths, const QList<double> &floors, double target,
+                                          const QList<int> &ranks = {});
 
 struct StatisticTextStyle {
     qreal px = 14;
@@ -228,6 +239,8 @@ public:
     static constexpr double kMaxColumnWidth = 560;
     // A text column fitted into a narrow table keeps room for a few characters.
     static constexpr double kMinTextColumnWidth = 72;
+    // A name column keeps room for this many characters.
+    static constexpr int kNameCharacters = 6;
 
     explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
     ~StatisticSpreadsheetView() override;
@@ -275,6 +288,8 @@ public:
     void clickAt(const QPointF &pos);
     // The whole text of the cell at a viewport point when it is drawn elided; else empty.
     QString cellToolTip(const QPointF &pos) const;
+    // The text a cell shows before any eliding; empty for a cell the row leaves out.
+    QString shownCellText(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -314,7 +329,9 @@ private:
     int maskRadius() const;
     void measureColumns();
     double titleWidth(int column) const;
-    QList<double> columnFloors() const;
+    // Figures, dates, numbers and fixed texts are never cut below their widest text.
+    bool keptWhole(int column) const;
+    QList<double> columnFloors(QList<double> *uncut = nullptr) const;
     void syncTabletContentWidths();
     void measureMoreRows();
     // The next piece of a long list's width pass; it arrives on the viewport as this event.

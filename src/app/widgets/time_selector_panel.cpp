@@ -78,20 +78,26 @@ public:
     }
     bool isSelectedKind() const { return m_selected; }
 
-    void setMetrics(qreal scale, bool shrinkLabel) {
+    void setMetrics(qreal scale) {
         m_scale = scale;
-        m_shrink = shrinkLabel;
+        m_labelPx = 0;
         updateGeometry();
         update();
     }
+    // The strip draws every label at one size: a row too narrow for its labels shrinks them all.
+    void setLabelPx(qreal px) {
+        if (px == m_labelPx) return;
+        m_labelPx = px;
+        update();
+    }
     qreal fontPx() const { return 14 * m_scale; }
+    qreal labelPx() const { return m_labelPx > 0 ? m_labelPx : fontPx(); }
+    int labelWidth() const {
+        return int(std::ceil(QFontMetricsF(KitMetrics::font(fontPx(), 700)).horizontalAdvance(text())));
+    }
     int chipHeight() const { return int(std::round(32 * m_scale)); }
 
-    QSize sizeHint() const override {
-        const int text = QFontMetrics(KitMetrics::font(fontPx(), 700)).horizontalAdvance(this->text());
-        return QSize(text + int(std::round(28 * m_scale)), chipHeight());
-    }
-    QSize minimumSizeHint() const override { return QSize(m_shrink ? 16 : sizeHint().width(), chipHeight()); }
+    QSize sizeHint() const override { return QSize(labelWidth() + int(std::round(28 * m_scale)), chipHeight()); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -108,9 +114,7 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(r, 8, 8);
         const int weight = m_selected ? 700 : 500;
-        const int room = width() - int(std::round(12 * m_scale));
-        const qreal px = m_shrink ? fittedPx(text(), fontPx(), weight, room) : fontPx();
-        p.setFont(KitMetrics::font(px, weight));
+        p.setFont(KitMetrics::font(labelPx(), weight));
         p.setPen(KitColors::mix(pal.mutedText, pal.strongText, t));
         p.drawText(rect(), Qt::AlignCenter, text());
         if (keyboardFocus(this)) {
@@ -125,10 +129,13 @@ private:
     bool m_selected = false;
     qreal m_progress = 0;
     qreal m_scale = 1;
-    bool m_shrink = false;
+    qreal m_labelPx = 0;  // 0: the full size
 };
 
-// The five kind buttons: an equal-width row (compact) or a row that wraps.
+// The five kind buttons in one row, all labels at one size: compact, the row fills the width
+// (equal buttons where the widest label fits one, else each as wide as its label and an equal
+// share of the rest) and shrinks every label alike when even that is too narrow; otherwise the
+// buttons keep their own width and wrap only when the labels do not fit one row.
 class TimeKindStrip : public QWidget {
 public:
     explicit TimeKindStrip(QWidget *parent = nullptr) : QWidget(parent) {
@@ -142,7 +149,7 @@ public:
     void setMode(bool equalRow, qreal scale) {
         m_equal = equalRow;
         m_scale = scale;
-        for (TimeKindChip *c : m_chips) c->setMetrics(scale, equalRow);
+        for (TimeKindChip *c : m_chips) c->setMetrics(scale);
         QSizePolicy sp = sizePolicy();
         sp.setHeightForWidth(!equalRow);
         setSizePolicy(sp);
@@ -184,13 +191,39 @@ private:
     // Lays the chips out for `width` (when `apply`) and returns the height that needs.
     int place(int width, bool apply) const {
         const int h = rowHeight();
-        if (m_equal) {
-            const int n = int(m_chips.size());
-            const qreal w = (width - 2 * pad() - gap() * (n - 1)) / qreal(n);
+        const int n = int(m_chips.size());
+        QList<qreal> labels;
+        qreal labelSum = 0, widest = 0;
+        for (TimeKindChip *c : m_chips) {
+            labels << c->labelWidth();
+            labelSum += labels.last();
+            widest = std::max(widest, labels.last());
+        }
+        const qreal inner = width - 2 * pad() - gap() * (n - 1);
+        const qreal tight = std::round(12 * m_scale);  // the least room around a label
+        const qreal own = std::round(28 * m_scale);    // a button's own room around its label
+        const bool natural = !m_equal && inner >= labelSum + n * own;
+        if (m_equal || natural || inner >= labelSum + n * tight) {
+            // One row. Widths: equal, the labels' own plus an equal share, or shrunk alike.
+            QList<qreal> widths;
+            qreal scale = 1;
+            if (natural) {
+                for (qreal l : labels) widths << l + own;
+            } else if (m_equal && widest + tight <= inner / n) {
+                widths = QList<qreal>(n, inner / n);
+            } else if (inner >= labelSum + n * tight) {
+                for (qreal l : labels) widths << l + (inner - labelSum) / n;
+            } else {
+                scale = std::max(0.0, inner - n * tight) / labelSum;
+                for (qreal l : labels) widths << l * scale + tight;
+            }
+            qreal x = pad();
             for (int i = 0; apply && i < n; ++i) {
-                const int x = pad() + int(std::round(i * (w + gap())));
-                const int x2 = pad() + int(std::round(i * (w + gap()) + w));
-                m_chips[i]->setGeometry(x, pad(), std::max(0, x2 - x), h);
+                const int left = int(std::round(x));
+                const int right = int(std::round(x + widths[i]));
+                m_chips[i]->setGeometry(left, pad(), std::max(0, right - left), h);
+                m_chips[i]->setLabelPx(scale < 1 ? m_chips[i]->fontPx() * scale : 0);
+                x += widths[i] + gap();
             }
             return h + 2 * pad();
         }
@@ -202,7 +235,10 @@ private:
                 x = pad();
                 y += h + gap();
             }
-            if (apply) c->setGeometry(x, y, cw, h);
+            if (apply) {
+                c->setGeometry(x, y, cw, h);
+                c->setLabelPx(0);
+            }
             x += cw + gap();
         }
         return y + h + pad();
@@ -488,6 +524,11 @@ QWidget *TimeSelectorPanel::kindButton(TimeFilterType type) const {
 }
 
 QWidget *TimeSelectorPanel::valueField() const { return m_field; }
+
+qreal TimeSelectorPanel::kindLabelPx(TimeFilterType type) const {
+    const TimeKindChip *chip = m_strip->chip(int(kStripOrder.indexOf(type)));
+    return chip ? chip->labelPx() : 0;
+}
 
 double TimeSelectorPanel::textScale() const {
     const double scale = KitHooks::fontScale();

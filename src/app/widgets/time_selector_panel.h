@@ -58,6 +58,8 @@ public:
     bool isCompactLayout() const;
     QWidget *kindButton(TimeFilterType type) const;
     QWidget *valueField() const;
+    // The size a kind button's label is drawn at.
+    qreal kindLabelPx(TimeFilterType type) const;
 
     static QString kindLabel(TimeFilterType type);
 

@@ -22,6 +22,7 @@
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "util/mo_date_utils.h"
 #include "util/money_text.h"
+#include "util/string_extension.h"
 #include "widgets/app_list_view.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
@@ -128,7 +129,7 @@ BorrowPrepayListPage::Row BorrowPrepayListPage::rowFrom(qint64 id, qint64 date, 
     r.remain = Decimal::parse(remain).value_or(Decimal());
     r.settled = Decimal::parse(settled).value_or(Decimal());
     r.note = note;
-    r.operatorName = operatorName;
+    r.operatorName = StringExtension::orDash(operatorName);
     r.closed = r.remain <= Decimal();
     return r;
 }

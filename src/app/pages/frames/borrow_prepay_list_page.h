@@ -52,8 +52,9 @@ public:
         std::function<int(const JsonValue &body, std::function<void()> success, MoneyWrite::Failure failure)> remove;
     };
 
-    // A record as shown: the name trimmed ("未命名买家" when blank), the date as yy-MM-dd HH:mm,
-    // amounts that are no number as 0, closed when nothing remains.
+    // A record as shown: the name trimmed ("未命名买家" when blank), the operator trimmed ("-" when
+    // blank), the date as yy-MM-dd HH:mm, amounts that are no number as 0, closed when nothing
+    // remains.
     static Row rowFrom(qint64 id, qint64 date, const QString &buyerName, const QString &amount, const QString &remain,
                        const QString &settled, const QString &note, const QString &operatorName);
     // The source over a list holder: its rows through `rowOf`, its delete through `remove`.

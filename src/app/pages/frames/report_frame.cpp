@@ -128,20 +128,29 @@ QSize ReportMetric::minimumSizeHint() const {
     return QSize(int(std::ceil(lf.horizontalAdvance(m_label) + 8 + 24 * s)), sizeHint().height());
 }
 
+qreal ReportMetric::labelWidth() const {
+    // The label whole while the value keeps the little room the minimum size holds for it: a long
+    // value shrinks before the label goes.
+    const double s = TextScaleScope::of(this);
+    const qreal label = QFontMetricsF(KitMetrics::font((m_px - 1) * s)).horizontalAdvance(m_label);
+    return std::min<qreal>(label, std::max<qreal>(0, width() - 6 - 24 * s));
+}
+
+QString ReportMetric::shownLabel() const {
+    const QFontMetricsF fm(KitMetrics::font((m_px - 1) * TextScaleScope::of(this)));
+    return fm.elidedText(m_label, Qt::ElideRight, labelWidth() + 0.5);
+}
+
 void ReportMetric::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const EntityThemePalette pal = entityPalette(this);
     const double s = TextScaleScope::of(this);
     const QFont lf = KitMetrics::font((m_px - 1) * s);
-    // The label whole where the value leaves room; a long value shrinks before the label goes.
-    const qreal valueW = QFontMetricsF(KitMetrics::font(m_px * s, 800)).horizontalAdvance(m_value);
-    const qreal labelW = std::min<qreal>(QFontMetricsF(lf).horizontalAdvance(m_label),
-                                         std::max<qreal>(width() * 0.5, width() - valueW - 6));
+    const qreal labelW = labelWidth();
     p.setFont(lf);
     p.setPen(pal.mutedText);
-    p.drawText(QRectF(0, 0, labelW, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(lf).elidedText(m_label, Qt::ElideRight, labelW));
+    p.drawText(QRectF(0, 0, labelW + 0.5, height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
     p.setPen(m_color ? m_color(this) : pal.strongText);
     KitMetrics::drawFitted(&p, QRectF(labelW + 6, 0, width() - labelW - 6, height()), m_value, m_px * s, 800,
                            Qt::AlignRight);

@@ -70,6 +70,8 @@ public:
     void setLabel(const QString &label);
     QString label() const { return m_label; }
     QString value() const { return m_value; }
+    // The label as drawn: whole unless the metric is narrower than its minimum size.
+    QString shownLabel() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -77,6 +79,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    qreal labelWidth() const;
     QString m_label, m_value;
     ColorFn m_color;
     qreal m_px;

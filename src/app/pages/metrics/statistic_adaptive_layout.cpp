@@ -160,23 +160,30 @@ void StatisticSurfaceCard::paintEvent(QPaintEvent *) {
 // ---- StatisticSectionCard
 
 namespace {
-QWidget *sectionColumn(const QString &title, const QString &subtitle, const QList<QWidget *> &children) {
+QWidget *sectionColumn(const QString &title, const QString &subtitle, const QList<QWidget *> &children, int gap) {
     auto *col = new QWidget;
     auto *lay = new QVBoxLayout(col);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(paletteText(title, 16, 700, false, col));
     lay->addSpacing(4);
-    lay->addWidget(paletteText(subtitle, 12, 400, true, col));
+    // A narrow side panel breaks the line rather than cutting it.
+    KitText *line = paletteText(subtitle, 12, 400, true, col);
+    line->setObjectName(QStringLiteral("sectionSubtitle"));
+    line->setMaxLines(3);
+    lay->addWidget(line);
     lay->addSpacing(8);
-    for (QWidget *c : children) lay->addWidget(c);
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0 && gap > 0) lay->addSpacing(gap);
+        lay->addWidget(children[i]);
+    }
     return col;
 }
 }  // namespace
 
 StatisticSectionCard::StatisticSectionCard(const QString &title, const QString &subtitle,
-                                           const QList<QWidget *> &children, QWidget *parent)
-    : StatisticSurfaceCard(sectionColumn(title, subtitle, children), QMargins(14, 14, 14, 8), parent) {}
+                                           const QList<QWidget *> &children, QWidget *parent, int childGap)
+    : StatisticSurfaceCard(sectionColumn(title, subtitle, children, childGap), QMargins(14, 14, 14, 8), parent) {}
 
 // ---- StatisticActionTile
 

@@ -82,8 +82,9 @@ private:
 // A titled card of report tiles.
 class StatisticSectionCard : public StatisticSurfaceCard {
 public:
+    // `childGap` apart: boxed children (tiles with a border of their own) would touch at 0.
     StatisticSectionCard(const QString &title, const QString &subtitle, const QList<QWidget *> &children,
-                         QWidget *parent = nullptr);
+                         QWidget *parent = nullptr, int childGap = 0);
 };
 
 // One report entry: badge, title, subtitle and a chevron; a tap target for mouse, Enter and Space.

@@ -16,6 +16,11 @@
 
 using KitMetrics::withAlpha;
 
+namespace {
+// A blank title reads "-" rather than leaving the title line empty.
+QString shownTitle(const QString &title) { return title.trimmed().isEmpty() ? QStringLiteral("-") : title; }
+}  // namespace
+
 EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentColor, const QString &title,
                                const QString &subtitle, QWidget *trailing, QWidget *secondTrailing,
                                std::function<void()> onTap, QWidget *parent)
@@ -55,7 +60,7 @@ EntityListTile::EntityListTile(const QString &avatarText, const QColor &accentCo
 
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    auto *t = new KitText(title, 15, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
+    auto *t = new KitText(shownTitle(title), 15, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     col->addWidget(t);
     col->addSpacing(4);
     auto *st = new KitText(subtitle, 12, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
@@ -151,7 +156,7 @@ QRectF EntityListTile::paintTile(QPainter *p, const QRectF &box, const EntityTil
     p->setFont(tf);
     p->setPen(pal.strongText);
     p->drawText(QRectF(textX, y, textW, tH), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(tf).elidedText(look.title, Qt::ElideRight, textW));
+                QFontMetricsF(tf).elidedText(shownTitle(look.title), Qt::ElideRight, textW));
     y += tH + 4;
     const QFont sf = KitMetrics::font(12 * scale);
     p->setFont(sf);

@@ -106,15 +106,15 @@ QList<StatisticTableColumn> StatisticSaleItemTableConfig::columnsFor(const std::
         return c;
     };
     return {col(QStringLiteral("序号"), 44, false, StatisticColumnKind::index),
-            col(labels.counterpartyLabel(), 96),
-            col(QStringLiteral("货品"), 88),
-            col(QStringLiteral("记账明细"), 280),
+            col(labels.counterpartyLabel(), 96, false, StatisticColumnKind::name),
+            col(QStringLiteral("货品"), 88, false, StatisticColumnKind::name),
+            col(QStringLiteral("记账明细"), 280, false, StatisticColumnKind::detail),
             col(QStringLiteral("附加"), 128),
             col(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
             col(labels.shouldAmountLabel(), 84, true),
             col(labels.realAmountLabel(), 84, true),
             col(QStringLiteral("欠款"), 84, true),
-            col(QStringLiteral("备注"), 100)};
+            col(QStringLiteral("备注"), 100, false, StatisticColumnKind::note)};
 }
 
 QList<StatisticTableCellData> StatisticSaleItemTableConfig::buildRow(const SaleItem &sale, int rowIndex) {

@@ -5,10 +5,8 @@
 namespace {
 
 BorrowPrepayListPage::Row rowOf(const BorrowItem &item) {
-    // The operator reads "-" when blank on the loan list.
-    const QString op = item.operator_name.trimmed().isEmpty() ? QStringLiteral("-") : item.operator_name;
     return BorrowPrepayListPage::rowFrom(item.id, item.date, item.buyer_name, item.amount, item.debt_amount,
-                                         item.alreadyRepay(), item.note, op);
+                                         item.alreadyRepay(), item.note, item.operator_name);
 }
 
 }  // namespace

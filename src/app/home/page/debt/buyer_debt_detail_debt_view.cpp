@@ -502,7 +502,7 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
     // The figures and the filters share one row where the card is wide enough (relayout).
     auto *topCol = new QBoxLayout(QBoxLayout::TopToBottom, top);
     m_tabletTop = topCol;
-    topCol->setContentsMargins(16, 8, 16, 8);
+    topCol->setContentsMargins(16, 6, 16, 6);
     topCol->setSpacing(10);
     auto *figures = new QHBoxLayout;
     figures->setSpacing(10);

@@ -273,11 +273,13 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
             const QColor acc = self->accent();
             // An open loan looks as it does in the loan list.
             const QColor openLoan = KitInk::color(KitInk::Role::amber);
-            const auto col = [](const QString &title, double width, bool numeric) {
+            const auto col = [](const QString &title, double width, bool numeric,
+                                StatisticColumnKind kind = StatisticColumnKind::text) {
                 StatisticTableColumn c;
                 c.title = title;
                 c.width = width;
                 c.numeric = numeric;
+                c.kind = kind;
                 return c;
             };
             args.columns = {col(QStringLiteral("序号"), 44, false),
@@ -286,8 +288,8 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
                             col(pre ? QStringLiteral("预存") : QStringLiteral("借款"), 88, true),
                             col(pre ? QStringLiteral("已取") : QStringLiteral("已还"), 88, true),
                             col(QStringLiteral("剩余"), 88, true),
-                            col(QStringLiteral("操作人"), 88, false),
-                            col(QStringLiteral("备注"), 100, false)};
+                            col(QStringLiteral("操作人"), 88, false, StatisticColumnKind::name),
+                            col(QStringLiteral("备注"), 100, false, StatisticColumnKind::note)};
             QPointer<BuyerDebtMoneyTabView> guard = self;
             args.rowBuilder = [guard, pre, acc, openLoan](int i) -> QList<StatisticTableCellData> {
                 if (!guard || i >= guard->m_page.rows.size())

@@ -124,7 +124,8 @@ BuyerDebtRepayBar::BuyerDebtRepayBar(bool compact, const DebtBuyerItem &buyer, R
     setObjectName(QStringLiteral("repayBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(compact ? 12 : 16, compact ? 8 : 10, compact ? 12 : 16, compact ? 8 : 10);
+    // Eight above and below in both forms: at 1280 × 720 the table over the bar keeps ten rows.
+    row->setContentsMargins(compact ? 12 : 16, 8, compact ? 12 : 16, 8);
     row->setSpacing(12);
     auto *summary = new QVBoxLayout;
     summary->setSpacing(2);

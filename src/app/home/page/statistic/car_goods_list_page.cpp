@@ -297,7 +297,7 @@ void CarGoodsListPage::fillTable(StatisticTableArgs &args) {
     first.header = std::make_shared<SelectAllHeader>(self);
     args.columns = {first,
                     StatisticTableColumn::of(QStringLiteral("日期"), 132, false, StatisticColumnKind::date),
-                    StatisticTableColumn::of(QStringLiteral("扎账人"), 88, false),
+                    StatisticTableColumn::of(QStringLiteral("扎账人"), 88, false, StatisticColumnKind::name),
                     StatisticTableColumn::of(QStringLiteral("总件数"), 72, true),
                     StatisticTableColumn::of(QStringLiteral("总重量"), 72, true),
                     StatisticTableColumn::of(QStringLiteral("总样数"), 72, true),
@@ -305,7 +305,7 @@ void CarGoodsListPage::fillTable(StatisticTableArgs &args) {
                     StatisticTableColumn::of(labels.shouldAmountLabel(), 88, true),
                     StatisticTableColumn::of(labels.realAmountLabel(), 88, true),
                     StatisticTableColumn::of(QStringLiteral("欠款"), 88, true),
-                    StatisticTableColumn::of(QStringLiteral("备注"), 120, false)};
+                    StatisticTableColumn::of(QStringLiteral("备注"), 120, false, StatisticColumnKind::note)};
     args.cellBuilder = [self](int row, int c) -> StatisticTableCellData {
         if (!self || row >= self->m_rows.size()) return {};
         const CarGoodsItem &r = self->m_rows.at(row);

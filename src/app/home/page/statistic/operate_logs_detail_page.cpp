@@ -301,7 +301,7 @@ OperateLogsDetailPage::Summary OperateLogsDetailPage::summaryOf(const OperationL
         new StatisticDetailMetaTile(icon(LineIcon::Kind::calendar), QStringLiteral("操作时间"), dateText(entry.date), QColor(0xFF455A64))};
     Summary s;
     s.tablet = new StatisticSectionCard(QStringLiteral("日志摘要"),
-                                        QStringLiteral("先确认操作人、对象和动作，再查看右侧当前单据详情。"), tiles);
+                                        QStringLiteral("先确认操作人、对象和动作，再查看右侧当前单据详情。"), tiles, nullptr, 8);
     s.compact = new CompactLogSummary(entry);
     s.box = new QWidget;
     auto *sl = new QVBoxLayout(s.box);
