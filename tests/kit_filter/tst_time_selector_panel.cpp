@@ -404,7 +404,7 @@ private Q_SLOTS:
     }
 
     // The five labels are drawn whole at one size; the buttons stay in one row while the labels
-    // fit it, and a compact row too narrow for them shrinks all five alike.
+    // fit it, and a compact row too narrow for them shrinks all five alike, never under 11 px.
     void labelsWholeAtOneSize_data() {
         QTest::addColumn<bool>("compact");
         QTest::addColumn<int>("width");
@@ -426,6 +426,7 @@ private Q_SLOTS:
         QTRY_VERIFY(first->width() > 0);
         const qreal px = f.panel->kindLabelPx(TimeFilterType::all);
         QCOMPARE(px == 14.0, fullSize);
+        QVERIFY(px >= KitMetrics::kMinTextPx);
         bool sameRow = true;
         for (TimeFilterType t : TimeSelectorPanel::kStripOrder) {
             QWidget *b = f.panel->kindButton(t);

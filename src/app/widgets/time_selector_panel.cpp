@@ -214,8 +214,11 @@ private:
             } else if (inner >= labelSum + n * tight) {
                 for (qreal l : labels) widths << l + (inner - labelSum) / n;
             } else {
-                scale = std::max(0.0, inner - n * tight) / labelSum;
-                for (qreal l : labels) widths << l * scale + tight;
+                // Shrunk alike, never under the least text size: the room around them gives way first.
+                const qreal least = KitMetrics::kMinTextPx / m_chips.first()->fontPx();
+                scale = std::clamp((inner - n * tight) / labelSum, std::min(least, 1.0), 1.0);
+                const qreal around = std::max(0.0, inner - labelSum * scale) / n;
+                for (qreal l : labels) widths << l * scale + around;
             }
             qreal x = pad();
             for (int i = 0; apply && i < n; ++i) {
