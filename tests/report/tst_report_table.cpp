@@ -323,7 +323,7 @@ private Q_SLOTS:
         Harness h(window);
         // The first row holds every column's widest text.
         const QString note(40, QChar(u'备'));
-        const QStringList first{"1", QString(9, QChar(u'买')), QString(7, QChar(u'货')), QString(30, 'x'), "+ 5(运费)",
+        const QStringList first{"1", QString(9, QChar(u'买')), QString(8, QChar(u'货')), QString(30, 'x'), "+ 5(运费)",
                                 "2025-03-03 11:06:40", "12345.5", note};
         h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
                col("货品", 88, false, StatisticColumnKind::name), col("记账明细", 280, false, StatisticColumnKind::detail),
@@ -346,8 +346,9 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(shownCut == cut, qPrintable(shownCut.join(' ') + QStringLiteral(" in %1").arg(v->viewport()->width())));
+        // Six characters whole and the ellipsis.
         for (int c : {1, 2})
-            QVERIFY2(fits(6, widths[c]), qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+            QVERIFY2(fits(6 + 1, widths[c]), qPrintable(cols[c].title + ": " + QString::number(widths[c])));
         // A rank is cut only once the ranks below it stand at their floors (a few characters).
         for (int c = 0; c < cols.size(); ++c)
             if (cut.contains(cols[c].title) && cols[c].shrinkRank() < highest)
@@ -356,6 +357,31 @@ private Q_SLOTS:
         // The cut note keeps its whole text as the tooltip.
         const QRectF row = v->rowPartRect(0, true);
         QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
+    }
+
+    // A table with room to spare first makes its cut names whole, then its other texts, before
+    // the account line and the note take more than they need.
+    void spareRoomMakesNamesWholeFirst_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("regular") << QSize(700, 900);
+        QTest::newRow("landscape phone") << QSize(900, 500);
+    }
+    void spareRoomMakesNamesWholeFirst() {
+        QFETCH(QSize, window);
+        Harness h(window);
+        const QString name(14, QChar(u'买'));
+        h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
+               col("记账明细", 280, false, StatisticColumnKind::detail), col("备注", 100, false, StatisticColumnKind::note)},
+              {{"1", name, QString(12, 'x'), "-"}});
+        StatisticSpreadsheetView *v = h.view();
+        QVERIFY(v->mode() != StatisticTableMode::tablet);
+        const QList<double> widths = v->resolvedWidths();
+        const StatisticTableGeometry &geo = v->geometryValues();
+        const double whole = name.size() * 10 * geo.bodyFont / 14.0 + 2 * geo.padH + 1.5;
+        QVERIFY2(widths[1] >= whole, qPrintable(QString::number(widths[1]) + " < " + QString::number(whole)));
+        double total = 0;
+        for (double w : widths) total += w;
+        QVERIFY(qAbs(total - v->viewport()->width()) < 1.0);
     }
 
     // A blank value reads "-" in every mode; a cell the row leaves out stays empty.

@@ -872,7 +872,9 @@ QList<double> StatisticSpreadsheetView::columnFloors(QList<double> *uncut) const
                 StatisticTextStyle style;
                 style.px = 14 * m_scale;
                 style.weight = 700;
-                nameWidth = m_measurer(QString(kNameCharacters, QChar(u'国')), style) * bodyRatio + 2 * m_geo.padH + 2;
+                // Six whole beside the ellipsis of a longer name.
+                nameWidth = m_measurer(QString(kNameCharacters, QChar(u'国')) + QChar(0x2026), style) * bodyRatio +
+                            2 * m_geo.padH + 2;
             }
             floors << std::max({painted, title, std::min(measured, nameWidth)});
         } else {
@@ -922,8 +924,12 @@ void StatisticSpreadsheetView::relayout() {
     const bool measured = m_rowMax.size() == n && !m_userResized;
     QList<double> uncut;
     const QList<double> floors = measured ? columnFloors(&uncut) : QList<double>();
-    // Figures, dates and numbers are never cut while the table has room for them.
-    for (int i = 0; i < floors.size(); ++i) m_resolved[i] = std::max(m_resolved[i], floors[i]);
+    // Figures, dates and numbers are never cut while the table has room for them; every text is
+    // asked for whole, so a column given more than its text lends that room before anything is cut.
+    for (int i = 0; i < floors.size(); ++i) {
+        uncut[i] = std::max(uncut[i], floors[i]);
+        m_resolved[i] = std::max(m_resolved[i], uncut[i]);
+    }
     if (n > 0) {
         const double available = W - A;
         double sum = 0;
@@ -940,7 +946,6 @@ void StatisticSpreadsheetView::relayout() {
         } else if (available > 0 && sum > available + 0.5 && measured) {
             // First the room around each column's widest text, which cuts nothing; then text
             // width, by rank: notes, account lines, other texts, names.
-            for (int i = 0; i < n; ++i) uncut[i] = std::max(uncut[i], floors[i]);
             m_resolved = shrinkStatisticTableColumns(m_resolved, uncut, available);
             QList<int> ranks;
             for (const StatisticTableColumn &c : m_args.columns) ranks << c.shrinkRank();
