@@ -334,14 +334,21 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY(page->isTabletLayout());
         QTRY_COMPARE(page->pageText(), QStringLiteral("128/1024"));
+        // The header lays out again after the value arrives: the first label shown cut, if any.
         int shown = 0;
-        for (QWidget *w : page->findChildren<QWidget *>()) {
-            auto *m = dynamic_cast<ReportMetric *>(w);
-            if (!m || !m->isVisible())
-                continue;
-            ++shown;
-            QVERIFY2(m->shownLabel() == m->label(), qPrintable(m->shownLabel() + QStringLiteral(" in %1").arg(m->width())));
-        }
+        const auto firstCut = [&]() -> QString {
+            shown = 0;
+            for (QWidget *w : page->findChildren<QWidget *>()) {
+                auto *m = dynamic_cast<ReportMetric *>(w);
+                if (!m || !m->isVisible())
+                    continue;
+                ++shown;
+                if (m->shownLabel() != m->label())
+                    return m->shownLabel() + QStringLiteral(" in %1").arg(m->width());
+            }
+            return QString();
+        };
+        QTRY_VERIFY2(firstCut().isEmpty(), qPrintable(firstCut()));
         QCOMPARE(shown, 2);
     }
 

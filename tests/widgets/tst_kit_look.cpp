@@ -185,9 +185,14 @@ QWidget *partFor(Mark mark, int variant) {
         });
     case Mark::signInCodeButton:
         return new PartHost(AuthInputField::smsCode(new AuthCodeButton([] {})));
-    case Mark::settingsCodeButton:
-        return new PartHost(new SettingsInputField(new TextController(QString()),
-                                                   {.label = QStringLiteral("短信验证码"), .trailing = new AuthCodeButton([] {})}));
+    case Mark::settingsCodeButton: {
+        // The field leaves its text's controller to whoever made it: the host.
+        auto *text = new TextController(QString());
+        auto *host = new PartHost(
+            new SettingsInputField(text, {.label = QStringLiteral("短信验证码"), .trailing = new AuthCodeButton([] {})}));
+        text->setParent(host);
+        return host;
+    }
     case Mark::dialogButtons:
         return new PartHost(new BaseDialog(new QWidget, QString(), QStringLiteral("确定"), [] {}, true, false));
     case Mark::numberBadge:

@@ -1,5 +1,8 @@
 #include "common/clock.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -12,6 +15,12 @@ std::function<QDateTime()> &source() {
 std::function<QCoro::Task<void>(int)> &sleeper() {
     static std::function<QCoro::Task<void>(int)> s;
     return s;
+}
+
+QCoro::Task<void> callAfter(QCoro::Task<void> waiting, QPointer<QObject> context, std::function<void()> fn) {
+    co_await std::move(waiting);
+    if (context)
+        fn();
 }
 }  // namespace
 
@@ -34,6 +43,14 @@ QCoro::Task<void> sleep(int ms) {
     }
     QCoro::Task<void> waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
     co_await std::move(waiting);
+}
+
+void singleShot(int ms, QObject *context, std::function<void()> fn) {
+    if (const auto &s = sleeper()) {
+        (void)callAfter(s(ms), context, std::move(fn));
+        return;
+    }
+    QTimer::singleShot(ms, context, std::move(fn));
 }
 
 void setSleeper(std::function<QCoro::Task<void>(int)> s) { sleeper() = std::move(s); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
 
@@ -18,6 +19,9 @@ void setSource(std::function<QDateTime()> source);
 // Waits `ms` on the event loop; timed sequences (first-use guides) wait through it so tests can
 // step time by hand.
 QCoro::Task<void> sleep(int ms);
+// Calls `fn` once `ms` have passed on the same time as sleep, unless `context` is gone by then.
+// Nothing is left waiting when the program ends first (a sleeping sequence would keep its frame).
+void singleShot(int ms, QObject *context, std::function<void()> fn);
 // Replaces the waiting (tests); an empty function restores the real timer.
 void setSleeper(std::function<QCoro::Task<void>(int ms)> sleeper);
 

@@ -68,16 +68,15 @@ void ToastLayer::show(const QString &text) {
     QPointer<ToastLayer> self(this);
     FrameCallback::afterPaint(this, [self, shown] {
         if (self && self->m_shown == shown && self->isVisible())
-            (void)self->countDown(shown);
+            self->countDown(shown);
     });
 }
 
-QCoro::Task<void> ToastLayer::countDown(quint64 shown) {
-    QPointer<ToastLayer> self(this);
-    co_await Clock::sleep(kDisplayMs);
-    if (!self || self->m_shown != shown)
-        co_return;
-    self->hide();
+void ToastLayer::countDown(quint64 shown) {
+    Clock::singleShot(kDisplayMs, this, [this, shown] {
+        if (m_shown == shown)
+            hide();
+    });
 }
 
 void ToastLayer::place() {

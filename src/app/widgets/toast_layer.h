@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
 
 #include "util/toast.h"
 
@@ -34,7 +33,7 @@ private:
     explicit ToastLayer(QWidget *window);
     void place();
     // Hides toast number `shown` once its time is over, unless another replaced it meanwhile.
-    QCoro::Task<void> countDown(quint64 shown);
+    void countDown(quint64 shown);
 
     QWidget *m_window;
     QString m_text;
