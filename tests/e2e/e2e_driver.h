@@ -20,6 +20,7 @@
 #include <QtTest/QTest>
 
 #include "support/patient_waits.h"
+#include "support/text_only_paint_engine.h"
 
 #include <functional>
 
@@ -34,29 +35,8 @@ struct DrawnText {
 namespace detail {
 
 // Keeps the texts a paint draws and ignores everything else.
-class TextRecordingEngine : public QPaintEngine {
+class TextRecordingEngine : public TextOnlyPaintEngine {
 public:
-    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &state) override {
-        if (state.state() & QPaintEngine::DirtyTransform)
-            m_transform = state.transform();
-    }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF *, int) override {}
-    void drawRects(const QRect *, int) override {}
-    void drawLines(const QLineF *, int) override {}
-    void drawLines(const QLine *, int) override {}
-    void drawEllipse(const QRectF &) override {}
-    void drawEllipse(const QRect &) override {}
-    void drawPoints(const QPointF *, int) override {}
-    void drawPoints(const QPoint *, int) override {}
     void drawTextItem(const QPointF &p, const QTextItem &item) override {
         const QPointF at = m_transform.map(p);
         const QString text = item.text();
@@ -69,12 +49,10 @@ public:
             texts.append({text, at});
         m_lastEnd = at.x() + item.width() * m_transform.m11();
     }
-    Type type() const override { return QPaintEngine::User; }
 
     QList<DrawnText> texts;
 
 private:
-    QTransform m_transform;
     qreal m_lastEnd = 0;
 };
 

@@ -12,39 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include "support/text_only_paint_engine.h"
 #include "widgets/kit_theme.h"
 
 namespace {
 
 // Draws nothing; notes each run of text with the transform and pen it comes with.
-class TextProbeEngine : public QPaintEngine {
+class TextProbeEngine : public TextOnlyPaintEngine {
 public:
-    explicit TextProbeEngine(QList<PaintedText> *out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out) {}
+    explicit TextProbeEngine(QList<PaintedText> *out) : m_out(out) {}
 
-    bool begin(QPaintDevice *) override {
-        m_transform = QTransform();
-        return true;
-    }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &state) override {
-        if (state.state() & DirtyTransform) m_transform = state.transform();
-        if (state.state() & DirtyPen) m_pen = state.pen();
-    }
-    // Shapes and pictures are not looked at.
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF *, int) override {}
-    void drawRects(const QRect *, int) override {}
-    void drawLines(const QLineF *, int) override {}
-    void drawLines(const QLine *, int) override {}
-    void drawEllipse(const QRectF &) override {}
-    void drawEllipse(const QRect &) override {}
-    void drawPoints(const QPointF *, int) override {}
-    void drawPoints(const QPoint *, int) override {}
     void drawTextItem(const QPointF &p, const QTextItem &item) override {
         const QFont f = item.font();
         const qreal px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
@@ -58,12 +35,9 @@ public:
         t.ink = m_pen.brush().color();
         m_out->append(t);
     }
-    Type type() const override { return QPaintEngine::User; }
 
 private:
     QList<PaintedText> *m_out;
-    QTransform m_transform;
-    QPen m_pen;
 };
 
 class TextProbeDevice : public QPaintDevice {
