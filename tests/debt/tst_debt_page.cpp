@@ -325,19 +325,22 @@ private Q_SLOTS:
     }
 
     // However short the window, at least three open sales show under the account's summary, tab
-    // switch and list head: a landscape window from 760 wide lists them as the table under
-    // one-line headers, where cards would leave one in view; a tall window keeps the cards.
+    // switch and list head (ten at the default window): a landscape window from 760 wide lists
+    // them as the table under one-line headers, where cards would leave one in view; a tall
+    // window keeps the cards.
     void severalSalesInView_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("table");
-        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
-        QTest::newRow("900 x 500") << QSize(900, 500) << true;
-        QTest::newRow("759 x 900") << QSize(759, 900) << false;
-        QTest::newRow("420 x 800") << QSize(420, 800) << false;
+        QTest::addColumn<int>("least");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true << 10;
+        QTest::newRow("900 x 500") << QSize(900, 500) << true << 3;
+        QTest::newRow("759 x 900") << QSize(759, 900) << false << 3;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false << 3;
     }
     void severalSalesInView() {
         QFETCH(QSize, window);
         QFETCH(bool, table);
+        QFETCH(int, least);
         m_env.window->resize(window);
         m_env.loadDetail(7, 12, "1280.5", "300", "500");
         BuyerDebtDetailPage *page = open();
@@ -348,13 +351,13 @@ private Q_SLOTS:
         const auto inView = [&] {
             return debt->isTabletLayout() ? recordsWhollyInView(debt->table()->view()) : recordsWhollyInView(debt->list(), 12);
         };
-        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        QTRY_VERIFY2(inView() >= least, qPrintable(QString::number(inView())));
         // To the other form and back: the same tab follows the window both ways.
         m_env.window->resize(table ? QSize(420, 800) : QSize(1280, 720));
         QTRY_COMPARE(debt->isTabletLayout(), !table);
         m_env.window->resize(window);
         QTRY_COMPARE(debt->isTabletLayout(), table);
-        QTRY_VERIFY2(inView() >= 3, qPrintable(QString::number(inView())));
+        QTRY_VERIFY2(inView() >= least, qPrintable(QString::number(inView())));
     }
 
     // Nothing of the account is drawn under 11 px: the table's row numbers, marks and 全选, the
