@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-
 #include "util/toast.h"
 
 // The window's toast: one bubble near the lower part of the window, shown for 2 s counted from
