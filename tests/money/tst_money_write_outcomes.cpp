@@ -1,9 +1,13 @@
 #include <QtTest/QTest>
 
+#include <memory>
+
+#include "common/clock.h"
 #include "common/session_data_reset.h"
 #include "common/user_providers.h"
-#include "data/buyer_detail_provider.h"
+#include "data/money_write.h"
 #include "data/money_write_outcomes.h"
+#include "data/prepay_info.h"
 #include "support/test_env.h"
 #include "support/test_fixture.h"
 
@@ -11,154 +15,297 @@ namespace {
 
 Decimal yuan(const char *text) { return *Decimal::parse(QString::fromLatin1(text)); }
 
-using Record = MoneyWriteFigures::Record;
+const qint64 kSecond = 1000;
+// The day every write and read of the table is about, and the moment of the read.
+const QDate kDay(2026, 3, 5);
 
-MoneyWriteFigures records(const QList<Record> &rows, qint64 count, const char *total) {
-    MoneyWriteFigures f;
-    f.records = rows;
-    f.count = count;
-    f.total = yuan(total);
-    return f;
+qint64 at(int h, int mi, int s = 0) { return QDateTime(kDay, QTime(h, mi, s)).toSecsSinceEpoch(); }
+qint64 ms(int h, int mi, int s = 0) { return at(h, mi, s) * kSecond; }
+
+// A write of 66.66 "四月" for buyer 31 by 陈老板, unless told otherwise.
+SentMoneyWrite sent(const char *amount = "66.66", const QString &note = QStringLiteral("四月")) {
+    SentMoneyWrite w;
+    w.buyerId = 31;
+    w.buyerName = QStringLiteral("张三");
+    w.amount = yuan(amount);
+    w.date = at(9, 7);
+    w.note = note;
+    w.operatorName = QStringLiteral("陈老板");
+    return w;
 }
 
-MoneyWriteFigures total(const char *open) {
-    MoneyWriteFigures f;
-    f.total = yuan(open);
-    return f;
+// A mark whose reply was lost at 9:07:15, read against the list of 9:06 that showed `snapshot`.
+MoneyWriteMark lost(const QString &id, std::optional<QSet<qint64>> snapshot = QSet<qint64>{1},
+                    SentMoneyWrite write = sent()) {
+    MoneyWriteMark m;
+    m.id = id;
+    m.account = 501;
+    m.kind = MoneyWriteKind::prepayment;
+    m.sent = write;
+    m.snapshot = snapshot;
+    m.snapshotBegan = {ms(9, 6)};
+    m.snapshotEnded = {ms(9, 6, 1)};
+    m.sentAt = {ms(9, 7)};
+    m.state = MoneyWriteMark::State::unknown;
+    m.failedMs = ms(9, 7, 15);
+    return m;
 }
 
-MoneyWriteFigures debts(const QList<QPair<qint64, const char *>> &owed, bool complete = true) {
-    MoneyWriteFigures f;
-    for (const auto &[id, debt] : owed)
-        f.debts.insert(id, yuan(debt));
-    f.complete = complete;
-    return f;
+MoneyWriteMark sendAt(MoneyWriteMark m, qint64 sentMs, qint64 failedMs) {
+    m.sentAt = {sentMs};
+    m.failedMs = failedMs;
+    return m;
 }
 
-UserInfo account(qint64 id) {
+// A later write alike, answered as stored.
+MoneyWriteMark resent(const QString &id, qint64 recordId, qint64 sentMs = ms(9, 8)) {
+    MoneyWriteMark m = lost(id);
+    m.state = MoneyWriteMark::State::saved;
+    m.sentAt = {sentMs};
+    m.failedMs = 0;
+    m.answered = {sentMs + 300};
+    m.recordId = recordId;
+    return m;
+}
+
+MoneyRecord record(qint64 id, const char *amount = "66.66", const QString &note = QStringLiteral("四月"),
+                   const QString &op = QStringLiteral("陈老板"), qint64 date = at(9, 7)) {
+    return MoneyRecord{id, 0, QStringLiteral("张三"), date, yuan(amount), note, op};
+}
+
+const MoneyRecord kOld{1, 0, QStringLiteral("张三"), at(8, 0), yuan("100"), QStringLiteral("旧账"), QStringLiteral("陈老板")};
+
+MoneyListRead readAt(qint64 beganMs, QList<MoneyRecord> records) {
+    records.prepend(kOld);
+    return MoneyListRead{kDay, records, {beganMs}, {beganMs + 200}};
+}
+
+// "saved|not saved|resends stored" per group, ids joined by commas; groups by ";".
+QString told(const MoneyReadVerdict &v) {
+    QStringList groups;
+    for (const MoneyReadVerdict::Group &g : v.groups)
+        groups << g.saved.join(QLatin1Char(',')) + QLatin1Char('|') + g.notSaved.join(QLatin1Char(',')) +
+                      QLatin1Char('|') + QString::number(g.resentSaved);
+    return groups.join(QLatin1Char(';'));
+}
+
+UserInfo account(qint64 id, const QString &name = QStringLiteral("陈老板")) {
     UserInfo u;
     u.id = id;
-    u.name = QStringLiteral("陈老板");
+    u.name = name;
     u.book_id = 77;
     return u;
 }
 
 }  // namespace
 
-Q_DECLARE_METATYPE(MoneyWriteFigures)
-Q_DECLARE_METATYPE(SentMoneyWrite)
-Q_DECLARE_METATYPE(MoneyWriteKind)
-Q_DECLARE_METATYPE(MoneyWriteOutcome)
+Q_DECLARE_METATYPE(MoneyWriteMark)
+Q_DECLARE_METATYPE(MoneyListRead)
+Q_DECLARE_METATYPE(FakeApiReply)
+Q_DECLARE_METATYPE(MoneyWriteEnd::Result)
 
-// What a read after a lost reply tells of the write, and where its mark is kept.
+// What a read tells of the money writes whose answer was lost, how a write's end is classed,
+// and where the writes are kept.
 class TestMoneyWriteOutcomes : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void outcomeOfTheRead_data() {
-        QTest::addColumn<MoneyWriteKind>("kind");
-        QTest::addColumn<SentMoneyWrite>("sent");
-        QTest::addColumn<MoneyWriteFigures>("before");
-        QTest::addColumn<MoneyWriteFigures>("after");
-        QTest::addColumn<MoneyWriteOutcome>("outcome");
-        const qint64 morning = localTime(2026, 3, 5, 9, 7).toSecsSinceEpoch();
-        const qint64 midnight = localTime(2026, 3, 5).toSecsSinceEpoch();
-        const qint64 dayBefore = localTime(2026, 3, 4, 23, 59).toSecsSinceEpoch();
-        const Record old{1, dayBefore, yuan("100"), QStringLiteral("旧账")};
-        const SentMoneyWrite added{yuan("66.66"), morning, QStringLiteral("四月")};
-        const auto add = MoneyWriteKind::prepayment;
-        const MoneyWriteFigures one = records({old}, 1, "100");
-        QTest::newRow("add: one new record alike, same day") << add << added << one
-            << records({old, {7, midnight, yuan("66.66"), QStringLiteral("四月")}}, 2, "166.66") << MoneyWriteOutcome::saved;
-        QTest::newRow("add: nothing new") << add << added << one << one << MoneyWriteOutcome::notSaved;
-        QTest::newRow("add: another note") << add << added << one
-            << records({old, {7, morning, yuan("66.66"), QStringLiteral("五月")}}, 2, "166.66") << MoneyWriteOutcome::unknown;
-        QTest::newRow("add: another day") << add << added << one
-            << records({old, {7, dayBefore, yuan("66.66"), QStringLiteral("四月")}}, 2, "166.66") << MoneyWriteOutcome::unknown;
-        QTest::newRow("add: two alike") << MoneyWriteKind::loan << added << one
-            << records({old, {7, morning, yuan("66.66"), QStringLiteral("四月")}, {8, morning, yuan("66.66"), QStringLiteral("四月")}},
-                       3, "232.32")
-            << MoneyWriteOutcome::unknown;
-        QTest::newRow("add: the totals moved by more") << add << added << one
-            << records({old, {7, morning, yuan("66.66"), QStringLiteral("四月")}}, 2, "200") << MoneyWriteOutcome::unknown;
-        QTest::newRow("add: an old record drawn meanwhile") << add << added << one << records({old}, 1, "40")
-                                                            << MoneyWriteOutcome::unknown;
+    // Each write is settled by its own record beside its snapshot; "not saved" only from a read
+    // begun 30 s after the failure; figures other writes move are not looked at.
+    void verdictOfARead_data() {
+        QTest::addColumn<QList<MoneyWriteMark>>("marks");
+        QTest::addColumn<MoneyListRead>("read");
+        QTest::addColumn<QString>("verdict");
+        const qint64 soon = ms(9, 7, 20);   // 5 s after the failure
+        const qint64 late = ms(9, 7, 45);   // 30 s after it
+        const QList<MoneyWriteMark> one{lost("A")};
+        QTest::newRow("its record came: saved at once") << one << readAt(soon, {record(7)}) << "A||0";
+        QTest::newRow("a record without a day's time: saved")
+            << one << readAt(soon, {record(7, "66.66", "四月", "陈老板", at(0, 0))}) << "A||0";
+        QTest::newRow("nothing yet, read at once: no verdict") << one << readAt(soon, {}) << "";
+        QTest::newRow("nothing, read 30 s after: not saved") << one << readAt(late, {}) << "|A|0";
+        QTest::newRow("another note: not saved")
+            << one << readAt(late, {record(7, "66.66", QStringLiteral("五月"))}) << "|A|0";
+        QTest::newRow("another amount: not saved") << one << readAt(late, {record(7, "300")}) << "|A|0";
+        QTest::newRow("another operator's alike record: not saved")
+            << one << readAt(late, {record(7, "66.66", "四月", QStringLiteral("李四"))}) << "|A|0";
+        QTest::newRow("an unnamed operator's alike record: no verdict")
+            << one << readAt(late, {record(7, "66.66", "四月", QString())}) << "";
+        QTest::newRow("two alike records for one write: no verdict") << one << readAt(late, {record(7), record(8)}) << "";
+        QTest::newRow("the alike record was there before: not saved")
+            << QList<MoneyWriteMark>{lost("A", QSet<qint64>{1, 7})} << readAt(late, {record(7)}) << "|A|0";
+        QTest::newRow("another buyer's record: not saved")
+            << one << readAt(late, {MoneyRecord{7, 32, {}, at(9, 7), yuan("66.66"), QStringLiteral("四月"), QStringLiteral("陈老板")}})
+            << "|A|0";
+        QTest::newRow("sent after the read began: not judged")
+            << QList<MoneyWriteMark>{sendAt(lost("A"), late + 10, late + 20)} << readAt(late, {record(7)}) << "";
+        QTest::newRow("a write of another day: not judged")
+            << QList<MoneyWriteMark>{lost("A", QSet<qint64>{1}, [] {
+                   SentMoneyWrite w = sent();
+                   w.date = at(9, 7) - 86400;
+                   return w;
+               }())}
+            << readAt(late, {}) << "";
+        QTest::newRow("no snapshot, nothing alike: not saved") << QList<MoneyWriteMark>{lost("A", std::nullopt)}
+                                                               << readAt(late, {}) << "|A|0";
+        QTest::newRow("no snapshot, an alike record: no verdict") << QList<MoneyWriteMark>{lost("A", std::nullopt)}
+                                                                  << readAt(late, {record(7)}) << "";
 
-        const SentMoneyWrite drawn{yuan("120")};
-        QTest::newRow("draw: lowered by it") << MoneyWriteKind::draw << drawn << total("500") << total("380")
-                                             << MoneyWriteOutcome::saved;
-        QTest::newRow("draw: the whole, to 0") << MoneyWriteKind::loanRepayment << SentMoneyWrite{yuan("500")}
-                                               << total("500") << total("0") << MoneyWriteOutcome::saved;
-        QTest::newRow("draw: unchanged") << MoneyWriteKind::draw << drawn << total("500") << total("500")
-                                         << MoneyWriteOutcome::notSaved;
-        QTest::newRow("draw: lowered otherwise") << MoneyWriteKind::loanRepayment << drawn << total("500") << total("260")
-                                                 << MoneyWriteOutcome::unknown;
+        // A resend after the lost write (at 9:08), answered as stored.
+        const qint64 afterResend = ms(9, 8, 30);
+        QTest::newRow("resent, both stored: saved beside its resend")
+            << QList<MoneyWriteMark>{lost("A"), resent("B", 8)} << readAt(afterResend, {record(7), record(8)}) << "A||1";
+        QTest::newRow("resent, only the resend stored: not saved")
+            << QList<MoneyWriteMark>{lost("A"), resent("B", 8)} << readAt(afterResend, {record(8)}) << "|A|1";
+        QTest::newRow("resent without its record's id, both stored")
+            << QList<MoneyWriteMark>{lost("A"), resent("B", 0)} << readAt(afterResend, {record(7), record(8)}) << "A||1";
+        QTest::newRow("resent without its record's id, answered after the read began: no verdict")
+            << QList<MoneyWriteMark>{lost("A"), resent("B", 0)} << readAt(late, {record(7), record(8)}) << "";
+        MoneyWriteMark out = sendAt(lost("B"), ms(9, 7, 30), 0);
+        out.state = MoneyWriteMark::State::sending;
+        QTest::newRow("resent, still out when the read began: no verdict")
+            << QList<MoneyWriteMark>{lost("A"), out} << readAt(late, {record(7)}) << "";
 
-        const auto repay = MoneyWriteKind::repayment;
-        const SentMoneyWrite repaid{yuan("120")};
-        const MoneyWriteFigures owed = debts({{11, "300"}, {12, "200"}});
-        QTest::newRow("repay: lowered by it") << repay << repaid << owed << debts({{11, "180"}, {12, "200"}})
-                                              << MoneyWriteOutcome::saved;
-        QTest::newRow("repay: unchanged") << repay << repaid << owed << owed << MoneyWriteOutcome::notSaved;
-        QTest::newRow("repay: lowered otherwise") << repay << repaid << owed << debts({{11, "180"}, {12, "190"}})
-                                                  << MoneyWriteOutcome::unknown;
-        QTest::newRow("repay: a settled sale left the whole list")
-            << repay << SentMoneyWrite{yuan("300")} << owed << debts({{12, "200"}}) << MoneyWriteOutcome::saved;
-        QTest::newRow("repay: a sale missing from a partial read")
-            << repay << SentMoneyWrite{yuan("300")} << owed << debts({{12, "200"}}, false) << MoneyWriteOutcome::unknown;
-        QTest::newRow("repay: the rest written off, all settled")
-            << repay << SentMoneyWrite{yuan("495"), 0, {}, true} << owed << debts({}) << MoneyWriteOutcome::saved;
-        QTest::newRow("repay: written off, one still owes")
-            << repay << SentMoneyWrite{yuan("495"), 0, {}, true} << owed << debts({{12, "5"}}) << MoneyWriteOutcome::unknown;
+        // Two lost writes alike: which made which record cannot be told, only how many were stored.
+        const QList<MoneyWriteMark> two{lost("A"), sendAt(lost("B"), ms(9, 7, 16), ms(9, 7, 17))};
+        const qint64 later = ms(9, 7, 50);
+        QTest::newRow("two lost, both stored") << two << readAt(soon + 2000, {record(7), record(8)}) << "A,B||0";
+        QTest::newRow("two lost, one stored") << two << readAt(later, {record(7)}) << "A|B|0";
+        QTest::newRow("two lost, one stored, the second too recent") << two << readAt(late, {record(7)}) << "";
+        QTest::newRow("two lost, none stored") << two << readAt(later, {}) << "|A,B|0";
+
+        // A draw: its own list only, whatever the prepaid total did meanwhile.
+        MoneyWriteMark draw = lost("D", QSet<qint64>{1}, sent("300", QString()));
+        draw.kind = MoneyWriteKind::draw;
+        QTest::newRow("draw, another operator drew 300: not saved")
+            << QList<MoneyWriteMark>{draw} << readAt(late, {record(7, "300", QString(), QStringLiteral("李四"))}) << "|D|0";
+        // A repayment's record may show the sum it settled with the prepayment.
+        MoneyWriteMark repay = lost("R", QSet<qint64>{1}, sent("20", QString()));
+        repay.kind = MoneyWriteKind::repayment;
+        repay.sent.orAmount = yuan("50");
+        QTest::newRow("repayment, the record shows the settled sum")
+            << QList<MoneyWriteMark>{repay} << readAt(soon, {record(7, "50", QString())}) << "R||0";
     }
-    void outcomeOfTheRead() {
-        QFETCH(MoneyWriteKind, kind);
-        QFETCH(SentMoneyWrite, sent);
-        QFETCH(MoneyWriteFigures, before);
-        QFETCH(MoneyWriteFigures, after);
-        QFETCH(MoneyWriteOutcome, outcome);
-        QCOMPARE(outcomeOf(kind, sent, before, after), outcome);
+    void verdictOfARead() {
+        QFETCH(QList<MoneyWriteMark>, marks);
+        QFETCH(MoneyListRead, read);
+        QFETCH(QString, verdict);
+        QCOMPARE(told(judgeMoneyRead(marks, read)), verdict);
     }
 
-    // A mark belongs to its account, buyer and kind; the per-account reset leaves it, so the same
-    // account signed in again finds it and another account never does.
-    void marksAreKeptPerAccountBuyerAndKind() {
+    // How a money write ended, by what came back: only the service's own refusal is an answer,
+    // only a failure to connect sent nothing; a gateway's page, a 5xx or a reply without a code
+    // leave it unknown.
+    void endOfAWrite_data() {
+        QTest::addColumn<FakeApiReply>("reply");
+        QTest::addColumn<MoneyWriteEnd::Result>("result");
+        QTest::addColumn<qint64>("recordId");
+        using R = MoneyWriteEnd::Result;
+        const QByteArray page = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+        QTest::newRow("stored") << FakeApi::ok(JsonValue{{"id", 88}, {"amount", "77.7"}}) << R::saved << qint64(88);
+        QTest::newRow("a refusal") << FakeApi::error(20001, QStringLiteral("余额异常")) << R::refused << qint64(0);
+        QTest::newRow("a refusal under 400")
+            << [] {
+                   FakeApiReply r = FakeApi::error(20001, QStringLiteral("参数错误"));
+                   r.status = 400;
+                   return r;
+               }()
+            << R::refused << qint64(0);
+        QTest::newRow("a gateway's page under 502") << FakeApi::text(502, page) << R::unknown << qint64(0);
+        QTest::newRow("a gateway's page under 404") << FakeApi::text(404, page) << R::unknown << qint64(0);
+        QTest::newRow("a page under 200") << FakeApi::text(200, page) << R::unknown << qint64(0);
+        QTest::newRow("an envelope under 500")
+            << [] {
+                   FakeApiReply r = FakeApi::error(50000, QStringLiteral("服务繁忙"));
+                   r.status = 500;
+                   return r;
+               }()
+            << R::unknown << qint64(0);
+        QTest::newRow("an envelope without a code")
+            << FakeApi::text(200, R"({"msg":"ok","data":{"id":3}})") << R::unknown << qint64(0);
+        QTest::newRow("an empty body") << FakeApi::text(200, "") << R::unknown << qint64(0);
+        QTest::newRow("closed after the request") << FakeApi::hangUp() << R::unknown << qint64(0);
+        QTest::newRow("cut off mid-reply") << FakeApi::dropConnection() << R::unknown << qint64(0);
+    }
+    void endOfAWrite() {
+        QFETCH(FakeApiReply, reply);
+        QFETCH(MoneyWriteEnd::Result, result);
+        QFETCH(qint64, recordId);
+        TestEnv env;
+        env.api->on("add_prepay", reply);
+        MoneyWriteGate gate;
+        std::optional<MoneyWriteEnd> ended;
+        bool sendTold = false;
+        MoneyWriteRequest request{QStringLiteral("p"), {}, QStringLiteral("add_prepay"), JsonValue{{"amount", "77.7"}}};
+        request.tracking.onSend = [&sendTold] { sendTold = true; };
+        request.tracking.onEnd = [&ended](const MoneyWriteEnd &e) { ended = e; };
+        QCOMPARE(MoneyWrite::send<PrepayItem>(gate, LivenessToken(), request, {}, {}), 0);
+        QVERIFY(sendTold);
+        QTRY_VERIFY(ended);
+        QCOMPARE(ended->result, result);
+        QCOMPARE(ended->recordId, recordId);
+    }
+
+    // No connection at all: nothing went out.
+    void refusedConnectionSentNothing() {
+        TestEnv env;
+        env.api->stop();
+        MoneyWriteGate gate;
+        std::optional<MoneyWriteEnd> ended;
+        MoneyWriteRequest request{QStringLiteral("p"), {}, QStringLiteral("add_prepay"), JsonValue{{"amount", "77.7"}}};
+        request.tracking.onEnd = [&ended](const MoneyWriteEnd &e) { ended = e; };
+        MoneyWrite::send<PrepayItem>(gate, LivenessToken(), request, {}, {});
+        QTRY_VERIFY(ended);
+        QCOMPARE(ended->result, MoneyWriteEnd::Result::notSent);
+    }
+
+    // Each write keeps its own mark in the account's store: a restart finds it unknown, another
+    // account never sees it, and an answer settles only its own write.
+    void marksAreKeptPerWrite() {
         TestEnv env({.store = true});
+        FixedClock clock(QDateTime(kDay, QTime(9, 7)));
         StateContainer &c = *env.container;
         UserInfoState &user = c.notifier(UserProviders::userInfo);
         user.loginSuccess(account(501));
-        UnknownMoneyWrites &marks = c.notifier(MoneyWriteOutcomes::unknownWrites);
-        const auto key = UnknownMoneyWrites::keyOf(c, 31, MoneyWriteKind::prepayment);
-        marks.mark(key, SentMoneyWrite{yuan("66.66")}, std::nullopt);
-        QVERIFY(marks.find(key));
-        QVERIFY(!marks.find(UnknownMoneyWrites::keyOf(c, 31, MoneyWriteKind::loan)));
-        QVERIFY(!marks.find(UnknownMoneyWrites::keyOf(c, 32, MoneyWriteKind::prepayment)));
+        const auto key = MoneyWriteJournal::keyOf(c, 31, MoneyWriteKind::prepayment);
+        MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
+        const QString first = journal.begin(key, sent(), std::nullopt);
+        journal.end(first, {MoneyWriteEnd::Result::unknown});
+        clock.advanceSecs(1);
+        const QString second = journal.begin(key, sent(), std::nullopt);
+        const QString third = journal.begin(key, sent("10"), std::nullopt);
+        // A later write's answer, even a refusal, leaves the earlier one as it was.
+        journal.end(third, {MoneyWriteEnd::Result::refused});
+        QCOMPARE(journal.open(key).size(), 2);
+        QVERIFY(journal.isUnknown(first));
+        QVERIFY(!journal.isUnknown(second));  // still out
+        QVERIFY(!journal.hasOpen(MoneyWriteJournal::keyOf(c, 31, MoneyWriteKind::loan)));
 
+        // The program ends with the second still out; started again later, it finds both unknown.
+        clock.advanceSecs(60);
+        MoneyWriteJournal restarted;
+        QCOMPARE(restarted.open(key).size(), 2);
+        QVERIFY(restarted.isUnknown(first));
+        QVERIFY(restarted.isUnknown(second));
+        QCOMPARE(restarted.find(second)->failedMs, clock.now().toMSecsSinceEpoch());
+
+        // Signed out and in as another account: not its writes; the first account again: they are.
         user.logOut();
         SessionDataReset::clear(c);
         user.loginSuccess(account(502));
-        UnknownMoneyWrites &after = c.notifier(MoneyWriteOutcomes::unknownWrites);
-        QVERIFY(!after.find(UnknownMoneyWrites::keyOf(c, 31, MoneyWriteKind::prepayment)));
+        QVERIFY(!restarted.hasOpen(MoneyWriteJournal::keyOf(c, 31, MoneyWriteKind::prepayment)));
         user.loginSuccess(account(501));
-        QVERIFY(after.find(UnknownMoneyWrites::keyOf(c, 31, MoneyWriteKind::prepayment)));
-    }
+        QVERIFY(restarted.hasOpen(MoneyWriteJournal::keyOf(c, 31, MoneyWriteKind::prepayment)));
 
-    // A read settles only the mark it was read for: a newer write of the same key stays marked.
-    void aNewerWriteKeepsItsMark() {
-        TestEnv env;
-        UnknownMoneyWrites &marks = env.container->notifier(MoneyWriteOutcomes::unknownWrites);
-        const auto key = UnknownMoneyWrites::keyOf(*env.container, 31, MoneyWriteKind::draw);
-        const quint64 first = marks.mark(key, SentMoneyWrite{yuan("100")}, total("500"));
-        const quint64 second = marks.mark(key, SentMoneyWrite{yuan("100")}, total("400"));
-        QCOMPARE(marks.state().size(), 1);
-        QVERIFY(!marks.settle(key, first, total("400")));
-        QVERIFY(marks.find(key));
-        QCOMPARE(marks.settle(key, second, total("300")), std::optional(MoneyWriteOutcome::saved));
-        QVERIFY(!marks.find(key));
-        // Without figures from the send nothing is told for certain.
-        marks.mark(key, SentMoneyWrite{yuan("100")}, std::nullopt);
-        QCOMPARE(marks.settle(key, 0, total("500")), std::optional(MoneyWriteOutcome::unknown));
-        QVERIFY(marks.find(key));
+        // An answer to a write no longer out changes nothing; a read without their records, begun
+        // 30 s after both failed, settles both as not stored.
+        restarted.end(second, {MoneyWriteEnd::Result::saved, 8});
+        QVERIFY(restarted.isUnknown(second));
+        const MoneyReadVerdict v = restarted.settle(key, MoneyListRead{kDay, {kOld}, {ms(9, 9)}, {ms(9, 9, 1)}});
+        QCOMPARE(told(v), QStringLiteral("|%1,%2|0").arg(first, second));
+        QVERIFY(restarted.state().isEmpty());
+        MoneyWriteJournal again;
+        QVERIFY(again.state().isEmpty());
     }
 };
 

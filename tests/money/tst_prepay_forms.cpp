@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMutex>
 #include <QPointer>
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include "common/clock.h"
 #include "data/borrow_provider.h"
 #include "data/buyer_provider.h"
+#include "common/session_data_reset.h"
+#include "common/user_providers.h"
 #include "data/debt_buyer_provider.h"
 #include "data/money_write_outcomes.h"
 #include "data/prepay_provider.h"
@@ -22,10 +25,12 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "support/manual_time.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
+#include "pages/dialogs/money_write_notice.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -53,19 +58,91 @@ QVariantMap drawArgs(int type, const QVariant &buyerId, const QString &amount, c
 
 const QString kRisk = QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n");
 
-// One open record of buyer 31 as the prepayment and loan lists give it.
-JsonValue openRecord(qint64 id, const QString &amount, qint64 date, const QString &note = {}) {
+// One record of buyer 31 as the four lists give it.
+JsonValue openRecord(qint64 id, const QString &amount, qint64 date, const QString &note = {},
+                     const QString &op = QStringLiteral("陈老板")) {
     return JsonValue{{"id", id},         {"buyer_id", 31},         {"date", date},  {"amount", amount},
-                     {"remain_amount", amount}, {"debt_amount", amount}, {"note", note}, {"buyer_name", "张三"}};
+                     {"remain_amount", amount}, {"debt_amount", amount}, {"note", note}, {"buyer_name", "张三"},
+                     {"operator_name", op}};
 }
 
-// A buyer's open records on one page, with the server's count and total of them.
+// A buyer's records on one page, with the server's count and total of them.
 JsonValue openList(const QList<JsonValue> &rows, const QString &count, const QString &total) {
     JsonValue data = JsonValue::makeArray();
     for (const JsonValue &row : rows)
         data.append(row);
     return JsonValue{{"total_count", count}, {"total_amount", total}, {"cur_page", 1}, {"last_page", 1}, {"data", data}};
 }
+
+// The server's side of one kind of money write for buyer 31: the list of that kind and the
+// write, which stores a record and then answers as told. Handlers run on the server's threads.
+struct Ledger {
+    struct State {
+        QMutex lock;
+        QList<JsonValue> records;
+        int sends = 0;
+        bool listDown = false;
+        // How the next write ends: "ok", "hangUp" (stored, connection closed), "502" (stored, a
+        // gateway's page), "lost" (not stored, connection closed), "refused".
+        QStringList faults;
+        qint64 nextId = 100;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    void serve(FakeApi &api, const QString &list, const QString &write) {
+        const std::shared_ptr<State> st = state;
+        api.on(list, [st](const FakeApiRequest &) {
+            QMutexLocker locked(&st->lock);
+            if (st->listDown)
+                return FakeApi::dropConnection();
+            return FakeApi::ok(openList(st->records, QString::number(st->records.size()), QStringLiteral("0")));
+        });
+        api.on(write, [st](const FakeApiRequest &request) {
+            QMutexLocker locked(&st->lock);
+            ++st->sends;
+            const QString fault = st->faults.isEmpty() ? QStringLiteral("ok") : st->faults.takeFirst();
+            if (fault == QLatin1String("refused"))
+                return FakeApi::error(20001, QStringLiteral("余额异常"));
+            if (fault == QLatin1String("lost"))
+                return FakeApi::hangUp();
+            const JsonValue body = request.json();
+            const qint64 id = st->nextId++;
+            qint64 date = body.value("date").toInt();
+            for (const char *key : {"draw_date", "repay_date"}) {
+                if (body.contains(QString::fromLatin1(key)))
+                    date = body.value(QString::fromLatin1(key)).toInt();
+            }
+            if (fault == QLatin1String("lostBesideOther")) {
+                // Not stored; another operator's record of the same amount came meanwhile.
+                st->records << openRecord(id, body.value("amount").toString(), date, body.value("note").toString(),
+                                          QStringLiteral("李四"));
+                return FakeApi::hangUp();
+            }
+            st->records << openRecord(id, body.value("amount").toString(), date, body.value("note").toString());
+            if (fault == QLatin1String("hangUp"))
+                return FakeApi::hangUp();
+            if (fault == QLatin1String("502"))
+                return FakeApi::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>");
+            return FakeApi::ok(JsonValue{{"id", id}});
+        });
+    }
+    int sends() const {
+        QMutexLocker locked(&state->lock);
+        return state->sends;
+    }
+    void add(const JsonValue &record) {
+        QMutexLocker locked(&state->lock);
+        state->records << record;
+    }
+    void setListDown(bool down) {
+        QMutexLocker locked(&state->lock);
+        state->listDown = down;
+    }
+    void failNext(const QStringList &faults) {
+        QMutexLocker locked(&state->lock);
+        state->faults = faults;
+    }
+};
 
 }  // namespace
 
@@ -95,7 +172,7 @@ class TestPrepayForms : public QObject {
                env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider);
     }
     // Picks the buyer by the keyboard: Enter on the field opens the picker, the search finds him.
-    void pickBuyer(AddPrepayOrBorrowPage *page) {
+    void pickBuyer(AddPrepayOrBorrowPage *page, bool waitForTheRead = true) {
         page->buyerField()->setFocus();
         QTest::keyClick(page->buyerField(), Qt::Key_Return);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit") &&
@@ -104,6 +181,9 @@ class TestPrepayForms : public QObject {
         QTest::qWait(400);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(page->buyerId(), qint64(31));
+        // The buyer's records of the day are read before a submit can go.
+        if (waitForTheRead)
+            QTRY_VERIFY(!page->isReading());
     }
     // An add or a draw form, by what the tests use of both.
     struct Form {
@@ -111,8 +191,11 @@ class TestPrepayForms : public QObject {
         QLineEdit *amount = nullptr;
         std::function<StyledButton *()> submit;
         std::function<BaseDialog *()> dialog;
+        std::function<MoneyWriteNotice *()> notice;
+        std::function<bool()> reading;
     };
-    // Opens `route`; an add form gets buyer 31 picked by the keyboard.
+    // Opens `route`; an add form gets buyer 31 picked by the keyboard. Gives it once its opening
+    // read has answered.
     Form openForm(const QString &route, const QVariant &argument) {
         Form f;
         if (route.startsWith(QStringLiteral("/add"))) {
@@ -122,25 +205,73 @@ class TestPrepayForms : public QObject {
             f.amount = form->amountField();
             f.submit = [form] { return form->submitButton(); };
             f.dialog = [form] { return form ? form->confirmDialog() : nullptr; };
+            f.notice = [form] { return form->notice(); };
+            f.reading = [form] { return form && form->isReading(); };
         } else {
             QPointer<BorrowOrPrepayRepayPage> form = open<BorrowOrPrepayRepayPage>(route, argument);
             f.page = form.data();
             f.amount = form->amountField();
             f.submit = [form] { return form->submitButton(); };
             f.dialog = [form] { return form ? form->confirmDialog() : nullptr; };
+            f.notice = [form] { return form->notice(); };
+            f.reading = [form] { return form && form->isReading(); };
         }
+        if (!QTest::qWaitFor([&] { return !f.reading(); }, kPatientWaitMs))
+            qWarning("the form's opening read never ended");
         return f;
     }
-    // A write of buyer 31 and `kind` whose outcome is unknown, with no figures from its send.
-    void markUnknown(MoneyWriteKind kind) {
-        env.container->notifier(MoneyWriteOutcomes::unknownWrites)
-            .mark(UnknownMoneyWrites::keyOf(*env.container, 31, kind), SentMoneyWrite{Decimal::fromInt(50)}, std::nullopt);
+    // Types the amount and submits by the keyboard; a draw's question is confirmed.
+    void submit(const Form &form, const QString &amount, bool add) {
+        retype(form.amount, amount);
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        if (!add) {
+            QVERIFY(form.dialog());
+            QTest::keyClick(form.dialog(), Qt::Key_Return);
+        }
     }
-    // What a lost reply asks for besides the form's own figures: the dashboard's totals, the
+    // A write of buyer 31 and `kind` whose answer was lost, with no snapshot of its list.
+    void markUnknown(MoneyWriteKind kind, const char *amount = "50") {
+        MoneyWriteJournal &journal = env.container->notifier(MoneyWriteOutcomes::journal);
+        SentMoneyWrite w;
+        w.amount = *Decimal::parse(QString::fromLatin1(amount));
+        w.date = Clock::now().toSecsSinceEpoch();
+        journal.end(journal.begin(MoneyWriteJournal::keyOf(*env.container, 31, kind), w, std::nullopt),
+                    {MoneyWriteEnd::Result::unknown});
+    }
+    BaseDialog *topDialog() {
+        OverlayLayer *layer = OverlayHost::of(m_window.get())->topLayer();
+        return layer ? qobject_cast<BaseDialog *>(layer->content()) : nullptr;
+    }
+    // The buyer list the picker offers: 张三 (31).
+    void giveBuyers() {
+        BuyerItem zs;
+        zs.id = 31;
+        zs.name = QStringLiteral("张三");
+        zs.initials = QStringLiteral("zs");
+        hooks(env.container->notifier(BuyerProvider::buyerState))._setData({zs}, false, true);
+    }
+    bool hasOpenWrites() {
+        for (const MoneyWriteMark &m : env.container->read(MoneyWriteOutcomes::journal)) {
+            if (m.isOpen())
+                return true;
+        }
+        return false;
+    }
+    // What a lost reply asks for besides the form's own read: the dashboard's totals, the
     // buyer's sales.
     void answerSideReads() {
         env.api->on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
         env.api->on("buyer_debt_detail", FakeApi::ok(JsonValue{{"data", JsonValue::makeArray()}}));
+        // The open total a draw form shows, read again through the buyer's tab.
+        env.api->on("prepay_list", FakeApi::ok(openList({}, "1", "500")));
+        env.api->on("borrow_list", FakeApi::ok(openList({}, "1", "500")));
+    }
+    static UserInfo seller(qint64 id = 501) {
+        UserInfo u;
+        u.id = id;
+        u.name = QStringLiteral("陈老板");
+        u.book_id = 77;
+        return u;
     }
     template <class Edit>
     static void retype(Edit *e, const QString &text) {
@@ -154,6 +285,7 @@ private Q_SLOTS:
     void init() {
         m_clock = std::make_unique<FixedClock>(localTime(2026, 3, 5, 9, 7, 3));
         env.setUp();
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
         m_results.clear();
         MoRoutes::router().clear();
         MoRoutes::initRoutes();
@@ -163,11 +295,7 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::setActiveWindow(m_window.get());
-        BuyerItem zs;
-        zs.id = 31;
-        zs.name = QStringLiteral("张三");
-        zs.initials = QStringLiteral("zs");
-        hooks(env.container->notifier(BuyerProvider::buyerState))._setData({zs}, false, true);
+        giveBuyers();
     }
     void cleanup() {
         m_window.reset();
@@ -234,7 +362,7 @@ private Q_SLOTS:
         pickBuyer(page);
         QCOMPARE(page->buyerField()->text(), QStringLiteral("张三"));
         retype(page->amountField(), QStringLiteral("0.00"));
-        QVERIFY(page->submitButton()->isEnabled());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
         QTest::keyClick(page->amountField(), Qt::Key_Return);
         QCOMPARE(env.toast.shown, QStringList{"请输入大于 0 的金额"});
         QVERIFY(env.api->requestsTo(path).isEmpty());
@@ -270,9 +398,11 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(page->dateField()->text(), QStringLiteral("2026-03-04"));
         retype(page->amountField(), QStringLiteral("50"));
+        QTRY_VERIFY(page->submitButton()->isEnabled());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(env.api->requestsTo("add_prepay").size(), 1);
         QTRY_VERIFY(!page->isSending());
-        QCOMPARE(env.api->lastRequest().json().value("date").toInt(), localTime(2026, 3, 4).toSecsSinceEpoch());
+        QCOMPARE(env.api->requestsTo("add_prepay").last().json().value("date").toInt(), localTime(2026, 3, 4).toSecsSinceEpoch());
         QCOMPARE(env.toast.shown, QStringList{"余额异常"});
         QVERIFY(page);
         QVERIFY(!env.container->read(HomeProvider::shouldRefreshHomeProvider));
@@ -280,256 +410,298 @@ private Q_SLOTS:
         QVERIFY(m_results.isEmpty());
     }
 
-    // The server stores the write (or not) and its reply is lost: the form stays as typed and
-    // busy while what the write would change is read again, without the lists the screens share,
-    // and compared with what was read before the send. Saved goes on as a success, not saved lets
-    // a plain submit send again, and what cannot be told keeps the question that names the risk.
-    void lostReplySettlesByTheReload_data() {
+    // The server stores the write (or not) and no answer of it comes back: the connection closed,
+    // or a gateway answers with its own page. The form stays as typed and reads the list of its
+    // kind for the buyer and day: the write's own record there is "saved" at once, as a success;
+    // "not saved" waits for a read begun 30 s after the failure (a slow server may still store
+    // it), and meanwhile the form says it is checking and a submit asks, naming the risk.
+    void lostReplySettlesByItsOwnRecord_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<JsonValue>("before");
-        QTest::addColumn<JsonValue>("after");
-        QTest::addColumn<QString>("told");
-        QTest::addColumn<QString>("next");  // "gone", "sends", "plain", "asks"
-        const qint64 earlier = localTime(2026, 3, 1).toSecsSinceEpoch();
-        const qint64 today = localTime(2026, 3, 5).toSecsSinceEpoch();
-        const JsonValue one = openList({openRecord(1, "100", earlier, "旧账")}, "1", "100");
-        const JsonValue two = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today)}, "2", "166.66");
-        const JsonValue twoAlike = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today),
-                                             openRecord(3, "66.66", today)},
-                                            "3", "232.32");
-        const JsonValue otherNote = openList({openRecord(1, "100", earlier, "旧账"), openRecord(2, "66.66", today, "别人记的")},
-                                             "2", "166.66");
-        const auto open = [](const QString &total) { return openList({}, "1", total); };
-        QTest::newRow("new prepayment, saved") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
-                                               << one << two << PendingMoneyWrite::kSavedText << "gone";
-        QTest::newRow("new loan, not saved") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list"
-                                             << one << one << PendingMoneyWrite::kNotSavedText << "sends";
-        QTest::newRow("new prepayment, another of the same amount came")
-            << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list" << one << twoAlike
-            << PendingMoneyWrite::kMaybeSavedText << "asks";
-        QTest::newRow("new loan, a record with another note") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow"
-                                                             << "borrow_list" << one << otherNote
-                                                             << PendingMoneyWrite::kMaybeSavedText << "asks";
-        QTest::newRow("draw, saved") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                                     << "prepay_list" << open("500") << open("433.34") << PendingMoneyWrite::kSavedText
-                                     << "gone";
-        QTest::newRow("loan repayment, not saved") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
-                                                   << "borrow_repay" << "borrow_list" << open("500") << open("500")
-                                                   << PendingMoneyWrite::kNotSavedText << "plain";
-        QTest::newRow("draw, the total moved otherwise") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500"))
-                                                         << "prepay_draw" << "prepay_list" << open("500")
-                                                         << open("400") << PendingMoneyWrite::kMaybeSavedText << "asks";
-        QTest::newRow("draw, no open total known") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, ""))
-                                                   << "prepay_draw" << "prepay_list" << open("500")
-                                                   << open("433.34") << PendingMoneyWrite::kMaybeSavedText << "asks";
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("storedLate");
+        QTest::addColumn<QString>("toldFirst");
+        QTest::addColumn<QString>("toldLater");
+        const QString add = QStringLiteral("/add_prepay_or_borrow_page");
+        const QString draw = QStringLiteral("/borrow_or_prepay_repay_page");
+        const QString saved = PendingMoneyWrite::kSavedText;
+        const QString maybe = PendingMoneyWrite::kMaybeSavedText;
+        const QString notSaved = PendingMoneyWrite::kNotSavedText;
+        QTest::newRow("new prepayment, stored, connection closed")
+            << add << QVariant(1) << "add_prepay" << "prepay_list" << "hangUp" << false << saved << QString();
+        QTest::newRow("new prepayment, stored, a gateway's 502 page")
+            << add << QVariant(1) << "add_prepay" << "prepay_list" << "502" << false << saved << QString();
+        QTest::newRow("new loan, stored, a gateway's 502 page")
+            << add << QVariant(2) << "add_borrow" << "borrow_list" << "502" << false << saved << QString();
+        QTest::newRow("draw, stored, a gateway's 502 page")
+            << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list" << "502" << false << saved
+            << QString();
+        QTest::newRow("loan repayment, stored, connection closed")
+            << draw << QVariant(drawArgs(1, 31, "500")) << "borrow_repay" << "borrow_repay_list" << "hangUp" << false
+            << saved << QString();
+        QTest::newRow("new prepayment, stored 22 s later") << add << QVariant(1) << "add_prepay" << "prepay_list" << "lost"
+                                                           << true << maybe << saved;
+        QTest::newRow("loan repayment, stored 22 s later")
+            << draw << QVariant(drawArgs(1, 31, "500")) << "borrow_repay" << "borrow_repay_list" << "lost" << true << maybe
+            << saved;
+        QTest::newRow("new loan, never stored") << add << QVariant(2) << "add_borrow" << "borrow_list" << "lost" << false
+                                                << maybe << notSaved;
+        QTest::newRow("draw, never stored, another operator drew as much")
+            << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list" << "lostBesideOther"
+            << false << maybe << notSaved;
     }
-    void lostReplySettlesByTheReload() {
+    void lostReplySettlesByItsOwnRecord() {
         QFETCH(QString, route);
         QFETCH(QVariant, argument);
-        QFETCH(QString, path);
+        QFETCH(QString, write);
         QFETCH(QString, list);
-        QFETCH(JsonValue, before);
-        QFETCH(JsonValue, after);
-        QFETCH(QString, told);
-        QFETCH(QString, next);
+        QFETCH(QString, fault);
+        QFETCH(bool, storedLate);
+        QFETCH(QString, toldFirst);
+        QFETCH(QString, toldLater);
+        ManualTime time;
         const bool add = route.startsWith(QStringLiteral("/add"));
+        const qint64 sentDate = localTime(2026, 3, 5, 9, 7, 3).toSecsSinceEpoch();
         answerSideReads();
-        // The list as the server holds it before the write went out, and after.
-        auto sends = std::make_shared<std::atomic<int>>(0);
-        const FakeApiReply listBefore = FakeApi::ok(before);
-        const FakeApiReply listAfter = FakeApi::ok(after);
-        env.api->on(list, [sends, listBefore, listAfter](const FakeApiRequest &) {
-            return *sends > 0 ? listAfter : listBefore;
-        });
-        env.api->on(path, [sends](const FakeApiRequest &) {
-            return ++*sends == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
-        });
+        Ledger ledger;
+        ledger.add(openRecord(1, "100", localTime(2026, 3, 5, 8, 0).toSecsSinceEpoch(), QStringLiteral("旧账")));
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({fault});
         const Form form = openForm(route, argument);
-        if (add) {
-            QTRY_COMPARE(int(env.api->requestsTo(list).size()), 1);  // read when the buyer is picked
-            settleReplies();
-        }
-        retype(form.amount, QStringLiteral("66.66"));
-        QTest::keyClick(form.amount, Qt::Key_Return);
-        if (!add)
-            QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QCOMPARE(int(env.api->requestsTo(list).size()), 1);  // the snapshot, read as the form got its buyer
+        submit(form, QStringLiteral("66.66"), add);
         QTRY_VERIFY(!env.toast.shown.isEmpty());
-        QCOMPARE(env.toast.shown, QStringList{told});
-        QCOMPARE(sends->load(), 1);
-        QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
-        QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
+        QCOMPARE(env.toast.shown, QStringList{toldFirst});
+        QCOMPARE(ledger.sends(), 1);
+        // The list of the write's kind, that buyer and day, used-up records too.
         const FakeApiRequest reread = env.api->requestsTo(list).last();
         QCOMPARE(reread.queryValue("buyer_id"), QStringLiteral("31"));
-        QCOMPARE(reread.queryValue("is_remain"), QStringLiteral("1"));
-        QVERIFY(!reread.hasQuery("start_date"));
-        // The add form reads on its own: the list the screens share is left as it was.
-        if (add)
-            QVERIFY(!env.container->read(PrepayProvider::prepayListState).isLoaded &&
-                    !env.container->read(BorrowProvider::borrowListState).isLoaded);
-        const bool marked = !env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty();
-        QCOMPARE(marked, next == QStringLiteral("asks"));
-        if (next == QStringLiteral("gone")) {
+        QCOMPARE(reread.queryValue("start_date"), QString::number(localTime(2026, 3, 5).toSecsSinceEpoch()));
+        QCOMPARE(reread.queryValue("end_date"), QString::number(localTime(2026, 3, 6).toSecsSinceEpoch() - 1));
+        QVERIFY(!reread.hasQuery("is_remain"));
+        if (toldFirst == PendingMoneyWrite::kSavedText) {
             QTRY_VERIFY(!form.page);
             QVERIFY(flagsRaised());
-            QCOMPARE(m_results, QList<QVariant>{add ? QVariant(true) : QVariant(QStringLiteral("refresh_prepay"))});
+            QCOMPARE(m_results, QList<QVariant>{add ? QVariant(true)
+                                                    : QVariant(write == QLatin1String("prepay_draw")
+                                                                   ? QStringLiteral("refresh_prepay")
+                                                                   : QStringLiteral("refresh_borrow"))});
+            QVERIFY(!hasOpenWrites());
             return;
         }
         QVERIFY(form.page);
         QTRY_VERIFY(form.submit()->isEnabled());
-        QTRY_VERIFY(!form.dialog());
+        QCOMPARE(form.notice()->text(), PendingMoneyWrite::kMaybeSavedText + QLatin1Char('\n') + PendingMoneyWrite::kCheckingText);
         QCOMPARE(form.amount->text(), QStringLiteral("66.66"));
-        QVERIFY(m_results.isEmpty());
-        QTest::keyClick(form.amount, Qt::Key_Return);
-        if (next == QStringLiteral("sends")) {
-            QVERIFY(!form.dialog());
-            QTRY_VERIFY(!form.page);
-            QCOMPARE(sends->load(), 2);
-            return;
-        }
-        QVERIFY(form.dialog());
-        const QString question = confirmText(form.dialog());
-        QCOMPARE(question.startsWith(kRisk), next == QStringLiteral("asks"));
-        QVERIFY(question.endsWith(QStringLiteral(" ¥66.66 吗？")));
-        // Taken back: nothing goes out; confirmed: it does, and its answer ends the mark.
-        QTest::keyClick(form.dialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!form.dialog());
-        settleReplies();
-        QCOMPARE(sends->load(), 1);
-        QTest::keyClick(form.amount, Qt::Key_Return);
-        QTest::keyClick(form.dialog(), Qt::Key_Return);
-        QTRY_VERIFY(!form.page);
-        QCOMPARE(sends->load(), 2);
-        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
-    }
-
-    // The reply is lost and the read after it fails: the mark outlives the form. Opened again for
-    // the same buyer, the form reads again; while that fails too the submit asks first, naming the
-    // risk, and nothing goes out without it; once a read shows the write, it is settled as saved.
-    void lostMarkOutlivesTheForm_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<JsonValue>("before");
-        QTest::addColumn<JsonValue>("after");
-        const qint64 today = localTime(2026, 3, 5).toSecsSinceEpoch();
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
-                                        << openList({}, "0", "0") << openList({openRecord(2, "66.66", today)}, "1", "66.66");
-        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list"
-                                  << openList({}, "0", "0") << openList({openRecord(2, "66.66", today)}, "1", "66.66");
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_list" << openList({}, "1", "500") << openList({}, "1", "433.34");
-        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
-                                        << "borrow_repay" << "borrow_list" << openList({}, "1", "500")
-                                        << openList({}, "1", "433.34");
-    }
-    void lostMarkOutlivesTheForm() {
-        QFETCH(QString, route);
-        QFETCH(QVariant, argument);
-        QFETCH(QString, path);
-        QFETCH(QString, list);
-        QFETCH(JsonValue, before);
-        QFETCH(JsonValue, after);
-        const bool add = route.startsWith(QStringLiteral("/add"));
-        answerSideReads();
-        // The list answers before the send, then the network fails every read of it.
-        auto stored = std::make_shared<std::atomic<int>>(0);
-        auto listUp = std::make_shared<std::atomic<bool>>(false);
-        const FakeApiReply listBefore = FakeApi::ok(before);
-        const FakeApiReply listAfter = FakeApi::ok(after);
-        env.api->on(list, [stored, listUp, listBefore, listAfter](const FakeApiRequest &) {
-            if (*stored == 0)
-                return listBefore;
-            return listUp->load() ? listAfter : FakeApi::dropConnection();
-        });
-        env.api->on(path, [stored](const FakeApiRequest &) {
-            return ++*stored == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"id", 9}});
-        });
-        Form form = openForm(route, argument);
-        settleReplies();
-        retype(form.amount, QStringLiteral("66.66"));
-        QTest::keyClick(form.amount, Qt::Key_Return);
-        if (!add)
-            QTest::keyClick(form.dialog(), Qt::Key_Return);
-        // (A draw reads through the buyer's tab, whose failed load says so as well.)
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
-        QTRY_VERIFY(form.submit()->isEnabled());
-        QTRY_VERIFY(!form.dialog());
-
-        // Esc leaves the form; the same buyer's form again: the read fails, the submit asks.
-        QTest::keyClick(form.amount, Qt::Key_Escape);
-        QTRY_VERIFY(!form.page);
-        env.toast.shown.clear();
-        form = openForm(route, argument);
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
-        retype(form.amount, QStringLiteral("66.66"));
+        // A submit asks, naming the risk; taken back, nothing goes out.
         QTest::keyClick(form.amount, Qt::Key_Return);
         QVERIFY(form.dialog());
         QVERIFY2(confirmText(form.dialog()).startsWith(kRisk), qPrintable(confirmText(form.dialog())));
         QTest::keyClick(form.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!form.dialog());
         settleReplies();
-        QCOMPARE(stored->load(), 1);
-        QTest::keyClick(form.amount, Qt::Key_Escape);
-        QTRY_VERIFY(!form.page);
-
-        // A later read that shows the write settles it: said once, and the submit is plain again.
-        listUp->store(true);
+        // The slow server stores it after the program stopped waiting.
+        if (storedLate)
+            ledger.add(openRecord(200, "66.66", sentDate));
         env.toast.shown.clear();
-        form = openForm(route, argument);
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
-        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
-        QVERIFY(flagsRaised());
-        retype(form.amount, QStringLiteral("66.66"));
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.shown, QStringList{toldLater});
+        if (toldLater == PendingMoneyWrite::kSavedText) {
+            QTRY_VERIFY(!form.page);
+            QVERIFY(flagsRaised());
+            return;
+        }
+        QTRY_VERIFY(form.notice()->text().isEmpty());
+        const int before = ledger.sends();
         QTest::keyClick(form.amount, Qt::Key_Return);
         if (add) {
             QVERIFY(!form.dialog());
-            QTRY_VERIFY(!form.page);
-            QCOMPARE(stored->load(), 2);
         } else {
             QVERIFY(form.dialog());
             QVERIFY(!confirmText(form.dialog()).startsWith(kRisk));
+            QTest::keyClick(form.dialog(), Qt::Key_Return);
         }
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), before + 1);
     }
 
-    // A refusal with a code: the message, nothing read again, and the next save is not asked about,
-    // also where the one refused was asked about.
-    void refusalIsNoLostReply_data() {
+    // A submit waits for the form's opening read: a write sent while it runs could be taken for
+    // the lost one it is meant to settle.
+    void submitWaitsForTheOpeningRead_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("list");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("marked");  // a write of that buyer and kind may have been stored
-        QTest::newRow("new prepayment") << 1 << "add_prepay" << false;
-        QTest::newRow("new loan, asked first") << 2 << "add_borrow" << true;
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "prepay_list"
+                                        << int(MoneyWriteKind::prepayment);
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw_list"
+                              << int(MoneyWriteKind::draw);
     }
-    void refusalIsNoLostReply() {
+    void submitWaitsForTheOpeningRead() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, list);
         QFETCH(int, kind);
-        QFETCH(QString, path);
-        QFETCH(bool, marked);
-        env.api->on(path, FakeApi::error(20001, QStringLiteral("余额异常")));
-        QPointer<AddPrepayOrBorrowPage> page = open<AddPrepayOrBorrowPage>(QStringLiteral("/add_prepay_or_borrow_page"), kind);
-        pickBuyer(page);
+        markUnknown(MoneyWriteKind(kind), "66.66");
+        env.api->on(list, FakeApi::ok(openList({}, "0", "0")));
+        env.api->hold(list);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        QPointer<QWidget> page;
+        QLineEdit *amount = nullptr;
+        std::function<bool()> asking;
+        if (add) {
+            QPointer<AddPrepayOrBorrowPage> form = open<AddPrepayOrBorrowPage>(route, argument);
+            pickBuyer(form, false);
+            page = form.data();
+            amount = form->amountField();
+            asking = [form] { return form && form->confirmDialog(); };
+        } else {
+            QPointer<BorrowOrPrepayRepayPage> form = open<BorrowOrPrepayRepayPage>(route, argument);
+            page = form.data();
+            amount = form->amountField();
+            asking = [form] { return form && form->confirmDialog(); };
+        }
+        QVERIFY(env.api->waitForHeld(list));
+        retype(amount, QStringLiteral("66.66"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(!asking());
+        env.api->release(list);
         settleReplies();
-        if (marked)
-            markUnknown(kind == 1 ? MoneyWriteKind::prepayment : MoneyWriteKind::loan);
-        retype(page->amountField(), QStringLiteral("50"));
-        QTest::keyClick(page->amountField(), Qt::Key_Return);
-        QCOMPARE(bool(page->confirmDialog()), marked);
-        if (marked)
-            QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_COMPARE(env.toast.shown, QStringList{"余额异常"});
-        QTRY_VERIFY(!page->isSending());
-        QTRY_VERIFY(!page->confirmDialog());
-        // The refusal answered the write: no mark is left to ask about.
-        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
-        env.api->on(path, FakeApi::ok(JsonValue{{"id", 5}}));
-        QTest::keyClick(page->amountField(), Qt::Key_Return);
-        QVERIFY(!page->confirmDialog());
-        QTRY_VERIFY(!page);
-        QCOMPARE(env.api->requestsTo(path).size(), 2);
-        QVERIFY(env.api->requestsTo("total_statistics").isEmpty());
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTRY_VERIFY(asking());
+    }
+
+    // A refusal answers only its own write: the one whose answer was lost before stays open,
+    // as it does through a forced sign-out and a sign-in again; another account never sees it.
+    void markOutlivesRefusalAndSignOut_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
+        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list";
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_draw_list";
+        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
+                                        << "borrow_repay" << "borrow_repay_list";
+    }
+    void markOutlivesRefusalAndSignOut() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("lost"), QStringLiteral("refused")});
+        Form form = openForm(route, argument);
+        submit(form, QStringLiteral("66.66"), add);
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(form.submit()->isEnabled());
+        // Asked, confirmed, refused: the message, and the lost one still asks.
+        env.toast.shown.clear();
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(env.toast.shown.contains(QStringLiteral("余额异常")));
+        QTRY_VERIFY(form.submit()->isEnabled());
+        QCOMPARE(ledger.sends(), 2);
+        QVERIFY(!form.notice()->text().isEmpty());
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QTRY_VERIFY(form.dialog());
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QTest::keyClick(form.dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.dialog());
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+
+        // A third write held when the session is forced to end: its outcome is kept as well.
+        env.api->hold(write);
+        ledger.failNext({QStringLiteral("lost")});
+        form = openForm(route, argument);
+        retype(form.amount, QStringLiteral("12"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld(write));
+        SessionDataReset::clear(*env.container);
+        env.api->release(write);
+        settleReplies();
+        giveBuyers();
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(int(env.container->read(MoneyWriteOutcomes::journal).size()), 2);
+
+        // Another account: not its writes. The same account signed in again: they ask.
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller(502));
+        giveBuyers();
+        form = openForm(route, argument);
+        QVERIFY(form.notice()->text().isEmpty());
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller(501));
+        giveBuyers();
+        form = openForm(route, argument);
+        QVERIFY(!form.notice()->text().isEmpty());
+        retype(form.amount, QStringLiteral("12"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(form.dialog());
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QCOMPARE(ledger.sends(), 3);
+    }
+
+    // A lost write found stored beside its resend: both records named, so one can be deleted.
+    void earlierWriteStoredBesideItsResend_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("listName");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
+                                        << "预存款列表";
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_draw_list" << "取预存款记录";
+    }
+    void earlierWriteStoredBesideItsResend() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        QFETCH(QString, listName);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("hangUp")});
+        Form form = openForm(route, argument);
+        ledger.setListDown(true);
+        submit(form, QStringLiteral("66.66"), add);
+        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(form.submit()->isEnabled());
+        // Sent again, asked first; stored and answered.
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), 2);
+        QVERIFY(hasOpenWrites());
+        // The list readable again: the form finds both.
+        ledger.setListDown(false);
+        form = openForm(route, argument);
+        BaseDialog *notice = nullptr;
+        QTRY_VERIFY2((notice = m_window->findChild<BaseDialog *>(QStringLiteral("noticeDialog"))),
+                     qPrintable(env.toast.shown.join(QLatin1Char('|'))));
+        QStringList shown;
+        for (KitText *t : notice->findChildren<KitText *>())
+            shown << t->text();
+        const QString all = shown.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("记录重复")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("（记录 ID 100）")) && all.contains(QStringLiteral("（记录 ID 101）")), qPrintable(all));
+        QVERIFY2(all.contains(listName), qPrintable(all));
+        QVERIFY(!hasOpenWrites());
+        QVERIFY(form.notice()->text().isEmpty());
     }
 
     void addNoteLimit() {
@@ -674,8 +846,8 @@ private Q_SLOTS:
         QVERIFY(!page->confirmDialog());
     }
 
-    // The open total read again while the question is up (the form opened on a mark reads it)
-    // is the limit 确定 checks: above it, the same refusal and nothing sent.
+    // The open total read again after a lost reply, while the question is up, is the limit 确定
+    // checks: above it, the same refusal and nothing sent.
     void limitChangedWhileAsking_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("list");
@@ -689,13 +861,19 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, path);
         QFETCH(QString, toast);
-        markUnknown(type == 1 ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw);
+        answerSideReads();
         env.api->on(list, FakeApi::ok(openList({}, "1", "0")));
-        env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}));
+        env.api->on(path, FakeApi::hangUp());
         env.api->hold(list);
         QPointer<BorrowOrPrepayRepayPage> page =
             open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(type, 31, "500"));
+        QTRY_VERIFY(!page->isReading());
+        retype(page->amountField(), QStringLiteral("100"));
+        QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QVERIFY(env.api->waitForHeld(list));
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}));
         retype(page->amountField(), QStringLiteral("500"));
         QTest::keyClick(page->amountField(), Qt::Key_Return);
         QPointer<BaseDialog> dialog = page->confirmDialog();
@@ -708,7 +886,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
         QCOMPARE(env.toast.shown.last(), toast);
         settleReplies();
-        QVERIFY(env.api->requestsTo(path).isEmpty());
+        QCOMPARE(env.api->requestsTo(path).size(), 1);
         QVERIFY(page);
         QVERIFY(!page->isSending());
     }

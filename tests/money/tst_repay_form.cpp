@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPointer>
 #include <QSettings>
 
@@ -13,9 +14,11 @@
 #include "common/clock.h"
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
+#include "common/user_providers.h"
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/money_write_outcomes.h"
+#include "pages/dialogs/money_write_notice.h"
 #include "data/sale_repay_provider.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
@@ -25,6 +28,7 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "support/manual_time.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
@@ -57,6 +61,73 @@ QString confirmText(BaseDialog *dialog) {
     auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
     return text ? text->text() : QString();
 }
+
+// The server's repayments of buyer 7: `repay_list` and `sale_repay`, which stores a record and
+// then answers as told ("ok", "hangUp", "502"; "lost:" + a fault stores nothing). Handlers run on
+// the server's threads.
+struct Repayments {
+    struct State {
+        QMutex lock;
+        QList<JsonValue> records;
+        int sends = 0;
+        bool listDown = false;
+        QString fault = QStringLiteral("ok");
+        qint64 nextId = 300;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    void serve(FakeApi &api) const {
+        const std::shared_ptr<State> st = state;
+        api.on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
+        api.on("repay_list", [st](const FakeApiRequest &) {
+            QMutexLocker locked(&st->lock);
+            if (st->listDown)
+                return FakeApi::dropConnection();
+            JsonValue data = JsonValue::makeArray();
+            for (const JsonValue &r : st->records)
+                data.append(r);
+            return FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", data}});
+        });
+        api.on("sale_repay", [st](const FakeApiRequest &request) {
+            QMutexLocker locked(&st->lock);
+            ++st->sends;
+            QString fault = st->fault;
+            st->fault = QStringLiteral("ok");
+            const bool lost = fault.startsWith(QStringLiteral("lost:"));
+            if (lost)
+                fault = fault.mid(5);
+            else {
+                const JsonValue content = JsonValue::parse(request.json().value("content").toString());
+                st->records << JsonValue{{"id", st->nextId++},
+                                         {"buyer_name", "张三"},
+                                         {"operator_name", "陈老板"},
+                                         {"date", content.value("repay_date").toInt()},
+                                         {"note", content.value("note").toString()},
+                                         {"amount", content.value("repay_amount").toText()},
+                                         {"pay_method", 3}};
+            }
+            if (fault == QLatin1String("hangUp"))
+                return FakeApi::hangUp();
+            if (fault == QLatin1String("drop"))
+                return FakeApi::dropConnection();
+            if (fault == QLatin1String("502"))
+                return FakeApi::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>");
+            return FakeApi::ok(JsonValue{{"repay_id", st->nextId - 1}});
+        });
+    }
+    int sends() const {
+        QMutexLocker locked(&state->lock);
+        return state->sends;
+    }
+    void setListDown(bool down) const {
+        QMutexLocker locked(&state->lock);
+        state->listDown = down;
+    }
+    void failNext(const QString &fault) const {
+        QMutexLocker locked(&state->lock);
+        state->fault = fault;
+    }
+};
 
 }  // namespace
 
@@ -109,7 +180,8 @@ class TestRepayForm : public QObject {
                              {.arguments = QVariant::fromValue(buyer),
                               .resultCallback = [this](const QVariant &r) { m_results << r; }});
         auto *page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
-        if (page && !QTest::qWaitFor([&] { return page->isReady() && !m_nav->isAnimating(); }, kPatientWaitMs))
+        if (page && !QTest::qWaitFor([&] { return page->isReady() && !page->isReading() && !m_nav->isAnimating(); },
+                                     kPatientWaitMs))
             qWarning("the form never became ready");
         return page;
     }
@@ -136,6 +208,10 @@ private Q_SLOTS:
     void init() {
         m_clock = std::make_unique<FixedClock>(localTime(2024, 4, 25, 8, 6, 40));  // 1714003600
         env.setUp();
+        UserInfo seller;
+        seller.id = 501;
+        seller.name = QStringLiteral("陈老板");
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller);
         m_results.clear();
         MoRoutes::router().clear();
         MoRoutes::initRoutes();
@@ -508,71 +584,75 @@ private Q_SLOTS:
         QVERIFY(m_results.isEmpty());
     }
 
-    // The repayment's reply is lost: the form stays as typed and busy while the buyer's sales
-    // are read again (every page, the selection kept) and compared with the selected sales' debt
-    // at the send. Lowered by exactly the repayment: saved, as a success; unchanged: not saved, a
-    // plain question again; anything else keeps the question that names the risk, and the
-    // question names a cash amount above what the selected sales now owe.
-    void lostReplySettlesByTheReload_data() {
+    // The repayment's answer is lost: the connection closed, or a gateway answered with its own
+    // page. The form stays as typed and reads the buyer's repayments of the day: its own record
+    // there is "saved" at once, as a success; "not saved" waits for a read begun 30 s after the
+    // failure. Meanwhile the form says it is checking and the question names the risk, and a cash
+    // amount above what the selected sales now owe.
+    void lostReplySettlesByItsOwnRecord_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<JsonValue>("after");
-        QTest::addColumn<QString>("told");
-        QTest::addColumn<QString>("question");  // the next submit's; none when the form has gone
-        QTest::newRow("connection closed, saved")
-            << "hangUp" << detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")
-            << PendingMoneyWrite::kSavedText << QString();
-        QTest::newRow("reply cut off, not saved")
-            << "drop" << detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0")
-            << PendingMoneyWrite::kNotSavedText << "确定还款 ¥120 吗？";
-        QTest::newRow("no reply in time, another change came")
-            << "never" << detailOf({sale(11, "180"), sale(12, "190"), sale(13, "50")}, "0")
-            << PendingMoneyWrite::kMaybeSavedText << kRisk + "确定还款 ¥120 吗？";
-        QTest::newRow("the debt left is below the cash")
-            << "hangUp" << detailOf({sale(12, "7.3"), sale(13, "50")}, "0") << PendingMoneyWrite::kMaybeSavedText
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<JsonValue>("after");  // the buyer's sales read again
+        QTest::addColumn<QString>("question");  // the next submit's; none when saved at once
+        QTest::newRow("connection closed, stored") << "hangUp" << true
+                                                   << detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")
+                                                   << QString();
+        QTest::newRow("a gateway's 502 page, stored") << "502" << true
+                                                      << detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0")
+                                                      << QString();
+        QTest::newRow("reply cut off, not stored")
+            << "drop" << false << detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0")
+            << kRisk + "确定还款 ¥120 吗？";
+        QTest::newRow("not stored, the debt left is below the cash")
+            << "hangUp" << false << detailOf({sale(12, "7.3"), sale(13, "50")}, "0")
             << kRisk + "还款金额 ¥120 大于所选欠款 ¥7.3\n确定还款 ¥120 吗？";
     }
-    void lostReplySettlesByTheReload() {
+    void lostReplySettlesByItsOwnRecord() {
         QFETCH(QString, fault);
+        QFETCH(bool, stored);
         QFETCH(JsonValue, after);
-        QFETCH(QString, told);
         QFETCH(QString, question);
+        ManualTime time;
         selectTwoOfThree();
-        auto sends = std::make_shared<std::atomic<int>>(0);
         const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));
         const FakeApiReply later = FakeApi::ok(after);
-        env.api->on("buyer_debt_detail", [sends, before, later](const FakeApiRequest &) { return *sends > 0 ? later : before; });
-        env.api->on("sale_repay", [sends, fault](const FakeApiRequest &) {
-            if (++*sends > 1)
-                return FakeApi::ok(JsonValue{{"repay_id", 2}});
-            return fault == "hangUp" ? FakeApi::hangUp() : fault == "drop" ? FakeApi::dropConnection() : FakeApi::never();
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(stored ? fault : QStringLiteral("lost:") + fault);
+        env.api->on("buyer_debt_detail", [ledger, before, later](const FakeApiRequest &) {
+            return ledger.sends() > 0 ? later : before;
         });
         QPointer<BuyerSaleRepayPage> page = open();
+        QCOMPARE(int(env.api->requestsTo("repay_list").size()), 1);  // the snapshot
         typeCash(page, QStringLiteral("120"));
         QCOMPARE(page->debtText()->text(), QStringLiteral("¥ 500"));
-        const int detailLoads = int(env.api->requestsTo("buyer_debt_detail").size());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!env.toast.shown.isEmpty());
-        QCOMPARE(env.toast.shown, QStringList{told});
-        QCOMPARE(sends->load(), 1);
-        QCOMPARE(int(env.api->requestsTo("buyer_debt_detail").size()), detailLoads + 1);
+        QCOMPARE(ledger.sends(), 1);
+        // The buyer's repayments of that day.
+        const FakeApiRequest reread = env.api->requestsTo("repay_list").last();
+        QCOMPARE(reread.queryValue("buyer_id"), QStringLiteral("7"));
+        QCOMPARE(reread.queryValue("start_date"), QString::number(localTime(2024, 4, 25).toSecsSinceEpoch()));
         QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
-        QVERIFY(env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider));
         if (question.isEmpty()) {
+            QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
             QTRY_VERIFY(!page);
             QCOMPARE(m_results, QList<QVariant>{QStringLiteral("refresh_debt")});
             QVERIFY(flagsRaised());
             SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
             QVERIFY(overlay);
             QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
-            QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
             return;
         }
+        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
         QVERIFY(page);
         QTRY_VERIFY(!page->isSending());
         QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
-        QVERIFY(m_results.isEmpty());
+        QCOMPARE(page->notice()->text(),
+                 PendingMoneyWrite::kMaybeSavedText + QLatin1Char('\n') + PendingMoneyWrite::kCheckingText);
         // Asked again, and taken back: nothing goes out.
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(page->confirmDialog());
@@ -580,33 +660,30 @@ private Q_SLOTS:
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->confirmDialog());
         settleReplies();
-        QCOMPARE(sends->load(), 1);
-        // Only a confirmed question sends it; its answer ends the mark.
+        QCOMPARE(ledger.sends(), 1);
+        // 30 s after the failure its record is still missing: not saved, and the question is plain.
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kNotSavedText});
+        QTRY_VERIFY(page->notice()->text().isEmpty());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY(!confirmText(page->confirmDialog()).startsWith(kRisk));
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
-        QCOMPARE(sends->load(), 2);
-        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
+        QCOMPARE(ledger.sends(), 2);
     }
 
-    // The reply is lost and the sales cannot be read after it: the mark outlives the form. The
-    // buyer's repayment form opened again reads them; while that fails the question names the
+    // The reply is lost and the repayments cannot be read after it: the mark outlives the form.
+    // The buyer's repayment form opened again reads them; while that fails the question names the
     // risk, and once a read shows the repayment it is settled as saved.
     void lostMarkOutlivesTheForm() {
         selectTwoOfThree();
-        auto sends = std::make_shared<std::atomic<int>>(0);
-        auto readable = std::make_shared<std::atomic<bool>>(false);
-        const FakeApiReply before = FakeApi::ok(detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0"));
-        const FakeApiReply later = FakeApi::ok(detailOf({sale(11, "180"), sale(12, "200"), sale(13, "50")}, "0"));
-        env.api->on("buyer_debt_detail", [sends, readable, before, later](const FakeApiRequest &) {
-            if (*sends == 0)
-                return before;
-            return readable->load() ? later : FakeApi::dropConnection();
-        });
-        env.api->on("sale_repay", [sends](const FakeApiRequest &) {
-            return ++*sends == 1 ? FakeApi::hangUp() : FakeApi::ok(JsonValue{{"repay_id", 2}});
-        });
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        ledger.setListDown(true);
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
@@ -620,6 +697,7 @@ private Q_SLOTS:
         env.toast.shown.clear();
         page = open();
         QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
@@ -627,21 +705,50 @@ private Q_SLOTS:
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->confirmDialog());
         settleReplies();
-        QCOMPARE(sends->load(), 1);
+        QCOMPARE(ledger.sends(), 1);
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
 
         // A read that shows the repayment settles it, said once; the question is plain again.
-        readable->store(true);
+        ledger.setListDown(false);
         env.toast.shown.clear();
         page = open();
         QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
-        QVERIFY(env.container->read(MoneyWriteOutcomes::unknownWrites).isEmpty());
-        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 380"));
+        QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
+    }
+
+    // 确定 sends what the question named: when a reload meanwhile moved the selected debt, the
+    // question closes and is asked again with the new figures, and nothing goes out until then.
+    void confirmAsksAgainWhenTheDebtMoved() {
+        selectTwoOfThree();
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 3}}));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QPointer<BaseDialog> first = page->confirmDialog();
+        QVERIFY(first);
+        QCOMPARE(confirmText(first), QStringLiteral("确定还款 ¥120 吗？"));
+        // Another device settled most of it: the sales read again, the selection kept.
+        env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "100"), sale(12, "7.3"), sale(13, "50")}, "0")));
+        auto reloading = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
+        QVERIFY(waitTask(std::move(reloading)));
+        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 107.3"));
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("还款金额 ¥120 大于所选欠款 ¥107.3\n确定还款 ¥120 吗？"));
+        settleReplies();
+        QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        QCOMPARE(env.api->requestsTo("sale_repay").size(), 1);
+        SaleSaveSuccessOverlay *overlay = SaleSaveSuccessOverlay::active();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->info().amount, *Decimal::parse(QStringLiteral("107.3")));
     }
 
     // No connection at all: the repayment never left, so it is a plain failure.

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "common/clock.h"
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/money_write_outcomes.h"
@@ -126,11 +127,15 @@ int main(int argc, char **argv) {
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
         pumpEvents(300);
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
-        UnknownMoneyWrites &marks = c.notifier(MoneyWriteOutcomes::unknownWrites);
-        const auto lostKey = UnknownMoneyWrites::keyOf(c, 7, MoneyWriteKind::repayment);
+        MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
+        const auto lostKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::repayment);
         for (bool lost : {false, true}) {
-            if (lost)
-                marks.mark(lostKey, SentMoneyWrite{Decimal::fromInt(120)}, std::nullopt);
+            if (lost) {
+                SentMoneyWrite lostWrite;
+                lostWrite.amount = Decimal::fromInt(120);
+                lostWrite.date = Clock::now().toSecsSinceEpoch();
+                journal.end(journal.begin(lostKey, lostWrite, std::nullopt), {MoneyWriteEnd::Result::unknown});
+            }
             for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
                 RenderWindow s(size);
                 s.show(50, true);

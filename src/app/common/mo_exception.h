@@ -7,10 +7,14 @@
 // The one error type that crosses layers: a non-zero code and a user-facing message.
 class MoException : public std::exception {
 public:
-    MoException(int code, const QString &msg) : m_code(code), m_msg(msg), m_what(msg.toUtf8()) {}
+    // `serviceAnswer`: the service itself refused, in its own envelope under a 2xx or 4xx status;
+    // any other failure (a gateway's page, a 5xx, a broken transfer) did not come from it.
+    MoException(int code, const QString &msg, bool serviceAnswer = false)
+        : m_code(code), m_msg(msg), m_what(msg.toUtf8()), m_serviceAnswer(serviceAnswer) {}
 
     int code() const { return m_code; }
     const QString &msg() const { return m_msg; }
+    bool isServiceAnswer() const { return m_serviceAnswer; }
     const char *what() const noexcept override { return m_what.constData(); }
 
     // Codes 1000..1007: the request may not have reached the server.
@@ -20,6 +24,7 @@ private:
     int m_code;
     QString m_msg;
     QByteArray m_what;
+    bool m_serviceAnswer = false;
 };
 
 // Text of any caught failure for a debug line: the MoException's message, else what() of a

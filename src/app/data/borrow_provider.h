@@ -43,13 +43,14 @@ public:
 
     // Body: buyer_id, amount, note, date. Logged as "b".
     int addBorrow(const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
-                  MoneyWrite::Failure onFailure = {}) {
-        return m_writes.add(livenessToken(), body, std::move(onDone), std::move(success), std::move(onFailure));
+                  MoneyWrite::Failure onFailure = {}, MoneyWriteTracking tracking = {}) {
+        return m_writes.add(livenessToken(), body, std::move(onDone), std::move(success), std::move(onFailure),
+                            std::move(tracking));
     }
     // Body: buyer_id, amount, repay_date, note. Logged as "t".
     int borrowRepay(const JsonValue &body, std::function<void(const JsonValue &data)> success,
-                    MoneyWrite::Failure onFailure) {
-        return m_writes.second(livenessToken(), body, std::move(success), std::move(onFailure));
+                    MoneyWrite::Failure onFailure, MoneyWriteTracking tracking = {}) {
+        return m_writes.second(livenessToken(), body, std::move(success), std::move(onFailure), std::move(tracking));
     }
     // Body: id. Logged as "k".
     int removeBorrow(const JsonValue &body, std::function<void()> success, MoneyWrite::Failure onFailure = {}) {

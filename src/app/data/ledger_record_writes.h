@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "common/json_value.h"
 #include "data/money_write.h"
@@ -38,23 +39,30 @@ public:
     // On failure: the message (or "操作失败") as a toast, except after a lost reply, whose
     // unknown outcome the caller reports.
     int add(LivenessToken alive, const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
-            Failure onFailure = {}) {
+            Failure onFailure = {}, MoneyWriteTracking tracking = {}) {
+        // A write whose outcome is unknown is the caller's to report, not a failure to toast.
+        auto lostReply = std::make_shared<bool>(false);
+        tracking.onEnd = [lostReply, inner = std::move(tracking.onEnd)](const MoneyWriteEnd &end) {
+            *lostReply = end.result == MoneyWriteEnd::Result::unknown;
+            if (inner)
+                inner(end);
+        };
         return MoneyWrite::send<AddReply>(
-            m_gate, std::move(alive), request(m_paths.addCode, m_paths.addPath, body),
+            m_gate, std::move(alive), request(m_paths.addCode, m_paths.addPath, body, std::move(tracking)),
             [success = std::move(success), onDone = std::move(onDone)](const std::optional<AddReply> &) {
                 if (success)
                     success();
                 if (onDone)
                     onDone();
             },
-            toastThen(QStringLiteral("操作失败"), std::move(onFailure), false));
+            toastThen(QStringLiteral("操作失败"), std::move(onFailure), std::move(lostReply)));
     }
 
     // The holder shows nothing; the caller gets the reply's data map or the failure.
     int second(LivenessToken alive, const JsonValue &body, std::function<void(const JsonValue &data)> success,
-               Failure onFailure) {
+               Failure onFailure, MoneyWriteTracking tracking = {}) {
         return MoneyWrite::send<JsonMap>(
-            m_gate, std::move(alive), request(m_paths.secondCode, m_paths.secondPath, body),
+            m_gate, std::move(alive), request(m_paths.secondCode, m_paths.secondPath, body, std::move(tracking)),
             [success = std::move(success)](const std::optional<JsonMap> &data) {
                 if (success)
                     success(data ? data->value : JsonValue::makeObject());
@@ -71,17 +79,21 @@ public:
                 if (success)
                     success();
             },
-            toastThen(QStringLiteral("删除失败"), std::move(onFailure), true));
+            toastThen(QStringLiteral("删除失败"), std::move(onFailure), nullptr));
     }
 
 private:
-    static MoneyWriteRequest request(const char *code, const char *path, const JsonValue &body) {
-        return {QString::fromLatin1(code), OperationLogCodec::moneyFields(body), QString::fromLatin1(path), body};
+    static MoneyWriteRequest request(const char *code, const char *path, const JsonValue &body,
+                                     MoneyWriteTracking tracking = {}) {
+        MoneyWriteRequest r{QString::fromLatin1(code), OperationLogCodec::moneyFields(body), QString::fromLatin1(path), body};
+        r.tracking = std::move(tracking);
+        return r;
     }
 
-    static Failure toastThen(QString fallback, Failure onFailure, bool toastLostReply) {
-        return [fallback, onFailure = std::move(onFailure), toastLostReply](int code, const QString &msg) {
-            if (code != 1007 && (toastLostReply || !ExceptionHandle::isUnknownOutcome(code)))
+    // `lostReply`: set when the write's outcome turned out unknown; null to toast every failure.
+    static Failure toastThen(QString fallback, Failure onFailure, std::shared_ptr<bool> lostReply) {
+        return [fallback, onFailure = std::move(onFailure), lostReply](int code, const QString &msg) {
+            if (code != 1007 && !(lostReply && *lostReply))
                 Toast::showFailure(msg, fallback);
             if (onFailure)
                 onFailure(code, msg);

@@ -28,6 +28,42 @@ private:
     std::shared_ptr<bool> m_busy = std::make_shared<bool>(false);
 };
 
+// How one money write ended, as far as the program can know it.
+struct MoneyWriteEnd {
+    enum class Result {
+        saved,    // the service answered success
+        refused,  // the service answered with a refusal in its own envelope
+        notSent,  // it failed before the request went out
+        unknown,  // sent, and no answer of the service came back
+    };
+    Result result = Result::unknown;
+    qint64 recordId = 0;  // saved: the stored record's id where the answer gives it
+
+    // The end of a failure: only the service's own refusal is an answer; only a failure to
+    // connect at all is known to have sent nothing.
+    static Result ofFailure(const MoException &e);
+};
+
+inline MoneyWriteEnd::Result MoneyWriteEnd::ofFailure(const MoException &e) {
+    if (e.isServiceAnswer())
+        return Result::refused;
+    switch (e.code()) {
+    case ExceptionHandle::Codes::kNetwork:         // refused, host not found, TLS handshake
+    case ExceptionHandle::Codes::kConnectTimeout:  // nothing went out
+        return Result::notSent;
+    default:
+        return Result::unknown;
+    }
+}
+
+// Who follows one write beside its page: told as it goes out and how it ended, on every outcome,
+// also when the asking holder was reset or its page has gone meanwhile. Nothing is told of a
+// submit refused before the request (a busy holder).
+struct MoneyWriteTracking {
+    std::function<void()> onSend;
+    std::function<void(const MoneyWriteEnd &)> onEnd;
+};
+
 // One money request: a POST with the loading overlay, its attempt line(s) before and its result
 // line after, whatever the outcome.
 struct MoneyWriteRequest {
@@ -40,6 +76,7 @@ struct MoneyWriteRequest {
     std::optional<QList<OperationLogFields>> attempts;
     // Result lines as fields followed by s, cd, mg; otherwise s=1 leads a success line.
     bool fieldsBeforeResult = false;
+    MoneyWriteTracking tracking;
 };
 
 class MoneyWrite {
@@ -83,6 +120,9 @@ public:
         }
         std::optional<T> data;
         std::optional<std::pair<int, QString>> failure;
+        MoneyWriteEnd end;
+        if (request.tracking.onSend)
+            request.tracking.onSend();
         try {
             RequestArgs args;
             args.params = request.body;
@@ -91,19 +131,44 @@ public:
                 args.options = RequestOptions{.headers = request.headers};
             auto sending = NetUtils::requestData<T>(Method::Post, request.path, args);
             data = co_await std::move(sending);
+            end.result = MoneyWriteEnd::Result::saved;
+            if (data)
+                end.recordId = recordIdOf(*data);
         } catch (const MoException &e) {
             failure.emplace(e.code(), e.msg());
+            end.result = MoneyWriteEnd::ofFailure(e);
         } catch (...) {
             failure.emplace(9999, QStringLiteral("数据处理失败"));
+            end.result = MoneyWriteEnd::Result::unknown;
         }
         *busy = false;
         OperationLog::event(request.code, resultLine(request, failure));
+        if (request.tracking.onEnd) {
+            try {
+                request.tracking.onEnd(end);
+            } catch (...) {
+                qDebug().noquote() << QStringLiteral("money write: the end was not recorded");
+            }
+        }
         if (failure)
             throw MoException(failure->first, failure->second);
         co_return data;
     }
 
 private:
+    // The id of the stored record, where the reply's data names it.
+    template <class T>
+    static qint64 recordIdOf(const T &data) {
+        if constexpr (requires { data.repay_id; })
+            return qint64(data.repay_id);
+        else if constexpr (requires { data.id; })
+            return qint64(data.id);
+        else if constexpr (requires { data.value; })
+            return JsonUtils::asInt(data.value.value(QStringLiteral("id")));
+        else
+            return 0;
+    }
+
     static OperationLogFields resultLine(const MoneyWriteRequest &request,
                                          const std::optional<std::pair<int, QString>> &failure) {
         if (request.fieldsBeforeResult) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
-#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -9,100 +10,172 @@
 #include <optional>
 
 #include "common/decimal.h"
+#include "common/json_value.h"
+#include "data/money_write.h"
 #include "state/holders.h"
-
-struct DebtBuyerDetailState;
 
 // The money writes that carry no retry key: a lost reply leaves their outcome unknown.
 enum class MoneyWriteKind { repayment, prepayment, loan, draw, loanRepayment };
 
-// What a write would change, read at one moment. Each kind reads its own part:
-//  - prepayment, loan: the buyer's open records and the server's totals of them;
-//  - draw, loan repayment: the buyer's open total (`total`);
-//  - repayment: the open debt of each sale it repays (`debts`); `complete` false when a sale
-//    missing from the read may still be open on a page not read.
-struct MoneyWriteFigures {
-    struct Record {
-        qint64 id = 0;
-        qint64 date = 0;
-        Decimal amount;
-        QString note;
-        friend bool operator==(const Record &, const Record &) = default;
-    };
-    QList<Record> records;
-    qint64 count = 0;
-    Decimal total;
-    QMap<qint64, Decimal> debts;
-    bool complete = true;
+// A moment as the journal orders what happened: the clock's milliseconds, then the order within
+// one run of the program, so that a send and a read in the same millisecond keep their order.
+struct MoneyStamp {
+    qint64 ms = 0;
+    qint64 seq = 0;
 
-    friend bool operator==(const MoneyWriteFigures &, const MoneyWriteFigures &) = default;
-
-    // Every open record of the buyer, page by page, without touching the list holders the screens
-    // show; none when a page fails or a figure is no number.
-    static QCoro::Task<std::optional<MoneyWriteFigures>> readOpenRecords(MoneyWriteKind kind, qint64 buyerId);
-    // The open debt of `saleIds` as `detail` shows them; none when it shows another buyer, is
-    // loading or failed. With `wholeList` a sale it lacks is no longer open (owes 0).
-    static std::optional<MoneyWriteFigures> debtsOf(const DebtBuyerDetailState &detail, qint64 buyerId,
-                                                    const QList<qint64> &saleIds, bool wholeList);
+    static MoneyStamp now();
+    friend auto operator<=>(const MoneyStamp &, const MoneyStamp &) = default;
+    friend bool operator==(const MoneyStamp &, const MoneyStamp &) = default;
 };
 
-// What a write sent, as far as its effect on the figures goes.
+// One record of the list of a write's kind, as a lost write is looked for in it.
+struct MoneyRecord {
+    qint64 id = 0;
+    qint64 buyerId = 0;  // 0: the list does not say
+    QString buyerName;
+    qint64 date = 0;
+    Decimal amount;
+    QString note;
+    QString operatorName;
+
+    friend bool operator==(const MoneyRecord &, const MoneyRecord &) = default;
+};
+
+// One read of the list of a kind for one buyer and local day, and when it began and ended.
+struct MoneyListRead {
+    QDate day;
+    QList<MoneyRecord> records;
+    MoneyStamp began;
+    MoneyStamp ended;
+
+    QSet<qint64> ids() const;
+    // Every page of the list of `kind` for `buyerId` on `day`, without the holders the screens
+    // show; none when a page fails or cannot be trusted (a row twice, a page number not asked,
+    // more pages than are read).
+    static QCoro::Task<std::optional<MoneyListRead>> read(MoneyWriteKind kind, qint64 buyerId, QDate day);
+
+    friend bool operator==(const MoneyListRead &, const MoneyListRead &) = default;
+};
+
+// What a write sent, as its record would show it.
 struct SentMoneyWrite {
-    Decimal amount;           // added, drawn or repaid; for a repayment what it settles
-    qint64 date = 0;          // prepayment, loan
-    QString note;             // prepayment, loan (trimmed)
-    bool settlesAll = false;  // repayment with the rest written off: its sales end settled
+    qint64 buyerId = 0;
+    QString buyerName;
+    Decimal amount;
+    // A repayment's record may carry the sum it settled instead of the cash paid.
+    std::optional<Decimal> orAmount;
+    qint64 date = 0;       // seconds; the record's day is its local day
+    QString note;          // trimmed
+    QString operatorName;  // the signed-in operator
+
+    QDate day() const;
+    // The same buyer, amounts, day and note: two such writes make records no one can tell apart.
+    bool isAlike(const SentMoneyWrite &other) const;
+    // `record` could be this write's: the amount, day and note match, its buyer is not another,
+    // and its operator is this one or not named.
+    bool mayBe(const MoneyRecord &record) const;
 
     friend bool operator==(const SentMoneyWrite &, const SentMoneyWrite &) = default;
 };
 
-enum class MoneyWriteOutcome { saved, notSaved, unknown };
+// One money write of an account, from its send until its own record settles it.
+struct MoneyWriteMark {
+    enum class State {
+        sending,  // out, its answer still to come
+        unknown,  // sent, no answer of the service came back
+        saved,    // stored, kept only to tell the records of writes still unknown apart
+    };
+    QString id;
+    qint64 account = 0;
+    MoneyWriteKind kind = MoneyWriteKind::repayment;
+    SentMoneyWrite sent;
+    // The ids the list of its kind showed for that buyer and day before the send; none when it
+    // could not be read.
+    std::optional<QSet<qint64>> snapshot;
+    MoneyStamp snapshotBegan;
+    MoneyStamp snapshotEnded;
+    MoneyStamp sentAt;
+    State state = State::sending;
+    qint64 failedMs = 0;  // unknown: since when
+    MoneyStamp answered;  // saved: when it was known
+    qint64 recordId = 0;  // saved: its record, when known
 
-// Whether `after` shows the write for certain (one new record alike in amount, day and note,
-// the totals moved by exactly it; the open total or the sales' debt lowered by exactly it), shows
-// for certain that nothing changed, or cannot tell (anything else).
-MoneyWriteOutcome outcomeOf(MoneyWriteKind kind, const SentMoneyWrite &sent, const MoneyWriteFigures &before,
-                            const MoneyWriteFigures &after);
+    bool isOpen() const { return state != State::saved; }
+    JsonValue toJson() const;
+    static std::optional<MoneyWriteMark> fromJson(const JsonValue &json);
 
-// The writes whose outcome is unknown, per account, buyer and kind, kept for the program's run.
-// Not reset with the account: the key holds it, so no account sees another's, and signing out and
-// in again keeps them.
-struct UnknownMoneyWrite {
+    friend bool operator==(const MoneyWriteMark &, const MoneyWriteMark &) = default;
+};
+
+// What one read settles among the writes of one account, buyer and kind. Writes alike in
+// everything their records show form a group: which of them made which record cannot be told,
+// only how many of them were stored.
+struct MoneyReadVerdict {
+    struct Group {
+        SentMoneyWrite sent;
+        QStringList saved;     // mark ids found stored
+        QStringList notSaved;  // mark ids found not stored
+        // The records beside the snapshot that the group's writes and their resends made.
+        QList<MoneyRecord> records;
+        // Writes alike these answered as stored meanwhile (a resend after a lost reply).
+        int resentSaved = 0;
+    };
+    QList<Group> groups;
+
+    bool isEmpty() const { return groups.isEmpty(); }
+};
+
+// "Not saved" is told only by a read begun this long after the failure: a slow server may store
+// a write well after the program stopped waiting for its answer.
+inline constexpr qint64 kNotSavedAfterMs = 30000;
+
+// What `read` tells of the open writes among `marks` (all of one account, buyer and kind). A
+// write is stored when the read shows its record beside its snapshot (one record alike for one
+// write); it is not when no such record shows in a read begun kNotSavedAfterMs after its failure.
+// Only writes sent before the read began count; figures other writes move are never looked at.
+MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyListRead &read);
+
+// Every money write of every account from its send until its own record settles it, kept in the
+// local store so a restart or a sign-out loses none. Each account sees only its own.
+class MoneyWriteJournal : public Notifier<QList<MoneyWriteMark>> {
+public:
     struct Key {
         qint64 account = 0;
         qint64 buyer = 0;
         MoneyWriteKind kind = MoneyWriteKind::repayment;
         friend bool operator==(const Key &, const Key &) = default;
     };
-    Key key;
-    SentMoneyWrite sent;
-    std::optional<MoneyWriteFigures> before;  // none: no fresh figures at the send
-    quint64 serial = 0;
 
-    friend bool operator==(const UnknownMoneyWrite &, const UnknownMoneyWrite &) = default;
-};
-
-class UnknownMoneyWrites : public Notifier<QList<UnknownMoneyWrite>> {
-public:
-    using Key = UnknownMoneyWrite::Key;
+    MoneyWriteJournal();
 
     // The key of `buyerId` and `kind` under the signed-in account.
     static Key keyOf(StateContainer &container, qint64 buyerId, MoneyWriteKind kind);
+    // The signed-in operator's name, as the records name who made them.
+    static QString operatorOf(StateContainer &container);
 
-    const UnknownMoneyWrite *find(const Key &key) const;
-    // Keeps the newest write of `key` (it replaces an older one); returns its serial.
-    quint64 mark(const Key &key, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before);
-    // Drops the mark of `key`: its write got an answer.
-    void clear(const Key &key);
-    // The outcome of the mark `serial` of `key` (any serial when 0) by what was read after it;
-    // saved and not saved drop the mark. None when there is no such mark.
-    std::optional<MoneyWriteOutcome> settle(const Key &key, quint64 serial, const MoneyWriteFigures &after);
+    // The writes of `key` still open (sending or unknown), oldest first.
+    QList<MoneyWriteMark> open(const Key &key) const;
+    bool hasOpen(const Key &key) const { return !open(key).isEmpty(); }
+    const MoneyWriteMark *find(const QString &id) const;
+    // The days of the open writes of `key`.
+    QList<QDate> openDays(const Key &key) const;
+
+    // Records a write as it goes out; gives its id.
+    QString begin(const Key &key, const SentMoneyWrite &sent, const std::optional<MoneyListRead> &snapshot);
+    // How the write ended: a success or a refusal settles it, a failure before sending drops it,
+    // anything else leaves it unknown from now.
+    void end(const QString &id, const MoneyWriteEnd &end);
+    // The write is unknown: sent, and no answer came back.
+    bool isUnknown(const QString &id) const;
+    // Applies what `read` shows to the writes of `key`.
+    MoneyReadVerdict settle(const Key &key, const MoneyListRead &read);
 
 private:
-    quint64 m_serial = 0;
+    void store(QList<MoneyWriteMark> next);
+    static QList<MoneyWriteMark> loaded();
 };
 
 class MoneyWriteOutcomes {
 public:
-    static const NotifierHolder<UnknownMoneyWrites> unknownWrites;
+    static const NotifierHolder<MoneyWriteJournal> journal;
 };

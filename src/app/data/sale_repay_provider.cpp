@@ -43,7 +43,7 @@ OperationLogFields SaleRepayNotifier::logFields(const SaleRepayState &s) {
 }
 
 int SaleRepayNotifier::postSaleRepay(const SaleRepayState &s, std::function<void(const SaleRepayResult &)> onSuccess,
-                                     std::function<void(int, const QString &)> onFailure) {
+                                     std::function<void(int, const QString &)> onFailure, MoneyWriteTracking tracking) {
     // NaN would go out as a bare word the server cannot read; the server stores at most 99999999.99.
     if (!s.repayAmount.withinMoneyLimit()) {
         if (onFailure)
@@ -52,6 +52,7 @@ int SaleRepayNotifier::postSaleRepay(const SaleRepayState &s, std::function<void
     }
     MoneyWriteRequest request{QStringLiteral("r"), logFields(s), QStringLiteral("sale_repay"),
                               JsonValue{{QStringLiteral("content"), s.contentText()}}};
+    request.tracking = std::move(tracking);
     return MoneyWrite::send<SaleRepayResult>(
         m_gate, livenessToken(), std::move(request),
         [onSuccess = std::move(onSuccess)](const std::optional<SaleRepayResult> &result) {

@@ -35,7 +35,7 @@ public:
     // not a valid number or is beyond 99999999.99 sends nothing and fails at once with code -1 and
     // no message.
     int postSaleRepay(const SaleRepayState &request, std::function<void(const SaleRepayResult &)> onSuccess,
-                      std::function<void(int code, const QString &msg)> onFailure);
+                      std::function<void(int code, const QString &msg)> onFailure, MoneyWriteTracking tracking = {});
     bool isSubmitting() const { return m_gate.isBusy(); }
 
     // bi, amt, ids, ml, pp, pt of the repayment's log lines.

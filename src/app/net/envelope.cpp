@@ -13,7 +13,9 @@ Envelope Envelope::make(int code, const QString &msg) {
 
 Envelope Envelope::fromJson(const JsonValue &object) {
     Envelope e;
-    e.code = static_cast<int>(JsonUtils::asInt(object.value(QStringLiteral("code")), -1));
+    const JsonValue *code = object.find(QStringLiteral("code"));
+    e.code = static_cast<int>(JsonUtils::asInt(code ? *code : JsonValue(), -1));
+    e.fromService = code && (code->isNumber() || (code->isString() && e.code != -1));
     const JsonValue *msg = object.find(QStringLiteral("msg"));
     if (!msg || msg->isNull())
         msg = object.find(QStringLiteral("message"));
@@ -47,6 +49,10 @@ Envelope parseError(std::optional<int> status, bool allowsNone) {
 }
 
 Envelope withHttpStatus(Envelope entity, std::optional<int> status) {
+    // Behind a 5xx (or any status but 2xx and 4xx) stands a server or gateway in trouble, not an
+    // answer of the service, whatever the body says.
+    if (status && !(*status >= 200 && *status <= 299) && !(*status >= 400 && *status <= 499))
+        entity.fromService = false;
     if (isSuccessStatus(status) || entity.code != 0)
         return entity;
     const QString trimmed = entity.msg.trimmed();

@@ -13,6 +13,9 @@ struct Envelope {
     int code = -1;         // 0 is success; -1 when the key is missing or unreadable
     QString msg;
     std::optional<JsonValue> data;  // present (maybe null) when code is 0 and the key was sent
+    // The service's own envelope: an object with a numeric `code`, under a 2xx or 4xx status. A
+    // gateway's page, an empty body or a 5xx status is not, whatever it holds.
+    bool fromService = false;
 
     static Envelope make(int code, const QString &msg);
     // Reads a decoded object with the lenient readers; never throws.

@@ -339,7 +339,14 @@ private:
 
     void onTimer() {
         switch (m_phase) {
-        case Phase::Connecting: stop(Stop::ConnectTimeout); break;
+        case Phase::Connecting:
+            // The client's news of what it wrote may still wait in the queue behind the timer:
+            // heard first, it moves the phase on (and restarts the clock) before the stop.
+            QTimer::singleShot(0, this, [this] {
+                if (m_phase == Phase::Connecting)
+                    stop(Stop::ConnectTimeout);
+            });
+            break;
         case Phase::Sending: stop(Stop::SendTimeout); break;
         case Phase::Receiving: stop(Stop::ReceiveTimeout); break;
         case Phase::Done: break;
@@ -371,7 +378,7 @@ private:
 [[noreturn]] void throwTransportError(const Transfer &t, QNetworkReply *reply) {
     using Kind = HttpClientError::Kind;
     switch (t.stopReason()) {
-    case Transfer::Stop::ConnectTimeout: throw HttpClientError(Kind::ConnectTimeout);
+    case Transfer::Stop::ConnectTimeout: throw connectTimeoutOf(t.wasSent());
     case Transfer::Stop::SendTimeout: throw HttpClientError(Kind::SendTimeout);
     case Transfer::Stop::ReceiveTimeout: throw HttpClientError(Kind::ReceiveTimeout);
     case Transfer::Stop::Cancelled: throw HttpClientError(Kind::Cancel);
@@ -697,7 +704,7 @@ QCoro::Task<Envelope> request(Method method, QString path, RequestArgs args, boo
     if (entity.code == 0)
         co_return entity;
     notifyError(entity.code, entity.msg);
-    throw MoException(entity.code, entity.msg);
+    throw MoException(entity.code, entity.msg, entity.fromService);
 }
 
 void startRequest(Method method, QString path, RequestArgs args, bool allowsNone, DataReader readData,

@@ -52,4 +52,8 @@ HttpClientError transportErrorOf(QNetworkReply::NetworkError error, const QStrin
     }
 }
 
+HttpClientError connectTimeoutOf(bool sent) {
+    return HttpClientError(sent ? HttpClientError::Kind::ReceiveTimeout : HttpClientError::Kind::ConnectTimeout);
+}
+
 }  // namespace net_utils

@@ -13,4 +13,8 @@ namespace net_utils {
 // cancel token are decided before this.
 HttpClientError transportErrorOf(QNetworkReply::NetworkError error, const QString &text, bool sent);
 
+// The connect timer ran out: a plain connect time-out while nothing went out, else the outcome is
+// unknown as after any failure once the request was written.
+HttpClientError connectTimeoutOf(bool sent);
+
 }  // namespace net_utils

@@ -1,17 +1,58 @@
 #include "pages/dialogs/money_write_dialog.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QWidget>
 
+#include <algorithm>
 #include <exception>
-#include <memory>
 
+#include "common/clock.h"
 #include "data/debt_buyer_provider.h"
 #include "home/provider/home_provider.h"
-#include "net/error_handle.h"
 #include "state/state_container.h"
+#include "util/money_text.h"
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/overlay_host.h"
+
+namespace {
+
+// What the kind's records are called, and where the user finds them.
+QString recordWord(MoneyWriteKind kind) {
+    switch (kind) {
+    case MoneyWriteKind::repayment: return QStringLiteral("还款");
+    case MoneyWriteKind::prepayment: return QStringLiteral("预存款");
+    case MoneyWriteKind::loan: return QStringLiteral("借款");
+    case MoneyWriteKind::draw: return QStringLiteral("取预存款");
+    case MoneyWriteKind::loanRepayment: return QStringLiteral("还借款");
+    }
+    return {};
+}
+
+QString listName(MoneyWriteKind kind) {
+    switch (kind) {
+    case MoneyWriteKind::repayment: return QStringLiteral("还货款记录");
+    case MoneyWriteKind::prepayment: return QStringLiteral("预存款列表");
+    case MoneyWriteKind::loan: return QStringLiteral("借款列表");
+    case MoneyWriteKind::draw: return QStringLiteral("取预存款记录");
+    case MoneyWriteKind::loanRepayment: return QStringLiteral("还借款记录");
+    }
+    return {};
+}
+
+QString recordLine(const MoneyRecord &r, const QString &buyerName, MoneyWriteKind kind) {
+    const QString buyer = r.buyerName.isEmpty() ? buyerName : r.buyerName;
+    QString line = buyer + QStringLiteral(" ") + recordWord(kind) + QStringLiteral(" ") + MoneyText::yuan(r.amount) +
+                   QStringLiteral(" · ") +
+                   QDateTime::fromSecsSinceEpoch(r.date).toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
+    if (!r.note.isEmpty())
+        line += QStringLiteral(" · ") + r.note;
+    return line + QStringLiteral("（记录 ID ") + QString::number(r.id) + QStringLiteral("）");
+}
+
+}  // namespace
 
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     if (!dialog)
@@ -20,6 +61,15 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     if (layer && !layer->isClosing())
         layer->close();
 }
+
+const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
+const QString PendingMoneyWrite::kSavedText = QStringLiteral("记录已保存");
+const QString PendingMoneyWrite::kNotSavedText = QStringLiteral("记录未保存，可重新提交");
+const QString PendingMoneyWrite::kCheckingText = QStringLiteral("正在核对上次提交的记录…");
+
+PendingMoneyWrite::PendingMoneyWrite(QWidget *form) : m_form(form) {}
+
+PendingMoneyWrite::~PendingMoneyWrite() = default;
 
 void PendingMoneyWrite::begin(LivenessToken holderAlive, std::function<void()> onReset) {
     m_running = true;
@@ -41,24 +91,38 @@ void PendingMoneyWrite::holderChanged() {
         onReset();
 }
 
-const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
-const QString PendingMoneyWrite::kSavedText = QStringLiteral("记录已保存");
-const QString PendingMoneyWrite::kNotSavedText = QStringLiteral("记录未保存，可重新提交");
-
-void PendingMoneyWrite::setTarget(StateContainer *container, qint64 buyerId, MoneyWriteKind kind) {
+void PendingMoneyWrite::setTarget(StateContainer *container, qint64 buyerId, const QString &buyerName,
+                                  MoneyWriteKind kind, QDate day) {
+    const bool same = container == m_container && buyerId == m_buyerId && kind == m_kind && day == m_day;
     m_container = container;
     m_buyerId = buyerId;
+    m_buyerName = buyerName.trimmed();
     m_kind = kind;
+    m_day = day;
+    if (same && (m_snapshot || m_reading))
+        return;
+    ++m_targetSerial;
+    m_snapshot.reset();
+    m_subscriptions.clear();
+    if (container) {
+        m_subscriptions << container->subscribe(MoneyWriteOutcomes::journal, this, [this] {
+            scheduleDue();
+            Q_EMIT changed();
+        });
+    }
+    if (buyerId > 0 && day.isValid())
+        check();
+    Q_EMIT changed();
 }
 
-UnknownMoneyWrites::Key PendingMoneyWrite::key() const {
+MoneyWriteJournal::Key PendingMoneyWrite::key() const {
     if (!m_container)
-        return UnknownMoneyWrites::Key{0, m_buyerId, m_kind};
-    return UnknownMoneyWrites::keyOf(*m_container, m_buyerId, m_kind);
+        return MoneyWriteJournal::Key{0, m_buyerId, m_kind};
+    return MoneyWriteJournal::keyOf(*m_container, m_buyerId, m_kind);
 }
 
 bool PendingMoneyWrite::mayHaveSaved() const {
-    return m_container && m_container->notifier(MoneyWriteOutcomes::unknownWrites).find(key()) != nullptr;
+    return m_container && m_buyerId > 0 && m_container->notifier(MoneyWriteOutcomes::journal).hasOpen(key());
 }
 
 QString PendingMoneyWrite::confirmText(const QString &question) const {
@@ -67,108 +131,169 @@ QString PendingMoneyWrite::confirmText(const QString &question) const {
     return QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question;
 }
 
-void PendingMoneyWrite::answered(StateContainer *container, const UnknownMoneyWrites::Key &key) {
+MoneyWriteTracking PendingMoneyWrite::track(SentMoneyWrite sent) {
+    QPointer<StateContainer> container = m_container;
+    const MoneyWriteJournal::Key k = key();
+    sent.buyerId = m_buyerId;
+    sent.buyerName = m_buyerName;
+    sent.note = sent.note.trimmed();
     if (container)
-        container->notifier(MoneyWriteOutcomes::unknownWrites).clear(key);
+        sent.operatorName = MoneyWriteJournal::operatorOf(*container);
+    const std::optional<MoneyListRead> snapshot = m_snapshot;
+    std::shared_ptr<QString> sentId = m_sentId;
+    sentId->clear();
+    MoneyWriteTracking tracking;
+    tracking.onSend = [container, k, sent, snapshot, sentId] {
+        if (container)
+            *sentId = container->notifier(MoneyWriteOutcomes::journal).begin(k, sent, snapshot);
+    };
+    tracking.onEnd = [container, sentId](const MoneyWriteEnd &end) {
+        if (container && !sentId->isEmpty())
+            container->notifier(MoneyWriteOutcomes::journal).end(*sentId, end);
+    };
+    return tracking;
 }
 
-bool PendingMoneyWrite::isServerAnswer(int code) {
-    using namespace ExceptionHandle::Codes;
-    // Below 1 nothing was sent (a busy holder, an amount refused before the request).
-    if (code < 1 || ExceptionHandle::isUnknownOutcome(code))
+bool PendingMoneyWrite::lost(std::function<void()> onSaved) {
+    if (!m_container || m_sentId->isEmpty() || !m_container->notifier(MoneyWriteOutcomes::journal).isUnknown(*m_sentId))
         return false;
-    return !(code >= kNetwork && code <= kCancel) && code != kUnknown;
-}
-
-bool PendingMoneyWrite::failed(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
-                               MoneyWriteCheck check) {
-    StateContainer *container = check.container;
-    if (isServerAnswer(code))
-        answered(container, check.key);
-    if (!ExceptionHandle::isUnknownOutcome(code) || !container) {
-        if (check.onSettled)
-            check.onSettled();
-        return false;
-    }
-    const quint64 serial = container->notifier(MoneyWriteOutcomes::unknownWrites).mark(check.key, sent, before);
-    (void)container->notifier(HomeProvider::homeDataProvider).fetchData();
-    container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-    (void)runCheck(serial, std::move(check));
+    m_onSaved = std::move(onSaved);
+    // What it was read against is gone by: the list is read again.
+    m_snapshot.reset();
+    (void)m_container->notifier(HomeProvider::homeDataProvider).fetchData();
+    m_container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+    check();
     return true;
 }
 
-QCoro::Task<std::optional<MoneyWriteFigures>> PendingMoneyWrite::readSafely(
-    std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read) {
-    std::optional<MoneyWriteFigures> figures;
-    try {
-        if (read) {
-            auto reading = read();
-            figures = co_await std::move(reading);
+void PendingMoneyWrite::check() {
+    if (m_reading) {
+        m_again = true;
+        return;
+    }
+    if (!m_container || m_buyerId <= 0 || !m_day.isValid())
+        return;
+    (void)runCheck();
+}
+
+QCoro::Task<> PendingMoneyWrite::runCheck() {
+    QPointer<PendingMoneyWrite> self(this);
+    m_reading = true;
+    Q_EMIT changed();
+    const MoneyWriteJournal::Key k = key();
+    const quint64 serial = m_targetSerial;
+    const MoneyWriteKind kind = m_kind;
+    const qint64 buyerId = m_buyerId;
+    QList<QDate> days{m_day};
+    for (const QDate &d : m_container->notifier(MoneyWriteOutcomes::journal).openDays(k)) {
+        if (!days.contains(d))
+            days << d;
+    }
+    bool told = false;
+    for (const QDate &day : days) {
+        std::optional<MoneyListRead> read;
+        try {
+            auto reading = MoneyListRead::read(kind, buyerId, day);
+            read = co_await std::move(reading);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("money list read: ") + QString::fromUtf8(e.what());
+        } catch (...) {
         }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("money write read: ") + QString::fromUtf8(e.what());
-        figures.reset();
-    } catch (...) {
-        figures.reset();
+        if (!self)
+            co_return;
+        if (serial == m_targetSerial && day == m_day)
+            m_snapshot = read;
+        StateContainer *c = m_container;
+        // Another account signed in meanwhile: its reads tell nothing of this one's writes.
+        if (!read || !c || MoneyWriteJournal::keyOf(*c, buyerId, kind) != k)
+            continue;
+        const MoneyReadVerdict verdict = c->notifier(MoneyWriteOutcomes::journal).settle(k, *read);
+        if (!verdict.isEmpty()) {
+            told = true;
+            tell(verdict);
+            if (!self)
+                co_return;
+        }
     }
-    co_return figures;
-}
-
-QCoro::Task<> PendingMoneyWrite::runCheck(quint64 serial, MoneyWriteCheck check) {
-    auto reading = readSafely(check.reread);
-    const std::optional<MoneyWriteFigures> after = co_await std::move(reading);
-    // The container (the app's data) may have gone while the read ran.
-    const std::optional<MoneyWriteOutcome> outcome = check.container ? settle(check.container, check.key, serial, after)
-                                                                     : std::nullopt;
-    if (outcome == MoneyWriteOutcome::saved) {
-        if (check.onSaved)
-            check.onSaved();
-    } else if (check.onSettled) {
-        check.onSettled();
+    m_reading = false;
+    if (m_again) {
+        m_again = false;
+        check();
+        co_return;
     }
-}
-
-QCoro::Task<> PendingMoneyWrite::settleMarkBy(QPointer<StateContainer> container, UnknownMoneyWrites::Key key,
-                                              std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read) {
-    const quint64 serial = markOf(container, key);
-    auto reading = readSafely(read);
-    const std::optional<MoneyWriteFigures> after = co_await std::move(reading);
-    if (serial != 0 && container)
-        (void)settle(container, key, serial, after);
-}
-
-quint64 PendingMoneyWrite::markOf(StateContainer *container, const UnknownMoneyWrites::Key &key) {
-    if (!container)
-        return 0;
-    const UnknownMoneyWrite *mark = container->notifier(MoneyWriteOutcomes::unknownWrites).find(key);
-    return mark ? mark->serial : 0;
-}
-
-std::optional<MoneyWriteOutcome> PendingMoneyWrite::settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
-                                                           quint64 serial, const std::optional<MoneyWriteFigures> &after) {
-    // Another account signed in meanwhile: its reads tell nothing of this write, and it is not
-    // told of it.
-    if (!container || UnknownMoneyWrites::keyOf(*container, key.buyer, key.kind) != key)
-        return std::nullopt;
-    UnknownMoneyWrites &marks = container->notifier(MoneyWriteOutcomes::unknownWrites);
-    const UnknownMoneyWrite *mark = marks.find(key);
-    if (!mark || mark->serial != serial)
-        return std::nullopt;
-    // A read that failed tells nothing: the mark stays.
-    const MoneyWriteOutcome outcome = after ? *marks.settle(key, serial, *after) : MoneyWriteOutcome::unknown;
-    switch (outcome) {
-    case MoneyWriteOutcome::saved:
-        // As after a success: the figures it changed are asked again.
-        container->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
-        container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-        Toast::show(kSavedText);
-        break;
-    case MoneyWriteOutcome::notSaved:
-        Toast::show(kNotSavedText);
-        break;
-    case MoneyWriteOutcome::unknown:
+    if (!told && mayHaveSaved())
         Toast::show(kMaybeSavedText);
-        break;
+    scheduleDue();
+    Q_EMIT changed();
+}
+
+void PendingMoneyWrite::tell(const MoneyReadVerdict &verdict) {
+    StateContainer *c = m_container;
+    bool mine = false;
+    bool anySaved = false;
+    for (const MoneyReadVerdict::Group &g : verdict.groups) {
+        const qsizetype saved = g.saved.size();
+        const qsizetype notSaved = g.notSaved.size();
+        mine = mine || g.saved.contains(*m_sentId);
+        anySaved = anySaved || saved > 0;
+        if (saved + g.resentSaved >= 2) {
+            // The same write stored twice: both named, so one can be deleted.
+            QStringList lines;
+            for (const MoneyRecord &r : g.records)
+                lines << recordLine(r, m_buyerName, m_kind);
+            const QString message = QStringLiteral("网络异常时提交的") + recordWord(m_kind) +
+                                    QStringLiteral("已保存，与再次提交的记录重复，共 ") + QString::number(lines.size()) +
+                                    QStringLiteral(" 笔：\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n请在") +
+                                    listName(m_kind) + QStringLiteral("中核对，删除多余的一笔。");
+            if (m_form)
+                (void)KitDialogs::showNotice(m_form, QStringLiteral("记录重复"), message, QStringLiteral("知道了"));
+        } else if (saved == 1) {
+            Toast::show(notSaved > 0 ? kSavedText + QStringLiteral("，另有 ") + QString::number(notSaved) +
+                                           QStringLiteral(" 次提交未保存")
+                                     : kSavedText);
+        } else if (g.resentSaved > 0) {
+            Toast::show(QStringLiteral("上次提交未保存，再次提交的记录已保存"));
+        } else if (notSaved > 0) {
+            Toast::show(kNotSavedText);
+        }
     }
-    return outcome;
+    if (anySaved && c) {
+        // As after a success: the figures the writes changed are asked again.
+        c->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+        c->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+    }
+    if (mine && m_onSaved) {
+        auto onSaved = std::move(m_onSaved);
+        m_onSaved = {};
+        onSaved();
+    }
+}
+
+void PendingMoneyWrite::scheduleDue() {
+    if (!m_container || m_buyerId <= 0)
+        return;
+    qint64 due = 0;
+    for (const MoneyWriteMark &m : m_container->notifier(MoneyWriteOutcomes::journal).open(key())) {
+        if (m.state != MoneyWriteMark::State::unknown)
+            continue;
+        const qint64 at = m.failedMs + kNotSavedAfterMs;
+        if (due == 0 || at < due)
+            due = at;
+    }
+    const qint64 now = Clock::nowMs();
+    if (due <= now) {
+        // Due already: the reads since have told what they could.
+        m_dueAt = 0;
+        return;
+    }
+    if (m_dueAt != 0 && m_dueAt <= due)
+        return;
+    m_dueAt = due;
+    QPointer<PendingMoneyWrite> self(this);
+    Clock::singleShot(int(due - now), this, [self, due] {
+        if (!self || self->m_dueAt != due)
+            return;
+        self->m_dueAt = 0;
+        self->check();
+    });
 }

@@ -1,62 +1,52 @@
 #pragma once
 
+#include <QDate>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/money_write_outcomes.h"
 #include "state/liveness_token.h"
+#include "state/subscription_scope.h"
 
 class BaseDialog;
 class QWidget;
+class StateContainer;
 
 // Closes the layer of a money write's confirmation (KitDialogs::showConfirmUntilWritten) when it
 // is still up.
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 
-class StateContainer;
-
-// How the outcome of a lost money write is read and what the form does with it. The callbacks
-// run also when the form has gone: they guard their own page.
-struct MoneyWriteCheck {
-    QPointer<StateContainer> container;
-    UnknownMoneyWrites::Key key;
-    // Reads again what the write would change; none when the read failed or cannot be trusted.
-    std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> reread;
-    // Saved: the form goes on as after a success.
-    std::function<void()> onSaved;
-    // Any other end of the write: the form takes input again.
-    std::function<void()> onSettled;
-};
-
-// One money write of a page, from the press until its outcome. The pressed buttons stay
-// disabled meanwhile; when the holder that sends it is reset before the outcome (another
-// account), no outcome will come, so the write settles as cancelled.
+// The money writes of one form, from the press until their own record settles them.
 //
-// The money writes without a retry key may be stored although their reply was lost (the
-// connection closed, a time-out): then the form keeps what was typed, marks the write in the
-// store of unknown outcomes and reads again what it would change. Compared with the figures taken
-// at the send, the read tells saved or not saved; otherwise the mark stays, the warning shows and
-// every later submit of that buyer and kind, from any form, asks first, naming the risk of
-// recording it twice, until a later read settles it.
-class PendingMoneyWrite {
+// The form writes for one buyer, kind and day. That list is read as the form gets them (the
+// snapshot a send is recorded with; the submit waits for it), and every read of it settles what
+// it can of the buyer's open writes of that kind (MoneyWriteJournal), from this form or from
+// an earlier one, before a restart or a sign-out. A write whose answer was lost keeps the form as
+// typed: a read at once may find it stored ("记录已保存", and the form goes on as after a
+// success); "not stored" waits for a read begun kNotSavedAfterMs after the failure, and the form
+// says it is checking meanwhile. While a write of that buyer and kind stays open, the warning
+// shows and every submit asks first, naming the risk of recording it twice.
+class PendingMoneyWrite : public QObject {
+    Q_OBJECT
 public:
     static const QString kMaybeSavedText;
     static const QString kSavedText;
     static const QString kNotSavedText;
+    static const QString kCheckingText;
 
+    // `form`: where what a read finds is said.
+    explicit PendingMoneyWrite(QWidget *form = nullptr);
+    ~PendingMoneyWrite() override;
+
+    // ---- one submit, from the press until its outcome
     bool isRunning() const { return m_running; }
-    // The buyer and kind the form writes for; the marks it reads are theirs.
-    void setTarget(StateContainer *container, qint64 buyerId, MoneyWriteKind kind);
-    UnknownMoneyWrites::Key key() const;
-    // A write of this buyer and kind may have been stored without the program knowing.
-    bool mayHaveSaved() const;
-    // The question before a submit; while a write may have been stored it names the risk first.
-    QString confirmText(const QString &question) const;
     // `holderAlive`: the sending holder's token; `onReset` runs once if it dies first.
     void begin(LivenessToken holderAlive, std::function<void()> onReset);
     // The outcome arrived (or nothing was sent).
@@ -64,33 +54,57 @@ public:
     // Call whenever the sending holder notifies: a reset shows here.
     void holderChanged();
 
-    // The write got an answer (a success or a refusal from the server): its mark goes.
-    static void answered(StateContainer *container, const UnknownMoneyWrites::Key &key);
-    // A failure code the server gave (not the transport's; not one of a write never sent).
-    static bool isServerAnswer(int code);
-    // The failure `code` of a write. A refusal from the server ends the mark of its key. A lost
-    // reply (true) marks the write with `sent` and the figures `before` it, asks the dashboard's
-    // totals again, marks the repay tab for a reload, and settles it by `check`'s read; any other
-    // failure settles at once.
-    static bool failed(int code, const SentMoneyWrite &sent, const std::optional<MoneyWriteFigures> &before,
-                       MoneyWriteCheck check);
-    // What a form reads when it opens (or picks a buyer): the mark of `key` that stood before the
-    // read, if any, is settled by it where it can, and what it found is said.
-    static QCoro::Task<> settleMarkBy(QPointer<StateContainer> container, UnknownMoneyWrites::Key key,
-                                      std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read);
+    // ---- what the form writes for
+    // Reads the list of `kind` for the buyer on `day` and settles what it can of the buyer's open
+    // writes; again whenever one of them changes.
+    void setTarget(StateContainer *container, qint64 buyerId, const QString &buyerName, MoneyWriteKind kind,
+                   QDate day);
+    MoneyWriteJournal::Key key() const;
+    // A read of the form runs: a submit waits for it.
+    bool isReading() const { return m_reading; }
+    // A write of this buyer and kind may have been stored without the program knowing.
+    bool mayHaveSaved() const;
+    // A read runs, or one is due to tell what a write whose answer was lost became.
+    bool isChecking() const { return m_reading || m_dueAt != 0; }
+    // The question before a submit; while a write may have been stored it names the risk first.
+    QString confirmText(const QString &question) const;
+
+    // The write about to go out, as its record would show it (the buyer, the operator and the
+    // snapshot are the form's): recorded as it goes out, and told how it ended.
+    MoneyWriteTracking track(SentMoneyWrite sent);
+    // The last write failed: true when its outcome is unknown. The form then keeps what was typed
+    // and takes input again once the read begun here ends; `onSaved` runs if a read finds the
+    // write stored while the form is up.
+    bool lost(std::function<void()> onSaved);
+    // Reads again (the snapshot and what it settles).
+    void check();
+
+Q_SIGNALS:
+    // Reading, checking or the open writes changed: the form renders again.
+    void changed();
 
 private:
-    static quint64 markOf(StateContainer *container, const UnknownMoneyWrites::Key &key);
-    static QCoro::Task<> runCheck(quint64 serial, MoneyWriteCheck check);
-    static std::optional<MoneyWriteOutcome> settle(StateContainer *container, const UnknownMoneyWrites::Key &key,
-                                                   quint64 serial, const std::optional<MoneyWriteFigures> &after);
-    static QCoro::Task<std::optional<MoneyWriteFigures>> readSafely(
-        std::function<QCoro::Task<std::optional<MoneyWriteFigures>>()> read);
+    QCoro::Task<> runCheck();
+    void tell(const MoneyReadVerdict &verdict);
+    void scheduleDue();
 
+    QPointer<QWidget> m_form;
     bool m_running = false;
-    QPointer<StateContainer> m_container;
-    qint64 m_buyerId = 0;
-    MoneyWriteKind m_kind = MoneyWriteKind::repayment;
     LivenessToken m_alive;
     std::function<void()> m_onReset;
+
+    QPointer<StateContainer> m_container;
+    qint64 m_buyerId = 0;
+    QString m_buyerName;
+    MoneyWriteKind m_kind = MoneyWriteKind::repayment;
+    QDate m_day;
+    quint64 m_targetSerial = 0;
+    std::optional<MoneyListRead> m_snapshot;
+    bool m_reading = false;
+    bool m_again = false;
+    qint64 m_dueAt = 0;
+    // The write this form sent last, once it went out.
+    std::shared_ptr<QString> m_sentId = std::make_shared<QString>();
+    std::function<void()> m_onSaved;
+    SubscriptionScope m_subscriptions;
 };

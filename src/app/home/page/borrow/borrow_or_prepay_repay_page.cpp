@@ -11,6 +11,7 @@
 #include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
+#include "pages/dialogs/money_write_notice.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
@@ -77,6 +78,8 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_note->setAccessibleName(QStringLiteral("备注"));
     m_scaffold->addRow(QStringLiteral("备注"), note.box);
     m_submit = new EntityPrimaryButton(QStringLiteral("确认") + actionWord(), [this] { _submit(); });
+    m_notice = new MoneyWriteNotice(&m_write);
+    m_scaffold->addBelowCard(m_notice, 12);
     m_scaffold->addBelowCard(m_submit, 16);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
@@ -88,18 +91,8 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
         m_subscriptions << c.subscribe(BorrowProvider::borrowListState, this, changed);
     else
         m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
-    m_totalFresh = m_args.amount.has_value();
-    const qint64 buyerId = m_args.buyerId.value_or(0);
-    m_write.setTarget(m_state, buyerId, writeKind());
-    // Opened while a write of this buyer and kind may have been stored: the open total read
-    // again settles it where it can.
-    if (buyerId != 0 && m_write.mayHaveSaved()) {
-        QPointer<BorrowOrPrepayRepayPage> self(this);
-        QPointer<StateContainer> owner(m_state);
-        (void)PendingMoneyWrite::settleMarkBy(m_state, m_write.key(), [self, owner, borrow, buyerId] {
-            return reloadOpenAmount(self, owner, borrow, buyerId);
-        });
-    }
+    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    retarget();
     render();
 }
 
@@ -117,6 +110,12 @@ QString BorrowOrPrepayRepayPage::actionWord() const {
     return _isBorrowRepay() ? QStringLiteral("还款") : QStringLiteral("取款");
 }
 
+void BorrowOrPrepayRepayPage::retarget() {
+    const qint64 buyerId = m_args.buyerId.value_or(0);
+    if (buyerId > 0)
+        m_write.setTarget(m_state, buyerId, m_name, writeKind(), m_date.date());
+}
+
 void BorrowOrPrepayRepayPage::render() {
     m_dateText->setText(MoDateUtils::formatDate(m_date));
     m_available->setText(MoneyText::spacedYuan(m_args.amount.value_or(Decimal())));
@@ -124,7 +123,8 @@ void BorrowOrPrepayRepayPage::render() {
     const bool positive = typed && *typed > Decimal();
     m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
                                 (positive ? QStringLiteral(" ") + MoneyText::yuan(*typed) : QString()));
-    m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning());
+    m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning() &&
+                                   !m_write.isReading());
 }
 
 void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
@@ -141,6 +141,7 @@ QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
         if (!self || !picked || *picked == self->m_date)
             co_return;
         self->m_date = *picked;
+        self->retarget();
         self->render();
     } catch (const std::exception &e) {
         qWarning("date pick failed: %s", e.what());
@@ -148,7 +149,7 @@ QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
 }
 
 void BorrowOrPrepayRepayPage::_submit() {
-    if (m_write.isRunning() || m_amount->text().trimmed().isEmpty())
+    if (m_write.isRunning() || m_write.isReading() || m_amount->text().trimmed().isEmpty())
         return;
     if (!m_args.buyerId || *m_args.buyerId == 0) {
         Toast::show(QStringLiteral("当前买家信息无效"));
@@ -180,7 +181,7 @@ void BorrowOrPrepayRepayPage::_submit() {
 
 void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
+    if (!c || m_write.isRunning() || m_write.isReading())
         return;
     // The open total may have been read again while the question was up.
     if (aboveLimit(amount)) {
@@ -196,13 +197,11 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     QPointer<BorrowOrPrepayRepayPage> self(this);
     QPointer<BaseDialog> shown(dialog);
     StateContainer *owner = c;
-    const UnknownMoneyWrites::Key key = m_write.key();
-    const SentMoneyWrite written{amount, m_date.toSecsSinceEpoch(), m_note->text().trimmed()};
-    std::optional<MoneyWriteFigures> before;
-    if (m_totalFresh && m_args.amount) {
-        before.emplace();
-        before->total = *m_args.amount;
-    }
+    SentMoneyWrite written;
+    written.amount = amount;
+    written.date = m_date.toSecsSinceEpoch();
+    written.note = m_note->text().trimmed();
+    const MoneyWriteTracking tracking = m_write.track(written);
     const QString result = borrow ? QStringLiteral("refresh_borrow") : QStringLiteral("refresh_prepay");
     const QString done = borrow ? QStringLiteral("还款成功") : QStringLiteral("取款成功");
     const QString fallback = borrow ? QStringLiteral("还款失败") : QStringLiteral("取款失败");
@@ -214,9 +213,8 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
         if (!nav || nav->topPage() == self)
             NavigatorUtils::pop(self, result);
     };
-    const auto onSuccess = [shown, owner, key, done, leave](const JsonValue &) {
+    const auto onSuccess = [shown, owner, done, leave](const JsonValue &) {
         // The data part of success runs also when the form has gone meanwhile.
-        PendingMoneyWrite::answered(owner, key);
         owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
         closeMoneyConfirm(shown);
@@ -224,21 +222,17 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
         Toast::show(done);
     };
     const qint64 buyerId = m_args.buyerId.value_or(0);
-    const auto onFailure = [self, shown, owner, key, written, before, fallback, borrow, buyerId, leave](int code,
-                                                                                                      const QString &msg) {
+    const auto onFailure = [self, shown, owner, fallback, borrow, buyerId, leave](int code, const QString &msg) {
         closeMoneyConfirm(shown);
-        const auto reread = [self, owner, borrow, buyerId] {
-            if (self)
-                self->m_totalFresh = false;
+        if (self && self->m_write.lost(leave)) {
+            // What the form offers is read again; shown only, never taken as evidence.
             DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
-            return reloadOpenAmount(self, owner, borrow, buyerId);
-        };
-        const auto ready = [self] {
-            if (self)
-                self->settleWrite();
-        };
-        if (PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready}))
+            (void)reloadOpenAmount(self, owner, borrow, buyerId);
+            self->settleWrite();
             return;
+        }
+        if (self)
+            self->settleWrite();
         if (code != 1007 && code != MoneyWrite::kBusyCode)
             Toast::showFailure(msg, fallback);
     };
@@ -252,11 +246,11 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     if (borrow) {
         BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.borrowRepay(body, onSuccess, onFailure);
+        sent = n.borrowRepay(body, onSuccess, onFailure, tracking);
     } else {
         PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.prepayDraw(body, onSuccess, onFailure);
+        sent = n.prepayDraw(body, onSuccess, onFailure, tracking);
     }
     if (sent == MoneyWrite::kBusyCode) {
         m_write.end();
@@ -265,31 +259,24 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     render();
 }
 
-QCoro::Task<std::optional<MoneyWriteFigures>> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
-                                                                                        QPointer<StateContainer> c,
-                                                                                        bool borrow, qint64 buyerId) {
+QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
+                                                       QPointer<StateContainer> c, bool borrow, qint64 buyerId) {
     if (!c)
-        co_return std::nullopt;
+        co_return;
     // The buyer's open records, as the buyer's tab under the form asks for them.
     JsonValue params{{QStringLiteral("buyer_id"), buyerId}, {QStringLiteral("is_remain"), 1}};
     QCoro::Task<bool> loading = borrow ? c->notifier(BorrowProvider::borrowListState).fetchBorrowList(params, false)
                                        : c->notifier(PrepayProvider::prepayListState).reqPrepayList(params, false);
     const bool ok = co_await std::move(loading);
-    if (!ok || !c)
-        co_return std::nullopt;
+    if (!ok || !c || !self)
+        co_return;
     const QString total = borrow ? c->holder(BorrowProvider::borrowListState).state().borrowInfo.total_amount
                                  : c->holder(PrepayProvider::prepayListState).state().prepayInfo.total_amount;
-    // A total that is no number tells nothing; read as cents, as the form shows and limits it.
+    // A total that is no number changes nothing; read as cents, as the form shows and limits it.
     if (!Decimal::parse(total))
-        co_return std::nullopt;
-    MoneyWriteFigures figures;
-    figures.total = MoneyText::centsOf(total);
-    if (self) {
-        self->m_args.amount = figures.total;
-        self->m_totalFresh = true;
-        self->render();
-    }
-    co_return figures;
+        co_return;
+    self->m_args.amount = MoneyText::centsOf(total);
+    self->render();
 }
 
 void BorrowOrPrepayRepayPage::settleWrite() {

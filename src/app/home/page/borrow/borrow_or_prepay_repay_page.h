@@ -18,6 +18,7 @@
 
 class EntityPrimaryButton;
 class KitText;
+class MoneyWriteNotice;
 class QLineEdit;
 class RepayNoteEdit;
 class RepayFormScaffold;
@@ -53,6 +54,8 @@ public:
     BaseDialog *confirmDialog() const;
     QDateTime date() const { return m_date; }
     bool isSending() const { return m_write.isRunning(); }
+    bool isReading() const { return m_write.isReading(); }
+    MoneyWriteNotice *notice() const { return m_notice; }
 
 private:
     void render();
@@ -63,11 +66,12 @@ private:
     // The limit a typed amount may not pass: the open total when known.
     bool aboveLimit(Decimal amount) const { return m_args.amount && amount > *m_args.amount; }
     QString limitText() const;
-    // The buyer's open total, read again through the buyer's tab, becomes what the form offers;
-    // gives it as figures, none when the read failed.
-    static QCoro::Task<std::optional<MoneyWriteFigures>> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
-                                                                          QPointer<StateContainer> c, bool borrow,
-                                                                          qint64 buyerId);
+    // The buyer, kind and the form's day: their records are read, the snapshot a send is
+    // recorded with.
+    void retarget();
+    // The buyer's open total, read again through the buyer's tab, becomes what the form offers.
+    static QCoro::Task<> reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self, QPointer<StateContainer> c,
+                                          bool borrow, qint64 buyerId);
 
     StateContainer *const m_state;  // the app's, as the page was built
     Args m_args;
@@ -80,10 +84,9 @@ private:
     QLineEdit *m_amount = nullptr;
     RepayNoteEdit *m_note = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
+    MoneyWriteNotice *m_notice = nullptr;
     QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write;
-    // The open total was read (the route's or a reload) and no write may have changed it since.
-    bool m_totalFresh = false;
+    PendingMoneyWrite m_write{this};
     SubscriptionScope m_subscriptions;
 
     bool _isBorrowRepay() const { return m_args.type == 1; }

@@ -328,16 +328,18 @@ PagedListBinding *BuyerDebtMoneyTabView::makeBinding(bool tablet) {
 void BuyerDebtMoneyTabView::sync() {
     const qsizetype before = m_page.rows.size();
     m_page = page();
-    const int n = m_ownLoaded ? countOf(m_page.totalCount, int(m_page.rows.size())) : 0;
-    const QString total = m_ownLoaded ? m_page.totalAmount : QStringLiteral("0");
-    const Decimal t = MoneyText::centsOf(total);
-    const QString text = QStringLiteral("共 %1 笔，%2").arg(n).arg(MoneyText::yuan(t));
+    // Until the tab's own first page answers (loading, or beside its error view) no figure is
+    // known: "-", as the lists show it, never another screen's totals or a made-up 0.
+    const QString dash = QStringLiteral("-");
+    const Decimal t = m_ownLoaded ? MoneyText::centsOf(m_page.totalAmount) : Decimal();
+    const QString count = m_ownLoaded ? QString::number(countOf(m_page.totalCount, int(m_page.rows.size()))) : dash;
+    const QString amount = m_ownLoaded ? MoneyText::yuan(t) : dash;
+    const QString text = QStringLiteral("共 %1 笔，%2").arg(count, amount);
     m_phoneBar->setText(text);
     m_tabletBar->setText(text);
     m_summary->setText(QStringLiteral("%1 %2 ｜ 共 %3 笔")
-                           .arg(m_kind == Kind::prepay ? QStringLiteral("剩余预存") : QStringLiteral("剩余借款"))
-                           .arg(MoneyText::yuan(t))
-                           .arg(n));
+                           .arg(m_kind == Kind::prepay ? QStringLiteral("剩余预存") : QStringLiteral("剩余借款"), amount,
+                                count));
     m_button->setVisible(t > Decimal());
     m_tabletButton->setVisible(t > Decimal());
     // The card heights follow the rows (a loan's note takes a line).

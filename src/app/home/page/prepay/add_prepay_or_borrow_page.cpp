@@ -1,5 +1,6 @@
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include "data/borrow_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
+#include "pages/dialogs/money_write_notice.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/parts/counted_note.h"
 #include "pages/parts/entity_primary_button.h"
@@ -193,7 +195,9 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     m_submit = new EntityPrimaryButton(prepay ? QStringLiteral("确认新增预存款") : QStringLiteral("确认新增借款"),
                                        [this] { _submit(); });
     m_submit->button()->setAccessibleName(m_submit->button()->text());
+    m_notice = new MoneyWriteNotice(&m_write);
     col->addSpacing(6);
+    col->addWidget(m_notice);
     col->addWidget(m_submit);
 
     m_body = new PrepayAdaptiveBody(m_column, 920);
@@ -210,7 +214,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     useThinScrollBar(m_scroll);
     page->addWidget(m_scroll, 1);
 
-    m_write.setTarget(m_state, 0, writeKind());
+    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
@@ -226,7 +230,7 @@ bool AddPrepayOrBorrowPage::_canSubmit() const {
 }
 
 void AddPrepayOrBorrowPage::render() {
-    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning());
+    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning() && !m_write.isReading());
 }
 
 std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
@@ -241,7 +245,7 @@ std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
 }
 
 void AddPrepayOrBorrowPage::_submit() {
-    if (!m_state || !_canSubmit() || m_write.isRunning())
+    if (!m_state || !_canSubmit() || m_write.isRunning() || m_write.isReading())
         return;
     const std::optional<JsonValue> request = body();
     if (!request) {
@@ -269,21 +273,18 @@ void AddPrepayOrBorrowPage::_submit() {
 
 void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
+    if (!c || m_write.isRunning() || m_write.isReading())
         return;
     QPointer<AddPrepayOrBorrowPage> self(this);
     QPointer<BaseDialog> shown(dialog);
     StateContainer *owner = c;
-    const UnknownMoneyWrites::Key key = m_write.key();
-    const MoneyWriteKind kind = writeKind();
-    const qint64 buyerId = m_buyerId;
-    const SentMoneyWrite written{Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal()),
-                              m_date, request.value(QStringLiteral("note")).toString()};
-    // What a lost reply is read against: the records as read since the pick, if they were.
-    const std::optional<MoneyWriteFigures> before = m_openRecords;
+    SentMoneyWrite written;
+    written.amount = Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal());
+    written.date = m_date;
+    written.note = request.value(QStringLiteral("note")).toString();
+    const MoneyWriteTracking tracking = m_write.track(written);
     // The data part of success: both reloads are asked for, also when the page has gone.
-    const auto markRefreshFlags = [owner, key] {
-        PendingMoneyWrite::answered(owner, key);
+    const auto markRefreshFlags = [owner] {
         owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
         owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
     };
@@ -300,22 +301,13 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
         leave();
     };
     // The holder has toasted any other failure; a lost reply leaves the form as typed until the
-    // records read again tell what became of it.
-    const auto onFailure = [self, shown, owner, key, kind, buyerId, written, before, leave](int code, const QString &) {
+    // buyer's records read again tell what became of it.
+    const auto onFailure = [self, shown, leave](int, const QString &) {
         closeMoneyConfirm(shown);
-        const auto reread = [self, kind, buyerId] {
-            quint64 serial = 0;
-            if (self) {
-                self->m_openRecords.reset();
-                serial = ++self->m_recordsRead;
-            }
-            return loadOpenRecords(self, kind, buyerId, serial);
-        };
-        const auto ready = [self] {
-            if (self)
-                self->settleWrite();
-        };
-        (void)PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready});
+        if (!self)
+            return;
+        self->m_write.lost(leave);
+        self->settleWrite();
     };
     const auto onReset = [self, shown] {
         closeMoneyConfirm(shown);
@@ -328,12 +320,12 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     if (isPrepay()) {
         PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.addPrepay(request, onDone, markRefreshFlags, onFailure);
+        sent = n.addPrepay(request, onDone, markRefreshFlags, onFailure, tracking);
         m_subscriptions << c->subscribe(PrepayProvider::prepayListState, this, [this] { m_write.holderChanged(); });
     } else {
         BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
         m_write.begin(n.livenessToken(), onReset);
-        sent = n.addBorrow(request, onDone, markRefreshFlags, onFailure);
+        sent = n.addBorrow(request, onDone, markRefreshFlags, onFailure, tracking);
         m_subscriptions << c->subscribe(BorrowProvider::borrowListState, this, [this] { m_write.holderChanged(); });
     }
     if (sent == MoneyWrite::kBusyCode) {
@@ -350,25 +342,9 @@ void AddPrepayOrBorrowPage::settleWrite() {
     render();
 }
 
-void AddPrepayOrBorrowPage::readOpenRecords() {
-    m_openRecords.reset();
-    const quint64 serial = ++m_recordsRead;
-    QPointer<AddPrepayOrBorrowPage> self(this);
-    // The read is also what settles a write of this buyer whose outcome is unknown.
-    (void)PendingMoneyWrite::settleMarkBy(m_state, m_write.key(),
-                                          [self, kind = writeKind(), buyerId = m_buyerId, serial] {
-                                              return loadOpenRecords(self, kind, buyerId, serial);
-                                          });
-}
-
-QCoro::Task<std::optional<MoneyWriteFigures>> AddPrepayOrBorrowPage::loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
-                                                                                     MoneyWriteKind kind, qint64 buyerId,
-                                                                                     quint64 serial) {
-    auto reading = MoneyWriteFigures::readOpenRecords(kind, buyerId);
-    std::optional<MoneyWriteFigures> read = co_await std::move(reading);
-    if (self && self->m_recordsRead == serial && self->m_buyerId == buyerId)
-        self->m_openRecords = read;
-    co_return read;
+void AddPrepayOrBorrowPage::retarget() {
+    if (m_buyerId > 0 && m_date > 0)
+        m_write.setTarget(m_state, m_buyerId, m_buyerName, writeKind(), QDateTime::fromSecsSinceEpoch(m_date).date());
 }
 
 void AddPrepayOrBorrowPage::_chooseBuyer() {
@@ -379,8 +355,8 @@ void AddPrepayOrBorrowPage::_chooseBuyer() {
                             return;
                         self->m_buyer->setText(buyer->name);
                         self->m_buyerId = buyer->id;
-                        self->m_write.setTarget(self->m_state, buyer->id, self->writeKind());
-                        self->readOpenRecords();
+                        self->m_buyerName = buyer->name;
+                        self->retarget();
                         self->render();
                         self->m_amount->setFocus(Qt::OtherFocusReason);
                     });
@@ -396,6 +372,7 @@ QCoro::Task<> AddPrepayOrBorrowPage::_chooseDate() {
         // Today comes back as the moment it was picked, another day as its local midnight.
         self->m_date = picked->toSecsSinceEpoch();
         self->m_dateText->setText(MoDateUtils::formatDate(*picked));
+        self->retarget();
         self->render();
     } catch (const std::exception &e) {
         qWarning("date pick failed: %s", e.what());

@@ -23,6 +23,7 @@ class StyledButton;
 class KitText;
 class CappedWidthBody;
 class BaseDialog;
+class MoneyWriteNotice;
 
 // Records one new prepayment (kind 1) or loan (any other kind) for a chosen buyer, with a date,
 // an amount and a note. The button waits for a buyer, a date and an amount; a save raises the
@@ -47,6 +48,9 @@ public:
     KitText *noteCounter() const { return m_counter; }
     StyledButton *submitButton() const;
     bool isSending() const { return m_write.isRunning(); }
+    // A read of the buyer's records of the day runs: the submit waits for it.
+    bool isReading() const { return m_write.isReading(); }
+    MoneyWriteNotice *notice() const { return m_notice; }
     // The question a submit asks after a lost reply; null when none is up.
     BaseDialog *confirmDialog() const { return m_dialog; }
 
@@ -63,15 +67,13 @@ private:
     void send(const JsonValue &request, BaseDialog *dialog);
     void settleWrite();
     MoneyWriteKind writeKind() const { return isPrepay() ? MoneyWriteKind::prepayment : MoneyWriteKind::loan; }
-    // The picked buyer's open records, read again: the figures a send compares with.
-    void readOpenRecords();
-    static QCoro::Task<std::optional<MoneyWriteFigures>> loadOpenRecords(QPointer<AddPrepayOrBorrowPage> self,
-                                                                         MoneyWriteKind kind, qint64 buyerId,
-                                                                         quint64 serial);
+    // The picked buyer and day: their records are read, the snapshot a send is recorded with.
+    void retarget();
 
     StateContainer *const m_state;  // the app's, as the page was built
     int m_kind = 1;
     qint64 m_buyerId = 0;
+    QString m_buyerName;
     qint64 m_date = 0;
     MyAppBar *m_appBar = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -83,11 +85,9 @@ private:
     QPlainTextEdit *m_note = nullptr;
     KitText *m_counter = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
+    MoneyWriteNotice *m_notice = nullptr;
     QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write;
-    // The picked buyer's open records as last read; none while a read runs or after one failed.
-    std::optional<MoneyWriteFigures> m_openRecords;
-    quint64 m_recordsRead = 0;
+    PendingMoneyWrite m_write{this};
     SubscriptionScope m_subscriptions;
 
     void _chooseBuyer();

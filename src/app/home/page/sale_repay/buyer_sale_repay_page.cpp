@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "data/buyer_detail_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/sale_repay_provider.h"
+#include "pages/dialogs/money_write_notice.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
@@ -142,6 +144,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 
     m_submit = new EntityPrimaryButton(QStringLiteral("确认还款"), [this] { _submitRepay(); });
     m_submit->button()->setAccessibleName(QStringLiteral("确认还款"));
+    m_notice = new MoneyWriteNotice(&m_write);
+    m_scaffold->addBelowCard(m_notice, 12);
     m_scaffold->addBelowCard(m_submit, 16);
 
     m_smsSwitch = new RepaySwitchTile(QStringLiteral("还款成功后发送短信"), false, [this](bool on) { _setIsSendSms(on); });
@@ -149,7 +153,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_scaffold->addBelowCard(m_smsCard, 12);
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
-    m_write.setTarget(m_state, m_hasBuyer ? m_buyer.id : 0, MoneyWriteKind::repayment);
+    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);
@@ -188,16 +192,12 @@ void BuyerSaleRepayPage::startUp() {
     m_scaffold->scrollArea()->setVisible(true);
     render();
     m_cash->setFocus(Qt::OtherFocusReason);
-    // Opened while a repayment of this buyer may have been stored: its sales read again settle
-    // it where they can (without their debt at the send nothing can).
-    const UnknownMoneyWrite *mark = m_hasBuyer ? c->notifier(MoneyWriteOutcomes::unknownWrites).find(m_write.key()) : nullptr;
-    if (mark && mark->before) {
-        QPointer<StateContainer> owner(c);
-        (void)PendingMoneyWrite::settleMarkBy(
-            c, mark->key, [owner, buyerId = m_buyer.id, saleIds = mark->before->debts.keys()] {
-                return rereadDebts(owner, buyerId, saleIds);
-            });
-    }
+    retarget();
+}
+
+void BuyerSaleRepayPage::retarget() {
+    if (m_hasBuyer && m_buyer.id > 0)
+        m_write.setTarget(m_state, m_buyer.id, m_buyer.name, MoneyWriteKind::repayment, m_repayDate.date());
 }
 
 BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
@@ -244,6 +244,7 @@ void BuyerSaleRepayPage::render() {
     m_roundOffTile->setOn(f.roundOff);
     m_smsSwitch->setOn(s.isSendSms == 1);
     m_submit->button()->setText(cash > Decimal() ? QStringLiteral("确认还款 ") + money(cash) : QStringLiteral("确认还款"));
+    m_submit->button()->setEnabled(!m_write.isRunning() && !m_write.isReading());
 }
 
 void BuyerSaleRepayPage::_fillRepayAmount() {
@@ -291,6 +292,7 @@ QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
         if (!self || !picked || *picked == self->m_repayDate)
             co_return;
         self->m_repayDate = *picked;
+        self->retarget();
         self->render();
     } catch (const std::exception &e) {
         qWarning("date pick failed: %s", e.what());
@@ -299,7 +301,7 @@ QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
 
 void BuyerSaleRepayPage::_submitRepay() {
     StateContainer *c = m_state;
-    if (!c || !m_ready || m_write.isRunning())
+    if (!c || !m_ready || m_write.isRunning() || m_write.isReading())
         return;
     const Figures f = figures();
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
@@ -339,18 +341,20 @@ void BuyerSaleRepayPage::_submitRepay() {
         message = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
                   QStringLiteral("\n") + message;
     QPointer<BuyerSaleRepayPage> self(this);
-    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, cash, settled](BaseDialog *dialog) {
-        if (!self) {
-            closeMoneyConfirm(dialog);
-            return;
-        }
-        self->confirm(dialog, cash, settled);
-    });
+    const Decimal selected = f.selected;
+    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)},
+                                                   [self, cash, selected, settled](BaseDialog *dialog) {
+                                                       if (!self) {
+                                                           closeMoneyConfirm(dialog);
+                                                           return;
+                                                       }
+                                                       self->confirm(dialog, cash, selected, settled);
+                                                   });
 }
 
-void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settled) {
+void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selected, Decimal settled) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
+    if (!c || m_write.isRunning() || m_write.isReading())
         return;
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
     const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
@@ -358,6 +362,18 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
     if (sales.isEmpty()) {
         closeMoneyConfirm(dialog);
         Toast::show(QStringLiteral("请先选择需要还款的记录"));
+        return;
+    }
+    // A reload while the question was up may have moved the debt it named: asked again with the
+    // figures that would go out.
+    const Figures now = figures();
+    if (now.selected != selected || std::min(cash + (now.usePrepay ? now.prepay : Decimal()), now.selected) != settled) {
+        closeMoneyConfirm(dialog);
+        QPointer<BuyerSaleRepayPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_submitRepay();
+        });
         return;
     }
     const SaleRepayState &s = n.state();
@@ -387,15 +403,13 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
             self->settleWrite();
     });
     StateContainer *owner = c;
-    const UnknownMoneyWrites::Key key = m_write.key();
-    const qint64 buyerId = m_buyer.id;
-    QList<qint64> saleIds;
-    for (const SaleItem &sale : sales)
-        saleIds << sale.id;
-    // What a lost reply is read against: the selected sales' debt as the form shows it.
-    const std::optional<MoneyWriteFigures> before =
-        MoneyWriteFigures::debtsOf(c->holder(BuyerDetailProvider::debtBuyerDetailState).state(), buyerId, saleIds, true);
-    const SentMoneyWrite written{settled, m_repayDate.toSecsSinceEpoch(), m_note->text().trimmed(), request.isMljq == 1};
+    SentMoneyWrite written;
+    written.amount = cash;
+    if (settled != cash)
+        written.orAmount = settled;
+    written.date = m_repayDate.toSecsSinceEpoch();
+    written.note = m_note->text().trimmed();
+    const MoneyWriteTracking tracking = m_write.track(written);
     const auto leave = [self, shown, info] {
         closeMoneyConfirm(shown);
         QWidget *root = nullptr;
@@ -409,26 +423,26 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
         showSaleSaveSuccessOn(root, info);
     };
     const int sent = n.postSaleRepay(
-        request, [owner, key, leave](const SaleRepayResult &) {
+        request, [owner, leave](const SaleRepayResult &) {
             // The data part of success runs also when the form has gone meanwhile.
-            PendingMoneyWrite::answered(owner, key);
             owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
             owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
             leave();
         },
-        [self, shown, owner, key, buyerId, saleIds, before, written, leave](int code, const QString &msg) {
+        [self, shown, owner, leave](int code, const QString &msg) {
             closeMoneyConfirm(shown);
-            // A lost reply: the buyer's sales and their selection are read again.
-            const auto reread = [owner, buyerId, saleIds] { return rereadDebts(owner, buyerId, saleIds); };
-            const auto ready = [self] {
-                if (self)
-                    self->settleWrite();
-            };
-            if (PendingMoneyWrite::failed(code, written, before, {owner, key, reread, leave, ready}))
+            if (self && self->m_write.lost(leave)) {
+                // The buyer's sales and their selection are read again, to be shown.
+                (void)owner->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
+                self->settleWrite();
                 return;
+            }
+            if (self)
+                self->settleWrite();
             if (code != 1007 && code != MoneyWrite::kBusyCode)
                 Toast::showFailure(msg, QStringLiteral("还款失败"));
-        });
+        },
+        tracking);
     if (sent == MoneyWrite::kBusyCode) {
         // Another repayment still runs; this press sent nothing.
         m_write.end();
@@ -436,16 +450,7 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal settl
     }
 }
 
-QCoro::Task<std::optional<MoneyWriteFigures>> BuyerSaleRepayPage::rereadDebts(QPointer<StateContainer> c, qint64 buyerId,
-                                                                              QList<qint64> saleIds) {
-    if (!c)
-        co_return std::nullopt;
-    auto loading = c->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
-    const bool whole = co_await std::move(loading);
-    if (!c)
-        co_return std::nullopt;
-    co_return MoneyWriteFigures::debtsOf(c->holder(BuyerDetailProvider::debtBuyerDetailState).state(), buyerId, saleIds,
-                                         whole);
+void BuyerSaleRepayPage::settleWrite() {
+    m_write.end();
+    render();
 }
-
-void BuyerSaleRepayPage::settleWrite() { m_write.end(); }

@@ -20,6 +20,7 @@
 class EntityPrimaryButton;
 class EntitySurfaceCard;
 class KitText;
+class MoneyWriteNotice;
 class PayMethodSegments;
 class QLineEdit;
 class RepayNoteEdit;
@@ -75,6 +76,8 @@ public:
     // The open confirmation, if any.
     BaseDialog *confirmDialog() const;
     bool isSending() const { return m_write.isRunning(); }
+    bool isReading() const { return m_write.isReading(); }
+    MoneyWriteNotice *notice() const { return m_notice; }
 
 private:
     void startUp();
@@ -82,12 +85,12 @@ private:
     Figures figures() const;
     Decimal cashOrZero() const;
     void setCashText(const QString &text);
-    void confirm(BaseDialog *dialog, Decimal cash, Decimal settled);
+    // `selected` and `settled`: the selection's debt and the sum settled, as the question named them.
+    void confirm(BaseDialog *dialog, Decimal cash, Decimal selected, Decimal settled);
     void settleWrite();
-    // The buyer's sales read again, every page, with the selection kept; the open debt of
-    // `saleIds` then, none when the read failed.
-    static QCoro::Task<std::optional<MoneyWriteFigures>> rereadDebts(QPointer<StateContainer> c, qint64 buyerId,
-                                                                     QList<qint64> saleIds);
+    // The buyer and the repayment's day: their repayments are read, the snapshot a send is
+    // recorded with.
+    void retarget();
 
     StateContainer *const m_state;  // the app's, as the page was built
     DebtBuyerItem m_buyer;
@@ -108,8 +111,9 @@ private:
     EntityPrimaryButton *m_submit = nullptr;
     RepaySwitchTile *m_smsSwitch = nullptr;
     EntitySurfaceCard *m_smsCard = nullptr;
+    MoneyWriteNotice *m_notice = nullptr;
     QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write;
+    PendingMoneyWrite m_write{this};
     SubscriptionScope m_subscriptions;
 
     void _fillRepayAmount();

@@ -1,0 +1,35 @@
+#include "pages/dialogs/money_write_notice.h"
+
+#include <QVBoxLayout>
+
+#include "pages/dialogs/money_write_dialog.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
+#include "widgets/kit_text.h"
+#include "widgets/text_scale_scope.h"
+
+MoneyWriteNotice::MoneyWriteNotice(PendingMoneyWrite *write, QWidget *parent) : QWidget(parent), m_write(write) {
+    setObjectName(QStringLiteral("moneyWriteNotice"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 0, 4, 0);
+    m_text = new KitText(QString(), 13, 600, [](const QWidget *w) {
+        return KitInk::colorOn(KitInk::Role::owing, entityPageBackgroundColor(w));
+    });
+    m_text->setMaxLines(0);
+    m_text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    TextScaleScope::setBasePixelSize(m_text, 13);
+    lay->addWidget(m_text);
+    connect(write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    render();
+}
+
+QString MoneyWriteNotice::text() const { return isHidden() ? QString() : m_text->text(); }
+
+void MoneyWriteNotice::render() {
+    const bool shown = m_write->mayHaveSaved();
+    QString text = PendingMoneyWrite::kMaybeSavedText;
+    if (m_write->isChecking())
+        text += QLatin1Char('\n') + PendingMoneyWrite::kCheckingText;
+    m_text->setText(text);
+    setVisible(shown);
+}
