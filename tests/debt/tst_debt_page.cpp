@@ -846,6 +846,27 @@ private Q_SLOTS:
 
     // Their own query, with no dates whatever range the list pages stored; the shared holder's
     // rows of another screen are not counted until this tab's load has answered.
+    // A tab whose own first page failed shows no figure beside its error view.
+    void moneyTabFailedShowsNoFigures_data() {
+        QTest::addColumn<bool>("prepay");
+        QTest::newRow("prepay") << true;
+        QTest::newRow("loan") << false;
+    }
+    void moneyTabFailedShowsNoFigures() {
+        QFETCH(bool, prepay);
+        const QString path = prepay ? QStringLiteral("prepay_list") : QStringLiteral("borrow_list");
+        m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 0, 1, "0", prepay ? "300" : "0",
+                                                                                prepay ? "0" : "500")));
+        m_env.api->on(path, FakeApi::error(50001, QStringLiteral("查询失败")));
+        BuyerDebtDetailPage *page = open();
+        QTRY_VERIFY(page->tabView() && page->tabView()->isBuilt(0));
+        auto *view = dynamic_cast<BuyerDebtMoneyTabView *>(page->tabView()->viewAt(0));
+        QVERIFY(view);
+        QTRY_COMPARE(view->phoneBinding()->shown(), PagedListBinding::Shown::error);
+        QCOMPARE(view->barText(), QStringLiteral("共 - 笔，-"));
+        QCOMPARE(view->summaryText(), prepay ? QStringLiteral("剩余预存 - ｜ 共 - 笔") : QStringLiteral("剩余借款 - ｜ 共 - 笔"));
+    }
+
     void moneyTabsAskForTheirOwnRows_data() {
         QTest::addColumn<bool>("prepay");
         QTest::newRow("prepay") << true;
@@ -881,6 +902,9 @@ private Q_SLOTS:
         QVERIFY(m_env.api->waitForHeld(path));
         QCOMPARE(view->shownRowCount(), 0);
         QCOMPARE(view->phoneBinding()->shown(), PagedListBinding::Shown::loading);
+        // No figure before its own answer: not the list page's, not a made-up 0.
+        QCOMPARE(view->barText(), QStringLiteral("共 - 笔，-"));
+        QCOMPARE(view->summaryText(), prepay ? QStringLiteral("剩余预存 - ｜ 共 - 笔") : QStringLiteral("剩余借款 - ｜ 共 - 笔"));
         const FakeApiRequest r = m_env.api->requestsTo(path).first();
         QCOMPARE(requestKeys(r), prepay ? (QStringList{"is_remain", "buyer_id", "page", "count"})
                                         : (QStringList{"buyer_id", "is_remain", "page", "count"}));
@@ -893,6 +917,7 @@ private Q_SLOTS:
         QVERIFY(!more.hasQuery("start_date") && !more.hasQuery("end_date"));
         QCOMPARE(more.queryValue("buyer_id"), QStringLiteral("7"));
         QCOMPARE(view->barText(), QStringLiteral("共 4 笔，¥%1").arg(prepay ? 300 : 500));
+        QCOMPARE(view->summaryText(), QStringLiteral("%1 ¥%2 ｜ 共 4 笔").arg(prepay ? "剩余预存" : "剩余借款").arg(prepay ? 300 : 500));
         // The button: the form with the total; its result reloads the tab and the buyer.
         view->openForm();
         QWidget *form = m_env.nav->topPage();

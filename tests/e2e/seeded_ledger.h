@@ -77,9 +77,11 @@ struct SeededLedger {
     }
 
     // The next new prepayment is stored and its reply lost; while the list is down its reads fail.
-    void loseNextPrepayReply() const {
+    // `listDownAfter`: the list goes down as that reply is lost (it was readable before).
+    void loseNextPrepayReply(bool listDownAfter = false) const {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->loseNextPrepayReply = true;
+        m_shared->listDownAfterLoss = listDownAfter;
     }
     void setPrepayListDown(bool down) const {
         QMutexLocker lock(&m_shared->mutex);
@@ -239,7 +241,7 @@ struct SeededLedger {
             return signedIn(r) ? FakeApi::ok(JsonValue{{"repay_id", 501}}) : expired();
         });
         // Prepayments are kept as the server stores them; one reply can be lost after the store.
-        api.on(QStringLiteral("add_prepay"), [shared, signedIn, expired](const FakeApiRequest &r) {
+        api.on(QStringLiteral("add_prepay"), [shared, signedIn, expired, buyerName = seed.buyerName](const FakeApiRequest &r) {
             if (!signedIn(r))
                 return expired();
             const JsonValue body = r.json();
@@ -250,9 +252,13 @@ struct SeededLedger {
                                                  {"date", body.value(QStringLiteral("date"))},
                                                  {"amount", body.value(QStringLiteral("amount"))},
                                                  {"remain_amount", body.value(QStringLiteral("amount"))},
-                                                 {"note", body.value(QStringLiteral("note"))}});
+                                                 {"note", body.value(QStringLiteral("note"))},
+                                                 {"buyer_name", buyerName},
+                                                 {"operator_name", "陈老板"}});
             if (shared->loseNextPrepayReply) {
                 shared->loseNextPrepayReply = false;
+                if (shared->listDownAfterLoss)
+                    shared->prepayListDown = true;
                 return FakeApi::hangUp();
             }
             return FakeApi::ok(JsonValue{{"id", id}, {"amount", body.value(QStringLiteral("amount"))}});
@@ -322,6 +328,7 @@ private:
         QList<JsonValue> prepayments;
         bool loseNextPrepayReply = false;
         bool prepayListDown = false;
+        bool listDownAfterLoss = false;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

@@ -1115,6 +1115,56 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 2);
     }
 
+    // A new prepayment stored by the server whose reply is lost, its list unreadable from then on:
+    // the program ends with its outcome unknown.
+    void losesPrepaymentReplyByKeyboard() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        m_ledger.loseNextPrepayReply(true);
+        typesPrepayment(QStringLiteral("77.7"));
+        if (QTest::currentTestFailed())
+            return;
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        m_driver.shot(QStringLiteral("36_prepay_lost_before_restart"));
+        QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), 1);
+    }
+
+    // Started again on the same store: the same buyer's prepayment of the same amount asks first,
+    // naming the risk, and nothing goes out; once the list can be read the form finds the record
+    // the lost reply left and says so.
+    void asksAfterRestartByKeyboard() {
+        QWidget *window = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (window = programWindow()) != nullptr; }, kPatientWaitMs),
+                 "the program window never showed");
+        m_driver.setWindow(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        typesPrepayment(QStringLiteral("77.7"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }));
+        QVERIFY(showsTextWith(QStringLiteral("确定新增预存款 ¥77.7 吗？")));
+        m_driver.shot(QStringLiteral("37_prepay_asks_after_restart"));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("再次提交可能重复记账")));
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+        m_ledger.setPrepayListDown(false);
+        typesPrepayment(QStringLiteral("77.7"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("记录已保存")); }));
+        m_driver.shot(QStringLiteral("38_prepay_found_after_restart"));
+        QVERIFY(m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty());
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
+    }
+
     // The report tab by the rail; its entry card opens the business report, whose span chip and
     // month arrow reload it; Esc goes back to the tab.
     void opensBusinessReportByKeyboard() {
@@ -1374,6 +1424,17 @@ private Q_SLOTS:
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard,
                                     &TestE2eMainRoad::resubmitsLostPrepaymentByKeyboard});
+    }
+
+    // A prepayment whose reply was lost when the program ended: started again, its outcome is
+    // still unknown until its record is read.
+    void restartRoad() {
+        const SeededLedger ledger;
+        runProgram(ledger, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
+                            &TestE2eMainRoad::losesPrepaymentReplyByKeyboard});
+        if (QTest::currentTestFailed())
+            return;
+        runProgram(ledger, {&TestE2eMainRoad::asksAfterRestartByKeyboard}, true);
     }
 
     // From a first start to the business report and back, with the keyboard alone.

@@ -286,6 +286,9 @@ private Q_SLOTS:
         m_clock = std::make_unique<FixedClock>(localTime(2026, 3, 5, 9, 7, 3));
         env.setUp();
         env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
+        // Each form reads its kind's list for the buyer and day; none has records unless a test says so.
+        for (const char *list : {"prepay_list", "borrow_list", "prepay_draw_list", "borrow_repay_list"})
+            env.api->on(QString::fromLatin1(list), FakeApi::ok(openList({}, "0", "0")));
         m_results.clear();
         MoRoutes::router().clear();
         MoRoutes::initRoutes();
@@ -568,9 +571,8 @@ private Q_SLOTS:
         retype(amount, QStringLiteral("66.66"));
         QTest::keyClick(amount, Qt::Key_Return);
         QVERIFY(!asking());
+        // The press waits for the read; once it has answered, the submit goes on and asks.
         env.api->release(list);
-        settleReplies();
-        QTest::keyClick(amount, Qt::Key_Return);
         QTRY_VERIFY(asking());
     }
 
@@ -872,12 +874,12 @@ private Q_SLOTS:
         QTest::keyClick(page->amountField(), Qt::Key_Return);
         QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QVERIFY(env.api->waitForHeld(list));
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QTRY_VERIFY(!page->isReading() && !page->confirmDialog());
         env.api->on(path, FakeApi::ok(JsonValue{{"id", 1}}));
         retype(page->amountField(), QStringLiteral("500"));
         QTest::keyClick(page->amountField(), Qt::Key_Return);
+        QTRY_VERIFY(page->confirmDialog());
         QPointer<BaseDialog> dialog = page->confirmDialog();
-        QVERIFY(dialog);
         QVERIFY(confirmText(dialog).startsWith(kRisk));
         env.api->release(list);
         QTRY_COMPARE(page->availableText()->text(), QStringLiteral("¥ 0"));

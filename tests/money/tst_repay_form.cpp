@@ -212,6 +212,8 @@ private Q_SLOTS:
         seller.id = 501;
         seller.name = QStringLiteral("陈老板");
         env.container->notifier(UserProviders::userInfo).loginSuccess(seller);
+        // The form reads the buyer's repayments of the day; none unless a test says so.
+        env.api->on("repay_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", JsonValue::makeArray()}}));
         m_results.clear();
         MoRoutes::router().clear();
         MoRoutes::initRoutes();
@@ -700,7 +702,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY(page->confirmDialog());
+        QTRY_VERIFY(page->confirmDialog());  // after one more read of the repayments
         QCOMPARE(confirmText(page->confirmDialog()), kRisk + "确定还款 ¥120 吗？");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->confirmDialog());

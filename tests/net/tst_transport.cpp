@@ -203,6 +203,21 @@ private Q_SLOTS:
         QTEST(ExceptionHandle::isUnknownOutcome(e.code), "unknownOutcome");
     }
 
+    // Our connect timer decides as the client's errors do: by whether the request went out.
+    void connectTimerByWhatWentOut_data() {
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("unknownOutcome");
+        QTest::newRow("nothing went out") << false << 1004 << false;
+        QTest::newRow("the request went out") << true << 1006 << true;
+    }
+    void connectTimerByWhatWentOut() {
+        QFETCH(bool, sent);
+        const NetError e = ExceptionHandle::handleException(std::make_exception_ptr(net_utils::connectTimeoutOf(sent)));
+        QTEST(e.code, "code");
+        QTEST(ExceptionHandle::isUnknownOutcome(e.code), "unknownOutcome");
+    }
+
     // A TLS client meeting a plain HTTP server fails in the handshake, before the request went out.
     void tlsHandshakeFailure() {
         FakeApi api;

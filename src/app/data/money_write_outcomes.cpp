@@ -429,6 +429,12 @@ QList<MoneyWriteMark> MoneyWriteJournal::open(const Key &key) const {
     return out;
 }
 
+bool MoneyWriteJournal::hasUnknown(const Key &key) const {
+    const QList<MoneyWriteMark> marks = open(key);
+    return std::any_of(marks.cbegin(), marks.cend(),
+                       [](const MoneyWriteMark &m) { return m.state == MoneyWriteMark::State::unknown; });
+}
+
 const MoneyWriteMark *MoneyWriteJournal::find(const QString &id) const {
     for (const MoneyWriteMark &m : state()) {
         if (m.id == id)

@@ -156,6 +156,8 @@ public:
     // The writes of `key` still open (sending or unknown), oldest first.
     QList<MoneyWriteMark> open(const Key &key) const;
     bool hasOpen(const Key &key) const { return !open(key).isEmpty(); }
+    // A write of `key` was sent and no answer of the service came back.
+    bool hasUnknown(const Key &key) const;
     const MoneyWriteMark *find(const QString &id) const;
     // The days of the open writes of `key`.
     QList<QDate> openDays(const Key &key) const;

@@ -103,6 +103,8 @@ void PendingMoneyWrite::setTarget(StateContainer *container, qint64 buyerId, con
         return;
     ++m_targetSerial;
     m_snapshot.reset();
+    m_readForSend = false;
+    m_afterRead = {};
     m_subscriptions.clear();
     if (container) {
         m_subscriptions << container->subscribe(MoneyWriteOutcomes::journal, this, [this] {
@@ -122,7 +124,7 @@ MoneyWriteJournal::Key PendingMoneyWrite::key() const {
 }
 
 bool PendingMoneyWrite::mayHaveSaved() const {
-    return m_container && m_buyerId > 0 && m_container->notifier(MoneyWriteOutcomes::journal).hasOpen(key());
+    return m_container && m_buyerId > 0 && m_container->notifier(MoneyWriteOutcomes::journal).hasUnknown(key());
 }
 
 QString PendingMoneyWrite::confirmText(const QString &question) const {
@@ -158,8 +160,6 @@ bool PendingMoneyWrite::lost(std::function<void()> onSaved) {
     if (!m_container || m_sentId->isEmpty() || !m_container->notifier(MoneyWriteOutcomes::journal).isUnknown(*m_sentId))
         return false;
     m_onSaved = std::move(onSaved);
-    // What it was read against is gone by: the list is read again.
-    m_snapshot.reset();
     (void)m_container->notifier(HomeProvider::homeDataProvider).fetchData();
     m_container->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
     check();
@@ -201,8 +201,11 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
         }
         if (!self)
             co_return;
-        if (serial == m_targetSerial && day == m_day)
+        // A snapshot read before stays one when a later read fails: what is new since is newer.
+        if (serial == m_targetSerial && day == m_day && read) {
             m_snapshot = read;
+            m_readForSend = false;
+        }
         StateContainer *c = m_container;
         // Another account signed in meanwhile: its reads tell nothing of this one's writes.
         if (!read || !c || MoneyWriteJournal::keyOf(*c, buyerId, kind) != k)
@@ -224,7 +227,25 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
     if (!told && mayHaveSaved())
         Toast::show(kMaybeSavedText);
     scheduleDue();
+    auto then = std::move(m_afterRead);
+    m_afterRead = {};
     Q_EMIT changed();
+    if (self && then)
+        then();
+}
+
+bool PendingMoneyWrite::waitForRead(std::function<void()> then) {
+    if (m_reading) {
+        m_afterRead = std::move(then);
+        Q_EMIT changed();
+        return true;
+    }
+    if (m_snapshot || m_readForSend || !m_container || m_buyerId <= 0 || !m_day.isValid())
+        return false;
+    m_readForSend = true;
+    m_afterRead = std::move(then);
+    check();
+    return true;
 }
 
 void PendingMoneyWrite::tell(const MoneyReadVerdict &verdict) {

@@ -62,12 +62,20 @@ public:
     MoneyWriteJournal::Key key() const;
     // A read of the form runs: a submit waits for it.
     bool isReading() const { return m_reading; }
-    // A write of this buyer and kind may have been stored without the program knowing.
+    // A write of this buyer and kind was sent and no answer came back: it may have been stored
+    // without the program knowing.
     bool mayHaveSaved() const;
     // A read runs, or one is due to tell what a write whose answer was lost became.
     bool isChecking() const { return m_reading || m_dueAt != 0; }
     // The question before a submit; while a write may have been stored it names the risk first.
     QString confirmText(const QString &question) const;
+
+    // A submit goes on only once the form's read of the list has ended, and where none could be
+    // read yet after one more try (a write without a snapshot can never be found stored): true
+    // when `then` will run once that read ends, false when the submit goes on now.
+    bool waitForRead(std::function<void()> then);
+    // A submit waits for a read: the button shows busy.
+    bool isWaitingToSubmit() const { return bool(m_afterRead); }
 
     // The write about to go out, as its record would show it (the buyer, the operator and the
     // snapshot are the form's): recorded as it goes out, and told how it ended.
@@ -102,6 +110,8 @@ private:
     std::optional<MoneyListRead> m_snapshot;
     bool m_reading = false;
     bool m_again = false;
+    bool m_readForSend = false;
+    std::function<void()> m_afterRead;
     qint64 m_dueAt = 0;
     // The write this form sent last, once it went out.
     std::shared_ptr<QString> m_sentId = std::make_shared<QString>();

@@ -124,7 +124,7 @@ void BorrowOrPrepayRepayPage::render() {
     m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
                                 (positive ? QStringLiteral(" ") + MoneyText::yuan(*typed) : QString()));
     m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning() &&
-                                   !m_write.isReading());
+                                   !m_write.isWaitingToSubmit());
 }
 
 void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
@@ -149,7 +149,7 @@ QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
 }
 
 void BorrowOrPrepayRepayPage::_submit() {
-    if (m_write.isRunning() || m_write.isReading() || m_amount->text().trimmed().isEmpty())
+    if (m_write.isRunning() || m_amount->text().trimmed().isEmpty())
         return;
     if (!m_args.buyerId || *m_args.buyerId == 0) {
         Toast::show(QStringLiteral("当前买家信息无效"));
@@ -166,9 +166,14 @@ void BorrowOrPrepayRepayPage::_submit() {
         Toast::show(limitText());
         return;
     }
+    QPointer<BorrowOrPrepayRepayPage> self(this);
+    if (m_write.waitForRead([self] {
+            if (self)
+                self->_submit();
+        }))
+        return;
     const QString message = QStringLiteral("确认") + actionWord() + QStringLiteral(" ") +
                             MoneyText::yuan(*amount) + QStringLiteral(" 吗？");
-    QPointer<BorrowOrPrepayRepayPage> self(this);
     const Decimal value = *amount;
     m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, value](BaseDialog *dialog) {
         if (!self) {
@@ -181,8 +186,18 @@ void BorrowOrPrepayRepayPage::_submit() {
 
 void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning() || m_write.isReading())
+    if (!c || m_write.isRunning())
         return;
+    // A read that began while the question was up is waited for: it may settle an earlier write.
+    QPointer<BorrowOrPrepayRepayPage> waiting(this);
+    QPointer<BaseDialog> asked(dialog);
+    if (m_write.waitForRead([waiting, asked, amount] {
+            if (waiting && asked)
+                waiting->confirm(asked, amount);
+        })) {
+        dialog->confirmButton()->setEnabled(false);
+        return;
+    }
     // The open total may have been read again while the question was up.
     if (aboveLimit(amount)) {
         closeMoneyConfirm(dialog);

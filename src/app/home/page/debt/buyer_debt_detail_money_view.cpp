@@ -229,6 +229,8 @@ int BuyerDebtMoneyTabView::shownRowCount() const { return m_ownLoaded ? int(m_pa
 
 QString BuyerDebtMoneyTabView::barText() const { return m_phoneBar->text(); }
 
+QString BuyerDebtMoneyTabView::summaryText() const { return m_summary->text(); }
+
 QCoro::Task<bool> BuyerDebtMoneyTabView::loadOwn() {
     // The tab can be gone by the time the reply comes (a reload that changes the tabs deletes it).
     const QPointer<BuyerDebtMoneyTabView> view(this);

@@ -53,6 +53,8 @@ public:
     // N: `total_count` when it is a whole number, else the rows loaded.
     static int countOf(const QString &totalCount, int loaded);
     Page page() const;
+    // "剩余预存 ¥300 ｜ 共 4 笔" above the records.
+    QString summaryText() const;
     bool ownLoadAnswered() const { return m_ownLoaded; }
     int shownRowCount() const;
     QString barText() const;

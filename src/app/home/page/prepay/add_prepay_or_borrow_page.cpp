@@ -230,7 +230,7 @@ bool AddPrepayOrBorrowPage::_canSubmit() const {
 }
 
 void AddPrepayOrBorrowPage::render() {
-    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning() && !m_write.isReading());
+    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning() && !m_write.isWaitingToSubmit());
 }
 
 std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
@@ -245,13 +245,19 @@ std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
 }
 
 void AddPrepayOrBorrowPage::_submit() {
-    if (!m_state || !_canSubmit() || m_write.isRunning() || m_write.isReading())
+    if (!m_state || !_canSubmit() || m_write.isRunning())
         return;
     const std::optional<JsonValue> request = body();
     if (!request) {
         Toast::show(QStringLiteral("请输入大于 0 的金额"));
         return;
     }
+    QPointer<AddPrepayOrBorrowPage> self(this);
+    if (m_write.waitForRead([self] {
+            if (self)
+                self->_submit();
+        }))
+        return;
     if (!m_write.mayHaveSaved()) {
         send(*request, nullptr);
         return;
@@ -260,7 +266,6 @@ void AddPrepayOrBorrowPage::_submit() {
     const QString question = QStringLiteral("确定新增") + (isPrepay() ? QStringLiteral("预存款 ") : QStringLiteral("借款 ")) +
                              StringExtension::formatCurrency(request->value(QStringLiteral("amount")).toString()) +
                              QStringLiteral(" 吗？");
-    QPointer<AddPrepayOrBorrowPage> self(this);
     const JsonValue sending = *request;
     m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(question)}, [self, sending](BaseDialog *dialog) {
         if (!self) {
@@ -273,10 +278,20 @@ void AddPrepayOrBorrowPage::_submit() {
 
 void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning() || m_write.isReading())
+    if (!c || m_write.isRunning())
         return;
     QPointer<AddPrepayOrBorrowPage> self(this);
     QPointer<BaseDialog> shown(dialog);
+    // A read that began while the question was up is waited for: it may settle an earlier write.
+    if (m_write.waitForRead([self, request, shown, asked = dialog != nullptr] {
+            // A question taken back meanwhile sends nothing.
+            if (self && (!asked || shown))
+                self->send(request, shown);
+        })) {
+        if (dialog)
+            dialog->confirmButton()->setEnabled(false);
+        return;
+    }
     StateContainer *owner = c;
     SentMoneyWrite written;
     written.amount = Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal());

@@ -244,7 +244,7 @@ void BuyerSaleRepayPage::render() {
     m_roundOffTile->setOn(f.roundOff);
     m_smsSwitch->setOn(s.isSendSms == 1);
     m_submit->button()->setText(cash > Decimal() ? QStringLiteral("确认还款 ") + money(cash) : QStringLiteral("确认还款"));
-    m_submit->button()->setEnabled(!m_write.isRunning() && !m_write.isReading());
+    m_submit->button()->setEnabled(!m_write.isRunning() && !m_write.isWaitingToSubmit());
 }
 
 void BuyerSaleRepayPage::_fillRepayAmount() {
@@ -301,7 +301,7 @@ QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
 
 void BuyerSaleRepayPage::_submitRepay() {
     StateContainer *c = m_state;
-    if (!c || !m_ready || m_write.isRunning() || m_write.isReading())
+    if (!c || !m_ready || m_write.isRunning())
         return;
     const Figures f = figures();
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
@@ -332,6 +332,12 @@ void BuyerSaleRepayPage::_submitRepay() {
             return;
         }
     }
+    QPointer<BuyerSaleRepayPage> self(this);
+    if (m_write.waitForRead([self] {
+            if (self)
+                self->_submitRepay();
+        }))
+        return;
     const Decimal settled = std::min(cash + prepay, f.selected);
     QString message = cash > Decimal() || !f.usePrepay
                           ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
@@ -340,7 +346,6 @@ void BuyerSaleRepayPage::_submitRepay() {
     if (cash > f.selected)
         message = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
                   QStringLiteral("\n") + message;
-    QPointer<BuyerSaleRepayPage> self(this);
     const Decimal selected = f.selected;
     m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)},
                                                    [self, cash, selected, settled](BaseDialog *dialog) {
@@ -354,8 +359,18 @@ void BuyerSaleRepayPage::_submitRepay() {
 
 void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selected, Decimal settled) {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning() || m_write.isReading())
+    if (!c || m_write.isRunning())
         return;
+    // A read that began while the question was up is waited for: it may settle an earlier write.
+    QPointer<BuyerSaleRepayPage> waiting(this);
+    QPointer<BaseDialog> asked(dialog);
+    if (m_write.waitForRead([waiting, asked, cash, selected, settled] {
+            if (waiting && asked)
+                waiting->confirm(asked, cash, selected, settled);
+        })) {
+        dialog->confirmButton()->setEnabled(false);
+        return;
+    }
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
     const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
     // The selection may have changed while the dialog was up (the account reloaded meanwhile).
