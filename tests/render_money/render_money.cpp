@@ -158,7 +158,6 @@ int main(int argc, char **argv) {
                 renderShot(&s.window, out, name.arg(sizeName(size)) + theme);
             }
         }
-        marks.clear(lostKey);
 
         // The add form (prepayment and loan) and the draw / loan-repay form.
         for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
@@ -173,12 +172,27 @@ int main(int argc, char **argv) {
             for (int type : {1, 2}) {
                 RenderWindow s(size);
                 s.show(50, true);
-                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 7, Decimal::parse(u"1234.5")};
+                BorrowOrPrepayRepayPage::Args args{type, QStringLiteral("张三"), 8, Decimal::parse(u"1234.5")};
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
                 draw->noteField()->setPlainText(QStringLiteral("四月货款分两次还清，余款下月"));
                 pumpEvents(200);
                 renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
+            }
+            // A draw whose answer was lost: the form warns above its button while it checks.
+            {
+                SentMoneyWrite lostDraw;
+                lostDraw.amount = Decimal::fromInt(200);
+                lostDraw.date = Clock::now().toSecsSinceEpoch();
+                const auto drawKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::draw);
+                journal.end(journal.begin(drawKey, lostDraw, std::nullopt), {MoneyWriteEnd::Result::unknown});
+                RenderWindow s(size);
+                s.show(50, true);
+                BorrowOrPrepayRepayPage::Args args{2, QStringLiteral("张三"), 7, Decimal::parse(u"1234.5")};
+                auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
+                draw->amountField()->setText(QStringLiteral("200"));
+                pumpEvents(300);
+                renderShot(&s.window, out, QStringLiteral("draw_lost_%1").arg(sizeName(size)) + theme);
             }
         }
 
