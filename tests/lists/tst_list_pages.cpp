@@ -1,12 +1,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
 #include "common/session_data_reset.h"
 #include "common/user_providers.h"
+#include "provider/config_providers.h"
+#include "support/text_audit.h"
+#include "util/font_scale_utils.h"
+#include "widgets/kit_hooks.h"
 #include "home/page/buyer/buyer_list_page.h"
 #include "pages/frames/master_list_guides.h"
 #include "pages/frames/master_list_rows.h"
@@ -235,6 +240,58 @@ private Q_SLOTS:
         QVERIFY(edit);
         QCOMPARE(edit->editId(), std::optional<qint64>(12));
         QVERIFY(!page->list()->isSwipeOpen(0));
+    }
+
+    // The delete question follows the font size the user chose: at the largest its text and
+    // buttons are larger than at the standard, and its whole text shows in the window.
+    void deleteQuestionFollowsTheFontSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("420 x 800") << QSize(420, 800);
+    }
+    void deleteQuestionFollowsTheFontSize() {
+        QFETCH(QSize, window);
+        m_env.window->resize(window);
+        KitHooks::setFontScaleHandler([] { return FontScaleUtils::currentScale(); });
+        auto &config = m_env.container->notifier(ConfigProviders::config);
+        const auto restore = qScopeGuard([&] {
+            config.changeFontScale(1.0);
+            KitHooks::setFontScaleHandler({});
+        });
+        const QString name = QStringLiteral("老李蔬菜档（城南第三农贸市场批发部东区二十八号摊位）");
+        serveBuyers({buyerJson(12, name, "ll"), buyerJson(13, "赵六", "zl")});
+        auto *page = openBuyers();
+        QTRY_COMPARE(page->rows().size(), 2);
+        QList<qreal> messagePx, buttonPx;
+        for (const double option : {1.0, FontScaleUtils::kOptions.last()}) {
+            config.changeFontScale(option);
+            page->list()->openSwipe(0, false);
+            clickSwipeAction(page->list(), 0, 1);
+            QPointer<OverlayLayer> layer = page->deleteDialog();
+            QVERIFY(layer);
+            QPointer<BaseDialog> dialog = layer->findChild<BaseDialog *>();
+            // The entrance played: the card in place and painted plainly.
+            QTRY_VERIFY(layer->progress() >= 1.0 && !dialog->graphicsEffect());
+            auto *text = dialog->findChild<KitText *>("confirmMessage");
+            messagePx << text->pixelSize();
+            buttonPx << dialog->confirmButton()->currentStyle().fontPx;
+            // Whole: the card in the window, the text as high as its lines, every character drawn
+            // above the buttons.
+            QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+            const QRect card(dialog->mapTo(m_env.window.get(), QPoint(0, 0)), dialog->size());
+            QVERIFY(m_env.window->rect().contains(card));
+            QCOMPARE(dialog->body()->verticalScrollBar()->maximum(), 0);
+            QString shown;
+            for (const PaintedText &t : paintedTexts(dialog))
+                shown += t.text;
+            for (const QChar c : text->text())
+                QVERIFY2(shown.contains(c), qPrintable(QString(c) + " of " + shown));
+            QVERIFY(text->mapTo(dialog, QPoint(0, text->height())).y() <= dialog->confirmButton()->mapTo(dialog, QPoint(0, 0)).y());
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!layer);
+        }
+        QVERIFY2(messagePx[1] > messagePx[0], qPrintable(QStringLiteral("%1 px, then %2 px").arg(messagePx[0]).arg(messagePx[1])));
+        QVERIFY2(buttonPx[1] > buttonPx[0], qPrintable(QStringLiteral("%1 px, then %2 px").arg(buttonPx[0]).arg(buttonPx[1])));
     }
 
     // Delete: the question, the request under the overlay, the row gone and the dialog closed on

@@ -304,27 +304,38 @@ private Q_SLOTS:
     }
 
     // A table short of width first gives up the room around every column's widest text, which
-    // cuts nothing; then it cuts the note, the account line, other text, and names last, never
-    // below six characters. Figures and dates stay whole.
+    // cuts nothing; then the account line and the note take a second line; then it cuts the
+    // note, the account line, other text, and names last, never below six characters. Figures
+    // and dates stay whole.
     void cutsNotesFirstAndNamesLast_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QStringList>("cut");
-        QTest::newRow("tablet, the note") << QSize(1280, 720) << QStringList{"备注"};
-        QTest::newRow("tablet, then the account line") << QSize(1000, 700) << QStringList{"记账明细", "备注"};
-        QTest::newRow("tablet, then other text") << QSize(790, 700) << QStringList{"记账明细", "附加", "备注"};
-        QTest::newRow("tablet, then names") << QSize(770, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
+        QTest::addColumn<QStringList>("twoLines");
+        QTest::newRow("tablet, room for every text") << QSize(1600, 720) << QStringList{} << QStringList{};
+        QTest::newRow("tablet, the note on two lines") << QSize(1400, 720) << QStringList{} << QStringList{"备注"};
+        QTest::newRow("tablet, then the account line on two lines")
+            << QSize(1150, 700) << QStringList{} << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then the note cut") << QSize(1000, 700) << QStringList{"备注"} << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then the account line cut")
+            << QSize(900, 700) << QStringList{"记账明细", "备注"} << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then other text") << QSize(790, 700) << QStringList{"记账明细", "附加", "备注"}
+                                                 << QStringList{"记账明细", "备注"};
+        QTest::newRow("tablet, then names") << QSize(760, 700) << QStringList{"买家", "货品", "记账明细", "附加", "备注"}
+                                            << QStringList{"记账明细", "备注"};
         QTest::newRow("regular, every text at its floor")
-            << QSize(600, 900) << QStringList{"买家", "货品", "记账明细", "附加", "备注"};
-        QTest::newRow("landscape phone, the note") << QSize(900, 500) << QStringList{"备注"};
+            << QSize(600, 900) << QStringList{"买家", "货品", "记账明细", "附加", "备注"} << QStringList{"记账明细", "备注"};
+        QTest::newRow("landscape phone, the short date and the note cut")
+            << QSize(900, 500) << QStringList{"备注"} << QStringList{"记账明细", "备注"};
     }
     void cutsNotesFirstAndNamesLast() {
         QFETCH(QSize, window);
         QFETCH(QStringList, cut);
+        QFETCH(QStringList, twoLines);
         Harness h(window);
         // The first row holds every column's widest text.
         const QString note(40, QChar(u'备'));
-        const QStringList first{"1", QString(9, QChar(u'买')), QString(8, QChar(u'货')), QString(30, 'x'), "+ 5(运费)",
-                                "2025-03-03 11:06:40", "12345.5", note};
+        const QStringList first{"1", QString(9, QChar(u'买')), QString(8, QChar(u'货')), QString(30, 'x'),
+                                "+ 5(运费) + 3(装车)", "2025-03-03 11:06:40", "12345.5", note};
         h.set({col("序号", 44, false, StatisticColumnKind::index), col("买家", 96, false, StatisticColumnKind::name),
                col("货品", 88, false, StatisticColumnKind::name), col("记账明细", 280, false, StatisticColumnKind::detail),
                col("附加", 128), col("日期", 132, false, StatisticColumnKind::date), col("应收", 84, true),
@@ -335,28 +346,41 @@ private Q_SLOTS:
         const QList<double> widths = v->resolvedWidths();
         const StatisticTableGeometry &geo = v->geometryValues();
         // Ten pixels a character (the fake measurer) at the body size.
-        const auto fits = [&](int characters, double width) { return width >= characters * 10 * geo.bodyFont / 14.0 + 2 * geo.padH + 1.5; };
-        QStringList shownCut;
+        const auto fits = [&](int characters, double width) { return width >= characters * 10 * geo.bodyFont / 14.0 + 2 * v->cellPadding() + 1.5; };
+        QStringList shownCut, shownOnTwoLines;
         int highest = -1;
         for (int c = 0; c < cols.size(); ++c) {
-            const QString shown = c == 5 && v->mode() == StatisticTableMode::tablet ? first[c].mid(2) : first[c];
-            if (!fits(int(shown.size()), widths[c])) {
-                shownCut << cols[c].title;
-                highest = std::max(highest, cols[c].shrinkRank());
+            const QString shown = v->shownCellText(0, c);
+            if (fits(int(shown.size()), widths[c]))
+                continue;
+            // A note or an account line shows whole on two lines at half its width.
+            if (cols[c].takesTwoLines()) {
+                shownOnTwoLines << cols[c].title;
+                if (fits(int(shown.size() + 1) / 2, widths[c]))
+                    continue;
             }
+            shownCut << cols[c].title;
+            highest = std::max(highest, cols[c].shrinkRank());
         }
-        QVERIFY2(shownCut == cut, qPrintable(shownCut.join(' ') + QStringLiteral(" in %1").arg(v->viewport()->width())));
-        // Six characters whole and the ellipsis.
-        for (int c : {1, 2})
+        const QString at = QStringLiteral(" in %1").arg(v->viewport()->width());
+        QVERIFY2(shownCut == cut, qPrintable(shownCut.join(' ') + at));
+        QVERIFY2(shownOnTwoLines == twoLines, qPrintable(shownOnTwoLines.join(' ') + at));
+        // Six characters whole and the ellipsis, in every text column.
+        for (int c : {1, 2, 3, 4, 7})
             QVERIFY2(fits(6 + 1, widths[c]), qPrintable(cols[c].title + ": " + QString::number(widths[c])));
-        // A rank is cut only once the ranks below it stand at their floors (a few characters).
+        QCOMPARE(v->leastTextWidth(), 70 * geo.bodyFont / 14.0 + 2 * v->cellPadding() + 2);
+        // A rank is cut only once the ranks below it stand at their floors (six characters).
         for (int c = 0; c < cols.size(); ++c)
             if (cut.contains(cols[c].title) && cols[c].shrinkRank() < highest)
-                QVERIFY2(qAbs(widths[c] - StatisticSpreadsheetView::kMinTextColumnWidth) < 0.5,
-                         qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+                QVERIFY2(qAbs(widths[c] - v->leastTextWidth()) < 0.5, qPrintable(cols[c].title + ": " + QString::number(widths[c])));
+        // The date is whole, with a two-figure year where the table is short of room.
+        QCOMPARE(v->shownCellText(0, 5), v->showsShortDates() ? QStringLiteral("25-03-03 11:06:40") : first[5]);
+        QVERIFY(fits(int(v->shownCellText(0, 5).size()), widths[5]));
         // The cut note keeps its whole text as the tooltip.
-        const QRectF row = v->rowPartRect(0, true);
-        QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
+        if (cut.contains(QStringLiteral("备注"))) {
+            const QRectF row = v->rowPartRect(0, true);
+            QCOMPARE(v->cellToolTip(QPointF(v->headerCellRect(7).center().x(), row.center().y())), note);
+        }
     }
 
     // A table with room to spare first makes its cut names whole, then its other texts, before
@@ -377,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(v->mode() != StatisticTableMode::tablet);
         const QList<double> widths = v->resolvedWidths();
         const StatisticTableGeometry &geo = v->geometryValues();
-        const double whole = name.size() * 10 * geo.bodyFont / 14.0 + 2 * geo.padH + 1.5;
+        const double whole = name.size() * 10 * geo.bodyFont / 14.0 + 2 * v->cellPadding() + 1.5;
         QVERIFY2(widths[1] >= whole, qPrintable(QString::number(widths[1]) + " < " + QString::number(whole)));
         double total = 0;
         for (double w : widths) total += w;
@@ -423,7 +447,7 @@ private Q_SLOTS:
         StatisticSpreadsheetView *v = h.view();
         const QList<double> widths = v->resolvedWidths();
         QVERIFY(widths[2] < v->columnWidths()[2]);  // the note was cut
-        QVERIFY2(widths[0] >= 76 + 8 && widths[0] >= 58 + 2 * v->geometryValues().padH, qPrintable(QString::number(widths[0])));
+        QVERIFY2(widths[0] >= 76 + 8 && widths[0] >= 58 + 2 * v->cellPadding(), qPrintable(QString::number(widths[0])));
     }
 
     // The pinned pane ends with the rows: below them the table is one surface, no grey block
@@ -586,7 +610,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QList<int>>("heights");  // header, row, footer, actions
-        QTest::newRow("tablet") << QSize(1280, 720) << int(StatisticTableMode::tablet) << QList<int>{44, 40, 44, 64};
+        QTest::newRow("tablet") << QSize(1280, 720) << int(StatisticTableMode::tablet) << QList<int>{40, 40, 44, 64};
         QTest::newRow("landscape phone") << QSize(800, 400) << int(StatisticTableMode::landscapePhone)
                                          << QList<int>{30, 30, 36, 52};
         QTest::newRow("regular") << QSize(600, 900) << int(StatisticTableMode::regular) << QList<int>{36, 36, 50, 52};
@@ -1043,7 +1067,7 @@ private Q_SLOTS:
         QTRY_VERIFY(h.view()->resolvedWidths().size() == 4);
         const auto g = h.view()->geometryValues();
         QVERIFY(h.view()->resolvedWidths()[0] >= 82 + 8);
-        QVERIFY(h.view()->resolvedWidths()[0] >= 68 + 2 * g.padH);
+        QVERIFY(h.view()->resolvedWidths()[0] >= 68 + 2 * h.view()->cellPadding());
         pumpEvents(50);
         const QList<PaintedText> texts = paintedTexts(h.view()->viewport());
         QStringList labels;

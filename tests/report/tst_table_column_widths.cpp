@@ -1,12 +1,19 @@
-// The sale tables at the default window (1280 × 720) with long names: names keep room for six
-// characters, figures stay whole, the note gives up width first and keeps its text as a tooltip;
-// the buyer account shows at least ten rows.
+// The sale tables at the default window (1280 × 720) and a small one (900 × 500) with long names
+// and notes: every text keeps room for six characters, figures stay whole, a date takes its
+// two-figure year where room is short, a note or an account line takes a second line before it
+// is cut and keeps its text as a tooltip; the buyer account shows ten whole rows.
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
 #include "debt/debt_fixture.h"
+#include "support/text_audit.h"
 #include "home/page/debt/buyer_debt_detail_debt_view.h"
 #include "home/page/debt/buyer_debt_detail_page.h"
+#include "home/page/debt/buyer_debt_repay_bar.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/statistic_spreadsheet_list.h"
 
@@ -126,7 +133,7 @@ private Q_SLOTS:
         for (const QString &title : names) {
             const int c = columnTitled(v, {title});
             QVERIFY2(c >= 0, qPrintable(title));
-            QVERIFY2(widths[c] - 2 * geo.padH - 1 >= six,
+            QVERIFY2(widths[c] - 2 * v->cellPadding() - 1 >= six,
                      qPrintable(QStringLiteral("%1: %2 px for %3 px of six characters").arg(title).arg(widths[c]).arg(six)));
         }
         // Figures and dates whole in every row.
@@ -138,25 +145,158 @@ private Q_SLOTS:
                 QVERIFY2(v->cellToolTip(cellCentre(v, row, c)).isEmpty(),
                          qPrintable(QStringLiteral("%1, row %2").arg(cols[c].title).arg(row + 1)));
         }
-        // The long note is the one cut, with its whole text as the tooltip.
+        // The long note is the first to give up width: it takes a second line, and where it is
+        // cut it keeps its whole text as the tooltip.
         const int note = columnTitled(v, {"备注"});
         QVERIFY(note >= 0);
-        QCOMPARE(v->cellToolTip(cellCentre(v, 1, note)), kNote);
+        const StatisticSpreadsheetView::CellLines lines = v->cellLines(1, note);
+        QVERIFY(!lines.second.isEmpty());
+        QCOMPARE(v->cellToolTip(cellCentre(v, 1, note)), lines.cut ? kNote : QString());
         const int detail = columnTitled(v, {"记账明细"});
         QVERIFY(detail >= 0);
-        QVERIFY2(widths[note] <= widths[detail], qPrintable(QStringLiteral("备注 %1, 记账明细 %2").arg(widths[note]).arg(widths[detail])));
+        // The note gives up width before the account line: where an account line is cut, so is it.
+        bool detailCut = false;
+        for (int row = 0; row < v->arguments().itemCount; ++row)
+            detailCut = detailCut || v->cellLines(row, detail).cut;
+        QVERIFY2(!detailCut || lines.cut, qPrintable(QStringLiteral("备注 %1, 记账明细 %2").arg(widths[note]).arg(widths[detail])));
     }
 
-    // Ten rows or more under the account's summary, filters and repay bar, at rows of the
-    // table's own height.
+    // At the default window and a small one, every text column keeps six characters; a date is
+    // whole, with its two-figure year where the table is short of room; a long note and a long
+    // account line take a second line before they are cut, and a cut one keeps its tooltip.
+    void everyTextKeepsSixCharacters_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariant>("args");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 500)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("buyer account" + at)) << size << "/buyer_debt_detail_page" << QVariant::fromValue(DebtSamples::buyer());
+            QTest::newRow(qPrintable("卖货记录" + at)) << size << "/sale_list_page" << QVariant();
+            QTest::newRow(qPrintable("今日欠款" + at)) << size << "/today_debt_list_page" << QVariant();
+            QTest::newRow(qPrintable("one goods' sales" + at)) << size << "/sale_goods_detail_page"
+                                                  << QVariant(QVariantMap{{"goodsName", kGoods}, {"saleCount", "14"}});
+        }
+    }
+    void everyTextKeepsSixCharacters() {
+        QFETCH(QSize, window);
+        QFETCH(QString, path);
+        QFETCH(QVariant, args);
+        m_env.window->resize(window);
+        QWidget *page = open(path, args);
+        StatisticSpreadsheetView *v = nullptr;
+        QTRY_VERIFY((v = shownTable(page)) && v->arguments().itemCount == 14);
+        // Laid out across the window.
+        QTRY_VERIFY(v->viewport()->width() > window.width() * 0.7);
+        const auto problems = [&] {
+            QStringList out;
+            const StatisticTableGeometry &geo = v->geometryValues();
+            const QList<StatisticTableColumn> &cols = v->arguments().columns;
+            const QList<PaintedText> painted = paintedTexts(v->viewport());
+            // What a cell shows: its painted runs, line by line.
+            const auto shownIn = [&](int row, int c) {
+                const QRectF cell(v->headerCellRect(c).left(), v->rowPartRect(row, true).top(), v->headerCellRect(c).width(),
+                                  geo.rowHeight);
+                QMap<int, QString> lines;
+                for (const PaintedText &t : painted)
+                    if (cell.contains(t.box.center()))
+                        lines[qRound(t.baseline.y())] += t.text;
+                return lines.values();
+            };
+            QList<int> rows;
+            for (int row = 0; row < v->arguments().itemCount; ++row) {
+                const QRectF r = v->rowPartRect(row, true);
+                if (r.top() >= geo.headerHeight && r.bottom() <= v->viewport()->height())
+                    rows << row;
+            }
+            bool anyCut = false;
+            for (int c = 0; c < cols.size(); ++c) {
+                const StatisticTableColumn &col = cols[c];
+                if (col.numeric || col.isIndexColumn() || col.header || col.title.contains(QStringLiteral("日期")))
+                    continue;
+                const bool twoLines = col.title == QStringLiteral("备注") || col.title == QStringLiteral("记账明细");
+                for (int row : std::as_const(rows)) {
+                    const QString tip = v->cellToolTip(cellCentre(v, row, c));
+                    if (tip.isEmpty())
+                        continue;
+                    anyCut = true;
+                    const QStringList lines = shownIn(row, c);
+                    QString shown = lines.join(QString());
+                    shown.remove(QChar(0x2026));
+                    // Six characters at least, the note and the account line on two lines, and the
+                    // whole text as the tooltip.
+                    if (shown.size() < 6)
+                        out << QStringLiteral("%1 of row %2 shows '%3'").arg(col.title).arg(row + 1).arg(lines.join(u'|'));
+                    if (twoLines && lines.size() < 2)
+                        out << QStringLiteral("%1 of row %2 cut on one line: '%3'").arg(col.title).arg(row + 1).arg(lines.join(u'|'));
+                    if (tip != v->arguments().rowBuilder(row).value(c).text)
+                        out << QStringLiteral("%1 of row %2 without its tooltip").arg(col.title).arg(row + 1);
+                }
+            }
+            // The date whole, with a two-figure year beside a cut text.
+            const int date = columnTitled(v, {"日期"});
+            for (int row : std::as_const(rows)) {
+                const QString shown = shownIn(row, date).join(QString());
+                if (shown != v->shownCellText(row, date) || !v->cellToolTip(cellCentre(v, row, date)).isEmpty())
+                    out << QStringLiteral("the date of row %1 shows '%2'").arg(row + 1).arg(shown);
+                else if (anyCut && !QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d\\d ")).match(shown).hasMatch())
+                    out << QStringLiteral("'%1' beside a cut text").arg(shown);
+            }
+            // The long note reads on two lines.
+            const int note = columnTitled(v, {"备注"});
+            if (shownIn(1, note).size() != 2)
+                out << QStringLiteral("the note shows '%1'").arg(shownIn(1, note).join(u'|'));
+            return out.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2(problems().isEmpty(), qPrintable(problems()));
+    }
+
+    // Ten whole rows under the account's summary and filters, clear of the repay bar and the
+    // shadow it casts upwards, at rows of the table's own height: with the system's font, and
+    // with the CJK font first, whose lines are the tallest.
+    void buyerAccountShowsTenRows_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("system font") << QString();
+        QTest::newRow("CJK font first") << QStringLiteral("Noto Sans CJK SC");
+    }
     void buyerAccountShowsTenRows() {
+        QFETCH(QString, family);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        if (!family.isEmpty()) {
+            QFont f(family);
+            f.setPixelSize(14);
+            QApplication::setFont(f);
+        }
         QWidget *page = open("/buyer_debt_detail_page", QVariant::fromValue(DebtSamples::buyer()));
         StatisticSpreadsheetView *v = nullptr;
         QTRY_VERIFY((v = shownTable(page)) && v->arguments().itemCount == 14);
         const StatisticTableGeometry &geo = v->geometryValues();
         QCOMPARE(geo.rowHeight, StatisticTableGeometry::of(StatisticTableMode::tablet).rowHeight);
-        QTRY_VERIFY2((v->viewport()->height() - geo.headerHeight) / geo.rowHeight >= 10,
-                     qPrintable(QStringLiteral("%1 px of rows").arg(v->viewport()->height() - geo.headerHeight)));
+        BuyerDebtRepayBar *bar = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("repayBar")))
+                if (auto *b = dynamic_cast<BuyerDebtRepayBar *>(w); b && b->isVisible() && b->shadow()->isVisible())
+                    bar = b;
+            return bar;
+        }());
+        const auto top = [](const QWidget *w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };
+        const auto rowsClear = [&] {
+            const int viewTop = top(v->viewport());
+            const int viewBottom = viewTop + v->viewport()->height();
+            const int clearBottom = std::min(viewBottom, top(bar->shadow()));
+            int whole = 0;
+            for (int row = 0; row < v->arguments().itemCount; ++row) {
+                const QRectF r = v->rowPartRect(row, true).translated(0, viewTop);
+                if (r.top() >= viewTop + geo.headerHeight && r.bottom() <= clearBottom)
+                    ++whole;
+            }
+            return whole;
+        };
+        QTRY_VERIFY2(rowsClear() >= 10, qPrintable(QStringLiteral("%1 rows clear of the bar: the table %2..%3, the shadow from %4")
+                                                         .arg(rowsClear())
+                                                         .arg(top(v->viewport()))
+                                                         .arg(top(v->viewport()) + v->viewport()->height())
+                                                         .arg(top(bar->shadow()))));
     }
 };
 

@@ -1,6 +1,7 @@
 // The sale reports against FakeApi: the requests each action sends (first visit, filters, paging,
 // deletes, the day), what the pages show (titles, figures, forms by window), and the day's bill.
 #include <QAbstractButton>
+#include <QTextLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -34,6 +35,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/search_text_field.h"
@@ -665,6 +667,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!doc->tableGeometry().stacked);
         m_env.window->resize(420, 800);
         QTRY_VERIFY(doc->tableGeometry().stacked);
+    }
+
+    // At the default window the bill is a table whose names take two lines at most, however long
+    // the buyer's name and beside settled sales whose 欠款 reads "已结清(抹零¥3)".
+    void billNamesTakeTwoLinesAtMost_data() {
+        QTest::addColumn<QString>("buyer");
+        QTest::newRow("the samples' names") << QString();
+        QTest::newRow("a stall's whole address")
+            << QStringLiteral("老李蔬菜档（城南第三农贸市场批发部东区二十八号摊位）");
+    }
+    void billNamesTakeTwoLinesAtMost() {
+        QFETCH(QString, buyer);
+        m_env.window->resize(1280, 720);
+        QList<SaleItem> sales;
+        for (int i = 0; i < 12; ++i) {
+            sales << SaleItem::fromJson(SalesSamples::sale(i));
+            if (!buyer.isEmpty() && i % 3 == 1)
+                sales.last().buyer_name = buyer;
+        }
+        const TodayDebtShareArgs args{QDateTime(QDate(2025, 3, 3), QTime(8, 0)), QString(), QString(), sales};
+        auto *view = open<TodayDebtShareView>("/today_debt_share_page", QVariant::fromValue(args));
+        TodayDebtShareDocument *doc = view->document();
+        QTRY_VERIFY(doc->width() > 0 && !doc->tableGeometry().widths.isEmpty());
+        const ShareTableGeometry g = doc->tableGeometry();
+        QVERIFY(!g.stacked);
+        const ShareDocument::Table &table = doc->table();
+        for (int c : {1, 2}) {
+            for (int row = 0; row < table.rows.size(); ++row) {
+                const StatisticTableCellData &cell = table.rows[row][c];
+                const QFont font = KitMetrics::font(ShareDocument::kMinPx, cell.fontWeight.value_or(500));
+                QTextLayout layout(cell.text, font);
+                QTextOption wrap;
+                wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(wrap);
+                layout.beginLayout();
+                int lines = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines)
+                    line.setLineWidth(g.widths[c] - 12);
+                layout.endLayout();
+                QVERIFY2(lines <= 2, qPrintable(QStringLiteral("%1 on %2 lines in %3 px").arg(cell.text).arg(lines).arg(g.widths[c])));
+            }
+        }
+        QVERIFY(std::any_of(table.rows.cbegin(), table.rows.cend(),
+                            [](const auto &row) { return row[6].text.startsWith(QStringLiteral("已结清(抹零")); }));
     }
 
     // The 欠款 cell reads the sale's settlement as the lists do, and the heading adds up what is

@@ -13,6 +13,7 @@
 #include "widgets/form_keys.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -160,7 +161,7 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
             s.minHeight = 40;
             s.radius = 0;
             s.padding = QMargins(4, 4, 4, 4);
-            s.fontPx = metricsFor(self).buttonFont;
+            s.fontPx = metricsFor(self).buttonFont * TextScaleScope::of(self);
             s.fontWeight = 600;
             s.ground = entityPalette(self).surface;
             return s;
@@ -191,6 +192,10 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
     row->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(rowHost);
 
+    // The card's texts keep their sizes whatever the window's width, but follow the user's font
+    // size: the dialog is a text scope of that option, its content's texts taken in at their sizes.
+    TextScaleScope::adoptTexts(content);
+    TextScaleScope::setScale(this, KitHooks::fontScale());
     new WindowSizeFollower(this, [this] { applyMetrics(); });
     applyMetrics();
 }
@@ -206,7 +211,7 @@ int BaseDialog::cardWidth() const {
 void BaseDialog::applyMetrics() {
     const DialogMetrics m = metricsFor(this);
     m_topSpace->changeSize(0, m.topSpace, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (m_title) m_title->setPixelSize(m.titleFont);
+    if (m_title) TextScaleScope::setBasePixelSize(m_title, m.titleFont);
     if (m_titleGap) m_titleGap->changeSize(0, m.titleGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_column->invalidate();
     if (m_confirm) m_confirm->updateGeometry();

@@ -11,6 +11,7 @@
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/single_line_input.h"
+#include "widgets/text_scale_scope.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ SettingInputDialog::SettingInputDialog(const QString &title, const QString &hint
     // The content goes where BaseDialog keeps it: right after the title.
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(3, holder);
+    // The field's text follows the user's font size, as the dialog's other texts do.
+    TextScaleScope::setBasePixelSize(m_input, 13);
     confirmButton()->setOnPressed([this, title, onConfirm = std::move(onConfirm)] {
         const QString text = m_input->text();
         if (text.isEmpty()) {

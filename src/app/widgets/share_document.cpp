@@ -32,9 +32,10 @@ constexpr int kPartGapY = 4;
 constexpr int kBlockPad = 8;
 constexpr int kPairGap = 4;
 // In the table form a text column keeps four characters a line and breaks a text over three
-// lines at most; where the columns cannot, the rows become blocks.
+// lines at most, a name over two; where the columns cannot, the rows become blocks.
 constexpr double kMinTextColumn = 4 * kCellPx + 2 * kCellPadH;
 constexpr int kMaxTableLines = 3;
+constexpr int kMaxNameLines = 2;
 
 // Fonts by size and weight, made once: a long document measures every cell.
 const QFont &cachedFont(qreal px, int weight) {
@@ -206,10 +207,12 @@ ShareTableGeometry ShareDocument::layoutTable(const Table &table, double width) 
             pref[c] = std::max({col.width, widest + pad, title});
         } else {
             // Never more than the column's own width: a long note wraps further rather than turn
-            // a roomy table into blocks.
+            // a roomy table into blocks. A name keeps to its two lines, taking the width they need.
+            const bool name = col.kind == StatisticColumnKind::name;
             const double own = std::max(col.width, title);
-            const double fewLines = longest ? widthForLines(longest->text, cellFont(*longest), kMaxTableLines) + pad : 0.0;
-            least[c] = std::max({std::min({kMinTextColumn, own}), std::min(fewLines, own),
+            const double fewLines =
+                longest ? widthForLines(longest->text, cellFont(*longest), name ? kMaxNameLines : kMaxTableLines) + pad : 0.0;
+            least[c] = std::max({std::min({kMinTextColumn, own}), name ? fewLines : std::min(fewLines, own),
                                  word > 0 && col.title.contains(QStringLiteral("日期")) ? word + pad : 0.0});
             pref[c] = std::max({col.width, title, least[c]});
         }

@@ -17,12 +17,14 @@
 #include <QThreadPool>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +50,10 @@ const QColor kStripeLight(0xFFF4F7F5);
 constexpr qreal kHeaderRendererPad = 4;
 
 bool isDateTitle(const QString &title) { return title.contains(QStringLiteral("日期")); }
+
+bool isBlank(const QString &text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
 
 QFont styledFont(const StatisticTextStyle &s) {
     QFont f = KitMetrics::font(s.px, s.weight);
@@ -222,6 +228,10 @@ bool StatisticTableColumn::isFlexible() const {
     return !fixed.contains(title);
 }
 
+bool StatisticTableColumn::takesTwoLines() const {
+    return kind == StatisticColumnKind::note || kind == StatisticColumnKind::detail;
+}
+
 bool StatisticTableColumn::isTextKind() const {
     return kind == StatisticColumnKind::text || kind == StatisticColumnKind::name || kind == StatisticColumnKind::detail ||
            kind == StatisticColumnKind::note;
@@ -241,9 +251,9 @@ StatisticTableGeometry StatisticTableGeometry::of(StatisticTableMode mode) {
     case StatisticTableMode::landscapePhone:
         return {30, 30, 36, 10, 52, 12, 12, 6, 4, 6, 6};
     case StatisticTableMode::tablet:
-        // Rows as tight as the 14-px text allows: a 1280 × 720 window shows ten of them under a
-        // compact page header.
-        return {44, 40, 44, 16, 64, 13, 14, 12, 8, 12, 10};
+        // Rows and the header band as tight as their text allows: a 1280 × 720 window shows ten
+        // rows under a compact page header.
+        return {40, 40, 44, 16, 64, 13, 14, 12, 8, 12, 10};
     case StatisticTableMode::regular:
         break;
     }
@@ -512,8 +522,14 @@ double StatisticWidthMeter::formatted(const QString &stored, QString (*format)(c
 }
 
 double StatisticWidthMeter::shown(const QString &text) {
-    if (m_readOnly) return piece(m_view->shownText(m_column, text));
-    return m_view->m_measurer(m_view->shownText(m_column, text), m_style);
+    const bool date = m_view->m_dateColumns.value(m_column) && !isBlank(text);
+    const QString shortForm = isBlank(text) ? QStringLiteral("-") : date ? MoDateUtils::withTwoDigitYear(text) : text;
+    if (m_readOnly) {
+        if (date) m_widestFull = std::max(m_widestFull, piece(text));
+        return piece(shortForm);
+    }
+    if (date) m_widestFull = std::max(m_widestFull, m_view->m_measurer(text, m_style));
+    return m_view->m_measurer(shortForm, m_style);
 }
 
 bool StatisticWidthMeter::evenFigures() {
@@ -610,6 +626,7 @@ void StatisticSpreadsheetView::resetColumnWidths() {
 
 void StatisticSpreadsheetView::resetMeasurements() {
     m_rowMax = QList<double>(m_args.columns.size(), 0.0);
+    m_fullDates = QList<double>(m_args.columns.size(), 0.0);
     m_childMax = QList<double>(m_args.columns.size(), 0.0);
     m_measuredRows = 0;
 }
@@ -624,9 +641,17 @@ QString StatisticSpreadsheetView::cellText(int column, const StatisticTableCellD
 
 QString StatisticSpreadsheetView::shownText(int column, const QString &text) const {
     // A blank value reads "-", never as an empty cell.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return QStringLiteral("-");
-    if (m_mode == StatisticTableMode::tablet && m_dateColumns.value(column)) return MoDateUtils::withTwoDigitYear(text);
+    if (isBlank(text)) return QStringLiteral("-");
+    if (m_shortDates && m_dateColumns.value(column)) return MoDateUtils::withTwoDigitYear(text);
     return text;
+}
+
+double StatisticSpreadsheetView::measureShown(int column, const QString &text, const StatisticTextStyle &style) {
+    if (isBlank(text)) return m_measurer(QStringLiteral("-"), style);
+    if (!m_dateColumns.value(column)) return m_measurer(text, style);
+    // The column's least is the short form; its whole form is what it asks for with room.
+    if (column < m_fullDates.size()) m_fullDates[column] = std::max(m_fullDates[column], m_measurer(text, style));
+    return m_measurer(MoDateUtils::withTwoDigitYear(text), style);
 }
 
 StatisticTableCellData StatisticSpreadsheetView::buildCell(int row, int column) const {
@@ -665,7 +690,7 @@ void StatisticSpreadsheetView::measureRows(int from, int to) {
                 noteChild(c, *cell.child);
                 continue;
             }
-            const double w = m_measurer(cellText(c, &cell), measureStyle(c, cell));
+            const double w = measureShown(c, cell.text, measureStyle(c, cell));
             if (w > m_rowMax[c]) m_rowMax[c] = w;
         }
     }
@@ -698,9 +723,10 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
         }
         if (c < meters.size() && meters[c].m_ended > 0) {
             double widest = std::max(m_rowMax[c], meters[c].m_widest);
+            m_fullDates[c] = std::max(m_fullDates[c], meters[c].m_widestFull);
             for (int row : meters[c].m_whole) {
                 const StatisticTableCellData cell = buildCell(row, c);
-                if (!cell.child) widest = std::max(widest, m_measurer(cellText(c, &cell), measureStyle(c, cell)));
+                if (!cell.child) widest = std::max(widest, measureShown(c, cell.text, measureStyle(c, cell)));
             }
             m_rowMax[c] = widest;
             continue;
@@ -714,20 +740,23 @@ void StatisticSpreadsheetView::measureCells(int from, int to) {
                 noteChild(c, *cell.child);
                 continue;
             }
-            const QString text = cellText(c, &cell);
+            const QString &text = cell.text;
             if (byLength) {
-                if (dateLengths.contains(int(text.size()))) continue;
+                // Equally wide where both forms are as long: a year cut to two figures or kept.
+                const qsizetype cutLength = m_dateColumns.value(c) ? MoDateUtils::withTwoDigitYear(text).size() : text.size();
+                const int lengths = int(text.size()) * 1000 + int(cutLength);
+                if (dateLengths.contains(lengths)) continue;
                 const StatisticTextStyle style = measureStyle(c, cell);
-                if (evenFigures(style)) dateLengths << int(text.size());
-                widest = std::max(widest, m_measurer(text, style));
+                if (evenFigures(style)) dateLengths << lengths;
+                widest = std::max(widest, measureShown(c, text, style));
                 continue;
             }
             if (cell.fontWeight) {
                 StatisticTextStyle style = columnStyle;
                 style.weight = *cell.fontWeight;
-                widest = std::max(widest, m_measurer(text, style));
+                widest = std::max(widest, measureShown(c, text, style));
             } else {
-                widest = std::max(widest, m_measurer(text, columnStyle));
+                widest = std::max(widest, measureShown(c, text, columnStyle));
             }
         }
         m_rowMax[c] = widest;
@@ -773,6 +802,7 @@ void StatisticSpreadsheetView::meterRows(int from, int to, std::vector<Statistic
         const StatisticWidthMeter &o = other[c];
         m.m_ended += o.m_ended;
         m.m_widest = std::max(m.m_widest, o.m_widest);
+        m.m_widestFull = std::max(m.m_widestFull, o.m_widestFull);
         m.m_whole += o.m_whole;
         again += m.m_deferredRows;
         again += o.m_deferredRows;
@@ -841,45 +871,58 @@ bool StatisticSpreadsheetView::keptWhole(int column) const {
     return col.numeric || col.isIndexColumn() || !col.isTextKind() || !col.isFlexible() || col.header;
 }
 
-QList<double> StatisticSpreadsheetView::columnFloors(QList<double> *uncut) const {
-    // The least a column may be given: figures, dates and numbers whole (the widest measured text
-    // at this mode's body size), even above their given width; a name its first six characters,
-    // also above its given width; any other text down to a few characters when the table is
-    // narrower than its columns; the title whole in every column. `uncut`: the width at which
-    // the column's widest text is whole.
+double StatisticSpreadsheetView::leastTextWidth() const {
+    // CJK characters are the widest a text holds; bold, the heaviest its cells take.
+    StatisticTextStyle style;
+    style.px = 14 * m_scale;
+    style.weight = 700;
+    return m_measurer(QString(kLeastCharacters, QChar(u'国')) + QChar(0x2026), style) * (m_geo.bodyFont / 14.0) +
+           2 * m_padH + 2;
+}
+
+QList<double> StatisticSpreadsheetView::columnFloors(QList<double> *uncut, QList<double> *shortened) const {
+    // The least a column may be given: figures, dates (with two-figure years) and numbers whole
+    // (the widest measured text at this mode's body size), even above their given width; any
+    // text its first six characters, also above its given width; the title whole in every
+    // column. `uncut`: the width at which the column's widest text is whole, a date with its
+    // four-figure year. `shortened`: the width at which it is whole in its short form: a date
+    // with a two-figure year, a note or an account line on two lines.
     const int n = int(m_args.columns.size());
     QList<double> floors;
     if (uncut) uncut->clear();
+    if (shortened) shortened->clear();
     const double bodyRatio = m_geo.bodyFont / 14.0;
     const double headerRatio = m_geo.headerFont / 13.0;
-    double nameWidth = -1;
+    const double least = leastTextWidth();
+    const bool tablet = m_mode == StatisticTableMode::tablet;
     for (int c = 0; c < n; ++c) {
         const StatisticTableColumn &col = m_args.columns[c];
         const double title = titleWidth(c) * headerRatio + 2 * m_geo.headerPadH + 2;
-        const double measured = m_rowMax.value(c) * bodyRatio + 2 * m_geo.padH + 2;
+        const double text = m_rowMax.value(c) * bodyRatio;
+        const double measured = text + 2 * m_padH + 2;
+        // The tablet always writes two-figure years; elsewhere they are cut only for room.
+        const double whole = !tablet && m_dateColumns.value(c) && m_fullDates.value(c) > 0
+                                 ? std::max(measured, m_fullDates.value(c) * bodyRatio + 2 * m_padH + 2)
+                                 : measured;
         // Painted parts keep their size: the column holds the widest of them.
-        double painted = m_childMax.value(c) > 0 ? m_childMax.value(c) + 2 * m_geo.padH : 0;
+        double painted = m_childMax.value(c) > 0 ? m_childMax.value(c) + 2 * m_padH : 0;
         if (col.header) painted = std::max(painted, col.header->naturalSize().width() + 2 * kHeaderRendererPad);
+        const double wholeWidth = std::max({title, whole, painted});
+        if (uncut) *uncut << wholeWidth;
         if (keptWhole(c)) {
             floors << std::max({title, measured, painted});
-            if (uncut) *uncut << floors.last();
-            continue;
-        }
-        if (uncut) *uncut << std::max({title, measured, painted});
-        if (col.kind == StatisticColumnKind::name) {
-            if (nameWidth < 0) {
-                // CJK characters are the widest a name holds; bold, the heaviest its cells take.
-                StatisticTextStyle style;
-                style.px = 14 * m_scale;
-                style.weight = 700;
-                // Six whole beside the ellipsis of a longer name.
-                nameWidth = m_measurer(QString(kNameCharacters, QChar(u'国')) + QChar(0x2026), style) * bodyRatio +
-                            2 * m_geo.padH + 2;
-            }
-            floors << std::max({painted, title, std::min(measured, nameWidth)});
         } else {
-            floors << std::max(painted, std::min(m_columnWidths.value(c), std::max(title, std::min(measured, kMinTextColumnWidth))));
+            floors << std::max({painted, title, std::min(measured, least)});
         }
+        if (!shortened) continue;
+        double twoLines = wholeWidth;
+        StatisticTextStyle style;
+        style.px = m_geo.bodyFont * m_scale;
+        if (col.takesTwoLines() && !keptWhole(c) && twoLineStyle(style)) {
+            // Half the text and a character or two that a line break may leave at a line's end.
+            twoLines = std::max({title, painted, text / 2 + 2 * style.px + 2 * m_padH + 2});
+        }
+        *shortened << std::clamp(std::min(twoLines, std::max({title, measured, painted})), floors.last(), wholeWidth);
     }
     return floors;
 }
@@ -902,6 +945,7 @@ void StatisticSpreadsheetView::rebuild() {
     if (mode != m_mode) m_rows.clear();  // their shown texts depend on the mode
     m_mode = mode;
     m_geo = StatisticTableGeometry::of(m_mode);
+    m_padH = m_geo.padH;
     updateMask();
     const double ambient = TextScaleScope::of(this);
     m_scale = m_mode == StatisticTableMode::landscapePhone ? std::clamp(ambient, 0.8, 1.12) : ambient;
@@ -922,8 +966,17 @@ void StatisticSpreadsheetView::relayout() {
     // In every mode the rows span the area: a narrower table is widened, a wider one gives up
     // text width (long texts elided, with their whole text as a tooltip) before it scrolls.
     const bool measured = m_rowMax.size() == n && !m_userResized;
-    QList<double> uncut;
-    const QList<double> floors = measured ? columnFloors(&uncut) : QList<double>();
+    QList<double> uncut, shortened;
+    m_padH = m_geo.padH;
+    QList<double> floors = measured ? columnFloors(&uncut, &shortened) : QList<double>();
+    // A table that cannot show every text whole, even with short dates and texts on two lines,
+    // narrows the room inside its cells before it cuts one.
+    const double tightPad = std::min(m_geo.padH, std::max(4, m_geo.padH / 2));
+    if (measured && W - A > 0 && std::accumulate(shortened.cbegin(), shortened.cend(), 0.0) > W - A + 0.5 &&
+        tightPad < m_padH) {
+        m_padH = tightPad;
+        floors = columnFloors(&uncut, &shortened);
+    }
     // Figures, dates and numbers are never cut while the table has room for them; every text is
     // asked for whole, so a column given more than its text lends that room before anything is cut.
     for (int i = 0; i < floors.size(); ++i) {
@@ -944,13 +997,28 @@ void StatisticSpreadsheetView::relayout() {
                 m_resolved[n - 1] += available - sum;
             }
         } else if (available > 0 && sum > available + 0.5 && measured) {
-            // First the room around each column's widest text, which cuts nothing; then text
-            // width, by rank: notes, account lines, other texts, names.
+            // First the room around each column's widest text, which cuts nothing; then the
+            // short forms, which cut nothing either: dates take two-figure years, then notes and
+            // account lines a second line; then text width, by rank: notes, account lines,
+            // other texts, names.
             m_resolved = shrinkStatisticTableColumns(m_resolved, uncut, available);
-            QList<int> ranks;
-            for (const StatisticTableColumn &c : m_args.columns) ranks << c.shrinkRank();
+            QList<int> shortening, ranks;
+            for (int i = 0; i < n; ++i) {
+                const StatisticTableColumn &c = m_args.columns[i];
+                shortening << (m_dateColumns.value(i) ? 0 : c.kind == StatisticColumnKind::note ? 1 : 2);
+                ranks << c.shrinkRank();
+            }
+            m_resolved = shrinkStatisticTableColumns(m_resolved, shortened, available, shortening);
             m_resolved = shrinkStatisticTableColumns(m_resolved, floors, available, ranks);
         }
+    }
+    // The tablet writes dates short; elsewhere a date column narrower than its whole dates.
+    bool shortDates = m_mode == StatisticTableMode::tablet;
+    for (int i = 0; !shortDates && i < uncut.size(); ++i)
+        shortDates = m_dateColumns.value(i) && m_resolved[i] < uncut[i] - 0.5;
+    if (shortDates != m_shortDates) {
+        m_shortDates = shortDates;
+        m_rows.clear();  // their shown texts
     }
     m_frozen = std::clamp(m_args.frozenColumnCount, 0, n);
     m_pinnedWidth = 0;
@@ -1211,7 +1279,7 @@ bool StatisticSpreadsheetView::clickCellChild(int row, std::optional<QPointF> po
         const QRectF box(columnLeft(c), part.top(), m_resolved[c], part.height());
         // A scrolled cell under the pinned part is not the one clicked.
         if (pos && (!box.contains(*pos) || (m_frozen > 0 && c >= m_frozen && pos->x() < m_pinnedWidth))) continue;
-        const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
+        const QRectF inner = box.adjusted(m_padH, m_geo.padV, -m_padH, -m_geo.padV);
         const QRectF placed = placeRenderer(*child, inner, statisticTableResolvedAlignment(m_args.columns[c], tablet));
         const QPointF at = pos ? *pos - placed.topLeft() : QPointF(child->naturalSize().width() / 2, child->naturalSize().height() / 2);
         if (child->click(at)) {
@@ -1326,7 +1394,7 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
         const StatisticTableColumn &col = m_args.columns[c];
         const Qt::Alignment align = statisticTableResolvedAlignment(col, tablet);
         const StatisticTableCellData *cell = c < built.cells.size() ? &built.cells[c] : nullptr;
-        const QRectF inner = box.adjusted(m_geo.padH, m_geo.padV, -m_geo.padH, -m_geo.padV);
+        const QRectF inner = box.adjusted(m_padH, m_geo.padV, -m_padH, -m_geo.padV);
         if (cell && cell->child) {
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
@@ -1334,10 +1402,7 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
             paintRenderer(p, *cell->child, placed, this);
             p.restore();
         } else {
-            StatisticTextStyle st;
-            st.px = m_geo.bodyFont * m_scale;
-            st.weight = cell ? cell->fontWeight.value_or(tablet ? 600 : 500) : 500;
-            st.tabular = col.numeric;
+            const StatisticTextStyle st = paintStyle(c, cell);
             const QString text = cell ? built.texts[c] : QString();
             if (!text.isEmpty()) {
                 const QFont &f = paintFont(st);
@@ -1351,21 +1416,40 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
                 BuiltRow::Laid &laid = built.laid[c];
                 const int fontKey = int(st.px * 100) * 1000 + st.weight;
                 if (laid.avail != avail || laid.fontKey != fontKey) {
-                    // Most cells fit: only the others pay for an elided layout.
-                    const bool fits = m_paintMeasurer(text, st) <= avail - 1;
-                    laid.text = QStaticText(fits ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, avail));
-                    laid.text.setTextFormat(Qt::PlainText);
-                    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-                    laid.text.prepare(QTransform(), f);
+                    const CellLines lines = layLines(c, text, st, avail);
+                    // Two lines take the size that two lines of the row allow.
+                    const QFont lineFont = lines.reduced ? styledFont(*twoLineStyle(st)) : f;
+                    const auto prepared = [&lineFont](const QString &line) {
+                        QStaticText t(line);
+                        t.setTextFormat(Qt::PlainText);
+                        t.setPerformanceHint(QStaticText::AggressiveCaching);
+                        t.prepare(QTransform(), lineFont);
+                        return t;
+                    };
+                    laid.text = prepared(lines.first);
+                    laid.second = lines.second.isEmpty() ? QStaticText() : prepared(lines.second);
+                    laid.reduced = lines.reduced;
                     laid.avail = avail;
                     laid.fontKey = fontKey;
                 }
-                // Placed as drawText places one line in the box.
-                const QSizeF size = laid.text.size();
                 const Qt::Alignment h = statisticTableTextAlign(align);
-                const double dx = h == Qt::AlignRight ? inner.width() - size.width()
-                                  : h == Qt::AlignHCenter ? (inner.width() - size.width()) / 2 : 0;
-                p.drawStaticText(QPointF(inner.left() + dx, inner.top() + (inner.height() - size.height()) / 2), laid.text);
+                const auto left = [&](const QStaticText &t) {
+                    const double w = t.size().width();
+                    return inner.left() + (h == Qt::AlignRight ? inner.width() - w : h == Qt::AlignHCenter ? (inner.width() - w) / 2 : 0);
+                };
+                if (laid.reduced) p.setFont(paintFont(*twoLineStyle(st)));
+                if (laid.second.text().isEmpty()) {
+                    // Placed as drawText places one line in the box.
+                    const QSizeF size = laid.text.size();
+                    p.drawStaticText(QPointF(left(laid.text), inner.top() + (inner.height() - size.height()) / 2), laid.text);
+                } else {
+                    // Two lines share the row's height, centred on it.
+                    const double pitch = twoLinePitch();
+                    const double top = box.top() + (box.height() - 2 * pitch) / 2;
+                    int i = 0;
+                    for (const QStaticText *t : {&laid.text, &laid.second})
+                        p.drawStaticText(QPointF(left(*t), top + pitch * i++ + (pitch - t->size().height()) / 2), *t);
+                }
             }
         }
         p.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), KitMetrics::withAlpha(pal.outline, tablet ? 0.12 : 0.28));
@@ -1609,6 +1693,81 @@ void StatisticSpreadsheetView::updateMask() {
     viewport()->setMask(roundedRegion(size, r));
 }
 
+StatisticTextStyle StatisticSpreadsheetView::paintStyle(int column, const StatisticTableCellData *cell) const {
+    StatisticTextStyle st;
+    st.px = m_geo.bodyFont * m_scale;
+    st.weight = cell ? cell->fontWeight.value_or(m_mode == StatisticTableMode::tablet ? 600 : 500) : 500;
+    st.tabular = m_args.columns.value(column).numeric;
+    return st;
+}
+
+double StatisticSpreadsheetView::twoLinePitch() const {
+    // The row's height inside its borders, shared by the two lines.
+    return (m_geo.rowHeight - 2) / 2.0;
+}
+
+std::optional<StatisticTextStyle> StatisticSpreadsheetView::twoLineStyle(const StatisticTextStyle &style) const {
+    // Characters a line apart need a little more than their size to stay apart: as large as the
+    // row allows, a size or so below the row's own text at most.
+    const int own = KitMetrics::textPx(style.px);
+    const int fits = int(std::floor(twoLinePitch() / 1.12));
+    if (fits < KitMetrics::kMinTextPx || fits < 0.9 * own) return std::nullopt;
+    StatisticTextStyle two = style;
+    two.px = std::min<qreal>(style.px, fits);
+    return two;
+}
+
+StatisticSpreadsheetView::CellLines StatisticSpreadsheetView::layLines(int column, const QString &text,
+                                                                       const StatisticTextStyle &style, double avail) const {
+    CellLines out;
+    // Most cells fit: only the others pay for a layout.
+    if (m_paintMeasurer(text, style) <= avail - 1) {
+        out.first = text;
+        return out;
+    }
+    out.cut = true;
+    const std::optional<StatisticTextStyle> two =
+        m_args.columns.value(column).takesTwoLines() ? twoLineStyle(style) : std::nullopt;
+    if (two) {
+        const QFont f = styledFont(*two);
+        const QFontMetricsF fm(f);
+        QTextLayout layout(text, f);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::max(1.0, avail - 1));
+        layout.endLayout();
+        const int taken = line.isValid() ? line.textLength() : 0;
+        out.reduced = true;
+        if (taken >= text.size()) {
+            // Whole on one line at the size of two.
+            out.first = text;
+            out.cut = false;
+            return out;
+        }
+        if (taken > 0) {
+            out.first = text.left(taken);
+            while (!out.first.isEmpty() && out.first.back().isSpace()) out.first.chop(1);
+            const QString rest = text.mid(taken);
+            out.cut = m_paintMeasurer(rest, *two) > avail - 1;
+            out.second = out.cut ? fm.elidedText(rest, Qt::ElideRight, avail) : rest;
+            return out;
+        }
+    }
+    out.first = QFontMetricsF(styledFont(style)).elidedText(text, Qt::ElideRight, avail);
+    return out;
+}
+
+StatisticSpreadsheetView::CellLines StatisticSpreadsheetView::cellLines(int row, int column) const {
+    if (row < 0 || row >= m_args.itemCount || column < 0 || column >= m_resolved.size()) return {};
+    const BuiltRow &built = builtRow(row);
+    if (column >= built.cells.size() || built.cells[column].child) return {};
+    return layLines(column, built.texts[column], paintStyle(column, &built.cells[column]),
+                    std::max(0.0, m_resolved[column] - 2 * m_padH));
+}
+
 QString StatisticSpreadsheetView::shownCellText(int row, int column) const {
     if (row < 0 || row >= m_args.itemCount || column < 0) return {};
     const BuiltRow &built = builtRow(row);
@@ -1625,14 +1784,8 @@ QString StatisticSpreadsheetView::cellToolTip(const QPointF &pos) const {
         if (pos.x() < left || pos.x() >= left + m_resolved[c]) continue;
         const BuiltRow &built = builtRow(*row);
         if (c >= built.cells.size() || built.cells[c].child) return {};
-        const QString &text = built.texts[c];
-        StatisticTextStyle st;
-        st.px = m_geo.bodyFont * m_scale;
-        st.weight = built.cells[c].fontWeight.value_or(m_mode == StatisticTableMode::tablet ? 600 : 500);
-        st.tabular = m_args.columns[c].numeric;
-        const double avail = m_resolved[c] - 2 * m_geo.padH;
-        // The same test as the painting's: what does not fit is drawn elided.
-        return m_paintMeasurer(text, st) <= avail - 1 ? QString() : built.cells[c].text;
+        // The same lines as the painting's: what they cut shows whole here.
+        return cellLines(*row, c).cut ? built.cells[c].text : QString();
     }
     return {};
 }

@@ -74,6 +74,8 @@ struct StatisticTableColumn {
     bool isFlexible() const;
     // Measured text by text (a text, name, detail or note column).
     bool isTextKind() const;
+    // A note or an account line: takes a second line of its row before it is cut.
+    bool takesTwoLines() const;
     // When the table is narrower than its columns and their texts, lower ranks are cut first.
     int shrinkRank() const;
 };
@@ -166,8 +168,8 @@ public:
     }
     // Width of `format(stored)`: formatted and measured once per distinct stored text.
     double formatted(const QString &stored, QString (*format)(const QString &));
-    // Width of a whole cell text as the table shows it (a date column of the tablet layout cuts
-    // years to two figures).
+    // Width of a whole cell text as the table shows it where it is short of room (a date column
+    // cuts years to two figures); the date's whole form is measured alongside.
     double shown(const QString &text);
     // All ten figures are equally wide in the current style, so texts that differ only in their
     // figures are equally wide.
@@ -196,6 +198,7 @@ private:
     bool m_unsummed = false;
     int m_ended = 0;
     double m_widest = 0;
+    double m_widestFull = 0;  // a date column: its dates with four-figure years
     QList<int> m_whole;  // rows measured from their built text
     // Sharing the table's caches with a meter on another thread: nothing is added to them, and
     // a cell that would need to is left for a later pass on the table's own thread.
@@ -237,10 +240,8 @@ public:
     static constexpr int kCacheExtent = 320;
     static constexpr double kMinColumnWidth = 48;
     static constexpr double kMaxColumnWidth = 560;
-    // A text column fitted into a narrow table keeps room for a few characters.
-    static constexpr double kMinTextColumnWidth = 72;
-    // A name column keeps room for this many characters.
-    static constexpr int kNameCharacters = 6;
+    // A text column keeps room for this many characters beside the ellipsis of a longer text.
+    static constexpr int kLeastCharacters = 6;
 
     explicit StatisticSpreadsheetView(QWidget *parent = nullptr);
     ~StatisticSpreadsheetView() override;
@@ -266,6 +267,21 @@ public:
     int horizontalOffset() const;
     int verticalOffset() const;
     bool horizontalScrollBarShown() const;
+    // The room left and right of a cell's text: the mode's, narrower in a table short of room.
+    int cellPadding() const { return m_padH; }
+    // The least width of a text column: six characters whole beside the ellipsis.
+    double leastTextWidth() const;
+    // Dates are shown with two-figure years (the tablet layout, or a table short of room).
+    bool showsShortDates() const { return m_shortDates; }
+    // Lines the cell's text takes in its column (two for a long note or account line where the
+    // row holds them), and whether what they show is cut.
+    struct CellLines {
+        QString first;
+        QString second;
+        bool cut = false;
+        bool reduced = false;  // at the size two lines of the row allow
+    };
+    CellLines cellLines(int row, int column) const;
 
     // A drag of a column edge by `delta` pixels.
     void onColumnResize(int index, double delta);
@@ -312,9 +328,11 @@ private:
     friend class StatisticWidthMeter;
     struct BuiltRow {
         QList<StatisticTableCellData> cells;
-        QList<QString> texts;  // as shown: dates cut to two-digit years on the tablet
+        QList<QString> texts;  // as shown: dates with two-figure years where the table is short of room
         struct Laid {
             QStaticText text;
+            QStaticText second;  // a text that takes a second line
+            bool reduced = false;
             double avail = -1;
             int fontKey = 0;
         };
@@ -331,7 +349,13 @@ private:
     double titleWidth(int column) const;
     // Figures, dates, numbers and fixed texts are never cut below their widest text.
     bool keptWhole(int column) const;
-    QList<double> columnFloors(QList<double> *uncut = nullptr) const;
+    QList<double> columnFloors(QList<double> *uncut = nullptr, QList<double> *shortened = nullptr) const;
+    StatisticTextStyle paintStyle(int column, const StatisticTableCellData *cell) const;
+    // The distance of two lines in a row, and the style a text takes on two lines (none where
+    // the row cannot hold two lines of about its size).
+    double twoLinePitch() const;
+    std::optional<StatisticTextStyle> twoLineStyle(const StatisticTextStyle &style) const;
+    CellLines layLines(int column, const QString &text, const StatisticTextStyle &style, double avail) const;
     void syncTabletContentWidths();
     void measureMoreRows();
     // The next piece of a long list's width pass; it arrives on the viewport as this event.
@@ -354,6 +378,9 @@ private:
     QString cellText(int column, const StatisticTableCellData *cell) const;
     void noteChild(int column, const StatisticCellRenderer &child);
     QString shownText(int column, const QString &text) const;
+    // Width of a cell text as measured for the column: a date's short form, its whole form
+    // noted in m_fullDates.
+    double measureShown(int column, const QString &text, const StatisticTextStyle &style);
     StatisticTableCellData buildCell(int row, int column) const;
     void measureRows(int from, int to);
     void measureCells(int from, int to);
@@ -377,6 +404,7 @@ private:
     StatisticTableMode m_mode = StatisticTableMode::regular;
     StatisticTableGeometry m_geo;
     double m_scale = 1.0;
+    int m_padH = 0;
     QList<double> m_columnWidths;
     QList<double> m_resolved;
     bool m_userResized = false;
@@ -391,7 +419,9 @@ private:
     QList<double> m_rowMax;
     // Widest painted part (cell renderer) per column over the measured rows.
     QList<double> m_childMax;
-    QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years on the tablet
+    QList<bool> m_dateColumns;  // titles naming a date: cut to two-digit years where short of room
+    QList<double> m_fullDates;  // per date column: the widest date with four-figure years
+    bool m_shortDates = false;
     QHash<int, bool> m_evenFigures;  // per measured style: all ten figures equally wide
     struct FormattedWidths {
         QString (*format)(const QString &);

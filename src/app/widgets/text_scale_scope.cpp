@@ -70,6 +70,18 @@ void makeTransparent(QAbstractScrollArea *area) {
     area->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
+void adoptTexts(QWidget *root) {
+    if (!root)
+        return;
+    QList<KitText *> texts = root->findChildren<KitText *>();
+    if (auto *text = qobject_cast<KitText *>(root))
+        texts.prepend(text);
+    for (KitText *text : std::as_const(texts)) {
+        if (!text->property(kBaseProperty).isValid())
+            text->setProperty(kBaseProperty, text->pixelSize());
+    }
+}
+
 void setBasePixelSize(QWidget *w, double px) {
     if (!w)
         return;

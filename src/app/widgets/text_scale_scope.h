@@ -18,6 +18,9 @@ double of(const QWidget *w);
 
 // Opts `w` in: its font (or a KitText's pixel size) becomes `px` × the scope's scale.
 void setBasePixelSize(QWidget *w, double px);
+// Opts in every KitText of `root` (itself included) that has not opted in, at its present size
+// as its base; the next scale of their scope applies to them.
+void adoptTexts(QWidget *root);
 
 // Lets the page's own background show through a scroll area that the app's style would fill.
 void makeTransparent(QAbstractScrollArea *area);

@@ -139,6 +139,10 @@ BuyerDebtRepayBar::BuyerDebtRepayBar(bool compact, const DebtBuyerItem &buyer, R
         m_line2 = new KitText(QString(), 22, 800, [](const QWidget *w) { return entityPalette(w).mutedText; }, this);
         m_line2->setScaleDown(true);
         summary->addWidget(m_line2);
+        // Lines as tight as their characters, whatever room the font leaves around them: the
+        // two stand beside the button and take no more height than it.
+        m_line1->setLineHeight(1.2);
+        m_line2->setLineHeight(1.1);
     }
     row->addLayout(summary, 1);
     m_button = new StyledButton(

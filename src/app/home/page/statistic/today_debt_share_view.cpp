@@ -25,8 +25,8 @@ TodayDebtShareDocument::TodayDebtShareDocument(QWidget *parent) : ShareDocument(
 QList<StatisticTableColumn> TodayDebtShareDocument::columnsFor(const std::optional<UserInfo> &user) {
     const SaleRoleLabels labels(user);
     return {StatisticTableColumn::of(QStringLiteral("序号"), 44),
-            StatisticTableColumn::of(labels.counterpartyLabel(), 96),
-            StatisticTableColumn::of(QStringLiteral("货品"), 88),
+            StatisticTableColumn::of(labels.counterpartyLabel(), 96, false, StatisticColumnKind::name),
+            StatisticTableColumn::of(QStringLiteral("货品"), 88, false, StatisticColumnKind::name),
             StatisticTableColumn::of(QStringLiteral("记账明细"), 220),
             StatisticTableColumn::of(labels.saleDateLabel(), 132),
             StatisticTableColumn::of(labels.shouldAmountLabel(), 84, true),
