@@ -191,7 +191,8 @@ int main(int argc, char **argv) {
                 BorrowOrPrepayRepayPage::Args args{2, QStringLiteral("张三"), 7, Decimal::parse(u"1234.5")};
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
-                pumpEvents(300);
+                // Past the toast its read leaves, so the warning is seen alone.
+                pumpEvents(2600);
                 renderShot(&s.window, out, QStringLiteral("draw_lost_%1").arg(sizeName(size)) + theme);
             }
         }
