@@ -223,7 +223,7 @@ int main(int argc, char **argv) {
             settleScene(100);
             renderShot(&host, out, QStringLiteral("form_rows") + theme);
         }
-        // Save-success overlay at about 800 ms.
+        // Save-success overlay at about 200 and 800 ms: frames of its animation, for review only.
         SaleSaveSuccessOverlay::setManualClock(true);
         for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
             Shell s(size);
@@ -236,11 +236,11 @@ int main(int argc, char **argv) {
             for (int i = 0; i < 12 && o; ++i)
                 o->advance(16);
             settleScene(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
             for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
             settleScene(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
             if (o)
                 o->advance(3000);
             settleScene(60);
@@ -255,11 +255,11 @@ int main(int argc, char **argv) {
             for (int i = 0; i < 12 && o; ++i)
                 o->advance(16);
             settleScene(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
             for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
             settleScene(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
             if (o)
                 o->advance(3000);
             settleScene(60);

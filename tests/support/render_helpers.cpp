@@ -186,6 +186,14 @@ void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect
     std::fflush(stdout);
 }
 
+void renderMotionShot(QWidget *w, const QString &dir, const QString &name) {
+    if (auditRun().on) return;
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+}
+
 void renderSave(const QImage &picture, const QString &path) {
     if (auditRun().on) return;
     picture.save(path);

@@ -33,6 +33,10 @@ void settleScene(int ms);
 // under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults).
 // An audit run prints the faults under the shot's name only, and saves nothing.
 void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area = {});
+// A shot of a frame the scene holds still in the middle of an animation (a celebration on its
+// way in): saved like renderShot for review, but not audited, since no one reads a text while it
+// fades in.
+void renderMotionShot(QWidget *w, const QString &dir, const QString &name);
 // Saves a picture a render program composed itself (a contact sheet), unless the run audits.
 void renderSave(const QImage &picture, const QString &path);
 

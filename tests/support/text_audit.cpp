@@ -24,11 +24,13 @@
 
 namespace {
 
-// A see-through fill: what a scrim, a veil or a cover lays over what was painted before it.
+// A fill: over what was painted before it, a scrim, a veil or a cover (see-through), or a layer
+// that hides it (opaque).
 struct Veil {
     QPainterPath shape;  // device coordinates
     QPointer<QWidget> by;
     qsizetype after = 0;  // painted after the first `after` runs and marks
+    bool opaque = false;
 };
 
 struct Painted {
@@ -48,8 +50,10 @@ public:
         const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
         PaintedText t;
         t.text = item.text();
-        t.box = shown(m_transform.mapRect(box));
-        if (t.box.isEmpty()) return;  // clipped away: a row scrolled out of its view
+        const QRectF whole = m_transform.mapRect(box);
+        t.box = shown(whole);
+        // Clipped away, or mostly: a row scrolled out of its view, or half out at its edge.
+        if (t.box.width() * t.box.height() < 0.5 * whole.width() * whole.height()) return;
         t.baseline = m_transform.map(p);
         t.px = px * scale();
         t.weight = f.weight();
@@ -116,7 +120,12 @@ private:
     // The part of `box` (device coordinates) the clips in force let through.
     QRectF shown(QRectF box) const {
         if (const QRegion clip = systemClip(); !clip.isEmpty()) box &= QRectF(clip.boundingRect());
-        if (painter() && painter()->hasClipping()) box &= m_transform.mapRect(painter()->clipBoundingRect());
+        if (painter() && painter()->hasClipping()) {
+            // The region itself, not its bounds: a selected run is drawn twice, each clipped to
+            // its side of the selection.
+            const QRegion in = m_transform.map(painter()->clipRegion()).intersected(box.toAlignedRect());
+            box = in.isEmpty() ? QRectF() : box & QRectF(in.boundingRect());
+        }
         return box;
     }
     QWidget *paintingWidget() const {
@@ -142,12 +151,11 @@ private:
         m_out->items.append(t);
     }
     void noteFill(const QPainterPath &shape) {
-        if (m_brush.style() != Qt::SolidPattern) return;
         const int alpha = seen(m_brush.color()).alpha();
-        if (alpha == 0 || alpha == 255) return;
+        if (m_brush.style() != Qt::SolidPattern || alpha == 0) return;
         QPainterPath clip;
         clip.addRect(shown(m_transform.mapRect(shape.boundingRect())));
-        m_out->veils.append({m_transform.map(shape).intersected(clip), paintingWidget(), m_out->items.size()});
+        m_out->veils.append({m_transform.map(shape).intersected(clip), paintingWidget(), m_out->items.size(), alpha == 255});
     }
 
     Painted *m_out;
@@ -236,6 +244,16 @@ bool enclosesAnother(const PaintedText &mark, const QList<PaintedText> &all) {
     });
 }
 
+// The part of `w` its ancestors up to `root` let show, in `root`'s coordinates.
+QRectF shownIn(const QWidget *w, const QWidget *root) {
+    QRectF r(w->rect());
+    for (; w && w != root; w = w->parentWidget()) {
+        r.translate(w->pos());
+        if (const QWidget *parent = w->parentWidget()) r &= QRectF(parent->rect());
+    }
+    return r;
+}
+
 // How much of `w` the opacity effects over it let through.
 qreal effectOpacity(const QWidget *w, const QList<QPointer<QGraphicsEffect>> &effects) {
     qreal k = 1;
@@ -268,9 +286,16 @@ Painted probe(QWidget *w, bool marks) {
     const QList<PaintedText> &painted = device.painted.items;
     for (qsizetype i = 0; i < painted.size(); ++i) {
         for (; next < device.painted.veils.size() && device.painted.veils[next].after <= i; ++next)
-            out.veils << Veil{device.painted.veils[next].shape, device.painted.veils[next].by, kept};
+            out.veils << Veil{device.painted.veils[next].shape, device.painted.veils[next].by, kept, device.painted.veils[next].opaque};
         PaintedText t = painted[i];
         if (t.mark && (!marks || enclosesAnother(painted[i], painted))) continue;
+        // What the painting widget's ancestors let show (a painter on a scrolled view's viewport
+        // does not clip to it): mostly hidden, it is not read.
+        if (t.by && (t.by == w || w->isAncestorOf(t.by))) {
+            const QRectF seen = t.box & shownIn(t.by, w);
+            if (seen.width() * seen.height() < 0.5 * t.box.width() * t.box.height()) continue;
+            t.box = seen;
+        }
         if (const qreal k = effectOpacity(t.by, effects); k < 1) t.ink.setAlphaF(t.ink.alphaF() * k);
         // A mark's ground is round it as well: a small one (a pupil, a dot) is mostly its own ink.
         const QRectF around = t.mark ? t.box.adjusted(-3, -3, 3, 3) : t.box;
@@ -280,7 +305,7 @@ Painted probe(QWidget *w, bool marks) {
         ++kept;
     }
     for (; next < device.painted.veils.size(); ++next)
-        out.veils << Veil{device.painted.veils[next].shape, device.painted.veils[next].by, kept};
+        out.veils << Veil{device.painted.veils[next].shape, device.painted.veils[next].by, kept, device.painted.veils[next].opaque};
     return out;
 }
 
@@ -291,8 +316,9 @@ const QWidget *entryOf(const QWidget *w) {
 }
 
 // Why the run or mark `index` of `painted` may read faintly on purpose, or empty: its widget is
-// disabled, or a layer above its own (a dialog's or a sheet's scrim, the loading veil, a page's
-// loading cover, a guide's cover with the guide's hole left clear) lays a see-through fill over it.
+// disabled, a layer above its own lays a see-through fill over it (a dialog's or a sheet's scrim,
+// the loading veil, a page's loading cover, a guide's cover with the guide's hole left clear), or
+// another widget's opaque fill hides it.
 QString dimmedOnPurpose(const Painted &painted, qsizetype index) {
     const PaintedText &t = painted.items[index];
     const QWidget *by = t.by;
@@ -300,11 +326,13 @@ QString dimmedOnPurpose(const Painted &painted, qsizetype index) {
     if (!by->isEnabled()) return QStringLiteral("disabled");
     const QWidget *own = entryOf(by);
     for (const Veil &v : painted.veils) {
-        if (v.after <= index || !v.shape.contains(t.box.center())) continue;
-        // A fill of the text's own layer is part of its ground or a fault of its page (a shadow
-        // over a row); a layer above lays it on purpose.
-        if (!v.by || entryOf(v.by) == own) continue;
-        return QStringLiteral("under %1").arg(QString::fromLatin1(v.by->metaObject()->className()));
+        if (v.after <= index || !v.by || !v.shape.contains(t.box.center())) continue;
+        const QString what = QString::fromLatin1(v.by->metaObject()->className());
+        // Hidden under another widget's opaque fill (a bar over the list's last row): not seen.
+        if (v.opaque && v.by != by && !v.by->isAncestorOf(by)) return QStringLiteral("hidden under ") + what;
+        // A see-through fill of the text's own layer is part of its ground or a fault of its page
+        // (a shadow over a row); a layer above lays it on purpose.
+        if (!v.opaque && entryOf(v.by) != own) return QStringLiteral("under ") + what;
     }
     return {};
 }

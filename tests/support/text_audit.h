@@ -28,7 +28,8 @@ struct PaintedText {
     double minRatio() const;
 };
 
-// Every run of text `w` and its children paint, in painting order, but for those clipped away.
+// Every run of text `w` and its children paint, in painting order, but for those clipped away
+// (wholly, or but for less than half: a row half out of its view at the edge).
 // Widgets under a graphics effect are seen too (an opacity effect's share is on their ink).
 QList<PaintedText> paintedTexts(QWidget *w);
 
@@ -43,5 +44,6 @@ QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, do
 // ink (a ring round an icon, a chip's border only bound what is read). Dimmed
 // on purpose: a disabled widget's, and what a layer above the text's own lays a see-through fill
 // over (a dialog's or a sheet's scrim, the loading veil, a page's loading cover, a guide's cover
-// but for its hole), as the window's layer stack tells which layer holds what.
+// but for its hole), as the window's layer stack tells which layer holds what. What another
+// widget's opaque fill covers (a toast, a bar over a list's last row) is not seen at all.
 QStringList readabilityFaults(QWidget *w);
