@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
             low.resize(QSize(420, 300));
             low.show();
             settleScene(50);
-            const Question &alert = questions().last();
+            const Question alert = questions().last();
             BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
                 &low, {.message = alert.message + u'\n' + alert.message, .title = alert.title, .confirmLabel = alert.confirm},
                 [](BaseDialog *) {});

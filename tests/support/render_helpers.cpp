@@ -4,21 +4,17 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <qcoro/qcorotimer.h>
-
 #include <cstdio>
 
 #include "common/book_providers.h"
-#include "common/clock.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "provider/theme_provider.h"
@@ -40,16 +36,6 @@ struct AuditRun {
 AuditRun &auditRun() {
     static AuditRun run;
     return run;
-}
-
-// Sleeps through Clock on a timer the application owns, so settleScene sees it (a coroutine's
-// own timer is out of its sight). On the heap: a sleep cut short leaves it to the application.
-QCoro::Task<void> sleepInSight(int ms) {
-    QPointer<QTimer> timer = new QTimer(QCoreApplication::instance());
-    timer->setSingleShot(true);
-    timer->start(ms);
-    co_await timer.data();
-    delete timer.data();
 }
 
 // Takes one running animation with an end (a spinner's loop has none) to its end: what it ends
@@ -112,10 +98,8 @@ QString startRender(int argc, char **argv, const QString &fallback) {
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (first == QLatin1String("--audit")) {
         auditRun().on = true;
-        Clock::setSleeper(sleepInSight);
         return {};
     }
-    Clock::setSleeper(sleepInSight);
     const QString out = first.isEmpty() ? fallback : first;
     QDir().mkpath(out);
     return out;

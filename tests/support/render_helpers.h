@@ -25,8 +25,8 @@ int finishRender();
 // Runs the scene until it is at rest as a step of `ms` leaves it: what was posted has run, every
 // reply a server does not hold has come in, no animation with an end runs, no work runs off the
 // window's thread, and every single-shot timer of up to `ms` (a debounce, a deferred call, a
-// delayed start, a sleep through Clock) has fired; a longer one (a toast's time) is left for a
-// later step. It waits for those outcomes, however slow the machine, not for the time.
+// delayed start) has fired; a longer one (a toast's time) is left for a later step. It waits for
+// those outcomes, however slow the machine, not for the time.
 void settleScene(int ms);
 
 // Once the scene is at rest (a dialog has risen, a counter has counted up), saves a grab of `w` (of `area` of it, when given) as <dir>/<name>.png and prints the path, and
