@@ -9,7 +9,9 @@
 #include "pages/pickers/goods_picker_sheet.h"
 #include "picker_fixture.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/text_field_item.h"
 #include "support/rows.h"
 
@@ -222,7 +224,9 @@ private Q_SLOTS:
         const auto marked = grid->chipLook(0);
         QCOMPARE(marked.border, amber);
         QCOMPARE(marked.borderWidth, 1.4);
-        QCOMPARE(marked.text, amber);
+        // Its label in the accent's hue, as dark (or light) as it takes to read on the chip's tint.
+        QVERIFY(KitColors::contrast(marked.text, KitColors::over(marked.fill, entityPalette(grid).surface)) >= 4.5);
+        QVERIFY(qAbs(marked.text.hslHue() - amber.hslHue()) <= 10);
         const auto favourite = grid->chipLook(1);
         QCOMPARE(favourite.borderWidth, 1.0);
         QCOMPARE(favourite.border.rgb(), amber.rgb());

@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new OperatorPage, QStringLiteral("/operator"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("operators_empty_%1").arg(sz) + theme);
             }
             {
@@ -94,21 +94,21 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new OperatorPage, QStringLiteral("/operator"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("operators_%1").arg(sz) + theme);
                 page->list()->openSwipe(0, false);
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("operators_swiped_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new AddOperatorPage, QStringLiteral("/add_operator"));
-                pumpEvents(200);
+                settleScene(200);
                 page->field(0)->controller()->setText(QStringLiteral("小周"));
                 page->field(1)->controller()->setText(QStringLiteral("13900000031"));
                 page->field(2)->controller()->setText(QStringLiteral("zhou123"));
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("add_operator_%1").arg(sz) + theme);
             }
             {
@@ -116,48 +116,48 @@ int main(int argc, char **argv) {
                 s.show(50, true);
                 const OperatorInfo op = OperatorInfo::fromJson(rows.toArray().at(1));
                 auto *page = s.push(new ModifyOperatorPage(op), QStringLiteral("/modify_operator"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("modify_operator_%1").arg(sz) + theme);
                 page->applyMobileResult(QVariantMap{{"mobile", "13900000009"}, {"code", "5678"}});
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("modify_operator_verified_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new ModifyPwdPage, QStringLiteral("/reset_pwd"));
-                pumpEvents(200);
+                settleScene(200);
                 page->entryText()->setText(QStringLiteral("newpass1"));
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("modify_pwd_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new ModifyMobilePage, QStringLiteral("/modify_mobile"));
-                pumpEvents(200);
+                settleScene(200);
                 page->entryText()->setText(QStringLiteral("13900002222"));
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("modify_mobile_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new AccountLogoutPage, QStringLiteral("/account_logout"));
-                pumpEvents(200);
+                settleScene(200);
                 page->entryText()->setText(QStringLiteral("secret1"));
                 page->codeText()->setText(QStringLiteral("1357"));
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("account_logout_%1").arg(sz) + theme);
                 page->submit();
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&s.window, out, QStringLiteral("account_logout_dialog_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new RecommondPage, QStringLiteral("/recommond"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("recommond_%1").arg(sz) + theme);
             }
             {
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new RewardPage, QStringLiteral("/reward"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("reward_%1").arg(sz) + theme);
             }
             {
@@ -173,7 +173,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new MallPage, QStringLiteral("/mall"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("mall_%1").arg(sz) + theme);
             }
             {
@@ -181,7 +181,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new MallPage, QStringLiteral("/mall"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("mall_empty_%1").arg(sz) + theme);
             }
             for (int i : {0, 2}) {
@@ -189,12 +189,12 @@ int main(int argc, char **argv) {
                 s.show(50, true);
                 auto *page = s.push(new MallProductDetailPage(MallProduct::fromJson(products.toArray().at(i))),
                                     QStringLiteral("/mall_product_detail"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out,
                            QStringLiteral("mall_detail_%1_%2").arg(i == 0 ? "address" : "service", sz) + theme);
                 if (i == 0) {
                     page->pay();
-                    pumpEvents(500);
+                    settleScene(500);
                     renderShot(&s.window, out, QStringLiteral("mall_pay_notice_%1").arg(sz) + theme);
                 }
             }
@@ -203,10 +203,10 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new MallOrderListPage, QStringLiteral("/mall_orders"));
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("mall_orders_%1").arg(sz) + theme);
             }
         }
     }
-    return 0;
+    return finishRender();
 }

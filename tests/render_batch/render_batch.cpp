@@ -101,21 +101,21 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(100, true);
                 s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
-                pumpEvents(300);
+                settleScene(300);
                 draft.replaceBatchSaleData({});
                 draft.setBuyerItem(std::nullopt);
-                pumpEvents(80);
+                settleScene(80);
                 renderShot(&s.window, out, QStringLiteral("batch_%1_empty_%2").arg(layout, sz) + theme);
                 BuyerItem buyer;
                 buyer.id = 12;
                 buyer.name = QStringLiteral("张三");
                 draft.setBuyerItem(buyer);
                 draft.replaceBatchSaleData(sampleLines());
-                pumpEvents(120);
+                settleScene(120);
                 renderShot(&s.window, out, QStringLiteral("batch_%1_lines_%2").arg(layout, sz) + theme);
                 if (sheet) {
                     draft.setGrossTareMode(true);
-                    pumpEvents(120);
+                    settleScene(120);
                     renderShot(&s.window, out, QStringLiteral("batch_grid_gross_tare_%1").arg(sz) + theme);
                     draft.setGrossTareMode(false);
                 }
@@ -127,10 +127,10 @@ int main(int argc, char **argv) {
             RenderWindow s(QSize(420, 820));
             s.show(100, true);
             s.push(new BatchRecordPage, QStringLiteral("/batch"));
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&s.window, out, QStringLiteral("batch_page_420x820") + theme);
         }
         draft.clearDraft({.clearBatchData = true});
     }
-    return 0;
+    return finishRender();
 }

@@ -103,9 +103,9 @@ int main(int argc, char **argv) {
                 QScrollBar *bar = sheet->scrollArea()->horizontalScrollBar();
                 bar->setValue(bar->maximum());
             }
-            pumpEvents(150);
+            settleScene(150);
             renderShot(&window, out, shot.name + theme);
         }
     }
-    return 0;
+    return finishRender();
 }

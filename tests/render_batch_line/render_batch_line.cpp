@@ -57,13 +57,13 @@ int main(int argc, char **argv) {
                 RenderWindow s(size, new AddSalePage);
                 s.show(200);
                 BatchAddRecordPage::show(s.nav->topPage());
-                pumpEvents(400);
+                settleScene(400);
                 auto &fields = c.notifier(SaleInputProviders::saleInputManagerProvider(3));
                 fields.field(ControllerType::grossWeight)->setText(QStringLiteral("100"));
                 fields.field(ControllerType::tareWeight)->setText(QStringLiteral("-5"));
                 fields.field(ControllerType::addAmount1)->setText(QStringLiteral("10"));
                 c.holder(SaleInputProviders::focusIndexProvider(3)).setState(int(ControllerType::tareWeight));
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&s.window, out, QStringLiteral("new") + at + theme);
             }
             {  // a reverse-priced line of the list opened for editing
@@ -82,11 +82,11 @@ int main(int argc, char **argv) {
                 RenderWindow s(size, new AddSalePage);
                 s.show(200);
                 BatchAddRecordPage::show(s.nav->topPage(), 0);
-                pumpEvents(700);
+                settleScene(700);
                 renderShot(&s.window, out, QStringLiteral("edit") + at + theme);
                 draft.replaceBatchSaleData({});
             }
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -107,13 +107,13 @@ int main(int argc, char **argv) {
             if (BuyerRecordPage *page = s.list(); page && page->isCompact()) {
                 page->compactList()->openSwipe(1, false, AppListView::SwipeSide::Leading);
                 page->compactList()->openSwipe(2, false);  // one row open at a time: the last one shows
-                pumpEvents(50);
+                settleScene(50);
                 renderShot(&s.window, out, QStringLiteral("buying_swiped_trailing_") + tag);
                 page->compactList()->openSwipe(1, false, AppListView::SwipeSide::Leading);
-                pumpEvents(50);
+                settleScene(50);
                 renderShot(&s.window, out, QStringLiteral("buying_swiped_leading_") + tag);
             }
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -28,7 +28,7 @@ struct Window : RenderWindow {
     template <class Page>
     Page *open(const QString &path, const QVariant &args = {}) {
         NavigatorUtils::push(nav, path, {.arguments = args});
-        pumpEvents(600);
+        settleScene(600);
         return qobject_cast<Page *>(nav->topPage());
     }
 };
@@ -80,19 +80,19 @@ int main(int argc, char **argv) {
             auto *page = w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(1);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(3);
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&w.window, out, "page_table_" + at + sfx);
             page->tabStrip()->setCurrentIndex(1);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, "page_prepay_" + at + sfx);
             page->tabStrip()->setCurrentIndex(2);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, "page_borrow_" + at + sfx);
             page->tabStrip()->setCurrentIndex(0);
             // A reload that has not answered: the layer over the tabs.
             api.on("buyer_debt_detail", FakeApi::never());
             (void)c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&w.window, out, "page_reloading_" + at + sfx);
         }
         serve(api);
@@ -100,24 +100,24 @@ int main(int argc, char **argv) {
             Window w(QSize(759, 900));
             auto *page = w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(0);
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&w.window, out, "page_cards_759" + sfx);
             auto *debt = qobject_cast<BuyerDebtDetailDebtView *>(page->tabView()->viewAt(0));
             debt->setGoodsText(QStringLiteral("红富士苹果"));
             debt->setPendingRange(DebtDateRange{QDate(2025, 3, 1), QDate(2025, 3, 3)});
             debt->openFilterSheet();
-            pumpEvents(500);
+            settleScene(500);
             renderShot(&w.window, out, "page_filter_sheet_759" + sfx);
             debt->fetchWithFilters();
             if (OverlayLayer *l = OverlayHost::of(&w.window)->topLayer())
                 l->close();
-            pumpEvents(500);
+            settleScene(500);
             renderShot(&w.window, out, "page_applied_filters_759" + sfx);
             page->tabStrip()->setCurrentIndex(1);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, "page_prepay_759" + sfx);
             page->tabStrip()->setCurrentIndex(2);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, "page_borrow_759" + sfx);
         }
         // A prepayment tab without open records: the small empty view.
@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
             Window w(size);
             auto *page = w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", buyer);
             page->tabStrip()->setCurrentIndex(1);
-            pumpEvents(1200);
+            settleScene(1200);
             renderShot(&w.window, out, QStringLiteral("page_prepay_empty_%1").arg(size.width()) + sfx);
         }
         api.on("buyer_debt_detail", FakeApi::error(30003, "账本不存在"));
@@ -135,7 +135,7 @@ int main(int argc, char **argv) {
             Window w(QSize(759, 900));
             c.notifier(BuyerDetailProvider::debtBuyerDetailState);
             w.open<BuyerDebtDetailPage>("/buyer_debt_detail_page", QVariant::fromValue(DebtSamples::buyer(9, "李四")));
-            pumpEvents(600);
+            settleScene(600);
             renderShot(&w.window, out, "page_error_759" + sfx);
         }
         serve(api);
@@ -143,14 +143,14 @@ int main(int argc, char **argv) {
             Window w(size);
             const SaleItem sale = SaleItem::fromJson(DebtSamples::sale(5));
             SaleDetailBottomSheet::show(w.nav, sale, {}, true, true, 16);
-            pumpEvents(600);
+            settleScene(600);
             renderShot(&w.window, out, QStringLiteral("sheet_%1x%2").arg(size.width()).arg(size.height()) + sfx);
         }
         for (QSize size : {QSize(1280, 720), QSize(759, 900)}) {
             Window w(size);
             w.open<QWidget>("/modify_debt_log_page",
                             QVariantMap{{"buyerName", "陈记水果批发"}, {"recordId", 1005}, {"id", 41}});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("log_%1").arg(size.width()) + sfx);
         }
         for (QSize size : renderSizes({QSize(759, 900)})) {
@@ -161,9 +161,9 @@ int main(int argc, char **argv) {
             w.open<QWidget>("/debt_share_view", buyer);
             renderShot(&w.window, out, "preview_" + at + sfx);
             c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(false);
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&w.window, out, "preview_empty_" + at + sfx);
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -73,13 +73,13 @@ int main(int argc, char **argv) {
             fields.field(ControllerType::tareWeight)->setText(QStringLiteral("-5"));
             fields.field(ControllerType::goodsPrice)->setText(QStringLiteral("2.5"));
             c.holder(SaleInputProviders::focusIndexProvider(0)).setState(int(ControllerType::tareWeight));
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&s.window, out, QStringLiteral("inline_%1x%2").arg(size.width()).arg(size.height()) + theme);
             // A switch reached by Tab shows its focus ring.
             if (auto *option = tab->findChild<AddSaleInlineOption *>()) {
                 s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
                 option->setFocus(Qt::TabFocusReason);
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out,
                            QStringLiteral("inline_switch_focused_%1x%2").arg(size.width()).arg(size.height()) + theme);
             }
@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
             draft.replaceBatchSaleData({line, line});
             auto *below = new QLabel(QStringLiteral("采购清单"));
             Shell s(size, new DetailRecordPage(true, 1), false, below);
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
@@ -115,5 +115,5 @@ int main(int argc, char **argv) {
             renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -68,36 +68,36 @@ int main(int argc, char **argv) {
                 RenderBackdrop window;
                 window.resize(size);
                 window.show();
-                pumpEvents(50);
+                settleScene(50);
                 const QString tag = at + font + pass.suffix();
                 for (const Question &q : questions()) {
                     BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
                         &window, {.message = q.message, .title = q.title, .confirmLabel = q.confirm}, [](BaseDialog *) {});
                     if (!q.title.isEmpty())
                         TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(size.width()));
-                    pumpEvents(900);
+                    settleScene(900);
                     renderShot(&window, out, QStringLiteral("confirm_%1_").arg(QLatin1String(q.name)) + tag);
                     closeAll(&window);
                 }
                 (void)KitDialogs::showNotice(&window, QStringLiteral("请前往 App 充值"),
                                              QStringLiteral("Windows 版暂不支持微信支付，请打开岚舟记账手机 App 完成充值。"),
                                              QStringLiteral("知道了"));
-                pumpEvents(900);
+                settleScene(900);
                 renderShot(&window, out, QStringLiteral("notice_") + tag);
                 closeAll(&window);
                 (void)KitDialogs::confirmSaleDateIfNotToday(&window, QStringLiteral("销售日期"), 1700000000);
-                pumpEvents(900);
+                settleScene(900);
                 renderShot(&window, out, QStringLiteral("sale_date_") + tag);
                 closeAll(&window);
                 auto *input = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false,
                                                      [](const QString &) {});
                 input->showOn(&window);
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&window, out, QStringLiteral("input_") + tag);
                 closeAll(&window);
                 WindowsCloseConfirm exitConfirm([&window] { return static_cast<QWidget *>(&window); });
                 exitConfirm.requestExit([](WindowsCloseConfirm::Answer) {});
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&window, out, QStringLiteral("exit_") + tag);
                 closeAll(&window);
             }
@@ -105,13 +105,13 @@ int main(int argc, char **argv) {
             RenderBackdrop low;
             low.resize(QSize(420, 300));
             low.show();
-            pumpEvents(50);
-            const Question &alert = questions().last();
+            settleScene(50);
+            const Question alert = questions().last();
             BaseDialog *dialog = KitDialogs::showConfirmUntilWritten(
                 &low, {.message = alert.message + u'\n' + alert.message, .title = alert.title, .confirmLabel = alert.confirm},
                 [](BaseDialog *) {});
             TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(low.width()));
-            pumpEvents(900);
+            settleScene(900);
             renderShot(&low, out, QStringLiteral("confirm_scrolling_420x300") + font + pass.suffix());
             closeAll(&low);
         }
@@ -119,5 +119,5 @@ int main(int argc, char **argv) {
         TextScale::set(1.0);
         QApplication::setFont(standard);
     }
-    return 0;
+    return finishRender();
 }

@@ -1,7 +1,6 @@
 // Renders each control of the UI kit, light and dark, at two window widths, to PNG files for
-// review. Not a test: run it and look at the pictures.
+// review: render_kit <out dir>.
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,8 +11,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_list_tile.h"
@@ -222,7 +219,7 @@ QWidget *listsPage(const QSize &size) {
     row->addWidget(az, 1);
     col->addLayout(row, 1);
     page->show();
-    pumpEvents(50);
+    settleScene(50);
     // Open the second row's actions and scroll the A-Z list into its second group.
     QMetaObject::invokeMethod(list, [list] { Q_UNUSED(list); });
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
@@ -243,11 +240,11 @@ int main(int argc, char **argv) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             QWidget *page = controlsPage(s);
             page->show();
-            pumpEvents(1400);  // the empty-state animation plays to its end
+            settleScene(1400);  // the empty-state animation plays to its end
             renderShot(page, out, QStringLiteral("controls_") + tag);
 
             QWidget *lists = listsPage(s);
-            pumpEvents(100);
+            settleScene(100);
             renderShot(lists, out, QStringLiteral("lists_") + tag);
             delete lists;
 
@@ -256,33 +253,33 @@ int main(int argc, char **argv) {
             text->setAlignment(Qt::AlignCenter);
             auto *confirm = new BaseDialog(text, {}, QStringLiteral("确定"), [] {}, true, false);
             confirm->showOn(page);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(page, out, QStringLiteral("dialog_confirm_") + tag);
             confirm->close();
             auto *input = new SettingInputDialog(QStringLiteral("修改用户名"), QStringLiteral("请输入新的用户名"), false,
                                                  [](const QString &) {});
             input->showOn(page);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(page, out, QStringLiteral("dialog_input_") + tag);
             input->close();
             auto *notice = new BaseDialog(new KitText(QStringLiteral("所选日期不是今天"), 15, 400,
                                                       [](const QWidget *w) { return entityPalette(w).bodyText; }),
                                           QStringLiteral("提示"), QStringLiteral("确定"), [] {}, false, true);
             notice->showOn(page);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(page, out, QStringLiteral("dialog_notice_") + tag);
             notice->close();
             WindowsCloseConfirm exitConfirm([page] { return page; });
             exitConfirm.requestExit([](WindowsCloseConfirm::Answer) {});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(page, out, QStringLiteral("dialog_exit_") + tag);
             if (exitConfirm.dialog()) exitConfirm.dialog()->close();
             auto *sheet = new EntityFormSection(QStringLiteral("选择单位"), {}, {new EntitySecondaryButton(QStringLiteral("取消"), [] {})});
             OverlayHost::of(page)->showBottomSheet(sheet);
-            pumpEvents(400);
+            settleScene(400);
             renderShot(page, out, QStringLiteral("sheet_") + tag);
             delete page;
-            pumpEvents(10);
+            settleScene(10);
         }
         // App bar classes.
         for (const QSize &s : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
@@ -295,14 +292,11 @@ int main(int argc, char **argv) {
             v->addWidget(new MyAppBar(QStringLiteral("货品管理"), {}, {{QStringLiteral("保存"), [] {}}}, QColor(0x1F, 0x4D, 0x38)));
             v->addStretch(1);
             win->show();
-            pumpEvents(30);
-            QWidget *top = win;
-            QPixmap pm = top->grab(QRect(0, 0, s.width(), 200));
-            const QString path = QDir(out).filePath(QStringLiteral("appbar_%1_%2x%3.png").arg(theme).arg(s.width()).arg(s.height()));
-            pm.save(path);
-            std::printf("%s\n", qPrintable(path));
+            settleScene(30);
+            renderShot(win, out, QStringLiteral("appbar_%1_%2x%3").arg(theme).arg(s.width()).arg(s.height()),
+                       QRect(0, 0, s.width(), 200));
             delete win;
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -48,7 +48,7 @@ struct Window : RenderWindow {
     template <class Page>
     Page *open(const QString &path) {
         NavigatorUtils::push(nav, path);
-        pumpEvents(450);
+        settleScene(450);
         return qobject_cast<Page *>(nav->topPage());
     }
 };
@@ -124,30 +124,30 @@ int main(int argc, char **argv) {
                 auto *page = w.open<GoodsChoiceListPage>("/goods_choice_list_page");
                 renderShot(&w.window, out, "goods_choice_" + tag);
                 page->searchPanel()->field()->lineEdit()->setText(QStringLiteral("箱"));
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&w.window, out, "goods_choice_search_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<BuyerListPage>("/buyer_list_page");
                 page->list()->openSwipe(1, false);
-                pumpEvents(50);
+                settleScene(50);
                 renderShot(&w.window, out, "buyer_list_swiped_" + tag);
             }
             setFlags(false, false, false);
             {
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&w.window, out, "buyer_list_guide_" + tag);
             }
             {
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&w.window, out, "goods_list_swipe_guide_" + tag);
                 if (page->swipeGuide()->overlay()) page->swipeGuide()->dismiss();
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&w.window, out, "goods_list_often_guide_" + tag);
             }
             setFlags(true, true, true);
@@ -170,5 +170,5 @@ int main(int argc, char **argv) {
         }
     }
     Clock::setSleeper({});
-    return 0;
+    return finishRender();
 }

@@ -72,12 +72,12 @@ int main(int argc, char **argv) {
                 NavigatorUtils::push(w.nav, shot.route, {.arguments = shot.args});
                 if (!QTest::qWaitFor([&] { return showsError(&w.window); }, 5000))
                     qWarning("%s: no error view", shot.name);
-                pumpEvents(700);
+                settleScene(700);
                 renderShot(&w.window, out,
                            QStringLiteral("%1_%2x%3").arg(QLatin1String(shot.name)).arg(size.width()).arg(size.height()) +
                                pass.suffix());
             }
         }
     }
-    return 0;
+    return finishRender();
 }

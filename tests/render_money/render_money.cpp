@@ -113,11 +113,11 @@ int main(int argc, char **argv) {
             RenderWindow s(size);
             s.show(50, true);
             s.push(new SaleRepayPage, QStringLiteral("/sale_repay_page"));
-            pumpEvents(500);
+            settleScene(500);
             renderShot(&s.window, out, QStringLiteral("repay_tab_%1").arg(sizeName(size)) + theme);
             // A search that finds nobody.
             c.holder(DebtBuyerProvider::searchBuyerName).setState(QStringLiteral("zz"));
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&s.window, out, QStringLiteral("repay_tab_empty_%1").arg(sizeName(size)) + theme);
             c.holder(DebtBuyerProvider::searchBuyerName).setState(QString());
         }
@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
         // The repayment form over three selected sales and a balance, both tiles on; then the
         // question after a repayment whose reply was lost, with cash above the selected debt.
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).fetchData(JsonValue{{"buyer_id", 7}});
-        pumpEvents(300);
+        settleScene(300);
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
         MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
         const auto lostKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::repayment);
@@ -143,17 +143,17 @@ int main(int argc, char **argv) {
                 buyer.id = 7;
                 buyer.name = QStringLiteral("张三");
                 auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
-                pumpEvents(300);
+                settleScene(300);
                 if (!lost) {
                     hooks(form)._onUsePrepayChanged(true);
                     hooks(form)._setIsMljq(true);
                 }
                 form->cashField()->setText(lost ? QStringLiteral("350") : QStringLiteral("150"));
-                pumpEvents(100);
+                settleScene(100);
                 if (!lost)
                     renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
                 hooks(form)._submitRepay();
-                pumpEvents(900);
+                settleScene(900);
                 const QString name = lost ? QStringLiteral("repay_form_lost_dialog_%1") : QStringLiteral("repay_form_dialog_%1");
                 renderShot(&s.window, out, name.arg(sizeName(size)) + theme);
             }
@@ -166,7 +166,7 @@ int main(int argc, char **argv) {
                 s.show(50, true);
                 auto *add = s.push(new AddPrepayOrBorrowPage(kind), QStringLiteral("/add_prepay_or_borrow_page"));
                 add->amountField()->setText(QStringLiteral("300"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("add_%1_%2").arg(kind == 1 ? "prepay" : "borrow", sizeName(size)) + theme);
             }
             for (int type : {1, 2}) {
@@ -176,7 +176,7 @@ int main(int argc, char **argv) {
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
                 draw->noteField()->setPlainText(QStringLiteral("四月货款分两次还清，余款下月"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
             }
             // A draw whose answer was lost: the form warns above its button while it checks.
@@ -209,7 +209,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 pushList(s, prepay);
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&s.window, out, QStringLiteral("list_%1_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
             }
             // The list's own first page failed: its error view, and no totals beside it.
@@ -219,12 +219,12 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(50, true);
                 pushList(s, prepay);
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&s.window, out,
                            QStringLiteral("list_%1_failed_%2").arg(prepay ? "prepay" : "borrow", sizeName(size)) + theme);
                 api.on(path, FakeApi::ok(recordPage(prepay)));
             }
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -54,6 +54,8 @@ struct Case {
 class Sheet {
 public:
     void add(int row, const QImage &shot) {
+        if (shot.isNull())
+            return;
         if (m_rows.size() <= row)
             m_rows.resize(row + 1);
         m_rows[row] << shot.scaled(shot.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -81,7 +83,7 @@ public:
             y += rh + 8;
         }
         p.end();
-        sheet.save(file);
+        renderSave(sheet, file);
     }
 
 private:
@@ -90,7 +92,7 @@ private:
 
 QImage shoot(RenderWindow &s, const QString &out, const QString &name) {
     renderShot(&s.window, out, name);
-    return s.window.grab().toImage();
+    return renderAudits() ? QImage() : s.window.grab().toImage();
 }
 
 }  // namespace
@@ -178,7 +180,7 @@ int main(int argc, char **argv) {
                     RenderWindow s(size);
                     s.show(50, true);
                     k.open(s);
-                    pumpEvents(600);
+                    settleScene(600);
                     sheet.add(0, shoot(s, out, base + QStringLiteral("_rows") + theme));
                 }
                 {
@@ -187,10 +189,10 @@ int main(int argc, char **argv) {
                     RenderWindow s(size);
                     s.show(50, true);
                     k.open(s);
-                    pumpEvents(400);
+                    settleScene(400);
                     sheet.add(1, shoot(s, out, base + QStringLiteral("_loading") + theme));
                     api.release(k.path);
-                    pumpEvents(200);
+                    settleScene(200);
                 }
                 {
                     api.on(k.path, FakeApi::ok(k.empty));
@@ -198,7 +200,7 @@ int main(int argc, char **argv) {
                     RenderWindow s(size);
                     s.show(50, true);
                     k.open(s);
-                    pumpEvents(500);
+                    settleScene(500);
                     sheet.add(2, shoot(s, out, base + QStringLiteral("_empty") + theme));
                 }
             }
@@ -231,7 +233,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(sizes[si]);
                 s.show(50, true);
                 s.push(new OperateLogsDetailPage(entry), QStringLiteral("/operate_logs_detail_page"));
-                pumpEvents(500);
+                settleScene(500);
                 const QString name = QStringLiteral("operate_logs_detail_%1_%2").arg(row + 1).arg(sizeName(sizes[si]));
                 logSheet.add(row++, shoot(s, out, name + theme));
             }
@@ -245,11 +247,11 @@ int main(int argc, char **argv) {
                 RenderWindow s(sizes[si]);
                 s.show(50, true);
                 s.push(new OperateLogsDetailPage(waiting), QStringLiteral("/operate_logs_detail_page"));
-                pumpEvents(400);
+                settleScene(400);
                 logSheet.add(row++, shoot(s, out, QStringLiteral("operate_logs_detail_loading_%1").arg(sizeName(sizes[si])) + theme));
             }
             api.release("operation_logs");
-            pumpEvents(200);
+            settleScene(200);
         }
         logSheet.save(out + QStringLiteral("/sheet_operate_logs_detail") + theme + QStringLiteral(".png"));
 
@@ -263,16 +265,16 @@ int main(int argc, char **argv) {
             RenderWindow s(size);
             s.show(50, true);
             s.push(new RepayShareView(QVariantMap{{QStringLiteral("repayId"), 11}}), QStringLiteral("/repay_share_page"));
-            pumpEvents(900);
+            settleScene(900);
             renderShot(&s.window, out, QStringLiteral("repay_share_%1").arg(width) + theme);
         }
         {
             RenderWindow s(QSize(1280, 720));
             s.show(50, true);
             s.push(new RepayShareView, QStringLiteral("/repay_share_page"));
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&s.window, out, QStringLiteral("repay_share_invalid") + theme);
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -37,7 +37,7 @@ struct Window : RenderWindow {
     }
     void closeLayers() {
         for (OverlayLayer *l : OverlayHost::of(&window)->layers()) l->close();
-        pumpEvents(50);
+        settleScene(50);
     }
 };
 
@@ -85,23 +85,23 @@ int main(int argc, char **argv) {
         {
             Window w(QSize(1280, 720));
             showBuyerPicker(w.nav->topPage(), 3, {});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("buyer_picker_dialog_") + theme);
             w.closeLayers();
             auto *goods = showGoodsPicker(w.nav->topPage(), 7, {});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("goods_picker_dialog_") + theme);
             goods->searchEdit()->setText(QStringLiteral("箱"));
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&w.window, out, QStringLiteral("goods_picker_search_") + theme);
             goods->searchEdit()->setText(QStringLiteral("没有"));
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&w.window, out, QStringLiteral("goods_picker_nomatch_") + theme);
             w.closeLayers();
             const QList<GoodsItem> kept = container.read(GoodsProvider::goodsState).data;
             hooks(container.notifier(GoodsProvider::goodsState))._setData(QList<GoodsItem>{}, false, true);
             showGoodsPicker(w.nav->topPage(), std::nullopt, {});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("goods_picker_empty_") + theme);
             w.closeLayers();
             hooks(container.notifier(GoodsProvider::goodsState))._setData(kept, false, true);
@@ -109,10 +109,10 @@ int main(int argc, char **argv) {
         {
             Window w(QSize(390, 844));
             auto *picker = showBuyerPicker(w.nav->topPage(), 3, {});
-            pumpEvents(400);
+            settleScene(400);
             picker->grid()->setFocus(Qt::TabFocusReason);
             picker->grid()->setRingIndex(5);
-            pumpEvents(50);
+            settleScene(50);
             renderShot(&w.window, out, QStringLiteral("buyer_picker_sheet_") + theme);
             w.closeLayers();
         }
@@ -120,19 +120,19 @@ int main(int argc, char **argv) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             Window w(s);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_buyer_page"));
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("add_buyer_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"), {.arguments = 2});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("edit_goods_") + tag);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_goods_page"));
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("add_goods_") + tag);
         }
         for (const QSize &s : {QSize(1280, 720), QSize(700, 900)}) {
             Window w(s);
             GoodsUnitChoiceSheet::present(w.nav, {});
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&w.window, out, QStringLiteral("unit_sheet_") + theme + QLatin1Char('_') + QString::number(s.width()));
             w.closeLayers();
         }
@@ -145,10 +145,10 @@ int main(int argc, char **argv) {
             col->addWidget(new BuyerFilterField(&filled, {}, {}, QMargins(12, 6, 12, 6)));
             col->addWidget(new BuyerFilterField(&filled, {}, {}, QMargins(12, 0, 12, 0), 36));
             host.show();
-            pumpEvents(50);
+            settleScene(50);
             renderShot(&host, out, QStringLiteral("filter_field_") + theme);
         }
     }
     MoStorage::closeForTesting();
-    return 0;
+    return finishRender();
 }

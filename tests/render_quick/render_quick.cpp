@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(100, true);
                 auto *tab = s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
-                pumpEvents(250);
+                settleScene(250);
                 SimpleRecordPage *page = quickPage(tab);
                 if (!page)
                     return 1;
@@ -95,25 +95,25 @@ int main(int argc, char **argv) {
                 c.notifier(AddSaleProvider::addSaleState).setBuyerItem(buyer);
                 GoodsItem goods = c.read(GoodsProvider::goodsState).data.first();
                 c.notifier(AddSaleProvider::addSaleState).setGoodsItem(goods);
-                pumpEvents(100);
+                settleScene(100);
                 page->field(2)->lineEdit()->setText(QStringLiteral("1280.50"));
                 auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
                 inputs.field(2)->setText(QStringLiteral("1280.50"));
                 inputs.field(4)->setText(QStringLiteral("周五结清，带筐两个"));
                 page->photoSlot()->updateParams(PickedFile::fromPath(photoPath), false);
-                pumpEvents(150);
+                settleScene(150);
                 renderShot(&s.window, out, QStringLiteral("quick_%1_photo_%2").arg(who, sz) + theme);
                 if (type == 1 && size == QSize(1280, 720)) {
                     hooks(page)._onSave();
-                    pumpEvents(900);
+                    settleScene(900);
                     renderShot(&s.window, out, QStringLiteral("quick_upload_failed_%1").arg(sz) + theme);
-                    pumpEvents(2200);
+                    settleScene(2200);
                 }
                 page->photoSlot()->deleteImage();
                 inputs.field(2)->clear();
                 inputs.field(4)->clear();
                 c.notifier(AddSaleProvider::addSaleState).clearDraft();
-                pumpEvents(50);
+                settleScene(50);
             }
         }
         // A form column below 360 wide.
@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
             auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
             inputs.field(2)->setText(QStringLiteral("88"));
             page->photoSlot()->updateParams(PickedFile::fromPath(photoPath), false);
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&s.window, out, QStringLiteral("quick_column_340x700") + theme);
         }
         // The edit page.
@@ -144,12 +144,12 @@ int main(int argc, char **argv) {
                 RenderWindow s(size);
                 s.show(100, true);
                 s.push(new ModifySimpleRecordPage(sale), QStringLiteral("/modify_simple_record_page"));
-                pumpEvents(250);
+                settleScene(250);
                 renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
             }
         }
     }
     delete AliOss::oss;
     AliOss::oss = nullptr;
-    return 0;
+    return finishRender();
 }

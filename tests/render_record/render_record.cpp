@@ -42,12 +42,12 @@ void shootModes(Shell &s, const QString &out, const QString &who, QSize size, co
     const auto modes = s.page->modeBar()->modes();
     for (const auto &m : modes) {
         s.page->tapMode(m.mode);
-        pumpEvents(250);
+        settleScene(250);
         renderShot(&s.window, out,
                    QStringLiteral("mode%1_%2_%3x%4").arg(m.mode).arg(who).arg(size.width()).arg(size.height()) + theme);
     }
     s.page->tapMode(modes.first().mode);
-    pumpEvents(150);
+    settleScene(150);
 }
 
 AddSaleItem item(const QString &name, const QString &count, const QString &unit, const QString &total,
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
             renderShot(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
             shootModes(s, out, QStringLiteral("seller"), size, theme);
             s.page->showFloatingCalculator();
-            pumpEvents(300);
+            settleScene(300);
             auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
             for (const QString &e : {QStringLiteral("12*3.5"), QStringLiteral("1/3"), QStringLiteral("(100-35)*8%")}) {
                 for (QChar ch : e)
@@ -112,23 +112,23 @@ int main(int argc, char **argv) {
                                                                           : QString(ch));
                 dialog->calculator()->press(QStringLiteral("="));
             }
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
             OverlayHost::of(s.page)->topLayer()->close();
-            pumpEvents(300);
+            settleScene(300);
             showAddSaleGuideDialog(s.page, true, false, [](bool) {});
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&s.window, out, QStringLiteral("guide_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         {
             Shell s(QSize(420, 800));
             showAddSaleGuideDialog(s.page, true, true, [](bool) {});
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&s.window, out, QStringLiteral("guide_buyer_420x800") + theme);
             OverlayHost::of(s.page)->topLayer()->close();
-            pumpEvents(300);
+            settleScene(300);
             s.page->showFloatingCalculator();
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
         // Buyer tab.
@@ -174,7 +174,7 @@ int main(int argc, char **argv) {
             auto *list = new AddSaleDraftCardList(cfg, &host);
             list->setGeometry(16, 16, 868, 568);
             host.show();
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&host, out, QStringLiteral("draft_cards") + theme);
         }
         // Form rows.
@@ -220,51 +220,51 @@ int main(int argc, char **argv) {
             for (const auto &p : {picker, count, tare, due})
                 col->addWidget(new AddSaleFormField(p, &host));
             host.show();
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&host, out, QStringLiteral("form_rows") + theme);
         }
-        // Save-success overlay at about 800 ms.
+        // Save-success overlay at about 200 and 800 ms: frames of its animation, for review only.
         SaleSaveSuccessOverlay::setManualClock(true);
         for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
             Shell s(size);
             SaleSaveSuccessInfo info{QStringLiteral("记账成功"), Decimal::fromDouble(1234.5), QStringLiteral("张三"), QStringLiteral("白菜"), 3,
                                      QStringLiteral("已入账"), SaleSuccessScene::book};
             showSaleSaveSuccessOn(s.page, info);
-            pumpEvents(60);
+            settleScene(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
             // Also while the card still turns and grows in, with the ripples out.
             for (int i = 0; i < 12 && o; ++i)
                 o->advance(16);
-            pumpEvents(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            settleScene(20);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
             for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
-            pumpEvents(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            settleScene(20);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
             if (o)
                 o->advance(3000);
-            pumpEvents(60);
+            settleScene(60);
         }
         {
             Shell s(QSize(1280, 720));
             SaleSaveSuccessInfo info{QStringLiteral("还款成功"), Decimal::fromInt(800), QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
                                      2, QStringLiteral("已收款"), SaleSuccessScene::repay};
             showSaleSaveSuccessOn(s.page, info);
-            pumpEvents(60);
+            settleScene(60);
             SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
             for (int i = 0; i < 12 && o; ++i)
                 o->advance(16);
-            pumpEvents(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
+            settleScene(20);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
             for (int i = 12; i < 50 && o; ++i)
                 o->advance(16);
-            pumpEvents(20);
-            renderShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
+            settleScene(20);
+            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
             if (o)
                 o->advance(3000);
-            pumpEvents(60);
+            settleScene(60);
         }
         SaleSaveSuccessOverlay::setManualClock(false);
     }
-    return 0;
+    return finishRender();
 }

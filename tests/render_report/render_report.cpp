@@ -1,5 +1,5 @@
 // Renders the report table and the report status views, light and dark, at the sizes a review
-// looks at, to PNG files. Not a test: run it and look at the pictures.
+// looks at, to PNG files: render_report <out dir>.
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -9,6 +9,7 @@
 
 #include "common/user_info.h"
 #include "widgets/line_icon.h"
+#include "widgets/overlay_host.h"
 #include "pages/metrics/statistic_adaptive_layout.h"
 #include "pages/reports/statistic_sale_item_table_config.h"
 #include "pages/reports/statistic_status_views.h"
@@ -130,6 +131,9 @@ int main(int argc, char **argv) {
             auto *table = saleTable(true);
             shoot(table, s, dir, QStringLiteral("table_overflow_%1_%2").arg(theme).arg(s.width()), [table] {
                 table->view()->clickAt(table->view()->rowPartRect(2, false).center());
+                // The click marks the row and opens its actions: the shot is of the marked row.
+                for (OverlayLayer *layer : table->window()->findChildren<OverlayLayer *>())
+                    layer->close();
                 table->view()->onColumnResize(2, 40);
                 table->view()->horizontalScrollBar()->setValue(120);
                 table->view()->verticalScrollBar()->setValue(60);
@@ -153,5 +157,5 @@ int main(int argc, char **argv) {
             shoot(new StatisticDetailScaffold(split), s, dir, QStringLiteral("split_%1_%2").arg(theme).arg(s.width()));
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -36,19 +36,19 @@ int main(int argc, char **argv) {
             MoAccountApp root;
             root.resize(1280, 720);
             root.show();
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&root, out, QStringLiteral("root_loading_") + theme);
             root.start(container);
-            pumpEvents(600);
+            settleScene(600);
             renderShot(&root, out, QStringLiteral("root_main_") + theme);
             other_utils::showLoading();
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&root, out, QStringLiteral("root_loading_overlay_") + theme);
             other_utils::hideLoading();
             Toast::show(QStringLiteral("保存成功"));
-            pumpEvents(400);
+            settleScene(400);
             renderShot(&root, out, QStringLiteral("root_toast_") + theme);
-            pumpEvents(2500);
+            settleScene(2500);
         }
         {
             // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again.
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
             root.resize(1280, 800);
             root.show();
             root.start(signedIn);
-            pumpEvents(800);
+            settleScene(800);
             renderShot(&root, out, QStringLiteral("home_1280_") + theme);
             // Keyboard focus on the second today tile: its ring shows.
             root.activateWindow();
@@ -79,18 +79,18 @@ int main(int argc, char **argv) {
                 if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("todayTile_今日还款"))
                     break;
             }
-            pumpEvents(100);
+            settleScene(100);
             renderShot(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
             if (QWidget *f = QApplication::focusWidget())
                 f->clearFocus();
             root.resize(760, 800);
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&root, out, QStringLiteral("home_760_") + theme);
             root.resize(420, 800);
-            pumpEvents(2500);
+            settleScene(2500);
             renderShot(&root, out, QStringLiteral("home_420_guide_") + theme);
             root.resize(1280, 800);
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&root, out, QStringLiteral("home_1280_again_") + theme);
             container.installAsInstance();
         }
@@ -107,15 +107,15 @@ int main(int argc, char **argv) {
         root.resize(1280, 720);
         root.show();
         root.start(container);
-        pumpEvents(600);
+        settleScene(600);
         renderShot(&root, out, QStringLiteral("root_splash_1"));
         if (QWidget *splash = root.findChild<QWidget *>(QStringLiteral("SplashPage"))) {
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(splash, &right);
-            pumpEvents(600);
+            settleScene(600);
             renderShot(&root, out, QStringLiteral("root_splash_2"));
         }
         MoStorage::closeForTesting();
     }
-    return 0;
+    return finishRender();
 }

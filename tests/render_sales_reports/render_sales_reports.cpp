@@ -65,7 +65,7 @@ struct Window : RenderWindow {
     }
     void open(const QString &path, const QVariant &args = {}) {
         NavigatorUtils::push(nav, path, {.arguments = args});
-        pumpEvents(700);
+        settleScene(700);
     }
 };
 
@@ -112,7 +112,7 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
                                                    .arg(size.width()).arg(size.height()) + sfx);
                 for (const char *path : kReportPaths)
                     api.release(path);
-                pumpEvents(100);
+                settleScene(100);
             }
         }
     }
@@ -163,7 +163,7 @@ void shootCards(const QString &out, const QString &sfx) {
         std::unique_ptr<QWidget> window(backdrop);
         window->resize(size);
         window->show();
-        pumpEvents(150);
+        settleScene(150);
         renderShot(window.get(), out, QStringLiteral("cards_%1").arg(size.width()) + sfx);
     }
 }
@@ -184,5 +184,5 @@ int main(int argc, char **argv) {
         shootCustomRange(api, pass.container(), out, pass.suffix());
         shootBill(out, pass.suffix());
     }
-    return 0;
+    return finishRender();
 }

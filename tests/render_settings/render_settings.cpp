@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
                 // The end of the list: the logout card and the version line.
                 auto *tab = s.window.findChild<SettingPage *>();
                 tab->sectionsArea()->verticalScrollBar()->setValue(tab->sectionsArea()->verticalScrollBar()->maximum());
-                pumpEvents(50);
+                settleScene(50);
                 renderShot(&s.window, out,
                            QStringLiteral("tab_end_%1_%2").arg(admin ? "admin" : "operator", sizeName(size)) + theme);
             }
@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
                 tab->openThemeSheet();
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&s.window, out, QStringLiteral("sheet_theme_%1").arg(sz) + theme);
             }
             {
@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
                 tab->openFontSheet();
-                pumpEvents(400);
+                settleScene(400);
                 renderShot(&s.window, out, QStringLiteral("sheet_font_%1").arg(sz) + theme);
             }
             {
@@ -101,41 +101,41 @@ int main(int argc, char **argv) {
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
                 tab->confirmLogout();
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&s.window, out, QStringLiteral("dialog_logout_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new AboutPage, QStringLiteral("/about"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("about_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new BookSettingPage, QStringLiteral("/book_setting"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("book_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 auto *page = s.push(new CustomAddSaleItemPage, QStringLiteral("/custom_add_sale_item"));
-                pumpEvents(200);
+                settleScene(200);
                 page->amountField(0)->lineEdit()->setText(QStringLiteral("50"));
                 page->amountField(2)->lineEdit()->setText(QStringLiteral("10"));
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&s.window, out, QStringLiteral("formula_%1").arg(sz) + theme);
             }
             {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new CarGoodsSettingPage, QStringLiteral("/car_goods_setting"));
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("cost_names_%1").arg(sz) + theme);
             }
         }
     }
-    return 0;
+    return finishRender();
 }

@@ -68,13 +68,13 @@ int main(int argc, char **argv) {
             RenderWindow s(size, new QLabel(QStringLiteral("buying list")), QStringLiteral("/add_sale_page"));
             s.show(100, true);
             auto *page = s.push(new TruckLoadFormPage(TruckLoadFormPage::Rules::settle()), QStringLiteral("/car_settle_save_page"));
-            pumpEvents(200);
+            settleScene(200);
             page->costField(5)->lineEdit()->setText(QStringLiteral("120"));
             page->noteField()->textEdit()->setPlainText(QStringLiteral("第3车，山东寿光"));
-            pumpEvents(100);
+            settleScene(100);
             const QString sz = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             renderShot(&s.window, out, QStringLiteral("settle_%1").arg(sz) + theme);
         }
     }
-    return 0;
+    return finishRender();
 }

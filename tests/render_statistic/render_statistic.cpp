@@ -1,5 +1,5 @@
 // Renders the statistics tab and the business report, light and dark app theme, at the sizes a
-// review looks at, to PNG files. Not a test: run it and look at the pictures.
+// review looks at, to PNG files: render_statistic <out dir>.
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,10 +95,10 @@ void shootReport(FakeApi &api, const QSize &size, Fill fill, const QString &out,
     RenderWindow w(size);
     auto *page = w.push(new VipReportPage, QStringLiteral("/vip_report_page"));
     w.show(100);
-    QTest::qWaitFor([&] { return page->content() != VipReportPage::Content::spinner; }, 5000);
+    (void)QTest::qWaitFor([&] { return page->content() != VipReportPage::Content::spinner; }, 5000);
     if (fill == Fill::rows)
         page->calendar()->body()->tapDay(9);
-    pumpEvents(300);
+    settleScene(300);
     const QString kind = failing ? QStringLiteral("nodata") : fill == Fill::empty ? QStringLiteral("empty") : QStringLiteral("day");
     const QString name = QStringLiteral("report_%1_%2%3").arg(kind).arg(size.width());
     renderShot(&w.window, out, name.arg(suffix));
@@ -109,7 +109,7 @@ void shootReport(FakeApi &api, const QSize &size, Fill fill, const QString &out,
     for (int step = 1; scroll && step <= 3; ++step) {
         QScrollBar *bar = scroll->verticalScrollBar();
         bar->setValue(std::min(bar->maximum(), step * (scroll->viewport()->height() - 40)));
-        pumpEvents(50);
+        settleScene(50);
         renderShot(&w.window, out, name.arg(QStringLiteral("_part%1%2").arg(step + 1).arg(suffix)));
         if (bar->value() == bar->maximum())
             break;
@@ -136,5 +136,5 @@ int main(int argc, char **argv) {
         }
         shootReport(api, QSize(1280, 720), Fill::failing, out, suffix);
     }
-    return 0;
+    return finishRender();
 }

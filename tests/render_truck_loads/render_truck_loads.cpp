@@ -18,6 +18,7 @@
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
+#include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct Window : RenderWindow {
     template <class Page>
     Page *open(const QString &path, const QVariant &args = {}) {
         NavigatorUtils::push(nav, path, {.arguments = args});
-        pumpEvents(700);
+        settleScene(700);
         return dynamic_cast<Page *>(nav->topPage());
     }
 };
@@ -116,6 +117,8 @@ int main(int argc, char **argv) {
     TestEnv env({.container = false});
     FakeApi &api = *env.api;
     MoRoutes::initRoutes();
+    // The first-use guide would cover the lists.
+    KitHooks::setHintStore([](const QString &) { return true; }, [](const QString &) {});
 
     for (bool dark : {false, true}) {
         RenderThemePass pass(dark);
@@ -128,12 +131,12 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 auto *list = w.open<CarGoodsListPage>("/car_goods_list_page");
-                pumpEvents(300);
+                settleScene(300);
                 if (list && list->rows().size() > 2) {
                     list->toggleItem(list->rows()[0].id);
                     list->toggleItem(list->rows()[2].id);
                 }
-                pumpEvents(100);
+                settleScene(100);
                 renderShot(&w.window, out, "list_" + w_ + sfx);
                 QList<CarGoodsItem> chosen;
                 if (list)
@@ -145,7 +148,7 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 w.open<CarGoodsDetailPage>("/car_goods_detail_page", QVariantMap{{"carGoodsId", 3}});
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&w.window, out, "detail_" + w_ + sfx);
                 const CarGoodsDetailInfo shown = c.read(CarGoodsListProvider::detailInfo);
                 w.open<QWidget>("/car_goods_modify_page", QVariantMap{{"item", QVariant::fromValue(shown.item)}});
@@ -156,30 +159,30 @@ int main(int argc, char **argv) {
             {
                 Window w(size);
                 w.open<CarGoodsDetailPage>("/car_goods_detail_page");
-                pumpEvents(300);
+                settleScene(300);
                 renderShot(&w.window, out, "detail_empty_" + w_ + sfx);
             }
             {
                 Window w(size);
                 auto *ledger = w.open<CarGoodsLedgerPage>("/car_goods_ledger_page");
                 seedLedger(c);
-                pumpEvents(200);
+                settleScene(200);
                 renderShot(&w.window, out, "ledger_" + w_ + sfx);
                 hooks(ledger)._openRegisterDialog();
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&w.window, out, "ledger_register_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();
-                pumpEvents(400);
+                settleScene(400);
                 hooks(ledger)._openPayDialog(c.read(CarGoodsLedgerProvider::state).records[1]);
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&w.window, out, "ledger_pay_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();
-                pumpEvents(400);
+                settleScene(400);
                 hooks(ledger)._openProjectSettingDialog();
-                pumpEvents(500);
+                settleScene(500);
                 renderShot(&w.window, out, "ledger_projects_" + w_ + sfx);
                 OverlayHost::of(&w.window)->topLayer()->close();
-                pumpEvents(400);
+                settleScene(400);
             }
             pass.container().invalidate(CarGoodsLedgerProvider::state);
         }
@@ -187,10 +190,10 @@ int main(int argc, char **argv) {
             Window w(QSize(900, 500));
             w.open<CarGoodsLedgerPage>("/car_goods_ledger_page");
             seedLedger(c);
-            pumpEvents(300);
+            settleScene(300);
             renderShot(&w.window, out, "ledger_900x500" + sfx);
             c.invalidate(CarGoodsLedgerProvider::state);
-            pumpEvents(200);
+            settleScene(200);
             renderShot(&w.window, out, "ledger_900x500_empty" + sfx);
         }
         {
@@ -200,5 +203,5 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, "ledger_locked" + sfx);
         }
     }
-    return 0;
+    return finishRender();
 }

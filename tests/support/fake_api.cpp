@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,28 @@ constexpr int kWriteTimeoutMs = 5000;
 constexpr int kKeepAliveMs = 60000;
 constexpr int kKeepAliveMaxCount = 100;
 constexpr size_t kServerThreads = 32;
+// The connections of the requests of every server that wait at a closed gate or for ever
+// (FakeApi::parkedEverywhere).
+std::mutex g_parkedMutex;
+std::vector<int> g_parked;
+
+// Notes the connection of the request being served as parked while it lives.
+class Parked {
+public:
+    explicit Parked(int socket) : m_socket(socket) {
+        std::lock_guard<std::mutex> lock(g_parkedMutex);
+        g_parked.push_back(socket);
+    }
+    ~Parked() {
+        std::lock_guard<std::mutex> lock(g_parkedMutex);
+        g_parked.erase(std::find(g_parked.begin(), g_parked.end(), m_socket));
+    }
+    Parked(const Parked &) = delete;
+    Parked &operator=(const Parked &) = delete;
+
+private:
+    int m_socket;
+};
 const QByteArray kPrefix = "/v2/";
 
 // The identification headers that take part in the signature.
@@ -509,10 +532,13 @@ void FakeApi::Impl::serve(const httplib::Request &req, httplib::Response &res) {
         if (gate != gates.end() && gate->closed) {
             const qint64 ticket = gate->nextTicket++;
             ++gate->held;
-            waitCv.wait(lock, [&] {
-                const Gate &g = gates[name];
-                return stopping.load() || !g.closed || ticket < g.passUpTo;
-            });
+            {
+                const Parked parked(t_socket);
+                waitCv.wait(lock, [&] {
+                    const Gate &g = gates[name];
+                    return stopping.load() || !g.closed || ticket < g.passUpTo;
+                });
+            }
             --gates[name].held;
             if (stopping.load())
                 reply.drop = true;
@@ -527,9 +553,10 @@ void FakeApi::Impl::serve(const httplib::Request &req, httplib::Response &res) {
     if (reply.neverAnswer || reply.delayMs > 0) {
         std::unique_lock<std::mutex> lock(waitMutex);
         const auto stopped = [this] { return stopping.load(); };
-        if (reply.neverAnswer)
+        if (reply.neverAnswer) {
+            const Parked parked(t_socket);
             waitCv.wait(lock, stopped);
-        else
+        } else
             waitCv.wait_for(lock, std::chrono::milliseconds(reply.delayMs), stopped);
         if (stopping.load())
             reply.drop = true;   // a held request gets no answer once the server stops
@@ -666,6 +693,21 @@ void FakeApi::release(const QString &path) {
         d->gates[path].closed = false;
     }
     d->waitCv.notify_all();
+}
+
+int FakeApi::parkedEverywhere() {
+    // Counted now, by the connections still open: a client that gave up on a request has closed
+    // its connection by the time it can ask (a loopback close arrives at once).
+    std::lock_guard<std::mutex> lock(g_parkedMutex);
+    int open = 0;
+    for (const int socket : g_parked) {
+        pollfd p{socket, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) continue;
+        char byte;
+        if ((p.revents & POLLIN) && ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) continue;
+        ++open;
+    }
+    return open;
 }
 
 int FakeApi::heldCount(const QString &path) const {

@@ -113,6 +113,9 @@ public:
     int heldCount(const QString &path) const;
     // Keeps the caller's event loop running until `n` replies wait at the gate of `path`.
     bool waitForHeld(const QString &path, int n = 1, int timeoutMs = kPatientWaitMs) const;
+    // The requests to every server of the process that wait at a closed gate or are never
+    // answered, of clients still waiting on them: such a client is at rest, not busy.
+    static int parkedEverywhere();
 
     // Envelope replies: {"code": code, "msg": msg, "data": data}.
     static FakeApiReply json(int code, const QString &msg, const JsonValue &data = JsonValue());

@@ -1,26 +1,187 @@
 #include "support/render_helpers.h"
 
+#include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "common/book_providers.h"
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "provider/theme_provider.h"
+#include "support/fake_api.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_palette.h"
 #include "widgets/toast_layer.h"
+
+namespace {
+
+struct AuditRun {
+    bool on = false;
+    int shots = 0;
+    int unsettled = 0;  // scenes that never came to rest
+    QStringList faulty;  // the shots with a fault, by name
+};
+
+AuditRun &auditRun() {
+    static AuditRun run;
+    return run;
+}
+
+// Takes one running animation with an end (a spinner's loop has none) to its end: what it ends
+// on is what the scene is shot at, no need to watch it move there. False when none runs.
+bool finishAnAnimation() {
+    QObjectList roots{QCoreApplication::instance()};
+    for (QWidget *w : QApplication::topLevelWidgets())
+        roots << w;
+    for (QObject *root : std::as_const(roots))
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+            if (a->state() == QAbstractAnimation::Running && a->loopCount() >= 0 && a->totalDuration() >= 0) {
+                a->setCurrentTime(a->totalDuration());
+                return true;
+            }
+    return false;
+}
+
+// Runs what was posted and ends what moves, until neither is left (an ending animation may post
+// or start another).
+void finishInHand() {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    do {
+        while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+        }
+    } while (finishAnAnimation());
+}
+
+// What keeps the scene from rest, or empty.
+QString busyWith(int stepMs) {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QObjectList roots{QCoreApplication::instance()};
+    for (QWidget *w : QApplication::topLevelWidgets())
+        roots << w;
+    int replies = 0;
+    for (QObject *root : std::as_const(roots)) {
+        for (const QNetworkReply *r : root->findChildren<QNetworkReply *>())
+            replies += r->isRunning() ? 1 : 0;
+        for (const QTimer *t : root->findChildren<QTimer *>())
+            if (t->isActive() && t->isSingleShot() && t->interval() <= stepMs)
+                return QStringLiteral("a timer of %1 ms").arg(t->interval());
+    }
+    // QTimer::singleShot's timers are the dispatcher's.
+    for (QObject *o : dispatcher->children())
+        for (const QAbstractEventDispatcher::TimerInfo &t : dispatcher->registeredTimers(o))
+            if (t.interval <= stepMs)
+                return QStringLiteral("a single shot of %1 ms").arg(t.interval);
+    if (replies > FakeApi::parkedEverywhere())
+        return QStringLiteral("a reply");
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        return QStringLiteral("work off the window's thread");
+    return {};
+}
+
+}  // namespace
 
 QString startRender(int argc, char **argv, const QString &fallback) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(14);
     QApplication::setFont(font);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : fallback;
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (first == QLatin1String("--audit")) {
+        auditRun().on = true;
+        return {};
+    }
+    const QString out = first.isEmpty() ? fallback : first;
     QDir().mkpath(out);
     return out;
+}
+
+bool renderAudits() { return auditRun().on; }
+
+void settleScene(int ms) {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    // A look now and then while another thread works: its end may post nothing.
+    QTimer look;
+    look.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        finishInHand();
+        QString busy = busyWith(ms);
+        // At rest only when nothing came in while it looked (work that ended meanwhile posted).
+        if (busy.isEmpty() && dispatcher->processEvents(QEventLoop::AllEvents))
+            busy = QStringLiteral("what was posted");
+        if (busy.isEmpty()) return;
+        if (clock.elapsed() > kPatientWaitMs) {
+            std::fprintf(stderr, "settleScene: still busy with %s after %d ms\n", qPrintable(busy), kPatientWaitMs);
+            ++auditRun().unsettled;
+            return;
+        }
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+int finishRender() {
+    const AuditRun &run = auditRun();
+    if (!run.on) return 0;
+    if (run.unsettled > 0) {
+        // A scene that never rests is audited at a moment that depends on the machine.
+        std::printf("text audit: %d scenes never came to rest\n", run.unsettled);
+        return 1;
+    }
+    if (run.faulty.isEmpty()) {
+        std::printf("text audit: %d shots, every text and mark readable\n", run.shots);
+        return 0;
+    }
+    std::printf("text audit: %lld of %d shots with faults: %s\n", qint64(run.faulty.size()), run.shots,
+                qPrintable(run.faulty.join(QStringLiteral(", "))));
+    return 1;
+}
+
+void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area) {
+    // A shot of a half-risen dialog or a half-counted figure shows a moment nobody reads. What
+    // the scene waits for (replies, timers) is its own steps' to settle: waiting here would let a
+    // later timer in on a slow machine.
+    finishInHand();
+    AuditRun &run = auditRun();
+    const QStringList faults = readabilityFaults(w);
+    if (run.on) {
+        ++run.shots;
+        if (faults.isEmpty()) return;
+        run.faulty << name;
+        std::printf("%s\n", qPrintable(name));
+    } else {
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+        (area.isEmpty() ? w->grab() : w->grab(area)).save(path);
+        std::printf("%s\n", qPrintable(path));
+    }
+    // What a reviewer would miss in the picture: text too small or too faint to read.
+    for (const QString &line : faults)
+        std::printf("  ! %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void renderMotionShot(QWidget *w, const QString &dir, const QString &name) {
+    if (auditRun().on) return;
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+}
+
+void renderSave(const QImage &picture, const QString &path) {
+    if (auditRun().on) return;
+    picture.save(path);
+    std::printf("%s\n", qPrintable(path));
 }
 
 QList<QSize> renderSizes(const QList<QSize> &defaults) {
@@ -65,7 +226,7 @@ void RenderWindow::show(int ms, bool toasts) {
     window.show();
     if (toasts)
         ToastLayer::install(&window);
-    pumpEvents(ms);
+    settleScene(ms);
 }
 
 UserInfo renderUser(qint64 type, qint64 admin) {

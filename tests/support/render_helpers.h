@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -12,8 +14,31 @@
 #include "support/test_env.h"
 
 // The start every render program shares, after its QApplication: the CJK font at 14 px and the
-// output folder (the first argument, else `fallback`), created.
+// output folder (the first argument, else `fallback`), created. With "--audit" as the first
+// argument the run writes no picture: each shot is checked for what cannot be read instead, and
+// finishRender() fails the run when one was found (ctest runs every render program so).
 QString startRender(int argc, char **argv, const QString &fallback);
+bool renderAudits();
+// What a render program returns: 1 when a shot of an audit run had a fault, else 0.
+int finishRender();
+
+// Runs the scene until it is at rest as a step of `ms` leaves it: what was posted has run, every
+// reply a server does not hold has come in, no animation with an end runs, no work runs off the
+// window's thread, and every single-shot timer of up to `ms` (a debounce, a deferred call, a
+// delayed start) has fired; a longer one (a toast's time) is left for a later step. It waits for
+// those outcomes, however slow the machine, not for the time.
+void settleScene(int ms);
+
+// Once the scene is at rest (a dialog has risen, a counter has counted up), saves a grab of `w` (of `area` of it, when given) as <dir>/<name>.png and prints the path, and
+// under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults).
+// An audit run prints the faults under the shot's name only, and saves nothing.
+void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area = {});
+// A shot of a frame the scene holds still in the middle of an animation (a celebration on its
+// way in): saved like renderShot for review, but not audited, since no one reads a text while it
+// fades in.
+void renderMotionShot(QWidget *w, const QString &dir, const QString &name);
+// Saves a picture a render program composed itself (a contact sheet), unless the run audits.
+void renderSave(const QImage &picture, const QString &path);
 
 // The window sizes a render program shoots a page at: `defaults`, or the sizes listed in the
 // environment variable MIROLTA_RENDER_SIZES ("1280x720,900x500,420x800"), so one review can
@@ -54,7 +79,7 @@ public:
         nav->push(page, {route, {}, RouteTransition::None, opaque});
         return page;
     }
-    // Shows the window, with a toast layer over it when asked, and lets it settle for `ms`.
+    // Shows the window, with a toast layer over it when asked, and settles it (settleScene(ms)).
     void show(int ms, bool toasts = false);
 
     QWidget window;

@@ -2,29 +2,48 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // One run of text as `w` paints it: where it lands in `w` (its box: advance × ascent + descent),
-// its size in logical pixels after every scale the painter applied, its pen, and the colour most
-// of its box shows in a grab (the ground it is read on).
+// its size in logical pixels after every scale the painter applied, its pen (with the painter's
+// opacity), and the colour most of its box shows in a grab (the ground it is read on).
+// A mark (an icon's or a check's stroke) is noted the same way, without text.
 struct PaintedText {
     QString text;
     QRectF box;
     QPointF baseline;  // where the run starts on its baseline
     qreal px = 0;
+    int weight = 400;
+    bool mark = false;
     QColor ink;
     QColor ground;
+    QPointer<QWidget> by;  // the widget whose paint event painted it
     // The ink, laid over the ground where it is translucent, against the ground.
     double contrast() const;
+    // What it must reach to be read: 4.5:1 for text, 3:1 for large text (24 px, or bold from
+    // 18.7 px) and for marks.
+    double minRatio() const;
 };
 
-// Every run of text `w` and its children paint, in painting order. Widgets under a graphics effect
-// paint through a picture of their own and are not seen.
+// Every run of text `w` and its children paint, in painting order, but for those clipped away
+// (wholly, or but for less than half: a row half out of its view at the edge).
+// Widgets under a graphics effect are seen too (an opacity effect's share is on their ink).
 QList<PaintedText> paintedTexts(QWidget *w);
 
 // The runs under `minPx` and those whose contrast is under `minRatio` (blank runs left out), one
-// line each ("9.5 px  '全选' at 12,40"), for the render programs to print beside their pictures.
+// line each ("9.5 px  '全选' at 12,40"), for a test that holds one of the rules.
 QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, double minRatio = 4.5);
+
+// What a reader of `w` as it shows now cannot read, one line each: every text under 11 px, and every
+// text and mark under its ratio (PaintedText::minRatio) but for those dimmed on purpose. A mark is
+// a stroke of an icon, a check or a tick: a small outline (3 to 48 px each way) drawn without a
+// fill and at a quarter of its colour or more (fainter: a watermark), holding nothing of another
+// ink (a ring round an icon, a chip's border only bound what is read). Dimmed
+// on purpose: a disabled widget's, and what a layer above the text's own lays a see-through fill
+// over (a dialog's or a sheet's scrim, the loading veil, a page's loading cover, a guide's cover
+// but for its hole), as the window's layer stack tells which layer holds what. What another
+// widget's opaque fill covers (a toast, a bar over a list's last row) is not seen at all.
+QStringList readabilityFaults(QWidget *w);

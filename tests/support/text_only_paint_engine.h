@@ -1,8 +1,9 @@
 #pragma once
 
 // A paint engine that keeps nothing but what a subclass notes of the texts: shapes and pictures
-// are dropped, and the transform in force is at hand for placing a run.
+// are dropped, and the transform, pen, brush and opacity in force are at hand for placing a run.
 
+#include <QBrush>
 #include <QPaintEngine>
 #include <QPen>
 #include <QTransform>
@@ -13,12 +14,15 @@ public:
 
     bool begin(QPaintDevice *) override {
         m_transform = QTransform();
+        m_opacity = 1;
         return true;
     }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &state) override {
         if (state.state() & DirtyTransform) m_transform = state.transform();
         if (state.state() & DirtyPen) m_pen = state.pen();
+        if (state.state() & DirtyBrush) m_brush = state.brush();
+        if (state.state() & DirtyOpacity) m_opacity = state.opacity();
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
@@ -39,4 +43,6 @@ public:
 protected:
     QTransform m_transform;
     QPen m_pen;
+    QBrush m_brush;
+    qreal m_opacity = 1;
 };

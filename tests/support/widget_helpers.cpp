@@ -13,11 +13,9 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "routers/navigator.h"
-#include "support/text_audit.h"
 #include "widgets/base_dialog.h"
 #include "widgets/frame_callback.h"
 #include "widgets/overlay_host.h"
@@ -39,15 +37,6 @@ void saveShot(QWidget *w, const QString &name) {
         return;
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-void renderShot(QWidget *w, const QString &dir, const QString &name) {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    w->grab().save(path);
-    std::printf("%s\n", qPrintable(path));
-    // What a reviewer would miss in the picture: text too small or too faint to read.
-    for (const QString &line : textAuditLines(paintedTexts(w)))
-        std::printf("  ! %s\n", qPrintable(line));
 }
 
 void typeText(QWidget *w, const QString &text) {

@@ -23,10 +23,6 @@ QWidget *windowOf(const QSize &size, QWidget *w);
 // Saves a grab of `w` as <name>.png into $MIROLTA_SHOTS_DIR; does nothing when it is not set.
 void saveShot(QWidget *w, const QString &name);
 
-// Saves a grab of `w` as <dir>/<name>.png and prints the path (the render programs), and under it
-// every text painted under 11 px or under 4.5:1 on its ground.
-void renderShot(QWidget *w, const QString &dir, const QString &name);
-
 // Types `text` into `w` a character at a time as key events, Chinese included (QTest::keyClicks
 // takes ASCII only).
 void typeText(QWidget *w, const QString &text);

@@ -15,9 +15,11 @@
 
 #include "home/page/add_sale/add_sale_draft_card_list.h"
 #include "home/page/statistic/sale_goods_item_widget.h"
+#include "pages/frames/master_list_frame.h"
 #include "pages/frames/master_list_rows.h"
 #include "pages/parts/entity_list_tile.h"
 #include "pages/parts/entity_meta_chip.h"
+#include "pages/parts/entity_summary_card.h"
 #include "pages/sign_in/auth_widgets.h"
 #include "provider/theme_provider.h"
 #include "settings/mall_cards.h"
@@ -124,7 +126,8 @@ private:
 // The parts of the screens whose labels are small marks on a fill: chips, badges, avatar letters,
 // text buttons inside a field.
 enum class Mark { defaultChip, operatorTile, buyerTile, goodsTile, orderStatus, productChip, goodsDebtChip,
-                  signInCodeButton, settingsCodeButton, dialogButtons, numberBadge, settledBadge };
+                  signInCodeButton, settingsCodeButton, dialogButtons, numberBadge, settledBadge, outlinedChip,
+                  statusBadge, overviewTile };
 
 QWidget *partFor(Mark mark, int variant) {
     switch (mark) {
@@ -203,6 +206,17 @@ QWidget *partFor(Mark mark, int variant) {
         return new PartHost([](QPainter *p, const QRectF &box, const QWidget *) {
             AddSaleDraftCardList::paintSettledBadge(p, box.left(), box.top() + 20, QStringLiteral("已结清"));
         });
+    case Mark::outlinedChip:
+        // A page's outlined chip in the brand green, on no fill of its own.
+        return new PartHost(new CustomOutlinedButton(QStringLiteral("本月"), QColor::fromRgba(0xFF2E7D57),
+                                                     QColor::fromRgba(0xFF2E7D57), Qt::transparent, [] {}));
+    case Mark::statusBadge:
+        return new PartHost(new EntitySummaryCard(QStringLiteral("打印机设置"), QStringLiteral("小票打印机未连接"),
+                                                  QStringLiteral("未连接"), QIcon(), QColor::fromRgba(0xFF2F6C8F)));
+    case Mark::overviewTile:
+        // The buyer list's figure in the info blue, the goods list's in the amber.
+        return new PartHost(new OverviewPanel(QStringLiteral("档案概览"),
+                                              {{QStringLiteral("已填手机号"), QColor::fromRgba(variant == 0 ? 0xFF2F6C8F : 0xFFB86B2D), 5}}));
     }
     return nullptr;
 }
@@ -459,6 +473,10 @@ private Q_SLOTS:
             row("number badge, brown", Mark::numberBadge, 0, {"1"});
             row("number badge, blue", Mark::numberBadge, 1, {"1"});
             row("settled badge", Mark::settledBadge, 0, {"已结清"});
+            row("outlined chip", Mark::outlinedChip, 0, {"本月"});
+            row("status badge", Mark::statusBadge, 0, {"未连接"});
+            row("overview tile, blue", Mark::overviewTile, 0, {"5"});
+            row("overview tile, amber", Mark::overviewTile, 1, {"5"});
         }
     }
     void marksReadOnTheirFills() {
@@ -510,7 +528,35 @@ private Q_SLOTS:
             const QColor got = KitInk::markInk(ink, fill, ground);
             const double ratio = KitColors::contrast(got, KitColors::over(fill, ground));
             QVERIFY2(ratio >= KitInk::kMarkRatio, qPrintable(QStringLiteral("%1 on %2: %3").arg(got.name(), KitInk::name(g)).arg(ratio)));
+            // An icon of the role on the same fill: 3:1 is enough for a mark.
+            const QColor icon = KitInk::iconInk(ink, fill, ground);
+            const double iconRatio = KitColors::contrast(icon, KitColors::over(fill, ground));
+            QVERIFY2(iconRatio >= KitInk::kIconRatio, qPrintable(QStringLiteral("icon %1 on %2: %3").arg(icon.name(), KitInk::name(g)).arg(iconRatio)));
         }
+        useTheme(false);
+    }
+
+    // A figure in a colour the page chose (the statistics headers' red and green, a count's
+    // blue, the overview tiles' accents, a status amber), written where its ground is one of
+    // the theme's surfaces but not known which: it reads on every one of them, in both themes,
+    // and keeps its hue.
+    void colourAnywhereReadsOnEverySurface_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        for (bool dark : {false, true})
+            for (QRgb rgb : {0xFFC75146u, 0xFF2E8B57u, 0xFF1565C0u, 0xFF2F6C8Fu, 0xFF2E7D57u, 0xFFB86B2Du, 0xFFF44336u})
+                QTest::addRow("%s: #%06x", dark ? "dark" : "light", rgb & 0xFFFFFF) << dark << QColor::fromRgba(rgb);
+    }
+    void colourAnywhereReadsOnEverySurface() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        useTheme(dark);
+        const QColor got = KitInk::anywhere(colour);
+        for (const QColor &surface : KitTheme::textSurfaces()) {
+            const double ratio = KitColors::contrast(got, surface);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(got.name(), surface.name()).arg(ratio)));
+        }
+        QVERIFY2(qAbs(got.hslHue() - colour.hslHue()) <= 10, qPrintable(got.name()));
         useTheme(false);
     }
 

@@ -7,6 +7,7 @@
 #include "common/book_providers.h"
 #include "widgets/entity_palette.h"
 #include "widgets/entity_section_header.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_spinner.h"
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_primary_button.h"
@@ -79,7 +80,7 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
     auto *noteCol = new QVBoxLayout(note);
     noteCol->setContentsMargins(0, 0, 0, 0);
     noteCol->setSpacing(4);
-    noteCol->addWidget(scaled(QStringLiteral("注意"), 13, 700, [](const QWidget *) { return kRed; }));
+    noteCol->addWidget(scaled(QStringLiteral("注意"), 13, 700, [](const QWidget *) { return KitInk::anywhere(kRed); }));
     for (const QString &line : {QStringLiteral("您可以设置 6 个自定义项，用于保存您个性化的金额，例如：进场费、三轮费、杂费等；"),
                                 QStringLiteral("已成功保存的自定义项，不能修改。")}) {
         auto *t = scaled(line, 12, 400, [](const QWidget *w) { return entityPalette(w).bodyText; });

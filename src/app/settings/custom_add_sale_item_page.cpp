@@ -27,6 +27,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/form_keys.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
@@ -143,7 +144,7 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
     }
     m_resultLabel = new KitText(QString(), 14, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     TextScaleScope::setBasePixelSize(m_resultLabel, 14);
-    m_result = new KitText(QStringLiteral("1000"), 26, 800, [](const QWidget *) { return kGreen; });
+    m_result = new KitText(QStringLiteral("1000"), 26, 800, [](const QWidget *) { return KitInk::anywhere(kGreen); });
     m_result->setObjectName(QStringLiteral("formulaResult"));
     m_result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_result->setScaleDown(true);

@@ -54,9 +54,7 @@ qreal linesHeight(const QString &text, const QFont &font, qreal width, int maxLi
 
 }  // namespace
 
-QColor readableAccent(const QColor &accent, const QWidget *context) {
-    return entityIsDark(context) ? accent.lighter(165) : accent;
-}
+QColor readableAccent(const QColor &accent, const QWidget *) { return KitInk::anywhere(accent); }
 
 Kind kindOf(const MallProduct &product) {
     switch (product.id) {
@@ -82,11 +80,12 @@ void paintProduct(QPainter *p, const QRectF &box, const MallProduct &product, bo
     const qreal tile = compact ? 36 : 40;
     const QRectF tileRect(inner.left(), inner.top(), tile, tile);
     p->setPen(Qt::NoPen);
-    p->setBrush(entityTintedBackground(context, kind.accent, 0.26, 0.14));
+    const QColor tint = entityTintedBackground(context, kind.accent, 0.26, 0.14);
+    p->setBrush(tint);
     p->drawRoundedRect(tileRect, 12, 12);
     const qreal icon = tile * 0.55;
     LineIcon::paint(p, QRectF(tileRect.center().x() - icon / 2, tileRect.center().y() - icon / 2, icon, icon),
-                    kind.icon, kind.accent);
+                    kind.icon, KitInk::iconInk(kind.accent, tint, pressed ? pal.softBackground : pal.surface));
     const EntityChipLook chip{product.needsAddress() ? QStringLiteral("需收货地址") : QStringLiteral("在线服务"),
                               kind.accent, std::nullopt};
     const QSizeF chipSize = EntityMetaChip::chipSize(chip.label);

@@ -19,7 +19,7 @@ struct Kind {
 };
 // By product id: 100 printer, 101 receipt roll, 102 SMS, else a shopping bag.
 Kind kindOf(const MallProduct &product);
-// The accent as text and icons show it: lighter on the dark theme.
+// The accent as text and icons show it: the tint that reads on every surface (KitInk::anywhere).
 QColor readableAccent(const QColor &accent, const QWidget *context);
 
 // A product of the grid: kind tile and the shipping chip, the name (2 lines), the description

@@ -19,7 +19,9 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/setting_input_dialog.h"
 #include "widgets/text_scale_scope.h"
@@ -87,7 +89,9 @@ ModifyOperatorPage::ModifyOperatorPage(OperatorInfo op, QWidget *parent)
     auto *infoRow = new QHBoxLayout(infoBody);
     infoRow->setContentsMargins(0, 0, 0, 0);
     infoRow->setSpacing(10);
-    infoRow->addWidget(new LineIcon(LineIcon::Kind::badge, 22, [](const QWidget *) { return kGreen; }), 0, Qt::AlignTop);
+    infoRow->addWidget(new LineIcon(LineIcon::Kind::badge, 22,
+                                    [](const QWidget *) { return KitInk::iconInk(kGreen, Qt::transparent, KitTheme::hardestSurface()); }),
+                       0, Qt::AlignTop);
     m_note = new KitText(QString(), 13, 400, [](const QWidget *w) { return entityPalette(w).bodyText; });
     TextScaleScope::setBasePixelSize(m_note, 13);
     m_note->setMaxLines(4);

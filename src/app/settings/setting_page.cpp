@@ -37,6 +37,8 @@
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
@@ -93,7 +95,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        LineIcon::paint(&p, QRectF(8, 2, 18, 18), LineIcon::Kind::refresh, kBlue);
+        LineIcon::paint(&p, QRectF(8, 2, 18, 18), LineIcon::Kind::refresh, KitInk::iconInk(kBlue, Qt::transparent, KitTheme::hardestSurface()));
     }
     QRectF focusRingRect() const override { return QRectF(6, 0, 22, 22); }
 
@@ -190,8 +192,10 @@ QWidget *SettingPage::buildProfileCard() {
     col->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
-    second->addWidget(new LineIcon(LineIcon::Kind::phone, 15, [](const QWidget *) { return withAlpha(kBlue, 0.88); }));
-    m_mobile = scaled(QString(), 12, 400, [](const QWidget *w) { return withAlpha(entityPalette(w).mutedText, 0.92); });
+    second->addWidget(new LineIcon(LineIcon::Kind::phone, 15, [](const QWidget *) {
+        return KitInk::iconInk(withAlpha(kBlue, 0.88), Qt::transparent, KitTheme::hardestSurface());
+    }));
+    m_mobile = scaled(QString(), 12, 400, [](const QWidget *w) { return KitInk::anywhere(entityPalette(w).mutedText); });
     m_mobile->setObjectName(QStringLiteral("profileMobile"));
     second->addWidget(m_mobile, 1);
     QPointer<SettingPage> self(this);
@@ -302,7 +306,7 @@ QWidget *SettingPage::buildSections() {
         });
     col->addWidget(m_logoutCard);
     col->addSpacing(16);
-    m_version = scaled(QString(), 12, 400, [](const QWidget *w) { return withAlpha(entityPalette(w).mutedText, 0.8); });
+    m_version = scaled(QString(), 12, 400, [](const QWidget *w) { return KitInk::anywhere(entityPalette(w).mutedText); });
     m_version->setObjectName(QStringLiteral("versionLine"));
     m_version->setAlignment(Qt::AlignCenter);
     col->addWidget(m_version);

@@ -147,7 +147,8 @@ void SettingsValueChip::paintEvent(QPaintEvent *) {
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(chipFont());
-    p.setPen(KitInk::markInk(m_color, backgroundColor(), entityPalette(this).surface));
+    // A chip sits on a card, a tile or a field: its label reads over the theme's hardest surface.
+    p.setPen(KitInk::markInk(m_color, backgroundColor(), KitTheme::hardestSurface()));
     p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, box.width() - 16));
 }
@@ -262,9 +263,10 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
     const qreal cy = height() / 2.0;
     const QRectF tile(12, cy - 18, 36, 36);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(m_o.accentColor, 0.12));
+    const QColor tint = alpha(m_o.accentColor, 0.12);
+    p.setBrush(tint);
     p.drawRoundedRect(tile, 12, 12);
-    LineIcon::paint(&p, tile.adjusted(9, 9, -9, -9), m_o.icon, m_o.accentColor);
+    LineIcon::paint(&p, tile.adjusted(9, 9, -9, -9), m_o.icon, KitInk::iconInk(m_o.accentColor, tint, pal.softBackground));
     QFont label;
     label.setPixelSize(KitMetrics::textPx(12 * scale()));
     p.setFont(label);
@@ -306,10 +308,12 @@ void SettingsIconTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_background.value_or(alpha(m_color, 0.12)));
+    const QColor fill = m_background.value_or(alpha(m_color, 0.12));
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     const QRectF icon(width() / 2.0 - m_iconSize / 2.0, height() / 2.0 - m_iconSize / 2.0, m_iconSize, m_iconSize);
-    LineIcon::paint(&p, icon, m_icon, m_color);
+    // Laid on whatever card holds the tile: reckoned on the theme's hardest surface.
+    LineIcon::paint(&p, icon, m_icon, KitInk::iconInk(m_color, fill, KitTheme::hardestSurface()));
 }
 
 // ---- hero card ------------------------------------------------------------------------------

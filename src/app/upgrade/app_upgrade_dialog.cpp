@@ -13,6 +13,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
@@ -84,7 +85,7 @@ AppUpgradeDialog::AppUpgradeDialog(const AppUpgradeInfo &info, QWidget *parent) 
     hl->addWidget(version);
     if (m_info.isForceUpgrade) {
         auto *note = new KitText(QStringLiteral("当前版本过低，需要升级后才能继续使用"), 13, 500,
-                                 [](const QWidget *) { return QColor::fromRgba(EntityControlStyles::kDestructive); },
+                                 [](const QWidget *) { return KitInk::anywhere(QColor::fromRgba(EntityControlStyles::kDestructive)); },
                                  header);
         note->setAlignment(Qt::AlignCenter);
         note->setMaxLines(3);

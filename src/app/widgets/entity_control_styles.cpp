@@ -192,12 +192,13 @@ QColor StyledButton::paintedBackground() const {
 QColor StyledButton::paintedForeground() const {
     const ButtonStyle s = m_style(this);
     if (!isEnabled()) return s.disabledForeground;
-    // A coloured label on a tinted fill: the label takes the tint of its hue that reads there.
-    if (s.background.alpha() > 0 && !isLightLabel(s.foreground))
-        return KitColors::readableOn(s.foreground, KitColors::over(s.background, entityPalette(this).surface),
-                                     labelRatio(s));
     if (s.background.alpha() == 0 && s.ground) return KitInk::markInk(s.foreground, s.background, *s.ground);
-    return s.foreground;
+    // A light label is written for the coloured fill or bar it sits on.
+    if (isLightLabel(s.foreground)) return s.foreground;
+    // A coloured label takes the tint of its hue that reads on its fill wherever the button sits:
+    // a see-through fill (or none) is laid over the theme's hardest surface (a rail, a tinted row).
+    const QColor under = s.background.alpha() == 255 ? s.background : KitColors::over(s.background, KitTheme::hardestSurface());
+    return KitColors::readableOn(s.foreground, under, labelRatio(s));
 }
 
 qreal StyledButton::focusRingRadius() const {

@@ -49,7 +49,7 @@ protected:
         const QColor fill = KitMetrics::withAlpha(m_accent, entityIsDark(this) ? 0.24 : 0.12);
         p.fillPath(pill, fill);
         p.setFont(KitMetrics::font(12, 700));
-        p.setPen(KitInk::readable(m_accent, KitColors::over(fill, entityPalette(this).surface)));
+        p.setPen(KitInk::markInk(m_accent, fill, entityPalette(this).surface));
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
 

@@ -82,6 +82,15 @@ QColor markInk(const QColor &ink, const QColor &fill, const QColor &ground) {
     return KitColors::readableOn(ink, under, kMarkRatio + 0.05);
 }
 
+QColor iconInk(const QColor &ink, const QColor &fill, const QColor &ground) {
+    const QColor under = fill.alpha() == 0 ? ground : KitColors::over(fill, ground);
+    return KitColors::readableOn(ink, under, kIconRatio);
+}
+
+QColor anywhere(const QColor &ink) { return readable(ink, KitTheme::hardestSurface()); }
+
+QColor anywhere(Role role) { return anywhere(base(role, KitTheme::current().dark)); }
+
 QColor colorOn(Role role, const QColor &ground) { return readable(base(role, KitTheme::current().dark), ground); }
 
 QColor color(Role role, Ground on) { return colorOn(role, ground(on)); }

@@ -60,6 +60,17 @@ constexpr double kMarkRatio = 4.6;
 // dark fill, darker on a light one).
 QColor markInk(const QColor &ink, const QColor &fill, const QColor &ground);
 
+// What an icon, a check ring or a tick reaches on its fill: 3:1, as graphics a reader needs, with
+// a margin.
+constexpr double kIconRatio = 3.1;
+// `ink` drawn as an icon on `fill` (its alpha laid over the opaque `ground`): itself where it shows
+// there at kIconRatio, else its nearest tint that does.
+QColor iconInk(const QColor &ink, const QColor &fill, const QColor &ground);
+// `ink` as text where its ground is a surface of the theme but not known which (a part laid on a
+// page, a card or a field): the tint that reads at 4.5:1 on all of them.
+QColor anywhere(const QColor &ink);
+QColor anywhere(Role role);
+
 QList<Role> allRoles();
 QList<Ground> allGrounds();
 const char *name(Role role);

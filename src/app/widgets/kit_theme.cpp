@@ -66,11 +66,12 @@ QList<QColor> textSurfaces() {
     return list;
 }
 
-QColor textTint(const QColor &role) {
-    // The hardest surface: the lightest of the dark ones, the darkest of the light ones.
+QColor hardestSurface() {
     const QList<QColor> surfaces = textSurfaces();
-    return KitColors::readableOn(role, current().dark ? surfaces.last() : surfaces.first());
+    return current().dark ? surfaces.last() : surfaces.first();
 }
+
+QColor textTint(const QColor &role) { return KitColors::readableOn(role, hardestSurface()); }
 
 }  // namespace KitTheme
 

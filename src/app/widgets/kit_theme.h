@@ -37,6 +37,9 @@ void setDark(bool dark);
 QColor textTint(const QColor &role);
 // The surfaces the kit paints text on in the current scheme, darkest first.
 QList<QColor> textSurfaces();
+// Of those, the one text reads worst on: the lightest in dark, the darkest in light. A colour
+// that reads there reads on all of them.
+QColor hardestSurface();
 
 }  // namespace KitTheme
 

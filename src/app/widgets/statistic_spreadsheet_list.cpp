@@ -1410,7 +1410,7 @@ void StatisticSpreadsheetView::paintRowPart(QPainter &p, int row, int from, int 
                 const QColor ink = cell && cell->color ? *cell->color : pal.bodyText;
                 // A figure's colour comes with the page's data; on this row's ground (the tapped
                 // row's green, a dark stripe) it takes the tint that stays readable.
-                p.setPen(KitInk::readable(ink, KitColors::over(bg, pal.surface)));
+                p.setPen(KitInk::markInk(ink, bg, pal.surface));
                 const double avail = std::max<qreal>(0, inner.width());
                 // Laid out once and kept with the row until the width or the font changes.
                 BuiltRow::Laid &laid = built.laid[c];

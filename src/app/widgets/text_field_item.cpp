@@ -10,6 +10,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
 #include "widgets/single_line_input.h"
@@ -111,7 +112,7 @@ TextFieldItem::TextFieldItem(const QString &label, bool isRequired, const QStrin
     auto *labelRow = new QHBoxLayout;
     labelRow->setSpacing(0);
     if (isRequired) {
-        auto *star = new KitText(QStringLiteral("*"), 14, 700, [](const QWidget *) { return QColor(0xE5, 0x39, 0x35); });
+        auto *star = new KitText(QStringLiteral("*"), 14, 700, [](const QWidget *) { return KitInk::anywhere(QColor(0xE5, 0x39, 0x35)); });
         star->setObjectName(QStringLiteral("requiredMark"));
         labelRow->addWidget(star);
     }

@@ -483,7 +483,7 @@ void BorrowPrepayListPage::paintCard(QPainter *p, const QRect &rect, int item, b
     const QColor badgeFill = withAlpha(statusCol, 0.12);
     p->fillPath(bp, badgeFill);
     p->setFont(badgeFont);
-    p->setPen(KitInk::readable(statusCol, KitColors::over(badgeFill, pressed ? pal.softBackground : pal.surface)));
+    p->setPen(KitInk::markInk(statusCol, badgeFill, pressed ? pal.softBackground : pal.surface));
     p->drawText(badge, Qt::AlignCenter, status);
     p->setFont(dateFont);
     p->setPen(pal.mutedText);

@@ -19,6 +19,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_spinner.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
@@ -155,8 +156,11 @@ void PickerChipGrid::resizeEvent(QResizeEvent *e) {
 PickerChipGrid::ChipLook PickerChipGrid::chipLook(int index) const {
     const EntityThemePalette pal = entityPalette(this);
     const PickerChip &chip = m_chips[index];
-    if (m_selected && *m_selected == chip.id)
-        return {entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha), m_look.accent, m_look.accent, 1.4};
+    if (m_selected && *m_selected == chip.id) {
+        // The marked chip's label in the accent as it reads on the accent's tint.
+        const QColor fill = entityTintedBackground(this, m_look.accent, m_look.markedDarkAlpha);
+        return {fill, m_look.accent, KitInk::markInk(m_look.accent, fill, pal.surface), 1.4};
+    }
     if (m_look.favouriteBorder && chip.favourite) return {pal.surface, withAlpha(m_look.accent, 0.45), pal.strongText, 1};
     return {pal.surface, pal.outline, pal.strongText, 1};
 }
@@ -410,7 +414,8 @@ EntityPickerFrame::EntityPickerFrame(Style style, bool isSheet, QWidget *parent)
         },
         [this] { addPressed(); });
     m_emptyAdd->setObjectName(QStringLiteral("pickerEmptyAdd"));
-    auto *icon = new LineIcon(addIcon, 18, [accent](const QWidget *) { return accent; }, m_emptyAdd);
+    // The icon in the button's label ink.
+    auto *icon = new LineIcon(addIcon, 18, [button = m_emptyAdd](const QWidget *) { return button->paintedForeground(); }, m_emptyAdd);
     icon->move(8, 9);
     eb->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
     eb->addStretch(1);

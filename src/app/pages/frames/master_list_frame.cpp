@@ -23,6 +23,7 @@
 #include "pages/frames/entity_picker_frame.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_scale_scope.h"
@@ -298,7 +299,10 @@ void OverviewPanel::paintEvent(QPaintEvent *) {
         QPainterPath mp;
         const qreal radius = m_wide ? 14 : 10;
         mp.addRoundedRect(box, radius, radius);
-        p.fillPath(mp, withAlpha(m.accent, 0.1));
+        const QColor fill = withAlpha(m.accent, 0.1);
+        p.fillPath(mp, fill);
+        // The figure in its accent, as that reads on the accent's own tint.
+        const QColor ink = KitInk::markInk(m.accent, fill, pal.surface);
         const QString value = QString::number(m.value);
         if (m_wide) {
             const qreal mpad = 12;
@@ -315,7 +319,7 @@ void OverviewPanel::paintEvent(QPaintEvent *) {
             y += 6;
             const QFont vf = KitMetrics::font(18 * s, 700);
             p.setFont(vf);
-            p.setPen(m.accent);
+            p.setPen(ink);
             const qreal vw = box.width() - 2 * mpad;
             p.drawText(QRectF(box.left() + mpad, y, vw, std::ceil(18 * s * 1.3)), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(vf).elidedText(value, Qt::ElideRight, vw));
@@ -332,7 +336,7 @@ void OverviewPanel::paintEvent(QPaintEvent *) {
             }
             const qreal vw = QFontMetricsF(vf).horizontalAdvance(value);
             p.setFont(vf);
-            p.setPen(m.accent);
+            p.setPen(ink);
             p.drawText(QRectF(inner.left(), inner.top(), vw + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, value);
             const QFont lf = KitMetrics::font(12 * s);
             const qreal lx = inner.left() + vw + 4;

@@ -7,6 +7,8 @@
 #include "widgets/az_index_list_view.h"
 #include "pages/frames/entity_picker_frame.h"
 #include "widgets/entity_section_header.h"
+#include "widgets/kit_ink.h"
+#include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/my_scroll_view.h"
 
@@ -78,7 +80,9 @@ void paintStar(QPainter *p, const QRectF &box, bool filled, const QColor &outlin
     if (filled) {
         p->fillPath(star, QColor::fromRgba(0xFFF0A03A));
     } else {
-        p->setPen(QPen(outlineColor, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // An open star still shows on the row's card: a mark of the goods' state.
+        p->setPen(QPen(KitInk::iconInk(outlineColor, Qt::transparent, KitTheme::hardestSurface()), 1.6, Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin));
         p->setBrush(Qt::NoBrush);
         p->drawPath(star);
     }
@@ -88,7 +92,8 @@ void paintStar(QPainter *p, const QRectF &box, bool filled, const QColor &outlin
 void paintArrow(QPainter *p, const QRectF &box, const QColor &color) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setPen(QPen(KitInk::iconInk(color, Qt::transparent, KitTheme::hardestSurface()), 1.8, Qt::SolidLine, Qt::RoundCap,
+                   Qt::RoundJoin));
     const QPointF c = box.center();
     const qreal h = box.height() * 0.32;
     p->drawPolyline(QList<QPointF>{QPointF(c.x() - h / 2, c.y() - h), QPointF(c.x() + h / 2, c.y()),

@@ -10,6 +10,7 @@
 #include "pages/parts/entity_surface_card.h"
 #include "pages/frames/master_list_rows.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/search_text_field.h"
@@ -66,7 +67,7 @@ void SearchMetricLine::paintEvent(QPaintEvent *) {
     p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, label);
     const QString fav = QString::number(m_favourites);
     p.setFont(nf);
-    p.setPen(MasterListRows::kGoodsAmber);
+    p.setPen(KitInk::anywhere(MasterListRows::kGoodsAmber));
     p.drawText(r.adjusted(0, 0, -(lw + 4), 0), Qt::AlignRight | Qt::AlignVCenter, fav);
     // The divider in the middle.
     const qreal dh = m_wide ? 16 : 14;

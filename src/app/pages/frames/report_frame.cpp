@@ -14,6 +14,7 @@
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
@@ -151,7 +152,8 @@ void ReportMetric::paintEvent(QPaintEvent *) {
     p.setFont(lf);
     p.setPen(pal.mutedText);
     p.drawText(QRectF(0, 0, labelW + 0.5, height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
-    p.setPen(m_color ? m_color(this) : pal.strongText);
+    // A figure in its own colour (a debt's red, a count's blue) reads on whatever surface holds it.
+    p.setPen(m_color ? KitInk::anywhere(m_color(this)) : pal.strongText);
     KitMetrics::drawFitted(&p, QRectF(labelW + 6, 0, width() - labelW - 6, height()), m_value, m_px * s, 800,
                            Qt::AlignRight);
 }

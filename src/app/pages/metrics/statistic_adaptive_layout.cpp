@@ -19,6 +19,7 @@
 #include "util/font_scale_utils.h"
 #include "widgets/capped_width_body.h"
 #include "widgets/kept_shadow_effect.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/my_scroll_view.h"
@@ -224,7 +225,10 @@ void StatisticActionTile::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(m_iconBackground);
     p.drawRoundedRect(badge, 12, 12);
-    if (m_icon) m_icon(&p, QRectF(badge.center().x() - 10, badge.center().y() - 10, 20, 20), m_iconColor);
+    // The tile lies on a card: its icon shows on its badge there.
+    if (m_icon)
+        m_icon(&p, QRectF(badge.center().x() - 10, badge.center().y() - 10, 20, 20),
+               KitInk::iconInk(m_iconColor, m_iconBackground, pal.surface));
     const double textLeft = 40 + 12;
     const double textRight = width() - 14 - 8;
     const QFont tf = KitMetrics::font(14 * s, 700);

@@ -6,7 +6,9 @@
 #include <QPixmap>
 
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 using KitMetrics::withAlpha;
 
@@ -41,7 +43,9 @@ void EntitySummaryCard::paintEvent(QPaintEvent *) {
         QPixmap pm = m_icon.pixmap(24, 24);
         QPainter tint(&pm);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pm.rect(), m_accent);
+        // The accent as it shows on its tint near the card's tinted corner.
+        tint.fillRect(pm.rect(), KitInk::iconInk(m_accent, withAlpha(m_accent, 0.14),
+                                                 KitColors::over(withAlpha(m_accent, 0.16), pal.surface)));
         tint.end();
         p.drawPixmap(QPointF(iconBox.x() + 12, iconBox.y() + 12), pm);
     }
@@ -53,9 +57,10 @@ void EntitySummaryCard::paintEvent(QPaintEvent *) {
     const QRectF pill(width() - 16 - pillW, (height() - pillH) / 2, pillW, pillH);
     QPainterPath pp;
     pp.addRoundedRect(pill, pillH / 2, pillH / 2);
-    p.fillPath(pp, withAlpha(pal.surface, 0.9));
+    const QColor pillFill = withAlpha(pal.surface, 0.9);
+    p.fillPath(pp, pillFill);
     p.setFont(pillFont);
-    p.setPen(m_accent);
+    p.setPen(KitInk::markInk(m_accent, pillFill, pal.surface));
     p.drawText(pill, Qt::AlignCenter, m_status);
 
     const qreal textX = iconBox.right() + 12;

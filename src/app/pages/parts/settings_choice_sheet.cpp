@@ -16,6 +16,7 @@
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/overlay_host.h"
@@ -96,20 +97,22 @@ void SettingsChoiceTile::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const EntityThemePalette pal = entityPalette(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor fill = m_marked ? entityTintedBackground(this, kAccent, 0.18, 0.08) : isDown() ? pal.softBackground : QColor(Qt::transparent);
     if (m_marked || isDown()) {
         p.setPen(m_marked ? QPen(entityTintedBackground(this, kAccent, 0.5, 0.35), 1) : Qt::NoPen);
-        p.setBrush(m_marked ? entityTintedBackground(this, kAccent, 0.18, 0.08) : pal.softBackground);
+        p.setBrush(fill);
         p.drawRoundedRect(box, 14, 14);
     }
-    // Radio mark at the left.
+    // Radio mark at the left, in the accent as it shows on the tile.
+    const QColor mark = KitInk::iconInk(kAccent, fill, pal.surface);
     const qreal r = 9;
     const QPointF c(10 + r, height() / 2.0);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(m_marked ? kAccent : pal.mutedText, 1.8));
+    p.setPen(QPen(m_marked ? mark : pal.mutedText, 1.8));
     p.drawEllipse(c, r - 1, r - 1);
     if (m_marked) {
         p.setPen(Qt::NoPen);
-        p.setBrush(kAccent);
+        p.setBrush(mark);
         p.drawEllipse(c, r - 5, r - 5);
     }
     const qreal left = 10 + 2 * r + 12;

@@ -19,6 +19,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -215,7 +216,8 @@ void SettingsInlineField::applyLook() {
         input->setStyleSheet(sheet);
     }
     QPalette qp = input->palette();
-    const QColor hint = KitMetrics::withAlpha(pal.mutedText, 0.8);
+    // A hint is read like any text: the muted colour whole, not faded.
+    const QColor hint = KitInk::anywhere(pal.mutedText);
     if (qp.color(QPalette::PlaceholderText) != hint || qp.color(QPalette::Text) != pal.strongText) {
         qp.setColor(QPalette::PlaceholderText, hint);
         qp.setColor(QPalette::Text, pal.strongText);

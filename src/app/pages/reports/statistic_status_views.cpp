@@ -140,7 +140,9 @@ void StatisticListLoadingView::paintHeading(QPainter &p, bool tablet, bool compa
     p.setPen(Qt::NoPen);
     p.setBrush(KitMetrics::withAlpha(kInsightGreen, 0.18 + 0.08 * m_pulse));
     p.drawEllipse(c);
-    paintInsightsIcon(p, QRectF(c.center().x() - icon / 2.0, c.center().y() - icon / 2.0, icon, icon), kInsightGreen);
+    // The icon shows on the circle at its strongest pulse, wherever the view lies.
+    paintInsightsIcon(p, QRectF(c.center().x() - icon / 2.0, c.center().y() - icon / 2.0, icon, icon),
+                      KitInk::iconInk(kInsightGreen, KitMetrics::withAlpha(kInsightGreen, 0.26), KitTheme::hardestSurface()));
     const qreal x = c.right() + (tablet ? 12 : compact ? 8 : 10);
     const qreal w = width() - in.right() - x;
     const QFont tf = KitMetrics::font(tablet ? 15 : compact ? 13 : 14, 700);
@@ -398,8 +400,9 @@ void StatisticMetricChip::paintEvent(QPaintEvent *) {
     p.drawText(QRectF(ph, pv, w, lh), Qt::AlignLeft | Qt::AlignVCenter, elided(lf, m_label, w));
     vf = fitFont(vf, m_value, w * 2);
     p.setFont(vf);
-    const QColor ground = boxed ? KitColors::over(m_background.value_or(pal.softBackground), pal.surface) : pal.surface;
-    p.setPen(KitInk::readable(m_valueColor.value_or(pal.strongText), ground));
+    // Boxed, the value reads on the box; bare, on whatever holds the chip (a card, the page).
+    const QColor value = m_valueColor.value_or(pal.strongText);
+    p.setPen(boxed ? KitInk::markInk(value, m_background.value_or(pal.softBackground), pal.surface) : KitInk::anywhere(value));
     p.drawText(QRectF(ph, pv + lh + gap, w, height() - pv * 2 - lh - gap), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
                m_value);
 }
@@ -563,9 +566,11 @@ void StatisticDetailMetaTile::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QRectF badge(12, (height() - 36) / 2.0, 36, 36);
     p.setPen(Qt::NoPen);
-    p.setBrush(KitMetrics::withAlpha(m_color, 0.12));
+    const QColor tint = KitMetrics::withAlpha(m_color, 0.12);
+    p.setBrush(tint);
     p.drawRoundedRect(badge, 12, 12);
-    if (m_icon) m_icon(&p, QRectF(badge.center().x() - 9, badge.center().y() - 9, 18, 18), m_color);
+    if (m_icon)
+        m_icon(&p, QRectF(badge.center().x() - 9, badge.center().y() - 9, 18, 18), KitInk::iconInk(m_color, tint, pal.softBackground));
     const QFont lf = KitMetrics::font(12 * s), vf = KitMetrics::font(13 * s, 700);
     const qreal x = badge.right() + 10, w = width() - 12 - x;
     const qreal lh = QFontMetricsF(lf).height();

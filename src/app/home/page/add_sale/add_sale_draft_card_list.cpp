@@ -231,7 +231,8 @@ void AddSaleDraftCardList::paintFigures(QPainter *p, const QRectF &area, const Q
         const QRectF col(area.left() + i * colW, area.top(), colW, area.height());
         p->setPen(labelColor);
         drawFitted(p, QRectF(col.left(), col.top(), col.width(), 16), f.label, 12, 500, f.align);
-        p->setPen(f.color);
+        // A figure's own colour (owed red, received green, unfinished purple) as it reads on the card.
+        p->setPen(KitInk::anywhere(f.color));
         drawFitted(p, QRectF(col.left(), col.top() + 18, col.width() - 4, col.height() - 18), f.value, 20, 800,
                    f.align);
     }

@@ -19,6 +19,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
@@ -186,11 +187,13 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     const QColor primary = KitTheme::current().primary;
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const qreal radius = r.height() / 2;
-    p.setBrush(KitColors::mix(pal.surface, withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12), m_t));
+    const QColor fill = KitColors::mix(pal.surface, withAlpha(primary, entityIsDark(this) ? 0.24 : 0.12), m_t);
+    p.setBrush(fill);
     p.setPen(QPen(KitColors::mix(pal.outline, withAlpha(primary, 0.9), m_t), 1.0 + 0.3 * m_t));
     p.drawRoundedRect(r, radius, radius);
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
-    p.setPen(m_value ? KitTheme::textTint(primary) : pal.mutedText);
+    // On, the label takes the brand's ink as it reads on the option's own tint.
+    p.setPen(m_value ? KitInk::markInk(primary, fill, KitTheme::hardestSurface()) : pal.mutedText);
     p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
 }
 
@@ -343,9 +346,12 @@ void AddSaleFormField::keyPressEvent(QKeyEvent *e) {
 
 QColor AddSaleFormField::valueColor() const {
     const QColor c = m_p.textColor;
+    const auto pal = entityPalette(this);
     if (c == QColor(0, 0, 0) || c == QColor::fromRgbF(0, 0, 0, 0.87) || c == QColor(0, 0, 0, 222))
-        return entityPalette(this).strongText;
-    return c;
+        return pal.strongText;
+    // A value in its own colour (owed red, received green) reads on the field's box, or without
+    // one on whatever holds the row.
+    return m_p.showInputBorder ? KitInk::readable(c, pal.softBackground) : KitInk::anywhere(c);
 }
 
 void AddSaleFormField::setFocusRow(bool isFocus) {

@@ -16,8 +16,10 @@
 #include "util/font_scale_utils.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
+#include "widgets/kit_theme.h"
 #include "widgets/line_icon.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_scale_scope.h"
@@ -56,11 +58,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(kGreen, 0.16));
+        const QColor tint = withAlpha(kGreen, 0.16);
+        p.setBrush(tint);
         p.drawEllipse(rect());
         const double s = m_size * 0.46;
         LineIcon::paint(&p, QRectF((m_size - s) / 2, (m_size - s) / 2, s, s),
-                        m_buyer ? LineIcon::Kind::bill : LineIcon::Kind::shop, kGreen);
+                        m_buyer ? LineIcon::Kind::bill : LineIcon::Kind::shop,
+                        KitInk::iconInk(kGreen, tint, KitTheme::hardestSurface()));
     }
 
 private:

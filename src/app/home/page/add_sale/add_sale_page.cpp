@@ -30,6 +30,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/focus_ring.h"
@@ -540,7 +541,8 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
         const QString label = entryLabel(g);
         const double ts = TextScaleScope::of(this);
         const QRect tr = r.adjusted(8, 4, -6, -4);
-        p->setPen(selected ? primary : pal.strongText);
+        // The chosen goods in the brand's ink as it reads on its tint, wherever the rail lies.
+        p->setPen(selected ? KitInk::markInk(primary, withAlpha(primary, 0.10), KitTheme::hardestSurface()) : pal.strongText);
         if (m_wide) {
             QFont f = KitMetrics::font(14 * ts, selected ? 700 : 500);
             p->setFont(f);

@@ -24,6 +24,7 @@
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_theme.h"
 #include "widgets/single_line_input.h"
 
@@ -814,7 +815,8 @@ void BatchExcelSheet::paintRows(QPainter &p, const QRect &dirty) {
             const int align = int(c.align | Qt::AlignVCenter);
             const auto drawText = [&](const QString &text, const QFont &f, const QColor &color) {
                 p.setFont(f);
-                p.setPen(color);
+                // A cell's own colour (owed red) reads on the white rows and the shaded ones.
+                p.setPen(KitInk::anywhere(color));
                 const QFontMetrics &fm = f.bold() ? boldFm : plainFm;
                 p.drawText(textBox, align, fm.elidedText(text, Qt::ElideRight, int(textBox.width())));
             };

@@ -41,6 +41,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/focus_border_text_field.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -866,7 +867,7 @@ void BatchSummaryRow::paintEvent(QPaintEvent *) {
     run(number, bold, pal.strongText);
     run(after, plain, pal.strongText);
     x += gap;
-    run(debt, plain, kRed500);
+    run(debt, plain, KitInk::anywhere(kRed500));
     p.restore();
     const qreal middleRight = std::min(2 * width() / 3.0, m_grossTare->geometry().left() - 8.0);
     if (m_sheet && middleRight - width() / 3.0 > 60) {

@@ -26,6 +26,7 @@
 #include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -141,7 +142,7 @@ void BuyerRecordSummary::paintEvent(QPaintEvent *) {
          {QString::number(m_count), big, 800, pal.strongText},
          {QStringLiteral(" 笔"), small, 500, pal.bodyText}},
         {{QStringLiteral("未结款 "), small, 500, pal.bodyText},
-         {m_debt, big, 800, Line::kOwedRed},
+         {m_debt, big, 800, KitInk::anywhere(Line::kOwedRed)},
          {QStringLiteral(" 元"), small, 500, pal.bodyText}}};
     const qreal gap = m_compact ? 14 : 28;
     const qreal left = m_compact ? 12 : 18;
@@ -387,7 +388,7 @@ void BuyerRecordPage::paintEntryTile(QPainter *p, const QRect &rowRect, int inde
     using Figure = AddSaleDraftCardList::Figure;
     QList<Figure> figures;
     if (!settled)
-        figures << Figure{QStringLiteral("欠"), Line::amountText(debt), Line::kOwedRed, Qt::AlignLeft};
+        figures << Figure{QStringLiteral("欠"), Line::amountText(debt), KitInk::anywhere(Line::kOwedRed), Qt::AlignLeft};
     figures << Figure{m_shouldLabel, Line::amountText(Line::shouldText(line)), pal.strongText,
                       settled ? Qt::AlignLeft : Qt::AlignHCenter};
     const QString real = Line::realText(line);

@@ -109,8 +109,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(10, (height() - 14) / 2.0, 14, 14);
+        // The icon in its label's ink: the accent as it reads on the pill.
         if (m_icon)
-            m_icon(&p, icon, m_accent);
+            m_icon(&p, icon, isEnabled() ? paintedForeground() : m_accent);
         if (m_dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(kDotRed);
@@ -506,7 +507,8 @@ QWidget *BuyerDebtDetailDebtView::buildTabletPanel() {
     topCol->setSpacing(10);
     auto *figures = new QHBoxLayout;
     figures->setSpacing(10);
-    auto *icon = new LineIcon(LineIcon::Kind::bill, 18, [](const QWidget *) { return kAccent; }, top);
+    auto *icon = new LineIcon(LineIcon::Kind::bill, 18,
+                              [](const QWidget *) { return KitInk::iconInk(kAccent, Qt::transparent, KitTheme::hardestSurface()); }, top);
     figures->addWidget(icon);
     figures->addWidget(new KitText(QStringLiteral("欠账记录"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; }, top));
     const auto divider = [top] {

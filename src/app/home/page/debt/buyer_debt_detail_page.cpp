@@ -80,7 +80,13 @@ public:
         m_phone->setObjectName(QStringLiteral("phoneButton"));
         m_phone->setFixedSize(36, 36);
         m_phone->setClickOnEnter(true);
-        auto *icon = new LineIcon(LineIcon::Kind::phone, 18, [](const QWidget *) { return KitTheme::current().primary; }, m_phone);
+        auto *icon = new LineIcon(
+            LineIcon::Kind::phone, 18,
+            [](const QWidget *w) {
+                const QColor primary = KitTheme::current().primary;
+                return KitInk::iconInk(primary, entityTintedBackground(w, primary), entityPalette(w).surface);
+            },
+            m_phone);
         icon->move(9, 9);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_phone, 0, Qt::AlignVCenter);

@@ -12,6 +12,7 @@
 #include "pages/metrics/debt_adaptive_layout.h"
 #include "util/mo_date_utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/sale_image_button.h"
 
@@ -108,8 +109,10 @@ void BuyerDebtEntryTile::paint(QPainter *p, const QRectF &row, const SaleItem &s
         p->setBrush(Qt::NoBrush);
         p->drawPath(tick);
     } else {
+        // An open ring is a mark of the sale's state: it shows on the card (the outline's colour
+        // would not).
         p->setBrush(Qt::NoBrush);
-        p->setPen(QPen(pal.outline, 1.2));
+        p->setPen(QPen(KitInk::iconInk(pal.outline, Qt::transparent, pressed ? pal.softBackground : pal.surface), 1.2));
         p->drawEllipse(mark.adjusted(0.6, 0.6, -0.6, -0.6));
     }
 

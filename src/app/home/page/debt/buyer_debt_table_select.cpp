@@ -12,6 +12,7 @@
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 namespace {
 bool allSelected() {
@@ -36,7 +37,8 @@ void paintDebtCheckCircle(QPainter *p, const QRectF &box, const QColor &color, b
         p->setPen(Qt::NoPen);
         p->setBrush(color);
         p->drawEllipse(r);
-        p->setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // White, or the shade of it that still shows on a light fill.
+        p->setPen(QPen(KitColors::readableOn(Qt::white, color, 3.05), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else {
         p->setBrush(Qt::NoBrush);
         p->setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -78,7 +80,8 @@ void BuyerDebtTableSelectIndicator::paint(QPainter *p, const QRectF &box, const 
                     QString(number[i]));
     const QRectF ring(box.left() + 40, box.center().y() - 9, 18, 18);
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(on ? accent : KitMetrics::withAlpha(pal.mutedText, 0.55), 1.8));
+    // An open ring still shows on a stripe: a mark of the row's state.
+    p->setPen(QPen(on ? accent : KitInk::iconInk(KitMetrics::withAlpha(pal.mutedText, 0.55), Qt::transparent, pal.softBackground), 1.8));
     p->drawEllipse(ring.adjusted(0.9, 0.9, -0.9, -0.9));
     if (on) {
         p->setPen(Qt::NoPen);
@@ -108,8 +111,10 @@ void BuyerDebtTableSelectAllHeader::paint(QPainter *p, const QRectF &box, const 
     p->setBrush(fill);
     p->setPen(QPen(dark ? QColor(0x31, 0x52, 0x61) : QColor(0xD8, 0xE4, 0xEC), 1));
     p->drawRoundedRect(r, 9, 9);
-    paintDebtCheckCircle(p, QRectF(r.left() + 7, r.center().y() - 7, 14, 14), accent, all);
-    p->setPen(KitInk::readable(accent, fill));
+    // The ring and its tick are a mark in the label's ink; a filled circle keeps the accent.
+    const QColor ink = KitInk::readable(accent, fill);
+    paintDebtCheckCircle(p, QRectF(r.left() + 7, r.center().y() - 7, 14, 14), all ? accent : ink, all);
+    p->setPen(ink);
     p->setFont(KitMetrics::font(12, 700));
     p->drawText(QRectF(r.left() + 25, r.top(), r.width() - 29, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 all ? QStringLiteral("取消全选") : QStringLiteral("全选"));

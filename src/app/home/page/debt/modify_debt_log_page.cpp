@@ -306,9 +306,10 @@ void OperationLogItem::paint(QPainter *p, const QRectF &box, const SaleModifyDat
     p->setPen(Qt::NoPen);
     p->setBrush(KitMetrics::withAlpha(kind, 0.12));
     p->drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-    // The lit card is a see-through tint over the page, not over a card.
+    // The lit card is a see-through tint over whatever holds it (the page, a section's card): its
+    // badge is reckoned over the theme's hardest surface, so it reads on any of them.
     const QColor cardGround =
-        lit ? KitColors::over(KitMetrics::withAlpha(kind, entityIsDark(context) ? 0.18 : 0.1), entityPageBackgroundColor(context))
+        lit ? KitColors::over(KitMetrics::withAlpha(kind, entityIsDark(context) ? 0.18 : 0.1), KitTheme::hardestSurface())
             : pal.surface;
     p->setPen(KitInk::markInk(kind, KitMetrics::withAlpha(kind, 0.12), cardGround));
     p->setFont(bf);

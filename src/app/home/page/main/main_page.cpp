@@ -77,13 +77,15 @@ void drawFitted(QPainter &p, const QRectF &box, const QString &text, qreal px, i
     p.drawText(box, align | Qt::AlignVCenter, text);
 }
 
+// The icon on a square of its colour's tint, laid on `ground`: the colour as it shows there.
 void drawIconSquare(QPainter &p, const QRectF &square, LineIcon::Kind icon, const QColor &color, const QWidget *ctx,
-                    qreal iconSize) {
+                    qreal iconSize, const QColor &ground) {
+    const QColor tint = entityTintedBackground(ctx, color, 0.26, 0.13);
     p.setPen(Qt::NoPen);
-    p.setBrush(entityTintedBackground(ctx, color, 0.26, 0.13));
+    p.setBrush(tint);
     p.drawRoundedRect(square, square.width() * 0.3, square.width() * 0.3);
     LineIcon::paint(&p, QRectF(square.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize)), icon,
-                    color);
+                    KitInk::iconInk(color, tint, ground));
 }
 
 // One tile of the dashboard, painted; a tap opens its route.
@@ -149,7 +151,8 @@ private:
 
     QColor accent() const { return isToday() ? m_today.color : m_action.color; }
 
-    void paintBackground(QPainter &p, const QRectF &r, bool tinted) {
+    // Paints the tile's ground and returns its colour.
+    QColor paintBackground(QPainter &p, const QRectF &r, bool tinted) {
         const EntityThemePalette pal = entityPalette(this);
         const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(tinted ? withAlpha(accent(), 0.28) : withAlpha(pal.outline, 0.5), 1));
@@ -158,11 +161,16 @@ private:
             fill = fill.darker(106);
         p.setBrush(fill);
         p.drawRoundedRect(box, 16, 16);
+        return KitColors::over(fill, pal.surface);
     }
+
+    // A font of `px` that, drawn through the compact form's scale, stays at the kit's least size
+    // (fonts come in whole pixels: the floor is rounded up).
+    QFont tileFont(qreal px, int weight) const { return fontOf(qMax(px, std::ceil(m_leastPx)), weight); }
 
     void paintNarrowToday(QPainter &p, const QRectF &r, double scale) {
         const EntityThemePalette pal = entityPalette(this);
-        paintBackground(p, r, true);
+        const QColor ground = paintBackground(p, r, true);
         const bool tight = r.height() < 104 || scale > 1.2;
         const bool compact = tight || r.height() < 118 || scale > 1.12;
         const qreal pad = tight ? 8 : (compact ? 10 : 12);
@@ -172,7 +180,7 @@ private:
         const qreal amountPx = (tight ? 16 : (compact ? 18 : 20)) * scale;
         const qreal countPx = (tight ? 10 : (compact ? 11 : 12)) * scale;
         const QRectF header(r.left() + pad, r.top() + pad, r.width() - 2 * pad, square);
-        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, m_today.color, this, iconPx);
+        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, m_today.color, this, iconPx, ground);
         LineIcon::paint(&p, QRectF(header.right() - 14, header.center().y() - 7, 14, 14), LineIcon::Kind::forward,
                         pal.mutedText);
         p.setPen(pal.strongText);
@@ -194,7 +202,7 @@ private:
 
     void paintNarrowAction(QPainter &p, const QRectF &r, double scale) {
         const EntityThemePalette pal = entityPalette(this);
-        paintBackground(p, r, false);
+        const QColor ground = paintBackground(p, r, false);
         const qreal square = 30;
         const QFont f = fontOf(14 * scale, 600);
         const QFontMetricsF fm(f);
@@ -202,7 +210,8 @@ private:
         const QString label = fm.elidedText(m_action.label, Qt::ElideRight, maxLabel);
         const qreal total = square + 8 + fm.horizontalAdvance(label);
         const qreal x = r.left() + (r.width() - total) / 2;
-        drawIconSquare(p, QRectF(x, r.center().y() - square / 2, square, square), m_action.icon, m_action.color, this, 18);
+        drawIconSquare(p, QRectF(x, r.center().y() - square / 2, square, square), m_action.icon, m_action.color, this, 18,
+                       ground);
         p.setFont(f);
         p.setPen(pal.strongText);
         p.drawText(QRectF(x + square + 8, r.top(), r.right() - x - square - 8, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -223,7 +232,10 @@ private:
         p.save();
         p.translate(fit.shown.topLeft());
         p.scale(fit.k, fit.k);
+        // The box shrinks; its texts stop at the kit's least size.
+        m_leastPx = KitMetrics::kMinTextPx / fit.k;
         paintWide(p, QRectF(QPointF(), fit.box), scale, false);
+        m_leastPx = 0;
         p.restore();
     }
 
@@ -254,20 +266,20 @@ private:
     void paintWide(QPainter &p, const QRectF &r, double scale, bool full) {
         const EntityThemePalette pal = entityPalette(this);
         if (!isToday()) {
-            paintBackground(p, r, false);
+            const QColor ground = paintBackground(p, r, false);
             const qreal square = 48;
-            const qreal labelH = QFontMetricsF(fontOf(15 * scale, 700)).height();
+            const qreal labelH = QFontMetricsF(tileFont(15 * scale, 700)).height();
             const qreal top = r.top() + (r.height() - square - 10 - labelH) / 2;
             drawIconSquare(p, QRectF(r.center().x() - square / 2, top, square, square), m_action.icon, m_action.color, this,
-                           26);
+                           26, ground);
             p.setPen(pal.strongText);
-            const QFont f = fontOf(15 * scale, 700);
+            const QFont f = tileFont(15 * scale, 700);
             p.setFont(f);
             p.drawText(QRectF(r.left() + 8, top + square + 10, r.width() - 16, labelH), Qt::AlignHCenter | Qt::AlignVCenter,
                        QFontMetricsF(f).elidedText(m_action.label, Qt::ElideRight, r.width() - 16));
             return;
         }
-        paintBackground(p, r, true);
+        const QColor ground = paintBackground(p, r, true);
         const QColor c = m_today.color;
         p.save();
         QPainterPath clip;
@@ -281,17 +293,17 @@ private:
         const qreal pad = 16;
         const qreal square = 34;
         const QRectF header(r.left() + pad + 2, r.top() + pad - 2, r.width() - 2 * pad - 2, square);
-        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, c, this, 20);
+        drawIconSquare(p, QRectF(header.topLeft(), QSizeF(square, square)), m_today.icon, c, this, 20, ground);
         LineIcon::paint(&p, QRectF(header.right() - 18, header.center().y() - 9, 18, 18), LineIcon::Kind::outward,
-                        withAlpha(c, 0.8));
+                        KitInk::iconInk(withAlpha(c, 0.8), Qt::transparent, ground));
         p.setPen(pal.strongText);
-        const QFont tf = fontOf(15 * scale, 700);
+        const QFont tf = tileFont(15 * scale, 700);
         p.setFont(tf);
         const QRectF titleBox(header.left() + square + 10, header.top(), header.width() - square - 10 - 24, square);
         p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(tf).elidedText(m_today.title, Qt::ElideRight, titleBox.width()));
         const QString chip = QStringLiteral("%1笔").arg(m_today.count);
-        const QFont cf = fontOf(12 * scale, 700);
+        const QFont cf = tileFont(12 * scale, 700);
         const QFontMetricsF cfm(cf);
         const QSizeF chipSize(cfm.horizontalAdvance(chip) + 20, cfm.height() + 8);
         const qreal amountPx = 30 * scale;
@@ -315,13 +327,14 @@ private:
         p.setBrush(entityTintedBackground(this, c, 0.3, 0.14));
         p.drawRoundedRect(chipBox, chipBox.height() / 2, chipBox.height() / 2);
         p.setFont(cf);
-        p.setPen(KitInk::readable(c, KitColors::over(entityTintedBackground(this, c, 0.3, 0.14), tile)));
+        p.setPen(KitInk::markInk(c, entityTintedBackground(this, c, 0.3, 0.14), tile));
         p.drawText(chipBox, Qt::AlignCenter, chip);
     }
 
     Mode m_mode;
     TodayEntry m_today;
     QuickActionItem m_action;
+    qreal m_leastPx = 0;  // while the compact form is painted scaled down
 };
 
 // Two columns of tiles. In the narrow layout the cells keep a width-to-height ratio; in a wide
@@ -388,7 +401,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const EntityThemePalette pal = entityPalette(this);
         const double scale = TextScaleScope::of(this);
-        drawIconSquare(p, QRectF(0, 4, 40, 40), m_icon, m_color, this, 22);
+        drawIconSquare(p, QRectF(0, 4, 40, 40), m_icon, m_color, this, 22, pal.surface);
         const QFont tf = fontOf(16 * scale, 700);
         const QFont sf = fontOf(12 * scale, 400);
         const qreal th = QFontMetricsF(tf).height(), sh = QFontMetricsF(sf).height();

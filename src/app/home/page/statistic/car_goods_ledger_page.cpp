@@ -402,7 +402,7 @@ QWidget *CarGoodsLedgerPage::buildLock() {
     auto *card = new QWidget;
     auto *cc = new QVBoxLayout(card);
     cc->setSpacing(10);
-    auto *icon = new LineIcon(LineIcon::Kind::lock, 42, [](const QWidget *) { return kLock; });
+    auto *icon = new LineIcon(LineIcon::Kind::lock, 42, [](const QWidget *) { return KitInk::iconInk(kLock, Qt::transparent, KitTheme::hardestSurface()); });
     cc->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new KitText(QStringLiteral("仅限管理员操作"), 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     title->setAlignment(Qt::AlignCenter);

@@ -66,7 +66,7 @@ protected:
         p.setBrush(KitMetrics::withAlpha(action, 0.12));
         p.drawRoundedRect(pill, 8, 8);
         p.setFont(pillFont);
-        p.setPen(KitInk::readable(action, KitColors::over(KitMetrics::withAlpha(action, 0.12), pal.surface)));
+        p.setPen(KitInk::markInk(action, KitMetrics::withAlpha(action, 0.12), pal.surface));
         p.drawText(pill, Qt::AlignCenter, m_e.oper_type);
         const qreal x = pill.right() + 10;
         const qreal w = width() - x - 12;

@@ -222,7 +222,7 @@ void OperateLogsListPage::paintCard(QPainter *p, const QRect &rect, int item, bo
             p->setBrush(tint);
             p->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             p->setFont(pillFont);
-            p->setPen(KitInk::readable(action, KitColors::over(tint, ground)));
+            p->setPen(KitInk::markInk(action, tint, ground));
             p->drawText(pill, Qt::AlignCenter, texts[1]);
         }
         p->setFont(lineFont);

@@ -17,6 +17,7 @@
 #include "state/state_container.h"
 #include "util/mo_date_utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/line_icon.h"
@@ -45,10 +46,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor blue = QColor::fromRgba(kCountBlue);
+        const QColor fill = KitMetrics::withAlpha(blue, 0.12);
         p.setPen(Qt::NoPen);
-        p.setBrush(KitMetrics::withAlpha(blue, 0.12));
+        p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 10, 10);
-        LineIcon::paint(&p, QRectF(rect()).adjusted(8, 8, -8, -8), LineIcon::Kind::box, blue);
+        LineIcon::paint(&p, QRectF(rect()).adjusted(8, 8, -8, -8), LineIcon::Kind::box,
+                        KitInk::iconInk(blue, fill, entityPalette(this).surface));
     }
 };
 
@@ -152,7 +155,7 @@ SaleGoodsDetailPage::Headers SaleGoodsDetailPage::buildHeaders(const QString &go
     auto *name = new KitText(goodsName, 16, 700, [](const QWidget *w) { return entityPalette(w).strongText; });
     name->setMaxLines(1);
     auto *count = new KitText(saleCount + QStringLiteral(" 笔"), 14, 700,
-                              [](const QWidget *) { return QColor::fromRgba(kCountBlue); });
+                              [](const QWidget *) { return KitInk::anywhere(QColor::fromRgba(kCountBlue)); });
     line->addWidget(name, 1);
     line->addWidget(count);
     col->addLayout(line);

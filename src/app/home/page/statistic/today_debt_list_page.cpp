@@ -22,14 +22,14 @@
 #include "util/string_extension.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_palette.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/text_controller.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
-
-constexpr unsigned kDebtRed = 0xFFC75146;
 
 HomeNotifier &home() { return StateContainer::required().notifier(HomeProvider::homeDataProvider); }
 
@@ -54,7 +54,7 @@ protected:
         const qreal w = width() / 3.0;
         const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         for (int i = 0; i < 3; ++i) {
-            p.setPen(i == 2 ? QColor::fromRgba(kDebtRed) : pal.strongText);
+            p.setPen(i == 2 ? KitInk::anywhere(KitInk::Role::debt) : pal.strongText);
             KitMetrics::drawFitted(&p, QRectF(i * w, 0, w, height()), m_texts[i], 14 * s, 700, aligns[i]);
         }
     }
@@ -169,7 +169,7 @@ QWidget *TodayDebtListPage::buildTabletHeader() {
             row->addWidget(new ReportDivider(18));
         ReportMetric::ColorFn color;
         if (i == 2)
-            color = [](const QWidget *) { return QColor::fromRgba(kDebtRed); };
+            color = [](const QWidget *) { return KitInk::base(KitInk::Role::debt, KitTheme::current().dark); };
         auto *m = new ReportMetric(labels[i], color, 14);
         row->addWidget(m, 1);
         m_headerFigures << m;

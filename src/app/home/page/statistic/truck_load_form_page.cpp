@@ -44,6 +44,7 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/form_keys.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -288,7 +289,7 @@ QWidget *TruckLoadFormPage::buildSummaryCard() {
     const std::array<QString, 3> labels{QStringLiteral("当前扎账"), QStringLiteral("欠账"), QStringLiteral("已付")};
     const std::array<KitText::ColorFn, 3> amountColors{
         [](const QWidget *) { return KitTheme::textTint(KitTheme::current().primary); },
-        [](const QWidget *) { return kRed; },
+        [](const QWidget *) { return KitInk::anywhere(kRed); },
         [](const QWidget *w) { return entityPalette(w).strongText; },
     };
     for (int i = 0; i < 3; ++i) {

@@ -18,6 +18,7 @@
 #include "util/utils.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kept_shadow_effect.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
@@ -200,7 +201,9 @@ void VipMetricGrid::paintEvent(QPaintEvent *) {
         y += labelH + 6;
         text(&p, QRectF(inner.left(), y, inner.width(), valueH), all[i].value, 16 * s, 700, kBright);
         y += valueH + 4;
-        text(&p, QRectF(inner.left(), y, inner.width(), noteH), all[i].note, 11 * s, 400, alpha(kMuted, 0x99));
+        // The note a step fainter than the label, but read on the tile like any text.
+        text(&p, QRectF(inner.left(), y, inner.width(), noteH), all[i].note, 11 * s, 400,
+             KitInk::markInk(alpha(kMuted, 0x99), alpha(kAccent, 0x22), kCardBottom));
     }
 }
 

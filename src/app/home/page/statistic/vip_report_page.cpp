@@ -127,6 +127,7 @@ VipReportPage::VipReportPage(QWidget *parent) : QWidget(parent), m_state(StateCo
     });
     ButtonStyle retry;
     retry.foreground = kBright;
+    retry.ground = kCardBottom;  // the report's own dark card, in either theme
     retry.border = kAccent;
     retry.minHeight = 36;
     retry.radius = 18;
