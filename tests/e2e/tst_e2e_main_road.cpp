@@ -1055,13 +1055,24 @@ class TestE2eMainRoad : public QObject {
                  }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
+        QVERIFY(pickerShowsSeededBuyer());
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] {
                      return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("金额");
                  }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(amount);
+    }
+    // The open picker, searched, draws the seeded buyer: Enter then has him to pick (the buyer
+    // list may still be on its way when the picker opens).
+    bool pickerShowsSeededBuyer() const {
+        return m_driver.waitFor([&] {
+            for (QWidget *w : m_driver.visibleWidgets()) {
+                if (!m_driver.topRoute()->isAncestorOf(w) && e2e::drawnStrings(w).contains(m_ledger.buyerName))
+                    return true;
+            }
+            return false;
+        });
     }
     // A visible widget shows a text holding `part` (a dialog's message runs over lines).
     bool showsTextWith(const QString &part) const {
@@ -1261,7 +1272,7 @@ class TestE2eMainRoad : public QObject {
                  }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("ww"));
-        QTest::qWait(400);
+        QVERIFY(pickerShowsSeededBuyer());
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("sale_list")).size() == 2; }));
         const FakeApiRequest chosen = m_api->requestsTo(QStringLiteral("sale_list")).last();

@@ -149,7 +149,8 @@ int main(int argc, char **argv) {
                     hooks(form)._setIsMljq(true);
                 }
                 form->cashField()->setText(lost ? QStringLiteral("350") : QStringLiteral("150"));
-                settleScene(100);
+                // Past the toast the form's read leaves after a lost reply.
+                settleScene(lost ? 2600 : 100);
                 if (!lost)
                     renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
                 hooks(form)._submitRepay();
@@ -192,7 +193,7 @@ int main(int argc, char **argv) {
                 auto *draw = s.push(new BorrowOrPrepayRepayPage(args), QStringLiteral("/borrow_or_prepay_repay_page"));
                 draw->amountField()->setText(QStringLiteral("200"));
                 // Past the toast its read leaves, so the warning is seen alone.
-                pumpEvents(2600);
+                settleScene(2600);
                 renderShot(&s.window, out, QStringLiteral("draw_lost_%1").arg(sizeName(size)) + theme);
             }
         }
