@@ -701,9 +701,12 @@ private Q_SLOTS:
         QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
+        env.toast.shown.clear();
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QTRY_VERIFY(page->confirmDialog());  // after one more read of the repayments
         QCOMPARE(confirmText(page->confirmDialog()), kRisk + "确定还款 ¥120 吗？");
+        // The question names the risk; no toast of it lies over the question.
+        QCOMPARE(env.toast.shown, QStringList());
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->confirmDialog());
         settleReplies();

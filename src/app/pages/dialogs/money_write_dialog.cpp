@@ -224,7 +224,8 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
         check();
         co_return;
     }
-    if (!told && mayHaveSaved())
+    // A submit waiting on this read asks next, naming the risk: a toast would only cover its question.
+    if (!told && mayHaveSaved() && !m_afterRead)
         Toast::show(kMaybeSavedText);
     scheduleDue();
     auto then = std::move(m_afterRead);
