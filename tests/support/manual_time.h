@@ -12,7 +12,7 @@
 
 #include "common/clock.h"
 
-// Time for Clock::sleep that moves only when the test says so: advance(ms) wakes every wait
+// Time for Clock::singleShot that moves only when the test says so: advance(ms) wakes every wait
 // that falls due, in order, letting each woken sequence ask for its next wait.
 class ManualTime {
 public:

@@ -3,10 +3,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcoro/qcorotimer.h>
-
-#include <chrono>
-
 namespace {
 std::function<QDateTime()> &source() {
     static std::function<QDateTime()> s;
@@ -34,16 +30,6 @@ QDateTime now() {
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
 
 void setSource(std::function<QDateTime()> s) { source() = std::move(s); }
-
-QCoro::Task<void> sleep(int ms) {
-    if (const auto &s = sleeper()) {
-        QCoro::Task<void> waiting = s(ms);
-        co_await std::move(waiting);
-        co_return;
-    }
-    QCoro::Task<void> waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
-    co_await std::move(waiting);
-}
 
 void singleShot(int ms, QObject *context, std::function<void()> fn) {
     if (const auto &s = sleeper()) {

@@ -16,11 +16,9 @@ qint64 nowMs();                  // milliseconds since the epoch
 // Replaces the time source (tests); an empty function restores the system clock.
 void setSource(std::function<QDateTime()> source);
 
-// Waits `ms` on the event loop; timed sequences (first-use guides) wait through it so tests can
-// step time by hand.
-QCoro::Task<void> sleep(int ms);
-// Calls `fn` once `ms` have passed on the same time as sleep, unless `context` is gone by then.
-// Nothing is left waiting when the program ends first (a sleeping sequence would keep its frame).
+// Calls `fn` once `ms` have passed on the event loop, unless `context` is gone by then. Timed
+// sequences (first-use guides, toasts) wait through it so tests can step time by hand. Nothing is
+// left waiting when the program ends first (a sleeping coroutine would keep its frame).
 void singleShot(int ms, QObject *context, std::function<void()> fn);
 // Replaces the waiting (tests); an empty function restores the real timer.
 void setSleeper(std::function<QCoro::Task<void>(int ms)> sleeper);

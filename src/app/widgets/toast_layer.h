@@ -10,7 +10,7 @@
 // its first frame (a toast asked for while the window is busy, a dialog closing and the page
 // under it coming back, is seen for its whole time); a new toast replaces the one on screen and
 // starts its time anew. Installed as the one toast presenter (Toast::setPresenter), so every toast
-// of the app shows here; it never takes input. The time runs on Clock::sleep.
+// of the app shows here; it never takes input. The time runs on Clock::singleShot.
 class ToastLayer : public QWidget, public ToastPresenter {
     Q_OBJECT
 public:

@@ -32,6 +32,14 @@ void takeDown(QPointer<FeatureGuideOverlay> &overlay) {
     overlay = nullptr;
 }
 
+// A step on a timer owned by the page: a closed page or an ended program leaves nothing waiting
+// (a sleeping coroutine would keep its frame). `alive` is the guide's own life.
+void afterOnPage(QWidget *page, const std::shared_ptr<bool> &alive, int ms, std::function<void()> step) {
+    Clock::singleShot(ms, page, [alive, step = std::move(step)] {
+        if (*alive) step();
+    });
+}
+
 }  // namespace
 
 // ---- ListSwipeGuide
@@ -48,35 +56,37 @@ void ListSwipeGuide::schedule() {
     if (m_scheduled || m_handled || m_plan.stored()) return;
     m_scheduled = true;
     FrameCallback::afterPaint(m_page, [this, alive = m_alive] {
-        if (*alive) (void)run();
+        if (*alive) start();
     });
 }
 
-QCoro::Task<void> ListSwipeGuide::run() {
-    const std::shared_ptr<bool> alive = m_alive;
-    const auto gone = [this, alive] { return !*alive || !m_page || !m_list; };
-    if (m_handled || m_plan.stored() || gone() || !m_plan.listReady()) {
+void ListSwipeGuide::start() {
+    if (m_handled || m_plan.stored() || !m_page || !m_list || !m_plan.listReady()) {
         m_scheduled = false;
-        co_return;
+        return;
     }
-    QCoro::Task<void> settle = Clock::sleep(kSettleMs);
-    co_await std::move(settle);
-    if (gone() || m_handled || m_plan.stored()) {
-        if (*alive) m_scheduled = false;
-        co_return;
+    afterOnPage(m_page, m_alive, kSettleMs, [this] {
+        if (!m_page || !m_list || m_handled || m_plan.stored()) {
+            m_scheduled = false;
+            return;
+        }
+        m_handled = true;
+        show();
+        afterOnPage(m_page, m_alive, kFirstOpenMs, [this] { openRow(0); });
+    });
+}
+
+void ListSwipeGuide::openRow(int attempt) {
+    if (!m_page || !m_list || !m_overlay) {
+        m_scheduled = false;
+        return;
     }
-    m_handled = true;
-    show();
-    QCoro::Task<void> first = Clock::sleep(kFirstOpenMs);
-    co_await std::move(first);
-    for (int i = 0; i < kOpenTries; ++i) {
-        if (gone() || !m_overlay) break;
-        m_list->openSwipe(0, i == 0);
-        if (i + 1 == kOpenTries) break;
-        QCoro::Task<void> pause = Clock::sleep(kOpenPauseMs);
-        co_await std::move(pause);
+    m_list->openSwipe(0, attempt == 0);
+    if (attempt + 1 == kOpenTries) {
+        m_scheduled = false;
+        return;
     }
-    if (*alive) m_scheduled = false;
+    afterOnPage(m_page, m_alive, kOpenPauseMs, [this, attempt] { openRow(attempt + 1); });
 }
 
 void ListSwipeGuide::show() {
@@ -107,28 +117,22 @@ void ListFollowUpGuide::schedule() {
     if (m_scheduled || m_started || m_blocked() || m_plan.stored()) return;
     m_scheduled = true;
     FrameCallback::afterPaint(m_page, [this, alive = m_alive] {
-        if (*alive) (void)run();
+        if (*alive) start();
     });
 }
 
-QCoro::Task<void> ListFollowUpGuide::run() {
-    const std::shared_ptr<bool> alive = m_alive;
+void ListFollowUpGuide::start() {
     if (m_started || m_plan.stored() || m_blocked() || !m_page || !m_plan.listReady()) {
         m_scheduled = false;
-        co_return;
+        return;
     }
-    QCoro::Task<void> settle = Clock::sleep(kSettleMs);
-    co_await std::move(settle);
-    if (!*alive) co_return;
-    if (!m_page || m_started || m_blocked() || m_plan.stored()) {
+    afterOnPage(m_page, m_alive, kSettleMs, [this] {
+        if (m_page && !m_started && !m_blocked() && !m_plan.stored() && m_targetShown()) {
+            m_started = true;
+            m_overlay = showOverlay(m_page, m_target, m_plan, [this] { dismiss(); });
+        }
         m_scheduled = false;
-        co_return;
-    }
-    if (m_targetShown()) {
-        m_started = true;
-        m_overlay = showOverlay(m_page, m_target, m_plan, [this] { dismiss(); });
-    }
-    m_scheduled = false;
+    });
 }
 
 void ListFollowUpGuide::dismiss() {

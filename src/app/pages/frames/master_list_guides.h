@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <memory>
 
@@ -17,7 +15,7 @@ class AppListView;
 class QWidget;
 
 // One first-use spotlight of a list page, shown once per page instance until the user presses
-// "知道了", which alone stores its flag. Its waits go through Clock::sleep.
+// "知道了", which alone stores its flag. Its waits go through Clock::singleShot.
 struct ListGuidePlan {
     QString title;
     QString message;
@@ -54,7 +52,8 @@ public:
     std::function<void()> onDismissed;
 
 private:
-    QCoro::Task<void> run();
+    void start();
+    void openRow(int attempt);
     void show();
 
     QPointer<QWidget> m_page;
@@ -86,7 +85,7 @@ public:
     FeatureGuideOverlay *overlay() const { return m_overlay; }
 
 private:
-    QCoro::Task<void> run();
+    void start();
 
     QPointer<QWidget> m_page;
     GlobalElementKey m_target;

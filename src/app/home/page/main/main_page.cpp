@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QScopeGuard>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -14,11 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
-#include <qcoro/qcorotimer.h>
 
 #include "common/clock.h"
 #include "common/mo_storage.h"
@@ -704,54 +701,64 @@ void MainPage::_scheduleQuickActionsGuide(bool narrow) {
     if (!narrow || m_guidePending || m_guideShown || m_guide || MoStorage::hasShownMainScrollHint())
         return;
     m_guidePending = true;
-    FrameCallback::afterPaint(this, [this] { (void)_performQuickActionsGuide(); });
+    FrameCallback::afterPaint(this, [this] { _performQuickActionsGuide(); });
 }
 
-QCoro::Task<> MainPage::_performQuickActionsGuide() {
-    QPointer<MainPage> self(this);
-    const auto stop = [self] {
-        return !self || self->m_wide || self->m_guideShown || self->m_guide || MoStorage::hasShownMainScrollHint();
-    };
-    const auto clearPending = qScopeGuard([self] {
-        if (self)
-            self->m_guidePending = false;
-    });
-    if (stop())
-        co_return;
-    auto settle = QCoro::sleepFor(std::chrono::milliseconds(500));
-    co_await std::move(settle);
-    bool ready = false;
-    for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
-        if (attempt > 0) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(120));
-            co_await std::move(pause);
-        }
-        if (stop())
-            co_return;
-        const QWidget *section = quickActionsSection();
-        ready = section && section->isVisible() && section->height() > 0 && m_content->height() > 0;
+// The steps run on timers owned by the page: a page closed or a program ended mid-way leaves
+// nothing waiting (a sleeping coroutine would keep its frame).
+bool MainPage::_quickActionsGuideStopped() const {
+    return m_wide || m_guideShown || m_guide || MoStorage::hasShownMainScrollHint();
+}
+
+void MainPage::_performQuickActionsGuide() {
+    if (_quickActionsGuideStopped()) {
+        m_guidePending = false;
+        return;
     }
-    if (!ready)
-        co_return;
+    Clock::singleShot(500, this, [this] { _quickActionsGuideAttempt(0); });
+}
+
+void MainPage::_quickActionsGuideAttempt(int attempt) {
+    if (_quickActionsGuideStopped()) {
+        m_guidePending = false;
+        return;
+    }
+    const QWidget *section = quickActionsSection();
+    if (section && section->isVisible() && section->height() > 0 && m_content->height() > 0) {
+        _scrollToQuickActions();
+        return;
+    }
+    if (attempt + 1 >= 8) {
+        m_guidePending = false;
+        return;
+    }
+    Clock::singleShot(120, this, [this, attempt] { _quickActionsGuideAttempt(attempt + 1); });
+}
+
+void MainPage::_scrollToQuickActions() {
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() > 8) {
-        QWidget *section = quickActionsSection();
-        if (!section)
-            co_return;
-        // The section's top at 0.92 of the free height of the viewport (0: top, 1: bottom).
-        const int top = section->mapTo(m_content, QPoint()).y();
-        const int free = m_scroll->viewport()->height() - section->height();
-        const int target = qBound(bar->minimum(), top - int(std::lround(0.92 * free)), bar->maximum());
-        auto *scroll = new QPropertyAnimation(bar, "value", this);
-        scroll->setDuration(750);
-        scroll->setEasingCurve(QEasingCurve::OutCubic);
-        scroll->setEndValue(target);
-        scroll->start(QAbstractAnimation::DeleteWhenStopped);
-        auto scrolled = QCoro::sleepFor(std::chrono::milliseconds(750 + 280));
-        co_await std::move(scrolled);
+    QWidget *section = quickActionsSection();
+    if (bar->maximum() <= 8 || !section) {
+        _showQuickActionsGuide();
+        return;
     }
-    if (stop() || !quickActionsSection())
-        co_return;
+    // The section's top at 0.92 of the free height of the viewport (0: top, 1: bottom).
+    const int top = section->mapTo(m_content, QPoint()).y();
+    const int free = m_scroll->viewport()->height() - section->height();
+    const int target = qBound(bar->minimum(), top - int(std::lround(0.92 * free)), bar->maximum());
+    auto *scroll = new QPropertyAnimation(bar, "value", this);
+    scroll->setDuration(750);
+    scroll->setEasingCurve(QEasingCurve::OutCubic);
+    scroll->setEndValue(target);
+    scroll->start(QAbstractAnimation::DeleteWhenStopped);
+    Clock::singleShot(750 + 280, this, [this] { _showQuickActionsGuide(); });
+}
+
+void MainPage::_showQuickActionsGuide() {
+    m_guidePending = false;
+    if (_quickActionsGuideStopped() || !quickActionsSection())
+        return;
+    QPointer<MainPage> self(this);
     m_guideShown = true;
     FeatureGuideOverlay::Params params;
     params.targetKey = m_guideKey;

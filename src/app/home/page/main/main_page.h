@@ -82,7 +82,11 @@ private:
     void render();
     void onResumed();
     void _scheduleQuickActionsGuide(bool narrow);
-    QCoro::Task<> _performQuickActionsGuide();
+    void _performQuickActionsGuide();
+    bool _quickActionsGuideStopped() const;
+    void _quickActionsGuideAttempt(int attempt);
+    void _scrollToQuickActions();
+    void _showQuickActionsGuide();
     void _dismissQuickActionsGuide();
 
     StateContainer &m_state;
