@@ -571,7 +571,7 @@ void MainPage::render() {
                 tile->setAction(actions.at(i - 4));
         }
     }
-    _scheduleQuickActionsGuide(!m_wide);
+    _scheduleQuickActionsGuide();
 }
 
 void MainPage::buildStacked() {
@@ -690,15 +690,15 @@ void MainPage::applyWidth() {
         gap->changeSize(0, m_gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_columnLayout->invalidate();
     m_guideKey.attach(quickActionsSection());
-    _scheduleQuickActionsGuide(!m_wide);
+    _scheduleQuickActionsGuide();
 }
 
 QWidget *MainPage::quickActionsSection() const {
     return m_wide ? m_actionsPanel : m_stackedActions;
 }
 
-void MainPage::_scheduleQuickActionsGuide(bool narrow) {
-    if (!narrow || m_guidePending || m_guideShown || m_guide || MoStorage::hasShownMainScrollHint())
+void MainPage::_scheduleQuickActionsGuide() {
+    if (m_guidePending || _quickActionsGuideStopped())
         return;
     m_guidePending = true;
     FrameCallback::afterPaint(this, [this] { _performQuickActionsGuide(); });

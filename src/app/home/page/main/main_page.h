@@ -81,7 +81,7 @@ private:
     void applyWidth();
     void render();
     void onResumed();
-    void _scheduleQuickActionsGuide(bool narrow);
+    void _scheduleQuickActionsGuide();
     void _performQuickActionsGuide();
     bool _quickActionsGuideStopped() const;
     void _quickActionsGuideAttempt(int attempt);
