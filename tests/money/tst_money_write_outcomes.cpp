@@ -101,6 +101,7 @@ UserInfo account(qint64 id, const QString &name = QStringLiteral("陈老板")) {
 
 Q_DECLARE_METATYPE(MoneyWriteMark)
 Q_DECLARE_METATYPE(MoneyListRead)
+Q_DECLARE_METATYPE(MoneyReadContext)
 Q_DECLARE_METATYPE(FakeApiReply)
 Q_DECLARE_METATYPE(MoneyWriteEnd::Result)
 
@@ -116,81 +117,142 @@ private Q_SLOTS:
         QTest::addColumn<QList<MoneyWriteMark>>("marks");
         QTest::addColumn<MoneyListRead>("read");
         QTest::addColumn<QString>("verdict");
+        QTest::addColumn<MoneyReadContext>("context");
+        const auto row = [](const char *name, const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
+                            const char *verdict, const MoneyReadContext &context = {}) {
+            QTest::newRow(name) << marks << read << QString::fromUtf8(verdict) << context;
+        };
         const qint64 soon = ms(9, 7, 20);   // 5 s after the failure
         const qint64 late = ms(9, 7, 45);   // 30 s after it
         const QList<MoneyWriteMark> one{lost("A")};
-        QTest::newRow("its record came: saved at once") << one << readAt(soon, {record(7)}) << "A||0";
-        QTest::newRow("a record without a day's time: saved")
-            << one << readAt(soon, {record(7, "66.66", "四月", "陈老板", at(0, 0))}) << "A||0";
-        QTest::newRow("nothing yet, read at once: no verdict") << one << readAt(soon, {}) << "";
-        QTest::newRow("nothing, read 30 s after: not saved") << one << readAt(late, {}) << "|A|0";
-        QTest::newRow("another note: not saved")
-            << one << readAt(late, {record(7, "66.66", QStringLiteral("五月"))}) << "|A|0";
-        QTest::newRow("another amount: not saved") << one << readAt(late, {record(7, "300")}) << "|A|0";
-        QTest::newRow("another operator's alike record: not saved")
-            << one << readAt(late, {record(7, "66.66", "四月", QStringLiteral("李四"))}) << "|A|0";
-        QTest::newRow("an unnamed operator's alike record: no verdict")
-            << one << readAt(late, {record(7, "66.66", "四月", QString())}) << "";
-        QTest::newRow("two alike records for one write: no verdict") << one << readAt(late, {record(7), record(8)}) << "";
-        QTest::newRow("the alike record was there before: not saved")
-            << QList<MoneyWriteMark>{lost("A", QSet<qint64>{1, 7})} << readAt(late, {record(7)}) << "|A|0";
-        QTest::newRow("another buyer's record: not saved")
-            << one << readAt(late, {MoneyRecord{7, 32, {}, at(9, 7), yuan("66.66"), QStringLiteral("四月"), QStringLiteral("陈老板")}})
-            << "|A|0";
-        QTest::newRow("sent after the read began: not judged")
-            << QList<MoneyWriteMark>{sendAt(lost("A"), late + 10, late + 20)} << readAt(late, {record(7)}) << "";
-        QTest::newRow("a write of another day: not judged")
-            << QList<MoneyWriteMark>{lost("A", QSet<qint64>{1}, [] {
-                   SentMoneyWrite w = sent();
-                   w.date = at(9, 7) - 86400;
-                   return w;
-               }())}
-            << readAt(late, {}) << "";
-        QTest::newRow("no snapshot, nothing alike: not saved") << QList<MoneyWriteMark>{lost("A", std::nullopt)}
-                                                               << readAt(late, {}) << "|A|0";
-        QTest::newRow("no snapshot, an alike record: no verdict") << QList<MoneyWriteMark>{lost("A", std::nullopt)}
-                                                                  << readAt(late, {record(7)}) << "";
+        row("its record came: saved at once", one, readAt(soon, {record(7)}), "A||0");
+        row("a record without a day's time: saved", one, readAt(soon, {record(7, "66.66", "四月", "陈老板", at(0, 0))}),
+            "A||0");
+        row("nothing yet, read at once: no verdict", one, readAt(soon, {}), "");
+        row("nothing, read 30 s after: not saved", one, readAt(late, {}), "|A|0");
+        row("another amount: not saved", one, readAt(late, {record(7, "300")}), "|A|0");
+        // A record at an amount the write could have been stored at may be its own, whatever the
+        // rest shows: "not saved" would have it entered twice.
+        row("its amount with another note: no verdict", one, readAt(late, {record(7, "66.66", QStringLiteral("五月"))}),
+            "");
+        row("its amount by another operator: no verdict", one,
+            readAt(late, {record(7, "66.66", "四月", QStringLiteral("李四"))}), "");
+        row("an unnamed operator's alike record: no verdict", one, readAt(late, {record(7, "66.66", "四月", QString())}),
+            "");
+        row("two alike records for one write: no verdict", one, readAt(late, {record(7), record(8)}), "");
+        row("the alike record was there before: not saved", {lost("A", QSet<qint64>{1, 7})}, readAt(late, {record(7)}),
+            "|A|0");
+        row("another buyer's record: not saved", one,
+            readAt(late, {MoneyRecord{7, 32, {}, at(9, 7), yuan("66.66"), QStringLiteral("四月"), QStringLiteral("陈老板")}}),
+            "|A|0");
+        // The lists give the buyer's and the operator's names as they are now.
+        row("the buyer renamed since: saved", one,
+            readAt(soon, {MoneyRecord{7, 31, QStringLiteral("张三丰"), at(9, 7), yuan("66.66"), QStringLiteral("四月"),
+                                      QStringLiteral("陈老板")}}),
+            "A||0");
+        row("the operator renamed since: saved by his name now", one,
+            readAt(soon, {record(7, "66.66", "四月", QStringLiteral("陈总"))}), "A||0",
+            MoneyReadContext{{}, QStringLiteral("陈总")});
+        row("sent after the read began: not judged", {sendAt(lost("A"), late + 10, late + 20)}, readAt(late, {record(7)}),
+            "");
+        row("a write of another day: not judged", {lost("A", QSet<qint64>{1}, [] {
+                SentMoneyWrite w = sent();
+                w.date = at(9, 7) - 86400;
+                return w;
+            }())},
+            readAt(late, {}), "");
+        row("no snapshot, nothing alike: not saved", {lost("A", std::nullopt)}, readAt(late, {}), "|A|0");
+        row("no snapshot, an alike record: no verdict", {lost("A", std::nullopt)}, readAt(late, {record(7)}), "");
 
         // A resend after the lost write (at 9:08), answered as stored.
         const qint64 afterResend = ms(9, 8, 30);
-        QTest::newRow("resent, both stored: saved beside its resend")
-            << QList<MoneyWriteMark>{lost("A"), resent("B", 8)} << readAt(afterResend, {record(7), record(8)}) << "A||1";
-        QTest::newRow("resent, only the resend stored: not saved")
-            << QList<MoneyWriteMark>{lost("A"), resent("B", 8)} << readAt(afterResend, {record(8)}) << "|A|1";
-        QTest::newRow("resent without its record's id, both stored")
-            << QList<MoneyWriteMark>{lost("A"), resent("B", 0)} << readAt(afterResend, {record(7), record(8)}) << "A||1";
-        QTest::newRow("resent without its record's id, answered after the read began: no verdict")
-            << QList<MoneyWriteMark>{lost("A"), resent("B", 0)} << readAt(late, {record(7), record(8)}) << "";
+        row("resent, both stored: saved beside its resend", {lost("A"), resent("B", 8)},
+            readAt(afterResend, {record(7), record(8)}), "A||1");
+        row("resent, only the resend stored: not saved", {lost("A"), resent("B", 8)}, readAt(afterResend, {record(8)}),
+            "|A|1");
+        row("resent without its record's id, both stored", {lost("A"), resent("B", 0)},
+            readAt(afterResend, {record(7), record(8)}), "A||1");
+        row("resent without its record's id, answered after the read began: no verdict", {lost("A"), resent("B", 0)},
+            readAt(late, {record(7), record(8)}), "");
         MoneyWriteMark out = sendAt(lost("B"), ms(9, 7, 30), 0);
         out.state = MoneyWriteMark::State::sending;
-        QTest::newRow("resent, still out when the read began: no verdict")
-            << QList<MoneyWriteMark>{lost("A"), out} << readAt(late, {record(7)}) << "";
+        row("resent, still out when the read began: no verdict", {lost("A"), out}, readAt(late, {record(7)}), "");
 
-        // Two lost writes alike: which made which record cannot be told, only how many were stored.
+        // Two lost writes alike: which made which record cannot be told, only how many were stored;
+        // the asking form's own is settled with the stored one.
         const QList<MoneyWriteMark> two{lost("A"), sendAt(lost("B"), ms(9, 7, 16), ms(9, 7, 17))};
         const qint64 later = ms(9, 7, 50);
-        QTest::newRow("two lost, both stored") << two << readAt(soon + 2000, {record(7), record(8)}) << "A,B||0";
-        QTest::newRow("two lost, one stored") << two << readAt(later, {record(7)}) << "A|B|0";
-        QTest::newRow("two lost, one stored, the second too recent") << two << readAt(late, {record(7)}) << "";
-        QTest::newRow("two lost, none stored") << two << readAt(later, {}) << "|A,B|0";
+        const MoneyReadContext formOfB{QStringLiteral("B"), {}};
+        row("two lost, both stored", two, readAt(soon + 2000, {record(7), record(8)}), "A,B||0");
+        row("two lost, one stored", two, readAt(later, {record(7)}), "A|B|0");
+        row("two lost, one stored, the form's own first", two, readAt(later, {record(7)}), "B|A|0", formOfB);
+        row("two lost, one stored, the second too recent", two, readAt(late, {record(7)}), "B||0", formOfB);
+        row("two lost, none stored", two, readAt(later, {}), "|A,B|0");
 
         // A draw: its own list only, whatever the prepaid total did meanwhile.
         MoneyWriteMark draw = lost("D", QSet<qint64>{1}, sent("300", QString()));
         draw.kind = MoneyWriteKind::draw;
-        QTest::newRow("draw, another operator drew 300: not saved")
-            << QList<MoneyWriteMark>{draw} << readAt(late, {record(7, "300", QString(), QStringLiteral("李四"))}) << "|D|0";
-        // A repayment's record may show the sum it settled with the prepayment.
+        row("draw, only another's draw of as much: no verdict", {draw},
+            readAt(late, {record(7, "300", QString(), QStringLiteral("李四"))}), "");
+        row("draw, another's draw of another amount: not saved", {draw},
+            readAt(late, {record(7, "200", QString(), QStringLiteral("李四"))}), "|D|0");
+
+        // A repayment of 20 cash using a prepaid balance of 30, against a debt of 50: its record
+        // may show the cash, the sum it settled, or the cash and what the service used of the
+        // balance as it stored.
         MoneyWriteMark repay = lost("R", QSet<qint64>{1}, sent("20", QString()));
         repay.kind = MoneyWriteKind::repayment;
         repay.sent.orAmount = yuan("50");
-        QTest::newRow("repayment, the record shows the settled sum")
-            << QList<MoneyWriteMark>{repay} << readAt(soon, {record(7, "50", QString())}) << "R||0";
+        repay.sent.upTo = yuan("50");
+        row("repayment, the record shows the settled sum", {repay}, readAt(soon, {record(7, "50", QString())}), "R||0");
+        row("repayment stored with less of the balance (another draw first): no verdict", {repay},
+            readAt(late, {record(7, "35", QString())}), "");
+        row("repayment, a record above what it could be: not saved", {repay}, readAt(late, {record(7, "60", QString())}),
+            "|R|0");
+        // A lost 800 in cash; later 500 cash and 300 of the balance, answered with its record 800.
+        MoneyWriteMark cash800 = lost("C", QSet<qint64>{1}, sent("800", QString()));
+        cash800.kind = MoneyWriteKind::repayment;
+        MoneyWriteMark mixed = resent("M", 8);
+        mixed.kind = MoneyWriteKind::repayment;
+        mixed.sent = sent("500", QString());
+        mixed.sent.orAmount = yuan("800");
+        mixed.sent.upTo = yuan("800");
+        row("another repayment's answered record is set aside", {cash800, mixed},
+            readAt(afterResend, {record(8, "800", QString())}), "|C|0");
+        MoneyWriteMark mixedOut = mixed;
+        mixedOut.id = QStringLiteral("N");
+        mixedOut.state = MoneyWriteMark::State::sending;
+        mixedOut.recordId = 0;
+        mixedOut.sentAt = {ms(9, 9, 1)};
+        row("a repayment that could be stored alike sent after the read began: no verdict", {cash800, mixedOut},
+            readAt(ms(9, 9), {}), "");
+        MoneyWriteMark mixedLost = mixedOut;
+        mixedLost.state = MoneyWriteMark::State::unknown;
+        mixedLost.sentAt = {ms(9, 7, 2)};
+        mixedLost.failedMs = ms(9, 7, 16);
+        row("two lost repayments, one record either could be: no saved verdict", {cash800, mixedLost},
+            readAt(ms(9, 9), {record(8, "800", QString())}), "");
+
+        // Within a run the 30 s are counted on a clock that a wall clock set forward does not move.
+        MoneyWriteMark thisRun = lost("A");
+        thisRun.failedRun = MoneyStamp::run();
+        thisRun.failedMono = 5000;
+        MoneyListRead stepped = readAt(late, {});
+        stepped.began.mono = 10000;
+        row("the wall clock set forward: not yet", {thisRun}, stepped, "");
+        stepped.began.mono = 35000;
+        row("30 s on both clocks: not saved", {thisRun}, stepped, "|A|0");
+        MoneyWriteMark lastRun = thisRun;
+        lastRun.failedRun = QStringLiteral("another run");
+        stepped.began.mono = 10000;
+        row("failed in another run: the wall clock alone", {lastRun}, stepped, "|A|0");
     }
     void verdictOfARead() {
         QFETCH(QList<MoneyWriteMark>, marks);
         QFETCH(MoneyListRead, read);
         QFETCH(QString, verdict);
-        QCOMPARE(told(judgeMoneyRead(marks, read)), verdict);
+        QFETCH(MoneyReadContext, context);
+        QCOMPARE(told(judgeMoneyRead(marks, read, context)), verdict);
     }
 
     // How a money write ended, by what came back: only the service's own refusal is an answer,
@@ -301,11 +363,39 @@ private Q_SLOTS:
         // 30 s after both failed, settles both as not stored.
         restarted.end(second, {MoneyWriteEnd::Result::saved, 8});
         QVERIFY(restarted.isUnknown(second));
-        const MoneyReadVerdict v = restarted.settle(key, MoneyListRead{kDay, {kOld}, {ms(9, 9)}, {ms(9, 9, 1)}});
+        const MoneyReadVerdict v =
+            restarted.settle(key, MoneyListRead{kDay, {kOld}, {ms(9, 9), 0, ms(9, 9)}, {ms(9, 9, 1), 0, ms(9, 9, 1)}});
         QCOMPARE(told(v), QStringLiteral("|%1,%2|0").arg(first, second));
         QVERIFY(restarted.state().isEmpty());
         MoneyWriteJournal again;
         QVERIFY(again.state().isEmpty());
+    }
+
+    // Two copies of the program on one account keep their marks in one store: each removes only
+    // the marks it settled, and writes back none that the other settled.
+    void copiesKeepEachOthersMarks() {
+        TestEnv env({.store = true});
+        FixedClock clock(QDateTime(kDay, QTime(9, 7)));
+        StateContainer &c = *env.container;
+        c.notifier(UserProviders::userInfo).loginSuccess(account(501));
+        const auto key = MoneyWriteJournal::keyOf(c, 31, MoneyWriteKind::prepayment);
+        MoneyWriteJournal first;
+        const QString a = first.begin(key, sent(), std::nullopt);
+        first.end(a, {MoneyWriteEnd::Result::unknown});
+        MoneyWriteJournal second;  // started after the first lost its write: it sees it
+        QVERIFY(second.find(a));
+        const QString b = second.begin(key, sent("10"), std::nullopt);
+        second.end(b, {MoneyWriteEnd::Result::unknown});
+        // The first settles its write as not stored: the second's stays.
+        clock.advanceSecs(60);
+        QCOMPARE(told(first.settle(key, MoneyListRead{kDay, {kOld}, MoneyStamp::now(), MoneyStamp::now()})),
+                 QStringLiteral("|%1|0").arg(a));
+        QVERIFY(MoneyWriteJournal().find(b));
+        // The second writes on: the first's settled write does not come back.
+        second.end(second.begin(key, sent("12"), std::nullopt), {MoneyWriteEnd::Result::refused});
+        const MoneyWriteJournal third;
+        QVERIFY(!third.find(a));
+        QVERIFY(third.isUnknown(b));
     }
 };
 

@@ -1,11 +1,16 @@
 #include "common/clock.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 std::function<QDateTime()> &source() {
     static std::function<QDateTime()> s;
+    return s;
+}
+std::function<qint64()> &monotonicSource() {
+    static std::function<qint64()> s;
     return s;
 }
 std::function<QCoro::Task<void>(int)> &sleeper() {
@@ -30,6 +35,21 @@ QDateTime now() {
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
 
 void setSource(std::function<QDateTime()> s) { source() = std::move(s); }
+
+qint64 monotonicMs() {
+    if (const auto &m = monotonicSource())
+        return m();
+    if (source())
+        return nowMs();
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+void setMonotonicSource(std::function<qint64()> s) { monotonicSource() = std::move(s); }
 
 void singleShot(int ms, QObject *context, std::function<void()> fn) {
     if (const auto &s = sleeper()) {

@@ -12,6 +12,11 @@ namespace Clock {
 
 QDateTime now();                 // local time
 qint64 nowMs();                  // milliseconds since the epoch
+// Milliseconds on a clock that never steps (a wall clock set forward does not move it); they
+// compare only within one run of the program. Follows the replaced source of now() in tests,
+// unless a source of its own is set.
+qint64 monotonicMs();
+void setMonotonicSource(std::function<qint64()> source);
 
 // Replaces the time source (tests); an empty function restores the system clock.
 void setSource(std::function<QDateTime()> source);

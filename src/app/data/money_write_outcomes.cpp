@@ -1,6 +1,7 @@
 #include "data/money_write_outcomes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSettings>
 #include <QUuid>
 
@@ -112,6 +113,15 @@ QString stateName(MoneyWriteMark::State s) {
     return {};
 }
 
+// The write is unknown from now: a read must begin kNotSavedAfterMs after this on either clock.
+void markFailed(MoneyWriteMark &m) {
+    const MoneyStamp now = MoneyStamp::now();
+    m.state = MoneyWriteMark::State::unknown;
+    m.failedMs = now.ms;
+    m.failedMono = now.mono;
+    m.failedRun = MoneyStamp::run();
+}
+
 bool sameKey(const MoneyWriteMark &m, const MoneyWriteJournal::Key &key) {
     return m.account == key.account && m.sent.buyerId == key.buyer && m.kind == key.kind;
 }
@@ -120,95 +130,176 @@ bool byTime(const MoneyWriteMark &a, const MoneyWriteMark &b) {
     return a.sentAt != b.sentAt ? a.sentAt < b.sentAt : a.id < b.id;
 }
 
-JsonValue stampJson(const MoneyStamp &s) { return JsonValue{{QStringLiteral("ms"), s.ms}, {QStringLiteral("seq"), s.seq}}; }
-
-MoneyStamp stampOf(const JsonValue &json) {
-    return MoneyStamp{json.value(QStringLiteral("ms")).toInt(), json.value(QStringLiteral("seq")).toInt()};
+JsonValue stampJson(const MoneyStamp &s) {
+    return JsonValue{{QStringLiteral("ms"), s.ms}, {QStringLiteral("seq"), s.seq}, {QStringLiteral("mono"), s.mono}};
 }
 
-// Judges one group of open writes alike each other; appends what it settles.
-void judgeGroup(const QList<MoneyWriteMark> &group, const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
-                MoneyReadVerdict &verdict) {
-    const MoneyWriteMark &first = group.first();
-    const SentMoneyWrite &sent = first.sent;
-    // Alike writes known stored: a record named by its answer is theirs; one without a name is
-    // counted where it cannot be in the snapshot and must show in the read.
-    QSet<qint64> known;
-    int explained = 0;
-    int resentSaved = 0;
-    for (const MoneyWriteMark &m : marks) {
-        if (m.state != MoneyWriteMark::State::saved || !m.sent.isAlike(sent))
-            continue;
-        if (m.recordId != 0) {
-            known.insert(m.recordId);
-            if (!first.snapshot || !first.snapshot->contains(m.recordId))
-                ++resentSaved;
-            continue;
-        }
-        if (first.snapshot && m.answered < first.snapshotBegan)
-            continue;  // in the snapshot already
-        if (!first.snapshot || m.sentAt < first.snapshotEnded || !(m.answered < read.began))
-            return;  // in the snapshot or in the read, or neither: cannot be told
-        ++explained;
-        ++resentSaved;
-    }
+MoneyStamp stampOf(const JsonValue &json) {
+    return MoneyStamp{json.value(QStringLiteral("ms")).toInt(), json.value(QStringLiteral("seq")).toInt(),
+                      json.value(QStringLiteral("mono")).toInt()};
+}
+
+// The records a read may settle writes with: beside the snapshot, not named by an answered write.
+struct Candidates {
     QList<MoneyRecord> records;
-    bool unnamed = false;
-    for (const MoneyRecord &r : read.records) {
-        if (!sent.mayBe(r) || (first.snapshot && first.snapshot->contains(r.id)))
-            continue;
-        if (!known.contains(r.id)) {
-            records.append(r);
-            unnamed = unnamed || (r.operatorName.isEmpty() && !sent.operatorName.isEmpty());
+
+    // Takes the first record `pick` chooses; false when none.
+    template <class Pick>
+    std::optional<MoneyRecord> take(Pick pick) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (pick(records[i]))
+                return records.takeAt(i);
         }
+        return std::nullopt;
     }
-    QList<MoneyRecord> shown = records;
-    for (const MoneyRecord &r : read.records) {
-        if (known.contains(r.id))
-            shown.append(r);
+    template <class Pick>
+    bool any(Pick pick) const {
+        return std::any_of(records.cbegin(), records.cend(), pick);
     }
-    const auto ready = [&read](const MoneyWriteMark &m) {
-        return m.state == MoneyWriteMark::State::unknown && m.failedMs + kNotSavedAfterMs <= read.began.ms;
+};
+
+// Judges open writes whose records could meet, all sent before the read began (oldest first);
+// appends what it settles.
+void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
+                 const QSet<qint64> &setAside, const MoneyReadContext &context, MoneyReadVerdict &verdict) {
+    const MoneyWriteMark &first = linked.first();
+    const std::optional<QSet<qint64>> &snapshot = first.snapshot;
+    const auto linkedTo = [&linked](const SentMoneyWrite &w) {
+        return std::any_of(linked.cbegin(), linked.cend(), [&w](const MoneyWriteMark &m) { return m.sent.couldMeet(w); });
     };
-    const bool allReady = std::all_of(group.cbegin(), group.cend(), ready);
-    MoneyReadVerdict::Group out;
-    out.sent = sent;
-    out.records = shown;
-    out.resentSaved = resentSaved;
-    if (!first.snapshot) {
-        // Without a snapshot no record is known to be new: only a day without any alike record
-        // tells something.
-        if (!records.isEmpty() || explained > 0 || !allReady)
-            return;
-        for (const MoneyWriteMark &m : group)
-            out.notSaved << m.id;
-        verdict.groups << out;
-        return;
+    Candidates left;
+    for (const MoneyRecord &r : read.records) {
+        if (setAside.contains(r.id) || (snapshot && snapshot->contains(r.id)))
+            continue;
+        if (std::any_of(linked.cbegin(), linked.cend(), [&r](const MoneyWriteMark &m) { return m.sent.couldBe(r); }))
+            left.records.append(r);
     }
-    const qsizetype stored = records.size() - explained;
-    if (stored < 0 || stored > group.size() || (stored > 0 && unnamed))
-        return;
-    if (stored == group.size() || allReady) {
-        for (qsizetype i = 0; i < group.size(); ++i)
-            (i < stored ? out.saved : out.notSaved) << group[i].id;
-    } else if (stored == 0) {
-        for (const MoneyWriteMark &m : group) {
-            if (ready(m))
-                out.notSaved << m.id;
+
+    // Writes alike, each group in the order of its oldest.
+    QList<QList<MoneyWriteMark>> groups;
+    for (const MoneyWriteMark &m : linked) {
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&m](const QList<MoneyWriteMark> &group) { return group.first().sent.isAlike(m.sent); });
+        if (g == groups.end())
+            groups.append({m});
+        else
+            g->append(m);
+    }
+    QList<MoneyReadVerdict::Group> out(groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        out[i].sent = groups[i].first().sent;
+        out[i].of = int(groups[i].size());
+    }
+    const auto groupOf = [&groups](const SentMoneyWrite &w) -> qsizetype {
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (groups[i].first().sent.isAlike(w))
+                return i;
         }
-        if (out.notSaved.isEmpty())
-            return;
-    } else {
-        return;
+        return -1;
+    };
+
+    // A write answered as stored without naming its record stands for one record that could be
+    // its own, where its record must be in the read and cannot be in the snapshot.
+    for (const MoneyWriteMark &m : marks) {
+        if (m.state != MoneyWriteMark::State::saved || m.recordId != 0 || !linkedTo(m.sent))
+            continue;
+        if (snapshot && m.answered < first.snapshotBegan)
+            continue;  // in the snapshot already
+        if (!snapshot || m.sentAt < first.snapshotEnded || !(m.answered < read.began))
+            return;  // in the snapshot or in the read, or neither: cannot be told
+        std::optional<MoneyRecord> its = left.take([&](const MoneyRecord &r) { return m.sent.matches(r, context.operatorName); });
+        if (!its)
+            its = left.take([&m](const MoneyRecord &r) { return m.sent.couldBe(r); });
+        if (!its)
+            return;  // its record is gone: nothing here can be told
+        if (const qsizetype g = groupOf(m.sent); g >= 0) {
+            ++out[g].resentSaved;
+            out[g].records.append(*its);
+        }
     }
-    verdict.groups << out;
+    // Resends answered with their record: shown beside what their group's writes made.
+    for (const MoneyWriteMark &m : marks) {
+        if (m.state != MoneyWriteMark::State::saved || m.recordId == 0 || (snapshot && snapshot->contains(m.recordId)))
+            continue;
+        const qsizetype g = groupOf(m.sent);
+        if (g < 0)
+            continue;
+        ++out[g].resentSaved;
+        for (const MoneyRecord &r : read.records) {
+            if (r.id == m.recordId)
+                out[g].records.append(r);
+        }
+    }
+
+    // Stored: as many records made as sent as the group has writes, or fewer; none of them one
+    // another group's writes were sent as too, none without its operator's name. Without a
+    // snapshot no record is known to be new.
+    QList<MoneyRecord> claimed;
+    if (snapshot) {
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const SentMoneyWrite &sent = out[i].sent;
+            QList<MoneyRecord> made;
+            bool unclear = false;
+            for (const MoneyRecord &r : left.records) {
+                if (sent.matchesUnnamed(r))
+                    unclear = true;
+                if (!sent.matches(r, context.operatorName))
+                    continue;
+                for (qsizetype j = 0; j < groups.size(); ++j)
+                    unclear = unclear || (j != i && groups[j].first().sent.matches(r, context.operatorName));
+                made.append(r);
+            }
+            if (unclear || made.isEmpty() || made.size() > groups[i].size())
+                continue;
+            // Some stored of a group with a write still out: its answer will tell which.
+            const bool stillOut = std::any_of(groups[i].cbegin(), groups[i].cend(), [](const MoneyWriteMark &m) {
+                return m.state == MoneyWriteMark::State::sending;
+            });
+            if (stillOut && made.size() < groups[i].size())
+                continue;
+            // Which of them made which record cannot be told: the asking form's own first.
+            QList<MoneyWriteMark> order = groups[i];
+            std::stable_partition(order.begin(), order.end(),
+                                  [&context](const MoneyWriteMark &m) { return !context.preferred.isEmpty() && m.id == context.preferred; });
+            for (qsizetype k = 0; k < made.size(); ++k) {
+                out[i].saved << order[k].id;
+                out[i].savedRecords << made[k].id;
+                out[i].records.append(made[k]);
+                left.take([&made, k](const MoneyRecord &r) { return r.id == made[k].id; });
+                claimed.append(made[k]);
+            }
+        }
+    }
+
+    // Not stored: due, and no record left that could be it. Where a record it could have made was
+    // counted for another write, only once every write that may yet make one is due.
+    const bool allDue = std::all_of(linked.cbegin(), linked.cend(), [&read](const MoneyWriteMark &m) { return m.isDueBy(read.began); });
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        for (const MoneyWriteMark &m : groups[i]) {
+            if (out[i].saved.contains(m.id) || !m.isDueBy(read.began))
+                continue;
+            const auto couldBeIt = [&m](const MoneyRecord &r) { return m.sent.couldBe(r); };
+            if (left.any(couldBeIt))
+                continue;
+            if (!allDue && std::any_of(claimed.cbegin(), claimed.cend(), couldBeIt))
+                continue;
+            out[i].notSaved << m.id;
+        }
+        if (!out[i].saved.isEmpty() || !out[i].notSaved.isEmpty())
+            verdict.groups << out[i];
+    }
 }
 
 }  // namespace
 
 MoneyStamp MoneyStamp::now() {
     static qint64 order = 0;
-    return MoneyStamp{Clock::nowMs(), ++order};
+    return MoneyStamp{Clock::nowMs(), ++order, Clock::monotonicMs()};
+}
+
+const QString &MoneyStamp::run() {
+    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return id;
 }
 
 QSet<qint64> MoneyListRead::ids() const {
@@ -232,21 +323,57 @@ QCoro::Task<std::optional<MoneyListRead>> MoneyListRead::read(MoneyWriteKind kin
 
 QDate SentMoneyWrite::day() const { return QDateTime::fromSecsSinceEpoch(date).date(); }
 
+Decimal SentMoneyWrite::lowest() const { return orAmount ? std::min(amount, *orAmount) : amount; }
+
+Decimal SentMoneyWrite::highest() const {
+    Decimal most = orAmount ? std::max(amount, *orAmount) : amount;
+    return upTo ? std::max(most, *upTo) : most;
+}
+
 bool SentMoneyWrite::isAlike(const SentMoneyWrite &o) const {
     return buyerId == o.buyerId && amount == o.amount && orAmount == o.orAmount && day() == o.day() &&
            note.trimmed() == o.note.trimmed();
 }
 
-bool SentMoneyWrite::mayBe(const MoneyRecord &r) const {
-    if (r.amount != amount && (!orAmount || r.amount != *orAmount))
-        return false;
-    if (!sameDay(r.date, day()) || r.note != note.trimmed())
-        return false;
+bool SentMoneyWrite::couldMeet(const SentMoneyWrite &o) const {
+    return buyerId == o.buyerId && day() == o.day() && !(highest() < o.lowest()) && !(o.highest() < lowest());
+}
+
+bool SentMoneyWrite::couldBe(const MoneyRecord &r) const {
     if (r.buyerId != 0 && buyerId != 0 && r.buyerId != buyerId)
         return false;
-    if (!r.buyerName.isEmpty() && !buyerName.trimmed().isEmpty() && r.buyerName != buyerName.trimmed())
+    return sameDay(r.date, day()) && !(r.amount < lowest()) && !(highest() < r.amount);
+}
+
+// The amount, day and note as sent, of no other buyer: what a record shows of the write but who made it.
+static bool sameButOperator(const SentMoneyWrite &w, const MoneyRecord &r) {
+    if (r.amount != w.amount && (!w.orAmount || r.amount != *w.orAmount))
         return false;
-    return r.operatorName.isEmpty() || operatorName.trimmed().isEmpty() || r.operatorName == operatorName.trimmed();
+    if (!sameDay(r.date, w.day()) || r.note != w.note.trimmed())
+        return false;
+    return r.buyerId == 0 || w.buyerId == 0 || r.buyerId == w.buyerId;
+}
+
+bool SentMoneyWrite::matchesUnnamed(const MoneyRecord &r) const {
+    return r.operatorName.isEmpty() && sameButOperator(*this, r);
+}
+
+bool SentMoneyWrite::matches(const MoneyRecord &r, const QString &operatorNow) const {
+    const QString who = operatorNow.trimmed().isEmpty() ? operatorName.trimmed() : operatorNow.trimmed();
+    return !r.operatorName.isEmpty() && r.operatorName == who && sameButOperator(*this, r);
+}
+
+bool MoneyWriteMark::isDueBy(const MoneyStamp &read) const {
+    if (state != State::unknown || read.ms < failedMs + kNotSavedAfterMs)
+        return false;
+    return failedRun != MoneyStamp::run() || read.mono >= failedMono + kNotSavedAfterMs;
+}
+
+qint64 MoneyWriteMark::dueIn(const MoneyStamp &now) const {
+    qint64 left = failedMs + kNotSavedAfterMs - now.ms;
+    if (failedRun == MoneyStamp::run())
+        left = std::max(left, failedMono + kNotSavedAfterMs - now.mono);
+    return std::max<qint64>(left, 0);
 }
 
 JsonValue MoneyWriteMark::toJson() const {
@@ -264,6 +391,7 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("buyer_name"), sent.buyerName},
                   {QStringLiteral("amount"), sent.amount.toString()},
                   {QStringLiteral("or_amount"), sent.orAmount ? JsonValue(sent.orAmount->toString()) : JsonValue()},
+                  {QStringLiteral("up_to"), sent.upTo ? JsonValue(sent.upTo->toString()) : JsonValue()},
                   {QStringLiteral("date"), sent.date},
                   {QStringLiteral("note"), sent.note},
                   {QStringLiteral("operator"), sent.operatorName},
@@ -273,6 +401,8 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("sent"), stampJson(sentAt)},
                   {QStringLiteral("state"), stateName(state)},
                   {QStringLiteral("failed"), failedMs},
+                  {QStringLiteral("failed_mono"), failedMono},
+                  {QStringLiteral("failed_run"), failedRun},
                   {QStringLiteral("answered"), stampJson(answered)},
                   {QStringLiteral("record"), recordId}};
     return out;
@@ -298,6 +428,12 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
         if (!m.sent.orAmount)
             return std::nullopt;
     }
+    const JsonValue upTo = json.value(QStringLiteral("up_to"));
+    if (!upTo.isNull()) {
+        m.sent.upTo = Decimal::parse(upTo.toString());
+        if (!m.sent.upTo)
+            return std::nullopt;
+    }
     m.sent.date = json.value(QStringLiteral("date")).toInt();
     m.sent.note = json.value(QStringLiteral("note")).toString();
     m.sent.operatorName = json.value(QStringLiteral("operator")).toString();
@@ -316,37 +452,48 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
               : state == stateName(State::unknown) ? State::unknown
                                                    : State::sending;
     m.failedMs = json.value(QStringLiteral("failed")).toInt();
+    m.failedMono = json.value(QStringLiteral("failed_mono")).toInt();
+    m.failedRun = json.value(QStringLiteral("failed_run")).toString();
     m.answered = stampOf(json.value(QStringLiteral("answered")));
     m.recordId = json.value(QStringLiteral("record")).toInt();
     return m;
 }
 
-MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyListRead &read) {
+MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
+                                const MoneyReadContext &context) {
     QList<MoneyWriteMark> open;
+    QSet<qint64> setAside;
     for (const MoneyWriteMark &m : marks) {
         if (m.isOpen() && m.sent.day() == read.day)
             open.append(m);
+        else if (!m.isOpen() && m.recordId != 0)
+            setAside.insert(m.recordId);
     }
     std::sort(open.begin(), open.end(), byTime);
-    MoneyReadVerdict verdict;
-    QSet<QString> grouped;
+    // Writes whose records could meet, linked through each other.
+    QList<QList<MoneyWriteMark>> linked;
     for (const MoneyWriteMark &m : open) {
-        if (grouped.contains(m.id))
-            continue;
-        QList<MoneyWriteMark> group;
-        bool overtaken = false;
-        for (const MoneyWriteMark &other : open) {
-            if (!other.sent.isAlike(m.sent))
-                continue;
-            grouped.insert(other.id);
-            // A write sent after the read began may or may not show in it: it settles nothing of
-            // its group, nor is it settled.
-            if (!(other.sentAt < read.began))
-                overtaken = true;
-            group.append(other);
+        QList<MoneyWriteMark> joined{m};
+        for (qsizetype i = linked.size() - 1; i >= 0; --i) {
+            const bool meets = std::any_of(linked[i].cbegin(), linked[i].cend(),
+                                           [&m](const MoneyWriteMark &o) { return o.sent.couldMeet(m.sent); });
+            if (meets)
+                joined = linked.takeAt(i) + joined;
         }
+        std::sort(joined.begin(), joined.end(), byTime);
+        linked.append(joined);
+    }
+    std::sort(linked.begin(), linked.end(), [](const QList<MoneyWriteMark> &a, const QList<MoneyWriteMark> &b) {
+        return byTime(a.first(), b.first());
+    });
+    MoneyReadVerdict verdict;
+    for (const QList<MoneyWriteMark> &writes : linked) {
+        // A write sent after the read began may or may not show in it: it settles nothing of the
+        // writes its record could be taken for, nor is it settled.
+        const bool overtaken = std::any_of(writes.cbegin(), writes.cend(),
+                                           [&read](const MoneyWriteMark &m) { return !(m.sentAt < read.began); });
         if (!overtaken)
-            judgeGroup(group, marks, read, verdict);
+            judgeLinked(writes, marks, read, setAside, context, verdict);
     }
     return verdict;
 }
@@ -362,14 +509,12 @@ QList<MoneyWriteMark> MoneyWriteJournal::loaded() {
     QSettings &sp = MoStorage::sp();
     sp.beginGroup(kStoreGroup);
     const QStringList keys = sp.childKeys();
-    QStringList cutOff;
     for (const QString &key : keys) {
         std::optional<MoneyWriteMark> m = MoneyWriteMark::fromJson(JsonValue::parse(sp.value(key).toString()));
         if (!m)
             continue;
         if (m->state == MoneyWriteMark::State::sending) {
-            m->state = MoneyWriteMark::State::unknown;
-            m->failedMs = Clock::nowMs();
+            markFailed(*m);
             sp.setValue(key, QString::fromUtf8(m->toJson().toJson()));
         }
         marks.append(*m);
@@ -392,16 +537,21 @@ void MoneyWriteJournal::store(QList<MoneyWriteMark> next) {
     if (MoStorage::isInitialized()) {
         QSettings &sp = MoStorage::sp();
         sp.beginGroup(kStoreGroup);
+        // Only what this journal changed is written: a mark another copy settled meanwhile is
+        // not written back, one it added is not removed.
+        QHash<QString, const MoneyWriteMark *> before;
+        for (const MoneyWriteMark &m : state())
+            before.insert(m.id, &m);
         QSet<QString> kept;
         for (const MoneyWriteMark &m : next) {
             kept.insert(m.id);
-            const QString text = QString::fromUtf8(m.toJson().toJson());
-            if (sp.value(m.id).toString() != text)
-                sp.setValue(m.id, text);
+            const MoneyWriteMark *was = before.value(m.id);
+            if (!was || !(*was == m))
+                sp.setValue(m.id, QString::fromUtf8(m.toJson().toJson()));
         }
-        for (const QString &key : sp.childKeys()) {
-            if (!kept.contains(key))
-                sp.remove(key);
+        for (const MoneyWriteMark &m : state()) {
+            if (!kept.contains(m.id))
+                sp.remove(m.id);
         }
         sp.endGroup();
         // On disk at once: a crash right after a send must not lose the mark.
@@ -489,8 +639,7 @@ void MoneyWriteJournal::end(const QString &id, const MoneyWriteEnd &end) {
             next.removeAt(i);
             break;
         case MoneyWriteEnd::Result::unknown:
-            m.state = MoneyWriteMark::State::unknown;
-            m.failedMs = Clock::nowMs();
+            markFailed(m);
             break;
         }
         break;
@@ -503,35 +652,26 @@ bool MoneyWriteJournal::isUnknown(const QString &id) const {
     return m && m->state == MoneyWriteMark::State::unknown;
 }
 
-MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &read) {
+MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context) {
     QList<MoneyWriteMark> ofKey;
     for (const MoneyWriteMark &m : state()) {
         if (sameKey(m, key))
             ofKey.append(m);
     }
-    const MoneyReadVerdict verdict = judgeMoneyRead(ofKey, read);
+    const MoneyReadVerdict verdict = judgeMoneyRead(ofKey, read, context);
     if (verdict.isEmpty())
         return verdict;
     QList<MoneyWriteMark> next = state();
     const MoneyStamp now = MoneyStamp::now();
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
-        // The records of the stored ones are named, so later reads tell them from others.
-        QSet<qint64> claimed;
-        for (const MoneyWriteMark &m : next) {
-            if (m.state == MoneyWriteMark::State::saved && m.recordId != 0)
-                claimed.insert(m.recordId);
-        }
-        QList<qint64> records;
-        for (const MoneyRecord &r : g.records) {
-            if (!claimed.contains(r.id))
-                records << r.id;
-        }
+        // The records of the stored ones are named, so later reads set them aside.
         for (MoneyWriteMark &m : next) {
-            if (g.saved.contains(m.id)) {
-                m.state = MoneyWriteMark::State::saved;
-                m.answered = now;
-                m.recordId = records.isEmpty() ? 0 : records.takeFirst();
-            }
+            const qsizetype i = g.saved.indexOf(m.id);
+            if (i < 0)
+                continue;
+            m.state = MoneyWriteMark::State::saved;
+            m.answered = now;
+            m.recordId = g.savedRecords.value(i);
         }
         next.removeIf([&g](const MoneyWriteMark &m) { return g.notSaved.contains(m.id); });
     }

@@ -18,12 +18,17 @@
 enum class MoneyWriteKind { repayment, prepayment, loan, draw, loanRepayment };
 
 // A moment as the journal orders what happened: the clock's milliseconds, then the order within
-// one run of the program, so that a send and a read in the same millisecond keep their order.
+// one run of the program, so that a send and a read in the same millisecond keep their order;
+// with the monotonic clock's milliseconds of that run, so that a wall clock set forward cannot
+// shorten a wait.
 struct MoneyStamp {
     qint64 ms = 0;
     qint64 seq = 0;
+    qint64 mono = 0;
 
     static MoneyStamp now();
+    // This run of the program: a monotonic figure of another run says nothing.
+    static const QString &run();
     friend auto operator<=>(const MoneyStamp &, const MoneyStamp &) = default;
     friend bool operator==(const MoneyStamp &, const MoneyStamp &) = default;
 };
@@ -64,16 +69,30 @@ struct SentMoneyWrite {
     Decimal amount;
     // A repayment's record may carry the sum it settled instead of the cash paid.
     std::optional<Decimal> orAmount;
+    // A repayment using prepayment may be stored at up to its cash plus the balance shown: the
+    // service adds what it really used of the balance when it stores.
+    std::optional<Decimal> upTo;
     qint64 date = 0;       // seconds; the record's day is its local day
     QString note;          // trimmed
     QString operatorName;  // the signed-in operator
 
     QDate day() const;
+    // The least and the most it could have been stored at.
+    Decimal lowest() const;
+    Decimal highest() const;
     // The same buyer, amounts, day and note: two such writes make records no one can tell apart.
     bool isAlike(const SentMoneyWrite &other) const;
-    // `record` could be this write's: the amount, day and note match, its buyer is not another,
-    // and its operator is this one or not named.
-    bool mayBe(const MoneyRecord &record) const;
+    // Both could have been stored as one record: the same buyer and day, amounts that meet.
+    bool couldMeet(const SentMoneyWrite &other) const;
+    // `record` could be this write's: on its day, of no other buyer, at an amount it could have
+    // been stored at, whatever its note, names or operator.
+    bool couldBe(const MoneyRecord &record) const;
+    // `record` is this write's as it was sent: the amount, day and note, of no other buyer, made by
+    // `operatorName` (the operator's name as the service gives it now; empty: as sent). A record
+    // without an operator's name is no one's.
+    bool matches(const MoneyRecord &record, const QString &operatorName = {}) const;
+    // Like matches(), but for a record whose operator is not named.
+    bool matchesUnnamed(const MoneyRecord &record) const;
 
     friend bool operator==(const SentMoneyWrite &, const SentMoneyWrite &) = default;
 };
@@ -97,10 +116,16 @@ struct MoneyWriteMark {
     MoneyStamp sentAt;
     State state = State::sending;
     qint64 failedMs = 0;  // unknown: since when
+    qint64 failedMono = 0;  // the same on the monotonic clock of the run `failedRun`
+    QString failedRun;
     MoneyStamp answered;  // saved: when it was known
     qint64 recordId = 0;  // saved: its record, when known
 
     bool isOpen() const { return state != State::saved; }
+    // Unknown, and `read` began long enough after the failure to tell it was not stored.
+    bool isDueBy(const MoneyStamp &read) const;
+    // Milliseconds from `now` until a read could tell it was not stored; 0 when it could now.
+    qint64 dueIn(const MoneyStamp &now) const;
     JsonValue toJson() const;
     static std::optional<MoneyWriteMark> fromJson(const JsonValue &json);
 
@@ -113,7 +138,9 @@ struct MoneyWriteMark {
 struct MoneyReadVerdict {
     struct Group {
         SentMoneyWrite sent;
+        int of = 0;            // the group's open writes the read judged
         QStringList saved;     // mark ids found stored
+        QList<qint64> savedRecords;  // the record of each, in the same order
         QStringList notSaved;  // mark ids found not stored
         // The records beside the snapshot that the group's writes and their resends made.
         QList<MoneyRecord> records;
@@ -129,11 +156,23 @@ struct MoneyReadVerdict {
 // a write well after the program stopped waiting for its answer.
 inline constexpr qint64 kNotSavedAfterMs = 30000;
 
-// What `read` tells of the open writes among `marks` (all of one account, buyer and kind). A
-// write is stored when the read shows its record beside its snapshot (one record alike for one
-// write); it is not when no such record shows in a read begun kNotSavedAfterMs after its failure.
-// Only writes sent before the read began count; figures other writes move are never looked at.
-MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyListRead &read);
+// Who reads: what a verdict may take from the form that asked.
+struct MoneyReadContext {
+    // The form's own write: among alike writes of which only some were stored, it is settled first.
+    QString preferred;
+    // The signed-in operator's name as the service gives it now (records name who made them by
+    // the current name); empty: the name each write was sent with.
+    QString operatorName;
+};
+
+// What `read` tells of the open writes among `marks` (all of one account, buyer and kind). Records
+// named by answered writes are set aside. A write is stored when the read shows beside its
+// snapshot exactly as many records made as it was sent as there are such writes (one for one); it
+// is not when, in a read begun kNotSavedAfterMs after its failure, no record beside the snapshot
+// could be it. Writes whose records could meet are judged together, and only where all of them
+// were sent before the read began; figures other writes move are never looked at.
+MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
+                                const MoneyReadContext &context = {});
 
 // Every money write of every account from its send until its own record settles it, kept in the
 // local store so a restart or a sign-out loses none. Each account sees only its own.
@@ -170,9 +209,11 @@ public:
     // The write is unknown: sent, and no answer came back.
     bool isUnknown(const QString &id) const;
     // Applies what `read` shows to the writes of `key`.
-    MoneyReadVerdict settle(const Key &key, const MoneyListRead &read);
+    MoneyReadVerdict settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context = {});
 
 private:
+    // Another copy of the program may keep marks in the same store: only the marks this journal
+    // settled or dropped leave it.
     void store(QList<MoneyWriteMark> next);
     static QList<MoneyWriteMark> loaded();
 };

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "common/clock.h"
+#include "common/user_providers.h"
 #include "data/debt_buyer_provider.h"
 #include "home/provider/home_provider.h"
 #include "state/state_container.h"
@@ -52,6 +53,32 @@ QString recordLine(const MoneyRecord &r, const QString &buyerName, MoneyWriteKin
     return line + QStringLiteral("（记录 ID ") + QString::number(r.id) + QStringLiteral("）");
 }
 
+// "确定新增…" asked after an earlier write was found stored: "确定再新增…".
+QString askedAgain(QString question) {
+    for (const QString &verb : {QStringLiteral("确定"), QStringLiteral("确认")}) {
+        qsizetype at = question.startsWith(verb) ? 0 : question.indexOf(QLatin1Char('\n') + verb);
+        if (at < 0)
+            continue;
+        at += question.startsWith(verb) ? verb.size() : verb.size() + 1;
+        if (!question.mid(at).startsWith(QStringLiteral("再")))
+            question.insert(at, QStringLiteral("再"));
+        return question;
+    }
+    return question;
+}
+
+// The writes named in one line: the first few, then how many more.
+QString namedWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks) {
+    constexpr qsizetype kNamed = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < marks.size() && i < kNamed; ++i)
+        names << describeMoneyWrite(kind, marks[i].sent);
+    QString line = names.join(QStringLiteral("；"));
+    if (marks.size() > kNamed)
+        line += QStringLiteral(" 等 ") + QString::number(marks.size()) + QStringLiteral(" 笔");
+    return line;
+}
+
 }  // namespace
 
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
@@ -60,6 +87,27 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     OverlayLayer *layer = OverlayLayer::containing(dialog);
     if (layer && !layer->isClosing())
         layer->close();
+}
+
+bool isMoneyConfirmUp(const QPointer<BaseDialog> &dialog) {
+    if (!dialog)
+        return false;
+    const OverlayLayer *layer = OverlayLayer::containing(dialog);
+    return !layer || !layer->isClosing();
+}
+
+QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent) {
+    // A repayment from the prepayment alone paid no cash: the sum it settled says what it was.
+    const Decimal amount = sent.amount == Decimal() && sent.orAmount ? *sent.orAmount : sent.amount;
+    const QDate day = sent.day();
+    const QString dayText = day.year() == Clock::now().date().year()
+                                ? day.toString(QStringLiteral("M月d日"))
+                                : day.toString(QStringLiteral("yyyy年M月d日"));
+    QString details = dayText;
+    if (!sent.note.trimmed().isEmpty())
+        details += QStringLiteral("，备注：") + sent.note.trimmed();
+    return recordWord(kind) + QStringLiteral(" ") + MoneyText::yuan(amount) + QStringLiteral("（") + details +
+           QStringLiteral("）");
 }
 
 const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
@@ -94,6 +142,8 @@ void PendingMoneyWrite::holderChanged() {
 void PendingMoneyWrite::setTarget(StateContainer *container, qint64 buyerId, const QString &buyerName,
                                   MoneyWriteKind kind, QDate day) {
     const bool same = container == m_container && buyerId == m_buyerId && kind == m_kind && day == m_day;
+    if (buyerId != m_buyerId || kind != m_kind || container != m_container)
+        m_storedToName.clear();
     m_container = container;
     m_buyerId = buyerId;
     m_buyerName = buyerName.trimmed();
@@ -127,10 +177,29 @@ bool PendingMoneyWrite::mayHaveSaved() const {
     return m_container && m_buyerId > 0 && m_container->notifier(MoneyWriteOutcomes::journal).hasUnknown(key());
 }
 
-QString PendingMoneyWrite::confirmText(const QString &question) const {
-    if (!mayHaveSaved())
-        return question;
-    return QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n") + question;
+QList<MoneyWriteMark> PendingMoneyWrite::unknownWrites() const {
+    QList<MoneyWriteMark> out;
+    if (!m_container || m_buyerId <= 0)
+        return out;
+    for (const MoneyWriteMark &m : m_container->notifier(MoneyWriteOutcomes::journal).open(key())) {
+        if (m.state == MoneyWriteMark::State::unknown)
+            out.append(m);
+    }
+    return out;
+}
+
+QString PendingMoneyWrite::confirmText(const QString &question) {
+    QString text;
+    if (mayHaveSaved()) {
+        text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
+                namedWrites(m_kind, unknownWrites()) + QLatin1Char('\n');
+    }
+    if (m_storedToName.isEmpty())
+        return text + question;
+    text += QStringLiteral("上次提交的") + m_storedToName.join(QStringLiteral("、")) + QStringLiteral("已保存。\n");
+    // Named in this question: the user knows it now.
+    m_storedToName.clear();
+    return text + askedAgain(question);
 }
 
 MoneyWriteTracking PendingMoneyWrite::track(SentMoneyWrite sent) {
@@ -184,6 +253,22 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
     const quint64 serial = m_targetSerial;
     const MoneyWriteKind kind = m_kind;
     const qint64 buyerId = m_buyerId;
+    // Records name their operator as the service names him now: read once as the form opens.
+    if (!m_operatorNow) {
+        m_operatorNow = QString();
+        try {
+            auto asking = UserInfoState::updateUserInfo();
+            const UserInfo user = co_await std::move(asking);
+            if (!self)
+                co_return;
+            if (user.id == k.account)
+                m_operatorNow = user.name.trimmed();
+        } catch (const std::exception &) {
+            // Not read: the name the account was signed in with.
+        }
+        if (!self)
+            co_return;
+    }
     QList<QDate> days{m_day};
     for (const QDate &d : m_container->notifier(MoneyWriteOutcomes::journal).openDays(k)) {
         if (!days.contains(d))
@@ -210,7 +295,8 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
         // Another account signed in meanwhile: its reads tell nothing of this one's writes.
         if (!read || !c || MoneyWriteJournal::keyOf(*c, buyerId, kind) != k)
             continue;
-        const MoneyReadVerdict verdict = c->notifier(MoneyWriteOutcomes::journal).settle(k, *read);
+        const MoneyReadVerdict verdict = c->notifier(MoneyWriteOutcomes::journal)
+                                             .settle(k, *read, MoneyReadContext{*m_sentId, operatorName()});
         if (!verdict.isEmpty()) {
             told = true;
             tell(verdict);
@@ -226,13 +312,19 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
     }
     // A submit waiting on this read asks next, naming the risk: a toast would only cover its question.
     if (!told && mayHaveSaved() && !m_afterRead)
-        Toast::show(kMaybeSavedText);
+        Toast::show(kMaybeSavedText + QStringLiteral("：") + namedWrites(m_kind, unknownWrites()));
     scheduleDue();
     auto then = std::move(m_afterRead);
     m_afterRead = {};
     Q_EMIT changed();
     if (self && then)
         then();
+}
+
+QString PendingMoneyWrite::operatorName() const {
+    if (m_operatorNow && !m_operatorNow->isEmpty())
+        return *m_operatorNow;
+    return m_container ? MoneyWriteJournal::operatorOf(*m_container) : QString();
 }
 
 bool PendingMoneyWrite::waitForRead(std::function<void()> then) {
@@ -253,30 +345,47 @@ void PendingMoneyWrite::tell(const MoneyReadVerdict &verdict) {
     StateContainer *c = m_container;
     bool mine = false;
     bool anySaved = false;
+    // Typed before the form says an earlier write was stored: the submit of it asks first.
+    const bool typedBefore = bool(m_afterRead) || (m_typed && m_typed());
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
         const qsizetype saved = g.saved.size();
         const qsizetype notSaved = g.notSaved.size();
-        mine = mine || g.saved.contains(*m_sentId);
+        const bool own = g.saved.contains(*m_sentId);
+        const QString what = describeMoneyWrite(m_kind, g.sent);
+        mine = mine || own;
         anySaved = anySaved || saved > 0;
+        if (saved > 0 && !own && typedBefore && !m_storedToName.contains(what))
+            m_storedToName << what;
         if (saved + g.resentSaved >= 2) {
             // The same write stored twice: both named, so one can be deleted.
             QStringList lines;
             for (const MoneyRecord &r : g.records)
                 lines << recordLine(r, m_buyerName, m_kind);
-            const QString message = QStringLiteral("网络异常时提交的") + recordWord(m_kind) +
+            const QString message = QStringLiteral("网络异常时提交的") + what +
                                     QStringLiteral("已保存，与再次提交的记录重复，共 ") + QString::number(lines.size()) +
                                     QStringLiteral(" 笔：\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n请在") +
                                     listName(m_kind) + QStringLiteral("中核对，删除多余的一笔。");
             if (m_form)
                 (void)KitDialogs::showNotice(m_form, QStringLiteral("记录重复"), message, QStringLiteral("知道了"));
-        } else if (saved == 1) {
-            Toast::show(notSaved > 0 ? kSavedText + QStringLiteral("，另有 ") + QString::number(notSaved) +
-                                           QStringLiteral(" 次提交未保存")
-                                     : kSavedText);
+        } else if (saved > 0) {
+            // The question that follows names it.
+            if (!own && m_afterRead)
+                continue;
+            QString line = kSavedText + QStringLiteral("：") + what;
+            if (g.of > 1) {
+                line += QStringLiteral("；") + QString::number(g.of) + QStringLiteral(" 次提交中 ") +
+                        QString::number(saved) + QStringLiteral(" 次已保存");
+                if (notSaved > 0)
+                    line += QStringLiteral("，另 ") + QString::number(notSaved) + QStringLiteral(" 次未保存");
+                const qsizetype open = g.of - saved - notSaved;
+                if (open > 0)
+                    line += QStringLiteral("，另 ") + QString::number(open) + QStringLiteral(" 次待核对");
+            }
+            Toast::show(line);
         } else if (g.resentSaved > 0) {
-            Toast::show(QStringLiteral("上次提交未保存，再次提交的记录已保存"));
+            Toast::show(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what);
         } else if (notSaved > 0) {
-            Toast::show(kNotSavedText);
+            Toast::show(kNotSavedText + QStringLiteral("：") + what);
         }
     }
     if (anySaved && c) {
@@ -287,6 +396,7 @@ void PendingMoneyWrite::tell(const MoneyReadVerdict &verdict) {
     if (mine && m_onSaved) {
         auto onSaved = std::move(m_onSaved);
         m_onSaved = {};
+        m_storedToName.clear();
         onSaved();
     }
 }
@@ -294,26 +404,27 @@ void PendingMoneyWrite::tell(const MoneyReadVerdict &verdict) {
 void PendingMoneyWrite::scheduleDue() {
     if (!m_container || m_buyerId <= 0)
         return;
-    qint64 due = 0;
-    for (const MoneyWriteMark &m : m_container->notifier(MoneyWriteOutcomes::journal).open(key())) {
-        if (m.state != MoneyWriteMark::State::unknown)
-            continue;
-        const qint64 at = m.failedMs + kNotSavedAfterMs;
-        if (due == 0 || at < due)
-            due = at;
+    const MoneyStamp now = MoneyStamp::now();
+    // The next write to fall due; one past due but undecided waits for a read that tells.
+    qint64 next = 0;
+    for (const MoneyWriteMark &m : unknownWrites()) {
+        const qint64 left = m.dueIn(now);
+        if (left > 0 && (next == 0 || left < next))
+            next = left;
     }
-    const qint64 now = Clock::nowMs();
-    if (due <= now) {
-        // Due already: the reads since have told what they could.
+    if (next == 0) {
         m_dueAt = 0;
         return;
     }
-    if (m_dueAt != 0 && m_dueAt <= due)
+    const qint64 target = now.mono + next;
+    if (m_dueAt > now.mono && m_dueAt <= target)
         return;
-    m_dueAt = due;
+    m_dueAt = target;
+    // A wall clock set back makes the wait long: the check comes in steps, each in a timer's range.
+    const int wait = int(std::clamp<qint64>(next, 1, kNotSavedAfterMs));
     QPointer<PendingMoneyWrite> self(this);
-    Clock::singleShot(int(due - now), this, [self, due] {
-        if (!self || self->m_dueAt != due)
+    Clock::singleShot(wait, this, [self, target] {
+        if (!self || self->m_dueAt != target)
             return;
         self->m_dueAt = 0;
         self->check();

@@ -22,6 +22,11 @@ class StateContainer;
 // Closes the layer of a money write's confirmation (KitDialogs::showConfirmUntilWritten) when it
 // is still up.
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
+// The question is still up and was not taken back (its layer is not on its way out).
+bool isMoneyConfirmUp(const QPointer<BaseDialog> &dialog);
+
+// A write as the user knows it: "预存款 ¥44.40（12月17日，备注：四月）".
+QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent);
 
 // The money writes of one form, from the press until their own record settles them.
 //
@@ -32,7 +37,9 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 // typed: a read at once may find it stored ("记录已保存", and the form goes on as after a
 // success); "not stored" waits for a read begun kNotSavedAfterMs after the failure, and the form
 // says it is checking meanwhile. While a write of that buyer and kind stays open, the warning
-// shows and every submit asks first, naming the risk of recording it twice.
+// shows and every submit asks first, naming the risk of recording it twice. Once a read finds an
+// earlier write stored, a submit typed before the form said so asks first, naming that record.
+// Every verdict names its write.
 class PendingMoneyWrite : public QObject {
     Q_OBJECT
 public:
@@ -65,10 +72,22 @@ public:
     // A write of this buyer and kind was sent and no answer came back: it may have been stored
     // without the program knowing.
     bool mayHaveSaved() const;
+    // The writes of this buyer and kind whose answer was lost, oldest first.
+    QList<MoneyWriteMark> unknownWrites() const;
+    // Whether what the form holds was typed: a submit of it typed before a read found an earlier
+    // write stored asks first.
+    void setTyped(std::function<bool()> typed) { m_typed = std::move(typed); }
+    // A read found an earlier write stored after what the form holds was typed: the next
+    // question names it.
+    bool hasStoredToName() const { return !m_storedToName.isEmpty(); }
+    // A submit of the form asks first.
+    bool asks() const { return mayHaveSaved() || hasStoredToName(); }
     // A read runs, or one is due to tell what a write whose answer was lost became.
     bool isChecking() const { return m_reading || m_dueAt != 0; }
-    // The question before a submit; while a write may have been stored it names the risk first.
-    QString confirmText(const QString &question) const;
+    // The question before a submit; while a write may have been stored it names the risk first,
+    // and an earlier write found stored since the form's input was typed (told once: the question
+    // that names it is what tells it).
+    QString confirmText(const QString &question);
 
     // A submit goes on only once the form's read of the list has ended, and where none could be
     // read yet after one more try (a write without a snapshot can never be found stored): true
@@ -95,6 +114,7 @@ private:
     QCoro::Task<> runCheck();
     void tell(const MoneyReadVerdict &verdict);
     void scheduleDue();
+    QString operatorName() const;
 
     QPointer<QWidget> m_form;
     bool m_running = false;
@@ -112,7 +132,13 @@ private:
     bool m_again = false;
     bool m_readForSend = false;
     std::function<void()> m_afterRead;
+    // The monotonic moment a check is set for, 0 when none.
     qint64 m_dueAt = 0;
+    // The operator's name as the service gave it when the form opened; none until read.
+    std::optional<QString> m_operatorNow;
+    std::function<bool()> m_typed;
+    // Earlier writes found stored after the form's input was typed, as the question names them.
+    QStringList m_storedToName;
     // The write this form sent last, once it went out.
     std::shared_ptr<QString> m_sentId = std::make_shared<QString>();
     std::function<void()> m_onSaved;

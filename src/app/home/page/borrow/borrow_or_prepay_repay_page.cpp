@@ -1,5 +1,7 @@
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 
+#include <QTimer>
+
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -92,6 +94,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     else
         m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
     connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    m_write.setTyped([this] { return !m_amount->text().trimmed().isEmpty(); });
     retarget();
     render();
 }
@@ -192,10 +195,20 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
     QPointer<BorrowOrPrepayRepayPage> waiting(this);
     QPointer<BaseDialog> asked(dialog);
     if (m_write.waitForRead([waiting, asked, amount] {
-            if (waiting && asked)
+            // A question taken back meanwhile sends nothing.
+            if (waiting && isMoneyConfirmUp(asked))
                 waiting->confirm(asked, amount);
         })) {
         dialog->confirmButton()->setEnabled(false);
+        return;
+    }
+    // The read found an earlier write stored that the question did not name: asked again.
+    if (m_write.hasStoredToName()) {
+        closeMoneyConfirm(dialog);
+        QTimer::singleShot(0, this, [waiting] {
+            if (waiting)
+                waiting->_submit();
+        });
         return;
     }
     // The open total may have been read again while the question was up.

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -215,6 +216,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     page->addWidget(m_scroll, 1);
 
     connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    m_write.setTyped([this] { return !m_amount->text().trimmed().isEmpty(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
@@ -258,11 +260,11 @@ void AddPrepayOrBorrowPage::_submit() {
                 self->_submit();
         }))
         return;
-    if (!m_write.mayHaveSaved()) {
+    if (!m_write.asks()) {
         send(*request, nullptr);
         return;
     }
-    // The last save may have been stored: this one goes out only once confirmed.
+    // The last save may have been stored, or was: this one goes out only once confirmed.
     const QString question = QStringLiteral("确定新增") + (isPrepay() ? QStringLiteral("预存款 ") : QStringLiteral("借款 ")) +
                              StringExtension::formatCurrency(request->value(QStringLiteral("amount")).toString()) +
                              QStringLiteral(" 吗？");
@@ -285,11 +287,20 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
     // A read that began while the question was up is waited for: it may settle an earlier write.
     if (m_write.waitForRead([self, request, shown, asked = dialog != nullptr] {
             // A question taken back meanwhile sends nothing.
-            if (self && (!asked || shown))
+            if (self && (!asked || isMoneyConfirmUp(shown)))
                 self->send(request, shown);
         })) {
         if (dialog)
             dialog->confirmButton()->setEnabled(false);
+        return;
+    }
+    // The read found an earlier write stored that the question did not name: asked again.
+    if (m_write.hasStoredToName()) {
+        closeMoneyConfirm(shown);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_submit();
+        });
         return;
     }
     StateContainer *owner = c;

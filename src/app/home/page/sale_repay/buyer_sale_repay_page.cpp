@@ -154,6 +154,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
     connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    m_write.setTyped([this] { return !m_cash->text().trimmed().isEmpty(); });
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);
@@ -365,10 +366,20 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selec
     QPointer<BuyerSaleRepayPage> waiting(this);
     QPointer<BaseDialog> asked(dialog);
     if (m_write.waitForRead([waiting, asked, cash, selected, settled] {
-            if (waiting && asked)
+            // A question taken back meanwhile sends nothing.
+            if (waiting && isMoneyConfirmUp(asked))
                 waiting->confirm(asked, cash, selected, settled);
         })) {
         dialog->confirmButton()->setEnabled(false);
+        return;
+    }
+    // The read found an earlier repayment stored that the question did not name: asked again.
+    if (m_write.hasStoredToName()) {
+        closeMoneyConfirm(dialog);
+        QTimer::singleShot(0, this, [waiting] {
+            if (waiting)
+                waiting->_submitRepay();
+        });
         return;
     }
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
@@ -422,6 +433,9 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selec
     written.amount = cash;
     if (settled != cash)
         written.orAmount = settled;
+    // The service adds what it really uses of the balance as it stores, which may be less.
+    if (now.usePrepay)
+        written.upTo = cash + now.prepay;
     written.date = m_repayDate.toSecsSinceEpoch();
     written.note = m_note->text().trimmed();
     const MoneyWriteTracking tracking = m_write.track(written);
