@@ -87,6 +87,12 @@ struct SeededLedger {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->prepayListDown = down;
     }
+    // The list readable again, but for its next `n` reads, which fail.
+    void failPrepayListReads(int n) const {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->prepayListDown = false;
+        m_shared->prepayListFailures = n;
+    }
 
     // Paths that no step answers; they get an empty success and are listed here.
     QStringList unanswered() const {
@@ -270,6 +276,10 @@ struct SeededLedger {
             QMutexLocker lock(&shared->mutex);
             if (shared->prepayListDown)
                 return FakeApi::dropConnection();
+            if (shared->prepayListFailures > 0) {
+                --shared->prepayListFailures;
+                return FakeApi::dropConnection();
+            }
             JsonValue rows = JsonValue::makeArray();
             Decimal total;
             for (const JsonValue &row : shared->prepayments) {
@@ -328,6 +338,7 @@ private:
         QList<JsonValue> prepayments;
         bool loseNextPrepayReply = false;
         bool prepayListDown = false;
+        int prepayListFailures = 0;
         bool listDownAfterLoss = false;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();

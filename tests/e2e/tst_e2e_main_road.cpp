@@ -1143,8 +1143,9 @@ class TestE2eMainRoad : public QObject {
     }
 
     // Started again on the same store: the same buyer's prepayment of the same amount asks first,
-    // naming the risk, and nothing goes out; once the list can be read the form finds the record
-    // the lost reply left and says so.
+    // naming the risk, and nothing goes out. Then the list reads again but for the form's first
+    // read: the press reads it once more and finds the record the lost reply left, and asks,
+    // naming it, instead of sending the same prepayment again.
     void asksAfterRestartByKeyboard() {
         QWidget *window = nullptr;
         QVERIFY2(QTest::qWaitFor([&] { return (window = programWindow()) != nullptr; }, kPatientWaitMs),
@@ -1165,12 +1166,20 @@ class TestE2eMainRoad : public QObject {
         QVERIFY(m_driver.waitForNoText(QStringLiteral("再次提交可能重复记账")));
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
-        m_ledger.setPrepayListDown(false);
+        m_ledger.failPrepayListReads(1);
+        m_api->clearRequests();
         typesPrepayment(QStringLiteral("77.7"));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("记录已保存")); }));
+        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("prepay_list")).isEmpty(); }));
+        m_driver.press(Qt::Key_Return);
+        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("确定再新增预存款 ¥77.7 吗？")); }));
+        QVERIFY(showsTextWith(QStringLiteral("上次提交的预存款 ¥77.7（")));
+        QVERIFY(!showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")));
         m_driver.shot(QStringLiteral("38_prepay_found_after_restart"));
+        QVERIFY(m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty());
+        m_driver.press(Qt::Key_Escape);
+        QVERIFY(m_driver.waitForNoText(QStringLiteral("确定再新增预存款")));
         QVERIFY(m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty());
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));

@@ -82,6 +82,7 @@ struct Ledger {
         QList<JsonValue> records;
         int sends = 0;
         bool listDown = false;
+        int listFailures = 0;  // reads of the list that fail before it reads again
         // How the next write ends: "ok", "hangUp" (stored, connection closed), "502" (stored, a
         // gateway's page), "lost" (not stored, connection closed), "refused".
         QStringList faults;
@@ -95,6 +96,10 @@ struct Ledger {
             QMutexLocker locked(&st->lock);
             if (st->listDown)
                 return FakeApi::dropConnection();
+            if (st->listFailures > 0) {
+                --st->listFailures;
+                return FakeApi::dropConnection();
+            }
             return FakeApi::ok(openList(st->records, QString::number(st->records.size()), QStringLiteral("0")));
         });
         api.on(write, [st](const FakeApiRequest &request) {
@@ -119,6 +124,12 @@ struct Ledger {
                 return FakeApi::hangUp();
             }
             st->records << openRecord(id, body.value("amount").toString(), date, body.value("note").toString());
+            if (fault == QLatin1String("hangUpRenamed")) {
+                // The buyer renamed since: the lists give his name now.
+                for (JsonValue &r : st->records)
+                    r.insert("buyer_name", "张三丰");
+                return FakeApi::hangUp();
+            }
             if (fault == QLatin1String("hangUp"))
                 return FakeApi::hangUp();
             if (fault == QLatin1String("502"))
@@ -141,6 +152,10 @@ struct Ledger {
     void failNext(const QStringList &faults) {
         QMutexLocker locked(&state->lock);
         state->faults = faults;
+    }
+    void failListReads(int n) {
+        QMutexLocker locked(&state->lock);
+        state->listFailures = n;
     }
 };
 
@@ -196,11 +211,11 @@ class TestPrepayForms : public QObject {
     };
     // Opens `route`; an add form gets buyer 31 picked by the keyboard. Gives it once its opening
     // read has answered.
-    Form openForm(const QString &route, const QVariant &argument) {
+    Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
         Form f;
         if (route.startsWith(QStringLiteral("/add"))) {
             QPointer<AddPrepayOrBorrowPage> form = open<AddPrepayOrBorrowPage>(route, argument);
-            pickBuyer(form);
+            pickBuyer(form, waitForTheRead);
             f.page = form.data();
             f.amount = form->amountField();
             f.submit = [form] { return form->submitButton(); };
@@ -216,7 +231,7 @@ class TestPrepayForms : public QObject {
             f.notice = [form] { return form->notice(); };
             f.reading = [form] { return form && form->isReading(); };
         }
-        if (!QTest::qWaitFor([&] { return !f.reading(); }, kPatientWaitMs))
+        if (waitForTheRead && !QTest::qWaitFor([&] { return !f.reading(); }, kPatientWaitMs))
             qWarning("the form's opening read never ended");
         return f;
     }
@@ -436,6 +451,9 @@ private Q_SLOTS:
             << add << QVariant(1) << "add_prepay" << "prepay_list" << "hangUp" << false << saved << QString();
         QTest::newRow("new prepayment, stored, a gateway's 502 page")
             << add << QVariant(1) << "add_prepay" << "prepay_list" << "502" << false << saved << QString();
+        // Records are matched by the buyer's id: the list gives the name he has now.
+        QTest::newRow("new prepayment, stored, the buyer renamed since")
+            << add << QVariant(1) << "add_prepay" << "prepay_list" << "hangUpRenamed" << false << saved << QString();
         QTest::newRow("new loan, stored, a gateway's 502 page")
             << add << QVariant(2) << "add_borrow" << "borrow_list" << "502" << false << saved << QString();
         QTest::newRow("draw, stored, a gateway's 502 page")
@@ -451,9 +469,10 @@ private Q_SLOTS:
             << saved;
         QTest::newRow("new loan, never stored") << add << QVariant(2) << "add_borrow" << "borrow_list" << "lost" << false
                                                 << maybe << notSaved;
+        // Another operator's record of that amount may be the write's own: it keeps asking.
         QTest::newRow("draw, never stored, another operator drew as much")
             << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list" << "lostBesideOther"
-            << false << maybe << notSaved;
+            << false << maybe << maybe;
     }
     void lostReplySettlesByItsOwnRecord() {
         QFETCH(QString, route);
@@ -475,8 +494,11 @@ private Q_SLOTS:
         const Form form = openForm(route, argument);
         QCOMPARE(int(env.api->requestsTo(list).size()), 1);  // the snapshot, read as the form got its buyer
         submit(form, QStringLiteral("66.66"), add);
+        // Each verdict names the write it is about.
+        const QString named = QStringLiteral(" ¥66.66（3月5日）");
         QTRY_VERIFY(!env.toast.shown.isEmpty());
-        QCOMPARE(env.toast.shown, QStringList{toldFirst});
+        QCOMPARE(env.toast.starting(toldFirst).size(), 1);
+        QVERIFY2(env.toast.shown.size() == 1 && env.toast.shown.first().endsWith(named), qPrintable(env.toast.shown.join('|')));
         QCOMPARE(ledger.sends(), 1);
         // The list of the write's kind, that buyer and day, used-up records too.
         const FakeApiRequest reread = env.api->requestsTo(list).last();
@@ -496,12 +518,17 @@ private Q_SLOTS:
         }
         QVERIFY(form.page);
         QTRY_VERIFY(form.submit()->isEnabled());
-        QCOMPARE(form.notice()->text(), PendingMoneyWrite::kMaybeSavedText + QLatin1Char('\n') + PendingMoneyWrite::kCheckingText);
+        const QStringList warning = form.notice()->text().split(QLatin1Char('\n'));
+        QCOMPARE(warning.size(), 3);
+        QCOMPARE(warning.first(), PendingMoneyWrite::kMaybeSavedText);
+        QVERIFY2(warning[1].endsWith(named), qPrintable(warning[1]));
+        QCOMPARE(warning.last(), PendingMoneyWrite::kCheckingText);
         QCOMPARE(form.amount->text(), QStringLiteral("66.66"));
         // A submit asks, naming the risk; taken back, nothing goes out.
         QTest::keyClick(form.amount, Qt::Key_Return);
         QVERIFY(form.dialog());
         QVERIFY2(confirmText(form.dialog()).startsWith(kRisk), qPrintable(confirmText(form.dialog())));
+        QVERIFY2(confirmText(form.dialog()).contains(QStringLiteral("上次提交：") + warning[1]), qPrintable(confirmText(form.dialog())));
         QTest::keyClick(form.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!form.dialog());
         settleReplies();
@@ -511,10 +538,21 @@ private Q_SLOTS:
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_COMPARE(env.toast.shown, QStringList{toldLater});
+        QTRY_COMPARE(env.toast.starting(toldLater).size(), 1);
+        QVERIFY2(env.toast.shown.size() == 1 && env.toast.shown.first().endsWith(named), qPrintable(env.toast.shown.join('|')));
         if (toldLater == PendingMoneyWrite::kSavedText) {
             QTRY_VERIFY(!form.page);
             QVERIFY(flagsRaised());
+            return;
+        }
+        if (toldLater == PendingMoneyWrite::kMaybeSavedText) {
+            QVERIFY(!form.notice()->text().isEmpty());
+            QTest::keyClick(form.amount, Qt::Key_Return);
+            QTRY_VERIFY(form.dialog());
+            QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+            QTest::keyClick(form.dialog(), Qt::Key_Escape);
+            QTRY_VERIFY(!form.dialog());
+            QVERIFY(hasOpenWrites());
             return;
         }
         QTRY_VERIFY(form.notice()->text().isEmpty());
@@ -602,7 +640,7 @@ private Q_SLOTS:
         ledger.failNext({QStringLiteral("lost"), QStringLiteral("refused")});
         Form form = openForm(route, argument);
         submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(form.submit()->isEnabled());
         // Asked, confirmed, refused: the message, and the lost one still asks.
         env.toast.shown.clear();
@@ -681,7 +719,7 @@ private Q_SLOTS:
         Form form = openForm(route, argument);
         ledger.setListDown(true);
         submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(form.submit()->isEnabled());
         // Sent again, asked first; stored and answered.
         QTest::keyClick(form.amount, Qt::Key_Return);
@@ -704,6 +742,241 @@ private Q_SLOTS:
         QVERIFY2(all.contains(listName), qPrintable(all));
         QVERIFY(!hasOpenWrites());
         QVERIFY(form.notice()->text().isEmpty());
+    }
+
+
+    // A write stored and its answer lost; the form opened again (as after a restart) cannot read
+    // the list at first. A submit typed before a read finds the write stored asks first, naming
+    // the stored record beside the amount about to go out: the one pressed while the read runs,
+    // and the one typed before and pressed after. Taken back, nothing goes out.
+    void storedWriteNamedBeforeAnotherGoesOut_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("pressedWhileReading");
+        QTest::addColumn<QString>("named");
+        const QString add = QStringLiteral("/add_prepay_or_borrow_page");
+        const QString draw = QStringLiteral("/borrow_or_prepay_repay_page");
+        QTest::newRow("new prepayment, pressed while the read runs")
+            << add << QVariant(1) << "add_prepay" << "prepay_list" << true
+            << "上次提交的预存款 ¥44.4（3月5日）已保存。\n确定再新增预存款 ¥44.4 吗？";
+        QTest::newRow("new loan, typed before the read told")
+            << add << QVariant(2) << "add_borrow" << "borrow_list" << false
+            << "上次提交的借款 ¥44.4（3月5日）已保存。\n确定再新增借款 ¥44.4 吗？";
+        QTest::newRow("draw, pressed while the read runs")
+            << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list" << true
+            << "上次提交的取预存款 ¥44.4（3月5日）已保存。\n确认再取款 ¥44.4 吗？";
+        QTest::newRow("loan repayment, typed before the read told")
+            << draw << QVariant(drawArgs(1, 31, "500")) << "borrow_repay" << "borrow_repay_list" << false
+            << "上次提交的还借款 ¥44.4（3月5日）已保存。\n确认再还款 ¥44.4 吗？";
+    }
+    void storedWriteNamedBeforeAnotherGoesOut() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        QFETCH(bool, pressedWhileReading);
+        QFETCH(QString, named);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("hangUp")});
+        Form form = openForm(route, argument);
+        ledger.setListDown(true);
+        submit(form, QStringLiteral("44.4"), add);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(form.submit()->isEnabled());
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), 1);
+
+        // Opened again: its first read fails, the next one reads.
+        ledger.setListDown(false);
+        ledger.failListReads(1);
+        if (pressedWhileReading) {
+            form = openForm(route, argument);
+            QVERIFY(!form.notice()->text().isEmpty());
+            retype(form.amount, QStringLiteral("44.4"));
+            env.toast.shown.clear();
+            QTest::keyClick(form.amount, Qt::Key_Return);
+        } else {
+            env.api->hold(list);
+            form = openForm(route, argument, false);
+            QVERIFY(env.api->waitForHeld(list));
+            retype(form.amount, QStringLiteral("44.4"));
+            env.api->release(list);
+            QTRY_VERIFY(!form.reading());
+            // The failed read is read once more by the press; it finds the write.
+            env.toast.shown.clear();
+            QTest::keyClick(form.amount, Qt::Key_Return);
+        }
+        QTRY_VERIFY(form.dialog());
+        QTRY_VERIFY(form.notice()->text().isEmpty());
+        QCOMPARE(confirmText(form.dialog()), named);
+        QCOMPARE(ledger.sends(), 1);
+        QTest::keyClick(form.dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.dialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        QVERIFY(!hasOpenWrites());
+    }
+
+    // Two alike writes lost, the second confirmed after a question; the service stored one. The
+    // form's own write is settled with it and the form goes on as after a success, saying how
+    // many were stored; the other stays open, named by the warning, until a read 30 s on tells.
+    void alikeWritesOneStoredSettleTheFormsOwn_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
+        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list";
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_draw_list";
+        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
+                                        << "borrow_repay" << "borrow_repay_list";
+    }
+    void alikeWritesOneStoredSettleTheFormsOwn() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        ManualTime time;
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("lost"), QStringLiteral("hangUp")});
+        Form form = openForm(route, argument);
+        submit(form, QStringLiteral("500"), add);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(form.submit()->isEnabled());
+        m_clock->advanceSecs(5);
+        time.advance(5000);
+        env.toast.shown.clear();
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), 2);
+        const QStringList told = env.toast.starting(PendingMoneyWrite::kSavedText);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral(" ¥500（3月5日）；2 次提交中 1 次已保存")), qPrintable(told.first()));
+        QVERIFY(flagsRaised());
+
+        // The other one: named while it is open, "not saved" from a read 30 s after its failure,
+        // the record beside it being the resend's.
+        form = openForm(route, argument);
+        QVERIFY2(form.notice()->text().contains(QStringLiteral(" ¥500（3月5日）")), qPrintable(form.notice()->text()));
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.starting(QStringLiteral("上次提交未保存，再次提交的记录已保存：")).size(), 1);
+        QTRY_VERIFY(form.notice()->text().isEmpty());
+        QVERIFY(!hasOpenWrites());
+        QCOMPARE(ledger.sends(), 2);
+    }
+
+    // 确定 while a read runs, then the question taken back: when the read ends while the question
+    // is still on its way out, nothing goes out.
+    void questionTakenBackSendsNothing_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_draw_list";
+    }
+    void questionTakenBackSendsNothing() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        ManualTime time;
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("lost")});
+        const Form form = openForm(route, argument);
+        submit(form, QStringLiteral("66.66"), add);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(form.submit()->isEnabled());
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QPointer<BaseDialog> question = form.dialog();
+        QVERIFY(question);
+        // The check 30 s after the failure begins its read while the question is up; 确定 waits for it.
+        env.api->hold(list);
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QVERIFY(env.api->waitForHeld(list));
+        QTest::keyClick(question, Qt::Key_Return);
+        QVERIFY(question);
+        // Taken back: its way out is held until the read has ended.
+        std::function<void()> gone;
+        OverlayLayer::containing(question)->setExitAnimation([&gone](std::function<void()> done) { gone = std::move(done); });
+        QTest::keyClick(question, Qt::Key_Escape);
+        QVERIFY(gone);
+        env.api->release(list);
+        QTRY_VERIFY(!form.reading());
+        settleReplies();
+        gone();
+        QTRY_VERIFY(!question);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // Each open write of a form gets its own check: the first stays open (another operator's
+    // record of its amount may be its own), the second is told 30 s after its own failure.
+    void eachLostWriteGetsItsOwnCheck_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
+        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
+                              << "prepay_draw_list";
+    }
+    void eachLostWriteGetsItsOwnCheck() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        ManualTime time;
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("lostBesideOther"), QStringLiteral("lost")});
+        const Form form = openForm(route, argument);
+        submit(form, QStringLiteral("66.66"), add);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(form.submit()->isEnabled());
+        // 30 s on, the first is still open: a record of its amount may be its own.
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!form.reading());
+        settleReplies();
+        QVERIFY(env.toast.starting(PendingMoneyWrite::kNotSavedText).isEmpty());
+        // A second write, asked and confirmed, lost before it was stored.
+        retype(form.amount, QStringLiteral("12"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_COMPARE(ledger.sends(), 2);
+        QTRY_VERIFY(form.submit()->isEnabled());
+        QTRY_VERIFY(!form.reading());
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.starting(PendingMoneyWrite::kNotSavedText).size(), 1);
+        QVERIFY2(env.toast.starting(PendingMoneyWrite::kNotSavedText).first().endsWith(QStringLiteral(" ¥12（3月5日）")),
+                 qPrintable(env.toast.shown.join('|')));
+        // The first still warns, and is named.
+        QVERIFY2(form.notice()->text().contains(QStringLiteral(" ¥66.66（3月5日）")), qPrintable(form.notice()->text()));
     }
 
     void addNoteLimit() {

@@ -56,6 +56,9 @@ JsonValue detailOf(const QList<JsonValue> &rows, const QString &prepay) {
 }
 
 const QString kRisk = QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n");
+// The repayment of the tests as every verdict and question names it.
+const QString kLost120 = QStringLiteral("上次提交：还款 ¥120（4月25日）\n");
+const QString kNamed120 = QStringLiteral("：还款 ¥120（4月25日）");
 
 QString confirmText(BaseDialog *dialog) {
     auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
@@ -63,14 +66,16 @@ QString confirmText(BaseDialog *dialog) {
 }
 
 // The server's repayments of buyer 7: `repay_list` and `sale_repay`, which stores a record and
-// then answers as told ("ok", "hangUp", "502"; "lost:" + a fault stores nothing). Handlers run on
-// the server's threads.
+// then answers as told ("ok", "hangUp", "502"; "lost:" + a fault stores nothing; a fault + "=" +
+// an amount stores that amount, as the service does with the part of the balance it used).
+// Handlers run on the server's threads.
 struct Repayments {
     struct State {
         QMutex lock;
         QList<JsonValue> records;
         int sends = 0;
         bool listDown = false;
+        int listFailures = 0;
         QString fault = QStringLiteral("ok");
         qint64 nextId = 300;
     };
@@ -83,6 +88,10 @@ struct Repayments {
             QMutexLocker locked(&st->lock);
             if (st->listDown)
                 return FakeApi::dropConnection();
+            if (st->listFailures > 0) {
+                --st->listFailures;
+                return FakeApi::dropConnection();
+            }
             JsonValue data = JsonValue::makeArray();
             for (const JsonValue &r : st->records)
                 data.append(r);
@@ -96,14 +105,19 @@ struct Repayments {
             const bool lost = fault.startsWith(QStringLiteral("lost:"));
             if (lost)
                 fault = fault.mid(5);
-            else {
+            QString amount;
+            if (const qsizetype at = fault.indexOf(QLatin1Char('=')); at >= 0) {
+                amount = fault.mid(at + 1);
+                fault = fault.left(at);
+            }
+            if (!lost) {
                 const JsonValue content = JsonValue::parse(request.json().value("content").toString());
                 st->records << JsonValue{{"id", st->nextId++},
                                          {"buyer_name", "张三"},
                                          {"operator_name", "陈老板"},
                                          {"date", content.value("repay_date").toInt()},
                                          {"note", content.value("note").toString()},
-                                         {"amount", content.value("repay_amount").toText()},
+                                         {"amount", amount.isEmpty() ? content.value("repay_amount").toText() : amount},
                                          {"pay_method", 3}};
             }
             if (fault == QLatin1String("hangUp"))
@@ -126,6 +140,10 @@ struct Repayments {
     void failNext(const QString &fault) const {
         QMutexLocker locked(&state->lock);
         state->fault = fault;
+    }
+    void failListReads(int n) const {
+        QMutexLocker locked(&state->lock);
+        state->listFailures = n;
     }
 };
 
@@ -604,10 +622,10 @@ private Q_SLOTS:
                                                       << QString();
         QTest::newRow("reply cut off, not stored")
             << "drop" << false << detailOf({sale(11, "300"), sale(12, "200"), sale(13, "50")}, "0")
-            << kRisk + "确定还款 ¥120 吗？";
+            << kRisk + kLost120 + "确定还款 ¥120 吗？";
         QTest::newRow("not stored, the debt left is below the cash")
             << "hangUp" << false << detailOf({sale(12, "7.3"), sale(13, "50")}, "0")
-            << kRisk + "还款金额 ¥120 大于所选欠款 ¥7.3\n确定还款 ¥120 吗？";
+            << kRisk + kLost120 + "还款金额 ¥120 大于所选欠款 ¥7.3\n确定还款 ¥120 吗？";
     }
     void lostReplySettlesByItsOwnRecord() {
         QFETCH(QString, fault);
@@ -638,7 +656,7 @@ private Q_SLOTS:
         QCOMPARE(reread.queryValue("start_date"), QString::number(localTime(2024, 4, 25).toSecsSinceEpoch()));
         QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
         if (question.isEmpty()) {
-            QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
+            QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText + kNamed120});
             QTRY_VERIFY(!page);
             QCOMPARE(m_results, QList<QVariant>{QStringLiteral("refresh_debt")});
             QVERIFY(flagsRaised());
@@ -647,14 +665,14 @@ private Q_SLOTS:
             QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
             return;
         }
-        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText});
+        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText + kNamed120});
         QVERIFY(page);
         QTRY_VERIFY(!page->isSending());
         QTRY_VERIFY(!page->confirmDialog());
         QTRY_VERIFY(page->submitButton()->isEnabled());
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
-        QCOMPARE(page->notice()->text(),
-                 PendingMoneyWrite::kMaybeSavedText + QLatin1Char('\n') + PendingMoneyWrite::kCheckingText);
+        QCOMPARE(page->notice()->text(), PendingMoneyWrite::kMaybeSavedText + QStringLiteral("\n还款 ¥120（4月25日）\n") +
+                                             PendingMoneyWrite::kCheckingText);
         // Asked again, and taken back: nothing goes out.
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(page->confirmDialog());
@@ -667,7 +685,7 @@ private Q_SLOTS:
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kNotSavedText});
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kNotSavedText + kNamed120});
         QTRY_VERIFY(page->notice()->text().isEmpty());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(!confirmText(page->confirmDialog()).startsWith(kRisk));
@@ -689,7 +707,7 @@ private Q_SLOTS:
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(!page->isSending());
         QTRY_VERIFY(!page->confirmDialog());
 
@@ -698,13 +716,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         env.toast.shown.clear();
         page = open();
-        QTRY_VERIFY(env.toast.shown.contains(PendingMoneyWrite::kMaybeSavedText));
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         env.toast.shown.clear();
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QTRY_VERIFY(page->confirmDialog());  // after one more read of the repayments
-        QCOMPARE(confirmText(page->confirmDialog()), kRisk + "确定还款 ¥120 吗？");
+        QCOMPARE(confirmText(page->confirmDialog()), kRisk + kLost120 + "确定还款 ¥120 吗？");
         // The question names the risk; no toast of it lies over the question.
         QCOMPARE(env.toast.shown, QStringList());
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
@@ -718,12 +736,147 @@ private Q_SLOTS:
         ledger.setListDown(false);
         env.toast.shown.clear();
         page = open();
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText});
+        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText + kNamed120});
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
+    }
+
+
+    // A repayment using the balance, its answer lost: the service stored the cash and the part of
+    // the balance it really used, less than the page showed (another draw came first). That record
+    // could be the repayment: it is neither "saved" nor "not saved", and every submit asks.
+    void storedWithLessOfTheBalanceKeepsAsking() {
+        ManualTime time;
+        setDebts({"300"}, "100");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("hangUp=270"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("200"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QVERIFY(env.toast.starting(PendingMoneyWrite::kSavedText).isEmpty());
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QVERIFY(env.toast.starting(PendingMoneyWrite::kNotSavedText).isEmpty());
+        QVERIFY(!page->notice()->text().isEmpty());
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QVERIFY2(confirmText(page->confirmDialog()).startsWith(kRisk), qPrintable(confirmText(page->confirmDialog())));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // 800 in cash, lost and never stored; then 500 cash and 300 of the balance, answered with its
+    // record of 800. That record is the answered one's: it does not settle the lost one, which a
+    // read 30 s after its failure finds not stored.
+    void answeredRepaymentsRecordSettlesNoOther() {
+        ManualTime time;
+        setDebts({"800"}, "300");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("lost:hangUp"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("800"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        ledger.failNext(QStringLiteral("ok=800"));
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("500"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(confirmText(page->confirmDialog()).startsWith(kRisk));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        QCOMPARE(ledger.sends(), 2);
+        // The form again: the record of 800 is the second's.
+        env.toast.shown.clear();
+        page = open();
+        QVERIFY(env.toast.starting(PendingMoneyWrite::kSavedText).isEmpty());
+        QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥800（4月25日）")), qPrintable(page->notice()->text()));
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.starting(PendingMoneyWrite::kNotSavedText),
+                     QStringList{PendingMoneyWrite::kNotSavedText + QStringLiteral("：还款 ¥800（4月25日）")});
+        QTRY_VERIFY(page->notice()->text().isEmpty());
+    }
+
+    // The repayment stored and its answer lost; the form opened again cannot read the day's
+    // repayments at first. A press reads them once more, finds the repayment stored and asks,
+    // naming it, before another goes out; the question taken back sends nothing.
+    void storedRepaymentNamedBeforeAnotherGoesOut() {
+        selectTwoOfThree();
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("hangUp"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        ledger.setListDown(true);
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        ledger.setListDown(false);
+        ledger.failListReads(1);
+        page = open();
+        QVERIFY(!page->notice()->text().isEmpty());
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTRY_VERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()),
+                 QStringLiteral("上次提交的还款 ¥120（4月25日）已保存。\n确定再还款 ¥120 吗？"));
+        QVERIFY(page->notice()->text().isEmpty());
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // 确定 while the check's read runs, then Esc: the read ends while the question is on its way
+    // out, and nothing goes out.
+    void questionTakenBackSendsNothing() {
+        ManualTime time;
+        selectTwoOfThree();
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("lost:hangUp"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        typeCash(page, QStringLiteral("120"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QPointer<BaseDialog> question = page->confirmDialog();
+        QVERIFY(question);
+        env.api->hold("repay_list");
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QVERIFY(env.api->waitForHeld("repay_list"));
+        QTest::keyClick(question, Qt::Key_Return);
+        std::function<void()> gone;
+        OverlayLayer::containing(question)->setExitAnimation([&gone](std::function<void()> done) { gone = std::move(done); });
+        QTest::keyClick(question, Qt::Key_Escape);
+        QVERIFY(gone);
+        env.api->release("repay_list");
+        QTRY_VERIFY(!page->isReading());
+        settleReplies();
+        gone();
+        QTRY_VERIFY(!question);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
     }
 
     // 确定 sends what the question named: when a reload meanwhile moved the selected debt, the

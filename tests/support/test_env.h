@@ -18,6 +18,15 @@ public:
     void show(const QString &text) override { shown << text; }
     // The latest toast, "" before the first: safe to poll while waiting for one.
     QString lastShown() const { return shown.isEmpty() ? QString() : shown.last(); }
+    // The toasts that begin with `prefix` (a message followed by what it is about).
+    QStringList starting(const QString &prefix) const {
+        QStringList out;
+        for (const QString &t : shown) {
+            if (t.startsWith(prefix))
+                out << t;
+        }
+        return out;
+    }
     QStringList shown;
 };
 
