@@ -1047,6 +1047,9 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.tabTo(QStringLiteral("预存款")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/add_prepay_or_borrow_page")), qPrintable(m_driver.currentRoute()));
+        // The new page places its focus once it has set itself up: a key typed before lands elsewhere.
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.topRoute()->isAncestorOf(m_driver.focused()); }),
+                 qPrintable(m_driver.describeFocus()));
         QVERIFY2(m_driver.tabTo(QStringLiteral("请选择买家")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitFor([&] {
@@ -1168,6 +1171,7 @@ class TestE2eMainRoad : public QObject {
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
         m_ledger.failPrepayListReads(1);
         m_api->clearRequests();
+
         typesPrepayment(QStringLiteral("77.7"));
         if (QTest::currentTestFailed())
             return;
