@@ -136,12 +136,14 @@ int main(int argc, char **argv) {
             }
             setFlags(false, false, false);
             {
+                RenderGuideScene guides;
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
                 settleScene(300);
                 renderShot(&w.window, out, "buyer_list_guide_" + tag);
             }
             {
+                RenderGuideScene guides;
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
                 settleScene(300);

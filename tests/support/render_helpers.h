@@ -13,8 +13,9 @@
 #include "state/state_container.h"
 #include "support/test_env.h"
 
-// The start every render program shares, after its QApplication: the CJK font at 14 px and the
-// output folder (the first argument, else `fallback`), created. With "--audit" as the first
+// The start every render program shares, after its QApplication: the CJK font at 14 px, the
+// kit's hint store (every one-time tip seen but in a RenderGuideScene) and the output folder (the
+// first argument, else `fallback`), created. With "--audit" as the first
 // argument the run writes no picture: each shot is checked for what cannot be read instead, and
 // finishRender() fails the run when one was found (ctest runs every render program so).
 QString startRender(int argc, char **argv, const QString &fallback);
@@ -30,13 +31,26 @@ int finishRender();
 void settleScene(int ms);
 
 // Once the scene is at rest (a dialog has risen, a counter has counted up), saves a grab of `w` (of `area` of it, when given) as <dir>/<name>.png and prints the path, and
-// under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults).
-// An audit run prints the faults under the shot's name only, and saves nothing.
+// under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults),
+// and a first-use guide up in `w`'s window outside a RenderGuideScene (what it covers counts as
+// dimmed on purpose, so the scene under it would go unread). An audit run prints the faults under
+// the shot's name only, and saves nothing.
 void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area = {});
 // A shot of a frame the scene holds still in the middle of an animation (a celebration on its
 // way in): saved like renderShot for review, but not audited, since no one reads a text while it
 // fades in.
 void renderMotionShot(QWidget *w, const QString &dir, const QString &name);
+// A guide's own scene, while it lives: the one-time tips of the kit's hint store (KitHooks) count
+// as not seen until marked, and a shot may show a guide. Everywhere else every tip counts as
+// seen, so each scene is drawn bare (startRender installs that store).
+class RenderGuideScene {
+public:
+    RenderGuideScene();
+    ~RenderGuideScene();
+    RenderGuideScene(const RenderGuideScene &) = delete;
+    RenderGuideScene &operator=(const RenderGuideScene &) = delete;
+};
+
 // Saves a picture a render program composed itself (a contact sheet), unless the run audits.
 void renderSave(const QImage &picture, const QString &path);
 
