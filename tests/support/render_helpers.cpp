@@ -22,10 +22,12 @@
 #include "support/fake_api.h"
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
+#include "util/font_scale_utils.h"
 #include "widgets/entity_palette.h"
 #include "widgets/feature_guide_overlay.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/layer_stack.h"
+#include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
 
 namespace {
@@ -233,6 +235,21 @@ RenderThemePass::RenderThemePass(bool dark) : m_suffix(dark ? QStringLiteral("_d
     m_container.installAsInstance();
     ThemeProvider::install(m_container);
 }
+
+RenderFontOption::RenderFontOption(double option) : m_font(QApplication::font()) {
+    MoStorage::setFontScale(option);
+    KitHooks::setFontScaleHandler([option] { return option; });
+    TextScale::set(option);
+}
+
+RenderFontOption::~RenderFontOption() {
+    if (MoStorage::isInitialized()) MoStorage::setFontScale(1.0);
+    KitHooks::setFontScaleHandler({});
+    TextScale::set(1.0);
+    QApplication::setFont(m_font);
+}
+
+double RenderFontOption::largest() { return FontScaleUtils::kOptions.last(); }
 
 void RenderBackdrop::paintEvent(QPaintEvent *) {
     QPainter p(this);

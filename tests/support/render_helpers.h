@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -71,6 +72,22 @@ private:
     TestStore m_store;
     StateContainer m_container;
     QString m_suffix;
+};
+
+// The user's font option (one of FontScaleUtils::kOptions) for the scenes built while it lives,
+// as the app applies it: the stored option, the kit's scale (dialogs, pickers) and the app's text
+// scale. Gone, the scenes after it get the standard font again.
+class RenderFontOption {
+public:
+    explicit RenderFontOption(double option);
+    ~RenderFontOption();
+    RenderFontOption(const RenderFontOption &) = delete;
+    RenderFontOption &operator=(const RenderFontOption &) = delete;
+    // The largest option a user can choose.
+    static double largest();
+
+private:
+    QFont m_font;
 };
 
 // A widget filled with the theme's page background: the backdrop of what is shot without a page.
