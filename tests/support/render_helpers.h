@@ -16,9 +16,9 @@
 
 // The start every render program shares, after its QApplication: the CJK font at 14 px, the
 // kit's hint store (every one-time tip seen but in a RenderGuideScene) and the output folder (the
-// first argument, else `fallback`), created. With "--audit" as the first
-// argument the run writes no picture: each shot is checked for what cannot be read instead, and
-// finishRender() fails the run when one was found (ctest runs every render program so).
+// first argument, else `fallback`), created. With "--audit" as the first argument the run writes
+// no picture: each shot is checked for what cannot be read instead, and finishRender() fails the
+// run when one was found (ctest runs every render program so).
 QString startRender(int argc, char **argv, const QString &fallback);
 bool renderAudits();
 // What a render program returns: 1 when a shot of an audit run had a fault, else 0.
