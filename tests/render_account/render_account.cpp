@@ -44,6 +44,8 @@ JsonValue product(qint64 id, const QString &name, double price, const QString &p
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before the render start: its hint store keeps the tips of every scene seen.
+    KitServices::install();
     const QString out = startRender(argc, argv, QStringLiteral("render_account_out"));
 
     FakeApi api;
@@ -51,7 +53,6 @@ int main(int argc, char **argv) {
     api.setDefaultHandler([](const FakeApiRequest &) { return FakeApi::error(500, QStringLiteral("offline")); });
     configureNetFor(api);
     MoRoutes::initRoutes();
-    KitServices::install();
     const JsonValue products(JsonValue::Array{
         product(100, QStringLiteral("收银小票打印机"), 399, QString(),
                 QStringLiteral("58mm 热敏打印，蓝牙连接，开单后自动出小票，适合档口日常使用。"), 1),

@@ -5,17 +5,13 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "common/mo_storage.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "support/render_helpers.h"
 #include "support/widget_helpers.h"
-#include "util/font_scale_utils.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
-#include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
 #include "widgets/setting_input_dialog.h"
-#include "widgets/text_scale.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/windows_close_confirm.h"
 
@@ -54,14 +50,10 @@ void closeAll(QWidget *window) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = startRender(argc, argv, QStringLiteral("render_dialogs_out"));
-    const QFont standard = QApplication::font();
     for (bool dark : {false, true}) {
         RenderThemePass pass(dark);
-        for (const double option : {1.0, FontScaleUtils::kOptions.last()}) {
-            // The user's font option: the app font, the kit's own scale and the pages' scales.
-            MoStorage::setFontScale(option);
-            KitHooks::setFontScaleHandler([option] { return option; });
-            TextScale::set(option);
+        for (const double option : {1.0, RenderFontOption::largest()}) {
+            const RenderFontOption fontOption(option);
             const QString font = option > 1.0 ? QStringLiteral("_large") : QString();
             for (const QSize &size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
                 const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -115,9 +107,6 @@ int main(int argc, char **argv) {
             renderShot(&low, out, QStringLiteral("confirm_scrolling_420x300") + font + pass.suffix());
             closeAll(&low);
         }
-        KitHooks::setFontScaleHandler({});
-        TextScale::set(1.0);
-        QApplication::setFont(standard);
     }
     return finishRender();
 }

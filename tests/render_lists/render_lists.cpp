@@ -1,5 +1,6 @@
 // Renders the buyer and goods list and choice pages, light and dark, at 1280x720 and 500x900, with
-// a row swiped open, with each guide and empty, to PNG files for review: render_lists <out dir>.
+// a row swiped open, with each guide and empty, and a row's delete question at the largest font
+// (1280x720 and 420x800), to PNG files for review: render_lists <out dir>.
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
@@ -136,12 +137,14 @@ int main(int argc, char **argv) {
             }
             setFlags(false, false, false);
             {
+                RenderGuideScene guides;
                 Window w(size);
                 w.open<BuyerListPage>("/buyer_list_page");
                 settleScene(300);
                 renderShot(&w.window, out, "buyer_list_guide_" + tag);
             }
             {
+                RenderGuideScene guides;
                 Window w(size);
                 auto *page = w.open<GoodsListPage>("/goods_list_page");
                 settleScene(300);
@@ -167,6 +170,17 @@ int main(int argc, char **argv) {
                 w.open<GoodsChoiceListPage>("/goods_choice_list_page");
                 renderShot(&w.window, out, "goods_choice_empty_" + tag);
             }
+        }
+        // A row's delete question, its longest name, at the largest font a user can choose.
+        const RenderFontOption largest(RenderFontOption::largest());
+        fillLists(container, false);
+        for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+            Window w(size);
+            auto *page = w.open<BuyerListPage>("/buyer_list_page");
+            hooks(page)._showDeleteDialog(BuyerItem{.id = 3, .name = QStringLiteral("陈记南北水果蔬菜干货批发总行")});
+            settleScene(900);
+            renderShot(&w.window, out,
+                       QStringLiteral("buyer_list_delete_large_%1_%2x%3").arg(theme).arg(size.width()).arg(size.height()));
         }
     }
     Clock::setSleeper({});

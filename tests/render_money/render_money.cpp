@@ -1,6 +1,7 @@
 // Renders the money pages, light and dark, to PNG files: the repay tab (list and grid), the
-// repayment form with both tiles and its confirmation (also the one after a lost reply), the add
-// and draw forms, and the prepayment and loan lists as cards and as tables: render_money <out dir>.
+// repayment form with both tiles and its confirmation (also the one after a lost reply; both also
+// at the largest font), the add and draw forms, and the prepayment and loan lists as cards and as
+// tables: render_money <out dir>.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,30 @@ int main(int argc, char **argv) {
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
         MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
         const auto lostKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::repayment);
+        const auto shootRepay = [&](QSize size, bool lost, bool largest) {
+            RenderWindow s(size);
+            s.show(50, true);
+            DebtBuyerItem buyer;
+            buyer.id = 7;
+            buyer.name = QStringLiteral("张三");
+            auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
+            settleScene(300);
+            if (!lost) {
+                hooks(form)._onUsePrepayChanged(true);
+                hooks(form)._setIsMljq(true);
+            }
+            form->cashField()->setText(lost ? QStringLiteral("350") : QStringLiteral("150"));
+            // Past the toast the form's read leaves after a lost reply.
+            settleScene(lost ? 2600 : 100);
+            if (!lost && !largest)
+                renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
+            hooks(form)._submitRepay();
+            settleScene(900);
+            const QString name = QStringLiteral("repay_form_%1dialog_%2%3")
+                                     .arg(lost ? QStringLiteral("lost_") : QString(), largest ? QStringLiteral("large_") : QString(),
+                                          sizeName(size));
+            renderShot(&s.window, out, name + theme);
+        };
         for (bool lost : {false, true}) {
             if (lost) {
                 SentMoneyWrite lostWrite;
@@ -136,28 +161,12 @@ int main(int argc, char **argv) {
                 lostWrite.date = Clock::now().toSecsSinceEpoch();
                 journal.end(journal.begin(lostKey, lostWrite, std::nullopt), {MoneyWriteEnd::Result::unknown});
             }
-            for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
-                RenderWindow s(size);
-                s.show(50, true);
-                DebtBuyerItem buyer;
-                buyer.id = 7;
-                buyer.name = QStringLiteral("张三");
-                auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
-                settleScene(300);
-                if (!lost) {
-                    hooks(form)._onUsePrepayChanged(true);
-                    hooks(form)._setIsMljq(true);
-                }
-                form->cashField()->setText(lost ? QStringLiteral("350") : QStringLiteral("150"));
-                // Past the toast the form's read leaves after a lost reply.
-                settleScene(lost ? 2600 : 100);
-                if (!lost)
-                    renderShot(&s.window, out, QStringLiteral("repay_form_%1").arg(sizeName(size)) + theme);
-                hooks(form)._submitRepay();
-                settleScene(900);
-                const QString name = lost ? QStringLiteral("repay_form_lost_dialog_%1") : QStringLiteral("repay_form_dialog_%1");
-                renderShot(&s.window, out, name.arg(sizeName(size)) + theme);
-            }
+            for (QSize size : {QSize(759, 900), QSize(1280, 720)})
+                shootRepay(size, lost, false);
+            // The question at the largest font a user can choose.
+            const RenderFontOption largest(RenderFontOption::largest());
+            for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)}))
+                shootRepay(size, lost, true);
         }
 
         // The add form (prepayment and loan) and the draw / loan-repay form.

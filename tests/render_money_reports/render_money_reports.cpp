@@ -33,7 +33,6 @@
 #include "support/render_helpers.h"
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
-#include "widgets/kit_hooks.h"
 
 using namespace MoneyReportSamples;
 
@@ -165,8 +164,6 @@ int main(int argc, char **argv) {
         StateContainer &c = pass.container();
         const QString theme = pass.suffix();
         signInAs(c, renderUser(1), renderBook());
-        // The first-use guides would cover the pages.
-        KitHooks::setHintStore([](const QString &) { return true; }, [](const QString &) {});
 
         for (const Case &k : cases) {
             if (!k.name.contains(only))

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 #include "common/mo_storage.h"
 #include "data/add_sale_provider.h"
 #include "data/buyer_provider.h"
@@ -223,46 +226,39 @@ int main(int argc, char **argv) {
             settleScene(100);
             renderShot(&host, out, QStringLiteral("form_rows") + theme);
         }
-        // Save-success overlay at about 200 and 800 ms: frames of its animation, for review only.
+        // The save-success overlay at about 200 and 800 ms: frames of its animation, for review
+        // only; then at rest, all in place before it fades (audited like every scene).
         SaleSaveSuccessOverlay::setManualClock(true);
-        for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
-            Shell s(size);
-            SaleSaveSuccessInfo info{QStringLiteral("记账成功"), Decimal::fromDouble(1234.5), QStringLiteral("张三"), QStringLiteral("白菜"), 3,
-                                     QStringLiteral("已入账"), SaleSuccessScene::book};
-            showSaleSaveSuccessOn(s.page, info);
-            settleScene(60);
-            SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
-            // Also while the card still turns and grows in, with the ripples out.
-            for (int i = 0; i < 12 && o; ++i)
-                o->advance(16);
-            settleScene(20);
-            renderMotionShot(&s.window, out, QStringLiteral("overlay_entering_%1x%2").arg(size.width()).arg(size.height()) + theme);
-            for (int i = 12; i < 50 && o; ++i)
-                o->advance(16);
-            settleScene(20);
-            renderMotionShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
-            if (o)
-                o->advance(3000);
-            settleScene(60);
-        }
-        {
-            Shell s(QSize(1280, 720));
-            SaleSaveSuccessInfo info{QStringLiteral("还款成功"), Decimal::fromInt(800), QStringLiteral("李四"), QStringLiteral("微信 · 预存款"),
-                                     2, QStringLiteral("已收款"), SaleSuccessScene::repay};
-            showSaleSaveSuccessOn(s.page, info);
-            settleScene(60);
-            SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
-            for (int i = 0; i < 12 && o; ++i)
-                o->advance(16);
-            settleScene(20);
-            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_entering_1280x720") + theme);
-            for (int i = 12; i < 50 && o; ++i)
-                o->advance(16);
-            settleScene(20);
-            renderMotionShot(&s.window, out, QStringLiteral("overlay_repay_1280x720") + theme);
-            if (o)
-                o->advance(3000);
-            settleScene(60);
+        const SaleSaveSuccessInfo book{QStringLiteral("记账成功"), Decimal::fromDouble(1234.5), QStringLiteral("张三"),
+                                       QStringLiteral("白菜"), 3, QStringLiteral("已入账"), SaleSuccessScene::book};
+        const SaleSaveSuccessInfo repay{QStringLiteral("还款成功"), Decimal::fromInt(800), QStringLiteral("李四"),
+                                        QStringLiteral("微信 · 预存款"), 2, QStringLiteral("已收款"), SaleSuccessScene::repay};
+        for (const auto &[info, name] : {std::pair{book, QStringLiteral("overlay")}, std::pair{repay, QStringLiteral("overlay_repay")}}) {
+            for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+                const QString at = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) + theme;
+                Shell s(size);
+                showSaleSaveSuccessOn(s.page, info);
+                settleScene(60);
+                SaleSaveSuccessOverlay *o = SaleSaveSuccessOverlay::active();
+                // While the card still turns and grows in, with the ripples out; the seal on its way.
+                for (int i = 0; i < 12 && o; ++i)
+                    o->advance(16);
+                settleScene(20);
+                renderMotionShot(&s.window, out, name + QStringLiteral("_entering") + at);
+                for (int i = 12; i < 50 && o; ++i)
+                    o->advance(16);
+                settleScene(20);
+                renderMotionShot(&s.window, out, name + at);
+                // At rest: the last frame before the fade, frame by frame as the counter counts.
+                const double rest = SaleSaveSuccessOverlay::kFadeStart;
+                while (o && o->value() < rest - 1e-9)
+                    o->advance(std::min(16.0, (rest - o->value()) * SaleSaveSuccessOverlay::kDurationMs));
+                settleScene(20);
+                renderShot(&s.window, out, name + QStringLiteral("_rest") + at);
+                if (o)
+                    o->advance(3000);
+                settleScene(60);
+            }
         }
         SaleSaveSuccessOverlay::setManualClock(false);
     }

@@ -51,7 +51,8 @@ int main(int argc, char **argv) {
             settleScene(2500);
         }
         {
-            // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again.
+            // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again (the guide
+            // still up).
             UserInfo user;
             user.id = 7;
             user.name = QStringLiteral("张三");
@@ -86,12 +87,17 @@ int main(int argc, char **argv) {
             root.resize(760, 800);
             settleScene(300);
             renderShot(&root, out, QStringLiteral("home_760_") + theme);
-            root.resize(420, 800);
-            settleScene(2500);
-            renderShot(&root, out, QStringLiteral("home_420_guide_") + theme);
-            root.resize(1280, 800);
-            settleScene(300);
-            renderShot(&root, out, QStringLiteral("home_1280_again_") + theme);
+            {
+                // The guide stays up until its button: it follows the quick actions back to the
+                // wide layout.
+                RenderGuideScene guide;
+                root.resize(420, 800);
+                settleScene(2500);
+                renderShot(&root, out, QStringLiteral("home_420_guide_") + theme);
+                root.resize(1280, 800);
+                settleScene(300);
+                renderShot(&root, out, QStringLiteral("home_1280_again_") + theme);
+            }
             container.installAsInstance();
         }
         MoStorage::closeForTesting();

@@ -1,6 +1,6 @@
-// Renders the sale reports (the sale card in both forms, the sale list, the sales by goods and
-// one goods' sales, today's debts and the day's bill), light and dark, to PNG files for review:
-// render_sales_reports <out dir>.
+// Renders the sale reports (the sale card in both forms, the sale list with and without its tap
+// guide, the sales by goods and one goods' sales, today's debts and the day's bill), light and
+// dark, to PNG files for review: render_sales_reports <out dir>.
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -21,7 +21,6 @@
 #include "support/widget_helpers.h"
 #include "util/toast.h"
 #include "widgets/app_list_view.h"
-#include "widgets/kit_hooks.h"
 
 namespace {
 
@@ -98,11 +97,6 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
             for (Fill fill : {Fill::rows, Fill::loading, Fill::empty}) {
                 if (fill == Fill::loading && !shot.loading)
                     continue;
-                // The tap hints show on the first shots only, so the later ones show the page.
-                if (shot.path != QStringLiteral("/sale_list_page") || size != renderSizes(kSizes).first()) {
-                    KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
-                    KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
-                }
                 resetHolders(c);
                 serve(api, fill);
                 Window w(size);
@@ -121,8 +115,6 @@ void shootPages(FakeApi &api, StateContainer &c, const QString &out, const QStri
 // The sale list's header under a chosen range, deep in a long ledger: the header figures
 // "记录数" and "当前页" beside long values.
 void shootCustomRange(FakeApi &api, StateContainer &c, const QString &out, const QString &sfx) {
-    KitHooks::markHintShown(QStringLiteral("tapCardDetail"));
-    KitHooks::markHintShown(QStringLiteral("tapTableRowDetail"));
     resetHolders(c);
     serve(api, Fill::rows);
     api.on("sale_list", FakeApi::ok(SalesSamples::salePage(128, 40, 1024)));
@@ -133,6 +125,18 @@ void shootCustomRange(FakeApi &api, StateContainer &c, const QString &out, const
     Window w(QSize(1280, 720));
     w.open(QStringLiteral("/sale_list_page"));
     renderShot(&w.window, out, QStringLiteral("sale_list_custom_1280x720") + sfx);
+}
+
+// The sale list's one-time tap guide: on the first table row, and on the first card.
+void shootGuides(FakeApi &api, StateContainer &c, const QString &out, const QString &sfx) {
+    for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+        RenderGuideScene guide;
+        resetHolders(c);
+        serve(api, Fill::rows);
+        Window w(size);
+        w.open(QStringLiteral("/sale_list_page"));
+        renderShot(&w.window, out, QStringLiteral("sale_list_guide_%1x%2").arg(size.width()).arg(size.height()) + sfx);
+    }
 }
 
 void shootBill(const QString &out, const QString &sfx) {
@@ -182,6 +186,7 @@ int main(int argc, char **argv) {
         shootCards(out, pass.suffix());
         shootPages(api, pass.container(), out, pass.suffix());
         shootCustomRange(api, pass.container(), out, pass.suffix());
+        shootGuides(api, pass.container(), out, pass.suffix());
         shootBill(out, pass.suffix());
     }
     return finishRender();

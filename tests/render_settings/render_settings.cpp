@@ -1,5 +1,6 @@
 // Renders the settings tab and the pages behind it, light and dark, at the window sizes under
-// review, to PNG files: render_settings <out dir>.
+// review, and an input dialog of the book settings at the largest font, to PNG files:
+// render_settings <out dir>.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,17 @@ int main(int argc, char **argv) {
                 settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("cost_names_%1").arg(sz) + theme);
             }
+        }
+        // An input dialog of a page at the largest font a user can choose, its start text in place.
+        const RenderFontOption largest(RenderFontOption::largest());
+        for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+            RenderWindow s(size);
+            s.show(50, true);
+            auto *page = s.push(new BookSettingPage, QStringLiteral("/book_setting"));
+            settleScene(200);
+            page->openStallNameDialog();
+            settleScene(400);
+            renderShot(&s.window, out, QStringLiteral("dialog_stall_name_large_%1").arg(sizeName(size)) + theme);
         }
     }
     return finishRender();

@@ -18,7 +18,6 @@
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "util/toast.h"
-#include "widgets/kit_hooks.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -117,8 +116,6 @@ int main(int argc, char **argv) {
     TestEnv env({.container = false});
     FakeApi &api = *env.api;
     MoRoutes::initRoutes();
-    // The first-use guide would cover the lists.
-    KitHooks::setHintStore([](const QString &) { return true; }, [](const QString &) {});
 
     for (bool dark : {false, true}) {
         RenderThemePass pass(dark);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -21,7 +22,12 @@
 #include "support/fake_api.h"
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
+#include "util/font_scale_utils.h"
 #include "widgets/entity_palette.h"
+#include "widgets/feature_guide_overlay.h"
+#include "widgets/kit_hooks.h"
+#include "widgets/layer_stack.h"
+#include "widgets/text_scale.h"
 #include "widgets/toast_layer.h"
 
 namespace {
@@ -31,6 +37,8 @@ struct AuditRun {
     int shots = 0;
     int unsettled = 0;  // scenes that never came to rest
     QStringList faulty;  // the shots with a fault, by name
+    int guideScenes = 0;  // RenderGuideScene's alive
+    QSet<QString> seenInScene;  // the tips marked seen in the guide scene
 };
 
 AuditRun &auditRun() {
@@ -89,12 +97,31 @@ QString busyWith(int stepMs) {
     return {};
 }
 
+// The first-use guides up in `w`'s window, one line each, unless a guide scene asked for them.
+QStringList unaskedGuides(const QWidget *w) {
+    const LayerStack *stack = auditRun().guideScenes > 0 ? nullptr : LayerStack::existing(w);
+    if (!stack) return {};
+    QStringList lines;
+    for (const QWidget *guide : stack->entries({LayerStack::Kind::Guide})) {
+        if (!guide->isVisible() || stack->isHidden(guide)) continue;
+        const auto *spotlight = qobject_cast<const FeatureGuideOverlay *>(guide);
+        const QString title = spotlight && spotlight->card() ? spotlight->card()->title() : QString();
+        lines << QStringLiteral("a first-use guide no scene asked for covers the page: '%1' (%2)")
+                     .arg(title, QString::fromLatin1(guide->metaObject()->className()));
+    }
+    return lines;
+}
+
 }  // namespace
 
 QString startRender(int argc, char **argv, const QString &fallback) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(14);
     QApplication::setFont(font);
+    // Every tip counts as seen but in a guide's own scene, where it counts as seen once marked.
+    KitHooks::setHintStore(
+        [](const QString &name) { return auditRun().guideScenes == 0 || auditRun().seenInScene.contains(name); },
+        [](const QString &name) { auditRun().seenInScene.insert(name); });
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (first == QLatin1String("--audit")) {
         auditRun().on = true;
@@ -153,7 +180,7 @@ void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect
     // later timer in on a slow machine.
     finishInHand();
     AuditRun &run = auditRun();
-    const QStringList faults = readabilityFaults(w);
+    const QStringList faults = unaskedGuides(w) + readabilityFaults(w);
     if (run.on) {
         ++run.shots;
         if (faults.isEmpty()) return;
@@ -169,6 +196,12 @@ void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect
         std::printf("  ! %s\n", qPrintable(line));
     std::fflush(stdout);
 }
+
+RenderGuideScene::RenderGuideScene() {
+    if (auditRun().guideScenes++ == 0) auditRun().seenInScene.clear();
+}
+
+RenderGuideScene::~RenderGuideScene() { --auditRun().guideScenes; }
 
 void renderMotionShot(QWidget *w, const QString &dir, const QString &name) {
     if (auditRun().on) return;
@@ -202,6 +235,21 @@ RenderThemePass::RenderThemePass(bool dark) : m_suffix(dark ? QStringLiteral("_d
     m_container.installAsInstance();
     ThemeProvider::install(m_container);
 }
+
+RenderFontOption::RenderFontOption(double option) : m_font(QApplication::font()) {
+    MoStorage::setFontScale(option);
+    KitHooks::setFontScaleHandler([option] { return option; });
+    TextScale::set(option);
+}
+
+RenderFontOption::~RenderFontOption() {
+    if (MoStorage::isInitialized()) MoStorage::setFontScale(1.0);
+    KitHooks::setFontScaleHandler({});
+    TextScale::set(1.0);
+    QApplication::setFont(m_font);
+}
+
+double RenderFontOption::largest() { return FontScaleUtils::kOptions.last(); }
 
 void RenderBackdrop::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -13,10 +14,11 @@
 #include "state/state_container.h"
 #include "support/test_env.h"
 
-// The start every render program shares, after its QApplication: the CJK font at 14 px and the
-// output folder (the first argument, else `fallback`), created. With "--audit" as the first
-// argument the run writes no picture: each shot is checked for what cannot be read instead, and
-// finishRender() fails the run when one was found (ctest runs every render program so).
+// The start every render program shares, after its QApplication: the CJK font at 14 px, the
+// kit's hint store (every one-time tip seen but in a RenderGuideScene) and the output folder (the
+// first argument, else `fallback`), created. With "--audit" as the first argument the run writes
+// no picture: each shot is checked for what cannot be read instead, and finishRender() fails the
+// run when one was found (ctest runs every render program so).
 QString startRender(int argc, char **argv, const QString &fallback);
 bool renderAudits();
 // What a render program returns: 1 when a shot of an audit run had a fault, else 0.
@@ -30,13 +32,26 @@ int finishRender();
 void settleScene(int ms);
 
 // Once the scene is at rest (a dialog has risen, a counter has counted up), saves a grab of `w` (of `area` of it, when given) as <dir>/<name>.png and prints the path, and
-// under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults).
-// An audit run prints the faults under the shot's name only, and saves nothing.
+// under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults),
+// and a first-use guide up in `w`'s window outside a RenderGuideScene (what it covers counts as
+// dimmed on purpose, so the scene under it would go unread). An audit run prints the faults under
+// the shot's name only, and saves nothing.
 void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area = {});
 // A shot of a frame the scene holds still in the middle of an animation (a celebration on its
 // way in): saved like renderShot for review, but not audited, since no one reads a text while it
 // fades in.
 void renderMotionShot(QWidget *w, const QString &dir, const QString &name);
+// A guide's own scene, while it lives: the one-time tips of the kit's hint store (KitHooks) count
+// as not seen until marked, and a shot may show a guide. Everywhere else every tip counts as
+// seen, so each scene is drawn bare (startRender installs that store).
+class RenderGuideScene {
+public:
+    RenderGuideScene();
+    ~RenderGuideScene();
+    RenderGuideScene(const RenderGuideScene &) = delete;
+    RenderGuideScene &operator=(const RenderGuideScene &) = delete;
+};
+
 // Saves a picture a render program composed itself (a contact sheet), unless the run audits.
 void renderSave(const QImage &picture, const QString &path);
 
@@ -57,6 +72,22 @@ private:
     TestStore m_store;
     StateContainer m_container;
     QString m_suffix;
+};
+
+// The user's font option (one of FontScaleUtils::kOptions) for the scenes built while it lives,
+// as the app applies it: the stored option, the kit's scale (dialogs, pickers) and the app's text
+// scale. Gone, the scenes after it get the standard font again.
+class RenderFontOption {
+public:
+    explicit RenderFontOption(double option);
+    ~RenderFontOption();
+    RenderFontOption(const RenderFontOption &) = delete;
+    RenderFontOption &operator=(const RenderFontOption &) = delete;
+    // The largest option a user can choose.
+    static double largest();
+
+private:
+    QFont m_font;
 };
 
 // A widget filled with the theme's page background: the backdrop of what is shot without a page.

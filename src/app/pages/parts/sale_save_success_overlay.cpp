@@ -21,6 +21,7 @@
 #include "widgets/animated_counter_text.h"
 #include "widgets/entity_palette.h"
 #include "widgets/frame_callback.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "util/string_extension.h"
 
@@ -683,6 +684,8 @@ struct SuccessCardPlan {
     const QImage *halo = nullptr;
     const QImage *face = nullptr;
     QColor faceColor;
+    // The disc's gradient, dark enough for its white mark, and the seal's ink on the face.
+    QColor discLight, discDeep, sealInk;
     double markSize = 68;
     double ripple = 0, checkCircle = 0, checkStroke = 0;
     QFont markFont;
@@ -758,8 +761,8 @@ void SuccessCardPlan::paintBase(QPainter &p, int margin) const {
     const double disc = markSize / 2 * checkCircle;
     if (disc > 0) {
         QRadialGradient dg(mc - QPointF(disc * 0.3, disc * 0.3), disc * 1.4);
-        dg.setColorAt(0, look.main.lighter(130));
-        dg.setColorAt(1, look.deep);
+        dg.setColorAt(0, discLight);
+        dg.setColorAt(1, discDeep);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(look.main, 0.18));
         p.drawEllipse(mc, disc * 1.18, disc * 1.18);
@@ -848,21 +851,21 @@ void SuccessCardPlan::paintTop(QPainter &p) const {
         p.translate(card.right() - ss * 0.55 - 8, card.bottom() - ss * 0.55 - 8);
         p.rotate((-0.55 * (1 - seal) - 0.2) * 57.3);
         p.scale(grow, grow);
-        p.setOpacity(p.opacity() * std::clamp(seal, 0.0, 1.0) * 0.9);
+        p.setOpacity(p.opacity() * std::clamp(seal, 0.0, 1.0));
         const QRectF sr(-ss / 2, -ss / 2, ss, ss);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(look.seal, 3));
+        p.setPen(QPen(sealInk, 3));
         if (book) {
             p.drawEllipse(sr);
-            p.setPen(QPen(look.seal, 1.2));
+            p.setPen(QPen(sealInk, 1.2));
             p.drawEllipse(sr.adjusted(6, 6, -6, -6));
         } else {
             p.drawRoundedRect(sr, 10, 10);
-            p.setPen(QPen(look.seal, 1.2));
+            p.setPen(QPen(sealInk, 1.2));
             p.drawRoundedRect(sr.adjusted(6, 6, -6, -6), 7, 7);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(look.seal);
+        p.setBrush(sealInk);
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
             p.drawEllipse(QPointF(std::cos(a) * (ss / 2 - 10), std::sin(a) * (ss / 2 - 10)), 1.3, 1.3);
@@ -872,7 +875,7 @@ void SuccessCardPlan::paintTop(QPainter &p) const {
         if (sw > ss - 22 && sw > 0)
             sf.setPixelSize(std::max(1, int(sf.pixelSize() * (ss - 22) / sw)));
         p.setFont(sf);
-        p.setPen(look.seal);
+        p.setPen(sealInk);
         p.drawText(sr, Qt::AlignCenter, sealText);
         p.restore();
     }
@@ -922,6 +925,8 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
             k.halo = &m_cardHalo;
         }
         k.faceColor = faceColor(look);
+        k.discLight = KitInk::fillUnder(look.main.lighter(130), Qt::white, KitInk::kIconRatio);
+        k.discDeep = KitInk::fillUnder(look.deep, Qt::white, KitInk::kIconRatio);
         k.markSize = lay.tablet ? 88 : 68;
         k.ripple = ripple;
         k.checkCircle = interval(v, 0.06, 0.26, QEasingCurve::OutElastic);
@@ -954,6 +959,7 @@ void SaleSaveSuccessOverlay::paintFrame(QPainter &p) {
         k.sealSize = lay.sealSize;
         k.sealText = m_info.sealText;
         k.sealFont = sealFont(lay);
+        k.sealInk = KitInk::readable(look.seal, k.faceColor);
     }
     PendingLayer cardLayer;
     if (card)
