@@ -432,6 +432,38 @@ private Q_SLOTS:
         QCOMPARE(guide->width(), 640);
     }
 
+    // The closing button shows whole at every size, however low (the steps scroll above it),
+    // also after a trip through the other layout; Enter on the guide presses it.
+    void guideButtonInView_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<qint64>("admin");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << qint64(1);
+        QTest::newRow("900 x 500, operator") << QSize(900, 500) << qint64(0);
+        QTest::newRow("900 x 500, administrator") << QSize(900, 500) << qint64(1);
+        QTest::newRow("420 x 800") << QSize(420, 800) << qint64(1);
+        QTest::newRow("600 x 260") << QSize(600, 260) << qint64(1);
+    }
+    void guideButtonInView() {
+        QFETCH(QSize, window);
+        QFETCH(qint64, admin);
+        signIn(1, 8, admin);
+        AddSalePage *page = open(window);
+        QVERIFY(page);
+        settle();
+        auto *guide = qobject_cast<AddSaleGuideDialog *>(OverlayHost::of(page)->topLayer()->content());
+        QVERIFY(guide);
+        const QSize other = window.width() >= 1000 ? QSize(900, 500) : QSize(1280, 720);
+        for (QSize size : {window, other, window}) {
+            m_window->resize(size);
+            settle();
+            QTRY_VERIFY2(whollyInView(guide->startButton()), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        QCOMPARE(QApplication::focusWidget(), guide->startButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        QVERIFY(MoStorage::hasShownSellerAddSaleGuide());
+    }
+
     void guideOncePerAccountKind() {
         signIn(1, 8, 0);
         AddSalePage *page = open();

@@ -134,6 +134,13 @@ int main(int argc, char **argv) {
             settleScene(300);
             renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
+        // A low window: the steps scroll above the closing button, which stays in view.
+        for (bool admin : {false, true}) {
+            Shell s(QSize(900, 500));
+            showAddSaleGuideDialog(s.page, admin, false, [](bool) {});
+            settleScene(300);
+            renderShot(&s.window, out, QStringLiteral("guide_seller_%1_900x500").arg(admin ? "admin" : "operator") + theme);
+        }
         // Buyer tab.
         signIn(c, 2, 0);
         hooks(c.notifier(GoodsProvider::goodsState))._setData(often, false, true);

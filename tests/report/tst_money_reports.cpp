@@ -737,21 +737,41 @@ private Q_SLOTS:
         QCOMPARE(page->errorView()->title(), QStringLiteral("获取日志详情失败"));
     }
 
-    // The log summary beside the record: its line shows whole (broken, not cut) and its five
-    // tiles stand apart.
+    // The log summary says what changed at every size, whole: the five tiles beside the record
+    // on a tablet, the bar over it elsewhere (a low landscape window too), also after a trip
+    // through the other form. The tablet's line shows whole (broken, not cut) and its tiles
+    // stand apart.
     void logSummaryReadsWhole_data() {
         QTest::addColumn<QSize>("window");
-        QTest::newRow("1280 x 720") << QSize(1280, 720);
-        QTest::newRow("1000 x 700") << QSize(1000, 700);
+        QTest::addColumn<bool>("tablet");
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("1000 x 700") << QSize(1000, 700) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << false;
+        QTest::newRow("420 x 800") << QSize(420, 800) << false;
     }
     void logSummaryReadsWhole() {
         QFETCH(QSize, window);
+        QFETCH(bool, tablet);
         resize(window);
         env.api->on("operation_logs", FakeApi::ok(prepayLog()));
         const OperationLogsItem entry = OperationLogsItem::fromJson(logRow(31, "预存", "修改", 901));
         auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
                                                  QVariantMap{{"data", QVariant::fromValue(entry)}});
         QVERIFY(page);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        const QSize other = tablet ? QSize(900, 500) : QSize(1280, 720);
+        for (QSize size : {window, other, window}) {
+            resize(size);
+            const bool tiles = size == window ? tablet : !tablet;
+            QWidget *shown = tiles ? page->tabletSummary() : page->compactSummary();
+            QWidget *hidden = tiles ? page->compactSummary() : page->tabletSummary();
+            const QString where = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+            QTRY_VERIFY2(whollyInView(shown), qPrintable(where));
+            QVERIFY2(!hidden->isVisible(), qPrintable(where));
+            QTRY_VERIFY2(page->recordView()->isVisible(), qPrintable(where));
+        }
+        if (!tablet)
+            return;
         KitText *line = page->findChild<KitText *>(QStringLiteral("sectionSubtitle"));
         QVERIFY(line);
         QTRY_VERIFY(line->isVisible() && line->width() > 0);

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTest::newRow("1180") << QSize(1280, 800) << QSize(1180, 700) << int(StatisticDetailSplitView::Form::sideBySide)
                               << 320 << 700;
         QTest::newRow("landscape phone") << QSize(800, 400) << QSize(780, 380)
-                                         << int(StatisticDetailSplitView::Form::contentOnly) << 0 << 0;
+                                         << int(StatisticDetailSplitView::Form::stacked) << 780 << 144;
         QTest::newRow("stacked 500 high") << QSize(600, 900) << QSize(580, 500)
                                           << int(StatisticDetailSplitView::Form::stacked) << 580 << 190;
     }

@@ -60,8 +60,9 @@ JsonValue truckLoad(int rows) {
 StatisticSpreadsheetView *shownTable(QWidget *page) {
     if (!page)
         return nullptr;
-    for (StatisticSpreadsheetView *v : page->findChildren<StatisticSpreadsheetView *>())
-        if (v->isVisible() && v->arguments().itemCount > 0)
+    // The view has no meta-object of its own: findChildren would take any scroll area for one.
+    for (QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>())
+        if (auto *v = dynamic_cast<StatisticSpreadsheetView *>(area); v && v->isVisible() && v->arguments().itemCount > 0)
             return v;
     return nullptr;
 }

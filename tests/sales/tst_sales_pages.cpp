@@ -43,6 +43,7 @@
 #include "widgets/text_scale_scope.h"
 #include "widgets/time_selector_panel.h"
 #include "support/test_hooks.h"
+#include "support/widget_helpers.h"
 
 namespace {
 
@@ -448,6 +449,7 @@ private Q_SLOTS:
         QTest::newRow("both ends") << qint64(1735660800) << qint64(1767196799) << true << QSize(420, 800);
         QTest::newRow("all time, tablet") << qint64(0) << qint64(0) << false << QSize(1280, 720);
         QTest::newRow("one end") << qint64(1735660800) << qint64(0) << false << QSize(420, 800);
+        QTest::newRow("low landscape window") << qint64(1735660800) << qint64(1767196799) << true << QSize(900, 500);
     }
     void goodsDetail() {
         QFETCH(qint64, start);
@@ -472,6 +474,13 @@ private Q_SLOTS:
         QTRY_COMPARE(page->content()->rows().size(), 40);
         QCOMPARE(page->content()->statusView()->shown(), StatisticQueryStatusView::Shown::content);
         QCOMPARE(page->content()->showsTable(), window.width() >= 760);
+        // The goods and its count head the rows at every size, also after a trip through the
+        // other form.
+        const QSize other = window.width() >= 1000 ? QSize(900, 500) : QSize(1280, 720);
+        for (QSize size : {window, other, window}) {
+            m_env.window->resize(size);
+            QTRY_VERIFY2(whollyInView(page->shownHeader()), qPrintable(QStringLiteral("%1 wide").arg(size.width())));
+        }
         // The cards have no pull (F5 and Ctrl+R still reload them); the table has. The sheet is
         // read-only.
         QVERIFY(!page->content()->cardBinding()->refreshIndicator()->isPullEnabled());

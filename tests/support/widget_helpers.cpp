@@ -160,6 +160,18 @@ QRectF shownPart(const QAbstractScrollArea *view) {
 
 }  // namespace
 
+bool whollyInView(const QWidget *w) {
+    if (!w || !w->isVisible() || w->rect().isEmpty())
+        return false;
+    QRect shown = w->rect();
+    QPoint offset;  // of `w` in the ancestor's coordinates
+    for (const QWidget *a = w; !a->isWindow(); a = a->parentWidget()) {
+        offset += a->pos();
+        shown &= a->parentWidget()->rect().translated(-offset);
+    }
+    return shown == w->rect();
+}
+
 int recordsWhollyInView(const QAbstractItemView *list, int records) {
     const QRectF shown = shownPart(list);
     int n = 0;

@@ -69,6 +69,10 @@ int largestChannelDifference(const QImage &a, const QImage &b);
 // A picture's ground: its commonest colour.
 QColor commonestColor(const QImage &img);
 
+// Whether `w` shows whole: visible, not empty, and no ancestor (a scroll area's viewport, the
+// window) cuts any of it off.
+bool whollyInView(const QWidget *w);
+
 // How many of the first `records` rows of a list, or of a report table's rows, show whole: inside
 // the viewport, and the viewport inside its window.
 int recordsWhollyInView(const QAbstractItemView *list, int records);

@@ -150,6 +150,8 @@ PagedListBinding *DetailFrame::shownBinding() const {
 
 QWidget *DetailFrame::tabletHeaderCard() const { return m_barCard; }
 
+QWidget *DetailFrame::shownHeader() const { return showsTabletBody() ? m_barCard : m_compact; }
+
 PagedListBinding *DetailFrame::makeBinding(bool table) {
     QPointer<DetailFrame> self(this);
     ListSourceOptions options = m_rows.options;
@@ -206,8 +208,8 @@ void DetailFrame::relayout() {
     if (m_columnHost)
         m_columnHost->layout()->setContentsMargins(StatisticAdaptiveLayout::pagePadding(w, this));
     if (m_tabletHost) {
-        // A table under the header on a landscape phone too (unless the page shows it alone), where the
-        // record's buyer, amount, date and note would otherwise be nowhere.
+        // A table under the tablet header on a landscape phone too (unless the page keeps its compact
+        // header there), where the record's buyer, amount, date and note would otherwise be nowhere.
         const bool tablet = showsTabletBody();
         const bool landscape = form == Form::landscapeTable;
         m_tabletHost->layout()->setContentsMargins(landscape ? QMargins(6, 2, 6, 0) : m_tabletBody.insets);

@@ -37,9 +37,9 @@ public:
     // The text scale of a record's rows at the page's width.
     static double rowsTextScale(int width);
 
-    // Where a landscape phone shows the table: under the tablet header, alone in the compact
-    // body (which leaves the header out there), or it keeps the cards.
-    enum class Landscape { tableUnderHeader, tableAlone, cards };
+    // Where a landscape phone shows the table: under the tablet header, under the compact header
+    // in the compact body, or it keeps the cards.
+    enum class Landscape { tableUnderHeader, tableUnderCompactHeader, cards };
     // The table forms' body: the tablet header's card over the content.
     struct TabletBody {
         QMargins insets{10, 6, 10, 8};
@@ -87,13 +87,16 @@ public:
     };
 
     Form form() const { return m_form; }
-    // The table under the tablet header (in a table form but a landscape phone's table alone).
+    // The table under the tablet header (in a table form but a landscape phone's table under the
+    // compact header).
     bool showsTabletBody() const;
     MyAppBar *appBar() const { return m_appBar; }
     AppListView *cardList() const { return m_list; }
     StatisticSpreadsheetView *table() const { return m_table; }
     PagedListBinding *shownBinding() const;
     QWidget *tabletHeaderCard() const;
+    // The record's header in the form shown: the tablet header's card or the compact header.
+    QWidget *shownHeader() const;
     // What each load of the rows asks for.
     JsonValue &query() { return m_params; }
 

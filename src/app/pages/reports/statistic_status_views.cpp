@@ -287,10 +287,10 @@ int StatisticDetailSplitView::stackedSummaryCap(std::optional<int> height) {
 }
 
 int StatisticDetailSplitView::summaryWidth() const {
-    return m_form == Form::sideBySide ? m_summaryScroll->width() : m_form == Form::stacked ? width() : 0;
+    return m_form == Form::sideBySide ? m_summaryScroll->width() : width();
 }
 
-int StatisticDetailSplitView::summaryHeight() const { return m_form == Form::contentOnly ? 0 : m_summaryScroll->height(); }
+int StatisticDetailSplitView::summaryHeight() const { return m_summaryScroll->height(); }
 
 void StatisticDetailSplitView::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
@@ -299,13 +299,6 @@ void StatisticDetailSplitView::resizeEvent(QResizeEvent *e) {
 
 void StatisticDetailSplitView::relayout() {
     const int W = width(), H = height();
-    if (StatisticAdaptiveLayout::isLandscapePhone(this)) {
-        m_form = Form::contentOnly;
-        m_summaryScroll->hide();
-        m_content->setGeometry(0, 0, W, H);
-        return;
-    }
-    m_summaryScroll->show();
     if (BorrowAdaptiveLayout::useTabletListLayout(this, W)) {
         m_form = Form::sideBySide;
         const int sw = KitMetrics::isExtraWide(W) ? 320 : 288;

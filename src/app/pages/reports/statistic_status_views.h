@@ -73,11 +73,11 @@ private:
     bool m_set = false;
 };
 
-// A detail body: a summary beside the content on tablets, above it otherwise, and left out on a
-// landscape phone.
+// A detail body: a summary beside the content on tablets, above it otherwise (a low window too:
+// the summary says what the record is).
 class StatisticDetailSplitView : public QWidget {
 public:
-    enum class Form { contentOnly, sideBySide, stacked };
+    enum class Form { sideBySide, stacked };
 
     StatisticDetailSplitView(QWidget *summary, QWidget *content, QWidget *parent = nullptr);
     Form form() const { return m_form; }

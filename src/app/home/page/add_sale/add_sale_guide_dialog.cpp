@@ -29,6 +29,7 @@ using KitMetrics::withAlpha;
 namespace {
 
 const QColor kGreen(0x2E, 0x7D, 0x57);
+constexpr int kRailWidth = 168;
 
 QString subtitleOf(bool buyer) {
     return buyer ? QStringLiteral("请根据以下步骤完成买货记账") : QStringLiteral("请根据以下步骤完成卖货记账");
@@ -150,21 +151,23 @@ void AddSaleGuideDialog::rebuild() {
     const double ts = l.textScale;
     const int width = std::max(200, std::min(l.maxWidth, m_window.width() - l.insets.left() - l.insets.right()));
     m_content = new QWidget(this);
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; padding: 0px; margin: 0px; }"));
     TextScaleScope::makeTransparent(scroll);
+    // What scrolls: the header and the steps (stacked), the steps alone beside the rail (split).
     auto *inner = new QWidget;
-    auto *outer = l.split ? static_cast<QBoxLayout *>(new QHBoxLayout(inner)) : new QVBoxLayout(inner);
+    auto *outer = new QVBoxLayout(inner);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     const auto strong = [](const QWidget *w) { return entityPalette(w).strongText; };
     const auto muted = [](const QWidget *w) { return entityPalette(w).mutedText; };
 
     // Header (stacked) or side rail (split).
-    auto *head = new QWidget(inner);
+    auto *head = new QWidget;
     head->setObjectName(l.split ? QStringLiteral("guideRail") : QStringLiteral("guideHeader"));
     auto *hv = new QVBoxLayout(head);
     hv->setContentsMargins(18, 22, 18, 18);
@@ -178,14 +181,15 @@ void AddSaleGuideDialog::rebuild() {
     sub->setAlignment(Qt::AlignCenter);
     hv->addWidget(sub);
     if (l.split) {
-        head->setFixedWidth(168);
+        head->setFixedWidth(kRailWidth);
         hv->addStretch();
+    } else {
+        outer->addWidget(head);
     }
-    outer->addWidget(head);
 
     auto *body = new QWidget(inner);
     auto *bv = new QVBoxLayout(body);
-    bv->setContentsMargins(20, 18, 20, 20);
+    bv->setContentsMargins(20, 18, 20, 0);
     bv->setSpacing(14);
     if (l.split)
         bv->addWidget(text(subtitleOf(m_buyer), 15 * ts, 700, strong, body));
@@ -218,6 +222,13 @@ void AddSaleGuideDialog::rebuild() {
             cl->addWidget(m_formula, 0, Qt::AlignRight | Qt::AlignVCenter);
         bv->addWidget(card);
     }
+    outer->addWidget(body, 1);
+    scroll->setWidget(inner);
+
+    // The closing button stays under the scrolling part, in view however low the card is.
+    m_footer = new QWidget;
+    auto *fv = new QVBoxLayout(m_footer);
+    fv->setContentsMargins(20, 14, 20, 20);
     const int bh = l.compact && !l.tablet ? 44 : 48;
     const int br = l.tablet ? 16 : 14;
     m_start = new StyledButton(
@@ -227,18 +238,25 @@ void AddSaleGuideDialog::rebuild() {
             if (m_onClose)
                 m_onClose(false);
         },
-        body);
+        m_footer);
     m_start->setFocusPolicy(Qt::StrongFocus);
     m_start->setMinimumHeight(bh);
-    bv->addWidget(m_start);
-    outer->addWidget(body, 1);
-    scroll->setWidget(inner);
+    fv->addWidget(m_start);
 
-    auto *root = new QVBoxLayout(m_content);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroll, 1);
+    column->addWidget(m_footer);
+    auto *root = new QHBoxLayout(m_content);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
-    inner->setFixedWidth(width);
+    root->setSpacing(0);
+    if (l.split)
+        root->addWidget(head);
+    root->addLayout(column, 1);
+    inner->setFixedWidth(width - (l.split ? kRailWidth : 0));
     m_inner = inner;
+    m_head = head;
     m_width = width;
     fitHeight();
     m_content->show();
@@ -252,15 +270,18 @@ void AddSaleGuideDialog::fitHeight() {
         return;
     // Wrapped step texts need the height for this width, not the one-line size hint; measured
     // again once shown, when the fonts in use are final.
-    m_inner->ensurePolished();
-    m_inner->layout()->activate();
-    const int contentH = m_inner->layout()->hasHeightForWidth() ? m_inner->layout()->totalHeightForWidth(m_width)
-                                                                 : m_inner->sizeHint().height();
-    const int h = std::min(m_layout.maxHeight, std::max(contentH + 2, 120));
+    const auto heightAt = [](QWidget *w, int width) {
+        w->ensurePolished();
+        w->layout()->activate();
+        return w->layout()->hasHeightForWidth() ? w->layout()->totalHeightForWidth(width) : w->sizeHint().height();
+    };
+    const int rail = m_layout.split ? kRailWidth : 0;
+    const int contentH = heightAt(m_inner, m_width - rail) + heightAt(m_footer, m_width - rail);
+    const int natural = std::max(contentH, rail ? heightAt(m_head, rail) : 0);
+    const int h = std::min(m_layout.maxHeight, std::max(natural + 2, 120));
     // A card that holds all of its content shows no scroll bar, whatever frame the style adds.
-    if (auto *scroll = m_content->findChild<QScrollArea *>())
-        scroll->setVerticalScrollBarPolicy(contentH + 2 <= m_layout.maxHeight ? Qt::ScrollBarAlwaysOff
-                                                                              : Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(natural + 2 <= m_layout.maxHeight ? Qt::ScrollBarAlwaysOff
+                                                                            : Qt::ScrollBarAsNeeded);
     setFixedSize(m_width, h);
     m_content->setGeometry(0, 0, m_width, h);
 }
@@ -291,32 +312,33 @@ void AddSaleGuideDialog::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.surface);
     p.drawRoundedRect(rect(), radius, radius);
-    p.setClipRect(rect());
     if (!m_content)
         return;
-    if (auto *head = m_content->findChild<QWidget *>(m_layout.split ? QStringLiteral("guideRail")
-                                                                    : QStringLiteral("guideHeader"))) {
-        const QRect r(head->mapTo(this, QPoint(0, 0)), head->size());
-        QLinearGradient g(r.topLeft(), m_layout.split ? r.bottomLeft() : r.bottomRight());
-        g.setColorAt(0, withAlpha(kGreen, 0.18));
-        g.setColorAt(1, withAlpha(kGreen, 0.04));
-        QPainterPath clip;
-        clip.addRoundedRect(rect(), radius, radius);
-        p.setClipPath(clip);
-        p.fillRect(r, g);
-    }
-    for (auto *card : m_content->findChildren<QWidget *>(QStringLiteral("guideFormulaCard"))) {
-        const QRect r(card->mapTo(this, QPoint(0, 0)), card->size());
+    QPainterPath card;
+    card.addRoundedRect(rect(), radius, radius);
+    p.setClipPath(card);
+    const QWidget *port = m_scroll->viewport();
+    const QRect shown(port->mapTo(this, QPoint(0, 0)), port->size());
+    const auto area = [this](const QWidget *w) { return QRect(w->mapTo(this, QPoint(0, 0)), w->size()); };
+    // The rail stands beside what scrolls; the header scrolls with the steps.
+    if (!m_layout.split)
+        p.setClipRect(shown, Qt::IntersectClip);
+    const QRect head = area(m_head);
+    QLinearGradient g(head.topLeft(), m_layout.split ? head.bottomLeft() : head.bottomRight());
+    g.setColorAt(0, withAlpha(kGreen, 0.18));
+    g.setColorAt(1, withAlpha(kGreen, 0.04));
+    p.fillRect(head, g);
+    // What the steps paint here stays inside the scrolling part, off the button's band.
+    p.setClipRect(shown, Qt::IntersectClip);
+    for (auto *formula : m_content->findChildren<QWidget *>(QStringLiteral("guideFormulaCard"))) {
         p.setBrush(withAlpha(kGreen, 0.06));
         p.setPen(QPen(withAlpha(pal.outline, 0.8), 1));
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.drawRoundedRect(QRectF(area(formula)).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(kGreen);
-    for (auto *num : m_content->findChildren<QWidget *>(QStringLiteral("guideStepNumber"))) {
-        const QRect r(num->mapTo(this, QPoint(0, 0)), num->size());
-        p.drawEllipse(r);
-    }
+    for (auto *num : m_content->findChildren<QWidget *>(QStringLiteral("guideStepNumber")))
+        p.drawEllipse(area(num));
 }
 
 void showAddSaleGuideDialog(QWidget *context, bool isAdmin, bool isBuyer, std::function<void(bool)> done) {

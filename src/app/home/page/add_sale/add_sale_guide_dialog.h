@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class StyledButton;
 
 struct GuideStep {
@@ -56,7 +57,10 @@ private:
     GuideLayout m_layout;
     QSize m_window;
     QWidget *m_content = nullptr;
-    QWidget *m_inner = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_inner = nullptr;  // what scrolls
+    QWidget *m_head = nullptr;
+    QWidget *m_footer = nullptr;  // the closing button, under what scrolls
     int m_width = 0;
     StyledButton *m_start = nullptr;
     StyledButton *m_formula = nullptr;

@@ -60,13 +60,13 @@ protected:
 SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, const QString &saleCount, QWidget *parent)
     : SaleGoodsDetailPage(goodsName, buildHeaders(goodsName, saleCount), parent) {}
 
-// Tablet: the header card over the table. Otherwise the summary over the content, and the table
-// alone on a landscape phone.
+// Tablet: the header card over the table. Otherwise the summary over the content: the table on a
+// landscape phone, the cards elsewhere.
 SaleGoodsDetailPage::SaleGoodsDetailPage(const QString &goodsName, Headers headers, QWidget *parent)
     : DetailFrame({.centeredTitle = pageTitle(),
                    .compactHeader = headers.summary,
                    .tabletHeader = headers.tablet,
-                   .landscape = Landscape::tableAlone,
+                   .landscape = Landscape::tableUnderCompactHeader,
                    .tablet = {.spacing = 6, .cardInsets = QMargins(12, 8, 12, 8), .scaled = true}},
                   parent),
       TapCardDetailGuideMixin(this), m_headerRange(headers.tabletRange), m_summaryRange(headers.summaryRange) {
