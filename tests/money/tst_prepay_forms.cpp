@@ -244,6 +244,13 @@ class TestPrepayForms : public QObject {
             QTest::keyClick(form.dialog(), Qt::Key_Return);
         }
     }
+    // Submits `amount` whose reply is lost (as the ledger was told); returns once the form has
+    // read after it and takes input again.
+    void submitAndLose(const Form &form, const QString &amount, bool add) {
+        submit(form, amount, add);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(form.submit()->isEnabled());
+    }
     // A write of buyer 31 and `kind` whose answer was lost, with no snapshot of its list.
     void markUnknown(MoneyWriteKind kind, const char *amount = "50") {
         MoneyWriteJournal &journal = env.container->notifier(MoneyWriteOutcomes::journal);
@@ -287,6 +294,27 @@ class TestPrepayForms : public QObject {
         u.name = QStringLiteral("陈老板");
         u.book_id = 77;
         return u;
+    }
+    // The columns route, argument, write and list, for the forms named in rows by formRow().
+    static void formColumns() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("list");
+    }
+    // A row for "new prepayment", "new loan", "draw" or "loan repayment" (buyer 31, 500 open).
+    static QTestData &formRow(const char *form, const char *name = nullptr) {
+        const QString add = QStringLiteral("/add_prepay_or_borrow_page");
+        const QString draw = QStringLiteral("/borrow_or_prepay_repay_page");
+        QTestData &row = QTest::newRow(name ? name : form);
+        const QString f = QString::fromUtf8(form);
+        if (f == QLatin1String("new prepayment"))
+            return row << add << QVariant(1) << "add_prepay" << "prepay_list";
+        if (f == QLatin1String("new loan"))
+            return row << add << QVariant(2) << "add_borrow" << "borrow_list";
+        if (f == QLatin1String("draw"))
+            return row << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list";
+        return row << draw << QVariant(drawArgs(1, 31, "500")) << "borrow_repay" << "borrow_repay_list";
     }
     template <class Edit>
     static void retype(Edit *e, const QString &text) {
@@ -617,16 +645,11 @@ private Q_SLOTS:
     // A refusal answers only its own write: the one whose answer was lost before stays open,
     // as it does through a forced sign-out and a sign-in again; another account never sees it.
     void markOutlivesRefusalAndSignOut_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
-        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list";
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_draw_list";
-        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
-                                        << "borrow_repay" << "borrow_repay_list";
+        formColumns();
+        formRow("new prepayment");
+        formRow("new loan");
+        formRow("draw");
+        formRow("loan repayment");
     }
     void markOutlivesRefusalAndSignOut() {
         QFETCH(QString, route);
@@ -639,9 +662,7 @@ private Q_SLOTS:
         ledger.serve(*env.api, list, write);
         ledger.failNext({QStringLiteral("lost"), QStringLiteral("refused")});
         Form form = openForm(route, argument);
-        submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("66.66"), add);
         // Asked, confirmed, refused: the message, and the lost one still asks.
         env.toast.shown.clear();
         QTest::keyClick(form.amount, Qt::Key_Return);
@@ -695,15 +716,10 @@ private Q_SLOTS:
 
     // A lost write found stored beside its resend: both records named, so one can be deleted.
     void earlierWriteStoredBesideItsResend_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
+        formColumns();
         QTest::addColumn<QString>("listName");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list"
-                                        << "预存款列表";
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_draw_list" << "取预存款记录";
+        formRow("new prepayment") << "预存款列表";
+        formRow("draw") << "取预存款记录";
     }
     void earlierWriteStoredBesideItsResend() {
         QFETCH(QString, route);
@@ -718,9 +734,7 @@ private Q_SLOTS:
         ledger.failNext({QStringLiteral("hangUp")});
         Form form = openForm(route, argument);
         ledger.setListDown(true);
-        submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("66.66"), add);
         // Sent again, asked first; stored and answered.
         QTest::keyClick(form.amount, Qt::Key_Return);
         QTest::keyClick(form.dialog(), Qt::Key_Return);
@@ -750,26 +764,17 @@ private Q_SLOTS:
     // the stored record beside the amount about to go out: the one pressed while the read runs,
     // and the one typed before and pressed after. Taken back, nothing goes out.
     void storedWriteNamedBeforeAnotherGoesOut_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
+        formColumns();
         QTest::addColumn<bool>("pressedWhileReading");
         QTest::addColumn<QString>("named");
-        const QString add = QStringLiteral("/add_prepay_or_borrow_page");
-        const QString draw = QStringLiteral("/borrow_or_prepay_repay_page");
-        QTest::newRow("new prepayment, pressed while the read runs")
-            << add << QVariant(1) << "add_prepay" << "prepay_list" << true
-            << "上次提交的预存款 ¥44.4（3月5日）已保存。\n确定再新增预存款 ¥44.4 吗？";
-        QTest::newRow("new loan, typed before the read told")
-            << add << QVariant(2) << "add_borrow" << "borrow_list" << false
-            << "上次提交的借款 ¥44.4（3月5日）已保存。\n确定再新增借款 ¥44.4 吗？";
-        QTest::newRow("draw, pressed while the read runs")
-            << draw << QVariant(drawArgs(2, 31, "500")) << "prepay_draw" << "prepay_draw_list" << true
-            << "上次提交的取预存款 ¥44.4（3月5日）已保存。\n确认再取款 ¥44.4 吗？";
-        QTest::newRow("loan repayment, typed before the read told")
-            << draw << QVariant(drawArgs(1, 31, "500")) << "borrow_repay" << "borrow_repay_list" << false
-            << "上次提交的还借款 ¥44.4（3月5日）已保存。\n确认再还款 ¥44.4 吗？";
+        formRow("new prepayment", "new prepayment, pressed while the read runs")
+            << true << "上次提交的预存款 ¥44.4（3月5日）已保存。\n确定再新增预存款 ¥44.4 吗？";
+        formRow("new loan", "new loan, typed before the read told")
+            << false << "上次提交的借款 ¥44.4（3月5日）已保存。\n确定再新增借款 ¥44.4 吗？";
+        formRow("draw", "draw, pressed while the read runs")
+            << true << "上次提交的取预存款 ¥44.4（3月5日）已保存。\n确认再取款 ¥44.4 吗？";
+        formRow("loan repayment", "loan repayment, typed before the read told")
+            << false << "上次提交的还借款 ¥44.4（3月5日）已保存。\n确认再还款 ¥44.4 吗？";
     }
     void storedWriteNamedBeforeAnotherGoesOut() {
         QFETCH(QString, route);
@@ -785,9 +790,7 @@ private Q_SLOTS:
         ledger.failNext({QStringLiteral("hangUp")});
         Form form = openForm(route, argument);
         ledger.setListDown(true);
-        submit(form, QStringLiteral("44.4"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("44.4"), add);
         QTest::keyClick(form.amount, Qt::Key_Escape);
         QTRY_VERIFY(!form.page);
         QCOMPARE(ledger.sends(), 1);
@@ -827,16 +830,11 @@ private Q_SLOTS:
     // form's own write is settled with it and the form goes on as after a success, saying how
     // many were stored; the other stays open, named by the warning, until a read 30 s on tells.
     void alikeWritesOneStoredSettleTheFormsOwn_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
-        QTest::newRow("new loan") << "/add_prepay_or_borrow_page" << QVariant(2) << "add_borrow" << "borrow_list";
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_draw_list";
-        QTest::newRow("loan repayment") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(1, 31, "500"))
-                                        << "borrow_repay" << "borrow_repay_list";
+        formColumns();
+        formRow("new prepayment");
+        formRow("new loan");
+        formRow("draw");
+        formRow("loan repayment");
     }
     void alikeWritesOneStoredSettleTheFormsOwn() {
         QFETCH(QString, route);
@@ -850,9 +848,7 @@ private Q_SLOTS:
         ledger.serve(*env.api, list, write);
         ledger.failNext({QStringLiteral("lost"), QStringLiteral("hangUp")});
         Form form = openForm(route, argument);
-        submit(form, QStringLiteral("500"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("500"), add);
         m_clock->advanceSecs(5);
         time.advance(5000);
         env.toast.shown.clear();
@@ -882,13 +878,9 @@ private Q_SLOTS:
     // 确定 while a read runs, then the question taken back: when the read ends while the question
     // is still on its way out, nothing goes out.
     void questionTakenBackSendsNothing_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_draw_list";
+        formColumns();
+        formRow("new prepayment");
+        formRow("draw");
     }
     void questionTakenBackSendsNothing() {
         QFETCH(QString, route);
@@ -902,9 +894,7 @@ private Q_SLOTS:
         ledger.serve(*env.api, list, write);
         ledger.failNext({QStringLiteral("lost")});
         const Form form = openForm(route, argument);
-        submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("66.66"), add);
         QTest::keyClick(form.amount, Qt::Key_Return);
         QPointer<BaseDialog> question = form.dialog();
         QVERIFY(question);
@@ -932,13 +922,9 @@ private Q_SLOTS:
     // Each open write of a form gets its own check: the first stays open (another operator's
     // record of its amount may be its own), the second is told 30 s after its own failure.
     void eachLostWriteGetsItsOwnCheck_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<QString>("list");
-        QTest::newRow("new prepayment") << "/add_prepay_or_borrow_page" << QVariant(1) << "add_prepay" << "prepay_list";
-        QTest::newRow("draw") << "/borrow_or_prepay_repay_page" << QVariant(drawArgs(2, 31, "500")) << "prepay_draw"
-                              << "prepay_draw_list";
+        formColumns();
+        formRow("new prepayment");
+        formRow("draw");
     }
     void eachLostWriteGetsItsOwnCheck() {
         QFETCH(QString, route);
@@ -952,9 +938,7 @@ private Q_SLOTS:
         ledger.serve(*env.api, list, write);
         ledger.failNext({QStringLiteral("lostBesideOther"), QStringLiteral("lost")});
         const Form form = openForm(route, argument);
-        submit(form, QStringLiteral("66.66"), add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(form.submit()->isEnabled());
+        submitAndLose(form, QStringLiteral("66.66"), add);
         // 30 s on, the first is still open: a record of its amount may be its own.
         m_clock->advanceSecs(30);
         time.advance(30000);

@@ -211,6 +211,15 @@ class TestRepayForm : public QObject {
         else
             typeText(page->cashField(), text);
     }
+    // Types `cash`, submits and confirms by the keyboard; the reply is lost (as the ledger was
+    // told). Returns once the form has read after it and takes input again.
+    void repayAndLoseTheReply(BuyerSaleRepayPage *page, const QString &cash) {
+        typeCash(page, cash);
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+    }
     BaseDialog *dialogOf(BuyerSaleRepayPage *page) {
         return page->confirmDialog();
     }
@@ -756,11 +765,7 @@ private Q_SLOTS:
         ledger.failNext(QStringLiteral("hangUp=270"));
         QPointer<BuyerSaleRepayPage> page = open();
         hooks(page)._onUsePrepayChanged(true);
-        typeCash(page, QStringLiteral("200"));
-        QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        repayAndLoseTheReply(page, QStringLiteral("200"));
         QVERIFY(env.toast.starting(PendingMoneyWrite::kSavedText).isEmpty());
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
@@ -786,11 +791,7 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("lost:hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
-        typeCash(page, QStringLiteral("800"));
-        QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        repayAndLoseTheReply(page, QStringLiteral("800"));
         ledger.failNext(QStringLiteral("ok=800"));
         hooks(page)._onUsePrepayChanged(true);
         typeCash(page, QStringLiteral("500"));
@@ -821,11 +822,7 @@ private Q_SLOTS:
         ledger.failNext(QStringLiteral("hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
         ledger.setListDown(true);
-        typeCash(page, QStringLiteral("120"));
-        QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        repayAndLoseTheReply(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
         ledger.setListDown(false);
@@ -853,11 +850,7 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("lost:hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
-        typeCash(page, QStringLiteral("120"));
-        QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        repayAndLoseTheReply(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QPointer<BaseDialog> question = page->confirmDialog();
         QVERIFY(question);

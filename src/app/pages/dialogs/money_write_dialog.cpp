@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -186,6 +187,14 @@ QList<MoneyWriteMark> PendingMoneyWrite::unknownWrites() const {
             out.append(m);
     }
     return out;
+}
+
+bool PendingMoneyWrite::askAgainIfStoredFound(BaseDialog *question, std::function<void()> askAgain) {
+    if (!hasStoredToName())
+        return false;
+    closeMoneyConfirm(question);
+    QTimer::singleShot(0, this, std::move(askAgain));
+    return true;
 }
 
 QString PendingMoneyWrite::confirmText(const QString &question) {

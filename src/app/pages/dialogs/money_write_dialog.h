@@ -82,6 +82,10 @@ public:
     bool hasStoredToName() const { return !m_storedToName.isEmpty(); }
     // A submit of the form asks first.
     bool asks() const { return mayHaveSaved() || hasStoredToName(); }
+    // Before a confirmed write goes out: where a read since the question found an earlier write
+    // stored that the question did not name, the question closes and `askAgain` runs next (the
+    // submit, to ask naming it). True when it does.
+    bool askAgainIfStoredFound(BaseDialog *question, std::function<void()> askAgain);
     // A read runs, or one is due to tell what a write whose answer was lost became.
     bool isChecking() const { return m_reading || m_dueAt != 0; }
     // The question before a submit; while a write may have been stored it names the risk first,

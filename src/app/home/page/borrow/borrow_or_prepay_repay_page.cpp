@@ -1,7 +1,5 @@
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 
-#include <QTimer>
-
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -202,15 +200,11 @@ void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
         dialog->confirmButton()->setEnabled(false);
         return;
     }
-    // The read found an earlier write stored that the question did not name: asked again.
-    if (m_write.hasStoredToName()) {
-        closeMoneyConfirm(dialog);
-        QTimer::singleShot(0, this, [waiting] {
+    if (m_write.askAgainIfStoredFound(dialog, [waiting] {
             if (waiting)
                 waiting->_submit();
-        });
+        }))
         return;
-    }
     // The open total may have been read again while the question was up.
     if (aboveLimit(amount)) {
         closeMoneyConfirm(dialog);

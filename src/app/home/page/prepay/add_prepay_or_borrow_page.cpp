@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -294,15 +293,11 @@ void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
             dialog->confirmButton()->setEnabled(false);
         return;
     }
-    // The read found an earlier write stored that the question did not name: asked again.
-    if (m_write.hasStoredToName()) {
-        closeMoneyConfirm(shown);
-        QTimer::singleShot(0, this, [self] {
+    if (m_write.askAgainIfStoredFound(dialog, [self] {
             if (self)
                 self->_submit();
-        });
+        }))
         return;
-    }
     StateContainer *owner = c;
     SentMoneyWrite written;
     written.amount = Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal());

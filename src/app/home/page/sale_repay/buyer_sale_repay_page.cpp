@@ -373,15 +373,11 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selec
         dialog->confirmButton()->setEnabled(false);
         return;
     }
-    // The read found an earlier repayment stored that the question did not name: asked again.
-    if (m_write.hasStoredToName()) {
-        closeMoneyConfirm(dialog);
-        QTimer::singleShot(0, this, [waiting] {
+    if (m_write.askAgainIfStoredFound(dialog, [waiting] {
             if (waiting)
                 waiting->_submitRepay();
-        });
+        }))
         return;
-    }
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
     const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
     // The selection may have changed while the dialog was up (the account reloaded meanwhile).
