@@ -314,6 +314,7 @@ QImage coverage(const Outline &o, const QRect &area, qreal k) {
         p.setBrush(Qt::NoBrush);
         p.drawPath(o.path);
     }
+    p.end();
     return mask;
 }
 
@@ -492,6 +493,7 @@ QImage coveredLater(const Painted &painted, qsizetype i, const QRect &area, qrea
         painter().setTransform(s.transform * toArea);
         painter().strokePath(s.path, pen);
     }
+    if (p) p->end();
     return mask;
 }
 
