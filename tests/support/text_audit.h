@@ -9,8 +9,10 @@
 
 // One run of text as `w` paints it: where it lands in `w` (its box: advance × ascent + descent),
 // its size in logical pixels after every scale the painter applied, its pen (with the painter's
-// opacity), and the colour most of its box shows in a grab (the ground it is read on).
-// A mark (an icon's or a check's stroke) is noted the same way, without text.
+// opacity), and the ground it is read on where it reads worst, as a grab shows round its glyphs
+// (what was painted over them later left out). A mark (an icon's or a check's stroke) is noted
+// the same way, without text, on the colour most of its box shows, with the ink its stroke leaves
+// in the grab.
 struct PaintedText {
     QString text;
     QRectF box;
@@ -20,8 +22,10 @@ struct PaintedText {
     bool mark = false;
     QColor ink;
     QColor ground;
+    QColor drawn;  // a mark: the ink its stroke leaves in the grab, at its strongest pixel
     QPointer<QWidget> by;  // the widget whose paint event painted it
-    // The ink, laid over the ground where it is translucent, against the ground.
+    // The ink, laid over the ground where it is translucent, against the ground; for a mark, the
+    // ink it leaves (an antialiased hairline leaves less than its pen).
     double contrast() const;
     // What it must reach to be read: 4.5:1 for text, 3:1 for large text (24 px, or bold from
     // 18.7 px) and for marks.
@@ -42,8 +46,9 @@ QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, do
 // a stroke of an icon, a check or a tick: a small outline (3 to 48 px each way) drawn without a
 // fill and at a quarter of its colour or more (fainter: a watermark), holding nothing of another
 // ink (a ring round an icon, a chip's border only bound what is read). Dimmed
-// on purpose: a disabled widget's, and what a layer above the text's own lays a see-through fill
-// over (a dialog's or a sheet's scrim, the loading veil, a page's loading cover, a guide's cover
-// but for its hole), as the window's layer stack tells which layer holds what. What another
-// widget's opaque fill covers (a toast, a bar over a list's last row) is not seen at all.
+// on purpose: what a disabled widget paints greyed (faded, or in a colour without hue), and what a
+// layer above the text's own lays a see-through fill over (a dialog's or a sheet's scrim, the
+// loading veil, a page's loading cover, a guide's cover but for its hole), as the window's layer
+// stack tells which layer holds what. What another widget's opaque fill covers (a toast, a bar over
+// a list's last row) is not seen at all.
 QStringList readabilityFaults(QWidget *w);

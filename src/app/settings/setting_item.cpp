@@ -255,10 +255,9 @@ void SettingItem::paintEvent(QPaintEvent *) {
                    tm.elidedText(m_o.title, Qt::ElideRight, half));
         const qreal chevron = 14;
         const qreal right = width();
-        QColor chevronColor = pal.mutedText;
-        chevronColor.setAlphaF(0.75);
+        // In the muted ink itself: a stroke this thin leaves less than its pen on screen.
         LineIcon::paint(&p, QRectF(right - chevron, cy - chevron / 2, chevron, chevron), LineIcon::Kind::forward,
-                        chevronColor);
+                        pal.mutedText);
         if (!value().isEmpty()) {
             const QFont vf = valueFont();
             p.setFont(vf);

@@ -279,7 +279,8 @@ void SettingsInfoTile::paintEvent(QPaintEvent *) {
                QFontMetricsF(label).elidedText(m_o.label, Qt::ElideRight, labelWidth));
     qreal right = width() - 12;
     if (m_o.onTap) {
-        LineIcon::paint(&p, QRectF(right - 14, cy - 7, 14, 14), LineIcon::Kind::forward, alpha(pal.mutedText, 0.75));
+        // In the muted ink itself: a stroke this thin leaves less than its pen on screen.
+        LineIcon::paint(&p, QRectF(right - 14, cy - 7, 14, 14), LineIcon::Kind::forward, pal.mutedText);
         right -= 14 + 8;
     }
     // A hidden chip leaves its room to the value.

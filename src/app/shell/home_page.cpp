@@ -32,6 +32,7 @@
 #include "util/app_lifecycle.h"
 #include "widgets/app_screen_lock.h"
 #include "common/asset_locator.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -214,7 +215,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor primary = primaryColor();
         QLinearGradient g(0, 0, width(), height());
-        g.setColorAt(0, primary.lighter(118));
+        // The label lies on the lighter end too: that end keeps the shade white reads on.
+        g.setColorAt(0, KitInk::fillUnder(primary.lighter(118)));
         g.setColorAt(1, primary.darker(isDown() ? 125 : 108));
         p.setPen(Qt::NoPen);
         p.setBrush(g);

@@ -12,7 +12,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/layer_stack.h"
 
-PageLoadingCover::PageLoadingCover(QWidget *content, QWidget *page) : QWidget(page) {
+PageLoadingCover::PageLoadingCover(QWidget *content, QWidget *page) : QWidget(page), m_content(content) {
     auto *col = new QVBoxLayout(this);
     col->addWidget(content);
     hide();
@@ -57,6 +57,15 @@ void PageLoadingCover::showEvent(QShowEvent *e) {
 void PageLoadingCover::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), KitMetrics::withAlpha(entityPageBackgroundColor(this), 0.72));
+    // The spinner and its text on the page colour itself: the page's own texts would show
+    // through between their letters.
+    const QRect held = m_content ? m_content->childrenRect().translated(m_content->pos()) : QRect();
+    if (held.isEmpty())
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(entityPageBackgroundColor(this));
+    p.drawRoundedRect(QRectF(held).adjusted(-24, -16, 24, 16), 16, 16);
 }
 
 void PageLoadingCover::mousePressEvent(QMouseEvent *e) { e->accept(); }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 // A loading cover over part of a page (its body while the page reloads what it shows): the page
-// colour at 72 % over what lies under it and `content` (a spinner and its text) in the middle.
+// colour at 72 % over what lies under it and `content` (a spinner and its text) in the middle, on
+// a panel of the page colour itself.
 // It takes every press, and while shown it is an entry of the window's layer stack that takes
 // the keys: the focus waits on it, Tab stays on it, and when it goes the focus comes back where
 // it was. Unlike the window's loading overlay it covers neither the app bar nor the pages above,
@@ -27,6 +29,7 @@ protected:
 
 private:
     void enterStack();
+    QPointer<QWidget> m_content;
     bool m_shown = false;
     bool m_inStack = false;
 };

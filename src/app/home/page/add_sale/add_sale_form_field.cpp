@@ -177,7 +177,13 @@ QSize AddSaleInlineOption::sizeHint() const {
     const double padX = m_fontSize >= 12 ? 9 : 8;
     const double padY = KitMetrics::windowSize(this).width() >= 360 || KitMetrics::windowSize(this).isEmpty() ? 4 : 3;
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-    return {int(std::ceil(w + 2 * padX + 2.6)), int(std::ceil(lines * m_fontSize * (m_singleLine ? 1.0 : 1.05) + 2 * padY + 2))};
+    return {int(std::ceil(w + 2 * padX + 2.6)), int(std::ceil(lines * lineBand() + 2 * padY + 2))};
+}
+
+qreal AddSaleInlineOption::lineBand() const {
+    // Two stacked lines keep a gap between them without the font's own line spacing, which would
+    // take them over the outline.
+    return m_fontSize * (m_singleLine ? 1.0 : 1.15);
 }
 
 void AddSaleInlineOption::paintEvent(QPaintEvent *) {
@@ -194,7 +200,11 @@ void AddSaleInlineOption::paintEvent(QPaintEvent *) {
     p.setFont(KitMetrics::font(m_fontSize, m_value ? 700 : 600));
     // On, the label takes the brand's ink as it reads on the option's own tint.
     p.setPen(m_value ? KitInk::markInk(primary, fill, KitTheme::hardestSurface()) : pal.mutedText);
-    p.drawText(r, Qt::AlignCenter, formatInlineOptionLabel(m_label, m_singleLine));
+    const QStringList lines = formatInlineOptionLabel(m_label, m_singleLine).split(QLatin1Char('\n'));
+    const qreal band = lineBand();
+    const qreal top = r.center().y() - band * lines.size() / 2;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(r.left(), top + i * band, r.width(), band), Qt::AlignCenter | Qt::TextDontClip, lines[i]);
 }
 
 void AddSaleInlineOption::mouseReleaseEvent(QMouseEvent *e) {

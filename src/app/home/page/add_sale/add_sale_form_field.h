@@ -93,6 +93,9 @@ protected:
     void focusOutEvent(QFocusEvent *) override;
 
 private:
+    // The height each line of the label takes.
+    qreal lineBand() const;
+
     QString m_label;
     bool m_value;
     std::function<void(bool)> m_onChanged;

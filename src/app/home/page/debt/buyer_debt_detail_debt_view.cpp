@@ -159,6 +159,29 @@ void paintEye(QPainter *p, const QRectF &r, const QColor &c) {
 QColor appliedBarFill(const QWidget *w) { return entityTintedBackground(w, QColor::fromRgba(0xFFF3B23C), 0.16, 0.12); }
 QColor appliedBarGround(const QWidget *w) { return KitColors::over(appliedBarFill(w), entityPageBackgroundColor(w)); }
 
+// The funnel before "当前筛选": a mark, not a control. It wears the filter pill's tint and
+// outline, the funnel in the amber as it shows on that tint over the bar.
+class FilterBadge : public QWidget {
+public:
+    explicit FilterBadge(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("appliedFilterBadge"));
+        setFixedSize(26, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ButtonStyle s = pillStyle(this, kFilterAmber);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(*s.border, s.borderWidth));
+        p.setBrush(s.background);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        paintFunnel(&p, QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14),
+                    KitInk::iconInk(kFilterAmber, s.background, appliedBarGround(this)));
+    }
+};
+
 // A chip of the applied-filter bar: the label over its value (two lines at most), 168 wide at most.
 class FilterChip : public QWidget {
 public:
@@ -412,11 +435,7 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
     bar->setContentsMargins(10, 8, 8, 10);
     bar->setSpacing(6);
     auto *barTop = new QHBoxLayout;
-    auto *badge = new PillButton(QString(), kFilterAmber, paintFunnel, {}, m_appliedBar);
-    badge->setFocusPolicy(Qt::NoFocus);
-    badge->setEnabled(false);
-    badge->setFixedSize(26, 24);
-    barTop->addWidget(badge);
+    barTop->addWidget(new FilterBadge(m_appliedBar));
     auto *title = new KitText(QStringLiteral("当前筛选"), 13, 700, [](const QWidget *w) { return entityPalette(w).strongText; },
                               m_appliedBar);
     barTop->addWidget(title, 1);

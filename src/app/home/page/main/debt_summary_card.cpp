@@ -14,6 +14,7 @@
 #include "widgets/text_scale_scope.h"
 #include "util/money_text.h"
 #include "widgets/animated_counter_text.h"
+#include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/load_asset_image.h"
@@ -30,13 +31,20 @@ constexpr int kCounterMs = 860;
 const QColor kText = QColor(0xFF, 0xFF, 0xFF);
 const QColor kSecondary = QColor(0xFF, 0xFF, 0xFF, 0xD0);
 const QColor kDivider = QColor(0xFF, 0xFF, 0xFF, 0x2E);
-// The card's green, darker than it was so that white and the pale figures read on it; the debt
-// red takes the tint of its hue that reads at 3:1 (the figure is large and heavy) on the lighter end.
+// The card's green, darker than it was so that white and the pale figures read on it.
 const QColor kGradientLight = QColor(0x2A, 0x71, 0x50);
 const QColor kGradientDark = QColor(0x17, 0x4A, 0x33);
-const QColor kDebtRed = KitColors::readableOn(QColor(0xFF, 0x80, 0x76), kGradientLight, 3.0);
-const QColor kLoanBlue = QColor(0xA8, 0xD4, 0xFF);
-const QColor kPrepayOrange = QColor(0xFF, 0xB7, 0x4D);
+// The lighter circles over the card: one may lie under a figure at the gradient's lighter end.
+const QColor kDecoration = QColor(255, 255, 255, 16);
+
+// A figure is large and heavy, so it reads at 3:1 as an icon does: its colour where it does so on
+// the lightest ground it may stand on (a circle over the lighter end), else the nearest tint of its
+// hue that does.
+QColor figureInk(const QColor &color) { return KitInk::iconInk(color, kDecoration, kGradientLight); }
+
+const QColor kDebtRed = figureInk(QColor(0xFF, 0x80, 0x76));
+const QColor kLoanBlue = figureInk(QColor(0xA8, 0xD4, 0xFF));
+const QColor kPrepayOrange = figureInk(QColor(0xFF, 0xB7, 0x4D));
 
 QFont fontOf(qreal px, int weight) {
     return KitMetrics::font(px, weight);
@@ -326,7 +334,7 @@ void DebtSummaryCard::paintEvent(QPaintEvent *) {
     p.save();
     p.setClipPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 16));
+    p.setBrush(kDecoration);
     p.drawEllipse(QPointF(box.right() - 30, box.top() + 10), 110, 110);
     p.drawEllipse(QPointF(box.left() + 40, box.bottom() + 30), 80, 80);
     if (isDown())

@@ -1,0 +1,148 @@
+// What the text audit (support/text_audit.h) holds a reader cannot read: a run on the worst ground
+// round its glyphs, a mark by the ink its stroke leaves on screen, and a disabled widget excused
+// only where it paints greyed.
+#include <QtTest/QTest>
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <functional>
+
+#include "support/text_audit.h"
+#include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
+#include "widgets/line_icon.h"
+
+namespace {
+
+// A widget that paints what a case gives it.
+class Canvas : public QWidget {
+public:
+    using Paint = std::function<void(QPainter &)>;
+    explicit Canvas(Paint paint) : m_paint(std::move(paint)) { resize(240, 120); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_paint(p);
+    }
+
+private:
+    Paint m_paint;
+};
+
+bool mentions(const QStringList &lines, const QString &what) {
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.contains(what); });
+}
+
+const QColor kGreen(0x2A, 0x71, 0x50);
+const QColor kPink(0xFF, 0xB4, 0xAC);  // 3.46:1 on the green
+const QColor kMuted(0x5E, 0x6D, 0x66);
+const QColor kSoft(0xF7, 0xFA, 0xF8);
+const QColor kAmber(0x8A, 0x5B, 0x00);
+const QColor kAmberBar(0x4A, 0x46, 0x32);
+
+}  // namespace
+
+class TstTextAudit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A large figure reads at 3:1 on its card but not where a lighter circle lies under part of
+    // it: the part it reads worst on is its ground, though most of its box shows the card.
+    void textReadOnItsWorstGround_data() {
+        QTest::addColumn<bool>("circle");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("on the card") << false << false;
+        QTest::newRow("its end on a lighter circle") << true << true;
+    }
+    void textReadOnItsWorstGround() {
+        QFETCH(bool, circle);
+        QFETCH(bool, fault);
+        Canvas w([circle](QPainter &p) {
+            p.fillRect(QRect(0, 0, 240, 120), kGreen);
+            if (circle) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 255, 255, 48));
+                p.drawEllipse(QPointF(110, 40), 45, 45);
+            }
+            p.setFont(KitMetrics::font(64, 800));
+            p.setPen(kPink);
+            p.drawText(QPointF(20, 90), QStringLiteral("¥0"));
+        });
+        const QList<PaintedText> texts = paintedTexts(&w);
+        QCOMPARE(texts.size(), 1);
+        const PaintedText &t = texts.first();
+        // The circle lies under the "0", but under less than half of the box: the box's commonest
+        // colour is the card.
+        QVERIFY(t.box.left() < 65 && t.box.right() > 100 && t.box.right() < 120);
+        QCOMPARE(t.ground == kGreen, !circle);
+        QCOMPARE(mentions(readabilityFaults(&w), QStringLiteral("'¥0'")), fault);
+    }
+
+    // The lines of one label stacked close: each line's neighbour is of its own ink, not its ground.
+    void stackedLinesOfOneInkAreNotGround() {
+        const QColor ink(0x27, 0x6A, 0x4A);
+        Canvas w([ink](QPainter &p) {
+            p.fillRect(QRect(0, 0, 240, 120), QColor(0xEA, 0xF3, 0xEE));
+            p.setFont(KitMetrics::font(12, 700));
+            p.setPen(ink);
+            p.drawText(QRectF(20, 20, 60, 13.8), Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("按件"));
+            p.drawText(QRectF(20, 33.8, 60, 13.8), Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("计价"));
+        });
+        QCOMPARE(readabilityFaults(&w), QStringList());
+    }
+
+    // A disabled widget is excused where it paints greyed (faded, or without a hue), as a disabled
+    // control does; a mark in its full colour (a badge built as a disabled button) is read.
+    void disabledExcusedOnlyWhenGreyed_data() {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("badge: disabled, full amber") << kAmber << false << true;
+        QTest::newRow("control: disabled, faded amber") << KitMetrics::withAlpha(kAmber, 0.38) << false << false;
+        QTest::newRow("control: disabled, grey") << QColor(0x6F, 0x6F, 0x6F) << false << false;
+        QTest::newRow("enabled, full amber") << kAmber << true << true;
+    }
+    void disabledExcusedOnlyWhenGreyed() {
+        QFETCH(QColor, ink);
+        QFETCH(bool, enabled);
+        QFETCH(bool, fault);
+        Canvas w([ink](QPainter &p) {
+            p.fillRect(QRect(0, 0, 240, 120), kAmberBar);
+            p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolygon(QPolygonF({{20, 20}, {34, 20}, {28.5, 28}, {28.5, 33}, {25.5, 31.5}, {25.5, 28}}));
+        });
+        w.setEnabled(enabled);
+        QCOMPARE(mentions(readabilityFaults(&w), QStringLiteral("mark")), fault);
+    }
+
+    // A chevron of a 1-px stroke leaves less than its pen on screen: in the muted ink at 75 % it
+    // reads at 3:1 by its pen but not in its pixels; in the muted ink itself it does both.
+    void thinStrokeJudgedByItsPixels_data() {
+        QTest::addColumn<qreal>("alpha");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("muted at 75 %") << 0.75 << true;
+        QTest::newRow("muted") << 1.0 << false;
+    }
+    void thinStrokeJudgedByItsPixels() {
+        QFETCH(qreal, alpha);
+        QFETCH(bool, fault);
+        const QColor pen = KitMetrics::withAlpha(kMuted, alpha);
+        QVERIFY(KitColors::contrast(KitColors::over(pen, kSoft), kSoft) >= 3.0);
+        Canvas w([pen](QPainter &p) {
+            p.fillRect(QRect(0, 0, 240, 120), kSoft);
+            // Centred in a row of odd height, as a settings row's chevron is.
+            LineIcon::paint(&p, QRectF(100, 20.5, 14, 14), LineIcon::Kind::forward, pen);
+        });
+        const QStringList faults = readabilityFaults(&w);
+        QCOMPARE(mentions(faults, QStringLiteral("mark")), fault);
+        if (fault) QVERIFY2(mentions(faults, QStringLiteral("drawn")), qPrintable(faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TstTextAudit)
+#include "tst_text_audit.moc"
