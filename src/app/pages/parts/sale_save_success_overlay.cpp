@@ -840,8 +840,17 @@ void SuccessCardPlan::paintTop(QPainter &p) const {
     if (!subtitle.isEmpty()) {
         p.setPen(mutedText);
         p.setFont(subtitleFont);
-        p.drawText(QRectF(card.left() + 20, y, cardW - 40, 22), Qt::AlignCenter,
-                   QFontMetricsF(p.font()).elidedText(subtitle, Qt::ElideRight, cardW - 40));
+        // Centred, but clear of where the seal comes to rest when the two share a line: moved
+        // left as far as it must, and cut only when it cannot fit beside it.
+        QRectF line(card.left() + 20, y, cardW - 40, 22);
+        const double sealReach = sealSize * 1.14 + 8;  // its tilted corner, from the card's edges
+        if (seal > 0 && line.bottom() > card.bottom() - sealReach) {
+            const double right = card.right() - sealReach - 4;
+            const double width = std::min(QFontMetricsF(p.font()).horizontalAdvance(subtitle), right - line.left());
+            if (line.center().x() + width / 2 > right)
+                line = QRectF(right - width, y, width, 22);
+        }
+        p.drawText(line, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(subtitle, Qt::ElideRight, line.width()));
     }
     // Seal, stamped into the lower right corner.
     if (seal > 0) {
