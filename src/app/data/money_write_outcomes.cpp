@@ -143,7 +143,7 @@ MoneyStamp stampOf(const JsonValue &json) {
 struct Candidates {
     QList<MoneyRecord> records;
 
-    // Takes the first record `pick` chooses; false when none.
+    // Takes the first record `pick` chooses; none when there is none.
     template <class Pick>
     std::optional<MoneyRecord> take(Pick pick) {
         for (qsizetype i = 0; i < records.size(); ++i) {

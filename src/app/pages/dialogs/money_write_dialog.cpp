@@ -68,18 +68,6 @@ QString askedAgain(QString question) {
     return question;
 }
 
-// The writes named in one line: the first few, then how many more.
-QString namedWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks) {
-    constexpr qsizetype kNamed = 3;
-    QStringList names;
-    for (qsizetype i = 0; i < marks.size() && i < kNamed; ++i)
-        names << describeMoneyWrite(kind, marks[i].sent);
-    QString line = names.join(QStringLiteral("；"));
-    if (marks.size() > kNamed)
-        line += QStringLiteral(" 等 ") + QString::number(marks.size()) + QStringLiteral(" 笔");
-    return line;
-}
-
 }  // namespace
 
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
@@ -109,6 +97,17 @@ QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent) {
         details += QStringLiteral("，备注：") + sent.note.trimmed();
     return recordWord(kind) + QStringLiteral(" ") + MoneyText::yuan(amount) + QStringLiteral("（") + details +
            QStringLiteral("）");
+}
+
+QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks, const QString &separator) {
+    constexpr qsizetype kNamed = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < marks.size() && i < kNamed; ++i)
+        names << describeMoneyWrite(kind, marks[i].sent);
+    QString line = names.join(separator);
+    if (marks.size() > kNamed)
+        line += QStringLiteral(" 等 ") + QString::number(marks.size()) + QStringLiteral(" 笔");
+    return line;
 }
 
 const QString PendingMoneyWrite::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
@@ -201,7 +200,7 @@ QString PendingMoneyWrite::confirmText(const QString &question) {
     QString text;
     if (mayHaveSaved()) {
         text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
-                namedWrites(m_kind, unknownWrites()) + QLatin1Char('\n');
+                describeMoneyWrites(m_kind, unknownWrites()) + QLatin1Char('\n');
     }
     if (m_storedToName.isEmpty())
         return text + question;
@@ -321,7 +320,7 @@ QCoro::Task<> PendingMoneyWrite::runCheck() {
     }
     // A submit waiting on this read asks next, naming the risk: a toast would only cover its question.
     if (!told && mayHaveSaved() && !m_afterRead)
-        Toast::show(kMaybeSavedText + QStringLiteral("：") + namedWrites(m_kind, unknownWrites()));
+        Toast::show(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_kind, unknownWrites()));
     scheduleDue();
     auto then = std::move(m_afterRead);
     m_afterRead = {};

@@ -27,6 +27,9 @@ bool isMoneyConfirmUp(const QPointer<BaseDialog> &dialog);
 
 // A write as the user knows it: "预存款 ¥44.40（12月17日，备注：四月）".
 QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent);
+// The first few of `marks` so, joined by `separator`, then how many there are in all.
+QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks,
+                            const QString &separator = QStringLiteral("；"));
 
 // The money writes of one form, from the press until their own record settles them.
 //

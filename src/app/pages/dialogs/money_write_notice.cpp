@@ -29,12 +29,8 @@ void MoneyWriteNotice::render() {
     const bool shown = m_write->mayHaveSaved();
     QString text = PendingMoneyWrite::kMaybeSavedText;
     // Which writes: the form may be empty, or dated another day, after a restart.
-    const QList<MoneyWriteMark> lost = m_write->unknownWrites();
-    constexpr qsizetype kNamed = 3;
-    for (qsizetype i = 0; i < lost.size() && i < kNamed; ++i)
-        text += QLatin1Char('\n') + describeMoneyWrite(m_write->key().kind, lost[i].sent);
-    if (lost.size() > kNamed)
-        text += QStringLiteral("\n等 ") + QString::number(lost.size()) + QStringLiteral(" 笔");
+    if (const QList<MoneyWriteMark> lost = m_write->unknownWrites(); !lost.isEmpty())
+        text += QLatin1Char('\n') + describeMoneyWrites(m_write->key().kind, lost, QStringLiteral("\n"));
     if (m_write->isChecking())
         text += QLatin1Char('\n') + PendingMoneyWrite::kCheckingText;
     m_text->setText(text);
