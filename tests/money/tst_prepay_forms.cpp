@@ -248,7 +248,7 @@ class TestPrepayForms : public QObject {
     // read after it and takes input again.
     void submitAndLose(const Form &form, const QString &amount, bool add) {
         submit(form, amount, add);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(form.submit()->isEnabled());
     }
     // A write of buyer 31 and `kind` whose answer was lost, with no snapshot of its list.
@@ -472,9 +472,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toldLater");
         const QString add = QStringLiteral("/add_prepay_or_borrow_page");
         const QString draw = QStringLiteral("/borrow_or_prepay_repay_page");
-        const QString saved = PendingMoneyWrite::kSavedText;
-        const QString maybe = PendingMoneyWrite::kMaybeSavedText;
-        const QString notSaved = PendingMoneyWrite::kNotSavedText;
+        const QString saved = MoneyWriteFlow::kSavedText;
+        const QString maybe = MoneyWriteFlow::kMaybeSavedText;
+        const QString notSaved = MoneyWriteFlow::kNotSavedText;
         QTest::newRow("new prepayment, stored, connection closed")
             << add << QVariant(1) << "add_prepay" << "prepay_list" << "hangUp" << false << saved << QString();
         QTest::newRow("new prepayment, stored, a gateway's 502 page")
@@ -534,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(reread.queryValue("start_date"), QString::number(localTime(2026, 3, 5).toSecsSinceEpoch()));
         QCOMPARE(reread.queryValue("end_date"), QString::number(localTime(2026, 3, 6).toSecsSinceEpoch() - 1));
         QVERIFY(!reread.hasQuery("is_remain"));
-        if (toldFirst == PendingMoneyWrite::kSavedText) {
+        if (toldFirst == MoneyWriteFlow::kSavedText) {
             QTRY_VERIFY(!form.page);
             QVERIFY(flagsRaised());
             QCOMPARE(m_results, QList<QVariant>{add ? QVariant(true)
@@ -548,9 +548,9 @@ private Q_SLOTS:
         QTRY_VERIFY(form.submit()->isEnabled());
         const QStringList warning = form.notice()->text().split(QLatin1Char('\n'));
         QCOMPARE(warning.size(), 3);
-        QCOMPARE(warning.first(), PendingMoneyWrite::kMaybeSavedText);
+        QCOMPARE(warning.first(), MoneyWriteFlow::kMaybeSavedText);
         QVERIFY2(warning[1].endsWith(named), qPrintable(warning[1]));
-        QCOMPARE(warning.last(), PendingMoneyWrite::kCheckingText);
+        QCOMPARE(warning.last(), MoneyWriteFlow::kCheckingText);
         QCOMPARE(form.amount->text(), QStringLiteral("66.66"));
         // A submit asks, naming the risk; taken back, nothing goes out.
         QTest::keyClick(form.amount, Qt::Key_Return);
@@ -568,12 +568,12 @@ private Q_SLOTS:
         time.advance(30000);
         QTRY_COMPARE(env.toast.starting(toldLater).size(), 1);
         QVERIFY2(env.toast.shown.size() == 1 && env.toast.shown.first().endsWith(named), qPrintable(env.toast.shown.join('|')));
-        if (toldLater == PendingMoneyWrite::kSavedText) {
+        if (toldLater == MoneyWriteFlow::kSavedText) {
             QTRY_VERIFY(!form.page);
             QVERIFY(flagsRaised());
             return;
         }
-        if (toldLater == PendingMoneyWrite::kMaybeSavedText) {
+        if (toldLater == MoneyWriteFlow::kMaybeSavedText) {
             QVERIFY(!form.notice()->text().isEmpty());
             QTest::keyClick(form.amount, Qt::Key_Return);
             QTRY_VERIFY(form.dialog());
@@ -857,7 +857,7 @@ private Q_SLOTS:
         QTest::keyClick(form.dialog(), Qt::Key_Return);
         QTRY_VERIFY(!form.page);
         QCOMPARE(ledger.sends(), 2);
-        const QStringList told = env.toast.starting(PendingMoneyWrite::kSavedText);
+        const QStringList told = env.toast.starting(MoneyWriteFlow::kSavedText);
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral(" ¥500（3月5日）；2 次提交中 1 次已保存")), qPrintable(told.first()));
         QVERIFY(flagsRaised());
@@ -944,7 +944,7 @@ private Q_SLOTS:
         time.advance(30000);
         QTRY_VERIFY(!form.reading());
         settleReplies();
-        QVERIFY(env.toast.starting(PendingMoneyWrite::kNotSavedText).isEmpty());
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
         // A second write, asked and confirmed, lost before it was stored.
         retype(form.amount, QStringLiteral("12"));
         QTest::keyClick(form.amount, Qt::Key_Return);
@@ -956,8 +956,8 @@ private Q_SLOTS:
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_COMPARE(env.toast.starting(PendingMoneyWrite::kNotSavedText).size(), 1);
-        QVERIFY2(env.toast.starting(PendingMoneyWrite::kNotSavedText).first().endsWith(QStringLiteral(" ¥12（3月5日）")),
+        QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText).size(), 1);
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).first().endsWith(QStringLiteral(" ¥12（3月5日）")),
                  qPrintable(env.toast.shown.join('|')));
         // The first still warns, and is named.
         QVERIFY2(form.notice()->text().contains(QStringLiteral(" ¥66.66（3月5日）")), qPrintable(form.notice()->text()));

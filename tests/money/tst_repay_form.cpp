@@ -217,7 +217,7 @@ class TestRepayForm : public QObject {
         typeCash(page, cash);
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(page->submitButton()->isEnabled());
     }
     BaseDialog *dialogOf(BuyerSaleRepayPage *page) {
@@ -665,7 +665,7 @@ private Q_SLOTS:
         QCOMPARE(reread.queryValue("start_date"), QString::number(localTime(2024, 4, 25).toSecsSinceEpoch()));
         QTRY_COMPARE(int(env.api->requestsTo("total_statistics").size()), 1);
         if (question.isEmpty()) {
-            QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText + kNamed120});
+            QCOMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kSavedText + kNamed120});
             QTRY_VERIFY(!page);
             QCOMPARE(m_results, QList<QVariant>{QStringLiteral("refresh_debt")});
             QVERIFY(flagsRaised());
@@ -674,14 +674,14 @@ private Q_SLOTS:
             QCOMPARE(overlay->info().title, QStringLiteral("还款成功"));
             return;
         }
-        QCOMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kMaybeSavedText + kNamed120});
+        QCOMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kMaybeSavedText + kNamed120});
         QVERIFY(page);
         QTRY_VERIFY(!page->isSending());
         QTRY_VERIFY(!page->confirmDialog());
         QTRY_VERIFY(page->submitButton()->isEnabled());
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
-        QCOMPARE(page->notice()->text(), PendingMoneyWrite::kMaybeSavedText + QStringLiteral("\n还款 ¥120（4月25日）\n") +
-                                             PendingMoneyWrite::kCheckingText);
+        QCOMPARE(page->notice()->text(), MoneyWriteFlow::kMaybeSavedText + QStringLiteral("\n还款 ¥120（4月25日）\n") +
+                                             MoneyWriteFlow::kCheckingText);
         // Asked again, and taken back: nothing goes out.
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(page->confirmDialog());
@@ -694,7 +694,7 @@ private Q_SLOTS:
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kNotSavedText + kNamed120});
+        QTRY_COMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kNotSavedText + kNamed120});
         QTRY_VERIFY(page->notice()->text().isEmpty());
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(!confirmText(page->confirmDialog()).startsWith(kRisk));
@@ -716,7 +716,7 @@ private Q_SLOTS:
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(!page->isSending());
         QTRY_VERIFY(!page->confirmDialog());
 
@@ -725,7 +725,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         env.toast.shown.clear();
         page = open();
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         env.toast.shown.clear();
@@ -745,7 +745,7 @@ private Q_SLOTS:
         ledger.setListDown(false);
         env.toast.shown.clear();
         page = open();
-        QTRY_COMPARE(env.toast.shown, QStringList{PendingMoneyWrite::kSavedText + kNamed120});
+        QTRY_COMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kSavedText + kNamed120});
         QTRY_VERIFY(!page->isReading());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
@@ -766,12 +766,12 @@ private Q_SLOTS:
         QPointer<BuyerSaleRepayPage> page = open();
         hooks(page)._onUsePrepayChanged(true);
         repayAndLoseTheReply(page, QStringLiteral("200"));
-        QVERIFY(env.toast.starting(PendingMoneyWrite::kSavedText).isEmpty());
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty());
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_VERIFY(!env.toast.starting(PendingMoneyWrite::kMaybeSavedText).isEmpty());
-        QVERIFY(env.toast.starting(PendingMoneyWrite::kNotSavedText).isEmpty());
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
         QVERIFY(!page->notice()->text().isEmpty());
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
@@ -803,12 +803,12 @@ private Q_SLOTS:
         // The form again: the record of 800 is the second's.
         env.toast.shown.clear();
         page = open();
-        QVERIFY(env.toast.starting(PendingMoneyWrite::kSavedText).isEmpty());
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty());
         QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥800（4月25日）")), qPrintable(page->notice()->text()));
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_COMPARE(env.toast.starting(PendingMoneyWrite::kNotSavedText),
-                     QStringList{PendingMoneyWrite::kNotSavedText + QStringLiteral("：还款 ¥800（4月25日）")});
+        QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText),
+                     QStringList{MoneyWriteFlow::kNotSavedText + QStringLiteral("：还款 ¥800（4月25日）")});
         QTRY_VERIFY(page->notice()->text().isEmpty());
     }
 

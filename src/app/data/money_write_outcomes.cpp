@@ -500,6 +500,20 @@ MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyL
 
 MoneyWriteJournal::MoneyWriteJournal() : Notifier(loaded()) {}
 
+MoneyWriteJournal::MoneyWriteJournal(QList<MoneyWriteMark> found) : Notifier(QList<MoneyWriteMark>()), m_stored(false) {
+    for (MoneyWriteMark &m : found)
+        restarted(m);
+    std::sort(found.begin(), found.end(), byTime);
+    setState(std::move(found));
+}
+
+bool MoneyWriteJournal::restarted(MoneyWriteMark &m) {
+    if (m.state != MoneyWriteMark::State::sending)
+        return false;
+    markFailed(m);
+    return true;
+}
+
 // Every write found "sending" was out in an earlier run (the program ended or crashed before its
 // answer): its outcome is unknown from now.
 QList<MoneyWriteMark> MoneyWriteJournal::loaded() {
@@ -513,10 +527,8 @@ QList<MoneyWriteMark> MoneyWriteJournal::loaded() {
         std::optional<MoneyWriteMark> m = MoneyWriteMark::fromJson(JsonValue::parse(sp.value(key).toString()));
         if (!m)
             continue;
-        if (m->state == MoneyWriteMark::State::sending) {
-            markFailed(*m);
+        if (restarted(*m))
             sp.setValue(key, QString::fromUtf8(m->toJson().toJson()));
-        }
         marks.append(*m);
     }
     sp.endGroup();
@@ -534,7 +546,7 @@ void MoneyWriteJournal::store(QList<MoneyWriteMark> next) {
         });
     });
     std::sort(next.begin(), next.end(), byTime);
-    if (MoStorage::isInitialized()) {
+    if (m_stored && MoStorage::isInitialized()) {
         QSettings &sp = MoStorage::sp();
         sp.beginGroup(kStoreGroup);
         // Only what this journal changed is written: a mark another copy settled meanwhile is

@@ -186,6 +186,8 @@ public:
     };
 
     MoneyWriteJournal();
+    // Kept in memory only, starting from `found` as a new run of the program finds its marks.
+    explicit MoneyWriteJournal(QList<MoneyWriteMark> found);
 
     // The key of `buyerId` and `kind` under the signed-in account.
     static Key keyOf(StateContainer &container, qint64 buyerId, MoneyWriteKind kind);
@@ -216,6 +218,10 @@ private:
     // settled or dropped leave it.
     void store(QList<MoneyWriteMark> next);
     static QList<MoneyWriteMark> loaded();
+    // A write found "sending" was out when the program ended: its outcome is unknown from now.
+    static bool restarted(MoneyWriteMark &m);
+
+    bool m_stored = true;
 };
 
 class MoneyWriteOutcomes {

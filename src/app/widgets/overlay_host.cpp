@@ -56,6 +56,7 @@ void OverlayLayer::onClosed(std::function<void(const QVariant &)> callback) { m_
 void OverlayLayer::close(const QVariant &result) {
     if (m_closing) return;
     m_closing = true;
+    Q_EMIT closing();
     m_enter->stop();
     // The keys and the focus go back at once; the layer still swallows presses until it is gone.
     if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();

@@ -65,6 +65,8 @@ public:
     bool isUnderPage() const;
 
 Q_SIGNALS:
+    // The layer begins to close (taken back, or closed by its owner).
+    void closing();
     void closed(const QVariant &result);
 
 protected:

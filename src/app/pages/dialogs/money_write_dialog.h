@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "data/money_write_outcomes.h"
-#include "state/liveness_token.h"
+#include "pages/dialogs/money_write_flow.h"
+#include "pages/dialogs/money_write_texts.h"
 #include "state/subscription_scope.h"
 
 class BaseDialog;
@@ -22,132 +22,70 @@ class StateContainer;
 // Closes the layer of a money write's confirmation (KitDialogs::showConfirmUntilWritten) when it
 // is still up.
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
-// The question is still up and was not taken back (its layer is not on its way out).
-bool isMoneyConfirmUp(const QPointer<BaseDialog> &dialog);
 
-// A write as the user knows it: "预存款 ¥44.40（12月17日，备注：四月）".
-QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent);
-// The first few of `marks` so, joined by `separator`, then how many there are in all.
-QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks,
-                            const QString &separator = QStringLiteral("；"));
-
-// The money writes of one form, from the press until their own record settles them.
-//
-// The form writes for one buyer, kind and day. That list is read as the form gets them (the
-// snapshot a send is recorded with; the submit waits for it), and every read of it settles what
-// it can of the buyer's open writes of that kind (MoneyWriteJournal), from this form or from
-// an earlier one, before a restart or a sign-out. A write whose answer was lost keeps the form as
-// typed: a read at once may find it stored ("记录已保存", and the form goes on as after a
-// success); "not stored" waits for a read begun kNotSavedAfterMs after the failure, and the form
-// says it is checking meanwhile. While a write of that buyer and kind stays open, the warning
-// shows and every submit asks first, naming the risk of recording it twice. Once a read finds an
-// earlier write stored, a submit typed before the form said so asks first, naming that record.
-// Every verdict names its write.
-class PendingMoneyWrite : public QObject {
+// A money form's side of its write's flow (MoneyWriteFlow): the question as a dialog of the
+// form's window, what the flow says as toasts, its reads of the buyer's records and of the
+// operator, its wakes as timers. The form gives what differs: the draft of what it would send and
+// what it does once the write is stored, failed or lost.
+class MoneyWriteForm : public QObject, private MoneyWriteFlow::Host {
     Q_OBJECT
 public:
-    static const QString kMaybeSavedText;
-    static const QString kSavedText;
-    static const QString kNotSavedText;
-    static const QString kCheckingText;
+    struct Hooks {
+        // The reply was lost: what the form shows of the buyer is read again (the dashboard and
+        // the repay tab are asked for by every form).
+        std::function<void(const MoneyDraft &)> lostReply;
+        // A failure with the service's answer, or before the request went out.
+        std::function<void(int code, const QString &msg)> failed;
+        // The write is stored: by its answer, or found in a read after its reply was lost.
+        std::function<void(const MoneyDraft &, bool answered)> leave;
+    };
 
-    // `form`: where what a read finds is said.
-    explicit PendingMoneyWrite(QWidget *form = nullptr);
-    ~PendingMoneyWrite() override;
+    MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSpec spec, Hooks hooks);
+    ~MoneyWriteForm() override;
 
-    // ---- one submit, from the press until its outcome
-    bool isRunning() const { return m_running; }
-    // `holderAlive`: the sending holder's token; `onReset` runs once if it dies first.
-    void begin(LivenessToken holderAlive, std::function<void()> onReset);
-    // The outcome arrived (or nothing was sent).
-    void end();
+    // The buyer and the day the form writes for.
+    void setTarget(qint64 buyerId, const QString &buyerName, QDate day);
+    void typed(bool hasInput) { m_flow->typed(hasInput); }
+    void press() { m_flow->press(); }
     // Call whenever the sending holder notifies: a reset shows here.
-    void holderChanged();
+    void holderChanged() { m_flow->holderChanged(); }
 
-    // ---- what the form writes for
-    // Reads the list of `kind` for the buyer on `day` and settles what it can of the buyer's open
-    // writes; again whenever one of them changes.
-    void setTarget(StateContainer *container, qint64 buyerId, const QString &buyerName, MoneyWriteKind kind,
-                   QDate day);
-    MoneyWriteJournal::Key key() const;
-    // A read of the form runs: a submit waits for it.
-    bool isReading() const { return m_reading; }
-    // A write of this buyer and kind was sent and no answer came back: it may have been stored
-    // without the program knowing.
-    bool mayHaveSaved() const;
-    // The writes of this buyer and kind whose answer was lost, oldest first.
-    QList<MoneyWriteMark> unknownWrites() const;
-    // Whether what the form holds was typed: a submit of it typed before a read found an earlier
-    // write stored asks first.
-    void setTyped(std::function<bool()> typed) { m_typed = std::move(typed); }
-    // A read found an earlier write stored after what the form holds was typed: the next
-    // question names it.
-    bool hasStoredToName() const { return !m_storedToName.isEmpty(); }
-    // A submit of the form asks first.
-    bool asks() const { return mayHaveSaved() || hasStoredToName(); }
-    // Before a confirmed write goes out: where a read since the question found an earlier write
-    // stored that the question did not name, the question closes and `askAgain` runs next (the
-    // submit, to ask naming it). True when it does.
-    bool askAgainIfStoredFound(BaseDialog *question, std::function<void()> askAgain);
-    // A read runs, or one is due to tell what a write whose answer was lost became.
-    bool isChecking() const { return m_reading || m_dueAt != 0; }
-    // The question before a submit; while a write may have been stored it names the risk first,
-    // and an earlier write found stored since the form's input was typed (told once: the question
-    // that names it is what tells it).
-    QString confirmText(const QString &question);
-
-    // A submit goes on only once the form's read of the list has ended, and where none could be
-    // read yet after one more try (a write without a snapshot can never be found stored): true
-    // when `then` will run once that read ends, false when the submit goes on now.
-    bool waitForRead(std::function<void()> then);
-    // A submit waits for a read: the button shows busy.
-    bool isWaitingToSubmit() const { return bool(m_afterRead); }
-
-    // The write about to go out, as its record would show it (the buyer, the operator and the
-    // snapshot are the form's): recorded as it goes out, and told how it ended.
-    MoneyWriteTracking track(SentMoneyWrite sent);
-    // The last write failed: true when its outcome is unknown. The form then keeps what was typed
-    // and takes input again once the read begun here ends; `onSaved` runs if a read finds the
-    // write stored while the form is up.
-    bool lost(std::function<void()> onSaved);
-    // Reads again (the snapshot and what it settles).
-    void check();
+    MoneyWriteKind kind() const { return m_flow->key().kind; }
+    // The question up, if any.
+    BaseDialog *question() const;
+    bool isSending() const { return m_flow->isSending(); }
+    bool isReading() const { return m_flow->isReading(); }
+    // A press or a 确定 waits for a read, or the write is out: the button shows busy.
+    bool isBusy() const { return m_flow->isSending() || m_flow->isWaiting(); }
+    QString warning() const { return m_flow->warning(); }
 
 Q_SIGNALS:
-    // Reading, checking or the open writes changed: the form renders again.
     void changed();
 
 private:
-    QCoro::Task<> runCheck();
-    void tell(const MoneyReadVerdict &verdict);
-    void scheduleDue();
-    QString operatorName() const;
+    void ask(const QString &text) override;
+    void closeQuestion() override;
+    void holdQuestion(bool held) override;
+    void say(const QString &text) override;
+    void notice(const QString &title, const QString &text) override;
+    void readList(quint64 ticket, QDate day) override;
+    void readOperator(quint64 ticket) override;
+    void wakeIn(qint64 ms) override;
+    void lostReply(const MoneyDraft &draft) override;
+    void failed(int code, const QString &msg) override;
+    void foundStored() override;
+    void leave(const MoneyDraft &draft, bool answered) override;
+    void redraw() override { Q_EMIT changed(); }
+
+    QCoro::Task<> runListRead(quint64 ticket, MoneyWriteKind kind, qint64 buyerId, QDate day);
+    QCoro::Task<> runOperatorRead(quint64 ticket, qint64 account);
 
     QPointer<QWidget> m_form;
-    bool m_running = false;
-    LivenessToken m_alive;
-    std::function<void()> m_onReset;
-
     QPointer<StateContainer> m_container;
-    qint64 m_buyerId = 0;
-    QString m_buyerName;
-    MoneyWriteKind m_kind = MoneyWriteKind::repayment;
-    QDate m_day;
-    quint64 m_targetSerial = 0;
-    std::optional<MoneyListRead> m_snapshot;
-    bool m_reading = false;
-    bool m_again = false;
-    bool m_readForSend = false;
-    std::function<void()> m_afterRead;
-    // The monotonic moment a check is set for, 0 when none.
-    qint64 m_dueAt = 0;
-    // The operator's name as the service gave it when the form opened; none until read.
-    std::optional<QString> m_operatorNow;
-    std::function<bool()> m_typed;
-    // Earlier writes found stored after the form's input was typed, as the question names them.
-    QStringList m_storedToName;
-    // The write this form sent last, once it went out.
-    std::shared_ptr<QString> m_sentId = std::make_shared<QString>();
-    std::function<void()> m_onSaved;
+    Hooks m_hooks;
+    std::unique_ptr<MoneyWriteFlow> m_flow;
+    QPointer<BaseDialog> m_dialog;
+    bool m_closing = false;
+    quint64 m_wake = 0;
     SubscriptionScope m_subscriptions;
 };

@@ -8,7 +8,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/text_scale_scope.h"
 
-MoneyWriteNotice::MoneyWriteNotice(PendingMoneyWrite *write, QWidget *parent) : QWidget(parent), m_write(write) {
+MoneyWriteNotice::MoneyWriteNotice(MoneyWriteForm *write, QWidget *parent) : QWidget(parent), m_write(write) {
     setObjectName(QStringLiteral("moneyWriteNotice"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 0, 4, 0);
@@ -19,20 +19,14 @@ MoneyWriteNotice::MoneyWriteNotice(PendingMoneyWrite *write, QWidget *parent) : 
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     TextScaleScope::setBasePixelSize(m_text, 13);
     lay->addWidget(m_text);
-    connect(write, &PendingMoneyWrite::changed, this, [this] { render(); });
+    connect(write, &MoneyWriteForm::changed, this, [this] { render(); });
     render();
 }
 
 QString MoneyWriteNotice::text() const { return isHidden() ? QString() : m_text->text(); }
 
 void MoneyWriteNotice::render() {
-    const bool shown = m_write->mayHaveSaved();
-    QString text = PendingMoneyWrite::kMaybeSavedText;
-    // Which writes: the form may be empty, or dated another day, after a restart.
-    if (const QList<MoneyWriteMark> lost = m_write->unknownWrites(); !lost.isEmpty())
-        text += QLatin1Char('\n') + describeMoneyWrites(m_write->key().kind, lost, QStringLiteral("\n"));
-    if (m_write->isChecking())
-        text += QLatin1Char('\n') + PendingMoneyWrite::kCheckingText;
+    const QString text = m_write->warning();
     m_text->setText(text);
-    setVisible(shown);
+    setVisible(!text.isEmpty());
 }

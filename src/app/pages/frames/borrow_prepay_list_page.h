@@ -16,6 +16,7 @@
 #include "common/json_value.h"
 #include "data/money_write.h"
 #include "pages/dialogs/money_write_dialog.h"
+#include "pages/dialogs/write_in_flight.h"
 #include "pages/frames/list_frame.h"
 #include "provider/list_source.h"
 #include "state/liveness_token.h"
@@ -109,7 +110,7 @@ private:
     QList<class KitText *> m_sideMetrics;
     QList<class KitText *> m_headerMetrics;
     QPointer<BaseDialog> m_deleteDialog;
-    PendingMoneyWrite m_write;
+    WriteInFlight m_write;
 
     // Test hooks, reached through TestHooks only.
     template <class> friend struct TestHooks;

@@ -48,7 +48,31 @@ BorrowOrPrepayRepayPage::Args BorrowOrPrepayRepayPage::Args::fromRoute(const QVa
 }
 
 BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
-    : QWidget(parent), m_state(StateContainer::instance()), m_args(std::move(args)), m_date(Clock::now()) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_args(std::move(args)), m_date(Clock::now()),
+      m_write(this, m_state,
+              {.kind = writeKind(), .alwaysAsks = true, .draft = [this] { return draft(); }},
+              {.lostReply =
+                   [this](const MoneyDraft &) {
+                       // What the form offers is read again; shown only, never taken as evidence.
+                       const qint64 buyerId = m_args.buyerId.value_or(0);
+                       DataRefreshUtils::refreshBuyerDetail(*m_state, buyerId);
+                       (void)reloadOpenAmount(this, m_state, _isBorrowRepay(), buyerId);
+                   },
+               .failed =
+                   [this](int code, const QString &msg) {
+                       if (code != 1007 && code != MoneyWrite::kBusyCode)
+                           Toast::showFailure(msg, _isBorrowRepay() ? QStringLiteral("还款失败") : QStringLiteral("取款失败"));
+                   },
+               .leave =
+                   [this](const MoneyDraft &, bool answered) {
+                       render();
+                       Navigator *nav = Navigator::of(this);
+                       if (!nav || nav->topPage() == this)
+                           NavigatorUtils::pop(this, _isBorrowRepay() ? QStringLiteral("refresh_borrow")
+                                                                      : QStringLiteral("refresh_prepay"));
+                       if (answered)
+                           Toast::show(_isBorrowRepay() ? QStringLiteral("还款成功") : QStringLiteral("取款成功"));
+                   }}) {
     setObjectName(QStringLiteral("BorrowOrPrepayRepayPage"));
     const bool borrow = _isBorrowRepay();
     const KitInk::Role tone = borrow ? KitInk::Role::loan : KitInk::Role::brand;
@@ -91,21 +115,17 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
         m_subscriptions << c.subscribe(BorrowProvider::borrowListState, this, changed);
     else
         m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
-    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
-    m_write.setTyped([this] { return !m_amount->text().trimmed().isEmpty(); });
+    connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { m_write.typed(!m_amount->text().trimmed().isEmpty()); });
     retarget();
     render();
 }
 
 BorrowOrPrepayRepayPage::~BorrowOrPrepayRepayPage() = default;
 
-BaseDialog *BorrowOrPrepayRepayPage::confirmDialog() const { return m_dialog; }
+BaseDialog *BorrowOrPrepayRepayPage::confirmDialog() const { return m_write.question(); }
 
 StyledButton *BorrowOrPrepayRepayPage::submitButton() const { return m_submit->button(); }
-
-QString BorrowOrPrepayRepayPage::limitText() const {
-    return _isBorrowRepay() ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额");
-}
 
 QString BorrowOrPrepayRepayPage::actionWord() const {
     return _isBorrowRepay() ? QStringLiteral("还款") : QStringLiteral("取款");
@@ -114,7 +134,7 @@ QString BorrowOrPrepayRepayPage::actionWord() const {
 void BorrowOrPrepayRepayPage::retarget() {
     const qint64 buyerId = m_args.buyerId.value_or(0);
     if (buyerId > 0)
-        m_write.setTarget(m_state, buyerId, m_name, writeKind(), m_date.date());
+        m_write.setTarget(buyerId, m_name, m_date.date());
 }
 
 void BorrowOrPrepayRepayPage::render() {
@@ -124,8 +144,7 @@ void BorrowOrPrepayRepayPage::render() {
     const bool positive = typed && *typed > Decimal();
     m_submit->button()->setText(QStringLiteral("确认") + actionWord() +
                                 (positive ? QStringLiteral(" ") + MoneyText::yuan(*typed) : QString()));
-    m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isRunning() &&
-                                   !m_write.isWaitingToSubmit());
+    m_submit->button()->setEnabled(!m_amount->text().trimmed().isEmpty() && !m_write.isBusy());
 }
 
 void BorrowOrPrepayRepayPage::_fillAvailableAmount() {
@@ -149,136 +168,64 @@ QCoro::Task<> BorrowOrPrepayRepayPage::_selectDate() {
     }
 }
 
-void BorrowOrPrepayRepayPage::_submit() {
-    if (m_write.isRunning() || m_amount->text().trimmed().isEmpty())
-        return;
-    if (!m_args.buyerId || *m_args.buyerId == 0) {
-        Toast::show(QStringLiteral("当前买家信息无效"));
-        return;
-    }
+void BorrowOrPrepayRepayPage::_submit() { m_write.press(); }
+
+std::variant<MoneyDraft, QString> BorrowOrPrepayRepayPage::draftOf(bool borrow, std::optional<qint64> buyerId,
+                                                                   std::optional<Decimal> limit, qint64 date,
+                                                                   const QString &amountText, const QString &note) {
+    if (!buyerId || *buyerId == 0)
+        return QStringLiteral("当前买家信息无效");
     // Strict: "1e3" or "12a" is no amount; what is checked and sent is the value in cents.
-    const std::optional<Decimal> amount = Decimal::parseMoney(m_amount->text(), true);
-    if (!amount || *amount <= Decimal()) {
-        Toast::show(QStringLiteral("请输入大于 0 的金额"));
-        return;
-    }
+    const std::optional<Decimal> amount = Decimal::parseMoney(amountText, true);
+    if (!amount || *amount <= Decimal())
+        return QStringLiteral("请输入大于 0 的金额");
     // A known open total of 0 is a limit as well; an unknown one is none until a reload gives it.
-    if (aboveLimit(*amount)) {
-        Toast::show(limitText());
-        return;
-    }
-    QPointer<BorrowOrPrepayRepayPage> self(this);
-    if (m_write.waitForRead([self] {
-            if (self)
-                self->_submit();
-        }))
-        return;
-    const QString message = QStringLiteral("确认") + actionWord() + QStringLiteral(" ") +
-                            MoneyText::yuan(*amount) + QStringLiteral(" 吗？");
-    const Decimal value = *amount;
-    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)}, [self, value](BaseDialog *dialog) {
-        if (!self) {
-            closeMoneyConfirm(dialog);
-            return;
-        }
-        self->confirm(dialog, value);
-    });
+    if (limit && *amount > *limit)
+        return borrow ? QStringLiteral("还款金额不能超过待还金额") : QStringLiteral("取款金额不能超过可取金额");
+    MoneyDraft d;
+    d.body = JsonValue{{QStringLiteral("buyer_id"), *buyerId},
+                       {QStringLiteral("amount"), amount->toString()},
+                       {borrow ? QStringLiteral("repay_date") : QStringLiteral("draw_date"), date},
+                       {QStringLiteral("note"), note.trimmed()}};
+    d.sent.amount = *amount;
+    d.sent.date = date;
+    d.sent.note = note.trimmed();
+    d.question = QStringLiteral("确认") + (borrow ? QStringLiteral("还款") : QStringLiteral("取款")) + QStringLiteral(" ") +
+                 MoneyText::yuan(*amount) + QStringLiteral(" 吗？");
+    return d;
 }
 
-void BorrowOrPrepayRepayPage::confirm(BaseDialog *dialog, Decimal amount) {
+std::variant<MoneyDraft, QString> BorrowOrPrepayRepayPage::draft() {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
-        return;
-    // A read that began while the question was up is waited for: it may settle an earlier write.
-    QPointer<BorrowOrPrepayRepayPage> waiting(this);
-    QPointer<BaseDialog> asked(dialog);
-    if (m_write.waitForRead([waiting, asked, amount] {
-            // A question taken back meanwhile sends nothing.
-            if (waiting && isMoneyConfirmUp(asked))
-                waiting->confirm(asked, amount);
-        })) {
-        dialog->confirmButton()->setEnabled(false);
-        return;
-    }
-    if (m_write.askAgainIfStoredFound(dialog, [waiting] {
-            if (waiting)
-                waiting->_submit();
-        }))
-        return;
-    // The open total may have been read again while the question was up.
-    if (aboveLimit(amount)) {
-        closeMoneyConfirm(dialog);
-        Toast::show(limitText());
-        return;
-    }
+    if (!c || m_amount->text().trimmed().isEmpty())
+        return QString();
     const bool borrow = _isBorrowRepay();
-    const JsonValue body{{QStringLiteral("buyer_id"), m_args.buyerId.value_or(0)},
-                         {QStringLiteral("amount"), amount.toString()},
-                         {borrow ? QStringLiteral("repay_date") : QStringLiteral("draw_date"), m_date.toSecsSinceEpoch()},
-                         {QStringLiteral("note"), m_note->text().trimmed()}};
-    QPointer<BorrowOrPrepayRepayPage> self(this);
-    QPointer<BaseDialog> shown(dialog);
+    std::variant<MoneyDraft, QString> built =
+        draftOf(borrow, m_args.buyerId, m_args.amount, m_date.toSecsSinceEpoch(), m_amount->text(), m_note->text());
+    MoneyDraft *d = std::get_if<MoneyDraft>(&built);
+    if (!d)
+        return built;
     StateContainer *owner = c;
-    SentMoneyWrite written;
-    written.amount = amount;
-    written.date = m_date.toSecsSinceEpoch();
-    written.note = m_note->text().trimmed();
-    const MoneyWriteTracking tracking = m_write.track(written);
-    const QString result = borrow ? QStringLiteral("refresh_borrow") : QStringLiteral("refresh_prepay");
-    const QString done = borrow ? QStringLiteral("还款成功") : QStringLiteral("取款成功");
-    const QString fallback = borrow ? QStringLiteral("还款失败") : QStringLiteral("取款失败");
-    const auto leave = [self, result] {
-        if (!self)
-            return;
-        self->settleWrite();
-        Navigator *nav = Navigator::of(self);
-        if (!nav || nav->topPage() == self)
-            NavigatorUtils::pop(self, result);
-    };
-    const auto onSuccess = [shown, owner, done, leave](const JsonValue &) {
-        // The data part of success runs also when the form has gone meanwhile.
-        owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
-        owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-        closeMoneyConfirm(shown);
-        leave();
-        Toast::show(done);
-    };
-    const qint64 buyerId = m_args.buyerId.value_or(0);
-    const auto onFailure = [self, shown, owner, fallback, borrow, buyerId, leave](int code, const QString &msg) {
-        closeMoneyConfirm(shown);
-        if (self && self->m_write.lost(leave)) {
-            // What the form offers is read again; shown only, never taken as evidence.
-            DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
-            (void)reloadOpenAmount(self, owner, borrow, buyerId);
-            self->settleWrite();
-            return;
+    QPointer<BorrowOrPrepayRepayPage> self(this);
+    d->go = [self, owner, borrow, body = d->body](MoneyWriteTracking tracking,
+                                                  std::function<void(const MoneyReply &)> reply) -> MoneySend {
+        const auto onSuccess = [self, owner, borrow, reply](const JsonValue &) {
+            // The data part of success runs also when the form has gone meanwhile, and it is said.
+            owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+            owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+            if (!self)
+                Toast::show(borrow ? QStringLiteral("还款成功") : QStringLiteral("取款成功"));
+            reply({.ok = true});
+        };
+        const auto onFailure = [reply](int code, const QString &msg) { reply({.ok = false, .code = code, .msg = msg}); };
+        if (borrow) {
+            BorrowListStateNotifier &n = owner->notifier(BorrowProvider::borrowListState);
+            return {n.borrowRepay(body, onSuccess, onFailure, std::move(tracking)), n.livenessToken()};
         }
-        if (self)
-            self->settleWrite();
-        if (code != 1007 && code != MoneyWrite::kBusyCode)
-            Toast::showFailure(msg, fallback);
+        PrepayListStateNotifier &n = owner->notifier(PrepayProvider::prepayListState);
+        return {n.prepayDraw(body, onSuccess, onFailure, std::move(tracking)), n.livenessToken()};
     };
-    dialog->confirmButton()->setEnabled(false);
-    int sent = 0;
-    const auto onReset = [self, shown] {
-        closeMoneyConfirm(shown);
-        if (self)
-            self->settleWrite();
-    };
-    if (borrow) {
-        BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
-        m_write.begin(n.livenessToken(), onReset);
-        sent = n.borrowRepay(body, onSuccess, onFailure, tracking);
-    } else {
-        PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
-        m_write.begin(n.livenessToken(), onReset);
-        sent = n.prepayDraw(body, onSuccess, onFailure, tracking);
-    }
-    if (sent == MoneyWrite::kBusyCode) {
-        m_write.end();
-        dialog->confirmButton()->setEnabled(true);
-    }
-    render();
+    return built;
 }
 
 QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayRepayPage> self,
@@ -299,9 +246,4 @@ QCoro::Task<> BorrowOrPrepayRepayPage::reloadOpenAmount(QPointer<BorrowOrPrepayR
         co_return;
     self->m_args.amount = MoneyText::centsOf(total);
     self->render();
-}
-
-void BorrowOrPrepayRepayPage::settleWrite() {
-    m_write.end();
-    render();
 }

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <variant>
 
 #include "common/decimal.h"
 #include "common/json_value.h"
@@ -43,6 +44,12 @@ public:
     };
 
     explicit BorrowOrPrepayRepayPage(Args args, QWidget *parent = nullptr);
+
+    // What a loan repayment (`borrow`) or a draw of `amountText` would send, as its record would
+    // show it, and its question; or why it cannot go. `limit`: the open total, when known.
+    static std::variant<MoneyDraft, QString> draftOf(bool borrow, std::optional<qint64> buyerId,
+                                                     std::optional<Decimal> limit, qint64 date,
+                                                     const QString &amountText, const QString &note);
     ~BorrowOrPrepayRepayPage() override;
 
     RepayFormScaffold *scaffold() const { return m_scaffold; }
@@ -53,19 +60,16 @@ public:
     KitText *availableText() const { return m_available; }
     BaseDialog *confirmDialog() const;
     QDateTime date() const { return m_date; }
-    bool isSending() const { return m_write.isRunning(); }
+    bool isSending() const { return m_write.isSending(); }
     bool isReading() const { return m_write.isReading(); }
     MoneyWriteNotice *notice() const { return m_notice; }
 
 private:
     void render();
-    void confirm(BaseDialog *dialog, Decimal amount);
-    void settleWrite();
+    // What a submit would send now, or why nothing can go.
+    std::variant<MoneyDraft, QString> draft();
     QString actionWord() const;
     MoneyWriteKind writeKind() const { return _isBorrowRepay() ? MoneyWriteKind::loanRepayment : MoneyWriteKind::draw; }
-    // The limit a typed amount may not pass: the open total when known.
-    bool aboveLimit(Decimal amount) const { return m_args.amount && amount > *m_args.amount; }
-    QString limitText() const;
     // The buyer, kind and the form's day: their records are read, the snapshot a send is
     // recorded with.
     void retarget();
@@ -85,8 +89,7 @@ private:
     RepayNoteEdit *m_note = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
     MoneyWriteNotice *m_notice = nullptr;
-    QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write{this};
+    MoneyWriteForm m_write;
     SubscriptionScope m_subscriptions;
 
     bool _isBorrowRepay() const { return m_args.type == 1; }

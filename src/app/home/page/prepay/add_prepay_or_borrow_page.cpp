@@ -136,12 +136,31 @@ private:
 
 }  // namespace
 
-AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_state(StateContainer::instance()) {
-    setObjectName(QStringLiteral("AddPrepayOrBorrowPage"));
-    // None or 1 is a prepayment; any other integer a loan.
+namespace {
+
+// None or 1 is a prepayment; any other integer a loan.
+int kindOf(const QVariant &argument) {
     if (argument.isValid() && !argument.isNull() && argument.canConvert<qint64>())
-        m_kind = argument.toLongLong() == 1 ? 1 : 2;
+        return argument.toLongLong() == 1 ? 1 : 2;
+    return 1;
+}
+
+}  // namespace
+
+AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *parent)
+    : QWidget(parent), m_state(StateContainer::instance()), m_kind(kindOf(argument)),
+      m_write(this, m_state,
+              {.kind = kindOf(argument) == 1 ? MoneyWriteKind::prepayment : MoneyWriteKind::loan,
+               .alwaysAsks = false,
+               .draft = [this] { return draft(); }},
+              {.leave =
+                   [this](const MoneyDraft &, bool) {
+                       render();
+                       Navigator *nav = Navigator::of(this);
+                       if (!nav || nav->topPage() == this)
+                           NavigatorUtils::pop(this, true);
+                   }}) {
+    setObjectName(QStringLiteral("AddPrepayOrBorrowPage"));
     const bool prepay = isPrepay();
     const QColor tone = KitInk::color(prepay ? KitInk::Role::settled : KitInk::Role::loan);
     const QString list = prepay ? QStringLiteral("/prepay_list") : QStringLiteral("/borrow_list");
@@ -214,9 +233,19 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     useThinScrollBar(m_scroll);
     page->addWidget(m_scroll, 1);
 
-    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
-    m_write.setTyped([this] { return !m_amount->text().trimmed().isEmpty(); });
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] {
+        m_write.typed(!m_amount->text().trimmed().isEmpty());
+        render();
+    });
+    // A reset of the holder while a write runs: no answer comes.
+    if (m_state) {
+        const auto changed = [this] { m_write.holderChanged(); };
+        if (prepay)
+            m_subscriptions << m_state->subscribe(PrepayProvider::prepayListState, this, changed);
+        else
+            m_subscriptions << m_state->subscribe(BorrowProvider::borrowListState, this, changed);
+    }
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
     render();
@@ -231,141 +260,69 @@ bool AddPrepayOrBorrowPage::_canSubmit() const {
 }
 
 void AddPrepayOrBorrowPage::render() {
-    m_submit->button()->setEnabled(_canSubmit() && !m_write.isRunning() && !m_write.isWaitingToSubmit());
+    m_submit->button()->setEnabled(_canSubmit() && !m_write.isBusy());
 }
 
 std::optional<JsonValue> AddPrepayOrBorrowPage::body() const {
+    const std::variant<MoneyDraft, QString> d = draftOf(isPrepay(), m_buyerId, m_date, m_amount->text(), m_note->toPlainText());
+    if (const MoneyDraft *draft = std::get_if<MoneyDraft>(&d))
+        return draft->body;
+    return std::nullopt;
+}
+
+std::variant<MoneyDraft, QString> AddPrepayOrBorrowPage::draftOf(bool prepay, qint64 buyerId, qint64 date,
+                                                                 const QString &amountText, const QString &note) {
     // The filter keeps the field a plain decimal of at most two places; what goes out is its value.
-    const std::optional<Decimal> amount = Decimal::parseMoney(m_amount->text(), true);
+    const std::optional<Decimal> amount = Decimal::parseMoney(amountText, true);
     if (!amount || *amount <= Decimal())
-        return std::nullopt;
-    return JsonValue{{QStringLiteral("buyer_id"), m_buyerId},
-                     {QStringLiteral("amount"), amount->toString()},
-                     {QStringLiteral("note"), m_note->toPlainText().trimmed()},
-                     {QStringLiteral("date"), m_date}};
+        return QStringLiteral("请输入大于 0 的金额");
+    MoneyDraft d;
+    d.body = JsonValue{{QStringLiteral("buyer_id"), buyerId},
+                       {QStringLiteral("amount"), amount->toString()},
+                       {QStringLiteral("note"), note.trimmed()},
+                       {QStringLiteral("date"), date}};
+    d.sent.amount = *amount;
+    d.sent.date = date;
+    d.sent.note = note.trimmed();
+    d.question = QStringLiteral("确定新增") + (prepay ? QStringLiteral("预存款 ") : QStringLiteral("借款 ")) +
+                 StringExtension::formatCurrency(amount->toString()) + QStringLiteral(" 吗？");
+    return d;
 }
 
-void AddPrepayOrBorrowPage::_submit() {
-    if (!m_state || !_canSubmit() || m_write.isRunning())
-        return;
-    const std::optional<JsonValue> request = body();
-    if (!request) {
-        Toast::show(QStringLiteral("请输入大于 0 的金额"));
-        return;
-    }
-    QPointer<AddPrepayOrBorrowPage> self(this);
-    if (m_write.waitForRead([self] {
-            if (self)
-                self->_submit();
-        }))
-        return;
-    if (!m_write.asks()) {
-        send(*request, nullptr);
-        return;
-    }
-    // The last save may have been stored, or was: this one goes out only once confirmed.
-    const QString question = QStringLiteral("确定新增") + (isPrepay() ? QStringLiteral("预存款 ") : QStringLiteral("借款 ")) +
-                             StringExtension::formatCurrency(request->value(QStringLiteral("amount")).toString()) +
-                             QStringLiteral(" 吗？");
-    const JsonValue sending = *request;
-    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(question)}, [self, sending](BaseDialog *dialog) {
-        if (!self) {
-            closeMoneyConfirm(dialog);
-            return;
+void AddPrepayOrBorrowPage::_submit() { m_write.press(); }
+
+std::variant<MoneyDraft, QString> AddPrepayOrBorrowPage::draft() {
+    if (!m_state || !_canSubmit())
+        return QString();
+    std::variant<MoneyDraft, QString> built = draftOf(isPrepay(), m_buyerId, m_date, m_amount->text(), m_note->toPlainText());
+    MoneyDraft *d = std::get_if<MoneyDraft>(&built);
+    if (!d)
+        return built;
+    StateContainer *owner = m_state;
+    const bool prepay = isPrepay();
+    d->go = [owner, prepay, request = d->body](MoneyWriteTracking tracking,
+                                               std::function<void(const MoneyReply &)> reply) -> MoneySend {
+        // The data part of success: both reloads are asked for, also when the page has gone.
+        const auto markRefreshFlags = [owner] {
+            owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+            owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+        };
+        const auto onDone = [reply] { reply({.ok = true}); };
+        // The holder has toasted any failure but a lost reply, which the flow tells.
+        const auto onFailure = [reply](int code, const QString &msg) { reply({.ok = false, .code = code, .msg = msg}); };
+        if (prepay) {
+            PrepayListStateNotifier &n = owner->notifier(PrepayProvider::prepayListState);
+            return {n.addPrepay(request, onDone, markRefreshFlags, onFailure, std::move(tracking)), n.livenessToken()};
         }
-        self->send(sending, dialog);
-    });
-}
-
-void AddPrepayOrBorrowPage::send(const JsonValue &request, BaseDialog *dialog) {
-    StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
-        return;
-    QPointer<AddPrepayOrBorrowPage> self(this);
-    QPointer<BaseDialog> shown(dialog);
-    // A read that began while the question was up is waited for: it may settle an earlier write.
-    if (m_write.waitForRead([self, request, shown, asked = dialog != nullptr] {
-            // A question taken back meanwhile sends nothing.
-            if (self && (!asked || isMoneyConfirmUp(shown)))
-                self->send(request, shown);
-        })) {
-        if (dialog)
-            dialog->confirmButton()->setEnabled(false);
-        return;
-    }
-    if (m_write.askAgainIfStoredFound(dialog, [self] {
-            if (self)
-                self->_submit();
-        }))
-        return;
-    StateContainer *owner = c;
-    SentMoneyWrite written;
-    written.amount = Decimal::parse(request.value(QStringLiteral("amount")).toString()).value_or(Decimal());
-    written.date = m_date;
-    written.note = request.value(QStringLiteral("note")).toString();
-    const MoneyWriteTracking tracking = m_write.track(written);
-    // The data part of success: both reloads are asked for, also when the page has gone.
-    const auto markRefreshFlags = [owner] {
-        owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
-        owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+        BorrowListStateNotifier &n = owner->notifier(BorrowProvider::borrowListState);
+        return {n.addBorrow(request, onDone, markRefreshFlags, onFailure, std::move(tracking)), n.livenessToken()};
     };
-    const auto leave = [self] {
-        if (!self)
-            return;
-        self->settleWrite();
-        Navigator *nav = Navigator::of(self);
-        if (!nav || nav->topPage() == self)
-            NavigatorUtils::pop(self, true);
-    };
-    const auto onDone = [shown, leave] {
-        closeMoneyConfirm(shown);
-        leave();
-    };
-    // The holder has toasted any other failure; a lost reply leaves the form as typed until the
-    // buyer's records read again tell what became of it.
-    const auto onFailure = [self, shown, leave](int, const QString &) {
-        closeMoneyConfirm(shown);
-        if (!self)
-            return;
-        self->m_write.lost(leave);
-        self->settleWrite();
-    };
-    const auto onReset = [self, shown] {
-        closeMoneyConfirm(shown);
-        if (self)
-            self->settleWrite();
-    };
-    if (dialog)
-        dialog->confirmButton()->setEnabled(false);
-    int sent = 0;
-    if (isPrepay()) {
-        PrepayListStateNotifier &n = c->notifier(PrepayProvider::prepayListState);
-        m_write.begin(n.livenessToken(), onReset);
-        sent = n.addPrepay(request, onDone, markRefreshFlags, onFailure, tracking);
-        m_subscriptions << c->subscribe(PrepayProvider::prepayListState, this, [this] { m_write.holderChanged(); });
-    } else {
-        BorrowListStateNotifier &n = c->notifier(BorrowProvider::borrowListState);
-        m_write.begin(n.livenessToken(), onReset);
-        sent = n.addBorrow(request, onDone, markRefreshFlags, onFailure, tracking);
-        m_subscriptions << c->subscribe(BorrowProvider::borrowListState, this, [this] { m_write.holderChanged(); });
-    }
-    if (sent == MoneyWrite::kBusyCode) {
-        m_write.end();
-        if (dialog)
-            dialog->confirmButton()->setEnabled(true);
-    }
-    render();
-}
-
-void AddPrepayOrBorrowPage::settleWrite() {
-    m_write.end();
-    m_subscriptions.clear();
-    render();
+    return built;
 }
 
 void AddPrepayOrBorrowPage::retarget() {
     if (m_buyerId > 0 && m_date > 0)
-        m_write.setTarget(m_state, m_buyerId, m_buyerName, writeKind(), QDateTime::fromSecsSinceEpoch(m_date).date());
+        m_write.setTarget(m_buyerId, m_buyerName, QDateTime::fromSecsSinceEpoch(m_date).date());
 }
 
 void AddPrepayOrBorrowPage::_chooseBuyer() {

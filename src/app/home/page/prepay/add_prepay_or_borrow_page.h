@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <variant>
 
 #include "common/json_value.h"
 #include "pages/dialogs/money_write_dialog.h"
@@ -47,15 +48,19 @@ public:
     QPlainTextEdit *noteField() const { return m_note; }
     KitText *noteCounter() const { return m_counter; }
     StyledButton *submitButton() const;
-    bool isSending() const { return m_write.isRunning(); }
+    bool isSending() const { return m_write.isSending(); }
     // A read of the buyer's records of the day runs: the submit waits for it.
     bool isReading() const { return m_write.isReading(); }
     MoneyWriteNotice *notice() const { return m_notice; }
     // The question a submit asks after a lost reply; null when none is up.
-    BaseDialog *confirmDialog() const { return m_dialog; }
+    BaseDialog *confirmDialog() const { return m_write.question(); }
 
     // The request body of the current input; none while the amount is not above 0.
     std::optional<JsonValue> body() const;
+    // What a new prepayment (or loan) of `amountText` would send, as its record would show it, and
+    // its question; or why it cannot go.
+    static std::variant<MoneyDraft, QString> draftOf(bool prepay, qint64 buyerId, qint64 date, const QString &amountText,
+                                                     const QString &note);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -64,9 +69,8 @@ protected:
 private:
     void render();
     void relayout();
-    void send(const JsonValue &request, BaseDialog *dialog);
-    void settleWrite();
-    MoneyWriteKind writeKind() const { return isPrepay() ? MoneyWriteKind::prepayment : MoneyWriteKind::loan; }
+    // What a submit would send now, or why nothing can go.
+    std::variant<MoneyDraft, QString> draft();
     // The picked buyer and day: their records are read, the snapshot a send is recorded with.
     void retarget();
 
@@ -86,8 +90,7 @@ private:
     KitText *m_counter = nullptr;
     EntityPrimaryButton *m_submit = nullptr;
     MoneyWriteNotice *m_notice = nullptr;
-    QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write{this};
+    MoneyWriteForm m_write;
     SubscriptionScope m_subscriptions;
 
     void _chooseBuyer();

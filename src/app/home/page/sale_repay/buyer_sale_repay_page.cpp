@@ -96,7 +96,28 @@ std::optional<Decimal> BuyerSaleRepayPage::readCash(const QString &text) {
 }
 
 BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent)
-    : QWidget(parent), m_state(StateContainer::instance()), m_repayDate(Clock::now()) {
+    : QWidget(parent), m_state(StateContainer::instance()), m_repayDate(Clock::now()),
+      m_write(this, m_state, {.kind = MoneyWriteKind::repayment, .alwaysAsks = true, .draft = [this] { return draft(); }},
+              {.lostReply =
+                   [this](const MoneyDraft &) {
+                       // The buyer's sales and their selection are read again, to be shown.
+                       if (StateContainer *c = m_state)
+                           (void)c->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
+                   },
+               .failed =
+                   [](int code, const QString &msg) {
+                       if (code != 1007 && code != MoneyWrite::kBusyCode)
+                           Toast::showFailure(msg, QStringLiteral("还款失败"));
+                   },
+               .leave =
+                   [this](const MoneyDraft &, bool) {
+                       render();
+                       QWidget *root = window();
+                       Navigator *nav = Navigator::of(this);
+                       if (!nav || nav->topPage() == this)
+                           NavigatorUtils::pop(this, QStringLiteral("refresh_debt"));
+                       showSaleSaveSuccessOn(root, m_sentInfo);
+                   }}) {
     setObjectName(QStringLiteral("BuyerSaleRepayPage"));
     if (argument.metaType() == QMetaType::fromType<DebtBuyerItem>()) {
         m_buyer = argument.value<DebtBuyerItem>();
@@ -153,8 +174,8 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_scaffold->addBelowCard(m_smsCard, 12);
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
-    connect(&m_write, &PendingMoneyWrite::changed, this, [this] { render(); });
-    m_write.setTyped([this] { return !m_cash->text().trimmed().isEmpty(); });
+    connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
+    connect(m_cash, &QLineEdit::textChanged, this, [this] { m_write.typed(!m_cash->text().trimmed().isEmpty()); });
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);
@@ -175,7 +196,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 
 BuyerSaleRepayPage::~BuyerSaleRepayPage() = default;
 
-BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_dialog; }
+BaseDialog *BuyerSaleRepayPage::confirmDialog() const { return m_write.question(); }
 
 StyledButton *BuyerSaleRepayPage::submitButton() const { return m_submit->button(); }
 
@@ -198,7 +219,7 @@ void BuyerSaleRepayPage::startUp() {
 
 void BuyerSaleRepayPage::retarget() {
     if (m_hasBuyer && m_buyer.id > 0)
-        m_write.setTarget(m_state, m_buyer.id, m_buyer.name, MoneyWriteKind::repayment, m_repayDate.date());
+        m_write.setTarget(m_buyer.id, m_buyer.name, m_repayDate.date());
 }
 
 BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
@@ -245,7 +266,7 @@ void BuyerSaleRepayPage::render() {
     m_roundOffTile->setOn(f.roundOff);
     m_smsSwitch->setOn(s.isSendSms == 1);
     m_submit->button()->setText(cash > Decimal() ? QStringLiteral("确认还款 ") + money(cash) : QStringLiteral("确认还款"));
-    m_submit->button()->setEnabled(!m_write.isRunning() && !m_write.isWaitingToSubmit());
+    m_submit->button()->setEnabled(!m_write.isBusy());
 }
 
 void BuyerSaleRepayPage::_fillRepayAmount() {
@@ -300,105 +321,68 @@ QCoro::Task<> BuyerSaleRepayPage::_selectDate() {
     }
 }
 
-void BuyerSaleRepayPage::_submitRepay() {
-    StateContainer *c = m_state;
-    if (!c || !m_ready || m_write.isRunning())
-        return;
-    const Figures f = figures();
-    const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
-    if (c->read(BuyerDetailProvider::selectDebtListData).isEmpty()) {
-        Toast::show(QStringLiteral("请先选择需要还款的记录"));
-        return;
-    }
+void BuyerSaleRepayPage::_submitRepay() { m_write.press(); }
+
+std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draftOf(const RepayInput &in) {
+    const Figures &f = in.figures;
+    if (!in.hasSales)
+        return QStringLiteral("请先选择需要还款的记录");
     // "12a" or "1e3" would count as 0 and, with the prepayment on, repay from the balance alone.
-    const std::optional<Decimal> typed = readCash(m_cash->text());
-    if (!typed) {
-        Toast::show(kInvalidAmount);
-        return;
-    }
+    const std::optional<Decimal> typed = readCash(in.cashText);
+    if (!typed)
+        return kInvalidAmount;
     const Decimal cash = *typed;
     const Decimal prepay = f.usePrepay ? f.prepay : Decimal();
-    if (cash > Decimal() && s.payType == 0) {
-        Toast::show(kPayMethodFirst);
-        return;
-    }
-    if (cash < Decimal() || cash + prepay <= Decimal()) {
-        Toast::show(f.usePrepay ? QStringLiteral("预存款不足，请输入有效的还款金额") : kInvalidAmount);
-        return;
-    }
-    if (f.roundOff) {
-        const Decimal limit = roundOffLimit(c->read(BookProviders::bookInfo));
-        if (f.selected - (cash + prepay) > limit + kHalfCent) {
-            Toast::show(QStringLiteral("抹零金额不能超过") + MoneyText::plain(limit) + QStringLiteral("元"));
-            return;
-        }
-    }
-    QPointer<BuyerSaleRepayPage> self(this);
-    if (m_write.waitForRead([self] {
-            if (self)
-                self->_submitRepay();
-        }))
-        return;
+    if (cash > Decimal() && in.payType == 0)
+        return kPayMethodFirst;
+    if (cash < Decimal() || cash + prepay <= Decimal())
+        return f.usePrepay ? QStringLiteral("预存款不足，请输入有效的还款金额") : kInvalidAmount;
+    if (f.roundOff && f.selected - (cash + prepay) > in.roundOffLimit + kHalfCent)
+        return QStringLiteral("抹零金额不能超过") + MoneyText::plain(in.roundOffLimit) + QStringLiteral("元");
     const Decimal settled = std::min(cash + prepay, f.selected);
-    QString message = cash > Decimal() || !f.usePrepay
-                          ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
-                          : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
+    MoneyDraft d;
+    d.question = cash > Decimal() || !f.usePrepay ? QStringLiteral("确定还款 ") + money(cash) + QStringLiteral(" 吗？")
+                                                  : QStringLiteral("确定使用预存款抵扣 ") + money(settled) + QStringLiteral(" 吗？");
     // Named before the question: the selected debt may have shrunk in a reload since it was typed.
     if (cash > f.selected)
-        message = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
-                  QStringLiteral("\n") + message;
-    const Decimal selected = f.selected;
-    m_dialog = KitDialogs::showConfirmUntilWritten(this, {.message = m_write.confirmText(message)},
-                                                   [self, cash, selected, settled](BaseDialog *dialog) {
-                                                       if (!self) {
-                                                           closeMoneyConfirm(dialog);
-                                                           return;
-                                                       }
-                                                       self->confirm(dialog, cash, selected, settled);
-                                                   });
+        d.question = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
+                     QStringLiteral("\n") + d.question;
+    d.sent.amount = cash;
+    if (settled != cash)
+        d.sent.orAmount = settled;
+    // The service adds what it really uses of the balance as it stores, which may be less.
+    if (f.usePrepay)
+        d.sent.upTo = cash + f.prepay;
+    d.sent.date = in.date;
+    d.sent.note = in.note.trimmed();
+    return d;
 }
 
-void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selected, Decimal settled) {
+std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draft() {
     StateContainer *c = m_state;
-    if (!c || m_write.isRunning())
-        return;
-    // A read that began while the question was up is waited for: it may settle an earlier write.
-    QPointer<BuyerSaleRepayPage> waiting(this);
-    QPointer<BaseDialog> asked(dialog);
-    if (m_write.waitForRead([waiting, asked, cash, selected, settled] {
-            // A question taken back meanwhile sends nothing.
-            if (waiting && isMoneyConfirmUp(asked))
-                waiting->confirm(asked, cash, selected, settled);
-        })) {
-        dialog->confirmButton()->setEnabled(false);
-        return;
-    }
-    if (m_write.askAgainIfStoredFound(dialog, [waiting] {
-            if (waiting)
-                waiting->_submitRepay();
-        }))
-        return;
+    if (!c || !m_ready)
+        return QString();
     SaleRepayNotifier &n = c->notifier(SaleRepayProvider::saleRepayState);
-    const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
-    // The selection may have changed while the dialog was up (the account reloaded meanwhile).
-    if (sales.isEmpty()) {
-        closeMoneyConfirm(dialog);
-        Toast::show(QStringLiteral("请先选择需要还款的记录"));
-        return;
-    }
-    // A reload while the question was up may have moved the debt it named: asked again with the
-    // figures that would go out.
-    const Figures now = figures();
-    if (now.selected != selected || std::min(cash + (now.usePrepay ? now.prepay : Decimal()), now.selected) != settled) {
-        closeMoneyConfirm(dialog);
-        QPointer<BuyerSaleRepayPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->_submitRepay();
-        });
-        return;
-    }
     const SaleRepayState &s = n.state();
+    // The selection may change while a question is up (the account reloaded meanwhile).
+    const QList<SaleItem> sales = c->read(BuyerDetailProvider::selectDebtListData);
+    RepayInput in;
+    in.figures = figures();
+    in.cashText = m_cash->text();
+    in.payType = s.payType;
+    in.hasSales = !sales.isEmpty();
+    in.roundOffLimit = roundOffLimit(c->read(BookProviders::bookInfo));
+    in.date = m_repayDate.toSecsSinceEpoch();
+    in.note = m_note->text();
+    std::variant<MoneyDraft, QString> built = draftOf(in);
+    MoneyDraft *d = std::get_if<MoneyDraft>(&built);
+    if (!d)
+        return built;
+    const Decimal cash = d->sent.amount;
+    const Decimal settled = d->sent.orAmount.value_or(cash);
+    const SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
+    d->body = JsonValue{{QStringLiteral("content"), request.contentText()}};
+
     QStringList labels;
     if (cash > Decimal())
         labels << PayMethodSegments::nameOf(s.payType);
@@ -414,68 +398,27 @@ void BuyerSaleRepayPage::confirm(BaseDialog *dialog, Decimal cash, Decimal selec
     info.sealText = QStringLiteral("已收款");
     info.scene = SaleSuccessScene::repay;
 
-    const SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
-
     QPointer<BuyerSaleRepayPage> self(this);
-    QPointer<BaseDialog> shown(dialog);
-    dialog->confirmButton()->setEnabled(false);
-    m_write.begin(n.livenessToken(), [self, shown] {
-        closeMoneyConfirm(shown);
-        if (self)
-            self->settleWrite();
-    });
     StateContainer *owner = c;
-    SentMoneyWrite written;
-    written.amount = cash;
-    if (settled != cash)
-        written.orAmount = settled;
-    // The service adds what it really uses of the balance as it stores, which may be less.
-    if (now.usePrepay)
-        written.upTo = cash + now.prepay;
-    written.date = m_repayDate.toSecsSinceEpoch();
-    written.note = m_note->text().trimmed();
-    const MoneyWriteTracking tracking = m_write.track(written);
-    const auto leave = [self, shown, info] {
-        closeMoneyConfirm(shown);
-        QWidget *root = nullptr;
-        if (self) {
-            self->settleWrite();
-            root = self->window();
-            Navigator *nav = Navigator::of(self);
-            if (!nav || nav->topPage() == self)
-                NavigatorUtils::pop(self, QStringLiteral("refresh_debt"));
-        }
-        showSaleSaveSuccessOn(root, info);
+    d->go = [self, owner, request, info](MoneyWriteTracking tracking,
+                                        std::function<void(const MoneyReply &)> reply) -> MoneySend {
+        if (self)
+            self->m_sentInfo = info;
+        SaleRepayNotifier &n = owner->notifier(SaleRepayProvider::saleRepayState);
+        const int sent = n.postSaleRepay(
+            request,
+            [self, owner, reply, info](const SaleRepayResult &) {
+                // The data part of success runs also when the form has gone meanwhile, and the
+                // title still says it.
+                owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
+                owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+                if (!self)
+                    showSaleSaveSuccessOn(nullptr, info);
+                reply({.ok = true});
+            },
+            [reply](int code, const QString &msg) { reply({.ok = false, .code = code, .msg = msg}); },
+            std::move(tracking));
+        return {sent, n.livenessToken()};
     };
-    const int sent = n.postSaleRepay(
-        request, [owner, leave](const SaleRepayResult &) {
-            // The data part of success runs also when the form has gone meanwhile.
-            owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
-            owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
-            leave();
-        },
-        [self, shown, owner, leave](int code, const QString &msg) {
-            closeMoneyConfirm(shown);
-            if (self && self->m_write.lost(leave)) {
-                // The buyer's sales and their selection are read again, to be shown.
-                (void)owner->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
-                self->settleWrite();
-                return;
-            }
-            if (self)
-                self->settleWrite();
-            if (code != 1007 && code != MoneyWrite::kBusyCode)
-                Toast::showFailure(msg, QStringLiteral("还款失败"));
-        },
-        tracking);
-    if (sent == MoneyWrite::kBusyCode) {
-        // Another repayment still runs; this press sent nothing.
-        m_write.end();
-        dialog->confirmButton()->setEnabled(true);
-    }
-}
-
-void BuyerSaleRepayPage::settleWrite() {
-    m_write.end();
-    render();
+    return built;
 }

@@ -9,11 +9,13 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <variant>
 
 #include "common/book_info.h"
 #include "common/decimal.h"
 #include "data/debt_buyer_info.h"
 #include "pages/dialogs/money_write_dialog.h"
+#include "pages/parts/sale_save_success_overlay.h"
 #include "state/subscription_scope.h"
 #include "widgets/base_dialog.h"
 
@@ -56,6 +58,20 @@ public:
     // The cash text as an amount in cents: empty is 0; none for a text that is no amount.
     static std::optional<Decimal> readCash(const QString &text);
 
+    // What one repayment goes out with, as the form shows it.
+    struct RepayInput {
+        Figures figures;
+        QString cashText;
+        qint64 payType = 0;
+        bool hasSales = false;
+        Decimal roundOffLimit;
+        qint64 date = 0;
+        QString note;
+    };
+    // Its question and how its record would show it (the body and the send are the form's); or
+    // why it cannot go.
+    static std::variant<MoneyDraft, QString> draftOf(const RepayInput &in);
+
     // `argument`: the buyer's DebtBuyerItem (only its name is used), or none.
     explicit BuyerSaleRepayPage(const QVariant &argument = {}, QWidget *parent = nullptr);
     ~BuyerSaleRepayPage() override;
@@ -75,7 +91,7 @@ public:
     QDateTime repayDate() const { return m_repayDate; }
     // The open confirmation, if any.
     BaseDialog *confirmDialog() const;
-    bool isSending() const { return m_write.isRunning(); }
+    bool isSending() const { return m_write.isSending(); }
     bool isReading() const { return m_write.isReading(); }
     MoneyWriteNotice *notice() const { return m_notice; }
 
@@ -85,9 +101,8 @@ private:
     Figures figures() const;
     Decimal cashOrZero() const;
     void setCashText(const QString &text);
-    // `selected` and `settled`: the selection's debt and the sum settled, as the question named them.
-    void confirm(BaseDialog *dialog, Decimal cash, Decimal selected, Decimal settled);
-    void settleWrite();
+    // What a submit would send now, or why nothing can go.
+    std::variant<MoneyDraft, QString> draft();
     // The buyer and the repayment's day: their repayments are read, the snapshot a send is
     // recorded with.
     void retarget();
@@ -112,8 +127,9 @@ private:
     RepaySwitchTile *m_smsSwitch = nullptr;
     EntitySurfaceCard *m_smsCard = nullptr;
     MoneyWriteNotice *m_notice = nullptr;
-    QPointer<BaseDialog> m_dialog;
-    PendingMoneyWrite m_write{this};
+    // What the last repayment sent shows once it is stored.
+    SaleSaveSuccessInfo m_sentInfo;
+    MoneyWriteForm m_write;
     SubscriptionScope m_subscriptions;
 
     void _fillRepayAmount();

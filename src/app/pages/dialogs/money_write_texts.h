@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "data/money_write_outcomes.h"
+
+// A write as the user knows it: "预存款 ¥44.40（12月17日，备注：四月）".
+QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent);
+// The first few of `marks` so, joined by `separator`, then how many there are in all.
+QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks,
+                            const QString &separator = QStringLiteral("；"));
+// "确定新增…" asked after an earlier write was found stored: "确定再新增…".
+QString askedAgainText(QString question);
+// The notice of one write stored beside its resend: both records named, and where to delete one.
+QString duplicateText(MoneyWriteKind kind, const QString &what, const QList<MoneyRecord> &records,
+                      const QString &buyerName);
