@@ -128,10 +128,12 @@ struct Write {
     qint64 order = 0;  // when it was sent, in the order of events
     qint64 snapshotOrder = 0;  // when the read it was sent beside began; 0: none
     int namedStep = -1;        // when a question last said it was stored
+    QString mark;              // its mark in the program's journal
+    bool seenHeld = false;     // a read showed it held (or an alike record of another device)
     quint64 epoch = 0;
     MoneyWriteTracking tracking;
     std::function<void(const MoneyReply &)> reply;
-    enum class Told { none, saved, notSaved, failed } told = Told::none;
+    enum class Told { none, saved, notSaved, failed, checked } told = Told::none;
     int toldStep = -1;
 };
 
@@ -245,8 +247,13 @@ public:
     // The service holds the write; or another device's record alike in everything a record shows,
     // made after the read the write was sent beside, which no one can tell from its own.
     bool heldOrAlike(const Write &x) const {
-        return hasRecord(x) || (x.snapshotOrder > 0 && std::any_of(records.cbegin(), records.cend(), [&x](const Record &r) {
-                   return r.write < 0 && r.ours && r.order > x.snapshotOrder && r.note == x.sent.note &&
+        // A record of another write that was itself taken as stored by an alike record is as
+        // much no one's.
+        const auto noOnes = [this](const Record &r) {
+            return r.write < 0 || writes[r.write].told == Write::Told::saved;
+        };
+        return hasRecord(x) || (x.snapshotOrder > 0 && std::any_of(records.cbegin(), records.cend(), [&](const Record &r) {
+                   return r.write != x.id && noOnes(r) && r.ours && r.order > x.snapshotOrder && r.note == x.sent.note &&
                           QDateTime::fromSecsSinceEpoch(r.date).date() == x.sent.day() &&
                           (r.amount == x.sent.amount || (x.sent.orAmount && r.amount == *x.sent.orAmount));
                }));
@@ -328,6 +335,8 @@ public:
     qint64 order = 0;
 
     void answerRead(Form &f, const Form::Read &read, bool withNew) {
+        for (Write &x : writes)
+            x.seenHeld = x.seenHeld || heldOrAlike(x);
         if (read.day == QDateTime::fromSecsSinceEpoch(f.date).date())
             f.lastReadOrder = read.order;
         f.flow->listRead(read.ticket, listOf(read, withNew));
@@ -411,7 +420,8 @@ public:
         const QString saved = MoneyWriteFlow::kSavedText + QStringLiteral("：");
         const QString notSaved = MoneyWriteFlow::kNotSavedText + QStringLiteral("：");
         const QString resent = QStringLiteral("上次提交未保存，再次提交的记录已保存：");
-        const auto isStored = [this](const Write &x) { return heldOrAlike(x); };
+        // Stored when it was found (the record may have been deleted since).
+        const auto isStored = [this](const Write &x) { return x.stored || x.seenHeld || heldOrAlike(x); };
         const auto isNot = [this](const Write &x) { return neverStored(x); };
         if (text.startsWith(saved)) {
             QString rest = text.mid(saved.size());
@@ -451,11 +461,13 @@ public:
             fail(QStringLiteral("one payment, one record"), QStringLiteral("%1 sent without 确定").arg(what));
             return;
         }
+        const QList<MoneyWriteMark> marks = journal->open(MoneyWriteJournal::Key{kAccount, kBuyer, kind});
         for (const Write &x : writes) {
-            const bool open = x.told == Write::Told::none && x.at != Write::At::answered;
-            // Found stored after the input was typed, and no question has said so since.
+            // Open as the program's journal keeps it: out, or lost and not yet told by a read.
+            const bool open = std::any_of(marks.cbegin(), marks.cend(), [&x](const MoneyWriteMark &m) { return m.id == x.mark; });
+            // Found stored after the input was typed, and no question has said so since it was typed.
             const bool storedSince = x.told == Write::Told::saved && x.toldStep > f.typedStep &&
-                                     x.namedStep < x.toldStep && x.at != Write::At::answered;
+                                     x.namedStep <= f.typedStep && x.at != Write::At::answered;
             if (!open && !storedSince)
                 continue;
             if (asked.isEmpty()) {
@@ -504,6 +516,11 @@ public:
         f.lastWrite = x.id;
         if (writes.last().tracking.onSend)
             writes.last().tracking.onSend();
+        const QList<MoneyWriteMark> marks = journal->state();
+        const auto newest = std::max_element(marks.cbegin(), marks.cend(),
+                                             [](const MoneyWriteMark &a, const MoneyWriteMark &b) { return a.sentAt < b.sentAt; });
+        if (newest != marks.cend())
+            writes.last().mark = newest->id;
         return {0, LivenessToken(holder)};
     }
 
@@ -586,7 +603,11 @@ void Form::ask(const QString &text) {
         const QStringList named = text.mid(at + 5, end - at - 5).split(QStringLiteral("、"));
         for (const QString &what : named) {
             // True when it was found: the record may have been deleted since.
-            w.told(what, 1, Write::Told::saved, [this](const Write &x) { return x.stored || w.heldOrAlike(x); }, text);
+            w.told(what, 1, Write::Told::saved,
+                   [this](const Write &x) {
+                       return x.told == Write::Told::saved || x.stored || x.seenHeld || w.heldOrAlike(x);
+                   },
+                   text);
             for (Write &x : w.writes) {
                 if (x.what == what)
                     x.namedStep = w.step;
@@ -615,7 +636,7 @@ void Form::notice(const QString &, const QString &text) {
     const qsizetype end = text.indexOf(QStringLiteral("已保存，与再次提交的记录重复"));
     if (text.startsWith(head) && end > 0)
         w.told(text.mid(head.size(), end - head.size()), -1, Write::Told::saved,
-               [this](const Write &x) { return w.heldOrAlike(x); }, text);
+               [this](const Write &x) { return x.stored || x.seenHeld || w.heldOrAlike(x); }, text);
 }
 
 void Form::readList(quint64 ticket, QDate day) {
@@ -735,8 +756,25 @@ bool World::apply(const Step &s) {
         ++holder->value;
         signedInName = operatorNow;
         return true;
-    case What::checked:
-        return false;
+    case What::checked: {
+        if (!f || !f->flow->offersChecked())
+            return false;
+        // The warning lists the day's records: the user has looked, and ends what no read can tell.
+        if (!f->flow->warning().contains(MoneyWriteFlow::kCheckedLabel))
+            fail(QStringLiteral("it settles"), QStringLiteral("已核对 offered without the day's records"));
+        for (const MoneyWriteMark &m : f->flow->undecidedWrites()) {
+            const QString what = describeMoneyWrite(kind, m.sent);
+            for (Write &x : writes) {
+                if (x.what == what && x.told == Write::Told::none && x.at != Write::At::answered) {
+                    x.told = Write::Told::checked;
+                    x.toldStep = step;
+                    break;
+                }
+            }
+        }
+        f->flow->checked();
+        return true;
+    }
     case What::wait:
         advance(kWaits[s.arg % kWaits.size()]);
         return true;
@@ -872,6 +910,10 @@ void World::endFlights() {
         x.at = Write::At::stored;
         end(x, MoneyWriteEnd::Result::unknown, {false, 502, QStringLiteral("服务器异常")});
         afterCall();
+        if (form && !violation) {
+            form->flow->journalChanged();
+            afterCall();
+        }
     }
 }
 
@@ -946,6 +988,15 @@ QString World::tellable(const MoneyWriteMark &m) const {
     if (!x->stored || !m.snapshot || could.size() != 1 || could.first()->write != x->id)
         return {};
     const Record &r = *could.first();
+    // Another open write that could have made it leaves it to the user.
+    for (const MoneyWriteMark &o : journal->open(MoneyWriteJournal::Key{kAccount, kBuyer, kind})) {
+        MoneyRecord shown;
+        shown.date = r.date;
+        shown.amount = r.amount;
+        shown.buyerId = kBuyer;
+        if (o.id != m.id && (!o.snapshot || !o.snapshot->contains(r.id)) && o.sent.couldBe(shown))
+            return {};
+    }
     const bool asSent = (r.amount == m.sent.amount || (m.sent.orAmount && r.amount == *m.sent.orAmount)) &&
                         r.note == m.sent.note.trimmed() &&
                         (r.operatorThen == m.sent.operatorName || operatorNow == m.sent.operatorName);
@@ -963,10 +1014,20 @@ void World::checkSettled() {
                  QStringLiteral("%1 stays open after two minutes with the list readable, though %2").arg(what, why));
             return;
         }
-        // A mark no read can settle must at least be offered to the user to end.
-        fail(QStringLiteral("it settles"), QStringLiteral("%1 cannot be told, and nothing offers to end it").arg(what));
-        return;
+        // A mark no read can settle is offered to the user to end, beside the day's records.
+        const QList<MoneyWriteMark> undecided = form ? form->flow->undecidedWrites() : QList<MoneyWriteMark>();
+        const bool offered = std::any_of(undecided.cbegin(), undecided.cend(), [&m](const MoneyWriteMark &u) { return u.id == m.id; });
+        if (!offered || !form->flow->offersChecked() || !form->flow->warning().contains(MoneyWriteFlow::kCheckedLabel)) {
+            fail(QStringLiteral("it settles"), QStringLiteral("%1 cannot be told, and nothing offers to end it").arg(what));
+            return;
+        }
     }
+    if (!form)
+        return;
+    // 已核对 ends them all.
+    apply(Step{What::checked, 0});
+    if (!journal->open(key).isEmpty())
+        fail(QStringLiteral("it settles"), QStringLiteral("marks stay open after 已核对"));
 }
 
 // ---- generating a sequence ----
@@ -991,6 +1052,8 @@ Step nextStep(World &w) {
             choices << Weighted{What::readOk, 8} << Weighted{What::readFail, 4};
         if (f->operatorTicket)
             choices << Weighted{What::operatorOk, 8} << Weighted{What::operatorFail, 1};
+        if (f->flow->offersChecked())
+            choices << Weighted{What::checked, 3};
     } else {
         choices << Weighted{What::reopen, 12};
     }
@@ -1051,9 +1114,15 @@ Outcome run(quint64 seed, const QList<Step> *given, int length, bool tracing = f
     for (int i = 0; i < count && !w.violation; ++i) {
         w.step = i;
         const Step s = given ? (*given)[i] : nextStep(w);
+        const QList<MoneyWriteMark> before = w.journal->state();
         const bool applied = w.apply(s);
         if (!w.violation)
             w.afterCall();
+        // What a journal subscription tells the form.
+        if (!w.violation && w.form && !(w.journal->state() == before)) {
+            w.form->flow->journalChanged();
+            w.afterCall();
+        }
         if (applied || w.violation)
             out.steps << s;
         if (tracing && applied)

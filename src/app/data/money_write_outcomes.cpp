@@ -159,7 +159,8 @@ struct Candidates {
 };
 
 // Judges open writes whose records could meet, all sent before the read began (oldest first);
-// appends what it settles.
+// appends what it settles. A record can be a write's only where it is not in that write's own
+// snapshot (a write without one: any record).
 void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark> &marks, const MoneyListRead &read,
                  const QSet<qint64> &setAside, const MoneyReadContext &context, MoneyReadVerdict &verdict) {
     const MoneyWriteMark &first = linked.first();
@@ -167,11 +168,16 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
     const auto linkedTo = [&linked](const SentMoneyWrite &w) {
         return std::any_of(linked.cbegin(), linked.cend(), [&w](const MoneyWriteMark &m) { return m.sent.couldMeet(w); });
     };
+    // New beside `m`'s own snapshot.
+    const auto freshFor = [&setAside](const MoneyWriteMark &m, const MoneyRecord &r) {
+        return !setAside.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id));
+    };
+    const auto couldBeOf = [&freshFor](const MoneyWriteMark &m, const MoneyRecord &r) {
+        return freshFor(m, r) && m.sent.couldBe(r);
+    };
     Candidates left;
     for (const MoneyRecord &r : read.records) {
-        if (setAside.contains(r.id) || (snapshot && snapshot->contains(r.id)))
-            continue;
-        if (std::any_of(linked.cbegin(), linked.cend(), [&r](const MoneyWriteMark &m) { return m.sent.couldBe(r); }))
+        if (std::any_of(linked.cbegin(), linked.cend(), [&](const MoneyWriteMark &m) { return couldBeOf(m, r); }))
             left.records.append(r);
     }
 
@@ -231,43 +237,61 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
         }
     }
 
-    // Stored: as many records made as sent as the group has writes, or fewer; none of them one
-    // another group's writes were sent as too, none without its operator's name. Without a
-    // snapshot no record is known to be new.
+    // Stored: as many records made as sent as the group has writes, or fewer; none of them one a
+    // write of another group could be, none without its operator's name; each new beside the
+    // snapshot of the write it is taken for. Without a snapshot no record is known to be new.
     QList<MoneyRecord> claimed;
-    if (snapshot) {
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            const SentMoneyWrite &sent = out[i].sent;
-            QList<MoneyRecord> made;
-            bool unclear = false;
-            for (const MoneyRecord &r : left.records) {
-                if (sent.matchesUnnamed(r))
-                    unclear = true;
-                if (!sent.matches(r, context.operatorName))
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const SentMoneyWrite &sent = out[i].sent;
+        QList<MoneyRecord> made;
+        bool unclear = false;
+        for (const MoneyRecord &r : left.records) {
+            // Only a record new beside a snapshot of the group's can be one of its.
+            if (std::none_of(groups[i].cbegin(), groups[i].cend(), [&](const MoneyWriteMark &m) { return freshFor(m, r); }))
+                continue;
+            if (sent.matchesUnnamed(r))
+                unclear = true;
+            if (!sent.matches(r, context.operatorName))
+                continue;
+            for (qsizetype j = 0; j < groups.size() && !unclear; ++j) {
+                if (j == i)
                     continue;
-                for (qsizetype j = 0; j < groups.size(); ++j)
-                    unclear = unclear || (j != i && groups[j].first().sent.matches(r, context.operatorName));
-                made.append(r);
+                unclear = std::any_of(groups[j].cbegin(), groups[j].cend(),
+                                      [&](const MoneyWriteMark &o) { return couldBeOf(o, r); });
             }
-            if (unclear || made.isEmpty() || made.size() > groups[i].size())
-                continue;
-            // Some stored of a group with a write still out: its answer will tell which.
-            const bool stillOut = std::any_of(groups[i].cbegin(), groups[i].cend(), [](const MoneyWriteMark &m) {
-                return m.state == MoneyWriteMark::State::sending;
+            made.append(r);
+        }
+        if (unclear || made.isEmpty() || made.size() > groups[i].size())
+            continue;
+        // Some stored of a group with a write still out: its answer will tell which.
+        const bool stillOut = std::any_of(groups[i].cbegin(), groups[i].cend(), [](const MoneyWriteMark &m) {
+            return m.state == MoneyWriteMark::State::sending;
+        });
+        if (stillOut && made.size() < groups[i].size())
+            continue;
+        // Which of them made which record cannot be told: the asking form's own first, each taken
+        // only by a write with a snapshot that does not hold it.
+        QList<MoneyWriteMark> order = groups[i];
+        std::stable_partition(order.begin(), order.end(),
+                              [&context](const MoneyWriteMark &m) { return !context.preferred.isEmpty() && m.id == context.preferred; });
+        QList<std::pair<QString, MoneyRecord>> taken;
+        for (const MoneyRecord &r : made) {
+            const auto by = std::find_if(order.begin(), order.end(), [&](const MoneyWriteMark &m) {
+                return m.snapshot && freshFor(m, r);
             });
-            if (stillOut && made.size() < groups[i].size())
-                continue;
-            // Which of them made which record cannot be told: the asking form's own first.
-            QList<MoneyWriteMark> order = groups[i];
-            std::stable_partition(order.begin(), order.end(),
-                                  [&context](const MoneyWriteMark &m) { return !context.preferred.isEmpty() && m.id == context.preferred; });
-            for (qsizetype k = 0; k < made.size(); ++k) {
-                out[i].saved << order[k].id;
-                out[i].savedRecords << made[k].id;
-                out[i].records.append(made[k]);
-                left.take([&made, k](const MoneyRecord &r) { return r.id == made[k].id; });
-                claimed.append(made[k]);
+            if (by == order.end()) {
+                taken.clear();
+                break;
             }
+            taken.append({by->id, r});
+            order.erase(by);
+        }
+        for (const auto &[id, r] : taken) {
+            out[i].saved << id;
+            out[i].savedRecords << r.id;
+            out[i].records.append(r);
+            left.take([&r](const MoneyRecord &o) { return o.id == r.id; });
+            claimed.append(r);
         }
     }
 
@@ -278,10 +302,16 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
         for (const MoneyWriteMark &m : groups[i]) {
             if (out[i].saved.contains(m.id) || !m.isDueBy(read.began))
                 continue;
-            const auto couldBeIt = [&m](const MoneyRecord &r) { return m.sent.couldBe(r); };
+            const auto couldBeIt = [&](const MoneyRecord &r) { return couldBeOf(m, r); };
             if (left.any(couldBeIt))
                 continue;
             if (!allDue && std::any_of(claimed.cbegin(), claimed.cend(), couldBeIt))
+                continue;
+            // Another write whose record it could be taken for may still make one: it may be this one's.
+            const bool another = std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &o) {
+                return o.id != m.id && o.sent.couldMeet(m.sent) && o.mayYetStore(read.began);
+            });
+            if (another)
                 continue;
             out[i].notSaved << m.id;
         }
@@ -359,14 +389,27 @@ bool SentMoneyWrite::matchesUnnamed(const MoneyRecord &r) const {
 }
 
 bool SentMoneyWrite::matches(const MoneyRecord &r, const QString &operatorNow) const {
-    const QString who = operatorNow.trimmed().isEmpty() ? operatorName.trimmed() : operatorNow.trimmed();
-    return !r.operatorName.isEmpty() && r.operatorName == who && sameButOperator(*this, r);
+    if (r.operatorName.isEmpty() || !sameButOperator(*this, r))
+        return false;
+    // A list names the operator as he was named when the record was stored, or as he is now.
+    return r.operatorName == operatorName.trimmed() ||
+           (!operatorNow.trimmed().isEmpty() && r.operatorName == operatorNow.trimmed());
 }
 
 bool MoneyWriteMark::isDueBy(const MoneyStamp &read) const {
     if (state != State::unknown || read.ms < failedMs + kNotSavedAfterMs)
         return false;
     return failedRun != MoneyStamp::run() || read.mono >= failedMono + kNotSavedAfterMs;
+}
+
+bool MoneyWriteMark::mayYetStore(const MoneyStamp &read) const {
+    if (state == State::sending)
+        return true;
+    if (failedMs == 0)
+        return false;  // answered
+    if (read.ms < failedMs + kNotSavedAfterMs)
+        return true;
+    return failedRun == MoneyStamp::run() && read.mono < failedMono + kNotSavedAfterMs;
 }
 
 qint64 MoneyWriteMark::dueIn(const MoneyStamp &now) const {
@@ -657,6 +700,16 @@ void MoneyWriteJournal::end(const QString &id, const MoneyWriteEnd &end) {
         break;
     }
     store(std::move(next));
+}
+
+void MoneyWriteJournal::dismiss(const QStringList &ids) {
+    QList<MoneyWriteMark> next = state();
+    const qsizetype before = next.size();
+    next.removeIf([&ids](const MoneyWriteMark &m) {
+        return m.state == MoneyWriteMark::State::unknown && ids.contains(m.id);
+    });
+    if (next.size() != before)
+        store(std::move(next));
 }
 
 bool MoneyWriteJournal::isUnknown(const QString &id) const {

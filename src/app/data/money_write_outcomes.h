@@ -88,9 +88,9 @@ struct SentMoneyWrite {
     // been stored at, whatever its note, names or operator.
     bool couldBe(const MoneyRecord &record) const;
     // `record` is this write's as it was sent: the amount, day and note, of no other buyer, made by
-    // `operatorName` (the operator's name as the service gives it now; empty: as sent). A record
-    // without an operator's name is no one's.
-    bool matches(const MoneyRecord &record, const QString &operatorName = {}) const;
+    // the operator under his name as sent or as the service gives it now (`operatorNow`). A
+    // record without an operator's name is no one's.
+    bool matches(const MoneyRecord &record, const QString &operatorNow = {}) const;
     // Like matches(), but for a record whose operator is not named.
     bool matchesUnnamed(const MoneyRecord &record) const;
 
@@ -122,6 +122,9 @@ struct MoneyWriteMark {
     qint64 recordId = 0;  // saved: its record, when known
 
     bool isOpen() const { return state != State::saved; }
+    // It may still make a record: out, or failed less than kNotSavedAfterMs before `read` began
+    // (a write settled as stored by a record it could not be told from, too).
+    bool mayYetStore(const MoneyStamp &read) const;
     // Unknown, and `read` began long enough after the failure to tell it was not stored.
     bool isDueBy(const MoneyStamp &read) const;
     // Milliseconds from `now` until a read could tell it was not stored; 0 when it could now.
@@ -210,6 +213,9 @@ public:
     void end(const QString &id, const MoneyWriteEnd &end);
     // The write is unknown: sent, and no answer came back.
     bool isUnknown(const QString &id) const;
+    // Ends the unknown writes `ids` that no read could tell, once the user has checked the day's
+    // records himself.
+    void dismiss(const QStringList &ids);
     // Applies what `read` shows to the writes of `key`.
     MoneyReadVerdict settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context = {});
 

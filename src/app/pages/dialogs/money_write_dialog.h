@@ -49,6 +49,9 @@ public:
     void press() { m_flow->press(); }
     // Call whenever the sending holder notifies: a reset shows here.
     void holderChanged() { m_flow->holderChanged(); }
+    // 已核对: the writes no read can tell end, once the user has checked the day's records.
+    void checked() { m_flow->checked(); }
+    bool offersChecked() const { return m_flow->offersChecked(); }
 
     MoneyWriteKind kind() const { return m_flow->key().kind; }
     // The question up, if any.

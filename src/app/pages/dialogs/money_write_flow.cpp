@@ -1,16 +1,14 @@
 #include "pages/dialogs/money_write_flow.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
-#include "common/clock.h"
 #include "pages/dialogs/money_write_texts.h"
 
 const QString MoneyWriteFlow::kMaybeSavedText = QStringLiteral("网络异常，记录可能已保存，请核对后再提交");
 const QString MoneyWriteFlow::kSavedText = QStringLiteral("记录已保存");
 const QString MoneyWriteFlow::kNotSavedText = QStringLiteral("记录未保存，可重新提交");
 const QString MoneyWriteFlow::kCheckingText = QStringLiteral("正在核对上次提交的记录…");
+const QString MoneyWriteFlow::kCheckedLabel = QStringLiteral("已核对");
 
 MoneyWriteFlow::MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSpec spec)
     : m_journal(std::move(journal)), m_host(host), m_spec(std::move(spec)),
@@ -24,24 +22,25 @@ void MoneyWriteFlow::setTarget(qint64 account, qint64 buyerId, const QString &bu
                                const QString &operatorName) {
     const MoneyWriteJournal::Key key{account, buyerId, m_spec.kind};
     const bool same = key == m_key && day == m_day;
-    if (!(key == m_key))
+    if (!(key == m_key)) {
         m_storedToName.clear();
+        m_lastRead.clear();
+    }
     m_key = key;
     m_buyerName = buyerName.trimmed();
     m_operatorName = operatorName.trimmed();
     m_day = day;
     if (same && (m_snapshot || m_reading))
         return;
-    ++m_targetSerial;
     m_snapshot.reset();
-    m_readForSend = false;
-    m_parked = Parked::none;
+    if (m_intent == Intent::pressed)
+        m_intent = Intent::none;
     if (buyerId > 0 && day.isValid())
         check();
     m_host.redraw();
 }
 
-void MoneyWriteFlow::typed(bool hasInput) { m_hasInput = hasInput; }
+// ---- what the form shows
 
 bool MoneyWriteFlow::mayHaveSaved() const {
     const MoneyWriteJournal *j = journal();
@@ -60,137 +59,251 @@ QList<MoneyWriteMark> MoneyWriteFlow::unknownWrites() const {
     return out;
 }
 
+QList<MoneyWriteMark> MoneyWriteFlow::openWrites() const {
+    QList<MoneyWriteMark> out;
+    const MoneyWriteJournal *j = journal();
+    if (!j || m_key.buyer <= 0)
+        return out;
+    for (const MoneyWriteMark &m : j->open(m_key)) {
+        // The form's own write still out is waited for, not asked about.
+        if (m.state == MoneyWriteMark::State::sending && m.id == *m_sentId)
+            continue;
+        out.append(m);
+    }
+    return out;
+}
+
+bool MoneyWriteFlow::isDueUndecided(const MoneyWriteMark &m) const {
+    if (m.state != MoneyWriteMark::State::unknown || !m.isDueBy(MoneyStamp::now()))
+        return false;
+    const auto read = m_lastRead.constFind(m.sent.day());
+    return read == m_lastRead.cend() || !m.isDueBy(read->began);
+}
+
+QList<MoneyWriteMark> MoneyWriteFlow::undecidedWrites() const {
+    QList<MoneyWriteMark> out;
+    const QList<MoneyWriteMark> open = openWrites();
+    for (const MoneyWriteMark &m : open) {
+        if (m.state != MoneyWriteMark::State::unknown)
+            continue;
+        const auto read = m_lastRead.constFind(m.sent.day());
+        if (read == m_lastRead.cend() || !m.isDueBy(read->began))
+            continue;
+        // A write of the day sent after that read began may still make a record it could tell by.
+        const bool overtaken = std::any_of(open.cbegin(), open.cend(), [&](const MoneyWriteMark &o) {
+            return o.sent.day() == m.sent.day() && !(o.sentAt < read->began);
+        });
+        if (!overtaken)
+            out.append(m);
+    }
+    return out;
+}
+
 QString MoneyWriteFlow::warning() const {
     if (!mayHaveSaved())
         return {};
     QString text = kMaybeSavedText;
     // Which writes: the form may be empty, or dated another day, after a restart.
-    if (const QList<MoneyWriteMark> lost = unknownWrites(); !lost.isEmpty())
-        text += QLatin1Char('\n') + describeMoneyWrites(m_spec.kind, lost, QStringLiteral("\n"));
-    if (isChecking())
-        text += QLatin1Char('\n') + kCheckingText;
-    return text;
-}
-
-QString MoneyWriteFlow::confirmText(const QString &question) {
-    QString text;
-    if (mayHaveSaved()) {
-        text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
-                describeMoneyWrites(m_spec.kind, unknownWrites()) + QLatin1Char('\n');
+    text += QLatin1Char('\n') + describeMoneyWrites(m_spec.kind, unknownWrites(), QStringLiteral("\n"));
+    const QList<MoneyWriteMark> undecided = undecidedWrites();
+    if (undecided.isEmpty()) {
+        if (isChecking())
+            text += QLatin1Char('\n') + kCheckingText;
+        return text;
     }
-    if (m_storedToName.isEmpty())
-        return text + question;
-    text += QStringLiteral("上次提交的") + m_storedToName.join(QStringLiteral("、")) + QStringLiteral("已保存。\n");
-    // Named in this question: the user knows it now.
-    m_storedToName.clear();
-    return text + askedAgainText(question);
+    // No read can tell: the user looks at the day's records and ends them himself.
+    QList<QDate> days;
+    for (const MoneyWriteMark &m : undecided) {
+        if (!days.contains(m.sent.day()))
+            days << m.sent.day();
+    }
+    for (const QDate &day : days)
+        text += QLatin1Char('\n') + describeDayRecords(m_spec.kind, day, m_lastRead.value(day).records);
+    return text + QStringLiteral("\n无法自动核对是否已保存，请对照以上记录核对后点“") + kCheckedLabel + QStringLiteral("”");
 }
 
 // ---- what the user does
 
+void MoneyWriteFlow::typed(bool hasInput) {
+    m_hasInput = hasInput;
+    // Typed after the user was told: a later submit of it needs not name those again.
+    forgetToldStored();
+}
+
+void MoneyWriteFlow::forgetToldStored() {
+    // What is still to be said is not told yet.
+    m_storedToName.removeIf([this](const QString &what) {
+        return std::none_of(m_later.cbegin(), m_later.cend(), [&what](const Saying &s) { return s.names == what; });
+    });
+}
+
 void MoneyWriteFlow::press() {
-    if (m_sending || !m_spec.draft)
+    if (m_done || m_sending || m_questionUp || m_intent != Intent::none || !m_spec.draft)
         return;
     const std::variant<MoneyDraft, QString> built = m_spec.draft();
     if (const QString *refusal = std::get_if<QString>(&built)) {
-        m_host.say(*refusal);
+        if (!refusal->isEmpty())
+            say(*refusal);
         return;
     }
-    const MoneyDraft &draft = std::get<MoneyDraft>(built);
-    if (waitForRead(Parked::press))
-        return;
-    if (!m_spec.alwaysAsks && !asks()) {
-        send(draft);
-        return;
-    }
-    m_asked = draft;
-    m_questionUp = true;
-    m_host.ask(confirmText(draft.question));
+    m_intent = Intent::pressed;
+    m_pressed = std::get<MoneyDraft>(built);
+    m_readForIntent = false;
+    proceed();
+    m_host.redraw();
 }
 
 void MoneyWriteFlow::confirm() {
-    if (!m_questionUp || m_sending)
+    if (m_done || !m_questionUp || m_sending || m_intent != Intent::asking)
         return;
-    // A read that began while the question was up is waited for: it may settle an earlier write.
-    if (waitForRead(Parked::confirm)) {
-        m_host.holdQuestion(true);
-        return;
-    }
-    // A read since the question found an earlier write stored: asked again, naming it.
-    if (!m_storedToName.isEmpty()) {
-        m_questionUp = false;
-        m_host.closeQuestion();
-        press();
-        return;
-    }
-    const std::variant<MoneyDraft, QString> built = m_spec.draft();
-    if (const QString *refusal = std::get_if<QString>(&built)) {
-        m_questionUp = false;
-        m_host.closeQuestion();
-        m_host.say(*refusal);
-        return;
-    }
-    const MoneyDraft &draft = std::get<MoneyDraft>(built);
-    // What would go out moved while the question was up: asked again with it.
-    if (m_asked && !draft.sameAs(*m_asked)) {
-        m_questionUp = false;
-        m_host.closeQuestion();
-        press();
-        return;
-    }
-    send(draft);
+    m_intent = Intent::confirmed;
+    m_readForIntent = false;
+    m_host.holdQuestion(true);
+    proceed();
+    m_host.redraw();
 }
 
 void MoneyWriteFlow::takeBack() {
+    if (!m_questionUp)
+        return;
     m_questionUp = false;
+    m_asked.reset();
+    if (!m_sending)
+        m_intent = Intent::none;
+    flush();
     m_host.redraw();
+}
+
+void MoneyWriteFlow::checked() {
+    MoneyWriteJournal *j = journal();
+    const QList<MoneyWriteMark> undecided = undecidedWrites();
+    if (!j || undecided.isEmpty() || m_sending)
+        return;
+    QStringList ids;
+    for (const MoneyWriteMark &m : undecided)
+        ids << m.id;
+    j->dismiss(ids);
+    schedule();
+    m_host.redraw();
+    proceed();
 }
 
 void MoneyWriteFlow::holderChanged() {
     if (!m_sending || m_sendAlive)
         return;
     m_sending = false;
-    m_questionUp = false;
-    m_host.closeQuestion();
+    m_intent = Intent::none;
+    closeQuestion();
     m_host.redraw();
 }
 
-bool MoneyWriteFlow::waitForRead(Parked what) {
-    if (m_reading) {
-        m_parked = what;
-        m_host.redraw();
-        return true;
-    }
-    if (m_snapshot || m_readForSend || m_key.buyer <= 0 || !m_day.isValid())
-        return false;
-    m_readForSend = true;
-    m_parked = what;
-    check();
-    return true;
-}
+// ---- the one place a write goes out from
 
-void MoneyWriteFlow::resume(Parked parked) {
-    switch (parked) {
-    case Parked::none: return;
-    case Parked::press: press(); return;
-    case Parked::confirm:
-        // A question taken back meanwhile sends nothing.
-        if (m_questionUp)
-            confirm();
+void MoneyWriteFlow::proceed() {
+    if (m_done || m_sending || m_intent == Intent::none)
+        return;
+    if (waitsForRead())
+        return;
+    const std::variant<MoneyDraft, QString> built = m_spec.draft();
+    if (const QString *refusal = std::get_if<QString>(&built)) {
+        m_intent = Intent::none;
+        closeQuestion();
+        if (!refusal->isEmpty())
+            say(*refusal);
+        m_host.redraw();
         return;
     }
+    const MoneyDraft &draft = std::get<MoneyDraft>(built);
+    // Changed while the press waited: the press was for what it held then; nothing goes.
+    if (m_intent == Intent::pressed && m_pressed && !draft.sameAs(*m_pressed)) {
+        m_intent = Intent::none;
+        flush();
+        m_host.redraw();
+        return;
+    }
+    const QList<MoneyWriteMark> open = openWrites();
+    QStringList openIds;
+    for (const MoneyWriteMark &m : open)
+        openIds << m.id;
+    if (!m_spec.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !m_questionUp) {
+        send(draft);
+        return;
+    }
+    // The question up names what is known now and what would go out now, or it is asked again.
+    const bool named = m_asked && m_asked->open == openIds && m_asked->stored == m_storedToName &&
+                       draft.sameAs(m_asked->draft);
+    if (named && m_intent == Intent::confirmed) {
+        send(draft);
+        return;
+    }
+    if (named && m_intent == Intent::asking)
+        return;
+    ask(draft, openIds);
 }
 
-// ---- the send
+bool MoneyWriteFlow::waitsForRead() {
+    // A read that began may settle an earlier write.
+    if (m_reading)
+        return true;
+    if (m_readForIntent)
+        return false;
+    // Without a snapshot a write could never be found stored; a due write may be told now.
+    bool read = !m_snapshot;
+    for (const MoneyWriteMark &m : unknownWrites())
+        read = read || isDueUndecided(m);
+    if (!read)
+        return false;
+    m_readForIntent = true;
+    check();
+    return m_reading;
+}
+
+QString MoneyWriteFlow::questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open) const {
+    QString text;
+    if (!open.isEmpty()) {
+        text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
+                describeMoneyWrites(m_spec.kind, open) + QLatin1Char('\n');
+    }
+    if (m_storedToName.isEmpty())
+        return text + draft.question;
+    text += QStringLiteral("上次提交的") + m_storedToName.join(QStringLiteral("、")) + QStringLiteral("已保存。\n");
+    return text + askedAgainText(draft.question);
+}
+
+void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds) {
+    QList<MoneyWriteMark> open;
+    for (const MoneyWriteMark &m : openWrites()) {
+        if (openIds.contains(m.id))
+            open << m;
+    }
+    m_asked = Asked{openIds, m_storedToName, draft};
+    m_intent = Intent::asking;
+    m_questionUp = true;
+    // What the question names of stored writes, it tells.
+    m_later.removeIf([this](const Saying &s) {
+        return s.byQuestion && !s.names.isEmpty() && m_storedToName.contains(s.names);
+    });
+    m_host.ask(questionText(draft, open));
+    m_host.redraw();
+}
+
+void MoneyWriteFlow::closeQuestion() {
+    if (m_questionUp) {
+        m_questionUp = false;
+        m_asked.reset();
+        m_host.closeQuestion();
+    }
+    flush();
+}
 
 void MoneyWriteFlow::send(const MoneyDraft &draft) {
-    if (m_sending || !draft.go)
+    if (m_sending || m_done || !draft.go)
         return;
     SentMoneyWrite sent = draft.sent;
     sent.buyerId = m_key.buyer;
     sent.buyerName = m_buyerName;
     sent.note = sent.note.trimmed();
-    sent.operatorName = m_operatorName;
+    sent.operatorName = operatorNow();
     const std::optional<MoneyListRead> snapshot = m_snapshot;
     const MoneyWriteJournal::Key key = m_key;
     JournalRef journalOf = m_journal;
@@ -207,9 +320,12 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
             j->end(*sentId, end);
     };
     m_sending = true;
+    m_intent = Intent::none;
     m_sent = draft;
     if (m_questionUp)
         m_host.holdQuestion(true);
+    else
+        flush();  // what a read told while the press waited, before the write goes
     std::weak_ptr<MoneyWriteFlow *> self = m_self;
     const MoneySend out = draft.go(tracking, [self](const MoneyReply &reply) {
         if (const auto flow = self.lock(); flow && *flow)
@@ -217,35 +333,70 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
     });
     m_sendAlive = out.alive;
     if (out.code == MoneyWrite::kBusyCode) {
+        // Another write of the holder still runs: nothing went out; the question stands.
         m_sending = false;
-        if (m_questionUp)
+        if (m_questionUp) {
+            m_intent = Intent::asking;
             m_host.holdQuestion(false);
+        }
+    } else {
+        // Named in the question confirmed (or there was nothing to name).
+        forgetToldStored();
     }
     m_host.redraw();
 }
 
 void MoneyWriteFlow::replied(const MoneyReply &reply) {
-    if (!m_sending || !m_sent)
+    if (!m_sending || !m_sent || m_done)
         return;
     m_sending = false;
-    const MoneyDraft draft = *m_sent;
-    m_questionUp = false;
-    m_host.closeQuestion();
     if (reply.ok) {
-        m_host.leave(draft, true);
-        m_host.redraw();
+        finish(true);
         return;
     }
+    const MoneyDraft draft = *m_sent;
+    closeQuestion();
     MoneyWriteJournal *j = journal();
     // A lost reply leaves the form as typed until the buyer's records read again tell what became of it.
     if (j && !m_sentId->isEmpty() && j->isUnknown(*m_sentId)) {
-        m_leaveIfFound = true;
         m_host.lostReply(draft);
         check();
     } else {
         m_host.failed(reply.code, reply.msg);
     }
     m_host.redraw();
+}
+
+void MoneyWriteFlow::finish(bool answered) {
+    m_done = true;
+    m_intent = Intent::none;
+    closeQuestion();
+    m_host.redraw();
+    if (m_sent)
+        m_host.leave(*m_sent, answered);
+}
+
+// ---- what is said
+
+void MoneyWriteFlow::say(const QString &text, const QString &names) { sayLater(Saying{{}, text, names}); }
+
+void MoneyWriteFlow::sayLater(Saying saying) {
+    m_later << std::move(saying);
+    // Nothing lies over a question, or over one about to be asked.
+    if (!m_questionUp && m_intent == Intent::none)
+        flush();
+}
+
+void MoneyWriteFlow::flush() {
+    if (m_questionUp)
+        return;
+    const QList<Saying> later = std::exchange(m_later, {});
+    for (const Saying &s : later) {
+        if (s.title.isEmpty())
+            m_host.say(s.text);
+        else
+            m_host.notice(s.title, s.text);
+    }
 }
 
 // ---- the reads
@@ -255,7 +406,7 @@ void MoneyWriteFlow::check() {
         m_again = true;
         return;
     }
-    if (m_key.buyer <= 0 || !m_day.isValid())
+    if (m_done || m_key.buyer <= 0 || !m_day.isValid())
         return;
     startRead();
 }
@@ -263,12 +414,25 @@ void MoneyWriteFlow::check() {
 void MoneyWriteFlow::startRead() {
     m_reading = true;
     m_told = false;
+    m_readFailed = false;
+    m_readDays.clear();
     m_host.redraw();
-    // Records name their operator as the service names him now: read once as the form opens.
-    if (!m_operatorRead) {
+    // Records name their operator by his name then or now: read as the form opens, and again
+    // before each read that may tell a lost write.
+    if (!m_operatorRead || mayHaveSaved()) {
         m_host.readOperator(++m_ticket);
         return;
     }
+    operatorRead(m_ticket, m_operatorRead);
+}
+
+void MoneyWriteFlow::operatorRead(quint64 ticket, const std::optional<QString> &name) {
+    if (ticket != m_ticket || !m_reading || !m_readDays.isEmpty())
+        return;
+    if (name)
+        m_operatorRead = name->trimmed();
+    else if (!m_operatorRead)
+        m_operatorRead = QString();
     m_readDays = {m_day};
     if (const MoneyWriteJournal *j = journal()) {
         for (const QDate &d : j->openDays(m_key)) {
@@ -277,13 +441,6 @@ void MoneyWriteFlow::startRead() {
         }
     }
     readNextDay();
-}
-
-void MoneyWriteFlow::operatorRead(quint64 ticket, const std::optional<QString> &name) {
-    if (ticket != m_ticket || !m_reading)
-        return;
-    m_operatorRead = name ? name->trimmed() : QString();
-    startRead();
 }
 
 void MoneyWriteFlow::readNextDay() {
@@ -298,38 +455,52 @@ void MoneyWriteFlow::listRead(quint64 ticket, const std::optional<MoneyListRead>
     if (ticket != m_ticket || !m_reading || m_readDays.isEmpty())
         return;
     const QDate day = m_readDays.takeFirst();
-    // A snapshot read before stays one when a later read fails: what is new since is newer.
-    if (day == m_day && read) {
-        m_snapshot = read;
-        m_readForSend = false;
-    }
     if (read) {
+        m_lastRead.insert(day, *read);
+        // A snapshot read before stays one when a later read fails: what is new since is newer.
+        if (day == m_day)
+            m_snapshot = read;
         if (MoneyWriteJournal *j = journal()) {
             const MoneyReadVerdict verdict = j->settle(m_key, *read, MoneyReadContext{*m_sentId, operatorNow()});
             if (!verdict.isEmpty()) {
                 m_told = true;
                 tell(verdict);
+                if (m_done) {
+                    m_reading = false;
+                    m_readDays.clear();
+                    return;
+                }
             }
         }
+    } else {
+        m_readFailed = true;
     }
     readNextDay();
 }
 
 void MoneyWriteFlow::finishRead() {
     m_reading = false;
-    if (m_again) {
+    // What this read settled sets records aside that may tell another write now.
+    if (m_again || (m_told && mayHaveSaved())) {
         m_again = false;
         check();
         return;
     }
-    // A submit waiting on this read asks next, naming the risk: a toast would only cover its question.
-    if (!m_told && mayHaveSaved() && m_parked == Parked::none)
-        m_host.say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_spec.kind, unknownWrites()));
-    scheduleDue();
-    const Parked parked = m_parked;
-    m_parked = Parked::none;
+    // A read that told nothing: the writes it is about are named, once for as long as they stay
+    // as they are (and once more where no read can tell them any more).
+    QStringList unknown;
+    for (const MoneyWriteMark &m : unknownWrites())
+        unknown << m.id;
+    for (const MoneyWriteMark &m : undecidedWrites())
+        unknown << m.id + QStringLiteral("?");
+    if (!m_told && m_intent == Intent::none && !m_questionUp && !unknown.isEmpty() && unknown != m_warned)
+        say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_spec.kind, unknownWrites()));
+    m_warned = unknown;
+    schedule();
     m_host.redraw();
-    resume(parked);
+    // What waited for this read goes on; a question up is asked again where it no longer names
+    // what is known.
+    proceed();
 }
 
 QString MoneyWriteFlow::operatorNow() const {
@@ -342,23 +513,21 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
     bool mine = false;
     bool anySaved = false;
     // Typed before the form says an earlier write was stored: the submit of it asks first.
-    const bool typedBefore = m_parked != Parked::none || m_hasInput;
+    const bool typedBefore = m_hasInput || m_intent != Intent::none || m_questionUp;
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
         const qsizetype saved = g.saved.size();
         const qsizetype notSaved = g.notSaved.size();
-        const bool own = g.saved.contains(*m_sentId);
+        const bool own = !m_sentId->isEmpty() && g.saved.contains(*m_sentId);
         const QString what = describeMoneyWrite(m_spec.kind, g.sent);
         mine = mine || own;
         anySaved = anySaved || saved > 0;
         if (saved > 0 && !own && typedBefore && !m_storedToName.contains(what))
             m_storedToName << what;
-        if (saved + g.resentSaved >= 2) {
+        if (saved > 0 && saved + g.resentSaved >= 2 && g.records.size() >= 2) {
             // The same write stored twice: both named, so one can be deleted.
-            m_host.notice(QStringLiteral("记录重复"), duplicateText(m_spec.kind, what, g.records, m_buyerName));
+            sayLater(Saying{QStringLiteral("记录重复"), duplicateText(m_spec.kind, what, g.records, m_buyerName),
+                            own ? QString() : what, false});
         } else if (saved > 0) {
-            // The question that follows names it.
-            if (!own && m_parked != Parked::none)
-                continue;
             QString line = kSavedText + QStringLiteral("：") + what;
             if (g.of > 1) {
                 line += QStringLiteral("；") + QString::number(g.of) + QStringLiteral(" 次提交中 ") +
@@ -369,30 +538,35 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
                 if (open > 0)
                     line += QStringLiteral("，另 ") + QString::number(open) + QStringLiteral(" 次待核对");
             }
-            m_host.say(line);
-        } else if (g.resentSaved > 0) {
-            m_host.say(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what);
+            // A question that names it tells it instead.
+            say(line, own ? QString() : what);
+        } else if (g.resentSaved > 0 && notSaved > 0) {
+            say(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what);
         } else if (notSaved > 0) {
-            m_host.say(kNotSavedText + QStringLiteral("：") + what);
+            say(kNotSavedText + QStringLiteral("：") + what);
         }
     }
     if (anySaved)
         m_host.foundStored();
-    if (mine && m_leaveIfFound && m_sent) {
-        m_leaveIfFound = false;
-        m_storedToName.clear();
-        m_host.leave(*m_sent, false);
-    }
+    if (mine)
+        finish(false);
 }
 
-void MoneyWriteFlow::scheduleDue() {
-    if (m_key.buyer <= 0)
+void MoneyWriteFlow::schedule() {
+    if (m_key.buyer <= 0 || m_done)
         return;
     const MoneyStamp now = MoneyStamp::now();
-    // The next write to fall due; one past due but undecided waits for a read that tells.
+    // The next write to fall due; one due that no read since could tell is read for again, and
+    // one no read could tell is looked for now and then (a record another device deletes or adds
+    // may tell it).
     qint64 next = 0;
+    const QList<MoneyWriteMark> undecided = undecidedWrites();
     for (const MoneyWriteMark &m : unknownWrites()) {
-        const qint64 left = m.dueIn(now);
+        qint64 left = m.dueIn(now);
+        if (left == 0 && isDueUndecided(m))
+            left = m_readFailed ? kRetryMs : 1;
+        else if (left == 0 && std::any_of(undecided.cbegin(), undecided.cend(), [&m](const MoneyWriteMark &u) { return u.id == m.id; }))
+            left = kNotSavedAfterMs;
         if (left > 0 && (next == 0 || left < next))
             next = left;
     }
@@ -416,6 +590,11 @@ void MoneyWriteFlow::wake() {
 }
 
 void MoneyWriteFlow::journalChanged() {
-    scheduleDue();
+    if (m_done)
+        return;
+    schedule();
     m_host.redraw();
+    // A write ended elsewhere: a question up names what is known now.
+    if (m_intent == Intent::asking)
+        proceed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,20 +51,30 @@ struct MoneyFormSpec {
     MoneyWriteKind kind = MoneyWriteKind::prepayment;
     // Every write asks first (a draw, a repayment); otherwise only where one may be recorded twice.
     bool alwaysAsks = false;
-    // What would go out now, or why nothing can (said as it stands).
+    // What would go out now, or why nothing can (said unless empty).
     std::function<std::variant<MoneyDraft, QString>()> draft;
 };
 
 // One money form's write, from the press until its verdict: the wait on a read of the buyer's
-// records, the question and its text, the send, the outcome, the checks and what they say. It
-// knows no widget: it takes what happens (typed, press, 确定, take back, reply, read, time) and
-// tells its host what to do. A write goes out from one place only.
+// records, the question and its text, the send, the outcome, the checks and what they say, leaving
+// as after a success. It knows no widget: it takes what happens (typed, press, 确定, take back,
+// reply, read, time) and tells its host what to do.
+//
+// A write goes out from one place only (proceed()), which decides at that moment from what is
+// known then: the form is still open and its own write was not found stored; no read that may
+// settle an earlier write runs; and where a write of the buyer and kind is open, or one was found
+// stored after the input was typed, the 确定 given was on a question that names exactly those and
+// exactly what would go out now. Anything else asks (again). Once the form's own write is found
+// stored the form is done: its question closes and nothing of it goes out.
 class MoneyWriteFlow {
 public:
     static const QString kMaybeSavedText;
     static const QString kSavedText;
     static const QString kNotSavedText;
     static const QString kCheckingText;
+    static const QString kCheckedLabel;
+    // A read that failed while a write is due is tried again this long after.
+    static constexpr qint64 kRetryMs = 5000;
 
     // What the flow asks of the form that shows it.
     class Host {
@@ -88,7 +99,8 @@ public:
         virtual void failed(int code, const QString &msg) = 0;
         // A read found writes stored: as after a success, the figures they changed are asked again.
         virtual void foundStored() = 0;
-        // The form's write is stored: by its answer (`answered`), or found in a read.
+        // The form's write is stored: by its answer (`answered`), or found in a read. The form is
+        // done; nothing of it is asked or sent any more.
         virtual void leave(const MoneyDraft &draft, bool answered) = 0;
         // What the form shows changed.
         virtual void redraw() = 0;
@@ -115,6 +127,8 @@ public:
     void confirm();
     // The question was taken back (取消, Esc).
     void takeBack();
+    // 已核对: the user has looked at the day's records of the writes no read can tell; they end.
+    void checked();
     // The holder the write went through notified: a reset while the write runs shows here.
     void holderChanged();
 
@@ -126,10 +140,11 @@ public:
     void journalChanged();
 
     // ---- what the form shows
+    bool isDone() const { return m_done; }
     bool isSending() const { return m_sending; }
     bool isReading() const { return m_reading; }
-    // A press or a 确定 waits for a read: the button shows busy.
-    bool isWaiting() const { return m_parked != Parked::none; }
+    // A press or a 确定 waits to go on: the button shows busy.
+    bool isWaiting() const { return m_intent == Intent::pressed || m_intent == Intent::confirmed; }
     bool isQuestionUp() const { return m_questionUp; }
     // A read runs, or one is due to tell what a write whose answer was lost became.
     bool isChecking() const { return m_reading || m_dueAt != 0; }
@@ -137,27 +152,64 @@ public:
     bool mayHaveSaved() const;
     // The writes of this buyer and kind whose answer was lost, oldest first.
     QList<MoneyWriteMark> unknownWrites() const;
+    // The writes whose answer was lost that a read begun when they were due could not tell: the
+    // user ends them (已核对) once he has looked at the day's records the warning lists.
+    QList<MoneyWriteMark> undecidedWrites() const;
+    bool offersChecked() const { return !m_sending && !undecidedWrites().isEmpty(); }
     // The warning above the button; empty when none.
     QString warning() const;
 
 private:
-    enum class Parked { none, press, confirm };
+    enum class Intent {
+        none,
+        pressed,    // a press waits to go on (a read first, or the send)
+        asking,     // a question is up
+        confirmed,  // 确定 was given and waits to go on
+    };
+    // What a question named: the open writes, the stored ones, and what would go out.
+    struct Asked {
+        QStringList open;
+        QStringList stored;
+        MoneyDraft draft;
+    };
+    // What a press waiting to go on was made with.
+    std::optional<MoneyDraft> m_pressed;
+    // Something to say once no question is up; `names`: the stored write it tells of; a question
+    // naming it tells it instead where `byQuestion`.
+    struct Saying {
+        QString title;
+        QString text;
+        QString names;
+        bool byQuestion = true;
+    };
 
     MoneyWriteJournal *journal() const { return m_journal ? m_journal() : nullptr; }
-    bool asks() const { return mayHaveSaved() || !m_storedToName.isEmpty(); }
-    QString confirmText(const QString &question);
-    // Parks `what` until the read of the form ends; false when it goes on now.
-    bool waitForRead(Parked what);
+    // The one place a press or a 确定 goes on from.
+    void proceed();
+    // A read must end before what is pending goes on; begins one where none runs.
+    bool waitsForRead();
+    void ask(const MoneyDraft &draft, const QStringList &open);
+    QString questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open) const;
+    void closeQuestion();
     void send(const MoneyDraft &draft);
     void replied(const MoneyReply &reply);
+    void finish(bool answered);
+    // The writes of this buyer and kind still out or lost, but for the form's own still out.
+    QList<MoneyWriteMark> openWrites() const;
+    // Drops the stored writes the user was told of from what the next question names.
+    void forgetToldStored();
+    void say(const QString &text, const QString &names = {});
+    void sayLater(Saying saying);
+    void flush();
+
     void check();
     void startRead();
     void readNextDay();
     void finishRead();
     void tell(const MoneyReadVerdict &verdict);
-    void scheduleDue();
+    void schedule();
+    bool isDueUndecided(const MoneyWriteMark &m) const;
     QString operatorNow() const;
-    void resume(Parked parked);
 
     JournalRef m_journal;
     Host &m_host;
@@ -168,29 +220,35 @@ private:
     QString m_buyerName;
     QString m_operatorName;
     QDate m_day;
-    quint64 m_targetSerial = 0;
     std::optional<MoneyListRead> m_snapshot;
+    // The last read of each day that answered.
+    QHash<QDate, MoneyListRead> m_lastRead;
 
     // The read: the operator's name first, then each day with open writes, the form's first.
     bool m_reading = false;
     bool m_again = false;
-    bool m_readForSend = false;
     bool m_told = false;
+    bool m_readFailed = false;
     quint64 m_ticket = 0;
     QList<QDate> m_readDays;
     std::optional<QString> m_operatorRead;
+    // The pending press or 确定 had its read.
+    bool m_readForIntent = false;
+    // The lost writes a read that told nothing last named.
+    QStringList m_warned;
 
-    Parked m_parked = Parked::none;
+    bool m_done = false;
+    Intent m_intent = Intent::none;
     bool m_hasInput = false;
     bool m_questionUp = false;
-    std::optional<MoneyDraft> m_asked;
+    std::optional<Asked> m_asked;
+    QList<Saying> m_later;
     bool m_sending = false;
     LivenessToken m_sendAlive;
     std::optional<MoneyDraft> m_sent;
     // The write this form sent last, once it went out.
     std::shared_ptr<QString> m_sentId = std::make_shared<QString>();
-    bool m_leaveIfFound = false;
-    // Earlier writes found stored after the form's input was typed, as the question names them.
+    // Earlier writes found stored after the form's input was typed, as a question names them.
     QStringList m_storedToName;
     // The monotonic moment a check is set for, 0 when none.
     qint64 m_dueAt = 0;

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "pages/dialogs/money_write_dialog.h"
+#include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_text.h"
@@ -19,6 +20,19 @@ MoneyWriteNotice::MoneyWriteNotice(MoneyWriteForm *write, QWidget *parent) : QWi
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     TextScaleScope::setBasePixelSize(m_text, 13);
     lay->addWidget(m_text);
+    m_checked = new StyledButton(
+        MoneyWriteFlow::kCheckedLabel,
+        [](const QWidget *w) {
+            ButtonStyle s = EntityControlStyles::secondaryOutlined(w, 32, 16);
+            s.foreground = KitInk::colorOn(KitInk::Role::owing, entityPageBackgroundColor(w));
+            s.border = s.foreground;
+            s.fontPx = 13;
+            s.padding = QMargins(14, 0, 14, 0);
+            return s;
+        },
+        [write] { write->checked(); });
+    m_checked->setAccessibleName(MoneyWriteFlow::kCheckedLabel);
+    lay->addWidget(m_checked, 0, Qt::AlignHCenter);
     connect(write, &MoneyWriteForm::changed, this, [this] { render(); });
     render();
 }
@@ -28,5 +42,6 @@ QString MoneyWriteNotice::text() const { return isHidden() ? QString() : m_text-
 void MoneyWriteNotice::render() {
     const QString text = m_write->warning();
     m_text->setText(text);
+    m_checked->setVisible(m_write->offersChecked());
     setVisible(!text.isEmpty());
 }

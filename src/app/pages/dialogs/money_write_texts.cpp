@@ -67,6 +67,28 @@ QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &ma
     return line;
 }
 
+QString describeDayRecords(MoneyWriteKind kind, QDate day, const QList<MoneyRecord> &records) {
+    constexpr qsizetype kListed = 8;
+    const QString dayText = day.year() == Clock::now().date().year() ? day.toString(QStringLiteral("M月d日"))
+                                                                     : day.toString(QStringLiteral("yyyy年M月d日"));
+    QString text = dayText + QStringLiteral("的") + listName(kind) + QStringLiteral("：");
+    if (records.isEmpty())
+        return text + QStringLiteral("没有记录");
+    for (qsizetype i = 0; i < records.size() && i < kListed; ++i) {
+        const MoneyRecord &r = records[i];
+        QString line = recordWord(kind) + QStringLiteral(" ") + MoneyText::yuan(r.amount) + QStringLiteral(" · ") +
+                       QDateTime::fromSecsSinceEpoch(r.date).toString(QStringLiteral("HH:mm"));
+        if (!r.note.isEmpty())
+            line += QStringLiteral(" · ") + r.note;
+        if (!r.operatorName.isEmpty())
+            line += QStringLiteral(" · ") + r.operatorName;
+        text += QLatin1Char('\n') + line;
+    }
+    if (records.size() > kListed)
+        text += QStringLiteral("\n等 ") + QString::number(records.size()) + QStringLiteral(" 笔");
+    return text;
+}
+
 QString askedAgainText(QString question) {
     for (const QString &verb : {QStringLiteral("确定"), QStringLiteral("确认")}) {
         qsizetype at = question.startsWith(verb) ? 0 : question.indexOf(QLatin1Char('\n') + verb);

@@ -234,7 +234,8 @@ BuyerSaleRepayPage::Figures BuyerSaleRepayPage::figures() const {
     // A balance text that is no number counts as none.
     f.prepay = Decimal::parse(d.buyerDebtDetail.prepay_amount).value_or(Decimal());
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
-    f.usePrepay = s.isUsePrepay == 1;
+    // The switch counts only while it shows: a reload that leaves no balance hides it.
+    f.usePrepay = s.isUsePrepay == 1 && f.prepay > Decimal();
     f.roundOff = s.isMljq == 1;
     return f;
 }
@@ -350,9 +351,10 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draftOf(const RepayInput &
     d.sent.amount = cash;
     if (settled != cash)
         d.sent.orAmount = settled;
-    // The service adds what it really uses of the balance as it stores, which may be less.
+    // The service takes of the balance as it stands when it stores, up to the debt chosen: the
+    // record may be anything from the cash to that debt, whatever balance the form showed.
     if (f.usePrepay)
-        d.sent.upTo = cash + f.prepay;
+        d.sent.upTo = std::max(cash, f.selected);
     d.sent.date = in.date;
     d.sent.note = in.note.trimmed();
     return d;
@@ -380,13 +382,15 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draft() {
         return built;
     const Decimal cash = d->sent.amount;
     const Decimal settled = d->sent.orAmount.value_or(cash);
-    const SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
+    SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
+    // What goes out is what the form shows.
+    request.isUsePrepay = in.figures.usePrepay ? 1 : 0;
     d->body = JsonValue{{QStringLiteral("content"), request.contentText()}};
 
     QStringList labels;
     if (cash > Decimal())
         labels << PayMethodSegments::nameOf(s.payType);
-    if (s.isUsePrepay == 1)
+    if (in.figures.usePrepay)
         labels << QStringLiteral("预存款");
     labels.removeAll(QString());
     SaleSaveSuccessInfo info;
