@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -44,6 +45,7 @@ enum class What {
     answerOk, storeLose, loseNotStored, holdLate, lateStore, refuse, notSent, readOk, readFail, operatorOk, operatorFail,
     // other devices
     otherAlike, otherRecord, balanceUp, balanceDown, renameBuyer, renameOperator, deleteRecord, reloadAccount,
+    namesThen,
 };
 
 struct Step {
@@ -97,6 +99,7 @@ QString stepText(const Step &s) {
     case What::renameOperator: return QStringLiteral("the operator is renamed");
     case What::deleteRecord: return QStringLiteral("another device deletes a record of the day");
     case What::reloadAccount: return QStringLiteral("the buyer's account reads again");
+    case What::namesThen: return QStringLiteral("the lists switch between naming the operator as he was and as he is");
     }
     return {};
 }
@@ -339,7 +342,20 @@ public:
             x.seenHeld = x.seenHeld || heldOrAlike(x);
         if (read.day == QDateTime::fromSecsSinceEpoch(f.date).date())
             f.lastReadOrder = read.order;
-        f.flow->listRead(read.ticket, listOf(read, withNew));
+        const MoneyListRead list = listOf(read, withNew);
+        f.flow->listRead(read.ticket, list);
+        if (tracing) {
+            QStringList shown;
+            for (const MoneyRecord &r : list.records)
+                shown << QStringLiteral("%1:%2:%3").arg(r.id).arg(r.amount.toString(), r.operatorName);
+            note(QStringLiteral("read [%1]").arg(shown.join(QLatin1Char(' '))));
+            for (const MoneyWriteMark &m : journal->state())
+                note(QStringLiteral("  mark %1 %2 state %3 record %4 snapshot %5 op %6")
+                         .arg(m.id.left(4), describeMoneyWrite(kind, m.sent))
+                         .arg(int(m.state))
+                         .arg(m.recordId)
+                         .arg(m.snapshot ? QString::number(m.snapshot->size()) : QStringLiteral("none"), m.sent.operatorName));
+        }
     }
 
     void add(Record r) {
@@ -404,15 +420,32 @@ public:
             fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\" where no such write is").arg(said));
             return;
         }
+        // Alike writes: those it is plainly true of first (stored and still there; never stored).
         int marked = 0;
+        const auto plainly = [&](const Write &x) { return how == Write::Told::saved ? hasRecord(x) : !x.stored; };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Write &x : writes) {
+                if (count >= 0 && marked >= count)
+                    break;
+                // An answered write is no read's to tell.
+                if (x.told != Write::Told::none || x.at == Write::At::answered || x.what != what || !holds(x) ||
+                    (pass == 0 && !plainly(x)))
+                    continue;
+                x.told = how;
+                x.toldStep = step;
+                ++marked;
+            }
+        }
+        // Alike writes cannot be told apart: what it speaks of, not yet marked, tells as many of
+        // them all the same (the one it is true of may have been told already).
         for (Write &x : writes) {
-            if (count >= 0 && marked >= count)
+            if (marked >= std::max(count, 1))
                 break;
-            if (x.told != Write::Told::none || x.what != what || !holds(x))
-                continue;
-            x.told = how;
-            x.toldStep = step;
-            ++marked;
+            if (x.told == Write::Told::none && x.at != Write::At::answered && x.what == what) {
+                x.told = how;
+                x.toldStep = step;
+                ++marked;
+            }
         }
     }
 
@@ -443,7 +476,7 @@ public:
             // Alike writes are told together: which is which cannot be told apart.
             told(text.mid(notSaved.size()), -1, Write::Told::notSaved, isNot, text);
         } else if (text.startsWith(resent)) {
-            told(text.mid(resent.size()), 1, Write::Told::notSaved, isNot, text);
+            told(text.mid(resent.size()), -1, Write::Told::notSaved, isNot, text);
         }
     }
 
@@ -547,7 +580,11 @@ Form::Form(World &world, int formId) : w(world), id(formId) {
     flow = std::make_unique<MoneyWriteFlow>([wp]() -> MoneyWriteJournal * { return wp->journal.get(); }, *this, spec);
 }
 
-Form::~Form() { flow.reset(); }
+Form::~Form() {
+    // The question goes with the form.
+    questionUp = false;
+    flow.reset();
+}
 
 std::variant<MoneyDraft, QString> Form::draft() {
     std::variant<MoneyDraft, QString> built;
@@ -634,9 +671,16 @@ void Form::notice(const QString &, const QString &text) {
     // "网络异常时提交的<what>已保存，与再次提交的记录重复…"
     const QString head = QStringLiteral("网络异常时提交的");
     const qsizetype end = text.indexOf(QStringLiteral("已保存，与再次提交的记录重复"));
-    if (text.startsWith(head) && end > 0)
-        w.told(text.mid(head.size(), end - head.size()), -1, Write::Told::saved,
-               [this](const Write &x) { return x.stored || x.seenHeld || w.heldOrAlike(x); }, text);
+    if (text.startsWith(head) && end > 0) {
+        const QString what = text.mid(head.size(), end - head.size());
+        w.told(what, -1, Write::Told::saved, [this](const Write &x) { return x.stored || x.seenHeld || w.heldOrAlike(x); },
+               text);
+        // "另有 N 次提交未保存。"
+        const qsizetype more = text.indexOf(QStringLiteral("另有 "));
+        if (more > 0)
+            w.told(what, text.mid(more + 3).section(QLatin1Char(' '), 0, 0).toInt(), Write::Told::notSaved,
+                   [this](const Write &x) { return w.neverStored(x); }, text);
+    }
 }
 
 void Form::readList(quint64 ticket, QDate day) {
@@ -763,13 +807,24 @@ bool World::apply(const Step &s) {
         if (!f->flow->warning().contains(MoneyWriteFlow::kCheckedLabel))
             fail(QStringLiteral("it settles"), QStringLiteral("已核对 offered without the day's records"));
         for (const MoneyWriteMark &m : f->flow->undecidedWrites()) {
-            const QString what = describeMoneyWrite(kind, m.sent);
-            for (Write &x : writes) {
-                if (x.what == what && x.told == Write::Told::none && x.at != Write::At::answered) {
-                    x.told = Write::Told::checked;
-                    x.toldStep = step;
-                    break;
+            // Its own write; or, where that was told already, one alike it (which is which
+            // cannot be told apart).
+            Write *x = nullptr;
+            for (Write &c : writes) {
+                if (c.mark == m.id)
+                    x = &c;
+            }
+            if (x && x->told != Write::Told::none) {
+                for (Write &c : writes) {
+                    if (c.told == Write::Told::none && c.at != Write::At::answered && c.what == x->what) {
+                        x = &c;
+                        break;
+                    }
                 }
+            }
+            if (x && x->told == Write::Told::none) {
+                x->told = Write::Told::checked;
+                x->toldStep = step;
             }
         }
         f->flow->checked();
@@ -833,6 +888,13 @@ bool World::apply(const Step &s) {
         return false;
     case What::readOk:
     case What::readFail: {
+        // The operator's name, where it is asked first, is read with it.
+        if (f && f->operatorTicket && f->reads.isEmpty()) {
+            const quint64 ticket = *std::exchange(f->operatorTicket, std::nullopt);
+            f->flow->operatorRead(ticket, operatorNow);
+            afterCall();
+            f = form.get();
+        }
         if (!f || f->reads.isEmpty())
             return false;
         const Form::Read read = f->reads.takeFirst();
@@ -890,6 +952,9 @@ bool World::apply(const Step &s) {
             return false;
         records.removeAt(qsizetype(s.arg) % records.size());
         return true;
+    case What::namesThen:
+        listShowsNameThen = !listShowsNameThen;
+        return true;
     case What::reloadAccount:
         if (!f)
             return false;
@@ -928,11 +993,14 @@ void World::settle() {
         return;
     if (!form)
         openForm();
-    // Two minutes with the list readable and nothing in flight.
+    // Two minutes with the list readable and nothing in flight; a question asked meanwhile (a
+    // press that waited for a read) is taken back.
     for (int second = 0; second < 120 && !violation; ++second) {
         endFlights();
         if (violation)
             return;
+        if (form && form->questionUp)
+            apply(Step{What::takeBack, 0});
         for (int guard = 0; form && guard < 20; ++guard) {
             if (form->operatorTicket) {
                 const quint64 ticket = *std::exchange(form->operatorTicket, std::nullopt);
@@ -997,9 +1065,10 @@ QString World::tellable(const MoneyWriteMark &m) const {
         if (o.id != m.id && (!o.snapshot || !o.snapshot->contains(r.id)) && o.sent.couldBe(shown))
             return {};
     }
+    // The list names the operator as he was or as he is; either must be a name the form knows.
+    const QString shown = listShowsNameThen ? r.operatorThen : operatorNow;
     const bool asSent = (r.amount == m.sent.amount || (m.sent.orAmount && r.amount == *m.sent.orAmount)) &&
-                        r.note == m.sent.note.trimmed() &&
-                        (r.operatorThen == m.sent.operatorName || operatorNow == m.sent.operatorName);
+                        r.note == m.sent.note.trimmed() && (shown == m.sent.operatorName || shown == operatorNow);
     return asSent ? QStringLiteral("stored, and its record alone could be it") : QString();
 }
 
@@ -1019,6 +1088,25 @@ void World::checkSettled() {
         const bool offered = std::any_of(undecided.cbegin(), undecided.cend(), [&m](const MoneyWriteMark &u) { return u.id == m.id; });
         if (!offered || !form->flow->offersChecked() || !form->flow->warning().contains(MoneyWriteFlow::kCheckedLabel)) {
             fail(QStringLiteral("it settles"), QStringLiteral("%1 cannot be told, and nothing offers to end it").arg(what));
+            return;
+        }
+    }
+    // Every write the program settled was said (alike writes cannot be told apart: as many said
+    // as settled).
+    QHash<QString, int> unsaid;
+    for (const Write &x : writes) {
+        if (x.mark.isEmpty() || x.at == Write::At::answered)
+            continue;
+        const bool open = std::any_of(journal->state().cbegin(), journal->state().cend(),
+                                      [&x](const MoneyWriteMark &m) { return m.id == x.mark && m.isOpen(); });
+        if (!open)
+            ++unsaid[x.what];
+        if (x.told != Write::Told::none)
+            --unsaid[x.what];
+    }
+    for (auto it = unsaid.cbegin(); it != unsaid.cend(); ++it) {
+        if (it.value() > 0) {
+            fail(QStringLiteral("it settles"), QStringLiteral("%1 was settled and never said").arg(it.key()));
             return;
         }
     }
@@ -1066,7 +1154,7 @@ Step nextStep(World &w) {
         choices << Weighted{What::lateStore, 3};
     choices << Weighted{What::otherAlike, 1} << Weighted{What::otherRecord, 1} << Weighted{What::balanceUp, 1}
             << Weighted{What::balanceDown, 1} << Weighted{What::renameBuyer, 1} << Weighted{What::renameOperator, 1}
-            << Weighted{What::deleteRecord, 1};
+            << Weighted{What::deleteRecord, 1} << Weighted{What::namesThen, 1};
     int total = 0;
     for (const Weighted &c : choices)
         total += c.weight;
@@ -1196,12 +1284,84 @@ std::pair<quint64, quint64> seedRange() {
 
 constexpr int kLength = 60;
 
+// A sequence written by hand: "word" or "word:arg" steps, blank-separated.
+QList<Step> parseSteps(const QString &text) {
+    static const QHash<QString, What> words{
+        {QStringLiteral("type"), What::type},          {QStringLiteral("note"), What::note},
+        {QStringLiteral("prepay"), What::usePrepay},   {QStringLiteral("enter"), What::enter},
+        {QStringLiteral("confirm"), What::confirm},    {QStringLiteral("cancel"), What::takeBack},
+        {QStringLiteral("close"), What::close},        {QStringLiteral("reopen"), What::reopen},
+        {QStringLiteral("restart"), What::restart},    {QStringLiteral("relogin"), What::signOutIn},
+        {QStringLiteral("checked"), What::checked},    {QStringLiteral("wait"), What::wait},
+        {QStringLiteral("ok"), What::answerOk},        {QStringLiteral("storeLose"), What::storeLose},
+        {QStringLiteral("lose"), What::loseNotStored}, {QStringLiteral("hold"), What::holdLate},
+        {QStringLiteral("late"), What::lateStore},     {QStringLiteral("refuse"), What::refuse},
+        {QStringLiteral("notSent"), What::notSent},    {QStringLiteral("read"), What::readOk},
+        {QStringLiteral("readFail"), What::readFail},  {QStringLiteral("op"), What::operatorOk},
+        {QStringLiteral("opFail"), What::operatorFail}, {QStringLiteral("alike"), What::otherAlike},
+        {QStringLiteral("other"), What::otherRecord},  {QStringLiteral("up"), What::balanceUp},
+        {QStringLiteral("down"), What::balanceDown},   {QStringLiteral("renameBuyer"), What::renameBuyer},
+        {QStringLiteral("renameOp"), What::renameOperator}, {QStringLiteral("delete"), What::deleteRecord},
+        {QStringLiteral("reload"), What::reloadAccount}, {QStringLiteral("namesThen"), What::namesThen},
+    };
+    QList<Step> steps;
+    for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString word = token.section(QLatin1Char(':'), 0, 0);
+        Q_ASSERT_X(words.contains(word), "parseSteps", qPrintable(word));
+        steps << Step{words.value(word), token.section(QLatin1Char(':'), 1, 1).toInt()};
+    }
+    return steps;
+}
+
 }  // namespace
 
 class TestMoneySimulation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Orders that once recorded a payment twice, said a wrong verdict or left a write open for
+    // good. The seed gives the form (seed % 5: repayment, prepayment, loan, draw, loan repayment)
+    // and the balance (40 where seed / 5 is odd). Amounts: 0 = 20, 1 = 26.6, 2 = 12.5, 3 = 40;
+    // waits: 0 = 1 s, 1 = 4 s, 2 = 12 s, 3 = 31 s; a read's arg 1: with what was stored meanwhile.
+    void knownOrders_data() {
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("Enter again while the read after a lost reply runs, which finds it stored")
+            << quint64(1) << "type:0 enter op read storeLose enter";
+        QTest::newRow("确定 on the question while the due read runs, which finds the form's own write stored")
+            << quint64(1) << "op read type:1 enter storeLose readFail wait:2 wait:2 enter wait:1 wait:1 confirm read";
+        QTest::newRow("a repayment using the balance stored with more of it than the form showed")
+            << quint64(630) << "up restart reopen op prepay read type:3 enter up confirm";
+        QTest::newRow("the due read fails")
+            << quint64(210) << "opFail read type:0 enter confirm storeLose wait:3 readFail";
+        QTest::newRow("a record made under the operator's name then, the list naming him so, renamed since")
+            << quint64(1) << "namesThen op read type:0 enter storeLose renameOp close reopen";
+        QTest::newRow("a question taken back while its read runs finds an earlier write stored")
+            << quint64(8) << "op read type:0 enter confirm storeLose close reopen op readFail type:1 enter readFail wait:3 confirm cancel read";
+        QTest::newRow("a write sent with no snapshot, stored")
+            << quint64(1) << "op readFail type:0 enter readFail storeLose";
+        QTest::newRow("a read that settles nothing while a question is up")
+            << quint64(34) << "op read type:0 enter confirm lose enter";
+        QTest::newRow("two repayments whose amounts meet, one stored between")
+            << quint64(742935) << "op prepay prepay read prepay type:0 renameOp enter alike:3 confirm storeLose type:3 enter read enter restart";
+        QTest::newRow("a question up when a read finds the form's own write stored")
+            << quint64(588) << "op type:0 read alike:0 enter enter storeLose enter read enter wait:3 read";
+        QTest::newRow("signed out and in while a write is out")
+            << quint64(899) << "type:0 enter opFail read enter relogin reopen op read type:1 enter confirm";
+        QTest::newRow("linked writes each judged against its own snapshot")
+            << quint64(23455) << "prepay type:0 enter opFail read enter lose readFail alike:2 wait:3 alike:3 prepay read prepay type:2 enter confirm lose";
+        QTest::newRow("a read begun before a write fell due ends after it")
+            << quint64(238) << "op type:1 enter read enter lose wait:3";
+    }
+    void knownOrders() {
+        QFETCH(quint64, seed);
+        QFETCH(QString, steps);
+        const QList<Step> given = parseSteps(steps);
+        const Outcome o = run(seed, &given, 0);
+        if (o.violation)
+            QFAIL(qPrintable(report(seed, o)));
+    }
+
     void everyOrderKeepsItsPromises() {
         if (const QByteArray one = qgetenv("MONEY_SIM_SEED"); !one.isEmpty()) {
             const quint64 seed = one.toULongLong();

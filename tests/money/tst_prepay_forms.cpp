@@ -875,6 +875,65 @@ private Q_SLOTS:
         QCOMPARE(ledger.sends(), 2);
     }
 
+    // A press or a 确定 waiting on a read goes nowhere once that read finds the form's own write
+    // stored: the form closes as after a success, its question with it, and no second write goes.
+    void waitingSubmitEndsWithItsOwnWriteFound_data() {
+        formColumns();
+        QTest::addColumn<bool>("askFirst");  // the question was up before the read began
+        formRow("new prepayment", "new prepayment, Enter again while the due read runs") << false;
+        formRow("new prepayment", "new prepayment, 确定 while the due read runs") << true;
+        formRow("new loan", "new loan, 确定 while the due read runs") << true;
+        formRow("draw", "draw, 确定 while the due read runs") << true;
+        formRow("loan repayment", "loan repayment, 确定 while the due read runs") << true;
+    }
+    void waitingSubmitEndsWithItsOwnWriteFound() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        QFETCH(bool, askFirst);
+        ManualTime time;
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        // Stored, its reply lost; the read right after cannot read the list.
+        ledger.failNext({QStringLiteral("hangUp")});
+        const Form form = openForm(route, argument);
+        ledger.failListReads(1);
+        submitAndLose(form, QStringLiteral("26.6"), add);
+        QPointer<BaseDialog> question;
+        if (askFirst || !add) {
+            m_clock->advanceSecs(25);
+            time.advance(25000);
+            QTest::keyClick(form.amount, Qt::Key_Return);
+            question = form.dialog();
+            QVERIFY(question);
+            QVERIFY2(confirmText(question).startsWith(kRisk), qPrintable(confirmText(question)));
+        }
+        // The read due 30 s after the failure begins, on a slow line.
+        env.api->hold(list);
+        m_clock->advanceSecs(askFirst || !add ? 5 : 30);
+        time.advance(askFirst || !add ? 5000 : 30000);
+        QVERIFY(env.api->waitForHeld(list));
+        if (question) {
+            QTest::keyClick(question, Qt::Key_Return);
+            QVERIFY(!question->confirmButton()->isEnabled());
+        } else {
+            QTest::keyClick(form.amount, Qt::Key_Return);
+            QTRY_VERIFY(!form.submit()->isEnabled());
+        }
+        env.toast.shown.clear();
+        env.api->release(list);
+        QTRY_VERIFY(!form.page);
+        QTRY_VERIFY(!question);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+        QVERIFY2(env.toast.shown.first().endsWith(QStringLiteral(" ¥26.6（3月5日）")), qPrintable(env.toast.shown.join('|')));
+        QVERIFY(!hasOpenWrites());
+    }
+
     // 确定 while a read runs, then the question taken back: when the read ends while the question
     // is still on its way out, nothing goes out.
     void questionTakenBackSendsNothing_data() {

@@ -872,6 +872,100 @@ private Q_SLOTS:
         QCOMPARE(ledger.sends(), 1);
     }
 
+    // 确定 given while the read due 30 s after a lost reply runs: that read finds the repayment
+    // stored, the form closes as after a success with its question, and nothing more goes out.
+    void confirmWaitingOnAReadEndsWithItsOwnRepaymentFound() {
+        ManualTime time;
+        setDebts({"300"}, "0");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("hangUp"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        ledger.failListReads(1);
+        repayAndLoseTheReply(page, QStringLiteral("20"));
+        m_clock->advanceSecs(25);
+        time.advance(25000);
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QPointer<BaseDialog> question = page->confirmDialog();
+        QVERIFY(question);
+        QVERIFY(confirmText(question).startsWith(kRisk));
+        env.api->hold("repay_list");
+        m_clock->advanceSecs(5);
+        time.advance(5000);
+        QVERIFY(env.api->waitForHeld("repay_list"));
+        QTest::keyClick(question, Qt::Key_Return);
+        env.toast.shown.clear();
+        env.api->release("repay_list");
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!question);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText), QStringList{MoneyWriteFlow::kSavedText + QStringLiteral("：还款 ¥20（4月25日）")});
+    }
+
+    // Using the balance, the service may take more of it than the form showed (another device
+    // added to it meanwhile): a record up to the debt chosen may be the repayment's. It is never
+    // said "not saved"; the warning lists the day's repayments, and 已核对 ends it.
+    void storedWithMoreOfTheBalanceIsNeverSaidNotSaved() {
+        ManualTime time;
+        setDebts({"200.1"}, "40");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("hangUp=85"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        hooks(page)._onUsePrepayChanged(true);
+        repayAndLoseTheReply(page, QStringLiteral("20"));
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(page->notice()->checkedButton()->isVisible());
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
+        QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥85")), qPrintable(page->notice()->text()));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QVERIFY(confirmText(page->confirmDialog()).startsWith(kRisk));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->confirmDialog());
+        // Looked at and checked: the warning goes, and a submit asks plainly.
+        QTest::keyClick(page->notice()->checkedButton(), Qt::Key_Space);
+        QTRY_VERIFY(page->notice()->text().isEmpty());
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY(page->confirmDialog());
+        QVERIFY2(!confirmText(page->confirmDialog()).startsWith(kRisk), qPrintable(confirmText(page->confirmDialog())));
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // The account read again while the question was up leaves no balance: the switch hides, and
+    // what goes out is what the form shows, asked again; after it is stored the account reads again.
+    void balanceGoneWhileAskingSendsWithoutIt() {
+        setDebts({"300"}, "100");
+        env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 3}}));
+        QPointer<BuyerSaleRepayPage> page = open();
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("100"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QPointer<BaseDialog> first = page->confirmDialog();
+        QVERIFY(first);
+        env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "300")}, "0")));
+        auto reloading = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
+        QVERIFY(waitTask(std::move(reloading)));
+        QTRY_VERIFY(!page->prepayTile()->isVisible());
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(page->confirmDialog());
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥100 吗？"));
+        settleReplies();
+        QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
+        const qsizetype readsBefore = env.api->requestsTo("buyer_debt_detail").size();
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        const QList<FakeApiRequest> sent = env.api->requestsTo("sale_repay");
+        QCOMPARE(sent.size(), 1);
+        const JsonValue content = JsonValue::parse(sent.first().json().value("content").toString());
+        QCOMPARE(content.value("is_use_prepay").toInt(), 0);
+        QTRY_VERIFY(env.api->requestsTo("buyer_debt_detail").size() > readsBefore);
+    }
+
     // 确定 sends what the question named: when a reload meanwhile moved the selected debt, the
     // question closes and is asked again with the new figures, and nothing goes out until then.
     void confirmAsksAgainWhenTheDebtMoved() {

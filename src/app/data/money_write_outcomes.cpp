@@ -269,13 +269,23 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
         });
         if (stillOut && made.size() < groups[i].size())
             continue;
-        // Which of them made which record cannot be told: the asking form's own first, each taken
-        // only by a write with a snapshot that does not hold it.
+        // Which of them made which record cannot be told: the asking form's own first, then the
+        // one no other record could be; each taken only by a write with a snapshot that does not
+        // hold it.
         QList<MoneyWriteMark> order = groups[i];
-        std::stable_partition(order.begin(), order.end(),
-                              [&context](const MoneyWriteMark &m) { return !context.preferred.isEmpty() && m.id == context.preferred; });
+        const auto others = [&](const MoneyWriteMark &m, const MoneyRecord &r) {
+            return std::count_if(left.records.cbegin(), left.records.cend(),
+                                 [&](const MoneyRecord &o) { return o.id != r.id && couldBeOf(m, o); });
+        };
         QList<std::pair<QString, MoneyRecord>> taken;
         for (const MoneyRecord &r : made) {
+            std::stable_sort(order.begin(), order.end(), [&](const MoneyWriteMark &a, const MoneyWriteMark &b) {
+                const bool aOwn = !context.preferred.isEmpty() && a.id == context.preferred;
+                const bool bOwn = !context.preferred.isEmpty() && b.id == context.preferred;
+                if (aOwn != bOwn)
+                    return aOwn;
+                return others(a, r) < others(b, r);
+            });
             const auto by = std::find_if(order.begin(), order.end(), [&](const MoneyWriteMark &m) {
                 return m.snapshot && freshFor(m, r);
             });
@@ -580,9 +590,11 @@ QList<MoneyWriteMark> MoneyWriteJournal::loaded() {
 }
 
 void MoneyWriteJournal::store(QList<MoneyWriteMark> next) {
-    // Kept notes of stored writes serve only while a write of their key is open.
-    next.removeIf([&next](const MoneyWriteMark &m) {
-        if (m.isOpen())
+    // Kept notes of stored writes serve while a write of their key is open, and through their day
+    // and the next: a later write sent beside a list read before that answer sets its record aside.
+    const QDate kept = Clock::now().date().addDays(-1);
+    next.removeIf([&next, &kept](const MoneyWriteMark &m) {
+        if (m.isOpen() || !(m.sent.day() < kept))
             return false;
         return std::none_of(next.cbegin(), next.cend(), [&m](const MoneyWriteMark &o) {
             return o.isOpen() && o.account == m.account && o.kind == m.kind && o.sent.buyerId == m.sent.buyerId;

@@ -83,8 +83,11 @@ void MoneyWriteForm::holdQuestion(bool held) {
 void MoneyWriteForm::say(const QString &text) { Toast::show(text); }
 
 void MoneyWriteForm::notice(const QString &title, const QString &text) {
-    if (m_form)
-        (void)KitDialogs::showNotice(m_form, title, text, QStringLiteral("知道了"));
+    // On the window: the form may be on its way out.
+    if (QWidget *window = m_form ? m_form->window() : nullptr)
+        (void)KitDialogs::showNotice(window, title, text, QStringLiteral("知道了"));
+    else
+        Toast::show(text);
 }
 
 void MoneyWriteForm::readList(quint64 ticket, QDate day) {

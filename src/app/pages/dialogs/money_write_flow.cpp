@@ -16,7 +16,12 @@ MoneyWriteFlow::MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSpec spe
     m_key.kind = m_spec.kind;
 }
 
-MoneyWriteFlow::~MoneyWriteFlow() { *m_self = nullptr; }
+MoneyWriteFlow::~MoneyWriteFlow() {
+    *m_self = nullptr;
+    // The form goes with its question: what a read told meanwhile is still said.
+    m_questionUp = false;
+    flush();
+}
 
 void MoneyWriteFlow::setTarget(qint64 account, qint64 buyerId, const QString &buyerName, QDate day,
                                const QString &operatorName) {
@@ -417,13 +422,9 @@ void MoneyWriteFlow::startRead() {
     m_readFailed = false;
     m_readDays.clear();
     m_host.redraw();
-    // Records name their operator by his name then or now: read as the form opens, and again
-    // before each read that may tell a lost write.
-    if (!m_operatorRead || mayHaveSaved()) {
-        m_host.readOperator(++m_ticket);
-        return;
-    }
-    operatorRead(m_ticket, m_operatorRead);
+    // Records name their operator by his name then or now: read before each read, so that what
+    // a write is sent with and what a read is judged by are his names as they stand.
+    m_host.readOperator(++m_ticket);
 }
 
 void MoneyWriteFlow::operatorRead(quint64 ticket, const std::optional<QString> &name) {
@@ -521,12 +522,16 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
         const QString what = describeMoneyWrite(m_spec.kind, g.sent);
         mine = mine || own;
         anySaved = anySaved || saved > 0;
-        if (saved > 0 && !own && typedBefore && !m_storedToName.contains(what))
+        // A question that names it tells it, unless one named an alike write already.
+        const bool namedBefore = m_storedToName.contains(what);
+        if (saved > 0 && !own && typedBefore && !namedBefore)
             m_storedToName << what;
         if (saved > 0 && saved + g.resentSaved >= 2 && g.records.size() >= 2) {
             // The same write stored twice: both named, so one can be deleted.
-            sayLater(Saying{QStringLiteral("记录重复"), duplicateText(m_spec.kind, what, g.records, m_buyerName),
-                            own ? QString() : what, false});
+            QString text = duplicateText(m_spec.kind, what, g.records, m_buyerName);
+            if (notSaved > 0)
+                text += QStringLiteral("\n另有 ") + QString::number(notSaved) + QStringLiteral(" 次提交未保存。");
+            sayLater(Saying{QStringLiteral("记录重复"), text, own ? QString() : what, false});
         } else if (saved > 0) {
             QString line = kSavedText + QStringLiteral("：") + what;
             if (g.of > 1) {
@@ -538,8 +543,8 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
                 if (open > 0)
                     line += QStringLiteral("，另 ") + QString::number(open) + QStringLiteral(" 次待核对");
             }
-            // A question that names it tells it instead.
-            say(line, own ? QString() : what);
+            // A question that names it tells it instead, unless there is more to tell of the group.
+            sayLater(Saying{{}, line, own ? QString() : what, notSaved == 0 && !namedBefore});
         } else if (g.resentSaved > 0 && notSaved > 0) {
             say(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what);
         } else if (notSaved > 0) {

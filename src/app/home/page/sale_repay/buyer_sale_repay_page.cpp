@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "common/mo_storage.h"
 #include "data/buyer_detail_provider.h"
+#include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
 #include "data/sale_repay_provider.h"
 #include "pages/dialogs/money_write_notice.h"
@@ -110,7 +111,10 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
                            Toast::showFailure(msg, QStringLiteral("还款失败"));
                    },
                .leave =
-                   [this](const MoneyDraft &, bool) {
+                   [this](const MoneyDraft &, bool answered) {
+                       // Found stored: the account reads again, as after an answer.
+                       if (!answered && m_state)
+                           DataRefreshUtils::refreshBuyerDetail(*m_state, m_buyer.id);
                        render();
                        QWidget *root = window();
                        Navigator *nav = Navigator::of(this);
@@ -404,18 +408,20 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draft() {
 
     QPointer<BuyerSaleRepayPage> self(this);
     StateContainer *owner = c;
-    d->go = [self, owner, request, info](MoneyWriteTracking tracking,
+    const qint64 buyerId = m_buyer.id;
+    d->go = [self, owner, request, info, buyerId](MoneyWriteTracking tracking,
                                         std::function<void(const MoneyReply &)> reply) -> MoneySend {
         if (self)
             self->m_sentInfo = info;
         SaleRepayNotifier &n = owner->notifier(SaleRepayProvider::saleRepayState);
         const int sent = n.postSaleRepay(
             request,
-            [self, owner, reply, info](const SaleRepayResult &) {
+            [self, owner, reply, info, buyerId](const SaleRepayResult &) {
                 // The data part of success runs also when the form has gone meanwhile, and the
-                // title still says it.
+                // title still says it. The buyer's account reads again whoever opened the form.
                 owner->holder(HomeProvider::shouldRefreshHomeProvider).setState(true);
                 owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
+                DataRefreshUtils::refreshBuyerDetail(*owner, buyerId);
                 if (!self)
                     showSaleSaveSuccessOn(nullptr, info);
                 reply({.ok = true});
