@@ -5,6 +5,9 @@
 //
 //   MONEY_SIM_SEEDS=N (or A-B)  run seeds 1..N (or A..B) instead of the fixed set
 //   MONEY_SIM_SEED=S            replay seed S, printing every step
+//   MONEY_SIM_STEPS="enter read ..."  with MONEY_SIM_SEED, run these steps (as the named orders
+//                               write them) instead of the seed's
+//   MONEY_SIM_TRACE=1           print every step of a named order or a reduced sequence
 
 #include <QtTest/QTest>
 
@@ -1333,15 +1336,15 @@ private Q_SLOTS:
         QTest::newRow("a repayment using the balance stored with more of it than the form showed")
             << quint64(630) << "up restart reopen op prepay read type:3 enter up confirm";
         QTest::newRow("the due read fails")
-            << quint64(210) << "opFail read type:0 enter confirm storeLose wait:3 readFail";
+            << quint64(210) << "read type:0 enter confirm storeLose wait:3 readFail readFail";
         QTest::newRow("a record made under the operator's name then, the list naming him so, renamed since")
             << quint64(1) << "namesThen op read type:0 enter storeLose renameOp close reopen";
         QTest::newRow("a question taken back while its read runs finds an earlier write stored")
-            << quint64(8) << "op read type:0 enter confirm storeLose close reopen op readFail type:1 enter readFail wait:3 confirm cancel read";
+            << quint64(8) << "op read type:0 enter confirm storeLose close reopen op readFail type:2 enter readFail wait:3 confirm cancel read";
         QTest::newRow("a write sent with no snapshot, stored")
             << quint64(1) << "op readFail type:0 enter readFail storeLose";
         QTest::newRow("a read that settles nothing while a question is up")
-            << quint64(34) << "op read type:0 enter confirm lose enter";
+            << quint64(111) << "type:3 enter read storeLose delete read enter wait:3 readFail";
         QTest::newRow("two repayments whose amounts meet, one stored between")
             << quint64(742935) << "op prepay prepay read prepay type:0 renameOp enter alike:3 confirm storeLose type:3 enter read enter restart";
         QTest::newRow("a question up when a read finds the form's own write stored")
@@ -1357,7 +1360,7 @@ private Q_SLOTS:
         QFETCH(quint64, seed);
         QFETCH(QString, steps);
         const QList<Step> given = parseSteps(steps);
-        const Outcome o = run(seed, &given, 0);
+        const Outcome o = run(seed, &given, 0, !qEnvironmentVariableIsEmpty("MONEY_SIM_TRACE"));
         if (o.violation)
             QFAIL(qPrintable(report(seed, o)));
     }
@@ -1365,7 +1368,10 @@ private Q_SLOTS:
     void everyOrderKeepsItsPromises() {
         if (const QByteArray one = qgetenv("MONEY_SIM_SEED"); !one.isEmpty()) {
             const quint64 seed = one.toULongLong();
-            const Outcome o = run(seed, nullptr, kLength, true);
+            // With MONEY_SIM_STEPS, those steps as written (as in the named orders) instead of the seed's.
+            const QList<Step> given = parseSteps(qEnvironmentVariable("MONEY_SIM_STEPS"));
+            const Outcome o = qEnvironmentVariableIsEmpty("MONEY_SIM_STEPS") ? run(seed, nullptr, kLength, true)
+                                                                             : run(seed, &given, 0, true);
             if (o.violation)
                 QFAIL(qPrintable(report(seed, o)));
             return;
