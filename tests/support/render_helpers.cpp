@@ -126,6 +126,9 @@ QStringList reachFaultsOf(QWidget *w) {
     if (!auditRun().on || !w->isWindow() || !w->findChild<Navigator *>())
         return lines;
     const QSize own = w->size();
+    // Geometry only: a paint of the whole window at each size would cost as much as the trip.
+    const bool updates = w->updatesEnabled();
+    w->setUpdatesEnabled(false);
     for (const QSize &size : kLowWindows) {
         if (size == own)
             continue;
@@ -139,6 +142,7 @@ QStringList reachFaultsOf(QWidget *w) {
         w->resize(own);
         finishInHand();
     }
+    w->setUpdatesEnabled(updates);
     return lines;
 }
 
