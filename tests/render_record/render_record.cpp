@@ -134,6 +134,18 @@ int main(int argc, char **argv) {
             settleScene(300);
             renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
+        // A low window: the calculator keeps every key whole.
+        {
+            Shell s(QSize(900, 500));
+            s.page->showFloatingCalculator();
+            settleScene(300);
+            auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
+            for (const QString &key : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("×"), QStringLiteral("3"),
+                                       QStringLiteral("."), QStringLiteral("5"), QStringLiteral("=")})
+                dialog->calculator()->press(key);
+            settleScene(100);
+            renderShot(&s.window, out, QStringLiteral("calculator_900x500") + theme);
+        }
         // A low window: the steps scroll above the closing button, which stays in view.
         for (bool admin : {false, true}) {
             Shell s(QSize(900, 500));

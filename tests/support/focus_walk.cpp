@@ -27,8 +27,6 @@
 
 namespace FocusWalk {
 
-namespace {
-
 QString className(const QWidget *w) {
     const char *mangled = typeid(*w).name();
     int status = 0;
@@ -37,6 +35,8 @@ QString className(const QWidget *w) {
     std::free(plain);
     return name;
 }
+
+namespace {
 
 // Linear light of an sRGB channel value, as the contrast formula takes it.
 const std::array<double, 256> &linearTable() {

@@ -35,6 +35,8 @@ struct Result {
 // clicks was among them.
 Result walk(QWidget *window, const Options &options = {});
 
+// The class of `w` as its code names it (its most derived class, one without Q_OBJECT too).
+QString className(const QWidget *w);
 // "Class objectName [text]" for messages.
 QString describe(const QWidget *w);
 // Buttons, inputs, lists, tiles: what reacts to a click.

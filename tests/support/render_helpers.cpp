@@ -19,7 +19,9 @@
 #include "common/mo_storage.h"
 #include "common/user_providers.h"
 #include "provider/theme_provider.h"
+#include "routers/navigator.h"
 #include "support/fake_api.h"
+#include "support/reach_audit.h"
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "util/font_scale_utils.h"
@@ -112,6 +114,38 @@ QStringList unaskedGuides(const QWidget *w) {
     return lines;
 }
 
+// The low windows a window of the app is audited for reach at besides its own size.
+const QSize kLowWindows[] = {QSize(900, 500), QSize(800, 480)};
+
+// What is out of reach in `w` as it shows; and, in an audit run, when `w` is a window of the app
+// (one that holds a navigator: a user resizes it), in the same window made low, resized in place
+// and back. Pictures are never shot after such a trip: a page that does not come back quite as it
+// was would change them.
+QStringList reachFaultsOf(QWidget *w) {
+    QStringList lines = ReachAudit::reachFaults(w);
+    if (!auditRun().on || !w->isWindow() || !w->findChild<Navigator *>())
+        return lines;
+    const QSize own = w->size();
+    // Geometry only: a paint of the whole window at each size would cost as much as the trip.
+    const bool updates = w->updatesEnabled();
+    w->setUpdatesEnabled(false);
+    for (const QSize &size : kLowWindows) {
+        if (size == own)
+            continue;
+        w->resize(size);
+        finishInHand();
+        const QString at = QStringLiteral("at %1x%2: ").arg(size.width()).arg(size.height());
+        for (const QString &line : ReachAudit::reachFaults(w))
+            lines << at + line;
+    }
+    if (w->size() != own) {
+        w->resize(own);
+        finishInHand();
+    }
+    w->setUpdatesEnabled(updates);
+    return lines;
+}
+
 }  // namespace
 
 QString startRender(int argc, char **argv, const QString &fallback) {
@@ -166,7 +200,7 @@ int finishRender() {
         return 1;
     }
     if (run.faulty.isEmpty()) {
-        std::printf("text audit: %d shots, every text and mark readable\n", run.shots);
+        std::printf("text audit: %d shots, every text and mark readable, every control in reach\n", run.shots);
         return 0;
     }
     std::printf("text audit: %lld of %d shots with faults: %s\n", qint64(run.faulty.size()), run.shots,
@@ -180,7 +214,7 @@ void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect
     // later timer in on a slow machine.
     finishInHand();
     AuditRun &run = auditRun();
-    const QStringList faults = unaskedGuides(w) + readabilityFaults(w);
+    const QStringList faults = unaskedGuides(w) + readabilityFaults(w) + reachFaultsOf(w);
     if (run.on) {
         ++run.shots;
         if (faults.isEmpty()) return;
@@ -191,7 +225,8 @@ void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect
         (area.isEmpty() ? w->grab() : w->grab(area)).save(path);
         std::printf("%s\n", qPrintable(path));
     }
-    // What a reviewer would miss in the picture: text too small or too faint to read.
+    // What a reviewer would miss in the picture: text too small or too faint to read, a control
+    // out of reach.
     for (const QString &line : faults)
         std::printf("  ! %s\n", qPrintable(line));
     std::fflush(stdout);

@@ -33,9 +33,11 @@ void settleScene(int ms);
 
 // Once the scene is at rest (a dialog has risen, a counter has counted up), saves a grab of `w` (of `area` of it, when given) as <dir>/<name>.png and prints the path, and
 // under it every text and mark a reader cannot read (support/text_audit.h: readabilityFaults),
-// and a first-use guide up in `w`'s window outside a RenderGuideScene (what it covers counts as
-// dimmed on purpose, so the scene under it would go unread). An audit run prints the faults under
-// the shot's name only, and saves nothing.
+// every control out of reach (support/reach_audit.h), and a first-use guide up in `w`'s window
+// outside a RenderGuideScene (what it covers counts as dimmed on purpose, so the scene under it
+// would go unread). An audit run prints the faults under the shot's name only, and saves nothing;
+// it also audits the reach of a window of the app (one holding a navigator) made 900x500 and
+// 800x480, resized in place and back.
 void renderShot(QWidget *w, const QString &dir, const QString &name, const QRect &area = {});
 // A shot of a frame the scene holds still in the middle of an animation (a celebration on its
 // way in): saved like renderShot for review, but not audited, since no one reads a text while it

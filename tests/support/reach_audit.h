@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+// Whether each control of a window is in reach as it shows now. A control is what a user presses
+// or types into: a button or key, an input, a list, a switch, a chip or tile (what shows the
+// pointing hand), or any other Tab stop. One that is hidden, has no size or is faded out wholly,
+// and one under a modal entry of the window's layer stack (a page under a dialog, a sheet, a guide
+// or a loading cover) does not count.
+namespace ReachAudit {
+
+// From this window size up (both ways) a form's main action, its primary button
+// (EntityPrimaryButton), shows without scrolling.
+inline constexpr QSize kFoldFrom{900, 500};
+
+// One line for each control of `frame` (a window, or a panel shot on its own) out of reach: not
+// whole inside the frame and inside every ancestor that clips it, unless a scroll area it lies in
+// can bring it whole into view; and, once `frame` is at least kFoldFrom, a main action that needs
+// a scroll to show whole. A line names the control, where it lies in `frame` and why:
+// "StyledButton '0' at 24,460 92x40: outside FloatingCalculator",
+// "StyledButton '保存' at 16,520 868x48: main action below the fold: cut by MyScrollView at bottom by 40 px".
+QStringList reachFaults(QWidget *frame);
+
+}  // namespace ReachAudit
