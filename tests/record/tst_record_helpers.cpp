@@ -326,7 +326,11 @@ private Q_SLOTS:
         QTest::newRow("1000x700") << QSize(1000, 700) << true << QSize(720, 520) << 468;
         QTest::newRow("portrait tablet") << QSize(700, 1000) << false << QSize(480, 620) << 168;
         QTest::newRow("phone") << QSize(400, 800) << false << QSize(368, 576) << 148;
-        QTest::newRow("300x400 fits") << QSize(300, 400) << false << QSize(268, 320) << 96;
+        // Low windows: the history goes beside the keys, or gives way to them.
+        QTest::newRow("900x500") << QSize(900, 500) << true << QSize(720, 452) << 408;
+        QTest::newRow("800x480") << QSize(800, 480) << true << QSize(720, 432) << 388;
+        QTest::newRow("420x480") << QSize(420, 480) << false << QSize(360, 432) << 0;
+        QTest::newRow("300x400 fits") << QSize(300, 400) << false << QSize(268, 384) << 0;
     }
     void calcLayout() {
         QFETCH(QSize, window);
@@ -341,6 +345,9 @@ private Q_SLOTS:
         QCOMPARE(l.headerHeight + l.bodyHeight, l.height);
         if (!sideBySide)
             QCOMPARE(l.calculatorHeight + l.historyHeight, l.bodyHeight);
+        // Six whole rows of keys, unless the window itself is lower than they need.
+        if (window.height() >= l.headerHeight + FloatingCalculator::kMinHeight + 2 * CalcDialogLayout::kMinMargin)
+            QVERIFY(l.calculatorHeight >= FloatingCalculator::kMinHeight);
     }
 
     void guideLayout_data() {

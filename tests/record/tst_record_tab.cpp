@@ -379,6 +379,77 @@ private Q_SLOTS:
         QCOMPARE(page->calcHistory().items().first().result, QStringLiteral("42"));
     }
 
+    // Every key of the calculator whole, on top and pressable at any window, the history panel
+    // giving way first; and so again after the window went to the desktop size and back.
+    void calculatorKeysInReach_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("history");
+        QTest::newRow("900x500") << QSize(900, 500) << true;
+        QTest::newRow("800x480") << QSize(800, 480) << true;
+        QTest::newRow("420x800") << QSize(420, 800) << true;
+        QTest::newRow("1280x720") << QSize(1280, 720) << true;
+        QTest::newRow("420x480, no room for the history") << QSize(420, 480) << false;
+        QTest::newRow("300x400") << QSize(300, 400) << false;
+    }
+    void calculatorKeysInReach() {
+        QFETCH(QSize, size);
+        QFETCH(bool, history);
+        signIn();
+        guidesSeen();
+        AddSalePage *page = open(size);
+        QVERIFY(page);
+        settle();
+        page->showFloatingCalculator();
+        auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(page)->topLayer()->content());
+        QVERIFY(dialog);
+        FloatingCalculator *calc = dialog->calculator();
+        QList<StyledButton *> keys = calc->findChildren<StyledButton *>();
+        QCOMPARE(keys.last()->text(), QStringLiteral("="));
+        const auto whole = [&] {
+            for (StyledButton *key : keys)
+                if (!whollyInView(key) || FocusWalk::isCovered(key) || key->height() < 30)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(whole());
+        // Each key does its part from a press: after "12", C clears, ⌫ takes the 2 back, = puts
+        // the result in the history, any other key adds itself.
+        for (StyledButton *key : keys) {
+            const QString k = key->text();
+            calc->press(QStringLiteral("C"));
+            calc->press(QStringLiteral("1"));
+            calc->press(QStringLiteral("2"));
+            const QPoint centre = key->rect().center();
+            QCOMPARE(m_window->childAt(key->mapTo(m_window.get(), centre)), key);
+            QTest::mouseClick(key, Qt::LeftButton, {}, centre);
+            const QString expected = k == QStringLiteral("C")   ? QString()
+                                     : k == QStringLiteral("⌫") ? QStringLiteral("1")
+                                     : k == QStringLiteral("=") ? QStringLiteral("12")
+                                                                : QStringLiteral("12") + k;
+            QCOMPARE(calc->expression(), expected);
+        }
+        QCOMPARE(page->calcHistory().items().first().expression, QStringLiteral("12"));
+        // With a result in it, the history shows its 清空 where it has room.
+        QTRY_COMPARE(dialog->clearButton()->isVisible(), history);
+        // The keyboard: digits, operators, Backspace and Enter.
+        calc->press(QStringLiteral("C"));
+        calc->setFocus();
+        QTest::keyClicks(calc, QStringLiteral("12+34"));
+        QTest::keyClick(calc, Qt::Key_Backspace);
+        QTest::keyClicks(calc, QStringLiteral("*2-6/3"));
+        QCOMPARE(calc->expression(), QStringLiteral("12+3×2-6÷3"));
+        QTest::keyClick(calc, Qt::Key_Return);
+        QCOMPARE(calc->displayText(), QStringLiteral("16"));
+        QCOMPARE(page->calcHistory().items().first().result, QStringLiteral("16"));
+        // The window goes to the desktop size and back: the keys follow it both ways.
+        m_window->resize(1280, 720);
+        QTRY_VERIFY(dialog->clearButton()->isVisible());
+        QTRY_VERIFY(whole());
+        m_window->resize(size);
+        QTRY_COMPARE(dialog->clearButton()->isVisible(), history);
+        QTRY_VERIFY(whole());
+    }
+
     void layoutFollowsWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("rail");

@@ -80,9 +80,11 @@ int main(int argc, char **argv) {
         user.mobile = QStringLiteral("13800001234");
         user.balance = 150;
         signInAs(c, user, renderBook());
-        for (QSize size : {QSize(1280, 720), QSize(759, 720)}) {
+        // The forms also on low windows, where their main button is pinned under the fields.
+        for (QSize size : {QSize(1280, 720), QSize(759, 720), QSize(900, 500), QSize(800, 480)}) {
             const QString sz = sizeName(size);
-            {
+            const bool formsOnly = size.height() < 720;
+            if (!formsOnly) {
                 api.on("operator_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
                 RenderWindow s(size);
                 s.show(50, true);
@@ -90,7 +92,7 @@ int main(int argc, char **argv) {
                 settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("operators_empty_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 api.on("operator_list", FakeApi::ok(rows));
                 RenderWindow s(size);
                 s.show(50, true);
@@ -161,7 +163,7 @@ int main(int argc, char **argv) {
                 settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("recommond_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 api.on("user_info", FakeApi::ok(user.toJson()));
                 RenderWindow s(size);
                 s.show(50, true);
@@ -169,7 +171,7 @@ int main(int argc, char **argv) {
                 settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("reward_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 api.on("product_list", FakeApi::ok(products));
                 RenderWindow s(size);
                 s.show(50, true);
@@ -177,7 +179,7 @@ int main(int argc, char **argv) {
                 settleScene(300);
                 renderShot(&s.window, out, QStringLiteral("mall_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 api.on("product_list", FakeApi::ok(JsonValue(JsonValue::Array{})));
                 RenderWindow s(size);
                 s.show(50, true);
@@ -199,7 +201,7 @@ int main(int argc, char **argv) {
                     renderShot(&s.window, out, QStringLiteral("mall_pay_notice_%1").arg(sz) + theme);
                 }
             }
-            {
+            if (!formsOnly) {
                 api.on("order_list", FakeApi::ok(orders));
                 RenderWindow s(size);
                 s.show(50, true);

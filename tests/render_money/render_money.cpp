@@ -163,14 +163,18 @@ int main(int argc, char **argv) {
             }
             for (QSize size : {QSize(759, 900), QSize(1280, 720)})
                 shootRepay(size, lost, false);
+            // Low windows, where the button is pinned under the fields.
+            if (!lost)
+                for (QSize size : {QSize(900, 500), QSize(800, 480)})
+                    shootRepay(size, lost, false);
             // The question at the largest font a user can choose.
             const RenderFontOption largest(RenderFontOption::largest());
             for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)}))
                 shootRepay(size, lost, true);
         }
 
-        // The add form (prepayment and loan) and the draw / loan-repay form.
-        for (QSize size : {QSize(759, 900), QSize(1280, 720)}) {
+        // The add form (prepayment and loan) and the draw / loan-repay form, also on low windows.
+        for (QSize size : {QSize(759, 900), QSize(1280, 720), QSize(900, 500), QSize(800, 480)}) {
             for (int kind : {1, 2}) {
                 RenderWindow s(size);
                 s.show(50, true);
@@ -189,8 +193,9 @@ int main(int argc, char **argv) {
                 settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("draw_%1_%2").arg(type == 1 ? "borrow" : "prepay", sizeName(size)) + theme);
             }
-            // A draw whose answer was lost: the form warns above its button while it checks.
-            {
+            // A draw whose answer was lost: the form warns above its button while it checks (of
+            // the low windows, on the lower one only: each takes a toast's time).
+            if (size != QSize(900, 500)) {
                 SentMoneyWrite lostDraw;
                 lostDraw.amount = Decimal::fromInt(200);
                 lostDraw.date = Clock::now().toSecsSinceEpoch();

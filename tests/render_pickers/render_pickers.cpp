@@ -116,7 +116,8 @@ int main(int argc, char **argv) {
             renderShot(&w.window, out, QStringLiteral("buyer_picker_sheet_") + theme);
             w.closeLayers();
         }
-        for (const QSize &s : {QSize(1280, 720), QSize(500, 900)}) {
+        // Also on low windows, where the save button is pinned under the fields.
+        for (const QSize &s : {QSize(1280, 720), QSize(500, 900), QSize(900, 500), QSize(800, 480)}) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             Window w(s);
             NavigatorUtils::push(w.nav, QStringLiteral("/add_buyer_page"));

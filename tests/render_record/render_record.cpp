@@ -53,6 +53,22 @@ void shootModes(Shell &s, const QString &out, const QString &who, QSize size, co
     settleScene(150);
 }
 
+// The calculator with three results in its history.
+void shootCalculator(Shell &s, const QString &out, QSize size, const QString &theme) {
+    s.page->showFloatingCalculator();
+    settleScene(300);
+    auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
+    for (const QString &e : {QStringLiteral("12*3.5"), QStringLiteral("1/3"), QStringLiteral("(100-35)*8%")}) {
+        for (QChar ch : e)
+            dialog->calculator()->press(ch == QLatin1Char('*')   ? QStringLiteral("×")
+                                        : ch == QLatin1Char('/') ? QStringLiteral("÷")
+                                                                 : QString(ch));
+        dialog->calculator()->press(QStringLiteral("="));
+    }
+    settleScene(100);
+    renderShot(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
+}
+
 AddSaleItem item(const QString &name, const QString &count, const QString &unit, const QString &total,
                  const QString &real) {
     AddSaleItem i;
@@ -105,18 +121,7 @@ int main(int argc, char **argv) {
             Shell s(size);
             renderShot(&s.window, out, QStringLiteral("tab_seller_%1x%2").arg(size.width()).arg(size.height()) + theme);
             shootModes(s, out, QStringLiteral("seller"), size, theme);
-            s.page->showFloatingCalculator();
-            settleScene(300);
-            auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
-            for (const QString &e : {QStringLiteral("12*3.5"), QStringLiteral("1/3"), QStringLiteral("(100-35)*8%")}) {
-                for (QChar ch : e)
-                    dialog->calculator()->press(ch == QLatin1Char('*') ? QStringLiteral("×")
-                                                : ch == QLatin1Char('/') ? QStringLiteral("÷")
-                                                                          : QString(ch));
-                dialog->calculator()->press(QStringLiteral("="));
-            }
-            settleScene(100);
-            renderShot(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            shootCalculator(s, out, size, theme);
             OverlayHost::of(s.page)->topLayer()->close();
             settleScene(300);
             showAddSaleGuideDialog(s.page, true, false, [](bool) {});
@@ -134,17 +139,10 @@ int main(int argc, char **argv) {
             settleScene(300);
             renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
-        // A low window: the calculator keeps every key whole.
-        {
-            Shell s(QSize(900, 500));
-            s.page->showFloatingCalculator();
-            settleScene(300);
-            auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(s.page)->topLayer()->content());
-            for (const QString &key : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("×"), QStringLiteral("3"),
-                                       QStringLiteral("."), QStringLiteral("5"), QStringLiteral("=")})
-                dialog->calculator()->press(key);
-            settleScene(100);
-            renderShot(&s.window, out, QStringLiteral("calculator_900x500") + theme);
+        // Low windows: every key whole, the history beside them or giving way.
+        for (QSize size : {QSize(900, 500), QSize(800, 480), QSize(420, 480)}) {
+            Shell s(size);
+            shootCalculator(s, out, size, theme);
         }
         // A low window: the steps scroll above the closing button, which stays in view.
         for (bool admin : {false, true}) {

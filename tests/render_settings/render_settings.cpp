@@ -79,9 +79,11 @@ int main(int argc, char **argv) {
             }
         }
         signIn(c, true);
-        for (QSize size : {QSize(1280, 720), QSize(759, 900)}) {
+        // The forms also on low windows, where their save button is pinned under the fields.
+        for (QSize size : {QSize(1280, 720), QSize(759, 900), QSize(900, 500), QSize(800, 480)}) {
             const QString sz = sizeName(size);
-            {
+            const bool formsOnly = size.height() < 720;
+            if (!formsOnly) {
                 auto *tab = new SettingPage;
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
@@ -89,7 +91,7 @@ int main(int argc, char **argv) {
                 settleScene(400);
                 renderShot(&s.window, out, QStringLiteral("sheet_theme_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 auto *tab = new SettingPage;
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
@@ -97,7 +99,7 @@ int main(int argc, char **argv) {
                 settleScene(400);
                 renderShot(&s.window, out, QStringLiteral("sheet_font_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 auto *tab = new SettingPage;
                 RenderWindow s(size, tab, QStringLiteral("/home_page"));
                 s.show(100, true);
@@ -105,7 +107,7 @@ int main(int argc, char **argv) {
                 settleScene(500);
                 renderShot(&s.window, out, QStringLiteral("dialog_logout_%1").arg(sz) + theme);
             }
-            {
+            if (!formsOnly) {
                 RenderWindow s(size);
                 s.show(50, true);
                 s.push(new AboutPage, QStringLiteral("/about"));

@@ -136,21 +136,6 @@ public:
         return faults;
     }
 
-private:
-    static QStringList walkAndReport(QWidget *window, const FocusWalk::Options &options, const QString &prefix) {
-        const FocusWalk::Result result = FocusWalk::walk(window, options);
-        QStringList faults;
-        for (const QString &f : result.faults)
-            faults << prefix + f;
-        if (!faults.isEmpty() || qEnvironmentVariableIsSet("ROUTE_FOCUS_TRACE")) {
-            QStringList order;
-            for (const QPointer<QWidget> &w : result.cycle)
-                order << FocusWalk::describe(w);
-            faults << prefix + QStringLiteral("Tab order: ") + order.join(QStringLiteral(" → "));
-        }
-        return faults;
-    }
-
     // Until the page has loaded: the route's transition over, no reply in flight.
     static void settle(Navigator *nav) {
         (void)QTest::qWaitFor([&] { return !nav->isAnimating(); }, kPatientWaitMs);
@@ -166,6 +151,21 @@ private:
             });
         };
         (void)QTest::qWaitFor([&] { return !moving(); }, 3000);
+    }
+
+private:
+    static QStringList walkAndReport(QWidget *window, const FocusWalk::Options &options, const QString &prefix) {
+        const FocusWalk::Result result = FocusWalk::walk(window, options);
+        QStringList faults;
+        for (const QString &f : result.faults)
+            faults << prefix + f;
+        if (!faults.isEmpty() || qEnvironmentVariableIsSet("ROUTE_FOCUS_TRACE")) {
+            QStringList order;
+            for (const QPointer<QWidget> &w : result.cycle)
+                order << FocusWalk::describe(w);
+            faults << prefix + QStringLiteral("Tab order: ") + order.join(QStringLiteral(" → "));
+        }
+        return faults;
     }
 
     static QString shotName(const QString &path, QSize size, bool dark) {

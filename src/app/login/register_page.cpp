@@ -8,6 +8,7 @@
 #include "common/mo_exception.h"
 #include "common/user_providers.h"
 #include "pages/metrics/auth_adaptive_layout.h"
+#include "pages/parts/form_action_foot.h"
 #include "pages/sign_in/auth_widgets.h"
 #include "login/login_provider.h"
 #include "pages/sign_in/sign_in_steps.h"
@@ -61,17 +62,18 @@ RegisterPage::RegisterPage(int userType, QWidget *parent) : QWidget(parent), m_u
     m_codeButton = new AuthCodeButton([this] { _sendCode(); });
     m_codeField = AuthInputField::smsCode(m_codeButton, panelContent);
     pc->addWidget(m_codeField);
-    pc->addSpacing(6);
-    m_submitButton = new AuthPrimaryButton(QStringLiteral("完成注册"), {}, panelContent);
-    pc->addWidget(m_submitButton);
+    m_submitButton = new AuthPrimaryButton(QStringLiteral("完成注册"), {});
     col->addWidget(new AuthPanelCard(panelContent, 18, column));
 
     m_body = new AuthScrollBody(column);
+    // Under the card, as wide as its fields; pinned to the window's foot on a low window.
+    auto *foot = new FormActionFoot(m_body, panelContent);
+    foot->add(m_submitButton);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new MyAppBar(QString(), QStringLiteral("注册账号"), {}, std::nullopt, this));
-    outer->addWidget(new AuthPageBackground(m_body, this), 1);
+    outer->addWidget(new AuthPageBackground(FormActionFoot::stack(m_body, foot, true), this), 1);
 
     for (QLineEdit *edit : {phoneEdit(), passwordEdit(), codeEdit()})
         connect(edit, &QLineEdit::textChanged, this, [this] { _refresh(); });

@@ -93,7 +93,7 @@ AddOperatorPage::AddOperatorPage(QWidget *parent)
     });
     m_save->setObjectName(QStringLiteral("saveOperator"));
     m_save->button()->setClickOnEnter(true);
-    col->insertWidget(at++, m_save);
+    pinAction(m_save);
     FormKeys::submitOnEnter(this, m_save->button());
     FormKeys::saveOnCtrlS(this, m_save->button());
 

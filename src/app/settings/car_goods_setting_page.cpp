@@ -95,7 +95,7 @@ CarGoodsSettingPage::CarGoodsSettingPage(QWidget *parent)
             self->save();
     });
     m_save->setObjectName(QStringLiteral("costSave"));
-    col->insertWidget(at++, m_save);
+    pinAction(m_save);
     // Enter in a field saves, as in every short form.
     FormKeys::submitOnEnter(this, m_save->button());
     FormKeys::saveOnCtrlS(this, m_save->button());

@@ -162,6 +162,7 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
     // Enter in a field saves, as in every short form.
     FormKeys::submitOnEnter(this, m_save->button());
     FormKeys::saveOnCtrlS(this, m_save->button());
+    pinAction(m_save);
 
     applyColumns(false);
 
@@ -178,12 +179,10 @@ CustomAddSaleItemPage::CustomAddSaleItemPage(QWidget *parent)
 void CustomAddSaleItemPage::applyColumns(bool twoColumn) {
     if (twoColumn) {
         place(mainColumn(), m_formCard, 0);
-        place(mainColumn(), m_save, 1);
         place(sideColumn(), m_previewCard, 0);
     } else {
         place(mainColumn(), m_formCard, 0);
         place(mainColumn(), m_previewCard, 1);
-        place(mainColumn(), m_save, 2);
     }
     mainColumn()->setSpacing(12);
 }

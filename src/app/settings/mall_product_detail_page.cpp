@@ -6,6 +6,7 @@
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_action_foot.h"
 #include "settings/mall_cards.h"
 #include "settings/mall_provider.h"
 #include "settings/settings_cards.h"
@@ -42,6 +43,10 @@ MallProductDetailPage::MallProductDetailPage(MallProduct product, QWidget *paren
     m_cards->addWidget(m_productCard, 1, Qt::AlignTop);
     m_cards->addWidget(m_paymentCard, 1, Qt::AlignTop);
     mainColumn()->insertWidget(0, content);
+    // Under the payment card, in view however long the page is: paying, then checking the order.
+    pinAction(m_payBox);
+    pinAction(m_check);
+    actionFoot()->setColumn(m_paymentCard);
 }
 
 QWidget *MallProductDetailPage::buildProductCard() {
@@ -110,19 +115,13 @@ QWidget *MallProductDetailPage::buildPaymentCard() {
             rows << m_fields[i];
         }
     }
-    auto *space = new QWidget;
-    space->setFixedHeight(shipped ? 16 : 8);
-    rows << space;
     auto *pay = new EntityPrimaryButton(QStringLiteral("微信支付"), [self] {
         if (self)
             self->pay();
     });
+    m_payBox = pay;
     m_pay = pay->button();
     m_pay->setObjectName(QStringLiteral("payButton"));
-    rows << pay;
-    auto *between = new QWidget;
-    between->setFixedHeight(10);
-    rows << between;
     m_check = new StyledButton(QStringLiteral("我已完成支付，检查订单状态"),
                                [](const QWidget *w) {
                                    ButtonStyle s = EntityControlStyles::secondaryOutlined(w, 46, 12);
@@ -134,7 +133,6 @@ QWidget *MallProductDetailPage::buildPaymentCard() {
                                        self->checkStatus();
                                });
     m_check->setObjectName(QStringLiteral("checkButton"));
-    rows << m_check;
     auto *card = shipped ? new EntityFormSection(QStringLiteral("填写收货信息"),
                                                  QStringLiteral("请准确填写收货信息，支付成功后可在订单列表查看发货状态。"), rows)
                          : new EntityFormSection(QStringLiteral("确认支付"), kDesktopNote, rows);

@@ -44,6 +44,7 @@ private:
     QBoxLayout *m_cards = nullptr;
     QWidget *m_productCard = nullptr;
     QWidget *m_paymentCard = nullptr;
+    QWidget *m_payBox = nullptr;
     StyledButton *m_pay = nullptr;
     StyledButton *m_check = nullptr;
 };

@@ -107,6 +107,7 @@ ModifyOperatorPage::ModifyOperatorPage(OperatorInfo op, QWidget *parent)
     m_save->button()->setClickOnEnter(true);
     FormKeys::submitOnEnter(this, m_save->button());
     FormKeys::saveOnCtrlS(this, m_save->button());
+    pinAction(m_save);
 
     mainColumn()->setSpacing(12);
     applyColumns(false);
@@ -118,13 +119,10 @@ void ModifyOperatorPage::applyColumns(bool twoColumn) {
     place(mainColumn(), m_form, 0);
     place(mainColumn(), m_permissionTitle, 1);
     place(mainColumn(), m_permissionCard, 2);
-    if (twoColumn) {
-        place(mainColumn(), m_save, 3);
+    if (twoColumn)
         place(sideColumn(), m_info, 0);
-    } else {
+    else
         place(mainColumn(), m_info, 3);
-        place(mainColumn(), m_save, 4);
-    }
 }
 
 void ModifyOperatorPage::refresh() {

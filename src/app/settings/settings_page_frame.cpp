@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "pages/parts/form_action_foot.h"
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "state/state_container.h"
@@ -117,21 +118,30 @@ void SettingsPageFrame::placeFormSideButton(bool twoColumn, QWidget *form, QWidg
         m_mainColumn->setSpacing(0);
         m_sideGap = new QWidget;
         m_sideGap->setFixedHeight(12);
-        m_buttonGap = new QWidget;
-        m_buttonGap->setFixedHeight(16);
+        pinAction(button);
     }
     place(m_mainColumn, form, 0);
     if (twoColumn && m_sideColumn) {
         m_sideGap->hide();
         place(m_sideColumn, side, 0);
-        place(m_mainColumn, m_buttonGap, 1);
-        place(m_mainColumn, button, 2);
     } else {
         place(m_mainColumn, m_sideGap, 1);
         place(m_mainColumn, side, 2);
-        place(m_mainColumn, m_buttonGap, 3);
-        place(m_mainColumn, button, 4);
     }
+}
+
+void SettingsPageFrame::pinAction(QWidget *w) {
+    if (!m_foot) {
+        // The main column and the foot under it take the main column's place in the row; a side
+        // column beside them keeps the whole height. The foot is as wide as the column's cards,
+        // inside its room for their shadows.
+        const QMargins room = m_mainColumn->contentsMargins();
+        m_foot = new FormActionFoot(m_mainArea, m_mainColumn->parentWidget(), QMargins(room.left(), 0, room.right(), 0));
+        const int at = m_row->indexOf(m_mainArea);
+        m_row->removeWidget(m_mainArea);
+        m_row->insertWidget(at, FormActionFoot::stack(m_mainArea, m_foot), 1);
+    }
+    m_foot->add(w);
 }
 
 void SettingsPageFrame::applyWidth(int width) {

@@ -9,6 +9,7 @@
 
 #include "widgets/app_refresh_indicator.h"
 
+class FormActionFoot;
 class MyAppBar;
 class QBoxLayout;
 class QHBoxLayout;
@@ -43,6 +44,7 @@ public:
     bool isTwoColumn() const { return m_twoColumn; }
     int sideColumnWidth() const;
     SettingsAdaptiveBody *body() const { return m_body; }
+    FormActionFoot *actionFoot() const { return m_foot; }
     // Pulling the main column down runs `action` ("刷新成功" after it ran); made once.
     AppRefreshIndicator *enablePullToRefresh(AppRefreshIndicator::Action action);
     AppRefreshIndicator *refreshIndicator() const { return m_refresh; }
@@ -54,11 +56,14 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
 
+    // Under the main column and in view at any window height: the page's main action (the first
+    // call makes the place for it).
+    void pinAction(QWidget *w);
     // Moves `w` to `index` of `column` unless it is there already.
     static void place(QBoxLayout *column, QWidget *w, int index);
-    // The form pages' arrangement (with a side column on the right): two columns hold `form`, 16
-    // and `button` on the left and `side` on the right; one column holds form, 12, side, 16 and
-    // button.
+    // The form pages' arrangement (with a side column on the right): two columns hold `form` on the
+    // left and `side` on the right; one column holds form, 12 and side. `button` is pinned under
+    // the main column either way.
     void placeFormSideButton(bool twoColumn, QWidget *form, QWidget *side, QWidget *button);
 
     // A save that closes the page starts: `*saving` is set and `refresh` run (the save button goes
@@ -93,5 +98,5 @@ private:
     bool m_twoColumn = false;
     bool m_applied = false;
     QWidget *m_sideGap = nullptr;
-    QWidget *m_buttonGap = nullptr;
+    FormActionFoot *m_foot = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_action_foot.h"
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "pages/metrics/settings_adaptive_layout.h"
@@ -107,7 +108,8 @@ EntityFormPage::EntityFormPage(const QString &title, QWidget *parent) : QWidget(
     m_outer->addWidget(m_appBar);
 }
 
-void EntityFormPage::setContent(QWidget *form, QWidget *tips, const std::function<CappedWidthBody *(QWidget *)> &wrap) {
+void EntityFormPage::setContent(QWidget *form, QWidget *tips, QWidget *action,
+                                const std::function<CappedWidthBody *(QWidget *)> &wrap) {
     m_form = form;
     m_tips = tips;
     // The form's own texts follow the page's text scale from the sizes they were built with.
@@ -126,7 +128,9 @@ void EntityFormPage::setContent(QWidget *form, QWidget *tips, const std::functio
     auto *scroll = new MyScrollView({m_column});
     TextScaleScope::makeTransparent(scroll);
     m_scroll = scroll;
-    m_body = wrap(scroll);
+    auto *foot = new FormActionFoot(scroll, form);
+    foot->add(action);
+    m_body = wrap(FormActionFoot::stack(scroll, foot));
     m_outer->addWidget(m_body, 1);
     relayout();
 }

@@ -22,7 +22,8 @@ class QVBoxLayout;
 
 // The frame of the add and edit pages of buyers and goods: app bar, a scrolling body at most
 // 1120 wide with the page padding and text scale of its width; from 760 the form panel alone, at
-// most 520 wide and centred, below that the form panel with the tips card under it.
+// most 520 wide and centred, below that the form panel with the tips card under it; the save
+// button under them, pinned to the window's foot while they scroll.
 class EntityFormPage : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +45,10 @@ public:
 
 protected:
     EntityFormPage(const QString &title, QWidget *parent = nullptr);
-    // `body` is wrapped by the page's adaptive body (buyer or goods) before it is placed.
-    void setContent(QWidget *form, QWidget *tips, const std::function<CappedWidthBody *(QWidget *)> &wrap);
+    // `body` is wrapped by the page's adaptive body (buyer or goods) before it is placed; `action`
+    // goes under the scrolling form, as wide as the form panel and in view at any window height.
+    void setContent(QWidget *form, QWidget *tips, QWidget *action,
+                    const std::function<CappedWidthBody *(QWidget *)> &wrap);
 
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;

@@ -10,6 +10,7 @@
 #include "pages/parts/counted_note.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_action_foot.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
 #include "widgets/capped_width_body.h"
@@ -170,7 +171,8 @@ RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &bo
     m_scroll->setWidget(content);
     TextScaleScope::makeTransparent(m_scroll);
     useThinScrollBar(m_scroll);
-    page->addWidget(m_scroll, 1);
+    m_foot = new FormActionFoot(m_scroll, m_column);
+    page->addWidget(FormActionFoot::stack(m_scroll, m_foot), 1);
     setBuyerName(QString());
 }
 
@@ -220,6 +222,8 @@ void RepayFormScaffold::addBelowCard(QWidget *w, int gapAbove) {
     m_columnLayout->addSpacing(gapAbove);
     m_columnLayout->addWidget(w);
 }
+
+void RepayFormScaffold::pinUnder(QWidget *w) { m_foot->add(w); }
 
 RepayFormScaffold::DateRow RepayFormScaffold::makeDateRow(std::function<void()> onTap) {
     auto *tap = new DateTap(std::move(onTap));

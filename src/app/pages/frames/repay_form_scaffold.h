@@ -15,6 +15,7 @@
 class CappedWidthBody;
 class EntityPrimaryButton;
 class EntitySurfaceCard;
+class FormActionFoot;
 class KitText;
 class MyAppBar;
 class QBoxLayout;
@@ -45,10 +46,11 @@ private:
 };
 
 // The frame shared by the repayment form and the draw / loan-repay form: app bar, the buyer
-// header, one card of labelled rows with thin dividers, the submit button and what follows it,
-// in one scrolling column. From a body width of 760 the layout is wide (page padding of the
-// prepayment pages, the column at most 520 and centred, no text scaling, larger type); below it
-// is compact (padding 10 across and 8 down, the home area's text scale, at most 920).
+// header, one card of labelled rows with thin dividers and what follows it in one scrolling
+// column, the submit button under it (pinned to the window's foot while the column scrolls). From
+// a body width of 760 the layout is wide (page padding of the prepayment pages, the column at
+// most 520 and centred, no text scaling, larger type); below it is compact (padding 10 across and
+// 8 down, the home area's text scale, at most 920).
 class RepayFormScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -74,8 +76,11 @@ public:
     // content in the compact layout.
     QWidget *addRow(const QString &label, QWidget *content, bool stackOnCompact = false);
     void setRowShown(QWidget *row, bool shown);
-    // Below the card: the submit button first, then anything else.
+    // Below the card, in the scrolling column.
     void addBelowCard(QWidget *w, int gapAbove);
+    // Under the scrolling column and in view at any window height: the submit button and what
+    // has to be read with it, in the order added.
+    void pinUnder(QWidget *w);
 
     // The pieces the forms put into rows.
     struct DateRow {
@@ -121,6 +126,7 @@ private:
 
     MyAppBar *m_appBar;
     QScrollArea *m_scroll;
+    FormActionFoot *m_foot;
     CappedWidthBody *m_body;
     QWidget *m_column;
     QVBoxLayout *m_columnLayout;

@@ -166,27 +166,34 @@ void CalcHistory::add(const QString &expression, std::optional<Decimal> value) {
 
 CalcDialogLayout CalcDialogLayout::of(const QSize &window, int bottomInset, std::optional<double> fontOption) {
     CalcDialogLayout l;
-    const int w = window.width(), h = window.height();
+    const int w = window.width(), h = window.height() - bottomInset;
     l.wide = KitMetrics::isTabletSize(window);
-    l.sideBySide = l.wide && w > h;
-    const int mh = l.wide ? 72 : 16, mv = l.wide ? 32 : 24;
+    // A landscape window wide enough puts the history beside the keys, however low it is.
+    l.sideBySide = w > window.height() && w >= KitMetrics::kWideWidth;
+    l.headerHeight = l.wide ? 52 : 44;
+    const int mh = l.wide ? 72 : 16;
     // A window too small for the lower bound gets what room there is.
     const auto clampTo = [](int v, int lo, int hi) { return hi < lo ? std::max(0, hi) : std::clamp(v, lo, hi); };
     const int targetW = l.sideBySide ? 720 : l.wide ? 480 : w >= 420 ? 360 : w - 32;
     l.width = clampTo(targetW, 280, w - 2 * mh);
-    const int targetH = l.sideBySide ? 520 : l.wide ? 620 : int(0.72 * h);
-    l.height = clampTo(targetH, 320, h - bottomInset - 2 * mv);
-    l.headerHeight = l.wide ? 52 : 44;
-    l.bodyHeight = clampTo(l.height - l.headerHeight, 200, l.height);
+    // Every key stays whole: the dialog grows past its usual height for them, and on a low window
+    // the margins above and below give way before a key shrinks.
+    const int keypad = l.headerHeight + FloatingCalculator::kMinHeight;
+    int room = h - 2 * (l.wide ? 32 : 24);
+    if (room < keypad)
+        room = std::min(h - 2 * kMinMargin, keypad);
+    const int historyMin = l.sideBySide ? 0 : kMinHistory;
+    const int targetH = std::max(l.sideBySide ? 520 : l.wide ? 620 : int(0.72 * h), keypad + historyMin);
+    l.height = clampTo(targetH, 320, room);
+    l.bodyHeight = std::max(0, l.height - l.headerHeight);
     if (l.sideBySide) {
         l.calculatorHeight = l.historyHeight = l.bodyHeight;
     } else {
-        l.historyHeight = l.wide ? 168 : 148;
+        // The history gives way first: it shrinks to its least, then goes.
+        l.historyHeight = std::clamp(l.bodyHeight - FloatingCalculator::kMinHeight, 0, l.wide ? 168 : 148);
+        if (l.historyHeight < kMinHistory)
+            l.historyHeight = 0;
         l.calculatorHeight = l.bodyHeight - l.historyHeight;
-        if (l.calculatorHeight < 200) {
-            l.historyHeight = clampTo(l.bodyHeight - 200, 96, l.historyHeight);
-            l.calculatorHeight = l.bodyHeight - l.historyHeight;
-        }
     }
     l.textScale = FontScaleUtils::combine(l.wide ? 1.04 : 1.0, fontOption);
     l.radius = l.wide ? 22 : 18;
@@ -312,12 +319,17 @@ void FloatingCalculator::keyPressEvent(QKeyEvent *e) {
 void FloatingCalculator::resizeEvent(QResizeEvent *) { relayout(); }
 
 void FloatingCalculator::relayout() {
-    const int pad = 12, gap = 8;
-    const int displayH = std::max(64, height() / 4);
+    // Six rows of keys under the display: the display gives up height before a key does, and a
+    // key shrinks only when the calculator is lower than its least height.
+    const int pad = kPad, gap = kGap;
+    const int rows = 6;
+    const int room = std::max(0, height() - 2 * pad - gap * rows);
+    int displayH = std::max(kMinDisplay, height() / 4);
+    if ((room - displayH) / rows < kMinKey)
+        displayH = std::clamp(room - rows * kMinKey, std::min(kMinDisplay, room / 3), displayH);
+    const int keyH = std::max(1, (room - displayH) / rows);
     m_display = QRect(pad, pad, width() - 2 * pad, displayH);
     const int top = m_display.bottom() + 1 + gap;
-    const int rows = 6;
-    const int keyH = std::max(24, (height() - top - pad - gap * (rows - 1)) / rows);
     const int keyW = (width() - 2 * pad - gap * 3) / 4;
     int i = 0;
     for (int r = 0; r < 5; ++r)
@@ -450,16 +462,22 @@ void AddSaleCalculatorDialog::applyWindow(const QSize &window) {
     // Wide dialogs take their full height; narrow ones only what they need (the same here).
     setFixedSize(m_layout.width, m_layout.height);
     relayout();
+    refreshHistory();
     update();
 }
 
+bool AddSaleCalculatorDialog::showsHistory() const { return m_layout.sideBySide || m_layout.historyHeight > 0; }
+
 void AddSaleCalculatorDialog::refreshHistory() {
     const int n = m_history ? int(m_history->items().size()) : 0;
+    const bool shown = showsHistory();
     m_list->setItemCount(n);
     m_list->viewport()->update();
-    m_clear->setVisible(n > 0);
+    m_historyTitle->setVisible(shown);
+    m_list->setVisible(shown);
+    m_clear->setVisible(shown && n > 0);
     m_empty->setText(emptyHistoryText());
-    m_empty->setVisible(n == 0);
+    m_empty->setVisible(shown && n == 0);
 }
 
 void AddSaleCalculatorDialog::resizeEvent(QResizeEvent *) { relayout(); }
@@ -511,6 +529,8 @@ void AddSaleCalculatorDialog::paintEvent(QPaintEvent *) {
             p.drawPoint(QPointF(icon.left() + 7.5 + c * 4.5, icon.top() + 12 + r * 5));
     p.setPen(withAlpha(pal.outline, 0.6));
     p.drawLine(QPointF(0, m_layout.headerHeight - 0.5), QPointF(width(), m_layout.headerHeight - 0.5));
+    if (!showsHistory())
+        return;
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(pal.softBackground, 0.7));
     p.drawRoundedRect(m_historyRect, 14, 14);

@@ -56,6 +56,9 @@ struct CalcDialogLayout {
     int historyHeight = 0;
     double textScale = 1.0;
     int radius = 18;
+    // The least history worth showing, and the least margin above and below the dialog.
+    static constexpr int kMinHistory = 96;
+    static constexpr int kMinMargin = 8;
     static CalcDialogLayout of(const QSize &window, int bottomInset = 0, std::optional<double> fontOption = std::nullopt);
 };
 
@@ -67,6 +70,13 @@ public:
     // Every key: its label, the value now (none after an error) and the expression text.
     using OnKey = std::function<void(const QString &key, std::optional<Decimal> value, const QString &expression)>;
     explicit FloatingCalculator(OnKey onKey, QWidget *parent = nullptr);
+
+    // The least height that keeps the display and six rows of keys of kMinKey whole.
+    static constexpr int kPad = 12;
+    static constexpr int kGap = 8;
+    static constexpr int kMinDisplay = 64;
+    static constexpr int kMinKey = 36;
+    static constexpr int kMinHeight = 2 * kPad + 6 * kGap + kMinDisplay + 6 * kMinKey;
 
     void press(const QString &key);
     QString expression() const { return m_expr; }
@@ -106,6 +116,8 @@ protected:
 
 private:
     void relayout();
+    // The history panel is there: beside the keys, or under them while the window leaves it room.
+    bool showsHistory() const;
     void refreshHistory();
     CalcHistory *m_history;
     CalcDialogLayout m_layout;

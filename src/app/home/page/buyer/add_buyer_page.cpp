@@ -29,19 +29,17 @@ AddBuyerPage::AddBuyerPage(const QVariant &argument, QWidget *parent)
     m_mobile = new TextFieldItem(QStringLiteral("手机号"), false, QStringLiteral("请输入手机号，便于后续联系"),
                                  TextFieldItem::KeyboardType::Phone);
     m_mobile->lineEdit()->setObjectName(QStringLiteral("buyerMobile"));
-    auto *gap = new QWidget;
-    gap->setFixedHeight(16);
     m_save = new EntityPrimaryButton(edit ? QStringLiteral("保存修改") : QStringLiteral("保存买家"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     auto *form = new EntityFormSection(QStringLiteral("基础信息"), QStringLiteral("带 * 的字段为必填，手机号可用于后续快速检索。"),
-                                       {m_name, m_mobile, gap, m_save});
+                                       {m_name, m_mobile});
     form->setObjectName(QStringLiteral("formPanel"));
     QWidget *tips = tipsCard(
         edit ? QStringLiteral("编辑提示") : QStringLiteral("录入建议"),
         edit ? QStringLiteral("确认修改后，买家列表和选择器中的资料会同步更新。")
              : QStringLiteral("建议优先录入常用买家，后续在记账、预存和借款场景中都可直接复用。"),
         {QStringLiteral("姓名用于列表排序与首字母索引"), QStringLiteral("手机号为空也可以保存")}, kGreen, 0.08);
-    setContent(form, tips, [](QWidget *body) { return new BuyerAdaptiveBody(body, 1120); });
+    setContent(form, tips, m_save, [](QWidget *body) { return new BuyerAdaptiveBody(body, 1120); });
 
     // Filled once from the list; an id without a buyer keeps the fields empty.
     if (m_id) {

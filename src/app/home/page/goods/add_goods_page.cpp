@@ -78,18 +78,16 @@ AddGoodsPage::AddGoodsPage(const QVariant &argument, QWidget *parent)
                                });
     m_unit->lineEdit()->setObjectName(QStringLiteral("goodsUnit"));
     LayerStack::markPickerField(m_unit->lineEdit());
-    auto *gap = new QWidget;
-    gap->setFixedHeight(16);
     m_save = new EntityPrimaryButton(edit ? QStringLiteral("保存修改") : QStringLiteral("保存货品"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     auto *form = new EntityFormSection(QStringLiteral("基础信息"), QStringLiteral("名称和单位必填，售价会在录单时自动带出。"),
-                                       {m_name, m_price, chips, m_unit, gap, m_save});
+                                       {m_name, m_price, chips, m_unit});
     form->setObjectName(QStringLiteral("formPanel"));
     QWidget *tips = tipsCard(edit ? QStringLiteral("编辑提示") : QStringLiteral("录入建议"),
                              edit ? QStringLiteral("修改后会同步影响货品选择页和录单场景中的默认显示。")
                                   : QStringLiteral("先确定常用单位和默认售价，可以减少后续录单时的反复输入。"),
                              {QStringLiteral("单位为空时无法保存"), QStringLiteral("常用单位可从弹层直接选择")}, kAmber, 0.1);
-    setContent(form, tips, [](QWidget *body) { return new GoodsAdaptiveBody(body, 1120); });
+    setContent(form, tips, m_save, [](QWidget *body) { return new GoodsAdaptiveBody(body, 1120); });
 
     bool manual = false;
     if (m_id) {

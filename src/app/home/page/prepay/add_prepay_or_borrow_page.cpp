@@ -22,6 +22,7 @@
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/parts/counted_note.h"
 #include "pages/parts/entity_primary_button.h"
+#include "pages/parts/form_action_foot.h"
 #include "pages/parts/entity_surface_card.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
@@ -215,9 +216,6 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
                                        [this] { _submit(); });
     m_submit->button()->setAccessibleName(m_submit->button()->text());
     m_notice = new MoneyWriteNotice(&m_write);
-    col->addSpacing(6);
-    col->addWidget(m_notice);
-    col->addWidget(m_submit);
 
     m_body = new PrepayAdaptiveBody(m_column, 920);
     auto *content = new QWidget;
@@ -231,7 +229,10 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     m_scroll->setWidget(content);
     TextScaleScope::makeTransparent(m_scroll);
     useThinScrollBar(m_scroll);
-    page->addWidget(m_scroll, 1);
+    auto *foot = new FormActionFoot(m_scroll, m_column);
+    foot->add(m_notice);
+    foot->add(m_submit);
+    page->addWidget(FormActionFoot::stack(m_scroll, foot), 1);
 
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] {

@@ -1,0 +1,212 @@
+#include "pages/parts/form_action_foot.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "widgets/entity_palette.h"
+#include "widgets/text_scale_scope.h"
+
+namespace {
+
+// Room above the action and below it, for the button's shadow and off the window's edge, and
+// between two parts of the foot.
+constexpr int kTop = 8;
+constexpr int kBottom = 12;
+constexpr int kGap = 8;
+
+bool takesTab(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+
+}  // namespace
+
+FormActionFoot::FormActionFoot(QScrollArea *content, QWidget *column, QMargins inset, QWidget *parent)
+    : QWidget(parent), m_content(content) {
+    setObjectName(QStringLiteral("formActionFoot"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, kTop, 0, kBottom);
+    m_layout->setSpacing(kGap);
+    // As high as what it holds: the room a high window leaves goes below it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Empty, it takes no room.
+    setHidden(true);
+    content->installEventFilter(this);
+    content->viewport()->installEventFilter(this);
+    if (content->widget())
+        content->widget()->installEventFilter(this);
+    setColumn(column, inset);
+    QScrollBar *bar = content->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { update(); });
+}
+
+QWidget *FormActionFoot::stack(QScrollArea *content, FormActionFoot *foot, bool centred) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (centred)
+        column->addStretch(0);
+    column->addWidget(content, 1);
+    column->addWidget(foot);
+    // Below a short form the room is left empty, the button right under its fields.
+    column->addStretch(0);
+    return box;
+}
+
+void FormActionFoot::add(QWidget *w) {
+    m_layout->addWidget(w);
+    m_holds = true;
+    syncShown();
+    followContentInTabOrder();
+    fitContent();
+}
+
+void FormActionFoot::setColumn(QWidget *column, QMargins inset) {
+    if (m_column)
+        m_column->removeEventFilter(this);
+    m_column = column;
+    m_inset = inset;
+    if (column)
+        column->installEventFilter(this);
+    place();
+}
+
+bool FormActionFoot::contentContinues() const {
+    if (!m_content)
+        return false;
+    const QScrollBar *bar = m_content->verticalScrollBar();
+    return bar->value() < bar->maximum();
+}
+
+void FormActionFoot::followContentInTabOrder() {
+    if (!m_content)
+        return;
+    // The chain is one ring per window: once round it from the content finds its last control.
+    QWidget *last = nullptr;
+    for (QWidget *w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain())
+        if (m_content->isAncestorOf(w) && takesTab(w))
+            last = w;
+    QList<QWidget *> mine;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && takesTab(w))
+            mine << w;
+    if (!last)
+        return;
+    for (QWidget *w : mine) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
+}
+
+bool FormActionFoot::event(QEvent *event) {
+    if (event->type() == QEvent::ParentChange)
+        syncShown();
+    return QWidget::event(event);
+}
+
+bool FormActionFoot::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == m_content)
+            fitContent();
+        place();
+        break;
+    case QEvent::Move:
+        place();
+        break;
+    case QEvent::LayoutRequest:
+        // The fields asked for another height: their view hears it (a scroll area's content has
+        // no layout above it), or they themselves.
+        if (m_content && (watched == m_content->viewport() || watched == m_content->widget()))
+            fitContent();
+        break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        if (watched == m_content)
+            syncShown();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormActionFoot::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    place();
+}
+
+void FormActionFoot::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    place();
+    // Controls the page added to its content since keep coming first.
+    followContentInTabOrder();
+}
+
+void FormActionFoot::paintEvent(QPaintEvent *) {
+    // The page's own ground shows through: the foot lies beside the content, never over it.
+    if (!contentContinues())
+        return;
+    QPainter p(this);
+    QColor line = entityPalette(this).outline;
+    line.setAlphaF(line.alphaF() * 0.7);
+    p.fillRect(QRect(0, 0, width(), 1), line);
+}
+
+void FormActionFoot::fitContent() {
+    // The content is no taller than its fields, so that the foot follows them on a high window;
+    // on a low one it gets what the foot leaves and scrolls.
+    QWidget *fields = m_content ? m_content->widget() : nullptr;
+    if (!fields || !m_holds)
+        return;
+    // Worked out as wide as the fields are beside a scroll bar, so that they fit without one.
+    const int width = m_content->contentsRect().width() - m_content->verticalScrollBar()->sizeHint().width();
+    const int needed = fields->hasHeightForWidth() ? fields->heightForWidth(width) : fields->sizeHint().height();
+    const int frame = m_content->height() - m_content->contentsRect().height();
+    const int cap = std::max(needed, fields->minimumSizeHint().height()) + frame;
+    if (m_content->maximumHeight() != cap)
+        m_content->setMaximumHeight(cap);
+}
+
+void FormActionFoot::place() {
+    // The column's span, in the foot's coordinates; without one laid out, the span of the
+    // content's view.
+    const QWidget *view = m_content ? m_content->viewport() : nullptr;
+    QRect span;
+    if (m_column && m_column->width() > 0)
+        span = m_column->rect().marginsRemoved(QMargins(m_inset.left(), 0, m_inset.right(), 0));
+    const QWidget *from = span.isEmpty() ? view : m_column.data();
+    if (span.isEmpty() && view)
+        span = view->rect();
+    int left = 0, right = width();
+    if (from && !span.isEmpty()) {
+        const int x = mapFromGlobal(from->mapToGlobal(span.topLeft())).x();
+        left = std::clamp(x, 0, width());
+        right = std::clamp(x + span.width(), left, width());
+    }
+    const QMargins margins(left, kTop, width() - right, kBottom);
+    if (m_layout->contentsMargins() != margins)
+        m_layout->setContentsMargins(margins);
+    // The texts of the foot (a warning over the button) are read in the column's scale, which
+    // its page sets once the resize that moved the column has been handled.
+    if (!m_scalePending) {
+        m_scalePending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_scalePending = false;
+            if (m_column && TextScaleScope::of(this) != TextScaleScope::of(m_column))
+                TextScaleScope::setScale(this, TextScaleScope::of(m_column));
+        }, Qt::QueuedConnection);
+    }
+}
+
+void FormActionFoot::syncShown() {
+    const bool shown = m_holds && m_content && !m_content->isHidden();
+    // A foot outside any page yet would show as a window of its own.
+    if (shown && !parentWidget())
+        return;
+    setHidden(!shown);
+}
