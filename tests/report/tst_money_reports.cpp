@@ -787,6 +787,7 @@ private Q_SLOTS:
         auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
                                                  QVariantMap{{"data", QVariant::fromValue(entry)}});
         QVERIFY(page);
+        QTRY_VERIFY(!m_nav->isAnimating());
         QTRY_VERIFY(toast->isShowing());
         QCOMPARE(toast->text(), QStringLiteral("获取日志详情失败"));
         QTRY_VERIFY(page->errorView()->isVisible());
@@ -795,8 +796,8 @@ private Q_SLOTS:
         QVERIFY(title);
         for (QWidget *kept : {title, static_cast<QWidget *>(page->errorView()->retryButton())})
             QTRY_VERIFY2(!toast->geometry().intersects(inWindow(kept)),
-                         qPrintable(QStringLiteral("toast %1,%2 %3x%4 over %5")
-                                        .arg(toast->y()).arg(toast->x()).arg(toast->width()).arg(toast->height())
+                         qPrintable(QStringLiteral("toast at %1,%2 %3x%4 over %5")
+                                        .arg(toast->x()).arg(toast->y()).arg(toast->width()).arg(toast->height())
                                         .arg(kept->objectName())));
         QVERIFY(m_window->rect().contains(toast->geometry()));
     }

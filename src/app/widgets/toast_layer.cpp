@@ -54,9 +54,12 @@ QList<QRect> ToastLayer::keepClearBoxes() {
     for (QWidget *w : m_window->findChildren<QWidget *>()) {
         if (!w->property(kKeepClear).toBool())
             continue;
-        // A content that shows, moves or changes size while the toast is up moves it.
-        w->removeEventFilter(this);
-        w->installEventFilter(this);
+        // A content that shows, moves or changes size while the toast is up moves it, also when
+        // it moves with a view it lies in (a page sliding in).
+        for (QWidget *v = w; v && v != m_window; v = v->parentWidget()) {
+            v->removeEventFilter(this);
+            v->installEventFilter(this);
+        }
         if (!w->isVisible())
             continue;
         // What it shows, where it is not clipped by the views it lies in.
