@@ -615,6 +615,39 @@ private Q_SLOTS:
         QCOMPARE(page->form()->row(2)->width(), column);
     }
 
+    // A picker row has no switch after its box, so the box takes that slot too: a chosen name is
+    // cut only when that is not enough (the record tab on a 900 x 500 window shows
+    // "红富士苹果（精选一级）" whole, the narrowest two columns cannot).
+    void chosenGoodsTakesItsRow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("record tab at 900 x 500") << 760 << true;
+        QTest::newRow("two columns of 270") << 560 << false;
+    }
+    void chosenGoodsTakesItsRow() {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        signIn(true);
+        GoodsItem apples = cabbage();
+        apples.name = QStringLiteral("红富士苹果（精选一级）");
+        draft().setGoodsItem(apples);
+        auto *page = open(new DetailRecordPage(false), QSize(900, 500));
+        QVERIFY(page);
+        page->form()->resize(width, 600);
+        settle(60);
+        QVERIFY(page->form()->twoColumns());
+        // Its box ends where the units of the rows with switches begin.
+        const AddSaleFormLayoutMetrics &m = page->form()->row(int(CT::goodsCount))->params().metrics;
+        for (int index : {int(CT::goodsName), int(CT::buyerName)}) {
+            const AddSaleFormField *row = page->form()->row(index);
+            QCOMPARE(row->inputBoxRect().right(), row->width() - 1 - int(std::ceil(m.unitInputGap + m.unitReserveWidth)));
+        }
+        QLineEdit *name = page->form()->row(int(CT::goodsName))->lineEdit();
+        QTRY_COMPARE(name->text(), apples.name);
+        const QRect room = name->contentsRect().adjusted(2, 0, -2, 0);
+        QCOMPARE(QFontMetricsF(name->font()).horizontalAdvance(apples.name) <= room.width(), whole);
+    }
+
     // A refused or failed change is shown and the page stays; a picked goods sets the unit word only.
     // The edit page reads top to bottom: its rows, then 保存修改, however often they were built.
     void editPageTabEndsOnSave() {

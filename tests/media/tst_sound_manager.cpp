@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QTest>
 
 #include "support/net_fixture.h"
@@ -12,13 +14,26 @@ QStringList g_lines;
 QtMessageHandler g_previous = nullptr;
 
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-    if (type == QtDebugMsg) g_lines << msg;
+    // The manager writes from the window's thread; the audio module also writes from its loader
+    // thread, whose lines are not ours (and would race with the test reading the list).
+    if (type == QtDebugMsg && QThread::currentThread() == qApp->thread()) g_lines << msg;
     if (g_previous) g_previous(type, context, msg);
 }
 
 bool mapped(const QByteArray &library) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+const QStringList kNames = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point"};
+
+// Every player the manager holds has finished loading its sound, ready or failed.
+bool loadsSettled() {
+    using Status = engine::SoundEffect::Status;
+    for (const QString &name : kNames)
+        if (engine::SoundEffect *p = SoundManager::playerForTesting(name))
+            if (p->status() == Status::loading || p->status() == Status::null) return false;
+    return true;
 }
 
 int linesStartingWith(const QString &prefix) {
@@ -49,6 +64,12 @@ private Q_SLOTS:
         SoundManager::setPlayObserverForTesting([this](const QString &name) { m_played << name; });
     }
 
+    // A test ends once the sounds it loaded have finished loading: a load the audio module still
+    // runs when the program ends (or the next test replaces its player) is left to chance.
+    void cleanup() {
+        QTRY_VERIFY(loadsSettled());
+    }
+
     void cleanupTestCase() {
         SoundManager::setPlayObserverForTesting({});
         SoundManager::resetForTesting();
@@ -73,8 +94,7 @@ private Q_SLOTS:
         waitTask(std::move(first));
         waitTask(std::move(second));
 
-        const QStringList names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point"};
-        for (const QString &name : names) {
+        for (const QString &name : kNames) {
             engine::SoundEffect *p = SoundManager::playerForTesting(name);
             QVERIFY2(p, qPrintable(name));
             QCOMPARE(p->status(), engine::SoundEffect::Status::ready);

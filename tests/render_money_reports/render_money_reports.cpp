@@ -234,11 +234,16 @@ int main(int argc, char **argv) {
                 const QString name = QStringLiteral("operate_logs_detail_%1_%2").arg(row + 1).arg(sizeName(sizes[si]));
                 logSheet.add(row++, shoot(s, out, name + theme));
             }
-            // A loan's log on its way: the loading view, not a blank record.
+            // A loan's log on its way: the loading view, not a blank record, under the summary
+            // the list's row gave.
             OperationLogsItem waiting;
             waiting.id = 32;
             waiting.target_type = QStringLiteral("借款");
             waiting.target_id = 902;
+            waiting.oper_name = QStringLiteral("老王");
+            waiting.oper_type = QStringLiteral("修改");
+            waiting.buyer_name = QStringLiteral("李四");
+            waiting.date = 1741003600;
             api.hold("operation_logs");
             {
                 RenderWindow s(sizes[si]);

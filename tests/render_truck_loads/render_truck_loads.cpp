@@ -1,6 +1,6 @@
 // Renders the truck-load pages (list as cards and as a table, summary, detail, modify, share
-// preview) and the payment ledger with its three dialogs, light and dark, to PNG files for
-// review: render_truck_loads <out dir>.
+// preview) and the payment ledger (also empty) with its three dialogs, light and dark, to PNG
+// files for review: render_truck_loads <out dir>.
 #include <QApplication>
 
 #include "common/clock.h"
@@ -182,6 +182,12 @@ int main(int argc, char **argv) {
                 settleScene(400);
             }
             pass.container().invalidate(CarGoodsLedgerProvider::state);
+            {
+                Window w(size);
+                w.open<CarGoodsLedgerPage>("/car_goods_ledger_page");
+                settleScene(300);
+                renderShot(&w.window, out, "ledger_empty_" + w_ + sfx);
+            }
         }
         {
             Window w(QSize(900, 500));

@@ -35,10 +35,12 @@
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
+#include "support/manual_time.h"
 #include "support/money_report_samples.h"
 #include "support/net_fixture.h"
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
+#include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "util/mo_date_utils.h"
 #include "widgets/app_list_view.h"
@@ -46,6 +48,7 @@
 #include "widgets/kit_hooks.h"
 #include "widgets/statistic_spreadsheet_list.h"
 #include "widgets/tap_card_detail_guide_mixin.h"
+#include "widgets/toast_layer.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "pages/reports/statistic_status_views.h"
@@ -79,6 +82,25 @@ QStringList tileTexts(const QList<money_report::Tile> &tiles) {
     QStringList out;
     for (const money_report::Tile &t : tiles)
         out << t.label + QLatin1Char(' ') + t.value;
+    return out;
+}
+
+// The texts `w` paints, in order (runs that follow each other on one baseline joined), without
+// the marks that keep a name's direction apart.
+QStringList shownTexts(QWidget *w) {
+    QStringList out;
+    QPointF end(-100, -100);  // where the last run ended on its baseline
+    for (const PaintedText &t : paintedTexts(w)) {
+        if (t.mark)
+            continue;
+        QString text = t.text;
+        text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+        if (!out.isEmpty() && std::abs(t.baseline.y() - end.y()) < 1 && std::abs(t.baseline.x() - end.x()) < 2)
+            out.last() += text;
+        else
+            out << text;
+        end = t.baseline + QPointF(t.box.width(), 0);
+    }
     return out;
 }
 
@@ -333,8 +355,18 @@ private Q_SLOTS:
         QVERIFY(env.api->waitForHeld("sale_repay_detail"));
         QCOMPARE(second->rows().size(), 0);
         QCOMPARE(second->shownBinding()->shown(), PagedListBinding::Shown::loading);
+        // Until its record arrives the header claims no amount, method, operator or note: neither
+        // the last visit's nor a blank record's "¥0" and "未指定".
+        QCOMPARE(second->compactHeader()->shownTexts(),
+                 (QStringList{"买家：-", "日期：-", "还款：-", "方式：-", "操作人：-", "备注：-"}));
+        resize(QSize(1280, 720));
+        for (const QString &label : QStringList{"还款金额", "还款方式", "操作人"})
+            QCOMPARE(second->tabletHeader()->valueOf(label), QStringLiteral("-"));
+        resize(QSize(420, 800));
         env.api->release("sale_repay_detail");
         QTRY_COMPARE(second->rows().size(), 2);
+        QCOMPARE(second->compactHeader()->shownTexts().mid(2, 3),
+                 (QStringList{"还款：¥300", "方式：现金", "操作人：老王"}));
         // No buyer and a blank note: "还款记录" in the compact header, "-" and no "备注" on a tablet.
         QCOMPARE(second->compactHeader()->shownTexts().first(), QStringLiteral("买家：还款记录"));
         resize(QSize(1280, 720));
@@ -737,6 +769,39 @@ private Q_SLOTS:
         QCOMPARE(page->errorView()->title(), QStringLiteral("获取日志详情失败"));
     }
 
+    // The failure's toast keeps clear of the error view's title and "重试" on a low window, as
+    // anywhere else.
+    void logFailureToastKeepsClearOfErrorView_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("900 x 500") << QSize(900, 500);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("420 x 800") << QSize(420, 800);
+    }
+    void logFailureToastKeepsClearOfErrorView() {
+        QFETCH(QSize, window);
+        ManualTime time;  // the toast stays up while the test looks
+        resize(window);
+        ToastLayer *toast = ToastLayer::install(m_window.get());
+        env.api->on("operation_logs", FakeApi::text(200, R"({"code":50001,"data":null})"));
+        const OperationLogsItem entry = OperationLogsItem::fromJson(logRow(33, "销售", "修改", 903));
+        auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
+                                                 QVariantMap{{"data", QVariant::fromValue(entry)}});
+        QVERIFY(page);
+        QTRY_VERIFY(!m_nav->isAnimating());
+        QTRY_VERIFY(toast->isShowing());
+        QCOMPARE(toast->text(), QStringLiteral("获取日志详情失败"));
+        QTRY_VERIFY(page->errorView()->isVisible());
+        const auto inWindow = [this](QWidget *w) { return QRect(w->mapTo(m_window.get(), QPoint()), w->size()); };
+        QWidget *title = page->errorView()->findChild<QWidget *>(QStringLiteral("errorTitle"));
+        QVERIFY(title);
+        for (QWidget *kept : {title, static_cast<QWidget *>(page->errorView()->retryButton())})
+            QTRY_VERIFY2(!toast->geometry().intersects(inWindow(kept)),
+                         qPrintable(QStringLiteral("toast at %1,%2 %3x%4 over %5")
+                                        .arg(toast->x()).arg(toast->y()).arg(toast->width()).arg(toast->height())
+                                        .arg(kept->objectName())));
+        QVERIFY(m_window->rect().contains(toast->geometry()));
+    }
+
     // The log summary says what changed at every size, whole: the five tiles beside the record
     // on a tablet, the bar over it elsewhere (a low landscape window too), also after a trip
     // through the other form. The tablet's line shows whole (broken, not cut) and its tiles
@@ -769,6 +834,8 @@ private Q_SLOTS:
             QTRY_VERIFY2(whollyInView(shown), qPrintable(where));
             QVERIFY2(!hidden->isVisible(), qPrintable(where));
             QTRY_VERIFY2(page->recordView()->isVisible(), qPrintable(where));
+            // The record says which record it is at every size.
+            QVERIFY2(shownTexts(page->recordView()).contains(QStringLiteral("当前预存记录")), qPrintable(where));
         }
         if (!tablet)
             return;
@@ -824,6 +891,49 @@ private Q_SLOTS:
             QCOMPARE(page->recordView()->content().amounts[2].value, remain);
             back();
         }
+    }
+
+    // While the record loads, the summary bar over it says what the entry holds and leaves out
+    // what it lacks: no blank pill, no blank line.
+    void logSummaryBarWhileLoading_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("buyer");
+        QTest::addColumn<QString>("oper");
+        QTest::addColumn<qint64>("date");
+        QTest::addColumn<QStringList>("texts");
+        const QString day = money_report::dateText(1741003600);
+        QTest::newRow("a list row") << "修改" << "张三" << "老王" << qint64(1741003600)
+                                    << QStringList{"修改", "张三 借款", "老王  " + day};
+        QTest::newRow("no operator, no date") << "删除" << "张三" << "" << qint64(0) << QStringList{"删除", "张三 借款"};
+        QTest::newRow("its kind alone") << "" << "" << "" << qint64(0) << QStringList{"借款"};
+    }
+    void logSummaryBarWhileLoading() {
+        QFETCH(QString, action);
+        QFETCH(QString, buyer);
+        QFETCH(QString, oper);
+        QFETCH(qint64, date);
+        QFETCH(QStringList, texts);
+        OperationLogsItem entry;
+        entry.id = 5;
+        entry.target_type = QStringLiteral("借款");
+        entry.target_id = 905;
+        entry.oper_type = action;
+        entry.buyer_name = buyer;
+        entry.oper_name = oper;
+        entry.date = date;
+        resize(QSize(900, 500));
+        env.api->on("operation_logs", FakeApi::ok(borrowLog()));
+        env.api->hold("operation_logs");
+        auto *page = open<OperateLogsDetailPage>(QStringLiteral("/operate_logs_detail_page"),
+                                                 QVariantMap{{"data", QVariant::fromValue(entry)}});
+        QVERIFY(page);
+        QVERIFY(env.api->waitForHeld("operation_logs"));
+        QTRY_VERIFY(!m_nav->isAnimating());
+        QVERIFY(page->showsLoading());
+        QTRY_VERIFY(whollyInView(page->compactSummary()));
+        QCOMPARE(shownTexts(page->compactSummary()), texts);
+        env.api->release("operation_logs");
+        QTRY_VERIFY(!page->showsLoading());
     }
 
     void saleLogForBuyerAccount() {

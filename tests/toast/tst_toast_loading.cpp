@@ -118,6 +118,28 @@ private Q_SLOTS:
             QCOMPARE(layer->text(), text);
     }
 
+    // Where a toast goes in a 900 x 500 window beside content it keeps clear of: centred when
+    // it covers none, else the nearest clear place, keeping its gap and the window's margins.
+    void toastKeepsClear_data() {
+        QTest::addColumn<QList<QRect>>("keepClear");
+        QTest::addColumn<int>("top");
+        const QSize toast(160, 52);  // centred: 370..530 wide, 224..276 high
+        QTest::newRow("nothing to keep clear of") << QList<QRect>{} << 224;
+        QTest::newRow("beside the centre") << QList<QRect>{QRect(40, 200, 200, 100)} << 224;
+        QTest::newRow("an error view over the centre") << QList<QRect>{QRect(380, 180, 140, 130)} << 180 + 130 + 12;
+        QTest::newRow("reaching low: above it") << QList<QRect>{QRect(380, 200, 140, 260)} << 200 - 12 - 52;
+        QTest::newRow("between two") << QList<QRect>{QRect(380, 100, 140, 100), QRect(380, 300, 140, 100)} << 224;
+        QTest::newRow("no clear place: centred") << QList<QRect>{QRect(0, 30, 900, 440)} << 224;
+    }
+    void toastKeepsClear() {
+        QFETCH(QList<QRect>, keepClear);
+        QFETCH(int, top);
+        const QRect placed = ToastLayer::placeIn(QRect(0, 0, 900, 500), QSize(160, 52), keepClear);
+        QCOMPARE(placed.size(), QSize(160, 52));
+        QCOMPARE(placed.left(), 370);
+        QCOMPARE(placed.top(), top);
+    }
+
     // A toast shows for 2 s from its first frame; a new one starts the time anew.
     void toastGoesAfterTwoSeconds() {
         ManualTime time;

@@ -19,6 +19,7 @@
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/search_text_field.h"
 
@@ -209,14 +210,26 @@ private Q_SLOTS:
         QCOMPARE(env.container->read(CarGoodsLedgerProvider::projects).first().id, qint64(5));
     }
 
-    // A landscape phone gets the table (also empty), no buttons and no summary; the keyword
-    // field shows the keyword that filters; a deleted project's name stays shown.
+    // A landscape phone gets the table, no buttons and no summary; with no record to show it
+    // gets the empty view as other lists do, not an empty table ending in "已经到底了"; the
+    // keyword field shows the keyword that filters; a deleted project's name stays shown.
     void landscapePhoneAndFilters() {
         signIn(1);
         ledger().setKeyword(QStringLiteral("沪A"));
         ledger().setProjectFilter(QStringLiteral("已删项目"));
         CarGoodsLedgerPage *page = open(QSize(900, 500));
-        QVERIFY(page->isTableShown());
+        QVERIFY(!page->isTableShown());
+        QVERIFY(page->emptyView()->isVisible());
+        QCOMPARE(page->emptyView()->shownText(), QStringLiteral("暂无车货总账记录"));
+        ledger().addRecord(QStringLiteral("3200"), QStringLiteral("沪A·88231"), Clock::now().toSecsSinceEpoch(), QString(),
+                           QStringLiteral("已删项目"));
+        QTRY_VERIFY(page->isTableShown());
+        QVERIFY(!page->emptyView()->isVisible());
+        ledger().setKeyword(QStringLiteral("苏E"));
+        QTRY_VERIFY(page->emptyView()->isVisible());
+        QVERIFY(!page->isTableShown());
+        ledger().setKeyword(QStringLiteral("沪A"));
+        QTRY_VERIFY(page->isTableShown());
         QVERIFY(!page->registerButton()->isVisible());
         QVERIFY(!page->scaffold()->summaryShown());
         QCOMPARE(page->keywordField()->lineEdit()->text(), QStringLiteral("沪A"));

@@ -309,7 +309,8 @@ void SettingsIconTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor fill = m_background.value_or(alpha(m_color, 0.12));
+    // A given fill is a light one: in dark the tile takes its colour's tint like the others.
+    const QColor fill = m_background && !entityIsDark(this) ? *m_background : alpha(m_color, 0.12);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     const QRectF icon(width() / 2.0 - m_iconSize / 2.0, height() / 2.0 - m_iconSize / 2.0, m_iconSize, m_iconSize);

@@ -143,7 +143,8 @@ private:
     StyledButton *m_action;
 };
 
-// The square tile with an icon that leads the hero, danger and contact cards.
+// The square tile with an icon that leads the hero, danger and contact cards; a `background` given
+// is its light theme's fill.
 class SettingsIconTile : public QWidget {
 public:
     SettingsIconTile(LineIcon::Kind icon, int size, int iconSize, qreal radius, const QColor &color,

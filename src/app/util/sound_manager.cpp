@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <chrono>
+
 #include "common/asset_locator.h"
 #include "engine/api/sound_effect.h"
 
@@ -60,6 +62,14 @@ QString SoundManager::assetPath(const QString &name) {
     return AssetLocator::resolve(QStringLiteral("assets/sounds/") + file);
 }
 
+QUrl SoundManager::sourceOf(const QString &name, int again) {
+    QUrl url = QUrl::fromLocalFile(assetPath(name));
+    // The module reads a local file by its path: the query only makes the address another one.
+    if (again > 0)
+        url.setQuery(QStringLiteral("again=%1").arg(again));
+    return url;
+}
+
 QCoro::Task<> SoundManager::preload() {
     if (!enabled()) co_return;
     if (!_preload) {
@@ -84,22 +94,36 @@ QCoro::Task<> SoundManager::_doPreload(std::shared_ptr<SoundPreloadRun> run) {
         }
     }
     if (error.isEmpty()) {
+        QList<engine::SoundEffect *> made;
         for (const QString &name : soundNames()) {
             engine::SoundEffect *player = _createPlayer(name, &error);
             if (!player) break;
             if (engine::SoundEffect *old = _player(name)) _dispose(old);
             _players.insert(name, {QPointer<QObject>(player->object()), player});
+            made << player;
         }
+        // Every player first, then every load in one go: the sound module loads on a thread of
+        // its own that stops when nothing is left to load, and a load asked for while that
+        // thread stops is never run (Qt 6.4), so the loads must not trickle in behind slow
+        // player set-ups.
+        for (qsizetype i = 0; i < made.size(); ++i)
+            made[i]->setSource(sourceOf(soundNames()[i]));
     }
     // Ready once every sample is decoded, so the first press sounds at once.
     for (const QString &name : soundNames()) {
         if (!error.isEmpty()) break;
         using Status = engine::SoundEffect::Status;
+        int asked = 0;
         while (_player(name) && (_player(name)->status() == Status::loading || _player(name)->status() == Status::null)) {
             auto *signal = _player(name)->object()->findChild<SoundStatusSignal *>();
             if (!signal) break;
-            auto changed = qCoro(signal, &SoundStatusSignal::changed);
-            co_await std::move(changed);
+            auto changed = qCoro(signal, &SoundStatusSignal::changed, kLoadStall);
+            const auto outcome = co_await std::move(changed);
+            // A load the sound module dropped (asked for while its loading thread was stopping,
+            // Qt 6.4) never ends. Asked again under another address of the same file, it starts
+            // that thread again, which then also runs every load it dropped.
+            if (!outcome && _player(name))
+                _player(name)->setSource(sourceOf(name, ++asked));
         }
         if (!_player(name) || _player(name)->status() == Status::error)
             error = QStringLiteral("cannot decode sound ") + name + QStringLiteral(".wav");
@@ -136,7 +160,6 @@ engine::SoundEffect *SoundManager::_createPlayer(const QString &name, QString *e
     }
     auto *signal = new SoundStatusSignal(player->object());
     player->setStatusObserver([signal] { Q_EMIT signal->changed(); });
-    player->setSource(QUrl::fromLocalFile(path));
     return player;
 }
 
@@ -149,6 +172,7 @@ engine::SoundEffect *SoundManager::_recover(const QString &name) {
         qDebug().noquote() << QStringLiteral("重建按键音播放器失败: ") + error;
         return nullptr;
     }
+    player->setSource(sourceOf(name));
     _players.insert(name, {QPointer<QObject>(player->object()), player});
     return player;
 }

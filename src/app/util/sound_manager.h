@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,9 +45,16 @@ public:
     static void resetForTesting();
 
 private:
+    // How long a sound may load without a word before it is asked for again.
+    static constexpr std::chrono::milliseconds kLoadStall{2000};
+
     static const QStringList &soundNames();
     static QString assetPath(const QString &name);
+    // The address a player loads `name` from; `again` > 0 gives another address of the same file.
+    static QUrl sourceOf(const QString &name, int again = 0);
     static QCoro::Task<> _doPreload(std::shared_ptr<SoundPreloadRun> run);
+    // A player for `name`'s sound, its source not set yet; none (and `error`) when the file is
+    // missing or the sound module cannot be opened.
     static engine::SoundEffect *_createPlayer(const QString &name, QString *error);
     static engine::SoundEffect *_recover(const QString &name);
     static bool _replay(engine::SoundEffect *player, QString *error);

@@ -5,6 +5,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/kit_text.h"
+#include "widgets/toast_layer.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ LoadErrorView::LoadErrorView(std::function<void()> onRetry, QWidget *parent) : Q
     }
     lay->addStretch(1);
     setFailure(QStringLiteral("获取数据失败"), QString());
+    // The failure's toast often comes with it: it must not hide what failed nor "重试".
+    ToastLayer::keepClearOf(this);
 }
 
 void LoadErrorView::setFailure(const QString &title, const QString &message) {

@@ -533,7 +533,11 @@ void AddSaleFormField::relayout() {
             x += 6 + int(AddSaleFormLayoutMetrics::measureUnitTextWidth(*m_p.suffixUnit, m.unitFontSize));
         m_options = QRect(x + 8, 0, int(m.optionSlotWidth), boxH);
     } else {
-        const int trailing = int(std::ceil(m.trailingColumnWidth()));
+        // A row with nothing after its box (a picker's choice, the note) gives the box the switch
+        // slot, which it never fills: a chosen name is not cut while that space stays empty. The
+        // unit column stays, so the boxes end with the units down the form.
+        const bool trails = (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) || !m_p.options.isEmpty();
+        const int trailing = int(std::ceil(trails ? m.trailingColumnWidth() : m.unitInputGap + m.unitReserveWidth));
         boxW = std::max(40, width() - x0 - trailing);
         const int ux = x0 + boxW + int(m.unitInputGap);
         m_unit = QRect(ux, 0, int(m.unitReserveWidth), boxH);

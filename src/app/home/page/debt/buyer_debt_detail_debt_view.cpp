@@ -445,6 +445,8 @@ QWidget *BuyerDebtDetailDebtView::buildPhonePanel() {
             ButtonStyle s = pillStyle(w, kFilterAmber);
             s.background = Qt::transparent;
             s.foreground = KitInk::readable(kFilterAmber, appliedBarGround(w));
+            // No icon in front: the text sits in the middle of its outline.
+            s.padding = QMargins(12, 0, 12, 0);
             return s;
         },
         [this] { resetFilters(); }, m_appliedBar);

@@ -35,6 +35,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
@@ -469,8 +470,8 @@ QWidget *CarGoodsLedgerPage::buildLedger() {
     m_contentStack = new QStackedLayout(content);
     m_listPanel = new QWidget;
     m_listStack = new QStackedLayout(m_listPanel);
-    m_empty = new KitText(QStringLiteral("暂无车货总账记录"), 13, 400, [](const QWidget *w) { return entityPalette(w).mutedText; });
-    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty = new EmptyView(EmptyType::data, QStringLiteral("暂无车货总账记录"));
+    m_empty->setObjectName(QStringLiteral("ledgerEmpty"));
     m_listStack->addWidget(m_empty);
     auto *cards = new RecordList;
     m_cards = cards;
@@ -593,7 +594,8 @@ void CarGoodsLedgerPage::relayout() {
     const bool phone = StatisticAdaptiveLayout::isLandscapePhone(this);
     const int available = std::min(width(), 1120);
     m_scaffold->setPanes(BorrowAdaptiveLayout::useTabletListLayout(this, available), width() >= 1180);
-    m_contentStack->setCurrentWidget(phone ? static_cast<QWidget *>(m_table) : m_listCard);
+    // Without a record to show the empty view stands in the table's place too, as in other lists.
+    m_contentStack->setCurrentWidget(phone && !m_records.isEmpty() ? static_cast<QWidget *>(m_table) : m_listCard);
     // Compact filters on a landscape phone: one row 5:3:3; else the keyword above two selectors.
     if (phone != m_compact || m_filters->layout()->count() == 0) {
         m_compact = phone;

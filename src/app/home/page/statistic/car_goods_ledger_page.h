@@ -15,6 +15,7 @@
 
 class AppListView;
 class CarGoodsCompactButton;
+class EmptyView;
 class KitText;
 class QLineEdit;
 class QStackedLayout;
@@ -107,6 +108,8 @@ public:
     StyledButton *registerButton() const { return m_registerButton; }
     StyledButton *projectButton() const { return m_projectButton; }
     AppListView *recordList() const { return m_cards; }
+    // Stands for the records when the filters leave none, as a list or a table.
+    EmptyView *emptyView() const { return m_empty; }
     QWidget *tableWidget() const;
     QStringList summaryValues() const;
     const QList<CarGoodsLedgerRecord> &records() const { return m_records; }
@@ -145,7 +148,7 @@ private:
     QWidget *m_listPanel = nullptr;
     QWidget *m_listCard = nullptr;
     QStackedLayout *m_listStack = nullptr;
-    KitText *m_empty = nullptr;
+    EmptyView *m_empty = nullptr;
     AppListView *m_cards = nullptr;
     StatisticSpreadsheetList<CarGoodsLedgerRecord> *m_table = nullptr;
     bool m_compact = false;

@@ -37,6 +37,7 @@ LineIcon::Kind iconFor(const QString &label) {
 }
 
 // The summary bar of phones: the action as a pill, the buyer and object, the operator and date.
+// What the entry lacks is left out, never drawn blank: no empty pill, no empty line.
 class CompactLogSummary : public QWidget {
 public:
     explicit CompactLogSummary(const OperationLogsItem &e, QWidget *parent = nullptr) : QWidget(parent), m_e(e) {
@@ -58,30 +59,51 @@ protected:
         p.setPen(QPen(pal.outline, 1));
         p.setBrush(pal.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        const QColor action = m_e.oper_type == QStringLiteral("删除") ? kDebtRed : kDrawOrange;
-        const QFont pillFont = KitMetrics::font(12 * s, 700);
-        const qreal pw = QFontMetricsF(pillFont).horizontalAdvance(m_e.oper_type) + 18;
-        const QRectF pill(12, (height() - 24 * s) / 2, pw, 24 * s);
-        p.setPen(Qt::NoPen);
-        p.setBrush(KitMetrics::withAlpha(action, 0.12));
-        p.drawRoundedRect(pill, 8, 8);
-        p.setFont(pillFont);
-        p.setPen(KitInk::markInk(action, KitMetrics::withAlpha(action, 0.12), pal.surface));
-        p.drawText(pill, Qt::AlignCenter, m_e.oper_type);
-        const qreal x = pill.right() + 10;
+        qreal x = 12;
+        if (!m_e.oper_type.isEmpty()) {
+            const QColor action = m_e.oper_type == QStringLiteral("删除") ? kDebtRed : kDrawOrange;
+            const QFont pillFont = KitMetrics::font(12 * s, 700);
+            const qreal pw = QFontMetricsF(pillFont).horizontalAdvance(m_e.oper_type) + 18;
+            const QRectF pill(12, (height() - 24 * s) / 2, pw, 24 * s);
+            p.setPen(Qt::NoPen);
+            p.setBrush(KitMetrics::withAlpha(action, 0.12));
+            p.drawRoundedRect(pill, 8, 8);
+            p.setFont(pillFont);
+            p.setPen(KitInk::markInk(action, KitMetrics::withAlpha(action, 0.12), pal.surface));
+            p.drawText(pill, Qt::AlignCenter, m_e.oper_type);
+            x = pill.right() + 10;
+        }
         const qreal w = width() - x - 12;
+        const QString first = joined({m_e.buyer_name, m_e.target_type}, QStringLiteral(" "));
+        const QString second = joined({m_e.oper_name, dateText(m_e.date)}, QStringLiteral("  "));
         const QFont one = KitMetrics::font(14 * s, 700);
         const QFont two = KitMetrics::font(12 * s);
-        const qreal h1 = QFontMetricsF(one).height(), h2 = QFontMetricsF(two).height();
-        const qreal top = (height() - h1 - 4 - h2) / 2;
-        p.setFont(one);
-        p.setPen(pal.strongText);
-        p.drawText(QRectF(x, top, w, h1), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(one).elidedText(StringExtension::isolated(m_e.buyer_name) + QLatin1Char(' ') + StringExtension::isolated(m_e.target_type), Qt::ElideRight, w));
-        p.setFont(two);
-        p.setPen(pal.mutedText);
-        p.drawText(QRectF(x, top + h1 + 4, w, h2), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(two).elidedText(StringExtension::isolated(m_e.oper_name) + QStringLiteral("  ") + dateText(m_e.date), Qt::ElideRight, w));
+        const qreal h1 = first.isEmpty() ? 0 : QFontMetricsF(one).height();
+        const qreal h2 = second.isEmpty() ? 0 : QFontMetricsF(two).height();
+        const qreal gap = h1 > 0 && h2 > 0 ? 4 : 0;
+        const qreal top = (height() - h1 - gap - h2) / 2;
+        if (!first.isEmpty()) {
+            p.setFont(one);
+            p.setPen(pal.strongText);
+            p.drawText(QRectF(x, top, w, h1), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(one).elidedText(first, Qt::ElideRight, w));
+        }
+        if (!second.isEmpty()) {
+            p.setFont(two);
+            p.setPen(pal.mutedText);
+            p.drawText(QRectF(x, top + h1 + gap, w, h2), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(two).elidedText(second, Qt::ElideRight, w));
+        }
+    }
+
+private:
+    // The parts that hold a text, each isolated (a name may run right to left), joined by `gap`.
+    static QString joined(const QStringList &parts, const QString &gap) {
+        QStringList shown;
+        for (const QString &part : parts)
+            if (!part.trimmed().isEmpty())
+                shown << StringExtension::isolated(part);
+        return shown.join(gap);
     }
 
 private:
@@ -127,18 +149,27 @@ qreal LogRecordView::layoutHeight(qreal width, QPainter *p) const {
         p->drawRoundedRect(QRectF(0.5, 0.5, width - 1, this->height() - 1), m_tablet ? 18 : 12, m_tablet ? 18 : 12);
     }
     qreal y = pad;
-    if (m_tablet) {
-        const QFont tf = KitMetrics::font(15 * s, 700);
+    // The title says which record this is at every size; its explaining line only where there is
+    // room for it.
+    if (!m_content.sectionTitle.isEmpty()) {
+        const QFont tf = KitMetrics::font((m_tablet ? 15 : 14) * s, 700);
         const QFont lf = KitMetrics::font(12 * s);
         if (p) {
             p->setFont(tf);
             p->setPen(pal.strongText);
-            p->drawText(QRectF(pad, y, w, height(tf)), Qt::AlignLeft | Qt::AlignVCenter, m_content.sectionTitle);
-            p->setFont(lf);
-            p->setPen(pal.mutedText);
-            p->drawText(QRectF(pad, y + height(tf) + 2, w, height(lf)), Qt::AlignLeft | Qt::AlignVCenter, m_content.sectionLine);
+            p->drawText(QRectF(pad, y, w, height(tf)), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetricsF(tf).elidedText(m_content.sectionTitle, Qt::ElideRight, w));
         }
-        y += height(tf) + 2 + height(lf) + 12;
+        y += height(tf);
+        if (m_tablet) {
+            if (p) {
+                p->setFont(lf);
+                p->setPen(pal.mutedText);
+                p->drawText(QRectF(pad, y + 2, w, height(lf)), Qt::AlignLeft | Qt::AlignVCenter, m_content.sectionLine);
+            }
+            y += 2 + height(lf);
+        }
+        y += m_tablet ? 12 : 10;
     }
     // Title row.
     const QFont labelFont = KitMetrics::font(12 * s);

@@ -19,34 +19,40 @@
 
 using namespace money_report;
 
-QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d) {
+namespace {
+// What a field shows before the repayment's own record has come: its value is not known yet, so
+// no amount, method or note is claimed.
+const QString kNotKnown = QStringLiteral("-");
+}  // namespace
+
+QList<QList<Field>> RepayDetailPage::compactFields(const RepayDetailInfo &d, bool known) {
     const QString date = dateText(d.date);
     // Every field wraps to two lines but the date, which is scaled down to fit one.
-    Field buyer{QStringLiteral("买家"), d.buyer_name.isEmpty() ? QStringLiteral("还款记录") : d.buyer_name};
+    Field buyer{QStringLiteral("买家"), !known ? kNotKnown : d.buyer_name.isEmpty() ? QStringLiteral("还款记录") : d.buyer_name};
     buyer.flex = 4;
     buyer.maxLines = 2;
     Field day{QStringLiteral("日期"), orDash(date)};
     day.flex = 6;
-    Field amount{QStringLiteral("还款"), currency(d.amount), kSeaGreen, 800};
+    Field amount{QStringLiteral("还款"), known ? currency(d.amount) : kNotKnown, kSeaGreen, 800};
     amount.flex = 4;
-    Field method{QStringLiteral("方式"), RepayItem::payMethodName(d.pay_method)};
+    Field method{QStringLiteral("方式"), known ? RepayItem::payMethodName(d.pay_method) : kNotKnown};
     method.flex = 6;
     method.maxLines = 2;
-    Field op{QStringLiteral("操作人"), d.operator_name};
+    Field op{QStringLiteral("操作人"), known ? d.operator_name : kNotKnown};
     op.flex = 4;
     op.maxLines = 2;
-    Field note{QStringLiteral("备注"), d.note.isEmpty() ? QStringLiteral("无") : d.note};
+    Field note{QStringLiteral("备注"), !known ? kNotKnown : d.note.isEmpty() ? QStringLiteral("无") : d.note};
     note.flex = 6;
     note.maxLines = 2;
     note.weight = 500;
     return {{buyer, day}, {amount, method}, {op, note}};
 }
 
-QList<Field> RepayDetailPage::tabletFields(const RepayDetailInfo &d) {
+QList<Field> RepayDetailPage::tabletFields(const RepayDetailInfo &d, bool known) {
     QList<Field> fields{Field{QStringLiteral("买家"), orDash(d.buyer_name)},
                         Field{QStringLiteral("还款日期"), orDash(dateText(d.date))},
-                        Field{QStringLiteral("还款金额"), currency(d.amount), kSeaGreen},
-                        Field{QStringLiteral("还款方式"), RepayItem::payMethodName(d.pay_method)},
+                        Field{QStringLiteral("还款金额"), known ? currency(d.amount) : kNotKnown, kSeaGreen},
+                        Field{QStringLiteral("还款方式"), known ? RepayItem::payMethodName(d.pay_method) : kNotKnown},
                         Field{QStringLiteral("操作人"), orDash(d.operator_name)}};
     const QString note = d.note.trimmed();
     if (!note.isEmpty()) {
@@ -114,6 +120,11 @@ RepayDetailPage::~RepayDetailPage() {
         m_guide->dispose();
 }
 
+bool RepayDetailPage::recordArrived() const {
+    StateContainer *c = StateContainer::instance();
+    return c && m_asked && c->notifier(RepayDetailProvider::repayDetailState).state().isLoaded;
+}
+
 RepayDetailInfo RepayDetailPage::shownDetail() const {
     StateContainer *c = StateContainer::instance();
     if (!c)
@@ -132,7 +143,8 @@ void RepayDetailPage::sync() {
     m_rows = d.sales;
     if (m_cards)
         m_cards->rowsChanged(kept);
-    setHeader(compactFields(d), tabletFields(d));
+    const bool known = recordArrived();
+    setHeader(compactFields(d, known), tabletFields(d, known));
     if (form() == Form::cards && !m_rows.isEmpty())
         m_guide->scheduleTapCardDetailGuide(true, false);
 }

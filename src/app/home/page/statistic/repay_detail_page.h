@@ -18,9 +18,13 @@ public:
     qint64 repayId() const { return m_repayId; }
     // The detail shown: the holder's once this page asked for its repayment, else a blank one.
     RepayDetailInfo shownDetail() const;
+    // The holder holds this repayment's own record (its first page came).
+    bool recordArrived() const;
     const QList<RepayDetailItem> &rows() const { return m_rows; }
-    static QList<QList<money_report::Field>> compactFields(const RepayDetailInfo &detail);
-    static QList<money_report::Field> tabletFields(const RepayDetailInfo &detail);
+    // The header's fields; before the record has arrived (`known` false) what only the record can
+    // tell (amount, method, operator, note) reads as not known yet.
+    static QList<QList<money_report::Field>> compactFields(const RepayDetailInfo &detail, bool known);
+    static QList<money_report::Field> tabletFields(const RepayDetailInfo &detail, bool known);
     void openSale(int index);
 
 private:
