@@ -200,7 +200,8 @@ int main(int argc, char **argv) {
                 lostDraw.amount = Decimal::fromInt(200);
                 lostDraw.date = Clock::now().toSecsSinceEpoch();
                 const auto drawKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::draw);
-                journal.end(journal.begin(drawKey, lostDraw, std::nullopt), {MoneyWriteEnd::Result::unknown});
+                const QString lostId = journal.begin(drawKey, lostDraw, std::nullopt);
+                journal.end(lostId, {MoneyWriteEnd::Result::unknown});
                 RenderWindow s(size);
                 s.show(50, true);
                 BorrowOrPrepayRepayPage::Args args{2, QStringLiteral("张三"), 7, Decimal::parse(u"1234.5")};
@@ -209,6 +210,8 @@ int main(int argc, char **argv) {
                 // Past the toast its read leaves, so the warning is seen alone.
                 settleScene(2600);
                 renderShot(&s.window, out, QStringLiteral("draw_lost_%1").arg(sizeName(size)) + theme);
+                // One lost draw in each shot, not one more for each size before it.
+                journal.dismiss({lostId});
             }
         }
 
