@@ -1134,7 +1134,8 @@ private Q_SLOTS:
         typeText(QApplication::focusWidget(), QStringLiteral("25"));
         QCOMPARE(page->amountField()->text(), QStringLiteral("25"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(page->confirmDialog());
+        // Pressed before the form's first read of the list has answered, it asks once that read ends.
+        QTRY_VERIFY(page->confirmDialog());
         QCOMPARE(m_nav->topPage(), static_cast<QWidget *>(page));
     }
 
@@ -1240,8 +1241,8 @@ private Q_SLOTS:
         retype(page->amountField(), typed);
         retype(page->noteField(), QStringLiteral(" 现金 "));
         QTest::keyClick(page->noteField(), Qt::Key_Return);
+        QTRY_VERIFY(page->confirmDialog());
         QPointer<BaseDialog> dialog = page->confirmDialog();
-        QVERIFY(dialog);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
