@@ -574,13 +574,13 @@ Form::Form(World &world, int formId) : w(world), id(formId) {
     date = w.nowMs / 1000;
     shownDebt = w.debt;
     shownBalance = w.balance;
-    MoneyFormSpec spec;
-    spec.kind = w.kind;
-    spec.alwaysAsks = w.kind == MoneyWriteKind::draw || w.kind == MoneyWriteKind::loanRepayment ||
+    MoneyFormSetup setup;
+    setup.kind = w.kind;
+    setup.alwaysAsks = w.kind == MoneyWriteKind::draw || w.kind == MoneyWriteKind::loanRepayment ||
                       w.kind == MoneyWriteKind::repayment;
-    spec.draft = [this] { return draft(); };
+    setup.draft = [this] { return draft(); };
     World *wp = &w;
-    flow = std::make_unique<MoneyWriteFlow>([wp]() -> MoneyWriteJournal * { return wp->journal.get(); }, *this, spec);
+    flow = std::make_unique<MoneyWriteFlow>([wp]() -> MoneyWriteJournal * { return wp->journal.get(); }, *this, setup);
 }
 
 Form::~Form() {

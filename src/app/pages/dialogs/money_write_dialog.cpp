@@ -24,13 +24,13 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
         layer->close();
 }
 
-MoneyWriteForm::MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSpec spec, Hooks hooks)
+MoneyWriteForm::MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSetup setup, Hooks hooks)
     : m_form(form), m_container(container), m_hooks(std::move(hooks)) {
     QPointer<StateContainer> owner(container);
     // Also asked once the form has gone: a write's end is recorded whoever waits for it.
     m_flow = std::make_unique<MoneyWriteFlow>(
         [owner]() -> MoneyWriteJournal * { return owner ? &owner->notifier(MoneyWriteOutcomes::journal) : nullptr; },
-        static_cast<MoneyWriteFlow::Host &>(*this), std::move(spec));
+        static_cast<MoneyWriteFlow::Host &>(*this), std::move(setup));
     if (container) {
         m_subscriptions << container->subscribe(MoneyWriteOutcomes::journal, this,
                                                 [this] { m_flow->journalChanged(); });

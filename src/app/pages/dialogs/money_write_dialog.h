@@ -40,7 +40,7 @@ public:
         std::function<void(const MoneyDraft &, bool answered)> leave;
     };
 
-    MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSpec spec, Hooks hooks);
+    MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSetup setup, Hooks hooks);
     ~MoneyWriteForm() override;
 
     // The buyer and the day the form writes for.

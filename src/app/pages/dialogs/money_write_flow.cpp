@@ -10,10 +10,10 @@ const QString MoneyWriteFlow::kNotSavedText = QStringLiteral("记录未保存，
 const QString MoneyWriteFlow::kCheckingText = QStringLiteral("正在核对上次提交的记录…");
 const QString MoneyWriteFlow::kCheckedLabel = QStringLiteral("已核对");
 
-MoneyWriteFlow::MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSpec spec)
-    : m_journal(std::move(journal)), m_host(host), m_spec(std::move(spec)),
+MoneyWriteFlow::MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSetup setup)
+    : m_journal(std::move(journal)), m_host(host), m_setup(std::move(setup)),
       m_self(std::make_shared<MoneyWriteFlow *>(this)) {
-    m_key.kind = m_spec.kind;
+    m_key.kind = m_setup.kind;
 }
 
 MoneyWriteFlow::~MoneyWriteFlow() {
@@ -25,7 +25,7 @@ MoneyWriteFlow::~MoneyWriteFlow() {
 
 void MoneyWriteFlow::setTarget(qint64 account, qint64 buyerId, const QString &buyerName, QDate day,
                                const QString &operatorName) {
-    const MoneyWriteJournal::Key key{account, buyerId, m_spec.kind};
+    const MoneyWriteJournal::Key key{account, buyerId, m_setup.kind};
     const bool same = key == m_key && day == m_day;
     if (!(key == m_key)) {
         m_storedToName.clear();
@@ -109,7 +109,7 @@ QString MoneyWriteFlow::warning() const {
         return {};
     QString text = kMaybeSavedText;
     // Which writes: the form may be empty, or dated another day, after a restart.
-    text += QLatin1Char('\n') + describeMoneyWrites(m_spec.kind, unknownWrites(), QStringLiteral("\n"));
+    text += QLatin1Char('\n') + describeMoneyWrites(m_setup.kind, unknownWrites(), QStringLiteral("\n"));
     const QList<MoneyWriteMark> undecided = undecidedWrites();
     if (undecided.isEmpty()) {
         if (isChecking())
@@ -123,7 +123,7 @@ QString MoneyWriteFlow::warning() const {
             days << m.sent.day();
     }
     for (const QDate &day : days)
-        text += QLatin1Char('\n') + describeDayRecords(m_spec.kind, day, m_lastRead.value(day).records);
+        text += QLatin1Char('\n') + describeDayRecords(m_setup.kind, day, m_lastRead.value(day).records);
     return text + QStringLiteral("\n无法自动核对是否已保存，请对照以上记录核对后点“") + kCheckedLabel + QStringLiteral("”");
 }
 
@@ -143,9 +143,9 @@ void MoneyWriteFlow::forgetToldStored() {
 }
 
 void MoneyWriteFlow::press() {
-    if (m_done || m_sending || m_questionUp || m_intent != Intent::none || !m_spec.draft)
+    if (m_done || m_sending || m_questionUp || m_intent != Intent::none || !m_setup.draft)
         return;
-    const std::variant<MoneyDraft, QString> built = m_spec.draft();
+    const std::variant<MoneyDraft, QString> built = m_setup.draft();
     if (const QString *refusal = std::get_if<QString>(&built)) {
         if (!refusal->isEmpty())
             say(*refusal);
@@ -209,7 +209,7 @@ void MoneyWriteFlow::proceed() {
         return;
     if (waitsForRead())
         return;
-    const std::variant<MoneyDraft, QString> built = m_spec.draft();
+    const std::variant<MoneyDraft, QString> built = m_setup.draft();
     if (const QString *refusal = std::get_if<QString>(&built)) {
         m_intent = Intent::none;
         closeQuestion();
@@ -230,7 +230,7 @@ void MoneyWriteFlow::proceed() {
     QStringList openIds;
     for (const MoneyWriteMark &m : open)
         openIds << m.id;
-    if (!m_spec.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !m_questionUp) {
+    if (!m_setup.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !m_questionUp) {
         send(draft);
         return;
     }
@@ -267,7 +267,7 @@ QString MoneyWriteFlow::questionText(const MoneyDraft &draft, const QList<MoneyW
     QString text;
     if (!open.isEmpty()) {
         text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
-                describeMoneyWrites(m_spec.kind, open) + QLatin1Char('\n');
+                describeMoneyWrites(m_setup.kind, open) + QLatin1Char('\n');
     }
     if (m_storedToName.isEmpty())
         return text + draft.question;
@@ -495,7 +495,7 @@ void MoneyWriteFlow::finishRead() {
     for (const MoneyWriteMark &m : undecidedWrites())
         unknown << m.id + QStringLiteral("?");
     if (!m_told && m_intent == Intent::none && !m_questionUp && !unknown.isEmpty() && unknown != m_warned)
-        say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_spec.kind, unknownWrites()));
+        say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_setup.kind, unknownWrites()));
     m_warned = unknown;
     schedule();
     m_host.redraw();
@@ -519,7 +519,7 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
         const qsizetype saved = g.saved.size();
         const qsizetype notSaved = g.notSaved.size();
         const bool own = !m_sentId->isEmpty() && g.saved.contains(*m_sentId);
-        const QString what = describeMoneyWrite(m_spec.kind, g.sent);
+        const QString what = describeMoneyWrite(m_setup.kind, g.sent);
         mine = mine || own;
         anySaved = anySaved || saved > 0;
         // A question that names it tells it, unless one named an alike write already.
@@ -528,7 +528,7 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
             m_storedToName << what;
         if (saved > 0 && saved + g.resentSaved >= 2 && g.records.size() >= 2) {
             // The same write stored twice: both named, so one can be deleted.
-            QString text = duplicateText(m_spec.kind, what, g.records, m_buyerName);
+            QString text = duplicateText(m_setup.kind, what, g.records, m_buyerName);
             if (notSaved > 0)
                 text += QStringLiteral("\n另有 ") + QString::number(notSaved) + QStringLiteral(" 次提交未保存。");
             sayLater(Saying{QStringLiteral("记录重复"), text, own ? QString() : what, false});

@@ -47,7 +47,7 @@ struct MoneyDraft {
 };
 
 // What differs between the money forms.
-struct MoneyFormSpec {
+struct MoneyFormSetup {
     MoneyWriteKind kind = MoneyWriteKind::prepayment;
     // Every write asks first (a draw, a repayment); otherwise only where one may be recorded twice.
     bool alwaysAsks = false;
@@ -108,7 +108,7 @@ public:
 
     using JournalRef = std::function<MoneyWriteJournal *()>;
 
-    MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSpec spec);
+    MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSetup setup);
     ~MoneyWriteFlow();
     MoneyWriteFlow(const MoneyWriteFlow &) = delete;
     MoneyWriteFlow &operator=(const MoneyWriteFlow &) = delete;
@@ -213,7 +213,7 @@ private:
 
     JournalRef m_journal;
     Host &m_host;
-    MoneyFormSpec m_spec;
+    MoneyFormSetup m_setup;
     std::shared_ptr<MoneyWriteFlow *> m_self;
 
     MoneyWriteJournal::Key m_key;
