@@ -19,7 +19,7 @@ MoneyWriteFlow::MoneyWriteFlow(JournalRef journal, Host &host, MoneyFormSetup se
 MoneyWriteFlow::~MoneyWriteFlow() {
     *m_self = nullptr;
     // The form goes with its question: what a read told meanwhile is still said.
-    m_questionUp = false;
+    m_asked.reset();
     flush();
 }
 
@@ -143,7 +143,7 @@ void MoneyWriteFlow::forgetToldStored() {
 }
 
 void MoneyWriteFlow::press() {
-    if (m_done || m_sending || m_questionUp || m_intent != Intent::none || !m_setup.draft)
+    if (m_done || m_sending || isQuestionUp() || m_intent != Intent::none || !m_setup.draft)
         return;
     const std::variant<MoneyDraft, QString> built = m_setup.draft();
     if (const QString *refusal = std::get_if<QString>(&built)) {
@@ -159,7 +159,7 @@ void MoneyWriteFlow::press() {
 }
 
 void MoneyWriteFlow::confirm() {
-    if (m_done || !m_questionUp || m_sending || m_intent != Intent::asking)
+    if (m_done || !isQuestionUp() || m_sending || m_intent != Intent::asking)
         return;
     m_intent = Intent::confirmed;
     m_readForIntent = false;
@@ -169,9 +169,8 @@ void MoneyWriteFlow::confirm() {
 }
 
 void MoneyWriteFlow::takeBack() {
-    if (!m_questionUp)
+    if (!m_asked)
         return;
-    m_questionUp = false;
     m_asked.reset();
     if (!m_sending)
         m_intent = Intent::none;
@@ -230,7 +229,7 @@ void MoneyWriteFlow::proceed() {
     QStringList openIds;
     for (const MoneyWriteMark &m : open)
         openIds << m.id;
-    if (!m_setup.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !m_questionUp) {
+    if (!m_setup.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !isQuestionUp()) {
         send(draft);
         return;
     }
@@ -283,7 +282,6 @@ void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds) {
     }
     m_asked = Asked{openIds, m_storedToName, draft};
     m_intent = Intent::asking;
-    m_questionUp = true;
     // What the question names of stored writes, it tells.
     m_later.removeIf([this](const Saying &s) {
         return s.byQuestion && !s.names.isEmpty() && m_storedToName.contains(s.names);
@@ -293,8 +291,7 @@ void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds) {
 }
 
 void MoneyWriteFlow::closeQuestion() {
-    if (m_questionUp) {
-        m_questionUp = false;
+    if (m_asked) {
         m_asked.reset();
         m_host.closeQuestion();
     }
@@ -327,7 +324,7 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
     m_sending = true;
     m_intent = Intent::none;
     m_sent = draft;
-    if (m_questionUp)
+    if (isQuestionUp())
         m_host.holdQuestion(true);
     else
         flush();  // what a read told while the press waited, before the write goes
@@ -340,7 +337,7 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
     if (out.code == MoneyWrite::kBusyCode) {
         // Another write of the holder still runs: nothing went out; the question stands.
         m_sending = false;
-        if (m_questionUp) {
+        if (isQuestionUp()) {
             m_intent = Intent::asking;
             m_host.holdQuestion(false);
         }
@@ -388,12 +385,12 @@ void MoneyWriteFlow::say(const QString &text, const QString &names) { sayLater(S
 void MoneyWriteFlow::sayLater(Saying saying) {
     m_later << std::move(saying);
     // Nothing lies over a question, or over one about to be asked.
-    if (!m_questionUp && m_intent == Intent::none)
+    if (!isQuestionUp() && m_intent == Intent::none)
         flush();
 }
 
 void MoneyWriteFlow::flush() {
-    if (m_questionUp)
+    if (isQuestionUp())
         return;
     const QList<Saying> later = std::exchange(m_later, {});
     for (const Saying &s : later) {
@@ -494,7 +491,7 @@ void MoneyWriteFlow::finishRead() {
         unknown << m.id;
     for (const MoneyWriteMark &m : undecidedWrites())
         unknown << m.id + QStringLiteral("?");
-    if (!m_told && m_intent == Intent::none && !m_questionUp && !unknown.isEmpty() && unknown != m_warned)
+    if (!m_told && m_intent == Intent::none && !isQuestionUp() && !unknown.isEmpty() && unknown != m_warned)
         say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_setup.kind, unknownWrites()));
     m_warned = unknown;
     schedule();
@@ -514,7 +511,7 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
     bool mine = false;
     bool anySaved = false;
     // Typed before the form says an earlier write was stored: the submit of it asks first.
-    const bool typedBefore = m_hasInput || m_intent != Intent::none || m_questionUp;
+    const bool typedBefore = m_hasInput || m_intent != Intent::none || isQuestionUp();
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
         const qsizetype saved = g.saved.size();
         const qsizetype notSaved = g.notSaved.size();

@@ -145,7 +145,7 @@ public:
     bool isReading() const { return m_reading; }
     // A press or a 确定 waits to go on: the button shows busy.
     bool isWaiting() const { return m_intent == Intent::pressed || m_intent == Intent::confirmed; }
-    bool isQuestionUp() const { return m_questionUp; }
+    bool isQuestionUp() const { return m_asked.has_value(); }
     // A read runs, or one is due to tell what a write whose answer was lost became.
     bool isChecking() const { return m_reading || m_dueAt != 0; }
     // A write of this buyer and kind was sent and no answer came back.
@@ -166,7 +166,8 @@ private:
         asking,     // a question is up
         confirmed,  // 确定 was given and waits to go on
     };
-    // What a question named: the open writes, the stored ones, and what would go out.
+    // What the question up named (none when none is up): the open writes, the stored ones, and
+    // what would go out.
     struct Asked {
         QStringList open;
         QStringList stored;
@@ -240,7 +241,6 @@ private:
     bool m_done = false;
     Intent m_intent = Intent::none;
     bool m_hasInput = false;
-    bool m_questionUp = false;
     std::optional<Asked> m_asked;
     QList<Saying> m_later;
     bool m_sending = false;
