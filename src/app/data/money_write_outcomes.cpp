@@ -19,9 +19,6 @@
 
 namespace {
 
-// A buyer's day with more records than this is not read whole: its writes stay unknown.
-constexpr qint64 kMaxRecordPages = 50;
-constexpr int kRecordPageSize = 40;
 const QString kStoreGroup = QStringLiteral("money_writes");
 
 qint64 startOfDay(QDate day) { return day.startOfDay().toSecsSinceEpoch(); }
@@ -42,44 +39,35 @@ MoneyRecord recordOf(const Item &row, const Decimal &amount) {
 
 template <class Page>
 QCoro::Task<std::optional<MoneyListRead>> readPages(QString path, qint64 buyerId, QDate day) {
-    MoneyListRead read;
-    read.day = day;
-    read.began = MoneyStamp::now();
-    QSet<qint64> seen;
-    for (qint64 page = 1;; ++page) {
+    MoneyListPager pager(day);
+    while (const qint64 page = pager.nextPage()) {
         RequestArgs args;
         args.queryParameters = JsonValue{{QStringLiteral("buyer_id"), buyerId},
                                          {QStringLiteral("start_date"), startOfDay(day)},
                                          {QStringLiteral("end_date"), startOfDay(day.addDays(1)) - 1},
                                          {QStringLiteral("page"), page},
-                                         {QStringLiteral("count"), kRecordPageSize}};
+                                         {QStringLiteral("count"), pager.pageSize()}};
         std::optional<Page> reply;
         try {
             auto reading = NetUtils::requestData<Page>(Method::Get, path, args);
             reply = co_await std::move(reading);
         } catch (const MoException &) {
-            co_return std::nullopt;
         }
-        if (!reply)
-            co_return std::nullopt;
-        for (const auto &row : reply->data) {
-            const std::optional<Decimal> amount = Decimal::parse(row.amount);
-            // A row twice (the list moved between two pages) would hide another.
-            if (!amount || seen.contains(row.id))
-                co_return std::nullopt;
-            seen.insert(row.id);
-            read.records.append(recordOf(row, *amount));
+        std::optional<MoneyListPager::Page> got;
+        if (reply) {
+            got = MoneyListPager::Page{{}, reply->cur_page, reply->last_page};
+            for (const auto &row : reply->data) {
+                const std::optional<Decimal> amount = Decimal::parse(row.amount);
+                if (!amount) {
+                    got.reset();
+                    break;
+                }
+                got->rows.append(recordOf(row, *amount));
+            }
         }
-        // A page whose number is not the one asked cannot be trusted to end the list.
-        if (reply->cur_page != page)
-            co_return std::nullopt;
-        if (reply->data.isEmpty() || page >= reply->last_page)
-            break;
-        if (page >= kMaxRecordPages)
-            co_return std::nullopt;
+        pager.take(got);
     }
-    read.ended = MoneyStamp::now();
-    co_return read;
+    co_return pager.result();
 }
 
 bool sameDay(qint64 seconds, QDate day) { return QDateTime::fromSecsSinceEpoch(seconds).date() == day; }
@@ -332,14 +320,55 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
 
 }  // namespace
 
-MoneyStamp MoneyStamp::now() {
-    static qint64 order = 0;
-    return MoneyStamp{Clock::nowMs(), ++order, Clock::monotonicMs()};
+namespace {
+struct Run {
+    QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    qint64 order = 0;
+};
+Run &currentRun() {
+    static Run run;
+    return run;
+}
+}  // namespace
+
+MoneyStamp MoneyStamp::now() { return MoneyStamp{Clock::nowMs(), ++currentRun().order, Clock::monotonicMs()}; }
+
+const QString &MoneyStamp::run() { return currentRun().id; }
+
+void MoneyStamp::beginRun() { currentRun() = Run(); }
+
+MoneyListPager::MoneyListPager(QDate day, int pageSize) : m_pageSize(pageSize) {
+    m_read.day = day;
+    m_read.began = MoneyStamp::now();
 }
 
-const QString &MoneyStamp::run() {
-    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return id;
+void MoneyListPager::fail() {
+    m_done = true;
+    m_result.reset();
+}
+
+void MoneyListPager::take(const std::optional<Page> &page) {
+    if (m_done)
+        return;
+    // A page whose number is not the one asked cannot be trusted to end the list.
+    if (!page || page->curPage != m_page)
+        return fail();
+    for (const MoneyRecord &r : page->rows) {
+        // A row twice (the list moved between two pages) would hide another.
+        if (m_seen.contains(r.id))
+            return fail();
+        m_seen.insert(r.id);
+        m_read.records.append(r);
+    }
+    if (page->rows.isEmpty() || m_page >= page->lastPage) {
+        m_read.ended = MoneyStamp::now();
+        m_result = m_read;
+        m_done = true;
+        return;
+    }
+    if (m_page >= kMaxPages)
+        return fail();
+    ++m_page;
 }
 
 QSet<qint64> MoneyListRead::ids() const {

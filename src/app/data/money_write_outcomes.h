@@ -29,6 +29,8 @@ struct MoneyStamp {
     static MoneyStamp now();
     // This run of the program: a monotonic figure of another run says nothing.
     static const QString &run();
+    // A new run begins (a restarted program; the money simulation's restart).
+    static void beginRun();
     friend auto operator<=>(const MoneyStamp &, const MoneyStamp &) = default;
     friend bool operator==(const MoneyStamp &, const MoneyStamp &) = default;
 };
@@ -60,6 +62,43 @@ struct MoneyListRead {
     static QCoro::Task<std::optional<MoneyListRead>> read(MoneyWriteKind kind, qint64 buyerId, QDate day);
 
     friend bool operator==(const MoneyListRead &, const MoneyListRead &) = default;
+};
+
+// Reads one buyer's day of one kind page by page: which page to ask next, and whether the pages
+// given can be trusted to hold every record of the day.
+class MoneyListPager {
+public:
+    static constexpr int kPageSize = 40;
+    // A buyer's day with more records than this is not read whole: its writes stay unknown.
+    static constexpr qint64 kMaxPages = 50;
+
+    struct Page {
+        QList<MoneyRecord> rows;
+        qint64 curPage = 0;
+        qint64 lastPage = 0;
+    };
+
+    explicit MoneyListPager(QDate day, int pageSize = kPageSize);
+
+    QDate day() const { return m_read.day; }
+    int pageSize() const { return m_pageSize; }
+    // The page to ask next; 0 once the read has ended.
+    qint64 nextPage() const { return m_done ? 0 : m_page; }
+    // What the page asked answered; none: it failed.
+    void take(const std::optional<Page> &page);
+    bool isDone() const { return m_done; }
+    // Once ended: every record of the day, or none where a page failed or cannot be trusted.
+    const std::optional<MoneyListRead> &result() const { return m_result; }
+
+private:
+    void fail();
+
+    int m_pageSize;
+    MoneyListRead m_read;
+    QSet<qint64> m_seen;
+    qint64 m_page = 1;
+    bool m_done = false;
+    std::optional<MoneyListRead> m_result;
 };
 
 // What a write sent, as its record would show it.

@@ -124,7 +124,9 @@ QString MoneyWriteFlow::warning() const {
     }
     for (const QDate &day : days)
         text += QLatin1Char('\n') + describeDayRecords(m_setup.kind, day, m_lastRead.value(day).records);
-    return text + QStringLiteral("\n无法自动核对是否已保存，请对照以上记录核对后点“") + kCheckedLabel + QStringLiteral("”");
+    // Which writes 已核对 ends: the others are still being checked.
+    return text + QStringLiteral("\n无法自动核对：") + describeMoneyWrites(m_setup.kind, undecided, QStringLiteral("、")) +
+           QStringLiteral("。请对照以上记录核对后点“") + kCheckedLabel + QStringLiteral("”");
 }
 
 // ---- what the user does

@@ -1,0 +1,571 @@
+#include "money/sim/sim_checks.h"
+
+#include <algorithm>
+
+#include "pages/dialogs/money_write_flow.h"
+
+namespace moneysim {
+
+namespace {
+
+const QString kStoredHead = QStringLiteral("上次提交的");
+const QString kStoredTail = QStringLiteral("已保存。");
+
+bool alwaysAsks(MoneyWriteKind kind) {
+    return kind == MoneyWriteKind::draw || kind == MoneyWriteKind::loanRepayment || kind == MoneyWriteKind::repayment;
+}
+
+QString bodyText(const std::optional<Body> &b) {
+    if (!b)
+        return QStringLiteral("nothing");
+    return QStringLiteral("¥%1 \"%2\"%3").arg(b->amount.toString(), b->note, b->usePrepay ? QStringLiteral(" 使用预存") : QString());
+}
+
+}  // namespace
+
+void Judge::fail(const QString &rule, const QString &detail) {
+    if (!violation)
+        violation = Violation{rule, detail};
+}
+
+// ---- what is true
+
+bool Judge::isUnresolved(const Request &r) const {
+    const UserSide s = sideOf(r.id);
+    return !r.isAnswered() && !s.saidNotSaved && !s.acknowledged && !s.dismissed;
+}
+
+bool Judge::isOpen(const Request &r) const {
+    const UserSide s = sideOf(r.id);
+    return !r.isAnswered() && !s.saidSaved && !s.saidNotSaved && !s.dismissed;
+}
+
+QList<const Request *> Judge::openOn(QDate day) const {
+    QList<const Request *> out;
+    for (const Request &r : w.requests) {
+        if (isOpen(r) && r.sent.day() == day)
+            out << &r;
+    }
+    return out;
+}
+
+bool Judge::wasShown(qint64 record) const {
+    for (const ListRead &read : w.reads) {
+        if (!read.delivered)
+            continue;
+        for (const Shown &s : read.shown) {
+            if (s.id == record)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Judge::isStoredAsFar(const Request &r) const {
+    if (r.isStored())
+        return true;
+    return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) {
+        return x.request < 0 && x.ours && x.day() == r.sent.day() && x.note == r.sent.note &&
+               (x.amount == r.sent.amount || (r.sent.orAmount && x.amount == *r.sent.orAmount)) &&
+               (!r.snapshot || !r.snapshot->contains(x.id));
+    });
+}
+
+bool Judge::isNeverStored(const Request &r) const {
+    if (w.mayYetStore(r))
+        return false;
+    if (!r.isStored())
+        return true;
+    const Record *x = w.record(r.record);
+    return x && !x->isLive() && !wasShown(x->id);
+}
+
+QSet<qint64> Judge::setAside() const {
+    QSet<qint64> out;
+    for (const Request &r : w.requests) {
+        if (r.isStored() && (r.heard == Request::Heard::ok || (sideOf(r.id).saidSaved && !r.isAnswered())))
+            out.insert(r.record);
+    }
+    return out;
+}
+
+bool Judge::alike(const Request &r, const Shown &row, const QString &operatorNow) const {
+    if (row.amount != r.sent.amount && (!r.sent.orAmount || row.amount != *r.sent.orAmount))
+        return false;
+    if (row.note != r.sent.note.trimmed())
+        return false;
+    return !row.operatorName.isEmpty() && (row.operatorName == r.operatorKnown || row.operatorName == operatorNow);
+}
+
+View Judge::viewOf(const ListRead &read) const {
+    return View{read.shown, read.beganAt, read.beganTrue, read.operatorKnown};
+}
+
+View Judge::viewNow(const QString &operatorKnown) const {
+    View v;
+    for (const Record &x : w.records) {
+        if (!x.isLive())
+            continue;
+        Shown s;
+        s.id = x.id;
+        s.date = x.date;
+        s.amount = x.amount;
+        s.note = x.note;
+        s.operatorName = x.ours && !w.listShowsNameThen ? w.operatorNow : x.operatorThen;
+        v.rows << s;
+    }
+    v.beganAt = w.order + 1;
+    v.beganTrue = w.trueMs;
+    v.operatorKnown = operatorKnown;
+    return v;
+}
+
+Judge::Tell Judge::tell(const Request &r, const View &v) const {
+    if (r.heard != Request::Heard::lost || !isOpen(r) || r.sentAt > v.beganAt)
+        return Tell::no;
+    const QDate day = r.sent.day();
+    const QList<const Request *> open = openOn(day);
+    // A write whose record could meet this one's, sent after the read began, may or may not show.
+    for (const Request *o : open) {
+        if (o->sentAt > v.beganAt && w.rangesMeet(*o, r))
+            return Tell::no;
+    }
+    const QSet<qint64> aside = setAside();
+    const auto fresh = [&aside](const Request &o, const Shown &s) {
+        return !aside.contains(s.id) && (!o.snapshot || !o.snapshot->contains(s.id));
+    };
+    QList<Shown> rows;
+    for (const Shown &s : v.rows) {
+        if (QDateTime::fromSecsSinceEpoch(s.date).date() == day)
+            rows << s;
+    }
+    QList<Shown> could;
+    for (const Shown &s : rows) {
+        if (fresh(r, s) && w.couldStoreAt(r, s.amount))
+            could << s;
+    }
+
+    const auto shows = [&rows](qint64 id) {
+        return std::any_of(rows.cbegin(), rows.cend(), [id](const Shown &s) { return s.id == id; });
+    };
+    if (r.isStored() && shows(r.record)) {
+        if (!r.snapshot)
+            return Tell::no;
+        // An alike write said stored without a record of its own took one it could be: maybe this.
+        for (const Request &o : w.requests) {
+            if (o.id == r.id || o.isAnswered() || !sideOf(o.id).saidSaved || o.isStored() || o.sent.day() != day)
+                continue;
+            for (const Shown &s : rows) {
+                if (s.id == r.record && fresh(o, s) && alike(o, s, v.operatorKnown))
+                    return Tell::no;
+            }
+        }
+        QList<const Request *> group;
+        for (const Request *o : open) {
+            if (o->what == r.what)
+                group << o;
+        }
+        QList<Shown> alikeRows;
+        for (const Shown &s : could) {
+            if (alike(r, s, v.operatorKnown))
+                alikeRows << s;
+        }
+        if (alikeRows.size() != group.size())
+            return Tell::no;
+        for (const Request *g : group) {
+            if (!g->isStored() || !g->snapshot ||
+                std::none_of(alikeRows.cbegin(), alikeRows.cend(), [g](const Shown &s) { return s.id == g->record; }))
+                return Tell::no;
+            for (const Shown &s : alikeRows) {
+                if (!fresh(*g, s))
+                    return Tell::no;
+            }
+        }
+        // A record another open write could be settles neither.
+        for (const Request *o : open) {
+            if (group.contains(o))
+                continue;
+            for (const Shown &s : alikeRows) {
+                if (fresh(*o, s) && w.couldStoreAt(*o, s.amount))
+                    return Tell::no;
+            }
+        }
+        return Tell::saved;
+    }
+    if (r.isStored() && wasShown(r.record))
+        return Tell::no;
+    // Not stored as far as a read then can tell: failed long enough before it began.
+    const auto mayYetStore = [&v](const Request &o) {
+        return o.heard == Request::Heard::nothing || !o.failedTrue || v.beganTrue < *o.failedTrue + kHoldMs;
+    };
+    if (mayYetStore(r))
+        return Tell::no;
+    if (!could.isEmpty())
+        return Tell::no;
+    // A record that could be it was shown and is gone since: it may have been its own.
+    for (const ListRead &read : w.reads) {
+        if (!read.delivered || read.beganAt < r.sentAt || read.day != day)
+            continue;
+        for (const Shown &s : read.shown) {
+            if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount))
+                return Tell::no;
+        }
+    }
+    for (const Request *o : open) {
+        if (o != &r && w.rangesMeet(*o, r) && mayYetStore(*o))
+            return Tell::no;
+    }
+    return Tell::notSaved;
+}
+
+Judge::Tell Judge::tellAnyWay(const Request &r, const View &v) const {
+    Tell best = tell(r, v);
+    if (best == Tell::no)
+        return best;
+    // Another alike write told in its place: the two change roles.
+    for (const Request &o : w.requests) {
+        if (o.id == r.id || o.what != r.what || o.isAnswered())
+            continue;
+        const UserSide a = sideOf(r.id);
+        const UserSide b = sideOf(o.id);
+        if (a.dismissed || b.dismissed || (a.saidSaved == b.saidSaved && a.saidNotSaved == b.saidNotSaved))
+            continue;
+        QHash<int, UserSide> swapped = m_side;
+        swapped[r.id] = b;
+        swapped[o.id] = a;
+        m_sideView = &swapped;
+        const Tell u = tell(o, v);
+        m_sideView = nullptr;
+        if (u == Tell::no)
+            return Tell::no;
+    }
+    return best;
+}
+
+std::optional<int> Judge::foundBy(const Request &r, qint64 before, Tell as) const {
+    std::optional<int> found;
+    for (const ListRead &read : w.reads) {
+        if (read.delivered && read.endedAt < before && read.day == r.sent.day() && tell(r, viewOf(read)) == as)
+            found = read.id;
+    }
+    return found;
+}
+
+// ---- what was said
+
+bool Judge::names(const QString &q, const Request &r, bool asStored) {
+    if (asStored) {
+        const qsizetype at = q.indexOf(kStoredHead);
+        const qsizetype end = q.indexOf(kStoredTail, at);
+        return at >= 0 && end > at && q.mid(at, end - at).contains(r.what);
+    }
+    return q.contains(r.what) || (q.contains(QStringLiteral("等 ")) && q.contains(QStringLiteral(" 笔")));
+}
+
+void Judge::claim(const QString &what, int stored, int notStored, const QString &text) {
+    QList<Request *> cands;
+    for (const Request &r : w.requests) {
+        if (r.what == what && !r.isAnswered())
+            cands << const_cast<Request *>(&r);
+    }
+    if (stored > 0) {
+        const qsizetype holding = std::count_if(cands.cbegin(), cands.cend(), [this](const Request *r) { return isStoredAsFar(*r); });
+        if (holding < stored)
+            return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
+        int marked = 0;
+        for (int pass = 0; pass < 2 && marked < stored; ++pass) {
+            for (Request *r : cands) {
+                if (marked >= stored)
+                    break;
+                UserSide &s = side(r->id);
+                if (s.saidSaved || !isStoredAsFar(*r) || (pass == 0 && !r->isStored()))
+                    continue;
+                s.saidSaved = true;
+                ++marked;
+            }
+        }
+    }
+    if (notStored != 0) {
+        const qsizetype holding = std::count_if(cands.cbegin(), cands.cend(), [this](const Request *r) { return isNeverStored(*r); });
+        if (holding < std::max(notStored, 1))
+            return fail(QStringLiteral("no false verdict"),
+                        QStringLiteral("\"%1\": fewer such writes were never stored").arg(text));
+        int marked = 0;
+        for (Request *r : cands) {
+            if (notStored > 0 && marked >= notStored)
+                break;
+            UserSide &s = side(r->id);
+            if (s.saidNotSaved || !isNeverStored(*r))
+                continue;
+            s.saidNotSaved = true;
+            ++marked;
+        }
+    }
+}
+
+void Judge::verdicts(const QString &text) {
+    const QString saved = MoneyWriteFlow::kSavedText + QStringLiteral("：");
+    const QString notSaved = MoneyWriteFlow::kNotSavedText + QStringLiteral("：");
+    const QString resent = QStringLiteral("上次提交未保存，再次提交的记录已保存：");
+    const QString duplicate = QStringLiteral("网络异常时提交的");
+    if (text.startsWith(saved)) {
+        QString what = text.mid(saved.size());
+        int stored = 1;
+        int notStored = 0;
+        if (const qsizetype semi = what.indexOf(QStringLiteral("；")); semi >= 0) {
+            const QString tail = what.mid(semi + 1);
+            what = what.left(semi);
+            if (const qsizetype of = tail.indexOf(QStringLiteral(" 次提交中 ")); of >= 0)
+                stored = tail.mid(of + 6).section(QLatin1Char(' '), 0, 0).toInt();
+            if (const qsizetype no = tail.indexOf(QStringLiteral("，另 ")); no >= 0 && tail.mid(no).contains(QStringLiteral("次未保存")))
+                notStored = tail.mid(no + 3).section(QLatin1Char(' '), 0, 0).toInt();
+        }
+        claim(what, stored, notStored, text);
+    } else if (text.startsWith(notSaved)) {
+        claim(text.mid(notSaved.size()), 0, -1, text);
+    } else if (text.startsWith(resent)) {
+        claim(text.mid(resent.size()), 0, -1, text);
+    } else if (text.startsWith(duplicate)) {
+        const qsizetype end = text.indexOf(QStringLiteral("已保存，与再次提交的记录重复"));
+        if (end > 0) {
+            const QString what = text.mid(duplicate.size(), end - duplicate.size());
+            int notStored = 0;
+            if (const qsizetype more = text.indexOf(QStringLiteral("另有 ")); more > 0)
+                notStored = text.mid(more + 3).section(QLatin1Char(' '), 0, 0).toInt();
+            claim(what, 1, notStored, text);
+        }
+    }
+}
+
+// ---- the user
+
+void Judge::asked(int form, const QString &text, const std::optional<Body> &body) {
+    const qsizetype at = text.indexOf(kStoredHead);
+    const qsizetype end = text.indexOf(kStoredTail, at);
+    if (at >= 0 && end > at) {
+        for (const QString &what : text.mid(at + kStoredHead.size(), end - at - kStoredHead.size()).split(QStringLiteral("、")))
+            claim(what, 1, 0, text);
+    }
+    m_question[form] = Question{form, text, body, w.order};
+    m_confirmed.remove(form);
+}
+
+void Judge::questionGone(int form) {
+    m_question.remove(form);
+    m_confirmed.remove(form);
+}
+
+void Judge::confirmed(int form) {
+    const auto q = m_question.constFind(form);
+    if (q == m_question.cend())
+        return;
+    m_confirmed[form] = *q;
+    // The user answered a question that names a write as stored: he knows it now.
+    for (const Request &r : w.requests) {
+        if (!r.isAnswered() && names(q->text, r, true) && isStoredAsFar(r))
+            side(r.id).acknowledged = true;
+    }
+}
+
+void Judge::pressed(int form, const std::optional<Body> &body) { m_press[form] = body; }
+
+void Judge::said(const QString &text) {
+    if (!m_question.isEmpty())
+        fail(QStringLiteral("no toast over a question"),
+             QStringLiteral("\"%1\" over \"%2\"").arg(text, m_question.cbegin()->text));
+    verdicts(text);
+}
+
+void Judge::noticed(const QString &text) {
+    verdicts(text);
+    if (violation)
+        return;
+    // Answered (知道了): the writes it names as stored are known to the user.
+    const qsizetype end = text.indexOf(QStringLiteral("已保存，与再次提交的记录重复"));
+    if (!text.startsWith(QStringLiteral("网络异常时提交的")) || end < 0)
+        return;
+    const QString what = text.mid(8, end - 8);
+    for (const Request &r : w.requests) {
+        if (r.what == what && !r.isAnswered() && isStoredAsFar(r))
+            side(r.id).acknowledged = true;
+    }
+}
+
+void Judge::left(int form, int request, bool answered) {
+    questionGone(form);
+    const Request *r = w.request(request);
+    if (!r)
+        return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left without a write"));
+    if (answered)
+        return;
+    // Alike writes cannot be told apart: one of them stored is as good.
+    const bool held = std::any_of(w.requests.cbegin(), w.requests.cend(),
+                                  [&](const Request &o) { return o.what == r->what && !o.isAnswered() && isStoredAsFar(o); });
+    if (!held)
+        return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left as saved; %1 is not stored").arg(r->what));
+    UserSide &s = side(r->id);
+    if (isStoredAsFar(*r))
+        s.saidSaved = true;
+}
+
+QList<const Request *> Judge::offered(const QString &text) const {
+    QList<const Request *> out;
+    const qsizetype head = text.indexOf(QStringLiteral("无法自动核对"));
+    if (head < 0)
+        return out;
+    // Named after "无法自动核对：", or else every write the warning lists.
+    QString part = text;
+    if (text.mid(head).startsWith(QStringLiteral("无法自动核对：")))
+        part = text.mid(head).section(QStringLiteral("。"), 0, 0);
+    for (const Request &r : w.requests) {
+        if (r.heard == Request::Heard::lost && isOpen(r) && part.contains(r.what))
+            out << &r;
+    }
+    return out;
+}
+
+void Judge::warning(int form, const QString &text) {
+    (void)form;
+    const QList<const Request *> covered = offered(text);
+    QHash<QString, QList<const Request *>> byWhat;
+    for (const Request *r : covered)
+        byWhat[r->what] << r;
+    for (auto it = byWhat.cbegin(); it != byWhat.cend(); ++it) {
+        QString why;
+        QStringList whys;
+        for (const Request *r : it.value()) {
+            if (!why.isEmpty())
+                whys << why;
+            // The last read of its day the program had.
+            const ListRead *last = nullptr;
+            for (const ListRead &read : w.reads) {
+                if (read.delivered && read.day == r->sent.day())
+                    last = &read;
+            }
+            if (!last) {
+                why = QStringLiteral("no read of its day");
+                continue;
+            }
+            if (!r->failedTrue || last->beganTrue < *r->failedTrue + kHoldMs) {
+                why = QStringLiteral("the last read began %1 s after it failed (%2)").arg(r->failedTrue ? (last->beganTrue - *r->failedTrue) / 1000.0 : -1).arg(QDateTime::fromMSecsSinceEpoch(last->beganTrue).toString(QStringLiteral("HH:mm:ss")));
+                continue;
+            }
+            const bool later = std::any_of(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
+                return isOpen(o) && o.id != r->id && w.rangesMeet(o, *r) && o.sentAt > last->beganAt;
+            });
+            if (later) {
+                why = QStringLiteral("a write of its day went out after the last read began");
+                continue;
+            }
+            const Tell t = tellAnyWay(*r, viewOf(*last));
+            if (t != Tell::no) {
+                why = t == Tell::saved ? QStringLiteral("the last read tells it stored") : QStringLiteral("the last read tells it not stored");
+                continue;
+            }
+            why.clear();
+            break;
+        }
+        if (!why.isEmpty()) {
+            whys << why;
+            return fail(QStringLiteral("it settles"),
+                        QStringLiteral("已核对 offered for %1, though %2").arg(it.key(), whys.join(QStringLiteral("; "))));
+        }
+    }
+}
+
+void Judge::checked(int form, const QString &text) {
+    (void)form;
+    warning(form, text);
+    for (const Request *r : offered(text))
+        side(r->id).dismissed = true;
+}
+
+void Judge::afterLeaving(const QString &what) { fail(QStringLiteral("nothing left of a gone form"), what); }
+
+// ---- the program
+
+void Judge::sent(int form, int id) {
+    const Request *s = w.request(id);
+    if (!s)
+        return;
+    Send out;
+    out.request = id;
+    if (const auto q = m_confirmed.constFind(form); q != m_confirmed.cend())
+        out.confirmed = *q;
+    const std::optional<Body> pressed = m_press.value(form);
+    m_press.remove(form);
+    // 5. What goes out is what was pressed, or what the confirmed question named.
+    if (out.confirmed) {
+        if (!out.confirmed->body || !(*out.confirmed->body == s->body))
+            return fail(QStringLiteral("what went out was asked"),
+                        QStringLiteral("%1 sent on 确定 of \"%2\", which stood for %3")
+                            .arg(bodyText(s->body), out.confirmed->text, bodyText(out.confirmed->body)));
+    } else if (!pressed || !(*pressed == s->body)) {
+        return fail(QStringLiteral("what went out was asked"),
+                    QStringLiteral("%1 sent on a press of %2").arg(bodyText(s->body), bodyText(pressed)));
+    }
+    if (alwaysAsks(w.kind) && !out.confirmed)
+        return fail(QStringLiteral("one payment, one record"), QStringLiteral("%1 sent without 确定").arg(s->what));
+    // 1. Every earlier write open, or found stored and unacknowledged, is named as it stands.
+    for (const Request &o : w.requests) {
+        if (o.id == id || o.sentAt > s->sentAt || !isUnresolved(o))
+            continue;
+        // Known not stored as it went (told the moment the question is gone): a resend is what was meant.
+        if (isNeverStored(o) && foundBy(o, s->sentAt, Tell::notSaved))
+            continue;
+        out.unresolved << o.id;
+        const QString state = o.heard == Request::Heard::nothing ? QStringLiteral("out") : QStringLiteral("lost");
+        if (!out.confirmed || !names(out.confirmed->text, o, false))
+            return fail(QStringLiteral("one payment, one record"),
+                        QStringLiteral("%1 sent while %2 is %3, on %4")
+                            .arg(s->what, o.what, state,
+                                 out.confirmed ? QStringLiteral("\"%1\"").arg(out.confirmed->text) : QStringLiteral("no question")));
+        if (const std::optional<int> read = foundBy(o, s->sentAt, Tell::saved)) {
+            if (out.confirmed->askedAt < w.reads[*read].endedAt || !names(out.confirmed->text, o, true))
+                return fail(QStringLiteral("one payment, one record"),
+                            QStringLiteral("%1 sent on \"%2\", though a read had found %3 stored")
+                                .arg(s->what, out.confirmed->text, o.what));
+        }
+    }
+    m_sends << out;
+}
+
+void Judge::delivered(int id) {
+    const ListRead &read = w.reads[id];
+    const View view = viewOf(read);
+    // A send while this read ran, which finds an earlier write stored that the send did not name so.
+    for (const Send &s : m_sends) {
+        const Request &sent = w.requests[s.request];
+        if (sent.sentAt < read.beganAt || sent.sentAt > read.endedAt)
+            continue;
+        for (int o : s.unresolved) {
+            const Request &earlier = w.requests[o];
+            const Record *x = earlier.isStored() ? w.record(earlier.record) : nullptr;
+            if (!x || x->storedAt > sent.sentAt || earlier.sent.day() != read.day)
+                continue;
+            if (tell(earlier, view) == Tell::saved && !(s.confirmed && names(s.confirmed->text, earlier, true)))
+                return fail(QStringLiteral("one payment, one record"),
+                            QStringLiteral("%1 sent while a read that finds %2 stored ran").arg(sent.what, earlier.what));
+        }
+    }
+}
+
+void Judge::settled(bool withForm, const QString &warningText, const QString &operatorKnown) {
+    if (violation)
+        return;
+    const QList<const Request *> offer = offered(warningText);
+    for (const Request &r : w.requests) {
+        if (r.heard != Request::Heard::lost || !isOpen(r))
+            continue;
+        const Tell t = tellAnyWay(r, viewNow(operatorKnown));
+        if (t != Tell::no)
+            return fail(QStringLiteral("it settles"), QStringLiteral("%1 stays untold, though the list tells it %2")
+                                                          .arg(r.what, t == Tell::saved ? QStringLiteral("stored")
+                                                                                        : QStringLiteral("not stored")));
+        if (withForm && !offer.contains(&r))
+            return fail(QStringLiteral("it settles"),
+                        QStringLiteral("%1 cannot be told, and nothing offers to end it").arg(r.what));
+    }
+}
+
+}  // namespace moneysim

@@ -1,0 +1,1042 @@
+#include "money/sim/sim_driver.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <memory>
+#include <random>
+#include <variant>
+
+#include "common/clock.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "pages/dialogs/money_write_flow.h"
+#include "pages/dialogs/money_write_texts.h"
+
+namespace moneysim {
+
+namespace {
+
+const QStringList kAmounts{QStringLiteral("20"), QStringLiteral("26.6"), QStringLiteral("12.5"), QStringLiteral("40")};
+const QStringList kNotes{QString(), QStringLiteral("四月")};
+const QList<int> kWaits{1000, 4000, 12000, 31000};
+// Small pages, so that a day's list often comes in several and a record can slip between them.
+constexpr int kPageSize = 3;
+
+bool asksAlways(MoneyWriteKind kind) {
+    return kind == MoneyWriteKind::draw || kind == MoneyWriteKind::loanRepayment || kind == MoneyWriteKind::repayment;
+}
+
+// The buyer is picked in the form (a new prepayment or loan); the others open on the buyer's account.
+bool picksBuyer(MoneyWriteKind kind) { return kind == MoneyWriteKind::prepayment || kind == MoneyWriteKind::loan; }
+
+Body bodyOf(const JsonValue &json) {
+    Body b;
+    const JsonValue amount = json.contains(QStringLiteral("cash")) ? json.value(QStringLiteral("cash")) : json.value(QStringLiteral("amount"));
+    b.amount = Decimal::parse(amount.toString()).value_or(Decimal());
+    b.note = json.value(QStringLiteral("note")).toString();
+    b.usePrepay = json.value(QStringLiteral("is_use_prepay")).toInt() == 1;
+    for (const char *key : {"date", "draw_date", "repay_date"}) {
+        if (json.contains(QString::fromLatin1(key)))
+            b.date = json.value(QString::fromLatin1(key)).toInt();
+    }
+    return b;
+}
+
+class Sim;
+
+// What the program runs for one flow: its reads, its wakes, what it says.
+class Host : public MoneyWriteFlow::Host {
+public:
+    Host(Sim &sim, int id) : s(sim), id(id) {}
+    Sim &s;
+    int id;  // the form; 0: the watcher
+    std::unique_ptr<MoneyWriteFlow> flow;
+    struct Reading {
+        quint64 ticket = 0;
+        int read = 0;
+        MoneyListPager pager;
+    };
+    std::optional<Reading> reading;
+    std::optional<quint64> operatorTicket;
+    qint64 wakeAtMono = -1;
+    QString operatorKnown;
+    QHash<QDate, int> lastDelivered;
+    bool left = false;
+
+    void readList(quint64 ticket, QDate day) override;
+    void readOperator(quint64 ticket) override;
+    void wakeIn(qint64 ms) override;
+    void say(const QString &text) override;
+    void notice(const QString &title, const QString &text) override;
+    void foundStored() override {}
+    void redraw() override {}
+    void ask(const QString &text) override;
+    void closeQuestion() override;
+    void holdQuestion(bool h) override { held = h; }
+    void lostReply(const MoneyDraft &) override;
+    void failed(int, const QString &) override {}
+    void leave(const MoneyDraft &, bool answered) override;
+
+    // The form's side.
+    QString amount;
+    QString note;
+    bool usePrepay = false;
+    bool picked = false;
+    Decimal shownDebt;
+    Decimal shownBalance;
+    qint64 date = 0;
+    bool questionUp = false;
+    bool held = false;
+    QString questionText;
+    int lastRequest = -1;
+
+    std::variant<MoneyDraft, QString> draft();
+    std::optional<Body> bodyNow();
+};
+
+class Sim {
+public:
+    Sim(quint64 seed, const Options &options)
+        : rng(seed), options(options), world(kindOf(seed), startOf(seed)), judge(world) {
+        world.balance = (seed / 5) % 2 ? Decimal::fromInt(40) : Decimal();
+        // Some buyers owe less than a repayment with the balance could take: what it takes depends
+        // on the open debt when it is stored.
+        if ((seed / 40) % 2)
+            world.openDebt = *Decimal::parse(u"50.05");
+        userName = world.operatorNow;
+        closeAtEnd = (seed / 20) % 3 == 1;
+        MoneyStamp::beginRun();
+        setClock(this);
+    }
+    ~Sim() {
+        form.reset();
+        watcher.reset();
+        setClock(nullptr);
+    }
+
+    static qint64 startOf(quint64 seed) {
+        // Some sequences start just before midnight: a form stays open across it.
+        const QTime at = (seed / 10) % 4 == 3 ? QTime(23, 59, 20) : QTime(9, 7, 3);
+        return QDateTime(QDate(2026, 12, 17), at).toMSecsSinceEpoch();
+    }
+
+    static void setClock(Sim *sim) {
+        if (!sim) {
+            Clock::setSource({});
+            Clock::setMonotonicSource({});
+            return;
+        }
+        Clock::setSource([sim] { return QDateTime::fromMSecsSinceEpoch(sim->world.wallMs()); });
+        Clock::setMonotonicSource([sim] { return sim->world.monoMs(); });
+    }
+
+    std::mt19937_64 rng;
+    Options options;
+    World world;
+    Judge judge;
+    bool closeAtEnd = false;
+
+    // ---- the program
+    std::unique_ptr<MoneyWriteJournal> journal = std::make_unique<MoneyWriteJournal>(QList<MoneyWriteMark>());
+    QString userName;  // the signed-in operator's name as the program keeps it
+    std::shared_ptr<LivenessEpoch> holder = std::make_shared<LivenessEpoch>();
+    bool busy = false;
+    std::unique_ptr<Host> form;
+    std::unique_ptr<Host> watcher;
+    int forms = 0;
+    struct Out {
+        int request = 0;
+        MoneyWriteTracking tracking;
+        std::function<void(const MoneyReply &)> reply;
+    };
+    QList<Out> out;  // requests the program waits on, oldest first
+
+    MoneyWriteJournal::Key key() const { return MoneyWriteJournal::Key{kAccount, kBuyer, world.kind}; }
+
+    quint64 pick(quint64 n) { return n ? rng() % n : 0; }
+
+    void trace(const QString &what) const {
+        if (options.tracing)
+            qInfo().noquote() << QStringLiteral("     %1: %2")
+                                     .arg(QDateTime::fromMSecsSinceEpoch(world.wallMs()).toString(QStringLiteral("HH:mm:ss.zzz")), what);
+    }
+
+    std::unique_ptr<MoneyWriteFlow> flowFor(Host &h, bool withDraft) {
+        MoneyFormSetup setup;
+        setup.kind = world.kind;
+        setup.alwaysAsks = asksAlways(world.kind);
+        if (withDraft)
+            setup.draft = [&h] { return h.draft(); };
+        Sim *self = this;
+        return std::make_unique<MoneyWriteFlow>([self]() -> MoneyWriteJournal * { return self->journal.get(); }, h, setup);
+    }
+
+    void target(Host &h, QDate day) {
+        h.operatorKnown = userName;
+        h.flow->setTarget(kAccount, kBuyer, world.buyerNow, day, userName);
+    }
+
+    void openForm() {
+        watcher.reset();
+        form = std::make_unique<Host>(*this, ++forms);
+        Host &f = *form;
+        f.date = world.wallMs() / 1000;
+        f.shownDebt = world.openDebt;
+        f.shownBalance = world.balance;
+        f.flow = flowFor(f, true);
+        if (!picksBuyer(world.kind))
+            pickBuyer();
+    }
+
+    void pickBuyer() {
+        if (!form || form->picked)
+            return;
+        form->picked = true;
+        target(*form, QDateTime::fromSecsSinceEpoch(form->date).date());
+    }
+
+    // The form goes, its question with it.
+    void dropForm() {
+        if (form && form->questionUp)
+            judge.questionGone(form->id);
+        form.reset();
+    }
+
+    void closeForm() {
+        dropForm();
+        follow();
+    }
+
+    // A write left open when its form goes is followed without a form.
+    void follow() {
+        if (!options.watcher || form || watcher || !journal->hasUnknown(key()))
+            return;
+        watcher = std::make_unique<Host>(*this, 0);
+        watcher->flow = flowFor(*watcher, false);
+        target(*watcher, world.today());
+    }
+
+    // A form that left as after a success is gone once the call that left returns; the watcher
+    // ends once nothing is left to tell.
+    void afterCall() {
+        if (form && form->left) {
+            if (form->questionUp)
+                judge.afterLeaving(QStringLiteral("its question stays up after the form left"));
+            closeForm();
+        }
+        if (watcher && !journal->hasUnknown(key()) && !watcher->reading && !watcher->operatorTicket)
+            watcher.reset();
+        if (form && !judge.violation)
+            judge.warning(form->id, form->flow->warning());
+    }
+
+    MoneySend send(Host &f, const MoneyDraft &d, MoneyWriteTracking tracking, std::function<void(const MoneyReply &)> reply) {
+        if (busy || std::any_of(out.cbegin(), out.cend(), [this](const Out &o) { return world.requests[o.request].epoch == holder->value; }))
+            return {MoneyWrite::kBusyCode, LivenessToken(holder)};
+        if (f.left)
+            judge.afterLeaving(QStringLiteral("a write went out after the form left"));
+        const Body body = bodyOf(d.body);
+        const int id = world.receive(f.id, body, d.sent, describeMoneyWrite(world.kind, d.sent), holder->value);
+        Request &r = world.requests[id];
+        if (const int read = f.lastDelivered.value(r.sent.day(), -1); read >= 0) {
+            QSet<qint64> ids;
+            for (const Shown &s : world.reads[read].shown)
+                ids.insert(s.id);
+            r.snapshot = ids;
+        }
+        r.operatorKnown = f.operatorKnown;
+        f.lastRequest = id;
+        trace(QStringLiteral("sends %1").arg(r.what));
+        judge.sent(f.id, id);
+        out << Out{id, std::move(tracking), std::move(reply)};
+        if (out.last().tracking.onSend)
+            out.last().tracking.onSend();
+        return {0, LivenessToken(holder)};
+    }
+
+    // The program hears how request `o` ended.
+    void end(Out o, MoneyWriteEnd::Result result, const MoneyReply &reply) {
+        Request &r = world.requests[o.request];
+        MoneyWriteEnd e;
+        e.result = result;
+        e.recordId = result == MoneyWriteEnd::Result::saved ? r.record : 0;
+        switch (result) {
+        case MoneyWriteEnd::Result::saved: r.heard = Request::Heard::ok; break;
+        case MoneyWriteEnd::Result::refused: r.heard = Request::Heard::refused; break;
+        case MoneyWriteEnd::Result::notSent: r.heard = Request::Heard::notSent; break;
+        case MoneyWriteEnd::Result::unknown:
+            r.heard = Request::Heard::lost;
+            world.failedNow(r);
+            break;
+        }
+        r.heardAt = world.tick();
+        if (o.tracking.onEnd)
+            o.tracking.onEnd(e);
+        const bool alive = r.epoch == holder->value && form && form->id == r.form;
+        if (alive && o.reply)
+            o.reply(reply);
+    }
+
+    // ---- time
+    void advance(qint64 ms) {
+        const qint64 until = world.trueMs + ms;
+        for (;;) {
+            Host *next = nullptr;
+            for (Host *h : {form.get(), watcher.get()}) {
+                if (h && h->wakeAtMono >= 0 && h->wakeAtMono - world.monoMs() + world.trueMs <= until &&
+                    (!next || h->wakeAtMono < next->wakeAtMono))
+                    next = h;
+            }
+            if (!next)
+                break;
+            world.trueMs = std::max(world.trueMs, next->wakeAtMono - world.monoMs() + world.trueMs);
+            world.expireHeld();
+            next->wakeAtMono = -1;
+            next->flow->wake();
+            afterCall();
+            if (judge.violation)
+                return;
+        }
+        world.trueMs = until;
+        world.expireHeld();
+    }
+
+    // ---- reads
+    Host *reader() {
+        for (Host *h : {form.get(), watcher.get()}) {
+            if (h && (h->operatorTicket || h->reading))
+                return h;
+        }
+        return nullptr;
+    }
+
+    void answerOperator(Host &h, bool ok) {
+        const quint64 ticket = *std::exchange(h.operatorTicket, std::nullopt);
+        if (ok) {
+            h.operatorKnown = world.operatorNow;
+            userName = world.operatorNow;
+        }
+        h.flow->operatorRead(ticket, ok ? std::optional<QString>(world.operatorNow) : std::nullopt);
+    }
+
+    void answerPage(Host &h, bool ok) {
+        Host::Reading &rd = *h.reading;
+        ListRead &read = world.reads[rd.read];
+        if (!ok) {
+            rd.pager.take(std::nullopt);
+        } else {
+            const auto [rows, last] = world.page(read, rd.pager.nextPage(), kPageSize);
+            MoneyListPager::Page page{{}, rd.pager.nextPage(), last};
+            for (const Shown &s : rows) {
+                MoneyRecord m;
+                m.id = s.id;
+                m.buyerId = kBuyer;
+                m.buyerName = world.buyerNow;
+                m.date = s.date;
+                m.amount = s.amount;
+                m.note = s.note;
+                m.operatorName = s.operatorName;
+                page.rows << m;
+            }
+            rd.pager.take(page);
+        }
+        if (!rd.pager.isDone())
+            return;
+        const quint64 ticket = rd.ticket;
+        const std::optional<MoneyListRead> result = rd.pager.result();
+        h.reading.reset();
+        read.endedAt = world.tick();
+        if (result) {
+            read.delivered = true;
+            h.lastDelivered[read.day] = read.id;
+            judge.delivered(read.id);
+        }
+        if (options.tracing) {
+            QStringList shown;
+            for (const Shown &s : read.shown)
+                shown << QStringLiteral("%1:%2:%3").arg(s.id).arg(s.amount.toString(), s.operatorName);
+            trace(QStringLiteral("read %1 [%2]%3").arg(read.day.toString(QStringLiteral("MM-dd")), shown.join(QLatin1Char(' ')),
+                                                       result ? QString() : QStringLiteral(" (not whole)")));
+        }
+        h.flow->listRead(ticket, result);
+    }
+
+    // ---- steps
+    bool apply(const Step &s);
+    void endFlights();
+    void settle();
+    void settleFor(int seconds);
+};
+
+std::variant<MoneyDraft, QString> Host::draft() {
+    std::variant<MoneyDraft, QString> built;
+    const MoneyWriteKind kind = s.world.kind;
+    if (!picked)
+        return QString();
+    switch (kind) {
+    case MoneyWriteKind::prepayment:
+    case MoneyWriteKind::loan:
+        built = AddPrepayOrBorrowPage::draftOf(kind == MoneyWriteKind::prepayment, kBuyer, date, amount, note);
+        break;
+    case MoneyWriteKind::draw:
+        built = BorrowOrPrepayRepayPage::draftOf(false, kBuyer, shownBalance, date, amount, note);
+        break;
+    case MoneyWriteKind::loanRepayment:
+        built = BorrowOrPrepayRepayPage::draftOf(true, kBuyer, Decimal::fromInt(500), date, amount, note);
+        break;
+    case MoneyWriteKind::repayment: {
+        BuyerSaleRepayPage::RepayInput in;
+        in.figures.selected = shownDebt;
+        in.figures.prepay = shownBalance;
+        in.figures.usePrepay = usePrepay;
+        in.cashText = amount;
+        in.payType = 3;
+        in.hasSales = true;
+        in.roundOffLimit = Decimal::fromInt(100);
+        in.date = date;
+        in.note = note;
+        built = BuyerSaleRepayPage::draftOf(in);
+        if (MoneyDraft *d = std::get_if<MoneyDraft>(&built)) {
+            d->body = JsonValue{{QStringLiteral("cash"), d->sent.amount.toString()},
+                                {QStringLiteral("is_use_prepay"), usePrepay ? 1 : 0},
+                                {QStringLiteral("note"), d->sent.note},
+                                {QStringLiteral("date"), date},
+                                {QStringLiteral("debt"), shownDebt.toString()}};
+        }
+        break;
+    }
+    }
+    if (MoneyDraft *d = std::get_if<MoneyDraft>(&built)) {
+        Host *self = this;
+        const MoneyDraft sent = *d;
+        d->go = [self, sent](MoneyWriteTracking tracking, std::function<void(const MoneyReply &)> reply) {
+            return self->s.send(*self, sent, std::move(tracking), std::move(reply));
+        };
+    }
+    return built;
+}
+
+std::optional<Body> Host::bodyNow() {
+    const std::variant<MoneyDraft, QString> d = draft();
+    if (const MoneyDraft *m = std::get_if<MoneyDraft>(&d))
+        return bodyOf(m->body);
+    return std::nullopt;
+}
+
+void Host::readList(quint64 ticket, QDate day) {
+    if (left)
+        s.judge.afterLeaving(QStringLiteral("a read after the form left"));
+    const int read = s.world.beginRead(day, operatorKnown);
+    reading = Reading{ticket, read, MoneyListPager(day, kPageSize)};
+}
+
+void Host::readOperator(quint64 ticket) { operatorTicket = ticket; }
+
+void Host::wakeIn(qint64 ms) { wakeAtMono = s.world.monoMs() + ms; }
+
+void Host::say(const QString &text) {
+    s.trace(QStringLiteral("says \"%1\"").arg(text));
+    s.judge.said(text);
+}
+
+void Host::notice(const QString &, const QString &text) {
+    s.trace(QStringLiteral("notice \"%1\"").arg(text));
+    s.judge.noticed(text);
+}
+
+void Host::ask(const QString &text) {
+    s.trace(QStringLiteral("asks \"%1\"").arg(text));
+    if (id == 0 || left)
+        s.judge.afterLeaving(QStringLiteral("a question with no form: \"%1\"").arg(text));
+    questionUp = true;
+    held = false;
+    questionText = text;
+    s.judge.asked(id, text, bodyNow());
+}
+
+void Host::closeQuestion() {
+    if (!questionUp)
+        return;
+    questionUp = false;
+    held = false;
+    s.judge.questionGone(id);
+}
+
+void Host::lostReply(const MoneyDraft &) {
+    // What the form shows of the buyer is read again.
+    shownDebt = s.world.openDebt;
+    shownBalance = s.world.balance;
+}
+
+void Host::leave(const MoneyDraft &, bool answered) {
+    s.trace(answered ? QStringLiteral("leaves on the answer") : QStringLiteral("leaves, its write found stored"));
+    s.judge.left(id, lastRequest, answered);
+    left = true;
+}
+
+bool Sim::apply(const Step &st) {
+    Host *f = form.get();
+    switch (st.what) {
+    case What::type:
+        if (!f || f->questionUp)
+            return false;
+        f->amount = kAmounts[st.arg % kAmounts.size()];
+        f->flow->typed(true);
+        return true;
+    case What::note:
+        if (!f || f->questionUp)
+            return false;
+        f->note = kNotes[st.arg % kNotes.size()];
+        return true;
+    case What::usePrepay:
+        // The switch shows only while the form shows a balance.
+        if (!f || f->questionUp || world.kind != MoneyWriteKind::repayment || f->shownBalance <= Decimal())
+            return false;
+        f->usePrepay = !f->usePrepay;
+        return true;
+    case What::pick:
+        if (!f || f->picked)
+            return false;
+        pickBuyer();
+        return true;
+    case What::enter:
+        if (!f || f->amount.isEmpty() || f->flow->isSending() || f->flow->isWaiting())
+            return false;
+        if (f->questionUp) {
+            if (f->held)
+                return false;
+            judge.confirmed(f->id);
+            f->flow->confirm();
+            return true;
+        }
+        judge.pressed(f->id, f->bodyNow());
+        f->flow->press();
+        return true;
+    case What::confirm:
+        if (!f || !f->questionUp || f->held)
+            return false;
+        judge.confirmed(f->id);
+        f->flow->confirm();
+        return true;
+    case What::takeBack:
+        if (!f || !f->questionUp)
+            return false;
+        f->questionUp = false;
+        f->held = false;
+        judge.questionGone(f->id);
+        f->flow->takeBack();
+        return true;
+    case What::close:
+        if (!f)
+            return false;
+        closeForm();
+        return true;
+    case What::reopen:
+        if (f)
+            return false;
+        openForm();
+        return true;
+    case What::restart: {
+        dropForm();
+        watcher.reset();
+        // What was out is gone with the program: the service may still store it, within 30 s.
+        for (const Out &o : std::exchange(out, {})) {
+            Request &r = world.requests[o.request];
+            r.heard = Request::Heard::lost;
+            world.failedNow(r);
+        }
+        ++holder->value;
+        busy = false;
+        world.newRun();
+        MoneyStamp::beginRun();
+        // The journal as it was stored, read by the new run.
+        QList<MoneyWriteMark> stored;
+        for (const MoneyWriteMark &m : journal->state()) {
+            if (const std::optional<MoneyWriteMark> back = MoneyWriteMark::fromJson(JsonValue::parse(m.toJson().toJson())))
+                stored << *back;
+        }
+        journal = std::make_unique<MoneyWriteJournal>(stored);
+        follow();
+        return true;
+    }
+    case What::signOutIn:
+        dropForm();
+        watcher.reset();
+        ++holder->value;
+        busy = false;
+        userName = world.operatorNow;
+        follow();
+        return true;
+    case What::checked: {
+        if (!f || !f->flow->offersChecked())
+            return false;
+        judge.checked(f->id, f->flow->warning());
+        f->flow->checked();
+        return true;
+    }
+    case What::wait:
+        advance(kWaits[st.arg % kWaits.size()]);
+        return true;
+    case What::answerOk:
+    case What::storeLose:
+    case What::loseNotStored:
+    case What::holdLate:
+    case What::refuse:
+    case What::notSent: {
+        if (out.isEmpty())
+            return false;
+        const Out o = out.takeFirst();
+        Request &r = world.requests[o.request];
+        const MoneyReply lost{false, 502, QStringLiteral("服务器异常")};
+        switch (st.what) {
+        case What::answerOk:
+            world.store(r);
+            end(o, MoneyWriteEnd::Result::saved, {true, 0, {}});
+            break;
+        case What::storeLose:
+            world.store(r);
+            end(o, MoneyWriteEnd::Result::unknown, lost);
+            break;
+        case What::loseNotStored:
+            world.drop(r);
+            end(o, MoneyWriteEnd::Result::unknown, lost);
+            break;
+        case What::holdLate:
+            end(o, MoneyWriteEnd::Result::unknown, {false, 1006, QStringLiteral("请求超时")});
+            break;
+        case What::refuse:
+            world.drop(r);
+            end(o, MoneyWriteEnd::Result::refused, {false, 20001, QStringLiteral("余额异常")});
+            break;
+        default:
+            world.drop(r);
+            end(o, MoneyWriteEnd::Result::notSent, {false, 1000, QStringLiteral("网络异常，请检查你的网络")});
+            break;
+        }
+        return true;
+    }
+    case What::lateStore:
+        for (Request &r : world.requests) {
+            if (r.heard != Request::Heard::nothing && world.mayYetStore(r)) {
+                world.store(r);
+                return true;
+            }
+        }
+        return false;
+    case What::read:
+    case What::readFail: {
+        Host *h = reader();
+        if (!h)
+            return false;
+        // The operator's name, where it is asked first, is read with it.
+        if (h->operatorTicket) {
+            answerOperator(*h, true);
+            afterCall();
+            h = reader();
+            if (!h || !h->reading)
+                return true;
+        }
+        if (!h->reading)
+            return true;
+        answerPage(*h, st.what == What::read);
+        return true;
+    }
+    case What::operatorOk:
+    case What::operatorFail: {
+        Host *h = reader();
+        if (!h || !h->operatorTicket)
+            return false;
+        answerOperator(*h, st.what == What::operatorOk);
+        return true;
+    }
+    case What::busy:
+        if (busy)
+            return false;
+        busy = true;
+        return true;
+    case What::free:
+        if (!busy)
+            return false;
+        busy = false;
+        if (f)
+            f->flow->holderChanged();
+        return true;
+    case What::otherAlike:
+    case What::otherRecord:
+        world.addRecord(*Decimal::parse(kAmounts[st.arg % kAmounts.size()]),
+                        st.what == What::otherAlike ? kNotes[(st.arg / 4) % kNotes.size()] : QString(),
+                        st.what == What::otherAlike, world.wallMs() / 1000);
+        return true;
+    case What::balanceUp:
+    case What::balanceDown: {
+        const Decimal moved = st.what == What::balanceUp ? Decimal::fromInt(25) : std::min(world.balance, Decimal::fromInt(10));
+        if (moved == Decimal())
+            return false;
+        // A prepayment added or drawn on another device is a record of the prepayment or draw lists.
+        if ((world.kind == MoneyWriteKind::prepayment && st.what == What::balanceUp) ||
+            (world.kind == MoneyWriteKind::draw && st.what == What::balanceDown)) {
+            world.addRecord(moved, QString(), true, world.wallMs() / 1000);
+        } else {
+            world.balance = st.what == What::balanceUp ? world.balance + moved : world.balance - moved;
+        }
+        return true;
+    }
+    case What::renameBuyer:
+        world.buyerNow = world.buyerNow == QStringLiteral("王五") ? QStringLiteral("王五丰") : QStringLiteral("王五");
+        return true;
+    case What::renameOperator:
+        world.operatorNow =
+            world.operatorNow == QStringLiteral("陈老板") ? QStringLiteral("陈大老板") : QStringLiteral("陈老板");
+        return true;
+    case What::deleteRecord: {
+        QList<qint64> live;
+        for (const Record &r : world.records) {
+            if (r.isLive())
+                live << r.id;
+        }
+        if (live.isEmpty())
+            return false;
+        world.deleteRecord(live[st.arg % live.size()]);
+        return true;
+    }
+    case What::editSale:
+        if (world.kind != MoneyWriteKind::repayment)
+            return false;
+        world.editSaleUp(Decimal::fromInt(40));
+        return true;
+    case What::namesThen:
+        world.listShowsNameThen = !world.listShowsNameThen;
+        return true;
+    case What::reloadAccount:
+        if (!f)
+            return false;
+        f->shownDebt = world.openDebt;
+        f->shownBalance = world.balance;
+        if (f->shownBalance <= Decimal())
+            f->usePrepay = false;
+        return true;
+    case What::resetHolders:
+        if (!f)
+            return false;
+        ++holder->value;
+        f->flow->holderChanged();
+        return true;
+    case What::clockBack:
+    case What::clockForward:
+        world.wallOffset += st.what == What::clockBack ? -3600000 : 3600000;
+        return true;
+    }
+    return false;
+}
+
+// Whatever is out ends: stored and its reply lost, the hardest case to tell.
+void Sim::endFlights() {
+    while (!out.isEmpty() && !judge.violation) {
+        const Out o = out.takeFirst();
+        world.store(world.requests[o.request]);
+        end(o, MoneyWriteEnd::Result::unknown, {false, 502, QStringLiteral("服务器异常")});
+        afterCall();
+        if (form && !judge.violation) {
+            form->flow->journalChanged();
+            afterCall();
+        }
+        if (watcher && !judge.violation)
+            watcher->flow->journalChanged();
+    }
+}
+
+// `seconds` with the list readable and nothing in flight; a question asked meanwhile (a press
+// that waited for a read) is taken back.
+void Sim::settleFor(int seconds) {
+    for (int second = 0; second < seconds && !judge.violation; ++second) {
+        endFlights();
+        if (form && form->questionUp)
+            apply(Step{What::takeBack, 0});
+        for (int guard = 0; guard < 40 && !judge.violation; ++guard) {
+            Host *h = reader();
+            if (!h)
+                break;
+            if (h->operatorTicket)
+                answerOperator(*h, true);
+            else
+                answerPage(*h, true);
+            afterCall();
+        }
+        if (!judge.violation)
+            advance(1000);
+    }
+}
+
+void Sim::settle() {
+    if (form && form->questionUp)
+        apply(Step{What::takeBack, 0});
+    busy = false;
+    if (closeAtEnd && form && options.watcher)
+        closeForm();
+    // Without a form: what the program follows of its own is told to whoever uses it.
+    if (!form && options.watcher) {
+        follow();
+        settleFor(120);
+        if (judge.violation)
+            return;
+        judge.settled(false, QString(), userName);
+    }
+    if (judge.violation)
+        return;
+    if (!form)
+        openForm();
+    pickBuyer();
+    settleFor(120);
+    if (judge.violation || !form)
+        return;
+    judge.settled(true, form->flow->warning(), userName);
+    if (!judge.violation && form->flow->offersChecked())
+        apply(Step{What::checked, 0});
+}
+
+struct Weighted {
+    What what;
+    int weight;
+};
+
+Step nextStep(Sim &s) {
+    QList<Weighted> choices;
+    const Host *f = s.form.get();
+    const bool anyOut = !s.out.isEmpty();
+    const bool anyHeld = std::any_of(s.world.requests.cbegin(), s.world.requests.cend(), [&](const Request &r) {
+        return r.heard != Request::Heard::nothing && s.world.mayYetStore(r);
+    });
+    if (f) {
+        choices << Weighted{What::type, 6} << Weighted{What::note, 1} << Weighted{What::enter, 10} << Weighted{What::close, 1};
+        if (!f->picked)
+            choices << Weighted{What::pick, 8};
+        if (s.world.kind == MoneyWriteKind::repayment)
+            choices << Weighted{What::usePrepay, 3} << Weighted{What::reloadAccount, 2} << Weighted{What::editSale, 1};
+        if (f->questionUp)
+            choices << Weighted{What::confirm, 10} << Weighted{What::takeBack, 3};
+        if (f->flow->offersChecked())
+            choices << Weighted{What::checked, 3};
+        choices << Weighted{What::resetHolders, 1};
+    } else {
+        choices << Weighted{What::reopen, 12};
+    }
+    if (s.reader())
+        choices << Weighted{What::read, 10} << Weighted{What::readFail, 3} << Weighted{What::operatorFail, 1};
+    choices << Weighted{What::restart, 1} << Weighted{What::signOutIn, 1} << Weighted{What::wait, 7};
+    if (anyOut) {
+        choices << Weighted{What::answerOk, 3} << Weighted{What::storeLose, 5} << Weighted{What::loseNotStored, 3}
+                << Weighted{What::holdLate, 2} << Weighted{What::refuse, 1} << Weighted{What::notSent, 1};
+    }
+    if (anyHeld)
+        choices << Weighted{What::lateStore, 3};
+    choices << Weighted{s.busy ? What::free : What::busy, s.busy ? 4 : 1};
+    choices << Weighted{What::otherAlike, 2} << Weighted{What::otherRecord, 1} << Weighted{What::balanceUp, 1}
+            << Weighted{What::balanceDown, 1} << Weighted{What::renameBuyer, 1} << Weighted{What::renameOperator, 1}
+            << Weighted{What::deleteRecord, 2} << Weighted{What::namesThen, 1} << Weighted{What::clockBack, 1}
+            << Weighted{What::clockForward, 1};
+    int total = 0;
+    for (const Weighted &c : choices)
+        total += c.weight;
+    int at = int(s.pick(quint64(total)));
+    What what = choices.first().what;
+    for (const Weighted &c : choices) {
+        if (at < c.weight) {
+            what = c.what;
+            break;
+        }
+        at -= c.weight;
+    }
+    return Step{what, int(s.pick(64))};
+}
+
+const QList<std::pair<QString, What>> &words() {
+    static const QList<std::pair<QString, What>> list{
+        {QStringLiteral("type"), What::type},           {QStringLiteral("note"), What::note},
+        {QStringLiteral("prepay"), What::usePrepay},    {QStringLiteral("pick"), What::pick},
+        {QStringLiteral("enter"), What::enter},         {QStringLiteral("confirm"), What::confirm},
+        {QStringLiteral("cancel"), What::takeBack},     {QStringLiteral("close"), What::close},
+        {QStringLiteral("reopen"), What::reopen},       {QStringLiteral("restart"), What::restart},
+        {QStringLiteral("relogin"), What::signOutIn},   {QStringLiteral("checked"), What::checked},
+        {QStringLiteral("wait"), What::wait},           {QStringLiteral("ok"), What::answerOk},
+        {QStringLiteral("storeLose"), What::storeLose}, {QStringLiteral("lose"), What::loseNotStored},
+        {QStringLiteral("hold"), What::holdLate},       {QStringLiteral("late"), What::lateStore},
+        {QStringLiteral("refuse"), What::refuse},       {QStringLiteral("notSent"), What::notSent},
+        {QStringLiteral("read"), What::read},           {QStringLiteral("readFail"), What::readFail},
+        {QStringLiteral("op"), What::operatorOk},       {QStringLiteral("opFail"), What::operatorFail},
+        {QStringLiteral("busy"), What::busy},           {QStringLiteral("free"), What::free},
+        {QStringLiteral("alike"), What::otherAlike},    {QStringLiteral("other"), What::otherRecord},
+        {QStringLiteral("up"), What::balanceUp},        {QStringLiteral("down"), What::balanceDown},
+        {QStringLiteral("renameBuyer"), What::renameBuyer}, {QStringLiteral("renameOp"), What::renameOperator},
+        {QStringLiteral("delete"), What::deleteRecord}, {QStringLiteral("edit"), What::editSale},
+        {QStringLiteral("namesThen"), What::namesThen}, {QStringLiteral("reload"), What::reloadAccount},
+        {QStringLiteral("reset"), What::resetHolders},  {QStringLiteral("back"), What::clockBack},
+        {QStringLiteral("forward"), What::clockForward},
+    };
+    return list;
+}
+
+}  // namespace
+
+MoneyWriteKind kindOf(quint64 seed) {
+    static const MoneyWriteKind kinds[] = {MoneyWriteKind::repayment, MoneyWriteKind::prepayment, MoneyWriteKind::loan,
+                                           MoneyWriteKind::draw, MoneyWriteKind::loanRepayment};
+    return kinds[seed % 5];
+}
+
+QString stepText(const Step &s) {
+    switch (s.what) {
+    case What::type: return QStringLiteral("type %1 as the amount").arg(kAmounts[s.arg % kAmounts.size()]);
+    case What::note: return QStringLiteral("set the note to \"%1\"").arg(kNotes[s.arg % kNotes.size()]);
+    case What::usePrepay: return QStringLiteral("switch 使用预存抵扣");
+    case What::pick: return QStringLiteral("pick 王五 in the form");
+    case What::enter: return QStringLiteral("press Enter");
+    case What::confirm: return QStringLiteral("press 确定");
+    case What::takeBack: return QStringLiteral("press 取消 (Esc)");
+    case What::close: return QStringLiteral("close the form");
+    case What::reopen: return QStringLiteral("open the form again");
+    case What::restart: return QStringLiteral("quit the program and start it again");
+    case What::signOutIn: return QStringLiteral("sign out and sign in again");
+    case What::checked: return QStringLiteral("press 已核对");
+    case What::wait: return QStringLiteral("wait %1 s").arg(kWaits[s.arg % kWaits.size()] / 1000.0);
+    case What::answerOk: return QStringLiteral("the service stores the write and answers");
+    case What::storeLose: return QStringLiteral("the service stores the write; its reply is lost (a 502 page)");
+    case What::loseNotStored: return QStringLiteral("the write is lost before the service stores it");
+    case What::holdLate: return QStringLiteral("the reply times out; the service holds the write");
+    case What::lateStore: return QStringLiteral("the service stores a held write late");
+    case What::refuse: return QStringLiteral("the service refuses the write");
+    case What::notSent: return QStringLiteral("the connection fails before the write goes out");
+    case What::read: return QStringLiteral("the list read answers a page");
+    case What::readFail: return QStringLiteral("the list read fails");
+    case What::operatorOk: return QStringLiteral("the operator's name is read");
+    case What::operatorFail: return QStringLiteral("reading the operator's name fails");
+    case What::busy: return QStringLiteral("another write of the same holder starts");
+    case What::free: return QStringLiteral("the other write of the holder ends");
+    case What::otherAlike:
+        return QStringLiteral("another device adds an alike record of %1 (note \"%2\")")
+            .arg(kAmounts[s.arg % kAmounts.size()], kNotes[(s.arg / 4) % kNotes.size()]);
+    case What::otherRecord: return QStringLiteral("another operator adds a record of %1").arg(kAmounts[s.arg % kAmounts.size()]);
+    case What::balanceUp: return QStringLiteral("another device adds a prepayment of 25");
+    case What::balanceDown: return QStringLiteral("another device draws 10 of the prepayment");
+    case What::renameBuyer: return QStringLiteral("the buyer is renamed");
+    case What::renameOperator: return QStringLiteral("the operator is renamed");
+    case What::deleteRecord: return QStringLiteral("another device deletes a record (the %1th of those there)").arg(s.arg);
+    case What::editSale: return QStringLiteral("another device edits a chosen sale up by 40");
+    case What::namesThen: return QStringLiteral("the lists switch between naming the operator as he was and as he is");
+    case What::reloadAccount: return QStringLiteral("the buyer's account reads again");
+    case What::resetHolders: return QStringLiteral("the account's holders are reset, the form still open");
+    case What::clockBack: return QStringLiteral("the wall clock is set back an hour");
+    case What::clockForward: return QStringLiteral("the wall clock is set forward an hour");
+    }
+    return {};
+}
+
+QList<Step> parseSteps(const QString &text) {
+    QList<Step> steps;
+    for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString word = token.section(QLatin1Char(':'), 0, 0);
+        const auto it = std::find_if(words().cbegin(), words().cend(), [&word](const auto &p) { return p.first == word; });
+        Q_ASSERT_X(it != words().cend(), "parseSteps", qPrintable(word));
+        steps << Step{it->second, token.section(QLatin1Char(':'), 1, 1).toInt()};
+    }
+    return steps;
+}
+
+Outcome run(quint64 seed, const QList<Step> *given, int length, const Options &options) {
+    Sim s(seed, options);
+    Outcome o;
+    s.openForm();
+    const int count = given ? int(given->size()) : length;
+    for (int i = 0; i < count && !s.judge.violation; ++i) {
+        const Step st = given ? (*given)[i] : nextStep(s);
+        const QList<MoneyWriteMark> before = s.journal->state();
+        const bool applied = s.apply(st);
+        if (!s.judge.violation)
+            s.afterCall();
+        // What a journal subscription tells the flows.
+        if (!s.judge.violation && !(s.journal->state() == before)) {
+            for (Host *h : {s.form.get(), s.watcher.get()}) {
+                if (h && !s.judge.violation) {
+                    h->flow->journalChanged();
+                    s.afterCall();
+                }
+            }
+        }
+        if (applied || s.judge.violation)
+            o.steps << st;
+        if (options.tracing && applied)
+            qInfo().noquote() << QStringLiteral("%1. %2").arg(o.steps.size()).arg(stepText(st));
+    }
+    if (!s.judge.violation)
+        s.settle();
+    o.violation = s.judge.violation;
+    return o;
+}
+
+QString signature(const Violation &v) {
+    static const QRegularExpression figures(QStringLiteral("¥[0-9.]+|（[^）]*）|\"[^\"]*\""));
+    return v.rule + QStringLiteral(": ") + QString(v.detail).replace(figures, QStringLiteral("…"));
+}
+
+namespace {
+
+bool failsAlike(quint64 seed, const QList<Step> &steps, const QString &rule, const Options &options) {
+    const Outcome o = run(seed, &steps, 0, options);
+    return o.violation && signature(*o.violation) == rule;
+}
+
+QList<Step> reduce(quint64 seed, QList<Step> steps, const QString &rule, const Options &options) {
+    qsizetype chunk = steps.size() / 2;
+    while (chunk >= 1) {
+        bool removed = false;
+        for (qsizetype at = 0; at + chunk <= steps.size();) {
+            QList<Step> shorter = steps;
+            shorter.remove(at, chunk);
+            if (failsAlike(seed, shorter, rule, options)) {
+                steps = shorter;
+                removed = true;
+            } else {
+                at += chunk;
+            }
+        }
+        if (!removed)
+            chunk /= 2;
+    }
+    return steps;
+}
+
+QString wordOf(const Step &s) {
+    for (const auto &[word, what] : words()) {
+        if (what == s.what)
+            return s.arg ? QStringLiteral("%1:%2").arg(word).arg(s.arg) : word;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString report(quint64 seed, const Outcome &o, const Options &options) {
+    Options quiet = options;
+    quiet.tracing = false;
+    const QList<Step> shortest = reduce(seed, o.steps, signature(*o.violation), quiet);
+    const Outcome again = run(seed, &shortest, 0, options);
+    QStringList lines;
+    lines << QStringLiteral("seed %1 (%2): %3: %4")
+                 .arg(seed)
+                 .arg(kindWord(kindOf(seed)))
+                 .arg(o.violation->rule, again.violation ? again.violation->detail : o.violation->detail);
+    lines << QStringLiteral("  open the %1 form for 王五 (prepayment balance %2, open debt %3%4)")
+                 .arg(kindWord(kindOf(seed)), (seed / 5) % 2 ? QStringLiteral("40") : QStringLiteral("0"),
+                      (seed / 40) % 2 ? QStringLiteral("50.05") : QStringLiteral("200.1"),
+                      (seed / 10) % 4 == 3 ? QStringLiteral(", at 23:59:20") : QString());
+    QStringList written;
+    for (qsizetype i = 0; i < shortest.size(); ++i) {
+        lines << QStringLiteral("  %1. %2").arg(i + 1).arg(stepText(shortest[i]));
+        written << wordOf(shortest[i]);
+    }
+    lines << QStringLiteral("  as written: MONEY_SIM_SEED=%1 MONEY_SIM_STEPS=\"%2\"").arg(seed).arg(written.join(QLatin1Char(' ')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace moneysim
