@@ -158,6 +158,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("steps");
         QTest::newRow("Enter again while the read after a lost reply runs, which finds it stored")
             << quint64(1) << "pick type:0 enter read storeLose enter";
+        QTest::newRow("told by a toast after a restart, then the same amount typed")
+            << quint64(1) << "pick read type:0 enter storeLose readFail restart wait:0 reopen pick read type:0 enter";
+        QTest::newRow("a repayment using the balance stored after its sale was edited up")
+            << quint64(45) << "read prepay type:0 enter confirm edit storeLose read wait:3 read";
+        QTest::newRow("the wall clock set back an hour after a lost reply")
+            << quint64(1) << "pick read type:0 enter lose read back wait:3 read";
     }
     void knownOrders() {
         QFETCH(quint64, seed);
