@@ -1,3 +1,4 @@
+#include "pages/dialogs/money_write_watch.h"
 #include "mo_account_app.h"
 
 #include <QApplication>
@@ -206,6 +207,8 @@ void MoAccountApp::showMainApp() {
     m_subscriptions << c.subscribe(ConfigProviders::fontScale, this, [this] { applyFrameSettings(); });
     applyFrameSettings();
     buildHome();
+    // Writes whose answer was lost in an earlier run are followed from the start.
+    MoneyWriteWatch::of(c).showOn(this);
     startup_trace::mark("app-main-frame");
 }
 

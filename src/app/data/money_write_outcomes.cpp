@@ -115,16 +115,24 @@ bool sameKey(const MoneyWriteMark &m, const MoneyWriteJournal::Key &key) {
 }
 
 bool byTime(const MoneyWriteMark &a, const MoneyWriteMark &b) {
-    return a.sentAt != b.sentAt ? a.sentAt < b.sentAt : a.id < b.id;
+    if (a.sentAt < b.sentAt)
+        return true;
+    if (b.sentAt < a.sentAt)
+        return false;
+    return a.id < b.id;
 }
 
 JsonValue stampJson(const MoneyStamp &s) {
-    return JsonValue{{QStringLiteral("ms"), s.ms}, {QStringLiteral("seq"), s.seq}, {QStringLiteral("mono"), s.mono}};
+    return JsonValue{{QStringLiteral("ms"), s.ms},
+                     {QStringLiteral("seq"), s.seq},
+                     {QStringLiteral("mono"), s.mono},
+                     {QStringLiteral("run"), s.runNumber}};
 }
 
+// A stamp of an older version has no run: it is older than any run that numbers its stamps.
 MoneyStamp stampOf(const JsonValue &json) {
     return MoneyStamp{json.value(QStringLiteral("ms")).toInt(), json.value(QStringLiteral("seq")).toInt(),
-                      json.value(QStringLiteral("mono")).toInt()};
+                      json.value(QStringLiteral("mono")).toInt(), json.value(QStringLiteral("run")).toInt()};
 }
 
 // The records a read may settle writes with: beside the snapshot, not named by an answered write.
@@ -239,7 +247,9 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
                 continue;
             if (sent.matchesUnnamed(r))
                 unclear = true;
-            if (!sent.matches(r, context.operatorName))
+            // Made by the operator under the name any of the group's writes was sent with, or now.
+            if (std::none_of(groups[i].cbegin(), groups[i].cend(),
+                             [&](const MoneyWriteMark &m) { return m.sent.matches(r, context.operatorName); }))
                 continue;
             for (qsizetype j = 0; j < groups.size() && !unclear; ++j) {
                 if (j == i)
@@ -251,11 +261,11 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
         }
         if (unclear || made.isEmpty() || made.size() > groups[i].size())
             continue;
-        // Some stored of a group with a write still out: its answer will tell which.
+        // A group with a write still out: its answer will tell (a record alike may be another's).
         const bool stillOut = std::any_of(groups[i].cbegin(), groups[i].cend(), [](const MoneyWriteMark &m) {
             return m.state == MoneyWriteMark::State::sending;
         });
-        if (stillOut && made.size() < groups[i].size())
+        if (stillOut)
             continue;
         // Which of them made which record cannot be told: the asking form's own first, then the
         // one no other record could be; each taken only by a write with a snapshot that does not
@@ -293,6 +303,25 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
         }
     }
 
+    // A record one of them could have made was shown and is gone since: which of them made the
+    // records left cannot be told, so none is said not stored.
+    const QSet<qint64> shown = read.ids();
+    const auto goneOf = [&](const MoneyWriteMark &m) {
+        QSet<qint64> ids;
+        for (qint64 id : m.seen) {
+            if (!shown.contains(id) && !setAside.contains(id))
+                ids.insert(id);
+        }
+        return ids;
+    };
+    QSet<qint64> goneIds;
+    for (const MoneyWriteMark &m : linked)
+        goneIds.unite(goneOf(m));
+    // Records taken as stored while one of them may have made a record gone since: another that
+    // could have made one of those may have.
+    const auto unsure = [&](const MoneyWriteMark &m) {
+        return !goneIds.isEmpty() && std::any_of(claimed.cbegin(), claimed.cend(), [&](const MoneyRecord &r) { return couldBeOf(m, r); });
+    };
     // Not stored: due, and no record left that could be it. Where a record it could have made was
     // counted for another write, only once every write that may yet make one is due.
     const bool allDue = std::all_of(linked.cbegin(), linked.cend(), [&read](const MoneyWriteMark &m) { return m.isDueBy(read.began); });
@@ -301,7 +330,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (out[i].saved.contains(m.id) || !m.isDueBy(read.began))
                 continue;
             const auto couldBeIt = [&](const MoneyRecord &r) { return couldBeOf(m, r); };
-            if (left.any(couldBeIt))
+            if (left.any(couldBeIt) || unsure(m) || !goneOf(m).isEmpty())
                 continue;
             if (!allDue && std::any_of(claimed.cbegin(), claimed.cend(), couldBeIt))
                 continue;
@@ -313,8 +342,13 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
                 continue;
             out[i].notSaved << m.id;
         }
-        if (!out[i].saved.isEmpty() || !out[i].notSaved.isEmpty())
+        if (!out[i].saved.isEmpty() || !out[i].notSaved.isEmpty()) {
+            if (!claimed.isEmpty())
+                out[i].gone = goneIds;
+            for (const MoneyWriteMark &m : groups[i])
+                out[i].members << m.id;
             verdict.groups << out[i];
+        }
     }
 }
 
@@ -324,6 +358,7 @@ namespace {
 struct Run {
     QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qint64 order = 0;
+    qint64 number = 1;
 };
 Run &currentRun() {
     static Run run;
@@ -331,11 +366,23 @@ Run &currentRun() {
 }
 }  // namespace
 
-MoneyStamp MoneyStamp::now() { return MoneyStamp{Clock::nowMs(), ++currentRun().order, Clock::monotonicMs()}; }
+MoneyStamp MoneyStamp::now() {
+    Run &r = currentRun();
+    return MoneyStamp{Clock::nowMs(), ++r.order, Clock::monotonicMs(), r.number};
+}
 
 const QString &MoneyStamp::run() { return currentRun().id; }
 
-void MoneyStamp::beginRun() { currentRun() = Run(); }
+void MoneyStamp::beginRun() {
+    const qint64 number = currentRun().number;
+    currentRun() = Run();
+    currentRun().number = number + 1;
+}
+
+void MoneyStamp::numberAfter(qint64 number) {
+    Run &r = currentRun();
+    r.number = std::max(r.number, number + 1);
+}
 
 MoneyListPager::MoneyListPager(QDate day, int pageSize) : m_pageSize(pageSize) {
     m_read.day = day;
@@ -353,6 +400,28 @@ void MoneyListPager::take(const std::optional<Page> &page) {
     // A page whose number is not the one asked cannot be trusted to end the list.
     if (!page || page->curPage != m_page)
         return fail();
+    if (m_again) {
+        // Rows the second pass shows first were stored while the list was read: before whatever
+        // is sent after it, so they belong to what it read.
+        for (const MoneyRecord &r : page->rows) {
+            if (!m_again->contains(r.id) && !m_seen.contains(r.id))
+                m_read.records.append(r);
+            m_again->insert(r.id);
+        }
+        if (!page->rows.isEmpty() && m_page < page->lastPage && m_page < kMaxPages) {
+            ++m_page;
+            return;
+        }
+        // Every record the first pass showed is still there: none was deleted between its pages.
+        for (qint64 id : std::as_const(m_seen)) {
+            if (!m_again->contains(id))
+                return fail();
+        }
+        m_read.ended = MoneyStamp::now();
+        m_result = m_read;
+        m_done = true;
+        return;
+    }
     for (const MoneyRecord &r : page->rows) {
         // A row twice (the list moved between two pages) would hide another.
         if (m_seen.contains(r.id))
@@ -361,6 +430,11 @@ void MoneyListPager::take(const std::optional<Page> &page) {
         m_read.records.append(r);
     }
     if (page->rows.isEmpty() || m_page >= page->lastPage) {
+        if (m_page > 1) {
+            m_again = QSet<qint64>();
+            m_page = 1;
+            return;
+        }
         m_read.ended = MoneyStamp::now();
         m_result = m_read;
         m_done = true;
@@ -394,24 +468,29 @@ QDate SentMoneyWrite::day() const { return QDateTime::fromSecsSinceEpoch(date).d
 
 Decimal SentMoneyWrite::lowest() const { return orAmount ? std::min(amount, *orAmount) : amount; }
 
-Decimal SentMoneyWrite::highest() const {
-    Decimal most = orAmount ? std::max(amount, *orAmount) : amount;
-    return upTo ? std::max(most, *upTo) : most;
+std::optional<Decimal> SentMoneyWrite::highest() const {
+    if (usesBalance)
+        return std::nullopt;
+    return orAmount ? std::max(amount, *orAmount) : amount;
 }
 
 bool SentMoneyWrite::isAlike(const SentMoneyWrite &o) const {
-    return buyerId == o.buyerId && amount == o.amount && orAmount == o.orAmount && day() == o.day() &&
+    return buyerId == o.buyerId && amount == o.amount && orAmount == o.orAmount && usesBalance == o.usesBalance && day() == o.day() &&
            note.trimmed() == o.note.trimmed();
 }
 
 bool SentMoneyWrite::couldMeet(const SentMoneyWrite &o) const {
-    return buyerId == o.buyerId && day() == o.day() && !(highest() < o.lowest()) && !(o.highest() < lowest());
+    const std::optional<Decimal> most = highest();
+    const std::optional<Decimal> otherMost = o.highest();
+    return buyerId == o.buyerId && day() == o.day() && (!most || !(*most < o.lowest())) &&
+           (!otherMost || !(*otherMost < lowest()));
 }
 
 bool SentMoneyWrite::couldBe(const MoneyRecord &r) const {
     if (r.buyerId != 0 && buyerId != 0 && r.buyerId != buyerId)
         return false;
-    return sameDay(r.date, day()) && !(r.amount < lowest()) && !(highest() < r.amount);
+    const std::optional<Decimal> most = highest();
+    return sameDay(r.date, day()) && !(r.amount < lowest()) && (!most || !(*most < r.amount));
 }
 
 // The amount, day and note as sent, of no other buyer: what a record shows of the write but who made it.
@@ -435,30 +514,33 @@ bool SentMoneyWrite::matches(const MoneyRecord &r, const QString &operatorNow) c
            (!operatorNow.trimmed().isEmpty() && r.operatorName == operatorNow.trimmed());
 }
 
+// The 30 s are waited on the monotonic clock of the run that saw the failure (a mark found from
+// another run waits them again from when this run found it): the wall clock, set back or forward,
+// neither stalls nor shortens them.
 bool MoneyWriteMark::isDueBy(const MoneyStamp &read) const {
-    if (state != State::unknown || read.ms < failedMs + kNotSavedAfterMs)
-        return false;
-    return failedRun != MoneyStamp::run() || read.mono >= failedMono + kNotSavedAfterMs;
+    return state == State::unknown && failedRun == MoneyStamp::run() && read.mono >= failedMono + kNotSavedAfterMs;
 }
 
 bool MoneyWriteMark::mayYetStore(const MoneyStamp &read) const {
     if (state == State::sending)
         return true;
-    if (failedMs == 0)
+    if (failedRun.isEmpty())
         return false;  // answered
-    if (read.ms < failedMs + kNotSavedAfterMs)
-        return true;
-    return failedRun == MoneyStamp::run() && read.mono < failedMono + kNotSavedAfterMs;
+    return failedRun != MoneyStamp::run() || read.mono < failedMono + kNotSavedAfterMs;
 }
 
 qint64 MoneyWriteMark::dueIn(const MoneyStamp &now) const {
-    qint64 left = failedMs + kNotSavedAfterMs - now.ms;
-    if (failedRun == MoneyStamp::run())
-        left = std::max(left, failedMono + kNotSavedAfterMs - now.mono);
-    return std::max<qint64>(left, 0);
+    if (failedRun != MoneyStamp::run())
+        return kNotSavedAfterMs;
+    return std::max<qint64>(failedMono + kNotSavedAfterMs - now.mono, 0);
 }
 
 JsonValue MoneyWriteMark::toJson() const {
+    JsonValue seenIds = JsonValue::makeArray();
+    QList<qint64> seenSorted(seen.cbegin(), seen.cend());
+    std::sort(seenSorted.begin(), seenSorted.end());
+    for (qint64 id : seenSorted)
+        seenIds.append(id);
     JsonValue ids = JsonValue::makeArray();
     if (snapshot) {
         QList<qint64> sorted(snapshot->cbegin(), snapshot->cend());
@@ -473,7 +555,7 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("buyer_name"), sent.buyerName},
                   {QStringLiteral("amount"), sent.amount.toString()},
                   {QStringLiteral("or_amount"), sent.orAmount ? JsonValue(sent.orAmount->toString()) : JsonValue()},
-                  {QStringLiteral("up_to"), sent.upTo ? JsonValue(sent.upTo->toString()) : JsonValue()},
+                  {QStringLiteral("uses_balance"), sent.usesBalance},
                   {QStringLiteral("date"), sent.date},
                   {QStringLiteral("note"), sent.note},
                   {QStringLiteral("operator"), sent.operatorName},
@@ -486,7 +568,9 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("failed_mono"), failedMono},
                   {QStringLiteral("failed_run"), failedRun},
                   {QStringLiteral("answered"), stampJson(answered)},
-                  {QStringLiteral("record"), recordId}};
+                  {QStringLiteral("record"), recordId},
+                  {QStringLiteral("acknowledged"), acknowledged},
+                  {QStringLiteral("seen"), seenIds}};
     return out;
 }
 
@@ -510,12 +594,8 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
         if (!m.sent.orAmount)
             return std::nullopt;
     }
-    const JsonValue upTo = json.value(QStringLiteral("up_to"));
-    if (!upTo.isNull()) {
-        m.sent.upTo = Decimal::parse(upTo.toString());
-        if (!m.sent.upTo)
-            return std::nullopt;
-    }
+    // An older version kept a bound for a repayment using the balance: there is none.
+    m.sent.usesBalance = json.value(QStringLiteral("uses_balance")).toBool() || !json.value(QStringLiteral("up_to")).isNull();
     m.sent.date = json.value(QStringLiteral("date")).toInt();
     m.sent.note = json.value(QStringLiteral("note")).toString();
     m.sent.operatorName = json.value(QStringLiteral("operator")).toString();
@@ -538,6 +618,10 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
     m.failedRun = json.value(QStringLiteral("failed_run")).toString();
     m.answered = stampOf(json.value(QStringLiteral("answered")));
     m.recordId = json.value(QStringLiteral("record")).toInt();
+    m.acknowledged = !json.contains(QStringLiteral("acknowledged")) || json.value(QStringLiteral("acknowledged")).toBool();
+    const JsonValue seen = json.value(QStringLiteral("seen"));
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        m.seen.insert(seen.at(i).toInt());
     return m;
 }
 
@@ -583,13 +667,27 @@ MoneyReadVerdict judgeMoneyRead(const QList<MoneyWriteMark> &marks, const MoneyL
 MoneyWriteJournal::MoneyWriteJournal() : Notifier(loaded()) {}
 
 MoneyWriteJournal::MoneyWriteJournal(QList<MoneyWriteMark> found) : Notifier(QList<MoneyWriteMark>()), m_stored(false) {
+    numberRun(found);
     for (MoneyWriteMark &m : found)
         restarted(m);
     std::sort(found.begin(), found.end(), byTime);
     setState(std::move(found));
 }
 
+void MoneyWriteJournal::numberRun(const QList<MoneyWriteMark> &found) {
+    qint64 last = 0;
+    for (const MoneyWriteMark &m : found)
+        last = std::max({last, m.sentAt.runNumber, m.snapshotBegan.runNumber, m.snapshotEnded.runNumber, m.answered.runNumber});
+    MoneyStamp::numberAfter(last);
+}
+
 bool MoneyWriteJournal::restarted(MoneyWriteMark &m) {
+    if (m.state != MoneyWriteMark::State::sending && !m.failedRun.isEmpty() && m.failedRun != MoneyStamp::run()) {
+        // Its monotonic figure is of another run: the 30 s start again on this one's.
+        m.failedRun = MoneyStamp::run();
+        m.failedMono = Clock::monotonicMs();
+        return false;
+    }
     if (m.state != MoneyWriteMark::State::sending)
         return false;
     markFailed(m);
@@ -607,11 +705,13 @@ QList<MoneyWriteMark> MoneyWriteJournal::loaded() {
     const QStringList keys = sp.childKeys();
     for (const QString &key : keys) {
         std::optional<MoneyWriteMark> m = MoneyWriteMark::fromJson(JsonValue::parse(sp.value(key).toString()));
-        if (!m)
-            continue;
-        if (restarted(*m))
-            sp.setValue(key, QString::fromUtf8(m->toJson().toJson()));
-        marks.append(*m);
+        if (m)
+            marks.append(*m);
+    }
+    numberRun(marks);
+    for (MoneyWriteMark &m : marks) {
+        if (restarted(m))
+            sp.setValue(m.id, QString::fromUtf8(m.toJson().toJson()));
     }
     sp.endGroup();
     std::sort(marks.begin(), marks.end(), byTime);
@@ -729,6 +829,7 @@ void MoneyWriteJournal::end(const QString &id, const MoneyWriteEnd &end) {
             m.state = MoneyWriteMark::State::saved;
             m.answered = MoneyStamp::now();
             m.recordId = end.recordId;
+            m.acknowledged = true;
             break;
         case MoneyWriteEnd::Result::refused:
         case MoneyWriteEnd::Result::notSent:
@@ -753,6 +854,28 @@ void MoneyWriteJournal::dismiss(const QStringList &ids) {
         store(std::move(next));
 }
 
+QList<MoneyWriteMark> MoneyWriteJournal::unacknowledged(const Key &key) const {
+    QList<MoneyWriteMark> out;
+    for (const MoneyWriteMark &m : state()) {
+        if (m.state == MoneyWriteMark::State::saved && !m.acknowledged && sameKey(m, key))
+            out.append(m);
+    }
+    return out;
+}
+
+void MoneyWriteJournal::acknowledge(const QStringList &ids) {
+    QList<MoneyWriteMark> next = state();
+    bool changed = false;
+    for (MoneyWriteMark &m : next) {
+        if (!m.acknowledged && ids.contains(m.id)) {
+            m.acknowledged = true;
+            changed = true;
+        }
+    }
+    if (changed)
+        store(std::move(next));
+}
+
 bool MoneyWriteJournal::isUnknown(const QString &id) const {
     const MoneyWriteMark *m = find(id);
     return m && m->state == MoneyWriteMark::State::unknown;
@@ -765,12 +888,29 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
             ofKey.append(m);
     }
     const MoneyReadVerdict verdict = judgeMoneyRead(ofKey, read, context);
-    if (verdict.isEmpty())
-        return verdict;
     QList<MoneyWriteMark> next = state();
+    bool changed = false;
+    // What could be each open write's own record, as this read shows it.
+    QSet<qint64> setAside;
+    for (const MoneyWriteMark &m : ofKey) {
+        if (!m.isOpen() && m.recordId != 0)
+            setAside.insert(m.recordId);
+    }
+    for (MoneyWriteMark &m : next) {
+        if (!sameKey(m, key) || !m.isOpen() || m.sent.day() != read.day || !(m.sentAt < read.began))
+            continue;
+        for (const MoneyRecord &r : read.records) {
+            if (!setAside.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r) &&
+                !m.seen.contains(r.id)) {
+                m.seen.insert(r.id);
+                changed = true;
+            }
+        }
+    }
     const MoneyStamp now = MoneyStamp::now();
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
-        // The records of the stored ones are named, so later reads set them aside.
+        // The records of the stored ones are named, so later reads set them aside; the user has
+        // yet to acknowledge them.
         for (MoneyWriteMark &m : next) {
             const qsizetype i = g.saved.indexOf(m.id);
             if (i < 0)
@@ -778,10 +918,24 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
             m.state = MoneyWriteMark::State::saved;
             m.answered = now;
             m.recordId = g.savedRecords.value(i);
+            m.acknowledged = false;
         }
         next.removeIf([&g](const MoneyWriteMark &m) { return g.notSaved.contains(m.id); });
+        // Those left open that could have made a record taken as stored may have made one gone
+        // since instead.
+        for (MoneyWriteMark &m : next) {
+            if (!m.isOpen() || !g.members.contains(m.id) || g.gone.isEmpty())
+                continue;
+            const bool couldTake = std::any_of(g.records.cbegin(), g.records.cend(), [&m](const MoneyRecord &r) {
+                return (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r);
+            });
+            if (couldTake)
+                m.seen.unite(g.gone);
+        }
+        changed = true;
     }
-    store(std::move(next));
+    if (changed)
+        store(std::move(next));
     return verdict;
 }
 

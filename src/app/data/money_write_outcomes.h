@@ -17,21 +17,26 @@
 // The money writes that carry no retry key: a lost reply leaves their outcome unknown.
 enum class MoneyWriteKind { repayment, prepayment, loan, draw, loanRepayment };
 
-// A moment as the journal orders what happened: the clock's milliseconds, then the order within
-// one run of the program, so that a send and a read in the same millisecond keep their order;
-// with the monotonic clock's milliseconds of that run, so that a wall clock set forward cannot
-// shorten a wait.
+// A moment as the journal orders what happened: by its run of the program, then by the order
+// within that run, never by the wall clock (which can be set back or forward at any moment);
+// with the monotonic clock's milliseconds of that run, which alone measure a wait.
 struct MoneyStamp {
-    qint64 ms = 0;
-    qint64 seq = 0;
-    qint64 mono = 0;
+    qint64 ms = 0;    // the wall clock, kept for what the user reads
+    qint64 seq = 0;   // the order within its run
+    qint64 mono = 0;  // the monotonic clock of its run
+    qint64 runNumber = 0;  // a later run of the program has a greater one
 
     static MoneyStamp now();
     // This run of the program: a monotonic figure of another run says nothing.
     static const QString &run();
     // A new run begins (a restarted program; the money simulation's restart).
     static void beginRun();
-    friend auto operator<=>(const MoneyStamp &, const MoneyStamp &) = default;
+    // This run is numbered after `number` (a run whose marks were found in the store).
+    static void numberAfter(qint64 number);
+
+    friend bool operator<(const MoneyStamp &a, const MoneyStamp &b) {
+        return a.runNumber != b.runNumber ? a.runNumber < b.runNumber : a.seq < b.seq;
+    }
     friend bool operator==(const MoneyStamp &, const MoneyStamp &) = default;
 };
 
@@ -84,7 +89,9 @@ public:
     int pageSize() const { return m_pageSize; }
     // The page to ask next; 0 once the read has ended.
     qint64 nextPage() const { return m_done ? 0 : m_page; }
-    // What the page asked answered; none: it failed.
+    // What the page asked answered; none: it failed. A list of several pages is read twice: a
+    // record deleted between two pages shifts the rows so that one is skipped, and such a read
+    // says nothing (every record of the first pass must show again in the second).
     void take(const std::optional<Page> &page);
     bool isDone() const { return m_done; }
     // Once ended: every record of the day, or none where a page failed or cannot be trusted.
@@ -97,6 +104,8 @@ private:
     MoneyListRead m_read;
     QSet<qint64> m_seen;
     qint64 m_page = 1;
+    // The second pass, once the first took more than one page: the ids it showed.
+    std::optional<QSet<qint64>> m_again;
     bool m_done = false;
     std::optional<MoneyListRead> m_result;
 };
@@ -108,17 +117,18 @@ struct SentMoneyWrite {
     Decimal amount;
     // A repayment's record may carry the sum it settled instead of the cash paid.
     std::optional<Decimal> orAmount;
-    // A repayment using prepayment may be stored at up to its cash plus the balance shown: the
-    // service adds what it really used of the balance when it stores.
-    std::optional<Decimal> upTo;
+    // A repayment using prepayment: the service adds what it uses of the balance as it stores,
+    // up to the open debt it chose, which can grow while the write is out. Its record may be at
+    // its cash or anything above.
+    bool usesBalance = false;
     qint64 date = 0;       // seconds; the record's day is its local day
     QString note;          // trimmed
     QString operatorName;  // the signed-in operator
 
     QDate day() const;
-    // The least and the most it could have been stored at.
+    // The least and the most it could have been stored at; none: no bound is known.
     Decimal lowest() const;
-    Decimal highest() const;
+    std::optional<Decimal> highest() const;
     // The same buyer, amounts, day and note: two such writes make records no one can tell apart.
     bool isAlike(const SentMoneyWrite &other) const;
     // Both could have been stored as one record: the same buyer and day, amounts that meet.
@@ -159,12 +169,19 @@ struct MoneyWriteMark {
     QString failedRun;
     MoneyStamp answered;  // saved: when it was known
     qint64 recordId = 0;  // saved: its record, when known
+    // Saved: the user knows, by the write's answer or by his answer to a question or notice that
+    // named it; a read that found it stored and a toast that said so are not enough.
+    bool acknowledged = true;
+    // Records that could be its own, shown by a read after its send beside its snapshot: one of
+    // them gone since may have been its own, so it is not said "not saved".
+    QSet<qint64> seen;
 
     bool isOpen() const { return state != State::saved; }
     // It may still make a record: out, or failed less than kNotSavedAfterMs before `read` began
     // (a write settled as stored by a record it could not be told from, too).
     bool mayYetStore(const MoneyStamp &read) const;
-    // Unknown, and `read` began long enough after the failure to tell it was not stored.
+    // Unknown, and `read` began long enough after the failure, on this run's monotonic clock, to
+    // tell it was not stored.
     bool isDueBy(const MoneyStamp &read) const;
     // Milliseconds from `now` until a read could tell it was not stored; 0 when it could now.
     qint64 dueIn(const MoneyStamp &now) const;
@@ -188,6 +205,10 @@ struct MoneyReadVerdict {
         QList<MoneyRecord> records;
         // Writes alike these answered as stored meanwhile (a resend after a lost reply).
         int resentSaved = 0;
+        // Records one of the writes judged with these could have made, shown once and gone since:
+        // which of them made the records left cannot be told, so each left open may be one of them.
+        QSet<qint64> gone;
+        QStringList members;  // the group's open writes the read judged
     };
     QList<Group> groups;
 
@@ -255,6 +276,10 @@ public:
     // Ends the unknown writes `ids` that no read could tell, once the user has checked the day's
     // records himself.
     void dismiss(const QStringList &ids);
+    // The writes of `key` found stored that the user has not acknowledged, oldest first.
+    QList<MoneyWriteMark> unacknowledged(const Key &key) const;
+    // The user answered a question or notice that named these stored writes.
+    void acknowledge(const QStringList &ids);
     // Applies what `read` shows to the writes of `key`.
     MoneyReadVerdict settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context = {});
 
@@ -264,7 +289,10 @@ private:
     void store(QList<MoneyWriteMark> next);
     static QList<MoneyWriteMark> loaded();
     // A write found "sending" was out when the program ended: its outcome is unknown from now.
+    // One found unknown from another run waits its 30 s again on this run's clock.
     static bool restarted(MoneyWriteMark &m);
+    // The run is numbered after every run whose marks were found.
+    static void numberRun(const QList<MoneyWriteMark> &found);
 
     bool m_stored = true;
 };

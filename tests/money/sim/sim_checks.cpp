@@ -1,5 +1,7 @@
 #include "money/sim/sim_checks.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 #include "pages/dialogs/money_write_flow.h"
@@ -89,6 +91,10 @@ QSet<qint64> Judge::setAside() const {
     return out;
 }
 
+bool Judge::alikeWrites(const Request &a, const Request &b) {
+    return a.what == b.what && a.body.usePrepay == b.body.usePrepay && a.sent.orAmount == b.sent.orAmount;
+}
+
 bool Judge::alike(const Request &r, const Shown &row, const QString &operatorNow) const {
     if (row.amount != r.sent.amount && (!r.sent.orAmount || row.amount != *r.sent.orAmount))
         return false;
@@ -98,7 +104,7 @@ bool Judge::alike(const Request &r, const Shown &row, const QString &operatorNow
 }
 
 View Judge::viewOf(const ListRead &read) const {
-    return View{read.shown, read.beganAt, read.beganTrue, read.operatorKnown};
+    return View{read.shown, read.beganAt, read.endedAt, read.beganTrue, read.operatorKnown};
 }
 
 View Judge::viewNow(const QString &operatorKnown) const {
@@ -115,6 +121,7 @@ View Judge::viewNow(const QString &operatorKnown) const {
         v.rows << s;
     }
     v.beganAt = w.order + 1;
+    v.endedAt = w.order + 1;
     v.beganTrue = w.trueMs;
     v.operatorKnown = operatorKnown;
     return v;
@@ -124,7 +131,8 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
     if (r.heard != Request::Heard::lost || !isOpen(r) || r.sentAt > v.beganAt)
         return Tell::no;
     const QDate day = r.sent.day();
-    const QList<const Request *> open = openOn(day);
+    QList<const Request *> open = openOn(day);
+    open.removeIf([&v](const Request *o) { return o->sentAt > v.endedAt; });
     // A write whose record could meet this one's, sent after the read began, may or may not show.
     for (const Request *o : open) {
         if (o->sentAt > v.beganAt && w.rangesMeet(*o, r))
@@ -151,9 +159,11 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
     if (r.isStored() && shows(r.record)) {
         if (!r.snapshot)
             return Tell::no;
-        // An alike write said stored without a record of its own took one it could be: maybe this.
+        // An alike write said stored without a record of its own still there took one it could
+        // be: maybe this.
         for (const Request &o : w.requests) {
-            if (o.id == r.id || o.isAnswered() || !sideOf(o.id).saidSaved || o.isStored() || o.sent.day() != day)
+            const Record *own = o.isStored() ? w.record(o.record) : nullptr;
+            if (o.id == r.id || o.isAnswered() || !sideOf(o.id).saidSaved || (own && own->isLive()) || o.sent.day() != day)
                 continue;
             for (const Shown &s : rows) {
                 if (s.id == r.record && fresh(o, s) && alike(o, s, v.operatorKnown))
@@ -162,7 +172,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
         }
         QList<const Request *> group;
         for (const Request *o : open) {
-            if (o->what == r.what)
+            if (alikeWrites(*o, r))
                 group << o;
         }
         QList<Shown> alikeRows;
@@ -204,15 +214,20 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
         return Tell::no;
     // A record that could be it was shown and is gone since: it may have been its own.
     for (const ListRead &read : w.reads) {
-        if (!read.delivered || read.beganAt < r.sentAt || read.day != day)
+        if (!read.delivered || read.beganAt < r.sentAt || read.beganAt >= v.beganAt || read.day != day)
             continue;
         for (const Shown &s : read.shown) {
             if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount))
                 return Tell::no;
         }
     }
-    for (const Request *o : open) {
-        if (o != &r && w.rangesMeet(*o, r) && mayYetStore(*o))
+    // Another write that may yet make a record this one's could be taken for: one out or lost, or
+    // one said stored by a record it could not be told from (its own may yet come).
+    for (const Request &o : w.requests) {
+        const UserSide os = sideOf(o.id);
+        if (o.id == r.id || o.isAnswered() || os.saidNotSaved || os.dismissed || o.sentAt > v.endedAt)
+            continue;
+        if (w.rangesMeet(o, r) && mayYetStore(o))
             return Tell::no;
     }
     return Tell::notSaved;
@@ -224,7 +239,7 @@ Judge::Tell Judge::tellAnyWay(const Request &r, const View &v) const {
         return best;
     // Another alike write told in its place: the two change roles.
     for (const Request &o : w.requests) {
-        if (o.id == r.id || o.what != r.what || o.isAnswered())
+        if (o.id == r.id || !alikeWrites(o, r) || o.isAnswered())
             continue;
         const UserSide a = sideOf(r.id);
         const UserSide b = sideOf(o.id);
@@ -263,22 +278,48 @@ bool Judge::names(const QString &q, const Request &r, bool asStored) {
 }
 
 void Judge::claim(const QString &what, int stored, int notStored, const QString &text) {
+    // What the program still keeps open of: not ended by the user, nor told not stored.
     QList<Request *> cands;
     for (const Request &r : w.requests) {
-        if (r.what == what && !r.isAnswered())
+        const UserSide rs = sideOf(r.id);
+        if (r.what == what && !r.isAnswered() && !rs.dismissed && !rs.saidNotSaved)
             cands << const_cast<Request *>(&r);
     }
+    // Stored as it was answered is stored all the same.
+    const bool answeredStored = std::any_of(w.requests.cbegin(), w.requests.cend(), [&what](const Request &r) {
+        return r.what == what && r.heard == Request::Heard::ok;
+    });
     if (stored > 0) {
-        const qsizetype holding = std::count_if(cands.cbegin(), cands.cend(), [this](const Request *r) { return isStoredAsFar(*r); });
-        if (holding < stored)
+        // Stored, or an alike record of another device beside the snapshot of one of them that
+        // no one could tell from its own (it stands for one of them, whichever).
+        qsizetype holding = std::count_if(cands.cbegin(), cands.cend(), [](const Request *r) { return r->isStored(); });
+        for (const Record &x : w.records) {
+            if (x.request >= 0 || !x.ours)
+                continue;
+            const bool explains = std::any_of(cands.cbegin(), cands.cend(), [&x](const Request *r) {
+                return x.day() == r->sent.day() && x.note == r->sent.note &&
+                       (x.amount == r->sent.amount || (r->sent.orAmount && x.amount == *r->sent.orAmount)) &&
+                       (!r->snapshot || !r->snapshot->contains(x.id));
+            });
+            if (explains)
+                ++holding;
+        }
+        holding = std::min(holding, cands.size());
+        if (holding + (answeredStored ? 1 : 0) < stored)
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
         int marked = 0;
-        for (int pass = 0; pass < 2 && marked < stored; ++pass) {
+        // Those plainly stored first: a record of their own still there.
+        const auto plainly = [this](const Request &r) {
+            const Record *x = r.isStored() ? w.record(r.record) : nullptr;
+            return x && x->isLive();
+        };
+        // Then the others not told otherwise, then any.
+        for (int pass = 0; pass < 3 && marked < stored; ++pass) {
             for (Request *r : cands) {
                 if (marked >= stored)
                     break;
                 UserSide &s = side(r->id);
-                if (s.saidSaved || !isStoredAsFar(*r) || (pass == 0 && !r->isStored()))
+                if (s.saidSaved || (pass == 0 && !plainly(*r)) || (pass == 1 && !isStoredAsFar(*r)))
                     continue;
                 s.saidSaved = true;
                 ++marked;
@@ -291,14 +332,25 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
             return fail(QStringLiteral("no false verdict"),
                         QStringLiteral("\"%1\": fewer such writes were never stored").arg(text));
         int marked = 0;
-        for (Request *r : cands) {
-            if (notStored > 0 && marked >= notStored)
-                break;
-            UserSide &s = side(r->id);
-            if (s.saidNotSaved || !isNeverStored(*r))
-                continue;
-            s.saidNotSaved = true;
-            ++marked;
+        // Those not said stored by the same words and that the last read tells first.
+        const auto toldByLast = [this](const Request &r) {
+            const ListRead *last = nullptr;
+            for (const ListRead &read : w.reads) {
+                if (read.delivered && read.day == r.sent.day())
+                    last = &read;
+            }
+            return last && tellAnyWay(r, viewOf(*last)) == Tell::notSaved;
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (Request *r : cands) {
+                if (notStored > 0 && marked >= notStored)
+                    break;
+                UserSide &s = side(r->id);
+                if (s.saidNotSaved || !isNeverStored(*r) || (pass < 2 && s.saidSaved) || (pass == 0 && !toldByLast(*r)))
+                    continue;
+                s.saidNotSaved = true;
+                ++marked;
+            }
         }
     }
 }
@@ -321,10 +373,14 @@ void Judge::verdicts(const QString &text) {
                 notStored = tail.mid(no + 3).section(QLatin1Char(' '), 0, 0).toInt();
         }
         claim(what, stored, notStored, text);
-    } else if (text.startsWith(notSaved)) {
-        claim(text.mid(notSaved.size()), 0, -1, text);
-    } else if (text.startsWith(resent)) {
-        claim(text.mid(resent.size()), 0, -1, text);
+    } else if (text.startsWith(notSaved) || text.startsWith(resent)) {
+        QString what = text.mid(text.startsWith(notSaved) ? notSaved.size() : resent.size());
+        int times = 1;
+        if (const qsizetype semi = what.indexOf(QStringLiteral("；")); semi >= 0) {
+            times = what.mid(semi + 1).section(QLatin1Char(' '), 0, 0).toInt();
+            what = what.left(semi);
+        }
+        claim(what, 0, times, text);
     } else if (text.startsWith(duplicate)) {
         const qsizetype end = text.indexOf(QStringLiteral("已保存，与再次提交的记录重复"));
         if (end > 0) {
@@ -332,7 +388,16 @@ void Judge::verdicts(const QString &text) {
             int notStored = 0;
             if (const qsizetype more = text.indexOf(QStringLiteral("另有 ")); more > 0)
                 notStored = text.mid(more + 3).section(QLatin1Char(' '), 0, 0).toInt();
-            claim(what, 1, notStored, text);
+            // Each record it lists that no answered write made is one of the lost writes stored.
+            static const QRegularExpression listed(QStringLiteral("记录 ID (\\d+)"));
+            int stored = 0;
+            for (auto it = listed.globalMatch(text); it.hasNext();) {
+                const Record *x = w.record(it.next().captured(1).toLongLong());
+                const Request *by = x ? w.request(x->request) : nullptr;
+                if (!by || !by->isAnswered())
+                    ++stored;
+            }
+            claim(what, std::max(stored, 1), notStored, text);
         }
     }
 }
@@ -426,58 +491,84 @@ QList<const Request *> Judge::offered(const QString &text) const {
 
 void Judge::warning(int form, const QString &text) {
     (void)form;
-    const QList<const Request *> covered = offered(text);
-    QHash<QString, QList<const Request *>> byWhat;
-    for (const Request *r : covered)
-        byWhat[r->what] << r;
-    for (auto it = byWhat.cbegin(); it != byWhat.cend(); ++it) {
-        QString why;
+    QStringList named;
+    for (const Request *r : offered(text)) {
+        if (!named.contains(r->what))
+            named << r->what;
+    }
+    for (const QString &what : std::as_const(named)) {
+        // Alike writes cannot be told apart: the offer holds if it holds for any of them, taken
+        // as the one still open.
         QStringList whys;
-        for (const Request *r : it.value()) {
-            if (!why.isEmpty())
-                whys << why;
-            // The last read of its day the program had.
-            const ListRead *last = nullptr;
-            for (const ListRead &read : w.reads) {
-                if (read.delivered && read.day == r->sent.day())
-                    last = &read;
-            }
-            if (!last) {
-                why = QStringLiteral("no read of its day");
+        bool holds = false;
+        for (const Request &r : w.requests) {
+            const UserSide own = sideOf(r.id);
+            if (r.what != what || r.heard != Request::Heard::lost || own.dismissed || own.saidNotSaved)
                 continue;
+            QHash<int, UserSide> view = m_side;
+            if (own.saidSaved) {
+                const auto open = std::find_if(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
+                    return o.id != r.id && alikeWrites(o, r) && isOpen(o);
+                });
+                if (open == w.requests.cend())
+                    continue;
+                view[r.id] = sideOf(open->id);
+                view[open->id] = own;
             }
-            if (!r->failedTrue || last->beganTrue < *r->failedTrue + kHoldMs) {
-                why = QStringLiteral("the last read began %1 s after it failed (%2)").arg(r->failedTrue ? (last->beganTrue - *r->failedTrue) / 1000.0 : -1).arg(QDateTime::fromMSecsSinceEpoch(last->beganTrue).toString(QStringLiteral("HH:mm:ss")));
-                continue;
+            m_sideView = &view;
+            const QString why = offerFault(r);
+            m_sideView = nullptr;
+            if (why.isEmpty()) {
+                holds = true;
+                break;
             }
-            const bool later = std::any_of(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
-                return isOpen(o) && o.id != r->id && w.rangesMeet(o, *r) && o.sentAt > last->beganAt;
-            });
-            if (later) {
-                why = QStringLiteral("a write of its day went out after the last read began");
-                continue;
-            }
-            const Tell t = tellAnyWay(*r, viewOf(*last));
-            if (t != Tell::no) {
-                why = t == Tell::saved ? QStringLiteral("the last read tells it stored") : QStringLiteral("the last read tells it not stored");
-                continue;
-            }
-            why.clear();
-            break;
-        }
-        if (!why.isEmpty()) {
             whys << why;
-            return fail(QStringLiteral("it settles"),
-                        QStringLiteral("已核对 offered for %1, though %2").arg(it.key(), whys.join(QStringLiteral("; "))));
         }
+        if (!holds)
+            return fail(QStringLiteral("it settles"),
+                        QStringLiteral("已核对 offered for %1, though %2").arg(what, whys.join(QStringLiteral("; "))));
     }
 }
 
+QString Judge::offerFault(const Request &r) const {
+    // The last read of its day the program had.
+    const ListRead *last = nullptr;
+    for (const ListRead &read : w.reads) {
+        if (read.delivered && read.day == r.sent.day())
+            last = &read;
+    }
+    if (!last)
+        return QStringLiteral("no read of its day");
+    if (!r.failedTrue || last->beganTrue < *r.failedTrue + kHoldMs)
+        return QStringLiteral("the last read began %1 s after it failed").arg(r.failedTrue ? (last->beganTrue - *r.failedTrue) / 1000.0 : -1);
+    const bool later = std::any_of(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
+        return isOpen(o) && o.id != r.id && w.rangesMeet(o, r) && o.sentAt > last->beganAt;
+    });
+    if (later)
+        return QStringLiteral("a write of its day went out after the last read began");
+    const Tell t = tell(r, viewOf(*last));
+    if (t != Tell::no)
+        return t == Tell::saved ? QStringLiteral("the last read tells it stored") : QStringLiteral("the last read tells it not stored");
+    return {};
+}
+
 void Judge::checked(int form, const QString &text) {
-    (void)form;
     warning(form, text);
+    // As many of each as the offer names; those it may end first.
+    const qsizetype head = text.indexOf(QStringLiteral("无法自动核对："));
+    const QString part = head < 0 ? QString() : text.mid(head).section(QStringLiteral("。"), 0, 0);
+    QHash<QString, int> count;
     for (const Request *r : offered(text))
-        side(r->id).dismissed = true;
+        count.insert(r->what, int(part.count(r->what)));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Request *r : offered(text)) {
+            int &left = count[r->what];
+            if (left <= 0 || sideOf(r->id).dismissed || (pass == 0 && !offerFault(*r).isEmpty()))
+                continue;
+            side(r->id).dismissed = true;
+            --left;
+        }
+    }
 }
 
 void Judge::afterLeaving(const QString &what) { fail(QStringLiteral("nothing left of a gone form"), what); }

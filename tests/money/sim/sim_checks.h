@@ -34,6 +34,7 @@ struct Violation {
 struct View {
     QList<Shown> rows;
     qint64 beganAt = 0;
+    qint64 endedAt = 0;  // writes sent after it are no concern of its verdict
     qint64 beganTrue = 0;
     QString operatorKnown;
 };
@@ -119,11 +120,15 @@ private:
     bool wasShown(qint64 record) const;
     QSet<qint64> setAside() const;
     bool alike(const Request &r, const Shown &row, const QString &operatorNow) const;
+    // Two writes whose records would show alike: which made which cannot be told.
+    static bool alikeWrites(const Request &a, const Request &b);
     // What `text` says of stored and unstored writes; false where it is not true.
     void verdicts(const QString &text);
     void claim(const QString &what, int stored, int notStored, const QString &text);
     // Whether `q` names `r`; `asStored`: in its part that tells stored writes.
     static bool names(const QString &q, const Request &r, bool asStored);
+    // Why 已核对 should not be offered for `r` now; empty: it may be.
+    QString offerFault(const Request &r) const;
     // The writes a 已核对 under `text` ends.
     QList<const Request *> offered(const QString &text) const;
     // The last read delivered before `before` whose view tells `r` so.

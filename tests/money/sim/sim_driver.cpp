@@ -69,7 +69,7 @@ public:
     void readOperator(quint64 ticket) override;
     void wakeIn(qint64 ms) override;
     void say(const QString &text) override;
-    void notice(const QString &title, const QString &text) override;
+    void notice(const QString &title, const QString &text, std::function<void()> answered) override;
     void foundStored() override {}
     void redraw() override {}
     void ask(const QString &text) override;
@@ -152,6 +152,8 @@ public:
         std::function<void(const MoneyReply &)> reply;
     };
     QList<Out> out;  // requests the program waits on, oldest first
+    QList<std::function<void()>> answers;  // notices to answer
+    QList<MoneyWriteMark> told;            // the journal as the flows were last told of it
 
     MoneyWriteJournal::Key key() const { return MoneyWriteJournal::Key{kAccount, kBuyer, world.kind}; }
 
@@ -209,9 +211,16 @@ public:
         follow();
     }
 
-    // A write left open when its form goes is followed without a form.
+    // As the program's watch does: a write left open with no form of its buyer and kind is followed
+    // without one.
     void follow() {
-        if (!options.watcher || form || watcher || !journal->hasUnknown(key()))
+        if (!options.watcher)
+            return;
+        if (form || !journal->hasUnknown(key())) {
+            watcher.reset();
+            return;
+        }
+        if (watcher)
             return;
         watcher = std::make_unique<Host>(*this, 0);
         watcher->flow = flowFor(*watcher, false);
@@ -221,13 +230,22 @@ public:
     // A form that left as after a success is gone once the call that left returns; the watcher
     // ends once nothing is left to tell.
     void afterCall() {
+        for (const std::function<void()> &answer : std::exchange(answers, {}))
+            answer();
+        // What a journal subscription tells the flows, before anyone looks.
+        for (int guard = 0; guard < 8 && !(journal->state() == told) && !judge.violation; ++guard) {
+            told = journal->state();
+            for (Host *h : {form.get(), watcher.get()}) {
+                if (h && !h->left)
+                    h->flow->journalChanged();
+            }
+        }
         if (form && form->left) {
             if (form->questionUp)
                 judge.afterLeaving(QStringLiteral("its question stays up after the form left"));
             closeForm();
         }
-        if (watcher && !journal->hasUnknown(key()) && !watcher->reading && !watcher->operatorTicket)
-            watcher.reset();
+        follow();
         if (form && !judge.violation)
             judge.warning(form->id, form->flow->warning());
     }
@@ -248,7 +266,7 @@ public:
         }
         r.operatorKnown = f.operatorKnown;
         f.lastRequest = id;
-        trace(QStringLiteral("sends %1").arg(r.what));
+        trace(QStringLiteral("sends %1%2").arg(r.what, body.usePrepay ? QStringLiteral(" using the balance") : QString()));
         judge.sent(f.id, id);
         out << Out{id, std::move(tracking), std::move(reply)};
         if (out.last().tracking.onSend)
@@ -359,6 +377,18 @@ public:
                 shown << QStringLiteral("%1:%2:%3").arg(s.id).arg(s.amount.toString(), s.operatorName);
             trace(QStringLiteral("read %1 [%2]%3").arg(read.day.toString(QStringLiteral("MM-dd")), shown.join(QLatin1Char(' ')),
                                                        result ? QString() : QStringLiteral(" (not whole)")));
+            for (const MoneyWriteMark &m : journal->state()) {
+                QList<qint64> snap = m.snapshot ? QList<qint64>(m.snapshot->cbegin(), m.snapshot->cend()) : QList<qint64>();
+                std::sort(snap.begin(), snap.end());
+                QStringList ids;
+                for (qint64 id : snap)
+                    ids << QString::number(id);
+                trace(QStringLiteral("  mark %1 %2 state %3 record %4 snapshot %5 op %6")
+                          .arg(m.id.left(4), describeMoneyWrite(world.kind, m.sent))
+                          .arg(int(m.state))
+                          .arg(m.recordId)
+                          .arg(m.snapshot ? ids.join(QLatin1Char(',')) : QStringLiteral("none"), m.sent.operatorName));
+            }
         }
         h.flow->listRead(ticket, result);
     }
@@ -441,9 +471,12 @@ void Host::say(const QString &text) {
     s.judge.said(text);
 }
 
-void Host::notice(const QString &, const QString &text) {
+void Host::notice(const QString &, const QString &text, std::function<void()> answered) {
     s.trace(QStringLiteral("notice \"%1\"").arg(text));
     s.judge.noticed(text);
+    // The user reads it and presses 知道了, once the call that showed it has returned.
+    if (answered)
+        s.answers << std::move(answered);
 }
 
 void Host::ask(const QString &text) {
@@ -483,7 +516,6 @@ bool Sim::apply(const Step &st) {
         if (!f || f->questionUp)
             return false;
         f->amount = kAmounts[st.arg % kAmounts.size()];
-        f->flow->typed(true);
         return true;
     case What::note:
         if (!f || f->questionUp)
@@ -558,6 +590,7 @@ bool Sim::apply(const Step &st) {
                 stored << *back;
         }
         journal = std::make_unique<MoneyWriteJournal>(stored);
+        told = journal->state();
         follow();
         return true;
     }
@@ -738,12 +771,6 @@ void Sim::endFlights() {
         world.store(world.requests[o.request]);
         end(o, MoneyWriteEnd::Result::unknown, {false, 502, QStringLiteral("服务器异常")});
         afterCall();
-        if (form && !judge.violation) {
-            form->flow->journalChanged();
-            afterCall();
-        }
-        if (watcher && !judge.violation)
-            watcher->flow->journalChanged();
     }
 }
 
@@ -950,19 +977,9 @@ Outcome run(quint64 seed, const QList<Step> *given, int length, const Options &o
     const int count = given ? int(given->size()) : length;
     for (int i = 0; i < count && !s.judge.violation; ++i) {
         const Step st = given ? (*given)[i] : nextStep(s);
-        const QList<MoneyWriteMark> before = s.journal->state();
         const bool applied = s.apply(st);
         if (!s.judge.violation)
             s.afterCall();
-        // What a journal subscription tells the flows.
-        if (!s.judge.violation && !(s.journal->state() == before)) {
-            for (Host *h : {s.form.get(), s.watcher.get()}) {
-                if (h && !s.judge.violation) {
-                    h->flow->journalChanged();
-                    s.afterCall();
-                }
-            }
-        }
         if (applied || s.judge.violation)
             o.steps << st;
         if (options.tracing && applied)

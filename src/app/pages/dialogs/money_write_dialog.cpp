@@ -9,6 +9,7 @@
 #include "common/user_providers.h"
 #include "data/debt_buyer_provider.h"
 #include "home/provider/home_provider.h"
+#include "pages/dialogs/money_write_watch.h"
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/base_dialog.h"
@@ -25,7 +26,7 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
 }
 
 MoneyWriteForm::MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSetup setup, Hooks hooks)
-    : m_form(form), m_container(container), m_hooks(std::move(hooks)) {
+    : m_form(form), m_container(container), m_hooks(std::move(hooks)), m_isForm(bool(setup.draft)) {
     QPointer<StateContainer> owner(container);
     // Also asked once the form has gone: a write's end is recorded whoever waits for it.
     m_flow = std::make_unique<MoneyWriteFlow>(
@@ -41,12 +42,35 @@ MoneyWriteForm::~MoneyWriteForm() {
     // The flow goes first: nothing it says reaches a form half gone.
     m_flow.reset();
     closeMoneyConfirm(std::exchange(m_dialog, nullptr));
+    // What waited for the question to go is shown all the same.
+    for (const std::function<void()> &shown : std::exchange(m_afterQuestion, {}))
+        shown();
+    // The buyer's writes this form leaves open, the watch follows.
+    if (m_isForm && m_watched.buyer > 0 && m_container)
+        MoneyWriteWatch::of(*m_container).formClosed(m_watched, m_form ? m_form->window() : nullptr);
 }
 
 void MoneyWriteForm::setTarget(qint64 buyerId, const QString &buyerName, QDate day) {
     StateContainer *c = m_container;
     const qint64 account = c ? MoneyWriteJournal::keyOf(*c, buyerId, kind()).account : 0;
+    const MoneyWriteJournal::Key key{account, buyerId, kind()};
+    if (m_isForm && c && !(key == m_watched)) {
+        MoneyWriteWatch &watch = MoneyWriteWatch::of(*c);
+        if (buyerId > 0)
+            watch.formOpened(key);
+        if (m_watched.buyer > 0)
+            watch.formClosed(m_watched, m_form ? m_form->window() : nullptr);
+        m_watched = key;
+    }
     m_flow->setTarget(account, buyerId, buyerName, day, c ? MoneyWriteJournal::operatorOf(*c) : QString());
+}
+
+void MoneyWriteForm::whenQuestionGone(std::function<void()> shown) {
+    if (!m_closingLayer) {
+        shown();
+        return;
+    }
+    m_afterQuestion << std::move(shown);
 }
 
 BaseDialog *MoneyWriteForm::question() const { return m_dialog; }
@@ -73,21 +97,58 @@ void MoneyWriteForm::ask(const QString &text) {
     }
 }
 
-void MoneyWriteForm::closeQuestion() { closeMoneyConfirm(std::exchange(m_dialog, nullptr)); }
+void MoneyWriteForm::closeQuestion() {
+    const QPointer<BaseDialog> dialog = std::exchange(m_dialog, nullptr);
+    OverlayLayer *layer = dialog ? OverlayLayer::containing(dialog) : nullptr;
+    closeMoneyConfirm(dialog);
+    if (!layer)
+        return;
+    // Until its layer is gone, nothing shows over it.
+    m_closingLayer = layer;
+    QPointer<MoneyWriteForm> self(this);
+    const auto gone = [self] {
+        if (!self)
+            return;
+        self->m_closingLayer = nullptr;
+        for (const std::function<void()> &shown : std::exchange(self->m_afterQuestion, {}))
+            shown();
+    };
+    connect(layer, &OverlayLayer::closed, this, gone);
+    connect(layer, &QObject::destroyed, this, gone);
+}
 
 void MoneyWriteForm::holdQuestion(bool held) {
     if (m_dialog && m_dialog->confirmButton())
         m_dialog->confirmButton()->setEnabled(!held);
 }
 
-void MoneyWriteForm::say(const QString &text) { Toast::show(text); }
+void MoneyWriteForm::say(const QString &text) {
+    whenQuestionGone([text] { Toast::show(text); });
+}
 
-void MoneyWriteForm::notice(const QString &title, const QString &text) {
+void MoneyWriteForm::notice(const QString &title, const QString &text, std::function<void()> answered) {
     // On the window: the form may be on its way out.
-    if (QWidget *window = m_form ? m_form->window() : nullptr)
-        (void)KitDialogs::showNotice(window, title, text, QStringLiteral("知道了"));
-    else
-        Toast::show(text);
+    QPointer<QWidget> window = m_form ? m_form->window() : nullptr;
+    whenQuestionGone([window, title, text, answered] {
+        if (window)
+            (void)runNotice(window, title, text, answered);
+        else
+            Toast::show(text);
+    });
+}
+
+QCoro::Task<> MoneyWriteForm::runNotice(QPointer<QWidget> window, QString title, QString text,
+                                        std::function<void()> answered) {
+    try {
+        auto showing = KitDialogs::showNotice(window, title, text, QStringLiteral("知道了"));
+        co_await std::move(showing);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("money notice: ") + QString::fromUtf8(e.what());
+        co_return;
+    }
+    // Read and closed: the user knows of the writes it names.
+    if (answered)
+        answered();
 }
 
 void MoneyWriteForm::readList(quint64 ticket, QDate day) {
@@ -144,8 +205,11 @@ void MoneyWriteForm::lostReply(const MoneyDraft &draft) {
 }
 
 void MoneyWriteForm::failed(int code, const QString &msg) {
-    if (m_hooks.failed)
-        m_hooks.failed(code, msg);
+    QPointer<MoneyWriteForm> self(this);
+    whenQuestionGone([self, code, msg] {
+        if (self && self->m_hooks.failed)
+            self->m_hooks.failed(code, msg);
+    });
 }
 
 void MoneyWriteForm::foundStored() {

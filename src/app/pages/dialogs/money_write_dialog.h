@@ -26,7 +26,11 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 // A money form's side of its write's flow (MoneyWriteFlow): the question as a dialog of the
 // form's window, what the flow says as toasts, its reads of the buyer's records and of the
 // operator, its wakes as timers. The form gives what differs: the draft of what it would send and
-// what it does once the write is stored, failed or lost.
+// what it does once the write is stored, failed or lost. Without a draft it follows the buyer's
+// lost writes for the watch (MoneyWriteWatch), `form` being the window its notices show on.
+//
+// Nothing it shows lies over a question that is closing: a toast or notice waits until the
+// question's layer is gone.
 class MoneyWriteForm : public QObject, private MoneyWriteFlow::Host {
     Q_OBJECT
 public:
@@ -45,7 +49,6 @@ public:
 
     // The buyer and the day the form writes for.
     void setTarget(qint64 buyerId, const QString &buyerName, QDate day);
-    void typed(bool hasInput) { m_flow->typed(hasInput); }
     void press() { m_flow->press(); }
     // Call whenever the sending holder notifies: a reset shows here.
     void holderChanged() { m_flow->holderChanged(); }
@@ -70,7 +73,7 @@ private:
     void closeQuestion() override;
     void holdQuestion(bool held) override;
     void say(const QString &text) override;
-    void notice(const QString &title, const QString &text) override;
+    void notice(const QString &title, const QString &text, std::function<void()> answered) override;
     void readList(quint64 ticket, QDate day) override;
     void readOperator(quint64 ticket) override;
     void wakeIn(qint64 ms) override;
@@ -82,13 +85,20 @@ private:
 
     QCoro::Task<> runListRead(quint64 ticket, MoneyWriteKind kind, qint64 buyerId, QDate day);
     QCoro::Task<> runOperatorRead(quint64 ticket, qint64 account);
+    static QCoro::Task<> runNotice(QPointer<QWidget> window, QString title, QString text, std::function<void()> answered);
+    // Runs `shown` once no question of this form is closing.
+    void whenQuestionGone(std::function<void()> shown);
 
     QPointer<QWidget> m_form;
     QPointer<StateContainer> m_container;
     Hooks m_hooks;
     std::unique_ptr<MoneyWriteFlow> m_flow;
     QPointer<BaseDialog> m_dialog;
-    bool m_closing = false;
+    // The layer of a question on its way out, and what waits for it to go.
+    QPointer<QObject> m_closingLayer;
+    QList<std::function<void()>> m_afterQuestion;
+    bool m_isForm = false;
+    MoneyWriteJournal::Key m_watched;
     quint64 m_wake = 0;
     SubscriptionScope m_subscriptions;
 };

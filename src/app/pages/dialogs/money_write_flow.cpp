@@ -27,11 +27,14 @@ void MoneyWriteFlow::setTarget(qint64 account, qint64 buyerId, const QString &bu
                                const QString &operatorName) {
     const MoneyWriteJournal::Key key{account, buyerId, m_setup.kind};
     const bool same = key == m_key && day == m_day;
-    if (!(key == m_key)) {
-        m_storedToName.clear();
+    if (!(key == m_key))
         m_lastRead.clear();
-    }
     m_key = key;
+    m_openSeen.clear();
+    if (const MoneyWriteJournal *j = journal(); j && key.buyer > 0) {
+        for (const MoneyWriteMark &m : j->open(key))
+            m_openSeen << m.id;
+    }
     m_buyerName = buyerName.trimmed();
     m_operatorName = operatorName.trimmed();
     m_day = day;
@@ -70,31 +73,50 @@ QList<MoneyWriteMark> MoneyWriteFlow::openWrites() const {
     if (!j || m_key.buyer <= 0)
         return out;
     for (const MoneyWriteMark &m : j->open(m_key)) {
-        // The form's own write still out is waited for, not asked about.
-        if (m.state == MoneyWriteMark::State::sending && m.id == *m_sentId)
+        // The form's own write still out is waited for, not asked about (unless a reset of its
+        // holder lost its answer: then it is open as any other).
+        if (m_sending && m.state == MoneyWriteMark::State::sending && m.id == *m_sentId)
             continue;
         out.append(m);
     }
     return out;
 }
 
+QList<MoneyWriteMark> MoneyWriteFlow::storedWrites() const {
+    const MoneyWriteJournal *j = journal();
+    if (!j || m_key.buyer <= 0)
+        return {};
+    return j->unacknowledged(m_key);
+}
+
+bool MoneyWriteFlow::ownStored() const {
+    const MoneyWriteJournal *j = journal();
+    const MoneyWriteMark *m = j && !m_sentId->isEmpty() ? j->find(*m_sentId) : nullptr;
+    return m && m->state == MoneyWriteMark::State::saved && m_sent;
+}
+
 bool MoneyWriteFlow::isDueUndecided(const MoneyWriteMark &m) const {
     if (m.state != MoneyWriteMark::State::unknown || !m.isDueBy(MoneyStamp::now()))
         return false;
     const auto read = m_lastRead.constFind(m.sent.day());
-    return read == m_lastRead.cend() || !m.isDueBy(read->began);
+    return read == m_lastRead.cend() || !m.isDueBy(read->began) || read->began < m_endedAt;
 }
 
 QList<MoneyWriteMark> MoneyWriteFlow::undecidedWrites() const {
     QList<MoneyWriteMark> out;
-    const QList<MoneyWriteMark> open = openWrites();
+    const MoneyWriteJournal *j = journal();
+    if (!j || m_key.buyer <= 0)
+        return out;
+    const QList<MoneyWriteMark> open = j->open(m_key);
     for (const MoneyWriteMark &m : open) {
         if (m.state != MoneyWriteMark::State::unknown)
             continue;
         const auto read = m_lastRead.constFind(m.sent.day());
-        if (read == m_lastRead.cend() || !m.isDueBy(read->began))
+        // A write that ended after that read began may have made it tellable.
+        if (read == m_lastRead.cend() || !m.isDueBy(read->began) || read->began < m_endedAt)
             continue;
-        // A write of the day sent after that read began may still make a record it could tell by.
+        // A write of the day sent after that read began (the form's own too) may still make a
+        // record it could tell by.
         const bool overtaken = std::any_of(open.cbegin(), open.cend(), [&](const MoneyWriteMark &o) {
             return o.sent.day() == m.sent.day() && !(o.sentAt < read->began);
         });
@@ -131,19 +153,6 @@ QString MoneyWriteFlow::warning() const {
 
 // ---- what the user does
 
-void MoneyWriteFlow::typed(bool hasInput) {
-    m_hasInput = hasInput;
-    // Typed after the user was told: a later submit of it needs not name those again.
-    forgetToldStored();
-}
-
-void MoneyWriteFlow::forgetToldStored() {
-    // What is still to be said is not told yet.
-    m_storedToName.removeIf([this](const QString &what) {
-        return std::none_of(m_later.cbegin(), m_later.cend(), [&what](const Saying &s) { return s.names == what; });
-    });
-}
-
 void MoneyWriteFlow::press() {
     if (m_done || m_sending || isQuestionUp() || m_intent != Intent::none || !m_setup.draft)
         return;
@@ -166,6 +175,9 @@ void MoneyWriteFlow::confirm() {
     m_intent = Intent::confirmed;
     m_readForIntent = false;
     m_host.holdQuestion(true);
+    // His answer to a question that named the stored writes: he knows of them now.
+    if (MoneyWriteJournal *j = journal(); j && !m_asked->stored.isEmpty())
+        j->acknowledge(m_asked->stored);
     proceed();
     m_host.redraw();
 }
@@ -197,9 +209,12 @@ void MoneyWriteFlow::checked() {
 void MoneyWriteFlow::holderChanged() {
     if (!m_sending || m_sendAlive)
         return;
+    // Its answer will not come here: the write is open as any other until the journal tells.
     m_sending = false;
     m_intent = Intent::none;
     closeQuestion();
+    if (ownStored())
+        finish(true);
     m_host.redraw();
 }
 
@@ -231,12 +246,18 @@ void MoneyWriteFlow::proceed() {
     QStringList openIds;
     for (const MoneyWriteMark &m : open)
         openIds << m.id;
-    if (!m_setup.alwaysAsks && open.isEmpty() && m_storedToName.isEmpty() && !isQuestionUp()) {
+    QStringList storedIds;
+    for (const MoneyWriteMark &m : storedWrites())
+        storedIds << m.id;
+    if (!m_setup.alwaysAsks && open.isEmpty() && storedIds.isEmpty() && !isQuestionUp()) {
         send(draft);
         return;
     }
-    // The question up names what is known now and what would go out now, or it is asked again.
-    const bool named = m_asked && m_asked->open == openIds && m_asked->stored == m_storedToName &&
+    // The question up names what is known now and what would go out now, or it is asked again
+    // (the stored writes it named the 确定 acknowledged).
+    const bool named = m_asked && m_asked->open == openIds &&
+                       std::all_of(storedIds.cbegin(), storedIds.cend(),
+                                   [this](const QString &id) { return m_asked->stored.contains(id); }) &&
                        draft.sameAs(m_asked->draft);
     if (named && m_intent == Intent::confirmed) {
         send(draft);
@@ -244,7 +265,7 @@ void MoneyWriteFlow::proceed() {
     }
     if (named && m_intent == Intent::asking)
         return;
-    ask(draft, openIds);
+    ask(draft, openIds, storedIds);
 }
 
 bool MoneyWriteFlow::waitsForRead() {
@@ -264,31 +285,48 @@ bool MoneyWriteFlow::waitsForRead() {
     return m_reading;
 }
 
-QString MoneyWriteFlow::questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open) const {
+// The stored writes' names, each once (alike writes read the same).
+static QStringList namesOf(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks) {
+    QStringList names;
+    for (const MoneyWriteMark &m : marks) {
+        const QString what = describeMoneyWrite(kind, m.sent);
+        if (!names.contains(what))
+            names << what;
+    }
+    return names;
+}
+
+QString MoneyWriteFlow::questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open,
+                                     const QList<MoneyWriteMark> &stored) const {
     QString text;
     if (!open.isEmpty()) {
         text += QStringLiteral("上次提交时网络异常，记录可能已保存，再次提交可能重复记账。\n上次提交：") +
                 describeMoneyWrites(m_setup.kind, open) + QLatin1Char('\n');
     }
-    if (m_storedToName.isEmpty())
+    if (stored.isEmpty())
         return text + draft.question;
-    text += QStringLiteral("上次提交的") + m_storedToName.join(QStringLiteral("、")) + QStringLiteral("已保存。\n");
+    text += QStringLiteral("上次提交的") + namesOf(m_setup.kind, stored).join(QStringLiteral("、")) +
+            QStringLiteral("已保存。\n");
     return text + askedAgainText(draft.question);
 }
 
-void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds) {
+void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds, const QStringList &storedIds) {
     QList<MoneyWriteMark> open;
     for (const MoneyWriteMark &m : openWrites()) {
         if (openIds.contains(m.id))
             open << m;
     }
-    m_asked = Asked{openIds, m_storedToName, draft};
+    QList<MoneyWriteMark> stored;
+    for (const MoneyWriteMark &m : storedWrites()) {
+        if (storedIds.contains(m.id))
+            stored << m;
+    }
+    m_asked = Asked{openIds, storedIds, draft};
     m_intent = Intent::asking;
     // What the question names of stored writes, it tells.
-    m_later.removeIf([this](const Saying &s) {
-        return s.byQuestion && !s.names.isEmpty() && m_storedToName.contains(s.names);
-    });
-    m_host.ask(questionText(draft, open));
+    const QStringList names = namesOf(m_setup.kind, stored);
+    m_later.removeIf([&names](const Saying &s) { return s.byQuestion && !s.names.isEmpty() && names.contains(s.names); });
+    m_host.ask(questionText(draft, open, stored));
     m_host.redraw();
 }
 
@@ -311,17 +349,20 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
     const std::optional<MoneyListRead> snapshot = m_snapshot;
     const MoneyWriteJournal::Key key = m_key;
     JournalRef journalOf = m_journal;
+    // Set as it goes out: a send refused as busy leaves the form's earlier write its own.
     std::shared_ptr<QString> sentId = m_sentId;
-    sentId->clear();
     MoneyWriteTracking tracking;
-    tracking.onSend = [journalOf, key, sent, snapshot, sentId] {
+    // Each write ends its own mark: after a reset of its holder an earlier write may end after a
+    // later one went out.
+    auto thisId = std::make_shared<QString>();
+    tracking.onSend = [journalOf, key, sent, snapshot, sentId, thisId] {
         if (MoneyWriteJournal *j = journalOf ? journalOf() : nullptr)
-            *sentId = j->begin(key, sent, snapshot);
+            *sentId = *thisId = j->begin(key, sent, snapshot);
     };
-    tracking.onEnd = [journalOf, sentId](const MoneyWriteEnd &end) {
+    tracking.onEnd = [journalOf, thisId](const MoneyWriteEnd &end) {
         MoneyWriteJournal *j = journalOf ? journalOf() : nullptr;
-        if (j && !sentId->isEmpty())
-            j->end(*sentId, end);
+        if (j && !thisId->isEmpty())
+            j->end(*thisId, end);
     };
     m_sending = true;
     m_intent = Intent::none;
@@ -343,9 +384,6 @@ void MoneyWriteFlow::send(const MoneyDraft &draft) {
             m_intent = Intent::asking;
             m_host.holdQuestion(false);
         }
-    } else {
-        // Named in the question confirmed (or there was nothing to name).
-        forgetToldStored();
     }
     m_host.redraw();
 }
@@ -382,7 +420,7 @@ void MoneyWriteFlow::finish(bool answered) {
 
 // ---- what is said
 
-void MoneyWriteFlow::say(const QString &text, const QString &names) { sayLater(Saying{{}, text, names}); }
+void MoneyWriteFlow::say(const QString &text, const QString &names) { sayLater(Saying{{}, text, names, true, {}}); }
 
 void MoneyWriteFlow::sayLater(Saying saying) {
     m_later << std::move(saying);
@@ -396,10 +434,17 @@ void MoneyWriteFlow::flush() {
         return;
     const QList<Saying> later = std::exchange(m_later, {});
     for (const Saying &s : later) {
-        if (s.title.isEmpty())
+        if (s.title.isEmpty()) {
             m_host.say(s.text);
-        else
-            m_host.notice(s.title, s.text);
+            continue;
+        }
+        // Answered, the notice acknowledges the stored writes it names, also once the form is gone.
+        JournalRef journalOf = m_journal;
+        const QStringList ids = s.acknowledges;
+        m_host.notice(s.title, s.text, [journalOf, ids] {
+            if (MoneyWriteJournal *j = journalOf ? journalOf() : nullptr; j && !ids.isEmpty())
+                j->acknowledge(ids);
+        });
     }
 }
 
@@ -509,11 +554,14 @@ QString MoneyWriteFlow::operatorNow() const {
     return m_operatorName;
 }
 
+// Alike writes read the same: how many a verdict is about, where more than one.
+static QString timesText(qsizetype times) {
+    return times > 1 ? QStringLiteral("；") + QString::number(times) + QStringLiteral(" 次提交均未保存") : QString();
+}
+
 void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
     bool mine = false;
     bool anySaved = false;
-    // Typed before the form says an earlier write was stored: the submit of it asks first.
-    const bool typedBefore = m_hasInput || m_intent != Intent::none || isQuestionUp();
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
         const qsizetype saved = g.saved.size();
         const qsizetype notSaved = g.notSaved.size();
@@ -521,16 +569,13 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
         const QString what = describeMoneyWrite(m_setup.kind, g.sent);
         mine = mine || own;
         anySaved = anySaved || saved > 0;
-        // A question that names it tells it, unless one named an alike write already.
-        const bool namedBefore = m_storedToName.contains(what);
-        if (saved > 0 && !own && typedBefore && !namedBefore)
-            m_storedToName << what;
         if (saved > 0 && saved + g.resentSaved >= 2 && g.records.size() >= 2) {
-            // The same write stored twice: both named, so one can be deleted.
+            // The same write stored twice: both named, so one can be deleted; its answer
+            // acknowledges the stored ones.
             QString text = duplicateText(m_setup.kind, what, g.records, m_buyerName);
             if (notSaved > 0)
                 text += QStringLiteral("\n另有 ") + QString::number(notSaved) + QStringLiteral(" 次提交未保存。");
-            sayLater(Saying{QStringLiteral("记录重复"), text, own ? QString() : what, false});
+            sayLater(Saying{QStringLiteral("记录重复"), text, own ? QString() : what, false, g.saved});
         } else if (saved > 0) {
             QString line = kSavedText + QStringLiteral("：") + what;
             if (g.of > 1) {
@@ -543,11 +588,11 @@ void MoneyWriteFlow::tell(const MoneyReadVerdict &verdict) {
                     line += QStringLiteral("，另 ") + QString::number(open) + QStringLiteral(" 次待核对");
             }
             // A question that names it tells it instead, unless there is more to tell of the group.
-            sayLater(Saying{{}, line, own ? QString() : what, notSaved == 0 && !namedBefore});
+            sayLater(Saying{{}, line, own ? QString() : what, notSaved == 0, {}});
         } else if (g.resentSaved > 0 && notSaved > 0) {
-            say(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what);
+            say(QStringLiteral("上次提交未保存，再次提交的记录已保存：") + what + timesText(notSaved));
         } else if (notSaved > 0) {
-            say(kNotSavedText + QStringLiteral("：") + what);
+            say(kNotSavedText + QStringLiteral("：") + what + timesText(notSaved));
         }
     }
     if (anySaved)
@@ -596,6 +641,23 @@ void MoneyWriteFlow::wake() {
 void MoneyWriteFlow::journalChanged() {
     if (m_done)
         return;
+    // The form's own write stored while its answer could not reach it (a reset of its holder).
+    if (!m_sending && ownStored()) {
+        finish(true);
+        return;
+    }
+    // A write that ended since the last reads may have made another tellable: they are stale.
+    QStringList open;
+    if (const MoneyWriteJournal *j = journal(); j && m_key.buyer > 0) {
+        for (const MoneyWriteMark &m : j->open(m_key))
+            open << m.id;
+    }
+    const bool ended = std::any_of(m_openSeen.cbegin(), m_openSeen.cend(), [&open](const QString &id) { return !open.contains(id); });
+    m_openSeen = open;
+    if (ended) {
+        m_endedAt = MoneyStamp::now();
+        m_dueAt = 0;
+    }
     schedule();
     m_host.redraw();
     // A write ended elsewhere: a question up names what is known now.

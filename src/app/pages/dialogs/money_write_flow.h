@@ -63,9 +63,13 @@ struct MoneyFormSetup {
 // A write goes out from one place only (proceed()), which decides at that moment from what is
 // known then: the form is still open and its own write was not found stored; no read that may
 // settle an earlier write runs; and where a write of the buyer and kind is open, or one was found
-// stored after the input was typed, the 确定 given was on a question that names exactly those and
+// stored that the user has not acknowledged (a toast is no acknowledgement: only his answer to a
+// question or notice naming it), the 确定 given was on a question that names exactly those and
 // exactly what would go out now. Anything else asks (again). Once the form's own write is found
 // stored the form is done: its question closes and nothing of it goes out.
+//
+// A flow without a draft follows the buyer's open writes without a form: it reads and tells,
+// and never asks or sends.
 class MoneyWriteFlow {
 public:
     static const QString kMaybeSavedText;
@@ -86,7 +90,8 @@ public:
         // 确定 waits (greyed) while a confirmed write waits to go out.
         virtual void holdQuestion(bool held) = 0;
         virtual void say(const QString &text) = 0;
-        virtual void notice(const QString &title, const QString &text) = 0;
+        // A notice the user answers (知道了): `answered` runs then.
+        virtual void notice(const QString &title, const QString &text, std::function<void()> answered) = 0;
         // Reads the list of the kind for the buyer on `day`: listRead(ticket, …) tells what it gave.
         virtual void readList(quint64 ticket, QDate day) = 0;
         // Reads the operator's name as the service gives it now: operatorRead(ticket, …).
@@ -121,8 +126,6 @@ public:
     QDate day() const { return m_day; }
 
     // ---- what the user does
-    // What the form holds changed; `hasInput`: something is typed.
-    void typed(bool hasInput);
     void press();
     void confirm();
     // The question was taken back (取消, Esc).
@@ -166,8 +169,8 @@ private:
         asking,     // a question is up
         confirmed,  // 确定 was given and waits to go on
     };
-    // What the question up named (none when none is up): the open writes, the stored ones, and
-    // what would go out.
+    // What the question up named (none when none is up): the open writes, the stored ones not
+    // acknowledged, and what would go out.
     struct Asked {
         QStringList open;
         QStringList stored;
@@ -182,6 +185,8 @@ private:
         QString text;
         QString names;
         bool byQuestion = true;
+        // A notice: the stored writes its answer acknowledges.
+        QStringList acknowledges;
     };
 
     MoneyWriteJournal *journal() const { return m_journal ? m_journal() : nullptr; }
@@ -189,16 +194,18 @@ private:
     void proceed();
     // A read must end before what is pending goes on; begins one where none runs.
     bool waitsForRead();
-    void ask(const MoneyDraft &draft, const QStringList &open);
-    QString questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open) const;
+    void ask(const MoneyDraft &draft, const QStringList &openIds, const QStringList &storedIds);
+    QString questionText(const MoneyDraft &draft, const QList<MoneyWriteMark> &open,
+                         const QList<MoneyWriteMark> &stored) const;
     void closeQuestion();
     void send(const MoneyDraft &draft);
     void replied(const MoneyReply &reply);
     void finish(bool answered);
-    // The writes of this buyer and kind still out or lost, but for the form's own still out.
+    // The writes of this buyer and kind still out or lost, but for the form's own while it waits
+    // for its answer.
     QList<MoneyWriteMark> openWrites() const;
-    // Drops the stored writes the user was told of from what the next question names.
-    void forgetToldStored();
+    // The writes found stored that the user has yet to acknowledge.
+    QList<MoneyWriteMark> storedWrites() const;
     void say(const QString &text, const QString &names = {});
     void sayLater(Saying saying);
     void flush();
@@ -210,6 +217,8 @@ private:
     void tell(const MoneyReadVerdict &verdict);
     void schedule();
     bool isDueUndecided(const MoneyWriteMark &m) const;
+    // The form's own write is stored (by an answer that could not reach it, or found): it is done.
+    bool ownStored() const;
     QString operatorNow() const;
 
     JournalRef m_journal;
@@ -240,7 +249,6 @@ private:
 
     bool m_done = false;
     Intent m_intent = Intent::none;
-    bool m_hasInput = false;
     std::optional<Asked> m_asked;
     QList<Saying> m_later;
     bool m_sending = false;
@@ -248,8 +256,10 @@ private:
     std::optional<MoneyDraft> m_sent;
     // The write this form sent last, once it went out.
     std::shared_ptr<QString> m_sentId = std::make_shared<QString>();
-    // Earlier writes found stored after the form's input was typed, as a question names them.
-    QStringList m_storedToName;
+    // The open writes as the last look at the journal found them, and when one last ended: it may
+    // have made another tellable, so a read begun before says nothing of what no read can tell.
+    QStringList m_openSeen;
+    MoneyStamp m_endedAt;
     // The monotonic moment a check is set for, 0 when none.
     qint64 m_dueAt = 0;
 };

@@ -50,6 +50,9 @@ QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent) {
                                 ? day.toString(QStringLiteral("M月d日"))
                                 : day.toString(QStringLiteral("yyyy年M月d日"));
     QString details = dayText;
+    // Two repayments of one cash, one of them with the balance, are two different writes.
+    if (sent.usesBalance)
+        details += QStringLiteral("，使用预存抵扣");
     if (!sent.note.trimmed().isEmpty())
         details += QStringLiteral("，备注：") + sent.note.trimmed();
     return recordWord(kind) + QStringLiteral(" ") + MoneyText::yuan(amount) + QStringLiteral("（") + details +

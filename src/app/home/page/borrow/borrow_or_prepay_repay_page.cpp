@@ -116,7 +116,6 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     else
         m_subscriptions << c.subscribe(PrepayProvider::prepayListState, this, changed);
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { m_write.typed(!m_amount->text().trimmed().isEmpty()); });
     retarget();
     render();
 }

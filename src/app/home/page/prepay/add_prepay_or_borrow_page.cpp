@@ -235,10 +235,7 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     page->addWidget(FormActionFoot::stack(m_scroll, foot), 1);
 
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
-    connect(m_amount, &QLineEdit::textChanged, this, [this] {
-        m_write.typed(!m_amount->text().trimmed().isEmpty());
-        render();
-    });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     // A reset of the holder while a write runs: no answer comes.
     if (m_state) {
         const auto changed = [this] { m_write.holderChanged(); };

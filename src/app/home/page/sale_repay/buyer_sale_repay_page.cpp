@@ -179,7 +179,6 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
-    connect(m_cash, &QLineEdit::textChanged, this, [this] { m_write.typed(!m_cash->text().trimmed().isEmpty()); });
 
     // Nothing shows before the start-up step has put the pending repayment in order.
     m_scaffold->scrollArea()->setVisible(false);
@@ -353,12 +352,15 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draftOf(const RepayInput &
         d.question = QStringLiteral("还款金额 ") + money(cash) + QStringLiteral(" 大于所选欠款 ") + money(f.selected) +
                      QStringLiteral("\n") + d.question;
     d.sent.amount = cash;
-    if (settled != cash)
+    // Without the balance the service records the cash; with it, cash and what it takes of the
+    // balance, which is the sum settled while the figures stand as shown.
+    if (f.usePrepay && settled > cash)
         d.sent.orAmount = settled;
-    // The service takes of the balance as it stands when it stores, up to the debt chosen: the
-    // record may be anything from the cash to that debt, whatever balance the form showed.
+    // The service takes of the balance as it stands when it stores, up to the debt chosen, and
+    // that debt can grow while the write is out (a sale edited, a repayment deleted): the record
+    // may be anything from the cash up, whatever the form showed.
     if (f.usePrepay)
-        d.sent.upTo = std::max(cash, f.selected);
+        d.sent.usesBalance = true;
     d.sent.date = in.date;
     d.sent.note = in.note.trimmed();
     return d;
