@@ -570,6 +570,7 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("answered"), stampJson(answered)},
                   {QStringLiteral("record"), recordId},
                   {QStringLiteral("acknowledged"), acknowledged},
+                  {QStringLiteral("checked"), checked},
                   {QStringLiteral("seen"), seenIds}};
     return out;
 }
@@ -619,6 +620,7 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
     m.answered = stampOf(json.value(QStringLiteral("answered")));
     m.recordId = json.value(QStringLiteral("record")).toInt();
     m.acknowledged = !json.contains(QStringLiteral("acknowledged")) || json.value(QStringLiteral("acknowledged")).toBool();
+    m.checked = json.value(QStringLiteral("checked")).toBool();
     const JsonValue seen = json.value(QStringLiteral("seen"));
     for (qsizetype i = 0; i < seen.size(); ++i)
         m.seen.insert(seen.at(i).toInt());
@@ -846,11 +848,21 @@ void MoneyWriteJournal::end(const QString &id, const MoneyWriteEnd &end) {
 
 void MoneyWriteJournal::dismiss(const QStringList &ids) {
     QList<MoneyWriteMark> next = state();
-    const qsizetype before = next.size();
-    next.removeIf([&ids](const MoneyWriteMark &m) {
-        return m.state == MoneyWriteMark::State::unknown && ids.contains(m.id);
-    });
-    if (next.size() != before)
+    bool changed = false;
+    const MoneyStamp now = MoneyStamp::now();
+    for (MoneyWriteMark &m : next) {
+        if (m.state != MoneyWriteMark::State::unknown || !ids.contains(m.id))
+            continue;
+        // Ended, but it may have made a record the user saw: it keeps standing for one record
+        // it could be, so that no later write of the day is taken for its record.
+        m.state = MoneyWriteMark::State::saved;
+        m.checked = true;
+        m.answered = now;
+        m.recordId = 0;
+        m.acknowledged = true;
+        changed = true;
+    }
+    if (changed)
         store(std::move(next));
 }
 

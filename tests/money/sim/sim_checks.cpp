@@ -26,8 +26,26 @@ QString bodyText(const std::optional<Body> &b) {
 }  // namespace
 
 void Judge::fail(const QString &rule, const QString &detail) {
-    if (!violation)
-        violation = Violation{rule, detail};
+    if (violation)
+        return;
+    violation = Violation{rule, detail};
+    // MONEY_SIM_EXPLAIN: each write as the world and the user know it.
+    if (!qEnvironmentVariableIsSet("MONEY_SIM_EXPLAIN"))
+        return;
+    static const char *heard[] = {"out", "answered", "refused", "not sent", "lost"};
+    for (const Request &r : w.requests) {
+        const UserSide u = sideOf(r.id);
+        const Record *x = r.isStored() ? w.record(r.record) : nullptr;
+        qInfo().noquote() << QStringLiteral("  write %1 %2: %3, %4%5%6%7%8")
+                                 .arg(r.id)
+                                 .arg(r.what, QString::fromLatin1(heard[int(r.heard)]),
+                                      x ? QStringLiteral("record %1%2").arg(x->id).arg(x->isLive() ? "" : " (deleted)")
+                                        : QStringLiteral("no record"),
+                                      u.saidSaved ? QStringLiteral(", told stored") : QString(),
+                                      u.saidNotSaved ? QStringLiteral(", told not stored") : QString(),
+                                      u.acknowledged ? QStringLiteral(", acknowledged") : QString(),
+                                      u.dismissed ? QStringLiteral(", checked") : QString());
+    }
 }
 
 // ---- what is true
@@ -277,7 +295,7 @@ bool Judge::names(const QString &q, const Request &r, bool asStored) {
     return q.contains(r.what) || (q.contains(QStringLiteral("等 ")) && q.contains(QStringLiteral(" 笔")));
 }
 
-void Judge::claim(const QString &what, int stored, int notStored, const QString &text) {
+void Judge::claim(const QString &what, int stored, int notStored, const QString &text, bool restated) {
     // What the program still keeps open of: not ended by the user, nor told not stored.
     QList<Request *> cands;
     for (const Request &r : w.requests) {
@@ -307,7 +325,12 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
         holding = std::min(holding, cands.size());
         if (holding + (answeredStored ? 1 : 0) < stored)
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
+        // A question names again what was found before: no other write is told by it.
         int marked = 0;
+        if (restated)
+            marked = int(std::count_if(cands.cbegin(), cands.cend(), [this](const Request *r) {
+                return sideOf(r->id).saidSaved && !sideOf(r->id).acknowledged;
+            }));
         // Those plainly stored first: a record of their own still there.
         const auto plainly = [this](const Request &r) {
             const Record *x = r.isStored() ? w.record(r.record) : nullptr;
@@ -348,6 +371,18 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                 UserSide &s = side(r->id);
                 if (s.saidNotSaved || !isNeverStored(*r) || (pass < 2 && s.saidSaved) || (pass == 0 && !toldByLast(*r)))
                     continue;
+                // Said stored before: an alike write stored and still open takes that part.
+                if (s.saidSaved) {
+                    for (Request *o : cands) {
+                        UserSide &os = side(o->id);
+                        if (o != r && alikeWrites(*o, *r) && !os.saidSaved && !os.saidNotSaved && isStoredAsFar(*o)) {
+                            os.saidSaved = true;
+                            os.acknowledged = os.acknowledged || s.acknowledged;
+                            s.saidSaved = false;
+                            break;
+                        }
+                    }
+                }
                 s.saidNotSaved = true;
                 ++marked;
             }
@@ -409,7 +444,7 @@ void Judge::asked(int form, const QString &text, const std::optional<Body> &body
     const qsizetype end = text.indexOf(kStoredTail, at);
     if (at >= 0 && end > at) {
         for (const QString &what : text.mid(at + kStoredHead.size(), end - at - kStoredHead.size()).split(QStringLiteral("、")))
-            claim(what, 1, 0, text);
+            claim(what, 1, 0, text, true);
     }
     m_question[form] = Question{form, text, body, w.order};
     m_confirmed.remove(form);

@@ -124,7 +124,8 @@ private:
     static bool alikeWrites(const Request &a, const Request &b);
     // What `text` says of stored and unstored writes; false where it is not true.
     void verdicts(const QString &text);
-    void claim(const QString &what, int stored, int notStored, const QString &text);
+    // `restated`: a question naming again what it knows (it finds nothing new).
+    void claim(const QString &what, int stored, int notStored, const QString &text, bool restated = false);
     // Whether `q` names `r`; `asStored`: in its part that tells stored writes.
     static bool names(const QString &q, const Request &r, bool asStored);
     // Why 已核对 should not be offered for `r` now; empty: it may be.

@@ -266,7 +266,15 @@ public:
         }
         r.operatorKnown = f.operatorKnown;
         f.lastRequest = id;
-        trace(QStringLiteral("sends %1%2").arg(r.what, body.usePrepay ? QStringLiteral(" using the balance") : QString()));
+        QStringList snap;
+        if (r.snapshot) {
+            for (qint64 id : *r.snapshot)
+                snap << QString::number(id);
+            std::sort(snap.begin(), snap.end());
+        }
+        trace(QStringLiteral("sends %1%2, beside [%3]")
+                  .arg(r.what, body.usePrepay ? QStringLiteral(" using the balance") : QString(),
+                       r.snapshot ? snap.join(QLatin1Char(',')) : QStringLiteral("no read")));
         judge.sent(f.id, id);
         out << Out{id, std::move(tracking), std::move(reply)};
         if (out.last().tracking.onSend)

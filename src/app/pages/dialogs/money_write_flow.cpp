@@ -92,7 +92,7 @@ QList<MoneyWriteMark> MoneyWriteFlow::storedWrites() const {
 bool MoneyWriteFlow::ownStored() const {
     const MoneyWriteJournal *j = journal();
     const MoneyWriteMark *m = j && !m_sentId->isEmpty() ? j->find(*m_sentId) : nullptr;
-    return m && m->state == MoneyWriteMark::State::saved && m_sent;
+    return m && m->state == MoneyWriteMark::State::saved && !m->checked && m_sent;
 }
 
 bool MoneyWriteFlow::isDueUndecided(const MoneyWriteMark &m) const {
@@ -147,7 +147,8 @@ QString MoneyWriteFlow::warning() const {
     for (const QDate &day : days)
         text += QLatin1Char('\n') + describeDayRecords(m_setup.kind, day, m_lastRead.value(day).records);
     // Which writes 已核对 ends: the others are still being checked.
-    return text + QStringLiteral("\n无法自动核对：") + describeMoneyWrites(m_setup.kind, undecided, QStringLiteral("、")) +
+    // Each by name: 已核对 ends exactly these.
+    return text + QStringLiteral("\n无法自动核对：") + describeMoneyWrites(m_setup.kind, undecided, QStringLiteral("、"), undecided.size()) +
            QStringLiteral("。请对照以上记录核对后点“") + kCheckedLabel + QStringLiteral("”");
 }
 

@@ -59,13 +59,13 @@ QString describeMoneyWrite(MoneyWriteKind kind, const SentMoneyWrite &sent) {
            QStringLiteral("）");
 }
 
-QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks, const QString &separator) {
-    constexpr qsizetype kNamed = 3;
+QString describeMoneyWrites(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks, const QString &separator,
+                            qsizetype named) {
     QStringList names;
-    for (qsizetype i = 0; i < marks.size() && i < kNamed; ++i)
+    for (qsizetype i = 0; i < marks.size() && i < named; ++i)
         names << describeMoneyWrite(kind, marks[i].sent);
     QString line = names.join(separator);
-    if (marks.size() > kNamed)
+    if (marks.size() > named)
         line += QStringLiteral(" 等 ") + QString::number(marks.size()) + QStringLiteral(" 笔");
     return line;
 }
