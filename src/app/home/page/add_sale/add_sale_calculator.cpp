@@ -8,6 +8,7 @@
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -504,6 +505,8 @@ void AddSaleCalculatorDialog::applyWindow(const QSize &window) {
     m_layout = CalcDialogLayout::of(window, 0);
     // Wide dialogs take their full height; narrow ones only what they need (the same here).
     setFixedSize(m_layout.width, m_layout.height);
+    // The keys reach the card's lower corners: the focus ring round them follows the curve.
+    FocusRing::setCardRadius(this, m_layout.radius);
     relayout();
     refreshHistory();
     update();
