@@ -300,6 +300,55 @@ private Q_SLOTS:
         }
     }
 
+    // The keypad as a trader presses it: each key of `keys` in turn, then the big figure and the
+    // expression line above it.
+    void calculatorPresses_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("line");
+        // % after + and -: a share of what stands before it; in a chain, of the total so far.
+        QTest::newRow("add a share") << "200+10%=" << "220" << "200+10%";
+        QTest::newRow("take a share off") << "200-10%=" << "180" << "200-10%";
+        QTest::newRow("share shown before =") << "200+10%" << "220" << "200+10%";
+        QTest::newRow("shares in a chain") << "200+10%+5%=" << "231" << "200+10%+5%";
+        QTest::newRow("share of a product") << "2×50+10%=" << "110" << "2×50+10%";
+        QTest::newRow("share of a decimal, exact") << "12.5+3.3%=" << "12.9125" << "12.5+3.3%";
+        // Anywhere else % is a hundredth.
+        QTest::newRow("times a percentage") << "200×10%=" << "20" << "200×10%";
+        QTest::newRow("divided by a percentage") << "200÷10%=" << "2000" << "200÷10%";
+        QTest::newRow("a percentage alone") << "50%=" << "0.5" << "50%";
+        QTest::newRow("a percentage inside a product") << "100+20×10%=" << "102" << "100+20×10%";
+        QTest::newRow("a share in parentheses") << "(200+10%)×2=" << "440" << "(200+10%)×2";
+        QTest::newRow("precedence") << "12.5+3×2=" << "18.5" << "12.5+3×2";
+        // After "=": ⌫ edits the figure shown, a digit starts anew, an operator or % goes on.
+        QTest::newRow("⌫ after =") << "12.5+3×2=⌫" << "18" << "18";
+        QTest::newRow("⌫ twice after =") << "12.5+3×2=⌫⌫" << "1" << "1";
+        QTest::newRow("% after ⌫ after =") << "12.5+3×2=⌫%" << "0.18" << "18%";
+        QTest::newRow("⌫ after = of a whole") << "200+10%=⌫" << "22" << "22";
+        QTest::newRow("⌫ after = of a negative") << "3-5=⌫" << "0" << "";
+        QTest::newRow("digit after =") << "12.5+3×2=7" << "7" << "7";
+        QTest::newRow("point after =") << "12.5+3×2=.5" << "0.5" << ".5";
+        QTest::newRow("operator after =") << "12.5+3×2=+1.5=" << "20" << "18.5+1.5";
+        QTest::newRow("times after =") << "12.5+3×2=×2" << "37" << "18.5×2";
+        QTest::newRow("% after =") << "12.5+3×2=%" << "0.185" << "18.5%";
+        QTest::newRow("share after =") << "200=+10%=" << "220" << "200+10%";
+        // ⌫ while typing: the figure follows what is left.
+        QTest::newRow("⌫ a digit") << "12+34⌫" << "15" << "12+3";
+        QTest::newRow("⌫ to an operator") << "12+3⌫" << "12" << "12+";
+        QTest::newRow("⌫ all") << "12⌫⌫" << "0" << "";
+        QTest::newRow("⌫ after an error edits the expression") << "5÷0=⌫" << "5" << "5÷";
+    }
+    void calculatorPresses() {
+        QFETCH(QString, keys);
+        QFETCH(QString, figure);
+        QFETCH(QString, line);
+        FloatingCalculator calc({});
+        for (QChar key : keys)
+            calc.press(QString(key));
+        QCOMPARE(calc.displayText(), figure);
+        QCOMPARE(calc.expression(), line);
+    }
+
     void calcHistory() {
         CalcHistory h;
         h.add(QStringLiteral(" 1+1 "), Decimal::fromInt(2));

@@ -380,38 +380,51 @@ private Q_SLOTS:
     }
 
     // Every key of the calculator whole, on top and pressable at any window, the history panel
-    // giving way first; and so again after the window went to the desktop size and back.
+    // giving way first, the dialog whole inside the window; and so again after the window went
+    // to the desktop size and back.
     void calculatorKeysInReach_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("history");
-        QTest::newRow("900x500") << QSize(900, 500) << true;
-        QTest::newRow("800x480") << QSize(800, 480) << true;
-        QTest::newRow("420x800") << QSize(420, 800) << true;
-        QTest::newRow("1280x720") << QSize(1280, 720) << true;
-        QTest::newRow("420x480, no room for the history") << QSize(420, 480) << false;
-        QTest::newRow("300x400") << QSize(300, 400) << false;
+        QTest::addColumn<int>("leastKey");  // the least key height
+        QTest::newRow("900x500") << QSize(900, 500) << true << 30;
+        QTest::newRow("800x480") << QSize(800, 480) << true << 30;
+        QTest::newRow("420x800") << QSize(420, 800) << true << 30;
+        QTest::newRow("1280x720") << QSize(1280, 720) << true << 30;
+        QTest::newRow("700x400") << QSize(700, 400) << false << 30;
+        // Lower than six rows of keys at their least need: they shrink, whole.
+        QTest::newRow("600x360") << QSize(600, 360) << false << 26;
+        QTest::newRow("420x480, no room for the history") << QSize(420, 480) << false << 30;
+        QTest::newRow("300x400") << QSize(300, 400) << false << 30;
     }
     void calculatorKeysInReach() {
         QFETCH(QSize, size);
         QFETCH(bool, history);
+        QFETCH(int, leastKey);
         signIn();
         guidesSeen();
         AddSalePage *page = open(size);
         QVERIFY(page);
         settle();
         page->showFloatingCalculator();
-        auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(OverlayHost::of(page)->topLayer()->content());
+        OverlayLayer *layer = OverlayHost::of(page)->topLayer();
+        auto *dialog = qobject_cast<AddSaleCalculatorDialog *>(layer->content());
         QVERIFY(dialog);
         FloatingCalculator *calc = dialog->calculator();
         QList<StyledButton *> keys = calc->findChildren<StyledButton *>();
         QCOMPARE(keys.last()->text(), QStringLiteral("="));
         const auto whole = [&] {
             for (StyledButton *key : keys)
-                if (!whollyInView(key) || FocusWalk::isCovered(key) || key->height() < 30)
+                if (!whollyInView(key) || FocusWalk::isCovered(key) || key->height() < leastKey)
                     return false;
             return true;
         };
         QTRY_VERIFY(whole());
+        QTRY_COMPARE(layer->progress(), 1.0);
+        QVERIFY2(whollyInView(dialog), qPrintable(QStringLiteral("dialog at %1,%2 %3x%4")
+                                                      .arg(dialog->x())
+                                                      .arg(dialog->y())
+                                                      .arg(dialog->width())
+                                                      .arg(dialog->height())));
         // Each key does its part from a press: after "12", C clears, ⌫ takes the 2 back, = puts
         // the result in the history, any other key adds itself.
         for (StyledButton *key : keys) {
@@ -448,6 +461,7 @@ private Q_SLOTS:
         m_window->resize(size);
         QTRY_COMPARE(dialog->clearButton()->isVisible(), history);
         QTRY_VERIFY(whole());
+        QVERIFY(whollyInView(dialog));
     }
 
     void layoutFollowsWidth_data() {

@@ -1,7 +1,8 @@
 // Renders every kind of confirmation the program shows, with its longest texts (the question after
 // a lost reply, long buyer names and amounts, a titled alert), at 1280x720 and 420x800 (or the
 // sizes of MIROLTA_RENDER_SIZES), and an alert in a window lower than it, at the standard and the
-// largest font option, light and dark: render_dialogs <out dir>.
+// largest font option, light and dark, a question also with the keyboard's focus ring on its
+// buttons: render_dialogs <out dir>.
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
 #include "widgets/elastic_dialog.h"
+#include "widgets/entity_control_styles.h"
 #include "widgets/overlay_host.h"
 #include "widgets/setting_input_dialog.h"
 #include "widgets/text_scale_scope.h"
@@ -69,6 +71,23 @@ int main(int argc, char **argv) {
                         TextScaleScope::setScale(dialog, SettingsAdaptiveLayout::pageTextScale(size.width()));
                     settleScene(900);
                     renderShot(&window, out, QStringLiteral("confirm_%1_").arg(QLatin1String(q.name)) + tag);
+                    closeAll(&window);
+                }
+                // A question answered by the keyboard: the ring on each of its corner buttons.
+                {
+                    const Question q = questions().at(1);
+                    BaseDialog *dialog =
+                        KitDialogs::showConfirmUntilWritten(&window, {.message = q.message}, [](BaseDialog *) {});
+                    settleScene(900);
+                    window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+                    for (QWidget *button : {static_cast<QWidget *>(dialog->cancelButton()),
+                                            static_cast<QWidget *>(dialog->confirmButton())}) {
+                        button->setFocus(Qt::TabFocusReason);
+                        settleScene(50);
+                        renderShot(&window, out,
+                                   QStringLiteral("confirm_keyboard_%1_").arg(button->objectName()) + tag);
+                    }
+                    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
                     closeAll(&window);
                 }
                 (void)KitDialogs::showNotice(&window, QStringLiteral("请前往 App 充值"),

@@ -25,6 +25,7 @@
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_mark.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -66,7 +67,15 @@ void shootCalculator(Shell &s, const QString &out, QSize size, const QString &th
         dialog->calculator()->press(QStringLiteral("="));
     }
     settleScene(100);
-    renderShot(&s.window, out, QStringLiteral("calculator_%1x%2").arg(size.width()).arg(size.height()) + theme);
+    const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    renderShot(&s.window, out, QStringLiteral("calculator_") + at + theme);
+    // Opened by the keyboard: the focus ring round the keys.
+    s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+    FocusMark::refreshWindowOf(&s.window);
+    settleScene(100);
+    renderShot(&s.window, out, QStringLiteral("calculator_keyboard_") + at + theme);
+    s.window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    FocusMark::refreshWindowOf(&s.window);
 }
 
 AddSaleItem item(const QString &name, const QString &count, const QString &unit, const QString &total,
@@ -140,7 +149,7 @@ int main(int argc, char **argv) {
             renderShot(&s.window, out, QStringLiteral("calculator_420x800") + theme);
         }
         // Low windows: every key whole, the history beside them or giving way.
-        for (QSize size : {QSize(900, 500), QSize(800, 480), QSize(420, 480)}) {
+        for (QSize size : {QSize(900, 500), QSize(800, 480), QSize(700, 400), QSize(600, 360), QSize(420, 480)}) {
             Shell s(size);
             shootCalculator(s, out, size, theme);
         }

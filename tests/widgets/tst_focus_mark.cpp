@@ -1,10 +1,11 @@
 // The window's focus ring: shown round the control the keyboard brought the focus to, in both
 // themes at 3:1 against what is around it, gone after a click, following the control as it
-// moves and scrolls, kept in view where the control has no room around it, and left off
-// controls that mark their focused item themselves.
+// moves and scrolls, kept in view where the control has no room around it, inside the rounded
+// card it lies in, and left off controls that mark their focused item themselves.
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -12,13 +13,17 @@
 
 #include <memory>
 
+#include "home/page/add_sale/add_sale_calculator.h"
 #include "settings/setting_item.h"
 #include "support/focus_walk.h"
+#include "widgets/base_dialog.h"
+#include "widgets/elastic_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/focus_mark.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_theme.h"
 #include "widgets/layer_stack.h"
+#include "widgets/overlay_host.h"
 
 namespace {
 
@@ -187,6 +192,72 @@ private Q_SLOTS:
         }();
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(FocusWalk::strongChanges(plain, around(button), 3.0) >= 2 * (button->width() + button->height()));
+    }
+
+    // A control that fills a rounded card's corner (a question's buttons, the calculator's
+    // keys): its ring stays inside the card, following the corner's curve, and still shows
+    // all round the control.
+    void ringInsideRoundedCard_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("question's confirm") << "confirm" << QSize(800, 480) << false;
+        QTest::newRow("question's cancel, dark") << "cancel" << QSize(800, 480) << true;
+        QTest::newRow("calculator beside its history") << "calculator" << QSize(1280, 720) << false;
+        QTest::newRow("calculator filling its card, dark") << "calculator" << QSize(700, 400) << true;
+    }
+    void ringInsideRoundedCard() {
+        QFETCH(QString, control);
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        KitTheme::setDark(dark);
+        open(size);
+        QVERIFY(show());
+        CalcHistory history;
+        QWidget *card = nullptr;
+        QWidget *target = nullptr;
+        qreal radius = 0;
+        if (control == QStringLiteral("calculator")) {
+            auto *calc = new AddSaleCalculatorDialog(&history, [] {});
+            calc->applyWindow(size);
+            OverlayHost::of(m_window.get())->showDialog(calc, true);
+            card = calc;
+            target = calc->calculator();
+            radius = calc->layoutInUse().radius;
+        } else {
+            BaseDialog *question = KitDialogs::showConfirmUntilWritten(
+                m_page, {.message = QStringLiteral("确定还款 ¥20 吗？")}, [](BaseDialog *) {});
+            card = question;
+            target = control == QStringLiteral("confirm") ? static_cast<QWidget *>(question->confirmButton())
+                                                         : static_cast<QWidget *>(question->cancelButton());
+            radius = 16;
+        }
+        OverlayLayer *layer = OverlayLayer::containing(card);
+        QTRY_COMPARE(layer->progress(), 1.0);
+        target->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        QVERIFY(!mark()->ring());
+        const QImage plain = m_window->grab().toImage();
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+        FocusMark::refreshWindowOf(m_window.get());
+        QVERIFY(mark()->ring());
+        const QImage ringed = m_window->grab().toImage();
+        // Nothing of the ring outside the card's shape.
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(boxOf(card)), radius, radius);
+        int outside = 0;
+        QPoint first;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != ringed.pixel(x, y) && !inside.contains(QPointF(x + 0.5, y + 0.5)))
+                    if (outside++ == 0)
+                        first = QPoint(x, y);
+        QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 pixels changed outside the card, the first at %2,%3")
+                                              .arg(outside)
+                                              .arg(first.x())
+                                              .arg(first.y())));
+        const int strong = FocusWalk::strongChanges(plain, ringed, 3.0);
+        QVERIFY2(strong >= 2 * (target->width() + target->height()) - 8 * radius, qPrintable(QString::number(strong)));
     }
 
     // A control that marks its focused item itself gets no ring round the whole of it.

@@ -13,6 +13,7 @@
 #include "widgets/form_keys.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
@@ -99,6 +100,8 @@ public:
     }
 };
 
+constexpr qreal kCardRadius = 16;
+
 struct DialogMetrics {
     int cardWidth, hDistance, topSpace, titleFont, titleGap, buttonFont;
 };
@@ -115,6 +118,8 @@ BaseDialog::BaseDialog(QWidget *content, const QString &title, const QString &co
     : QWidget(parent), m_content(content), m_onConfirm(std::move(onConfirm)), m_hideTitle(hideTitle),
       m_hideCancel(hideCancel) {
     setAttribute(Qt::WA_NoSystemBackground);
+    // Its buttons fill the card's lower corners: their rings follow the corners' curve.
+    FocusRing::setCardRadius(this, kCardRadius);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -249,6 +254,6 @@ void BaseDialog::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     paintDialogSurface(&p, path, this);
 }

@@ -23,12 +23,14 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // `box` in the ring's own coordinates.
-    void setBox(const QRectF &box, qreal radius) {
-        if (box == m_box && radius == m_radius)
+    // `box` and the card it lies in (none: no card) in the ring's own coordinates.
+    void setBox(const QRectF &box, qreal radius, const QRectF &card, qreal cardRadius) {
+        if (box == m_box && radius == m_radius && card == m_card && cardRadius == m_cardRadius)
             return;
         m_box = box;
         m_radius = radius;
+        m_card = card;
+        m_cardRadius = cardRadius;
         update();
     }
 
@@ -37,12 +39,18 @@ protected:
         using namespace FocusRing;
         QPainter p(this);
         // Where the host leaves no room outside the box, that side of the ring comes inside it.
-        FocusRing::paint(p, m_box.adjusted(-kReach, -kReach, kReach, kReach) & QRectF(rect()), m_radius + kReach);
+        QRectF outer = m_box.adjusted(-kReach, -kReach, kReach, kReach) & QRectF(rect());
+        Corners radii = Corners::all(m_radius + kReach);
+        if (!m_card.isNull())
+            outer = fitInCard(outer, radii, m_card, m_cardRadius);
+        FocusRing::paint(p, outer, radii);
     }
 
 private:
     QRectF m_box;
     qreal m_radius = 0;
+    QRectF m_card;
+    qreal m_cardRadius = 0;
 };
 
 // Where the ring's host may be at most: the entry of the layer stack (a page, a dialog), the
@@ -135,7 +143,15 @@ void FocusMark::place() {
     if (boxOwner != w)
         box.translate(w->mapFromGlobal(boxOwner->mapToGlobal(QPoint(0, 0))));
     const qreal reach = FocusRing::kReach;
-    // The nearest ancestor with room for the whole ring, within the control's entry.
+    // The nearest rounded card the control lies in, within its entry.
+    const QWidget *card = nullptr;
+    for (const QWidget *h = w->parentWidget(); h && !card; h = h->parentWidget()) {
+        if (FocusRing::cardRadiusOf(h))
+            card = h;
+        if (isBoundary(h, stack))
+            break;
+    }
+    // The nearest ancestor with room for the whole ring, within the control's entry and card.
     QList<QPointer<QWidget>> chain{w};
     QWidget *host = nullptr;
     QRectF outer;
@@ -143,7 +159,7 @@ void FocusMark::place() {
         host = h;
         chain << h;
         outer = box.translated(w->mapTo(h, QPoint(0, 0))).adjusted(-reach, -reach, reach, reach);
-        if (QRectF(h->rect()).contains(outer) || isBoundary(h, stack))
+        if (QRectF(h->rect()).contains(outer) || isBoundary(h, stack) || h == card)
             break;
     }
     if (!host) {
@@ -162,8 +178,12 @@ void FocusMark::place() {
         m_ring->setParent(host);
     const QRect geometry = outer.toAlignedRect() & host->rect();
     m_ring->setGeometry(geometry);
+    // The card is the host or holds it.
+    const QPoint cardAt = !card || card == host ? QPoint() : host->mapFrom(card, QPoint(0, 0));
+    const QRectF cardBox = card ? QRectF(QRect(cardAt, card->size())).translated(-geometry.topLeft()) : QRectF();
     static_cast<RingView *>(m_ring.data())
-        ->setBox(outer.adjusted(reach, reach, -reach, -reach).translated(-geometry.topLeft()), radius);
+        ->setBox(outer.adjusted(reach, reach, -reach, -reach).translated(-geometry.topLeft()), radius, cardBox,
+                 card ? *FocusRing::cardRadiusOf(card) : 0);
     m_ring->raise();
     m_ring->show();
     m_placing = false;

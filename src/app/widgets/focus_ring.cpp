@@ -1,6 +1,7 @@
 #include "widgets/focus_ring.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr char kMarksItself[] = "focusRingMarksItself";
 constexpr char kRadius[] = "focusRingRadius";
+constexpr char kCardRadius[] = "focusRingCardRadius";
 
 }  // namespace
 
@@ -32,7 +34,9 @@ QColor color() {
     return KitColors::readableOn(s.primary, s.surface, 9);
 }
 
-void paint(QPainter &p, const QRectF &outer, qreal radius) {
+void paint(QPainter &p, const QRectF &outer, qreal radius) { paint(p, outer, Corners::all(radius)); }
+
+void paint(QPainter &p, const QRectF &outer, const Corners &radii) {
     const QColor halo = KitTheme::current().surface;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -43,14 +47,60 @@ void paint(QPainter &p, const QRectF &outer, qreal radius) {
         const QRectF r = outer.adjusted(mid, mid, -mid, -mid);
         if (r.width() <= 0 || r.height() <= 0)
             return;
-        const qreal rr = std::max<qreal>(0, std::min(radius - mid, std::min(r.width(), r.height()) / 2));
+        const auto in = [&](qreal radius) {
+            return std::max<qreal>(0, std::min(radius - mid, std::min(r.width(), r.height()) / 2));
+        };
+        const qreal tl = in(radii.topLeft), tr = in(radii.topRight), br = in(radii.bottomRight),
+                    bl = in(radii.bottomLeft);
+        QPainterPath path;
+        path.moveTo(r.left() + tl, r.top());
+        path.lineTo(r.right() - tr, r.top());
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.lineTo(r.right(), r.bottom() - br);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.lineTo(r.left() + bl, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.lineTo(r.left(), r.top() + tl);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
         p.setPen(QPen(c, width));
-        p.drawRoundedRect(r, rr, rr);
+        p.drawPath(path);
     };
     band(0, kHalo, halo);
     band(kHalo, kWidth, color());
     band(kHalo + kWidth, kGap, halo);
     p.restore();
+}
+
+void setCardRadius(QWidget *card, qreal radius) {
+    if (!card || card->property(kCardRadius) == QVariant(radius))
+        return;
+    card->setProperty(kCardRadius, radius);
+    FocusMark::refreshWindowOf(card);
+}
+
+std::optional<qreal> cardRadiusOf(const QWidget *w) {
+    const QVariant set = w ? w->property(kCardRadius) : QVariant();
+    return set.isValid() ? std::optional(set.toReal()) : std::nullopt;
+}
+
+QRectF fitInCard(const QRectF &outer, Corners &radii, const QRectF &card, qreal cardRadius) {
+    // One pixel in: the card's own edge (its outline in the dark scheme) stays as it is.
+    const QRectF inside = card.adjusted(1, 1, -1, -1);
+    const QRectF r = outer & inside;
+    if (r.isEmpty())
+        return r;
+    const qreal curve = cardRadius - 1;
+    // A corner `dx` and `dy` in from the card's: rounded by the card's curve less the nearer.
+    const auto fit = [curve](qreal &radius, qreal dx, qreal dy) {
+        if (dx < curve && dy < curve)
+            radius = std::max(radius, curve - std::min(dx, dy));
+    };
+    fit(radii.topLeft, r.left() - inside.left(), r.top() - inside.top());
+    fit(radii.topRight, inside.right() - r.right(), r.top() - inside.top());
+    fit(radii.bottomRight, inside.right() - r.right(), inside.bottom() - r.bottom());
+    fit(radii.bottomLeft, r.left() - inside.left(), inside.bottom() - r.bottom());
+    return r;
 }
 
 void setRadius(QWidget *w, qreal radius) {

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 
 namespace FocusRing {
@@ -27,9 +29,26 @@ void pointerPressed(QWidget *w);
 // The ring's colour in the current scheme.
 QColor color();
 
+// The corner radii of a ring's outer edge.
+struct Corners {
+    qreal topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
+    static Corners all(qreal r) { return {r, r, r, r}; }
+};
+
 // Draws the ring, halo and gap included, with its outer edge on `outer` (corner radius
 // `radius`): also the mark of a control that marks its focused item itself.
 void paint(QPainter &p, const QRectF &outer, qreal radius);
+void paint(QPainter &p, const QRectF &outer, const Corners &radii);
+
+// A rounded card (a dialog): the ring of a control inside it stays inside it, clear of its
+// edge, and where it lies in one of the card's corners it follows that corner's curve. `radius`
+// is the card's corner radius over its whole box.
+void setCardRadius(QWidget *card, qreal radius);
+// The radius `w` declared as a card, none when it is no card.
+std::optional<qreal> cardRadiusOf(const QWidget *w);
+// `outer` (with `radii`) brought inside `card` (corner radius `cardRadius`): cut to its inside,
+// and each corner that lies within the curve of the card's corner rounded at least as much.
+QRectF fitInCard(const QRectF &outer, Corners &radii, const QRectF &card, qreal cardRadius);
 
 // The corner radius of the ring's box for a control that does not say it as a FocusRingShape;
 // `kPill`: half the box's shorter side. 4 when unset.

@@ -105,6 +105,9 @@ QRect OverlayLayer::contentGeometryFor(const QSize &area) const {
         const int w = std::min(hint.width(), area.width());
         int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
         h = std::min(h, area.height() - 48);
+        // A card that cannot be lower than its least height takes the margins' room, centred,
+        // rather than being placed for a height it will not take and running past the foot.
+        h = std::max(h, std::min(m_content->minimumHeight(), area.height()));
         return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, std::max(0, h));
     }
     const int w = std::min(area.width(), m_sheetMaxWidth ? m_sheetMaxWidth(area.width()) : 640);

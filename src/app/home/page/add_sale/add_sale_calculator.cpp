@@ -8,6 +8,7 @@
 #include "widgets/app_list_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_ring.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -38,15 +39,25 @@ struct Parser {
     static bool isTimes(QChar c) { return c == QLatin1Char('*') || c == QChar(0x00D7) || c == QLatin1Char('x'); }
     static bool isDivide(QChar c) { return c == QLatin1Char('/') || c == QChar(0x00F7); }
 
-    std::optional<Decimal> fail(const QString &why) {
+    std::nullopt_t fail(const QString &why) {
         if (error.isEmpty())
             error = why;
         return std::nullopt;
     }
 
+    // A number as read, with the number a trailing % was taken of ("10%": 0.1 of 10), so an
+    // addend can be read as a share of what stands before it.
+    struct Operand {
+        Decimal value;
+        std::optional<Decimal> percentOf;
+    };
+
     std::optional<Decimal> expr() {
-        auto left = term();
-        while (left) {
+        auto first = term();
+        if (!first)
+            return std::nullopt;
+        Decimal left = first->value;
+        for (;;) {
             const QChar c = peek();
             if (!isPlus(c) && !isMinus(c))
                 break;
@@ -54,15 +65,21 @@ struct Parser {
             auto right = term();
             if (!right)
                 return std::nullopt;
-            left = isPlus(c) ? *left + *right : *left - *right;
-            if (!left->isValid())
+            // A share: left × n / 100, multiplied first so the share of a decimal stays exact.
+            const Decimal addend =
+                right->percentOf ? left * *right->percentOf / Decimal::fromInt(100) : right->value;
+            left = isPlus(c) ? left + addend : left - addend;
+            if (!left.isValid())
                 return fail(kOverflow);
         }
         return left;
     }
-    std::optional<Decimal> term() {
+    // A term that is a percentage alone ("10%", "-10%") keeps what the % was taken of.
+    std::optional<Operand> term() {
         auto left = unary();
-        while (left) {
+        if (!left)
+            return std::nullopt;
+        for (;;) {
             const QChar c = peek();
             if (!isTimes(c) && !isDivide(c))
                 break;
@@ -70,32 +87,36 @@ struct Parser {
             auto right = unary();
             if (!right)
                 return std::nullopt;
-            if (isDivide(c) && right->isZero())
+            if (isDivide(c) && right->value.isZero())
                 return fail(kDivZero);
-            left = isTimes(c) ? *left * *right : *left / *right;
-            if (!left->isValid())
+            left = Operand{isTimes(c) ? left->value * right->value : left->value / right->value, std::nullopt};
+            if (!left->value.isValid())
                 return fail(kOverflow);
         }
         return left;
     }
-    std::optional<Decimal> unary() {
+    std::optional<Operand> unary() {
         const QChar c = peek();
         if (isMinus(c) || isPlus(c)) {
             ++pos;
             auto v = unary();
-            if (!v)
-                return std::nullopt;
-            return isMinus(c) ? -*v : *v;
+            if (!v || isPlus(c))
+                return v;
+            return Operand{-v->value, v->percentOf ? std::optional(-*v->percentOf) : std::nullopt};
         }
         return postfix();
     }
-    std::optional<Decimal> postfix() {
+    std::optional<Operand> postfix() {
         auto v = primary();
-        while (v && peek() == QLatin1Char('%')) {
+        if (!v)
+            return std::nullopt;
+        Operand o{*v, std::nullopt};
+        while (peek() == QLatin1Char('%')) {
             ++pos;
-            v = *v / Decimal::fromInt(100);
+            o.percentOf = o.value;
+            o.value = o.value / Decimal::fromInt(100);
         }
-        return v;
+        return o;
     }
     std::optional<Decimal> primary() {
         const QChar c = peek();
@@ -212,8 +233,8 @@ const QStringList kKeyRows[] = {
     {QStringLiteral("%"), QStringLiteral("0"), QStringLiteral("."), QStringLiteral("⌫")},
 };
 
-bool isOperatorKey(const QString &k) {
-    return k == QStringLiteral("+") || k == QStringLiteral("-") || k == QStringLiteral("×") || k == QStringLiteral("÷");
+bool isOperatorKey(QStringView k) {
+    return k == u"+" || k == u"-" || k == u"×" || k == u"÷";
 }
 
 }  // namespace
@@ -252,6 +273,20 @@ QString FloatingCalculator::displayText() const {
     return _formatCalcNumber(m_value);
 }
 
+namespace {
+
+// The value of an expression as typed so far: a trailing operator or "(" waits for what follows,
+// so "12+" is worth 12 and nothing at all 0. None while it cannot be counted ("5÷0", ".").
+std::optional<Decimal> valueSoFar(QString expr) {
+    while (!expr.isEmpty() && (isOperatorKey(QStringView(expr).right(1)) || expr.endsWith(QLatin1Char('('))))
+        expr.chop(1);
+    if (expr.isEmpty())
+        return Decimal();
+    return CalcEvaluator::evaluate(expr).value;
+}
+
+}  // namespace
+
 void FloatingCalculator::press(const QString &key) {
     std::optional<Decimal> reported = m_value;
     if (key == QStringLiteral("C")) {
@@ -259,11 +294,6 @@ void FloatingCalculator::press(const QString &key) {
         m_value = Decimal();
         m_error.clear();
         m_evaluated = false;
-    } else if (key == QStringLiteral("⌫")) {
-        m_error.clear();
-        if (m_evaluated)
-            m_evaluated = false;
-        m_expr.chop(1);
     } else if (key == QStringLiteral("=")) {
         const auto r = CalcEvaluator::evaluate(m_expr);
         if (r.value) {
@@ -278,15 +308,29 @@ void FloatingCalculator::press(const QString &key) {
         }
     } else {
         m_error.clear();
+        const bool backspace = key == QStringLiteral("⌫");
         if (m_evaluated) {
-            // After "=": a number starts anew, an operator goes on from the result.
-            m_expr = isOperatorKey(key) || key == QStringLiteral("%") ? _formatCalcNumber(m_value) : QString();
+            // After "=" the keys act on the result shown: ⌫ takes its last digit (and a point or
+            // sign left bare), an operator or % goes on from it, anything else starts anew.
             m_evaluated = false;
+            if (backspace) {
+                m_expr = _formatCalcNumber(m_value);
+                m_expr.chop(1);
+                while (m_expr.endsWith(QLatin1Char('.')) || m_expr.endsWith(QLatin1Char('-')))
+                    m_expr.chop(1);
+            } else if (isOperatorKey(key) || key == QStringLiteral("%")) {
+                m_expr = _formatCalcNumber(m_value);
+            } else {
+                m_expr.clear();
+                m_value = Decimal();
+            }
+        } else if (backspace) {
+            m_expr.chop(1);
         }
-        m_expr += key;
-        const auto r = CalcEvaluator::evaluate(m_expr);
-        if (r.value)
-            m_value = *r.value;
+        if (!backspace)
+            m_expr += key;
+        if (const auto v = valueSoFar(m_expr))
+            m_value = *v;
         reported = m_value;
     }
     update();
@@ -461,6 +505,8 @@ void AddSaleCalculatorDialog::applyWindow(const QSize &window) {
     m_layout = CalcDialogLayout::of(window, 0);
     // Wide dialogs take their full height; narrow ones only what they need (the same here).
     setFixedSize(m_layout.width, m_layout.height);
+    // The keys reach the card's lower corners: the focus ring round them follows the curve.
+    FocusRing::setCardRadius(this, m_layout.radius);
     relayout();
     refreshHistory();
     update();

@@ -15,7 +15,10 @@ class KitText;
 class StyledButton;
 
 // The calculator's own evaluator over Decimal: numbers, + - × ÷ (also * /), postfix %,
-// parentheses and signs. Never a script engine.
+// parentheses and signs. Never a script engine. % reads as on a desk calculator: a percentage
+// that is a whole addend is a share of all that stands before it in its parentheses (200+10% is
+// 220, 200-10% is 180, and in a chain each share is of the total so far: 200+10%+5% is 231);
+// anywhere else it is a hundredth (200×10% is 20, 200÷10% is 2000, 50% is 0.5, 100+20×10% is 102).
 namespace CalcEvaluator {
 struct Result {
     std::optional<Decimal> value;
@@ -63,7 +66,9 @@ struct CalcDialogLayout {
 };
 
 // The keypad calculator: an expression line over the value, keys below. Keyboard: digits,
-// + - * / % ( ) . , Enter or = to evaluate, Backspace, Delete clears.
+// + - * / % ( ) . , Enter or = to evaluate, Backspace, Delete clears. The value follows every key;
+// after "=" the line keeps what was counted, a digit starts anew, an operator or % goes on from
+// the result and ⌫ takes the result's last digit.
 class FloatingCalculator : public QWidget {
     Q_OBJECT
 public:
