@@ -203,7 +203,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
     // A write answered as stored without naming its record stands for one record that could be
     // its own, where its record must be in the read and cannot be in the snapshot.
     for (const MoneyWriteMark &m : marks) {
-        if (m.state != MoneyWriteMark::State::saved || m.recordId != 0 || !linkedTo(m.sent))
+        if (m.state != MoneyWriteMark::State::saved || m.recordId != 0 || m.checked || !linkedTo(m.sent))
             continue;
         if (snapshot && m.answered < first.snapshotBegan)
             continue;  // in the snapshot already
@@ -246,6 +246,12 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (std::none_of(groups[i].cbegin(), groups[i].cend(), [&](const MoneyWriteMark &m) { return freshFor(m, r); }))
                 continue;
             if (sent.matchesUnnamed(r))
+                unclear = true;
+            // A write ended by 已核对 may have made it.
+            if (std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &c) {
+                    return c.checked && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
+                           c.sent.couldBe(r);
+                }))
                 unclear = true;
             // Made by the operator under the name any of the group's writes was sent with, or now.
             if (std::none_of(groups[i].cbegin(), groups[i].cend(),
@@ -853,8 +859,8 @@ void MoneyWriteJournal::dismiss(const QStringList &ids) {
     for (MoneyWriteMark &m : next) {
         if (m.state != MoneyWriteMark::State::unknown || !ids.contains(m.id))
             continue;
-        // Ended, but it may have made a record the user saw: it keeps standing for one record
-        // it could be, so that no later write of the day is taken for its record.
+        // Ended, but it may have made a record the user saw: no later write of the day is taken
+        // for a record it could be.
         m.state = MoneyWriteMark::State::saved;
         m.checked = true;
         m.answered = now;

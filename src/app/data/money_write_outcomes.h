@@ -172,8 +172,8 @@ struct MoneyWriteMark {
     // Saved: the user knows, by the write's answer or by his answer to a question or notice that
     // named it; a read that found it stored and a toast that said so are not enough.
     bool acknowledged = true;
-    // Saved: ended by the user (已核对), no read having told it; it stands for one record it
-    // could be, whichever.
+    // Saved: ended by the user (已核对), no read having told it; a record it could be is no
+    // other write's for sure.
     bool checked = false;
     // Records that could be its own, shown by a read after its send beside its snapshot: one of
     // them gone since may have been its own, so it is not said "not saved".

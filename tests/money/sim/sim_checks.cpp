@@ -60,10 +60,12 @@ bool Judge::isOpen(const Request &r) const {
     return !r.isAnswered() && !s.saidSaved && !s.saidNotSaved && !s.dismissed;
 }
 
-QList<const Request *> Judge::openOn(QDate day) const {
+QList<const Request *> Judge::openOn(QDate day, qint64 at) const {
     QList<const Request *> out;
     for (const Request &r : w.requests) {
-        if (isOpen(r) && r.sent.day() == day)
+        // One answered after `at` was still out then.
+        const bool outThen = r.isAnswered() && r.heardAt > at && r.sentAt <= at;
+        if ((isOpen(r) || outThen) && r.sent.day() == day)
             out << &r;
     }
     return out;
@@ -122,7 +124,16 @@ bool Judge::alike(const Request &r, const Shown &row, const QString &operatorNow
 }
 
 View Judge::viewOf(const ListRead &read) const {
-    return View{read.shown, read.beganAt, read.endedAt, read.beganTrue, read.operatorKnown};
+    // Each record as its first showing gave it (a read of several pages shows each twice).
+    QList<Shown> rows;
+    QSet<qint64> ids;
+    for (const Shown &s : read.shown) {
+        if (!ids.contains(s.id)) {
+            ids.insert(s.id);
+            rows << s;
+        }
+    }
+    return View{rows, read.beganAt, read.endedAt, read.beganTrue, read.operatorKnown};
 }
 
 View Judge::viewNow(const QString &operatorKnown) const {
@@ -149,7 +160,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
     if (r.heard != Request::Heard::lost || !isOpen(r) || r.sentAt > v.beganAt)
         return Tell::no;
     const QDate day = r.sent.day();
-    QList<const Request *> open = openOn(day);
+    QList<const Request *> open = openOn(day, v.endedAt);
     open.removeIf([&v](const Request *o) { return o->sentAt > v.endedAt; });
     // A write whose record could meet this one's, sent after the read began, may or may not show.
     for (const Request *o : open) {
@@ -179,12 +190,17 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
             return Tell::no;
         // An alike write said stored without a record of its own still there took one it could
         // be: maybe this.
+        // One ended by 已核对 stands for a record it could be, whichever.
         for (const Request &o : w.requests) {
             const Record *own = o.isStored() ? w.record(o.record) : nullptr;
-            if (o.id == r.id || o.isAnswered() || !sideOf(o.id).saidSaved || (own && own->isLive()) || o.sent.day() != day)
+            const UserSide os = sideOf(o.id);
+            // (Its own record, where it was there when the list was read.)
+            const bool standsFor = os.dismissed || (os.saidSaved && !(own && own->isLive() && own->storedAt < v.endedAt));
+            if (o.id == r.id || o.isAnswered() || !standsFor || o.sent.day() != day)
                 continue;
             for (const Shown &s : rows) {
-                if (s.id == r.record && fresh(o, s) && alike(o, s, v.operatorKnown))
+                const bool couldTake = os.dismissed ? w.couldStoreAt(o, s.amount) : alike(o, s, v.operatorKnown);
+                if (s.id == r.record && fresh(o, s) && couldTake)
                     return Tell::no;
             }
         }
@@ -295,7 +311,7 @@ bool Judge::names(const QString &q, const Request &r, bool asStored) {
     return q.contains(r.what) || (q.contains(QStringLiteral("等 ")) && q.contains(QStringLiteral(" 笔")));
 }
 
-void Judge::claim(const QString &what, int stored, int notStored, const QString &text, bool restated) {
+void Judge::claim(const QString &what, int stored, int notStored, const QString &text, Restated restated) {
     // What the program still keeps open of: not ended by the user, nor told not stored.
     QList<Request *> cands;
     for (const Request &r : w.requests) {
@@ -327,9 +343,9 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
         // A question names again what was found before: no other write is told by it.
         int marked = 0;
-        if (restated)
-            marked = int(std::count_if(cands.cbegin(), cands.cend(), [this](const Request *r) {
-                return sideOf(r->id).saidSaved && !sideOf(r->id).acknowledged;
+        if (restated != Restated::no)
+            marked = int(std::count_if(cands.cbegin(), cands.cend(), [this, restated](const Request *r) {
+                return sideOf(r->id).saidSaved && (restated == Restated::all || !sideOf(r->id).acknowledged);
             }));
         // Those plainly stored first: a record of their own still there.
         const auto plainly = [this](const Request &r) {
@@ -362,7 +378,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                 if (read.delivered && read.day == r.sent.day())
                     last = &read;
             }
-            return last && tellAnyWay(r, viewOf(*last)) == Tell::notSaved;
+            return last && tell(r, viewOf(*last)) == Tell::notSaved;
         };
         for (int pass = 0; pass < 3; ++pass) {
             for (Request *r : cands) {
@@ -423,16 +439,23 @@ void Judge::verdicts(const QString &text) {
             int notStored = 0;
             if (const qsizetype more = text.indexOf(QStringLiteral("另有 ")); more > 0)
                 notStored = text.mid(more + 3).section(QLatin1Char(' '), 0, 0).toInt();
-            // Each record it lists that no answered write made is one of the lost writes stored.
+            // Each record it lists that no answered write made is one of the lost writes stored:
+            // the write that made it, where that is one of them; else any (another device's alike
+            // record no one can tell from theirs).
             static const QRegularExpression listed(QStringLiteral("记录 ID (\\d+)"));
-            int stored = 0;
+            int others = 0;
             for (auto it = listed.globalMatch(text); it.hasNext();) {
                 const Record *x = w.record(it.next().captured(1).toLongLong());
                 const Request *by = x ? w.request(x->request) : nullptr;
-                if (!by || !by->isAnswered())
-                    ++stored;
+                if (by && by->isAnswered())
+                    continue;
+                if (by && by->what == what && !sideOf(by->id).dismissed && !sideOf(by->id).saidNotSaved)
+                    side(by->id).saidSaved = true;
+                else
+                    ++others;
             }
-            claim(what, std::max(stored, 1), notStored, text);
+            if (others > 0 || notStored > 0)
+                claim(what, others, notStored, text);
         }
     }
 }
@@ -443,8 +466,12 @@ void Judge::asked(int form, const QString &text, const std::optional<Body> &body
     const qsizetype at = text.indexOf(kStoredHead);
     const qsizetype end = text.indexOf(kStoredTail, at);
     if (at >= 0 && end > at) {
-        for (const QString &what : text.mid(at + kStoredHead.size(), end - at - kStoredHead.size()).split(QStringLiteral("、")))
-            claim(what, 1, 0, text, true);
+        for (const QString &named : text.mid(at + kStoredHead.size(), end - at - kStoredHead.size()).split(QStringLiteral("、"))) {
+            // "X 共 2 笔": alike writes, as many.
+            const QString what = named.section(QStringLiteral(" 共 "), 0, 0);
+            const int count = named.contains(QStringLiteral(" 共 ")) ? named.section(QStringLiteral(" 共 "), 1).section(QLatin1Char(' '), 0, 0).toInt() : 1;
+            claim(what, count, 0, text, Restated::unacknowledged);
+        }
     }
     m_question[form] = Question{form, text, body, w.order};
     m_confirmed.remove(form);

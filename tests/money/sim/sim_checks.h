@@ -111,7 +111,8 @@ private:
     bool isUnresolved(const Request &r) const;
     // Open in the program: not answered, not told, not ended by the user.
     bool isOpen(const Request &r) const;
-    QList<const Request *> openOn(QDate day) const;
+    // ... of `day`, as they stood at `at` (world order).
+    QList<const Request *> openOn(QDate day, qint64 at) const;
     // Stored, or an alike record of another device stands beside its snapshot, which no one
     // could tell from its own.
     bool isStoredAsFar(const Request &r) const;
@@ -124,8 +125,11 @@ private:
     static bool alikeWrites(const Request &a, const Request &b);
     // What `text` says of stored and unstored writes; false where it is not true.
     void verdicts(const QString &text);
-    // `restated`: a question naming again what it knows (it finds nothing new).
-    void claim(const QString &what, int stored, int notStored, const QString &text, bool restated = false);
+    // How many of the writes a verdict counts may have been told before: none (a verdict of a
+    // read), those not acknowledged (a question naming what it knows), or any (a notice of all
+    // the records of a write stored twice).
+    enum class Restated { no, unacknowledged, all };
+    void claim(const QString &what, int stored, int notStored, const QString &text, Restated restated = Restated::no);
     // Whether `q` names `r`; `asStored`: in its part that tells stored writes.
     static bool names(const QString &q, const Request &r, bool asStored);
     // Why 已核对 should not be offered for `r` now; empty: it may be.

@@ -286,13 +286,23 @@ bool MoneyWriteFlow::waitsForRead() {
     return m_reading;
 }
 
-// The stored writes' names, each once (alike writes read the same).
+// The stored writes' names, each once with how many there are (alike writes read the same).
 static QStringList namesOf(MoneyWriteKind kind, const QList<MoneyWriteMark> &marks) {
     QStringList names;
+    QList<int> counts;
     for (const MoneyWriteMark &m : marks) {
         const QString what = describeMoneyWrite(kind, m.sent);
-        if (!names.contains(what))
+        const qsizetype at = names.indexOf(what);
+        if (at < 0) {
             names << what;
+            counts << 1;
+        } else {
+            ++counts[at];
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (counts[i] > 1)
+            names[i] += QStringLiteral(" 共 ") + QString::number(counts[i]) + QStringLiteral(" 笔");
     }
     return names;
 }
@@ -326,7 +336,10 @@ void MoneyWriteFlow::ask(const MoneyDraft &draft, const QStringList &openIds, co
     m_intent = Intent::asking;
     // What the question names of stored writes, it tells.
     const QStringList names = namesOf(m_setup.kind, stored);
-    m_later.removeIf([&names](const Saying &s) { return s.byQuestion && !s.names.isEmpty() && names.contains(s.names); });
+    m_later.removeIf([&names](const Saying &s) {
+        return s.byQuestion && !s.names.isEmpty() &&
+               std::any_of(names.cbegin(), names.cend(), [&s](const QString &n) { return n.section(QStringLiteral(" 共 "), 0, 0) == s.names; });
+    });
     m_host.ask(questionText(draft, open, stored));
     m_host.redraw();
 }
