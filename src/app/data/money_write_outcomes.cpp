@@ -247,16 +247,16 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
                 continue;
             if (sent.matchesUnnamed(r))
                 unclear = true;
+            // Made by the operator under the name any of the group's writes was sent with, or now.
+            if (std::none_of(groups[i].cbegin(), groups[i].cend(),
+                             [&](const MoneyWriteMark &m) { return m.sent.matches(r, context.operatorName); }))
+                continue;
             // A write ended by 已核对 may have made it.
             if (std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &c) {
                     return c.checked && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
                            c.sent.couldBe(r);
                 }))
                 unclear = true;
-            // Made by the operator under the name any of the group's writes was sent with, or now.
-            if (std::none_of(groups[i].cbegin(), groups[i].cend(),
-                             [&](const MoneyWriteMark &m) { return m.sent.matches(r, context.operatorName); }))
-                continue;
             for (qsizetype j = 0; j < groups.size() && !unclear; ++j) {
                 if (j == i)
                     continue;

@@ -65,7 +65,9 @@ QList<const Request *> Judge::openOn(QDate day, qint64 at) const {
     for (const Request &r : w.requests) {
         // One answered after `at` was still out then.
         const bool outThen = r.isAnswered() && r.heardAt > at && r.sentAt <= at;
-        if ((isOpen(r) || outThen) && r.sent.day() == day)
+        // Told after `at`: still open then.
+        const bool untoldThen = !r.isAnswered() && sideOf(r.id).toldAt > at;
+        if ((isOpen(r) || outThen || untoldThen) && r.sent.day() == day)
             out << &r;
     }
     return out;
@@ -102,10 +104,13 @@ bool Judge::isNeverStored(const Request &r) const {
     return x && !x->isLive() && !wasShown(x->id);
 }
 
-QSet<qint64> Judge::setAside() const {
+// The records the program knows whose they are: those answered writes named. (One a read found
+// stored took a record alike it, which one is not known: none is set aside for it.)
+// `lenient`: as the program may have had it, those said stored taking their own.
+QSet<qint64> Judge::setAside(bool lenient) const {
     QSet<qint64> out;
     for (const Request &r : w.requests) {
-        if (r.isStored() && (r.heard == Request::Heard::ok || (sideOf(r.id).saidSaved && !r.isAnswered())))
+        if (r.isStored() && (r.heard == Request::Heard::ok || (lenient && sideOf(r.id).saidSaved && !r.isAnswered())))
             out.insert(r.record);
     }
     return out;
@@ -156,7 +161,7 @@ View Judge::viewNow(const QString &operatorKnown) const {
     return v;
 }
 
-Judge::Tell Judge::tell(const Request &r, const View &v) const {
+Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
     if (r.heard != Request::Heard::lost || !isOpen(r) || r.sentAt > v.beganAt)
         return Tell::no;
     const QDate day = r.sent.day();
@@ -167,7 +172,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
         if (o->sentAt > v.beganAt && w.rangesMeet(*o, r))
             return Tell::no;
     }
-    const QSet<qint64> aside = setAside();
+    const QSet<qint64> aside = setAside(lenient);
     const auto fresh = [&aside](const Request &o, const Shown &s) {
         return !aside.contains(s.id) && (!o.snapshot || !o.snapshot->contains(s.id));
     };
@@ -209,9 +214,12 @@ Judge::Tell Judge::tell(const Request &r, const View &v) const {
             if (alikeWrites(*o, r))
                 group << o;
         }
+        // Alike records new beside the snapshot of any of the group: which made which is not known.
         QList<Shown> alikeRows;
-        for (const Shown &s : could) {
-            if (alike(r, s, v.operatorKnown))
+        for (const Shown &s : rows) {
+            const bool freshForOne = std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return fresh(*g, s); });
+            const bool alikeOne = std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return alike(*g, s, v.operatorKnown); });
+            if (freshForOne && w.couldStoreAt(r, s.amount) && alikeOne)
                 alikeRows << s;
         }
         if (alikeRows.size() != group.size())
@@ -291,10 +299,10 @@ Judge::Tell Judge::tellAnyWay(const Request &r, const View &v) const {
     return best;
 }
 
-std::optional<int> Judge::foundBy(const Request &r, qint64 before, Tell as) const {
+std::optional<int> Judge::foundBy(const Request &r, qint64 before, Tell as, bool lenient) const {
     std::optional<int> found;
     for (const ListRead &read : w.reads) {
-        if (read.delivered && read.endedAt < before && read.day == r.sent.day() && tell(r, viewOf(read)) == as)
+        if (read.delivered && read.endedAt < before && read.day == r.sent.day() && tell(r, viewOf(read), lenient) == as)
             found = read.id;
     }
     return found;
@@ -361,6 +369,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                 if (s.saidSaved || (pass == 0 && !plainly(*r)) || (pass == 1 && !isStoredAsFar(*r)))
                     continue;
                 s.saidSaved = true;
+                s.toldAt = w.order;
                 ++marked;
             }
         }
@@ -393,6 +402,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                         UserSide &os = side(o->id);
                         if (o != r && alikeWrites(*o, *r) && !os.saidSaved && !os.saidNotSaved && isStoredAsFar(*o)) {
                             os.saidSaved = true;
+                            os.toldAt = w.order;
                             os.acknowledged = os.acknowledged || s.acknowledged;
                             s.saidSaved = false;
                             break;
@@ -400,6 +410,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                     }
                 }
                 s.saidNotSaved = true;
+                s.toldAt = w.order;
                 ++marked;
             }
         }
@@ -450,7 +461,10 @@ void Judge::verdicts(const QString &text) {
                 if (by && by->isAnswered())
                     continue;
                 if (by && by->what == what && !sideOf(by->id).dismissed && !sideOf(by->id).saidNotSaved)
+                {
                     side(by->id).saidSaved = true;
+                    side(by->id).toldAt = w.order;
+                }
                 else
                     ++others;
             }
@@ -513,7 +527,7 @@ void Judge::noticed(const QString &text) {
         return;
     const QString what = text.mid(8, end - 8);
     for (const Request &r : w.requests) {
-        if (r.what == what && !r.isAnswered() && isStoredAsFar(r))
+        if (r.what == what && !r.isAnswered() && sideOf(r.id).saidSaved)
             side(r.id).acknowledged = true;
     }
 }
@@ -530,9 +544,7 @@ void Judge::left(int form, int request, bool answered) {
                                   [&](const Request &o) { return o.what == r->what && !o.isAnswered() && isStoredAsFar(o); });
     if (!held)
         return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left as saved; %1 is not stored").arg(r->what));
-    UserSide &s = side(r->id);
-    if (isStoredAsFar(*r))
-        s.saidSaved = true;
+    // Which of alike writes it was, the verdict said with it told.
 }
 
 QList<const Request *> Judge::offered(const QString &text) const {
@@ -628,6 +640,7 @@ void Judge::checked(int form, const QString &text) {
             if (left <= 0 || sideOf(r->id).dismissed || (pass == 0 && !offerFault(*r).isEmpty()))
                 continue;
             side(r->id).dismissed = true;
+            side(r->id).toldAt = w.order;
             --left;
         }
     }
@@ -664,7 +677,7 @@ void Judge::sent(int form, int id) {
         if (o.id == id || o.sentAt > s->sentAt || !isUnresolved(o))
             continue;
         // Known not stored as it went (told the moment the question is gone): a resend is what was meant.
-        if (isNeverStored(o) && foundBy(o, s->sentAt, Tell::notSaved))
+        if (isNeverStored(o) && foundBy(o, s->sentAt, Tell::notSaved, true))
             continue;
         out.unresolved << o.id;
         const QString state = o.heard == Request::Heard::nothing ? QStringLiteral("out") : QStringLiteral("lost");

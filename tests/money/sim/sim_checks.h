@@ -78,7 +78,9 @@ public:
 
     // What a read showing `view` lets the program tell of `r`.
     enum class Tell { no, saved, notSaved };
-    Tell tell(const Request &r, const View &view) const;
+    // `lenient`: as favourably to what the program said as the world allows (to excuse it, not
+    // to demand of it).
+    Tell tell(const Request &r, const View &view, bool lenient = false) const;
     View viewOf(const ListRead &read) const;
     View viewNow(const QString &operatorKnown) const;
 
@@ -88,6 +90,7 @@ private:
         bool saidNotSaved = false;
         bool acknowledged = false;
         bool dismissed = false;
+        qint64 toldAt = 0;  // when it was last told or ended (world order)
     };
     struct Question {
         int form = 0;
@@ -119,7 +122,7 @@ private:
     // Never stored (or its record was deleted before any read showed it), and never will be.
     bool isNeverStored(const Request &r) const;
     bool wasShown(qint64 record) const;
-    QSet<qint64> setAside() const;
+    QSet<qint64> setAside(bool lenient = false) const;
     bool alike(const Request &r, const Shown &row, const QString &operatorNow) const;
     // Two writes whose records would show alike: which made which cannot be told.
     static bool alikeWrites(const Request &a, const Request &b);
@@ -137,7 +140,7 @@ private:
     // The writes a 已核对 under `text` ends.
     QList<const Request *> offered(const QString &text) const;
     // The last read delivered before `before` whose view tells `r` so.
-    std::optional<int> foundBy(const Request &r, qint64 before, Tell as) const;
+    std::optional<int> foundBy(const Request &r, qint64 before, Tell as, bool lenient = false) const;
 
     const World &w;
     QHash<int, UserSide> m_side;

@@ -1044,7 +1044,9 @@ QString wordOf(const Step &s) {
 QString report(quint64 seed, const Outcome &o, const Options &options) {
     Options quiet = options;
     quiet.tracing = false;
-    const QList<Step> shortest = reduce(seed, o.steps, signature(*o.violation), quiet);
+    // MONEY_SIM_NO_REDUCE: the steps as run (a written order replayed).
+    const QList<Step> shortest =
+        qEnvironmentVariableIsSet("MONEY_SIM_NO_REDUCE") ? o.steps : reduce(seed, o.steps, signature(*o.violation), quiet);
     const Outcome again = run(seed, &shortest, 0, options);
     QStringList lines;
     lines << QStringLiteral("seed %1 (%2): %3: %4")
