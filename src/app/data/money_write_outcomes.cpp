@@ -944,8 +944,8 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
         for (MoneyWriteMark &m : next) {
             if (!m.isOpen() || !g.members.contains(m.id) || g.gone.isEmpty())
                 continue;
-            const bool couldTake = std::any_of(g.records.cbegin(), g.records.cend(), [&m](const MoneyRecord &r) {
-                return (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r);
+            const bool couldTake = std::any_of(g.records.cbegin(), g.records.cend(), [&](const MoneyRecord &r) {
+                return g.savedRecords.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r);
             });
             if (couldTake)
                 m.seen.unite(g.gone);

@@ -233,8 +233,19 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
                     return Tell::no;
             }
         }
-        // A record another open write could be settles neither.
-        for (const Request *o : open) {
+        // A record another open write could be settles neither. (One said stored while an alike
+        // write is still open may be the one the program holds open.)
+        QList<const Request *> others = open;
+        if (!lenient) {
+            for (const Request &o : w.requests) {
+                const UserSide os = sideOf(o.id);
+                if (!os.saidSaved || o.isAnswered() || os.dismissed || os.saidNotSaved || o.sent.day() != day)
+                    continue;
+                if (std::any_of(open.cbegin(), open.cend(), [&](const Request *m) { return alikeWrites(*m, o); }))
+                    others << &o;
+            }
+        }
+        for (const Request *o : others) {
             if (group.contains(o))
                 continue;
             for (const Shown &s : alikeRows) {
