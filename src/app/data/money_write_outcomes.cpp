@@ -251,9 +251,13 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (std::none_of(groups[i].cbegin(), groups[i].cend(),
                              [&](const MoneyWriteMark &m) { return m.sent.matches(r, context.operatorName); }))
                 continue;
-            // A write ended by 已核对 may have made it.
+            // A write ended by 已核对 may have made it; so may one found stored by a record it could
+            // not be told from, while its own may yet come.
             if (std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &c) {
-                    return c.checked && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
+                    const bool mayHave =
+                        c.checked || (c.state == MoneyWriteMark::State::saved && !c.failedRun.isEmpty() && c.recordId != r.id &&
+                                      (c.mayYetStore(read.began) || c.seen.contains(r.id)));
+                    return mayHave && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
                            c.sent.couldBe(r);
                 }))
                 unclear = true;
@@ -915,7 +919,10 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
             setAside.insert(m.recordId);
     }
     for (MoneyWriteMark &m : next) {
-        if (!sameKey(m, key) || !m.isOpen() || m.sent.day() != read.day || !(m.sentAt < read.began))
+        // Open, or found stored by a record it could not be told from while its own may yet come.
+        const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked &&
+                                            m.mayYetStore(read.began));
+        if (!sameKey(m, key) || !follows || m.sent.day() != read.day || !(m.sentAt < read.began))
             continue;
         for (const MoneyRecord &r : read.records) {
             if (!setAside.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r) &&

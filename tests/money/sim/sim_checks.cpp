@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 #include "pages/dialogs/money_write_flow.h"
 
@@ -71,6 +72,18 @@ QList<const Request *> Judge::openOn(QDate day, qint64 at) const {
             out << &r;
     }
     return out;
+}
+
+qint64 Judge::firstShown(qint64 record) const {
+    for (const ListRead &read : w.reads) {
+        if (!read.delivered)
+            continue;
+        for (const Shown &s : read.shown) {
+            if (s.id == record)
+                return read.beganTrue;
+        }
+    }
+    return std::numeric_limits<qint64>::max();
 }
 
 bool Judge::wasShown(qint64 record) const {
@@ -241,7 +254,13 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
                 const UserSide os = sideOf(o.id);
                 if (!os.saidSaved || o.isAnswered() || os.dismissed || os.saidNotSaved || o.sent.day() != day)
                     continue;
-                if (std::any_of(open.cbegin(), open.cend(), [&](const Request *m) { return alikeWrites(*m, o); }))
+                // ... or, found stored by a record not its own, it may have made one of these: one
+                // the program first saw while it could still store.
+                const bool mayYet = o.heard == Request::Heard::lost && o.failedTrue &&
+                                    std::any_of(alikeRows.cbegin(), alikeRows.cend(), [&](const Shown &x) {
+                                        return std::min(v.beganTrue, firstShown(x.id)) < *o.failedTrue + kHoldMs;
+                                    });
+                if (mayYet || std::any_of(open.cbegin(), open.cend(), [&](const Request *m) { return alikeWrites(*m, o); }))
                     others << &o;
             }
         }

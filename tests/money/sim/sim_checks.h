@@ -122,6 +122,8 @@ private:
     // Never stored (or its record was deleted before any read showed it), and never will be.
     bool isNeverStored(const Request &r) const;
     bool wasShown(qint64 record) const;
+    // When a read the program had first showed `record` began (true time); never: the most.
+    qint64 firstShown(qint64 record) const;
     QSet<qint64> setAside(bool lenient = false) const;
     bool alike(const Request &r, const Shown &row, const QString &operatorNow) const;
     // Two writes whose records would show alike: which made which cannot be told.
