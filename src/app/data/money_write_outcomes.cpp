@@ -256,7 +256,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &c) {
                     const bool mayHave =
                         c.checked || (c.state == MoneyWriteMark::State::saved && !c.failedRun.isEmpty() && c.recordId != r.id &&
-                                      (c.mayYetStore(read.began) || c.seen.contains(r.id)));
+                                      (c.mayYetStore(read.began) || c.seen.contains(r.id) || !c.seenWhole));
                     return mayHave && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
                            c.sent.couldBe(r);
                 }))
@@ -581,6 +581,7 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("record"), recordId},
                   {QStringLiteral("acknowledged"), acknowledged},
                   {QStringLiteral("checked"), checked},
+                  {QStringLiteral("seen_whole"), seenWhole},
                   {QStringLiteral("seen"), seenIds}};
     return out;
 }
@@ -631,6 +632,7 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
     m.recordId = json.value(QStringLiteral("record")).toInt();
     m.acknowledged = !json.contains(QStringLiteral("acknowledged")) || json.value(QStringLiteral("acknowledged")).toBool();
     m.checked = json.value(QStringLiteral("checked")).toBool();
+    m.seenWhole = json.value(QStringLiteral("seen_whole")).toBool();
     const JsonValue seen = json.value(QStringLiteral("seen"));
     for (qsizetype i = 0; i < seen.size(); ++i)
         m.seen.insert(seen.at(i).toInt());
@@ -919,10 +921,10 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
             setAside.insert(m.recordId);
     }
     for (MoneyWriteMark &m : next) {
-        // Open, or found stored by a record it could not be told from while its own may yet come.
-        const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked &&
-                                            m.mayYetStore(read.began));
-        if (!sameKey(m, key) || !follows || m.sent.day() != read.day || !(m.sentAt < read.began))
+        // Open, or found stored by a record it could not be told from; until a read begun after
+        // it could no longer store has shown what it may have made.
+        const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked);
+        if (!sameKey(m, key) || !follows || m.seenWhole || m.sent.day() != read.day || !(m.sentAt < read.began))
             continue;
         for (const MoneyRecord &r : read.records) {
             if (!setAside.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r) &&
@@ -930,6 +932,10 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
                 m.seen.insert(r.id);
                 changed = true;
             }
+        }
+        if (m.state != MoneyWriteMark::State::sending && !m.mayYetStore(read.began)) {
+            m.seenWhole = true;
+            changed = true;
         }
     }
     const MoneyStamp now = MoneyStamp::now();

@@ -178,6 +178,9 @@ struct MoneyWriteMark {
     // Records that could be its own, shown by a read after its send beside its snapshot: one of
     // them gone since may have been its own, so it is not said "not saved".
     QSet<qint64> seen;
+    // A read begun once it could no longer store has added what it showed: records that come
+    // later are none of its own.
+    bool seenWhole = false;
 
     bool isOpen() const { return state != State::saved; }
     // It may still make a record: out, or failed less than kNotSavedAfterMs before `read` began

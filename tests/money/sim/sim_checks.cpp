@@ -86,6 +86,14 @@ qint64 Judge::firstShown(qint64 record) const {
     return std::numeric_limits<qint64>::max();
 }
 
+qint64 Judge::firstReadAfter(const Request &r, qint64 trueMs) const {
+    for (const ListRead &read : w.reads) {
+        if (read.delivered && read.day == r.sent.day() && read.beganTrue >= trueMs)
+            return read.beganTrue;
+    }
+    return std::numeric_limits<qint64>::max();
+}
+
 bool Judge::wasShown(qint64 record) const {
     for (const ListRead &read : w.reads) {
         if (!read.delivered)
@@ -258,7 +266,8 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
                 // the program first saw while it could still store.
                 const bool mayYet = o.heard == Request::Heard::lost && o.failedTrue &&
                                     std::any_of(alikeRows.cbegin(), alikeRows.cend(), [&](const Shown &x) {
-                                        return std::min(v.beganTrue, firstShown(x.id)) < *o.failedTrue + kHoldMs;
+                                        return v.beganTrue < *o.failedTrue + kHoldMs ||
+                                               firstShown(x.id) <= firstReadAfter(o, *o.failedTrue + kHoldMs);
                                     });
                 if (mayYet || std::any_of(open.cbegin(), open.cend(), [&](const Request *m) { return alikeWrites(*m, o); }))
                     others << &o;

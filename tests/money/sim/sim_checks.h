@@ -124,6 +124,8 @@ private:
     bool wasShown(qint64 record) const;
     // When a read the program had first showed `record` began (true time); never: the most.
     qint64 firstShown(qint64 record) const;
+    // When the first read of its day the program had, begun at `trueMs` or later, began.
+    qint64 firstReadAfter(const Request &r, qint64 trueMs) const;
     QSet<qint64> setAside(bool lenient = false) const;
     bool alike(const Request &r, const Shown &row, const QString &operatorNow) const;
     // Two writes whose records would show alike: which made which cannot be told.
