@@ -224,6 +224,14 @@ class TestRepayForm : public QObject {
         QTRY_VERIFY(!page || page->submitButton()->isEnabled());
         QVERIFY2(page, "the form closed after its reply was lost");
     }
+    // The program started again on the store it left: the marks of writes are read back from
+    // it, the account is signed in again and the buyer's open sales read again.
+    void restart(const QStringList &debts, const QString &prepay) {
+        env.container->invalidate(MoneyWriteOutcomes::journal);
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
+        setBook(0);
+        setDebts(debts, prepay);
+    }
     bool flagsRaised() {
         return env.container->read(HomeProvider::shouldRefreshHomeProvider) &&
                env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider);
@@ -1009,6 +1017,109 @@ private Q_SLOTS:
         QVERIFY(page->confirmDialog());
         QVERIFY2(!confirmText(page->confirmDialog()).startsWith(kRisk), qPrintable(confirmText(page->confirmDialog())));
         QCOMPARE(ledger.sends(), 1);
+    }
+
+    // A repayment using the balance, out while another device edits the sale it pays up to
+    // 90.05: the service takes all 40 of the balance and stores 60 for cash 20, and the answer is
+    // lost. The form cannot know the debt it draws on: a record at its cash or more may be it. It
+    // is never said "not saved"; the warning lists the day's repayments with 已核对, and a submit
+    // asks, naming the risk.
+    void repaymentDrawingOnAGrownDebtIsNeverSaidNotSaved() {
+        ManualTime time;
+        setDebts({"50.05"}, "40");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("502=60.00"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("20"));
+        env.api->hold("sale_repay");
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(page->confirmDialog(), "the repayment asked nothing");
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld("sale_repay"));
+        // Stored after the edit: the sale owes 30.05 of its 90.05, the balance is used up.
+        env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "30.05")}, "0")));
+        env.api->release("sale_repay");
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!page || page->submitButton()->isEnabled());
+        QVERIFY2(page, "the form closed after its reply was lost");
+        env.toast.shown.clear();
+        const qsizetype reads = env.api->requestsTo("repay_list").size();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!page || (env.api->requestsTo("repay_list").size() > reads && !page->isReading()));
+        settleReplies();
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+        QVERIFY2(page, "the form closed meanwhile");
+        QVERIFY2(QTest::qWaitFor([&] { return !page || page->notice()->checkedButton()->isVisible(); }, kPatientWaitMs),
+                 "no 已核对 beside the warning");
+        QVERIFY2(page, "the form closed meanwhile");
+        QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥60")), qPrintable(page->notice()->text()));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor([&] { return !page || page->confirmDialog(); }, kPatientWaitMs), "Enter asked nothing");
+        QVERIFY2(page, "the form closed meanwhile");
+        const QString asked = confirmText(page->confirmDialog());
+        QVERIFY2(asked.contains(QStringLiteral("记录可能已保存")) && asked.contains(QStringLiteral("还款 ¥20")), qPrintable(asked));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // The repayment stored and its answer lost; the program started again on its store. The form
+    // opened, its read finds the repayment and a toast may say so, before anything is typed. A
+    // toast is no answer: 20 typed after it asks, naming the stored repayment, each time it is
+    // pressed; taken back, nothing goes out; confirmed, one repayment more.
+    void storedRepaymentToldByAToastIsNamedWhenTyped() {
+        setDebts({"300"}, "0");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("502"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        ledger.setListDown(true);
+        repayAndLoseTheReply(page, QStringLiteral("20"));
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+
+        restart({"280"}, "0");
+        ledger.setListDown(false);
+        env.toast.shown.clear();
+        page = open();
+        QVERIFY2(page, "the form is not open");
+        QVERIFY(page->cashField()->text().isEmpty());
+        // A question, or a send: whichever comes.
+        const auto answered = [&] { return !page || page->confirmDialog() || ledger.sends() > 1; };
+        typeCash(page, QStringLiteral("20"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QCOMPARE(ledger.sends(), 1);
+        QVERIFY2(page, "the form closed");
+        const QString asked = confirmText(page->confirmDialog());
+        QVERIFY2(asked.contains(QStringLiteral("上次提交的")) && asked.contains(QStringLiteral("还款 ¥20")) &&
+                     asked.contains(QStringLiteral("已保存")),
+                 qPrintable(QStringLiteral("the question does not name the stored repayment: ") + asked +
+                            QStringLiteral(" | toasts: ") + env.toast.shown.join('|')));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        // Asked again: taking the question back answered nothing either.
+        QVERIFY2(page, "the form closed as its question was taken back");
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QCOMPARE(ledger.sends(), 1);
+        QVERIFY2(page, "the form closed");
+        const QString again = confirmText(page->confirmDialog());
+        QVERIFY2(again.contains(QStringLiteral("还款 ¥20")) && again.contains(QStringLiteral("已保存")), qPrintable(again));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 2);
     }
 
     // The account read again while the question was up leaves no balance: the switch hides, and
