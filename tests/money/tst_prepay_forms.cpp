@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -67,11 +69,13 @@ JsonValue openRecord(qint64 id, const QString &amount, qint64 date, const QStrin
 }
 
 // A buyer's records on one page, with the server's count and total of them.
-JsonValue openList(const QList<JsonValue> &rows, const QString &count, const QString &total) {
+JsonValue openList(const QList<JsonValue> &rows, const QString &count, const QString &total, int page = 1,
+                   int lastPage = 1) {
     JsonValue data = JsonValue::makeArray();
     for (const JsonValue &row : rows)
         data.append(row);
-    return JsonValue{{"total_count", count}, {"total_amount", total}, {"cur_page", 1}, {"last_page", 1}, {"data", data}};
+    return JsonValue{{"total_count", count}, {"total_amount", total}, {"cur_page", page}, {"last_page", lastPage},
+                     {"data", data}};
 }
 
 // The server's side of one kind of money write for buyer 31: the list of that kind and the
@@ -87,12 +91,15 @@ struct Ledger {
         // gateway's page), "lost" (not stored, connection closed), "refused".
         QStringList faults;
         qint64 nextId = 100;
+        // Runs once a page of the list was given (what another device does before the next page
+        // is asked); dropped once it returns true.
+        std::function<bool(int page, QList<JsonValue> &records)> afterPage;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
     void serve(FakeApi &api, const QString &list, const QString &write) {
         const std::shared_ptr<State> st = state;
-        api.on(list, [st](const FakeApiRequest &) {
+        api.on(list, [st](const FakeApiRequest &request) {
             QMutexLocker locked(&st->lock);
             if (st->listDown)
                 return FakeApi::dropConnection();
@@ -100,7 +107,17 @@ struct Ledger {
                 --st->listFailures;
                 return FakeApi::dropConnection();
             }
-            return FakeApi::ok(openList(st->records, QString::number(st->records.size()), QStringLiteral("0")));
+            // In pages of `count` rows, as the service gives them; asked without a count, one page.
+            const qsizetype size = st->records.size();
+            const int count = request.queryValue(QStringLiteral("count")).toInt();
+            const qsizetype perPage = count > 0 ? count : std::max<qsizetype>(size, 1);
+            const int page = std::max(1, request.queryValue(QStringLiteral("page")).toInt());
+            const int lastPage = int(std::max<qsizetype>((size + perPage - 1) / perPage, 1));
+            const JsonValue reply = openList(st->records.mid((page - 1) * perPage, perPage), QString::number(size),
+                                             QStringLiteral("0"), page, lastPage);
+            if (st->afterPage && st->afterPage(page, st->records))
+                st->afterPage = nullptr;
+            return FakeApi::ok(reply);
         });
         api.on(write, [st](const FakeApiRequest &request) {
             QMutexLocker locked(&st->lock);
@@ -157,6 +174,24 @@ struct Ledger {
         QMutexLocker locked(&state->lock);
         state->listFailures = n;
     }
+    void afterPage(std::function<bool(int page, QList<JsonValue> &records)> change) {
+        QMutexLocker locked(&state->lock);
+        state->afterPage = std::move(change);
+    }
+};
+
+// Records every toast, and apart those shown while `question` is up or on its way out (the
+// dialog goes with its layer).
+struct ToastsOverAQuestion : ToastPresenter {
+    explicit ToastsOverAQuestion(RecordingToast &all) : all(all) {}
+    void show(const QString &text) override {
+        all.show(text);
+        if (question)
+            overQuestion << text;
+    }
+    RecordingToast &all;
+    QPointer<BaseDialog> question;
+    QStringList overQuestion;
 };
 
 }  // namespace
@@ -251,6 +286,18 @@ class TestPrepayForms : public QObject {
         QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QTRY_VERIFY(form.submit()->isEnabled());
     }
+    // A new prepayment of 66.66 for buyer 31 whose answer is lost (`fault`, as the ledger takes
+    // it), the list unreadable from the send on; gives the form once it takes input again. A
+    // caller goes on only where the test has not failed here.
+    Form loseAPrepayment(Ledger &ledger, const QString &fault) {
+        answerSideReads();
+        ledger.serve(*env.api, QStringLiteral("prepay_list"), QStringLiteral("add_prepay"));
+        ledger.failNext({fault});
+        Form form = openForm(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        ledger.setListDown(true);
+        submitAndLose(form, QStringLiteral("66.66"), true);
+        return form;
+    }
     // A write of buyer 31 and `kind` whose answer was lost, with no snapshot of its list.
     void markUnknown(MoneyWriteKind kind, const char *amount = "50") {
         MoneyWriteJournal &journal = env.container->notifier(MoneyWriteOutcomes::journal);
@@ -271,6 +318,40 @@ class TestPrepayForms : public QObject {
         zs.name = QStringLiteral("张三");
         zs.initials = QStringLiteral("zs");
         hooks(env.container->notifier(BuyerProvider::buyerState))._setData({zs}, false, true);
+    }
+    // The program started again on the store it left: the marks of writes are read back from
+    // it, and the account is signed in again.
+    void restart() {
+        env.container->invalidate(MoneyWriteOutcomes::journal);
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
+        giveBuyers();
+    }
+    // The notice titled `title` on any window of the program; null when none is up.
+    static BaseDialog *noticeTitled(const QString &title) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (BaseDialog *notice : window->findChildren<BaseDialog *>(QStringLiteral("noticeDialog"))) {
+                for (KitText *t : notice->findChildren<KitText *>()) {
+                    if (t->text().contains(title))
+                        return notice;
+                }
+            }
+        }
+        return nullptr;
+    }
+    static QString textsOf(BaseDialog *dialog) {
+        QStringList shown;
+        if (dialog) {
+            for (KitText *t : dialog->findChildren<KitText *>())
+                shown << t->text();
+        }
+        return shown.join(QLatin1Char('\n'));
+    }
+    QString toasts() const { return env.toast.shown.join(QLatin1Char('|')); }
+    // What the form's warning and the toasts say, for a failure's message (QVERIFY2 builds it
+    // whatever the outcome): safe once the form has gone.
+    QString saidBy(const Form &form) const {
+        return (form.page ? form.notice()->text() : QStringLiteral("(the form has gone)")) + QStringLiteral(" | toasts: ") +
+               toasts();
     }
     bool hasOpenWrites() {
         for (const MoneyWriteMark &m : env.container->read(MoneyWriteOutcomes::journal)) {
@@ -747,10 +828,7 @@ private Q_SLOTS:
         BaseDialog *notice = nullptr;
         QTRY_VERIFY2((notice = m_window->findChild<BaseDialog *>(QStringLiteral("noticeDialog"))),
                      qPrintable(env.toast.shown.join(QLatin1Char('|'))));
-        QStringList shown;
-        for (KitText *t : notice->findChildren<KitText *>())
-            shown << t->text();
-        const QString all = shown.join(QLatin1Char('\n'));
+        const QString all = textsOf(notice);
         QVERIFY2(all.contains(QStringLiteral("记录重复")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("（记录 ID 100）")) && all.contains(QStringLiteral("（记录 ID 101）")), qPrintable(all));
         QVERIFY2(all.contains(listName), qPrintable(all));
@@ -1020,6 +1098,304 @@ private Q_SLOTS:
                  qPrintable(env.toast.shown.join('|')));
         // The first still warns, and is named.
         QVERIFY2(form.notice()->text().contains(QStringLiteral(" ¥66.66（3月5日）")), qPrintable(form.notice()->text()));
+    }
+
+    // A write stored and its answer lost; the program started again on its store. The form
+    // opened, the buyer there before anything is typed: the read finds the record and a toast
+    // may say so. A toast is no answer: the amount typed after it asks first, naming the stored
+    // record, each time it is pressed; taken back, nothing goes out; confirmed, one write more.
+    void storedWriteToldByAToastIsNamedWhenTyped_data() {
+        formColumns();
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("named");
+        formRow("new prepayment") << "43.30" << "预存款 ¥43.3";
+        formRow("new loan") << "43.30" << "借款 ¥43.3";
+        formRow("draw") << "12.5" << "取预存款 ¥12.5";
+    }
+    void storedWriteToldByAToastIsNamedWhenTyped() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        QFETCH(QString, amount);
+        QFETCH(QString, named);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        ledger.failNext({QStringLiteral("502")});
+        Form form = openForm(route, argument);
+        ledger.setListDown(true);
+        submitAndLose(form, amount, add);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(form.page, "the form closed after its reply was lost");
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), 1);
+
+        restart();
+        ledger.setListDown(false);
+        env.toast.shown.clear();
+        form = openForm(route, argument);
+        QVERIFY2(form.page, "the form did not open again");
+        QVERIFY(form.amount->text().isEmpty());
+        // A question, or a send: whichever comes.
+        const auto answered = [&] { return !form.page || form.dialog() || ledger.sends() > 1; };
+        retype(form.amount, amount);
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QVERIFY2(ledger.sends() == 1, qPrintable(QStringLiteral("%1 went out unasked after the toast: ").arg(write) + toasts()));
+        const QString asked = confirmText(form.dialog());
+        QVERIFY2(asked.contains(QStringLiteral("上次提交的")) && asked.contains(named) && asked.contains(QStringLiteral("已保存")),
+                 qPrintable(QStringLiteral("the question does not name the stored record: ") + asked));
+        QTest::keyClick(form.dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.dialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        // Asked again: taking the question back answered nothing either.
+        QVERIFY2(form.page, "the form closed as its question was taken back");
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QVERIFY2(ledger.sends() == 1, qPrintable(QStringLiteral("%1 went out unasked the second time").arg(write)));
+        const QString again = confirmText(form.dialog());
+        QVERIFY2(again.contains(named) && again.contains(QStringLiteral("已保存")), qPrintable(again));
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!form.page);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 2);
+    }
+
+    // The wall clock stepped right after a lost reply: "not saved" waits 30 s on the run's own
+    // clock. Set back an hour, a read 30 s on tells; set forward an hour, a read 1 s on does not.
+    void wallClockStepsNeitherStallNorShortenTheWait_data() {
+        QTest::addColumn<int>("wallStep");  // seconds
+        QTest::addColumn<int>("later");     // seconds on both clocks after the step
+        QTest::addColumn<bool>("notSaved");
+        QTest::newRow("set back an hour, read 30 s on") << -3600 << 30 << true;
+        QTest::newRow("set forward an hour, read 1 s on") << 3600 << 1 << false;
+    }
+    void wallClockStepsNeitherStallNorShortenTheWait() {
+        QFETCH(int, wallStep);
+        QFETCH(int, later);
+        QFETCH(bool, notSaved);
+        ManualTime time;
+        // The run's own clock moves only as the test moves time; the wall clock is m_clock.
+        ScopedSeam monotonic(&Clock::setMonotonicSource, std::function<qint64()>([&time] { return time.now(); }));
+        const QString route = QStringLiteral("/add_prepay_or_borrow_page");
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, QStringLiteral("prepay_list"), QStringLiteral("add_prepay"));
+        ledger.failNext({QStringLiteral("lost")});
+        Form form = openForm(route, 1);
+        submitAndLose(form, QStringLiteral("66.66"), true);
+        if (QTest::currentTestFailed())
+            return;
+        m_clock->advanceSecs(wallStep);
+        env.toast.shown.clear();
+        m_clock->advanceSecs(later);
+        time.advance(later * 1000);
+        // The form opened again reads the day's records now.
+        QVERIFY2(form.page, "the form closed after its reply was lost");
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        form = openForm(route, 1);
+        QVERIFY2(form.page, "the form did not open again");
+        settleReplies();
+        const QStringList told = env.toast.starting(MoneyWriteFlow::kNotSavedText);
+        const QString shown = saidBy(form);
+        if (notSaved) {
+            QVERIFY2(told.size() == 1 && told.first().endsWith(QStringLiteral(" ¥66.66（3月5日）")), qPrintable(shown));
+            QVERIFY2(form.notice()->text().isEmpty(), qPrintable(shown));
+        } else {
+            QVERIFY2(told.isEmpty(), qPrintable(shown));
+            QVERIFY2(form.notice()->text().startsWith(MoneyWriteFlow::kMaybeSavedText), qPrintable(shown));
+        }
+    }
+
+    // The account signed in again (its holders reset) while the form's write is out and the form
+    // stays open: the form still knows its write is out. Enter again sends nothing unasked: it
+    // asks, naming that write, or waits for it.
+    void formOutlivingAResetKnowsItsWriteIsOut() {
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, QStringLiteral("prepay_list"), QStringLiteral("add_prepay"));
+        // The form opens from the prepayment list: its holder has read the list.
+        JsonValue listed{{"buyer_id", 31}};
+        QVERIFY(waitTask(env.container->notifier(PrepayProvider::prepayListState).reqPrepayList(listed)));
+        Form form = openForm(QStringLiteral("/add_prepay_or_borrow_page"), 1);
+        env.api->hold(QStringLiteral("add_prepay"));
+        retype(form.amount, QStringLiteral("43.30"));
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld(QStringLiteral("add_prepay")));
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
+        giveBuyers();
+        QVERIFY2(form.page, "the form closed with the reset");
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        if (BaseDialog *question = form.dialog()) {
+            const QString asked = confirmText(question);
+            QVERIFY2(asked.contains(QStringLiteral("可能已保存")) && asked.contains(QStringLiteral("¥43.3")), qPrintable(asked));
+        }
+        env.api->release(QStringLiteral("add_prepay"));
+        settleReplies();
+        QVERIFY2(ledger.sends() == 1,
+                 qPrintable(QStringLiteral("%1 add_prepay requests, no question confirmed").arg(ledger.sends())));
+    }
+
+    // The form's write lost; its resend, confirmed, refused as busy (a delete of the same holder
+    // runs): nothing went out, and the lost write is still the form's own. A read that finds it
+    // stored ends the form as after a success.
+    void busyRefusalKeepsTheFormsOwnWrite() {
+        ManualTime time;
+        Ledger ledger;
+        const Form form = loseAPrepayment(ledger, QStringLiteral("502"));
+        if (QTest::currentTestFailed())
+            return;
+        // The prepayment list deletes a record through the same holder, on a slow line.
+        env.api->on(QStringLiteral("del_prepay"), FakeApi::ok());
+        env.api->hold(QStringLiteral("del_prepay"));
+        env.container->notifier(PrepayProvider::prepayListState).removePrepay(JsonValue{{"id", 1}}, {});
+        QVERIFY(env.api->waitForHeld(QStringLiteral("del_prepay")));
+        QVERIFY2(form.page, "the form closed after its reply was lost");
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY2(form.dialog(), "a resend beside a lost write asked nothing");
+        QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QCOMPARE(ledger.sends(), 1);
+        env.api->release(QStringLiteral("del_prepay"));
+        settleReplies();
+        // The list reads again; the read due 30 s on finds the write stored.
+        ledger.setListDown(false);
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        const auto told = [&] {
+            return !form.page || confirmText(form.dialog()).contains(QStringLiteral("上次提交的"));
+        };
+        QVERIFY2(QTest::qWaitFor(told, kPatientWaitMs), qPrintable(saidBy(form)));
+        QVERIFY2(!form.page, qPrintable(QStringLiteral("asked instead of leaving: ") + confirmText(form.dialog())));
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+    }
+
+    // A read in two pages of 40 while another device deletes a record of the first page: the
+    // rows shift and the lost write's record, first on the second page, is skipped. That read
+    // cannot be sure it saw every record and says nothing; the next one finds the write stored.
+    void readThatMaySkipARecordSaysNothing() {
+        ManualTime time;
+        Ledger ledger;
+        for (int i = 1; i <= 40; ++i)
+            ledger.add(openRecord(i, QStringLiteral("10"), localTime(2026, 3, 5, 8, i).toSecsSinceEpoch()));
+        const Form form = loseAPrepayment(ledger, QStringLiteral("502"));
+        if (QTest::currentTestFailed())
+            return;
+        // Stored 41st; another operator's two records of other amounts follow it.
+        ledger.add(openRecord(201, QStringLiteral("7"), localTime(2026, 3, 5, 9, 8).toSecsSinceEpoch(), {}, QStringLiteral("李四")));
+        ledger.add(openRecord(202, QStringLiteral("8"), localTime(2026, 3, 5, 9, 9).toSecsSinceEpoch(), {}, QStringLiteral("李四")));
+        ledger.afterPage([](int page, QList<JsonValue> &records) {
+            if (page != 1)
+                return false;
+            records.removeAt(4);
+            return true;
+        });
+        ledger.setListDown(false);
+        env.toast.shown.clear();
+        const qsizetype reads = env.api->requestsTo(QStringLiteral("prepay_list")).size();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!form.page || (env.api->requestsTo(QStringLiteral("prepay_list")).size() >= reads + 2 && !form.reading()));
+        settleReplies();
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(toasts()));
+        // Read again with nothing moving between the pages (now, or at the next check): stored.
+        if (form.page) {
+            m_clock->advanceSecs(30);
+            time.advance(30000);
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !form.page; }, kPatientWaitMs), qPrintable(saidBy(form)));
+        settleReplies();
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kSavedText).size() == 1, qPrintable(toasts()));
+        QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // A refusal of a confirmed write (the service's own answer) is told once its question is
+    // gone: no toast lies over the question, nor over it on its way out.
+    void failureToastWaitsForTheQuestionToGo_data() {
+        formColumns();
+        formRow("draw");
+        formRow("new prepayment", "new prepayment, resent after a lost reply");
+    }
+    void failureToastWaitsForTheQuestionToGo() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, write);
+        QFETCH(QString, list);
+        const bool add = route.startsWith(QStringLiteral("/add"));
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, list, write);
+        const Form form = openForm(route, argument);
+        if (add) {
+            ledger.failNext({QStringLiteral("lost"), QStringLiteral("refused")});
+            submitAndLose(form, QStringLiteral("66.66"), true);
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            ledger.failNext({QStringLiteral("refused")});
+            retype(form.amount, QStringLiteral("12.5"));
+        }
+        QVERIFY2(form.page, "the form closed after its reply was lost");
+        ToastsOverAQuestion toastsSeen(env.toast);
+        Toast::setPresenter(&toastsSeen);
+        const auto restoreToasts = qScopeGuard([this] { Toast::setPresenter(&env.toast); });
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QPointer<BaseDialog> question = form.dialog();
+        QVERIFY2(question, "Enter asked nothing");
+        toastsSeen.question = question;
+        // Its way out is held until the test lets it go.
+        std::function<void()> gone;
+        OverlayLayer::containing(question)->setExitAnimation([&gone](std::function<void()> done) { gone = std::move(done); });
+        const auto letItGo = qScopeGuard([&gone] {
+            if (gone)
+                std::exchange(gone, {})();
+        });
+        QTest::keyClick(question, Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor([&] { return bool(gone); }, kPatientWaitMs), qPrintable(toasts()));
+        settleReplies();
+        QCOMPARE(ledger.sends(), add ? 2 : 1);
+        QVERIFY2(toastsSeen.overQuestion.isEmpty(),
+                 qPrintable(QStringLiteral("shown over the question: ") + toastsSeen.overQuestion.join(QLatin1Char('|'))));
+        std::exchange(gone, {})();
+        QTRY_VERIFY(!question);
+        QTRY_COMPARE(env.toast.shown.count(QStringLiteral("余额异常")), 1);
+    }
+
+    // A lost write stays undecided (the list cannot be read); the same amount resent after the
+    // question and answered: the form leaves. Once the lost one is due and the list reads, the
+    // duplicate is told on the window, though nobody opens that buyer's form again.
+    void duplicateToldWithoutReopeningTheForm() {
+        ManualTime time;
+        Ledger ledger;
+        const Form form = loseAPrepayment(ledger, QStringLiteral("hangUp"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(form.page, "the form closed after its reply was lost");
+        QTest::keyClick(form.amount, Qt::Key_Return);
+        QVERIFY2(form.dialog(), "a resend beside a lost write asked nothing");
+        QTest::keyClick(form.dialog(), Qt::Key_Return);
+        QTRY_VERIFY(!form.page);
+        QCOMPARE(ledger.sends(), 2);
+        QVERIFY(hasOpenWrites());
+        ledger.setListDown(false);
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        BaseDialog *notice = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (notice = noticeTitled(QStringLiteral("记录重复"))) != nullptr; }, kPatientWaitMs),
+                 qPrintable(QStringLiteral("no 记录重复 notice; toasts: ") + toasts()));
+        const QString all = textsOf(notice);
+        QVERIFY2(all.contains(QStringLiteral("（记录 ID 100）")) && all.contains(QStringLiteral("（记录 ID 101）")), qPrintable(all));
+        QVERIFY(!hasOpenWrites());
     }
 
     void addNoteLimit() {

@@ -61,7 +61,7 @@ const QString kLost120 = QStringLiteral("上次提交：还款 ¥120（4月25日
 const QString kNamed120 = QStringLiteral("：还款 ¥120（4月25日）");
 
 QString confirmText(BaseDialog *dialog) {
-    auto *text = dialog->findChild<KitText *>(QStringLiteral("confirmMessage"));
+    auto *text = dialog ? dialog->findChild<KitText *>(QStringLiteral("confirmMessage")) : nullptr;
     return text ? text->text() : QString();
 }
 
@@ -197,9 +197,9 @@ class TestRepayForm : public QObject {
         NavigatorUtils::push(m_nav, QStringLiteral("/buyer_sale_repay_page"),
                              {.arguments = QVariant::fromValue(buyer),
                               .resultCallback = [this](const QVariant &r) { m_results << r; }});
-        auto *page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
-        if (page && !QTest::qWaitFor([&] { return page->isReady() && !page->isReading() && !m_nav->isAnimating(); },
-                                     kPatientWaitMs))
+        QPointer<BuyerSaleRepayPage> page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
+        const auto ready = [&] { return !page || (page->isReady() && !page->isReading() && !m_nav->isAnimating()); };
+        if (page && !QTest::qWaitFor(ready, kPatientWaitMs))
             qWarning("the form never became ready");
         return page;
     }
@@ -212,22 +212,37 @@ class TestRepayForm : public QObject {
             typeText(page->cashField(), text);
     }
     // Types `cash`, submits and confirms by the keyboard; the reply is lost (as the ledger was
-    // told). Returns once the form has read after it and takes input again.
-    void repayAndLoseTheReply(BuyerSaleRepayPage *page, const QString &cash) {
+    // told). Returns once the form has read after it and takes input again; a caller goes on
+    // only where the test has not failed here.
+    void repayAndLoseTheReply(const QPointer<BuyerSaleRepayPage> &page, const QString &cash) {
+        QVERIFY2(page, "the form is not open");
         typeCash(page, cash);
         QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(page->confirmDialog(), "the repayment asked nothing");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QTRY_VERIFY(!page || page->submitButton()->isEnabled());
+        QVERIFY2(page, "the form closed after its reply was lost");
     }
-    BaseDialog *dialogOf(BuyerSaleRepayPage *page) {
-        return page->confirmDialog();
+    // The program started again on the store it left: the marks of writes are read back from
+    // it, the account is signed in again and the buyer's open sales read again.
+    void restart(const QStringList &debts, const QString &prepay) {
+        env.container->invalidate(MoneyWriteOutcomes::journal);
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
+        setBook(0);
+        setDebts(debts, prepay);
     }
     bool flagsRaised() {
         return env.container->read(HomeProvider::shouldRefreshHomeProvider) &&
                env.container->read(DebtBuyerProvider::shouldRefreshSaleRepayProvider);
     }
     SaleRepayNotifier &pending() { return env.container->notifier(SaleRepayProvider::saleRepayState); }
+    static UserInfo seller() {
+        UserInfo u;
+        u.id = 501;
+        u.name = QStringLiteral("陈老板");
+        return u;
+    }
 
 private Q_SLOTS:
     void initTestCase() { SaleSaveSuccessOverlay::setManualClock(true); }
@@ -235,10 +250,7 @@ private Q_SLOTS:
     void init() {
         m_clock = std::make_unique<FixedClock>(localTime(2024, 4, 25, 8, 6, 40));  // 1714003600
         env.setUp();
-        UserInfo seller;
-        seller.id = 501;
-        seller.name = QStringLiteral("陈老板");
-        env.container->notifier(UserProviders::userInfo).loginSuccess(seller);
+        env.container->notifier(UserProviders::userInfo).loginSuccess(seller());
         // The form reads the buyer's repayments of the day; none unless a test says so.
         env.api->on("repay_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", JsonValue::makeArray()}}));
         m_results.clear();
@@ -281,8 +293,8 @@ private Q_SLOTS:
         pending().setIsUsePrepay(1);
         pending().setIsMljq(1);
         pending().setIsSendSms(storedSms ? 0 : 1);
-        BuyerSaleRepayPage *page = open();
-        QVERIFY(page);
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         QCOMPARE(page->scaffold()->appBar()->title(), StringExtension::isolated(QStringLiteral("张三")) + QStringLiteral("-还货款"));
         QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买 家"));
         QCOMPARE(page->cashField()->text(), QString());
@@ -302,7 +314,8 @@ private Q_SLOTS:
     // The SMS choice is stored at once and is where the next form starts.
     void smsChoicePersists() {
         setDebts({"100"}, "0");
-        BuyerSaleRepayPage *page = open();
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         QVERIFY(!page->smsSwitch()->isOn());
         page->smsSwitch()->setFocus();
         QTest::keyClick(page->smsSwitch(), Qt::Key_Space);
@@ -340,7 +353,8 @@ private Q_SLOTS:
         QFETCH(QString, cashAfter);
         QFETCH(QString, fullAmount);
         setDebts({selected}, prepay);
-        BuyerSaleRepayPage *page = open();
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         if (!turnOn)
             hooks(page)._onUsePrepayChanged(true);
         typeCash(page, cashBefore);
@@ -367,7 +381,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         setBook(1);
         setDebts({"120"}, "5");
-        BuyerSaleRepayPage *page = open();
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         QCOMPARE(page->roundOffTile()->label(), QStringLiteral("抹零结清"));
         QTest::mouseClick(page->roundOffTile(), Qt::LeftButton);
         QCOMPARE(pending().state().isMljq, qint64(1));
@@ -408,7 +423,8 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         setBook(mlAmount.isEmpty() ? 0 : 1, mlAmount);
         setDebts({"105.3"}, prepay, select);
-        BuyerSaleRepayPage *page = open();
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         if (!mlAmount.isEmpty())
             hooks(page)._setIsMljq(true);
         if (usePrepay)
@@ -449,7 +465,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         setBook(mlAmount.isEmpty() ? 0 : 1, mlAmount);
         setDebts(debts, prepay);
-        BuyerSaleRepayPage *page = open();
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         if (!mlAmount.isEmpty())
             hooks(page)._setIsMljq(true);
         if (usePrepay)
@@ -460,8 +477,10 @@ private Q_SLOTS:
         QCOMPARE(confirmText(page->confirmDialog()), message);
         QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
         // Esc takes the question back; nothing is sent.
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed as its question was taken back");
         QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
     }
 
@@ -524,17 +543,20 @@ private Q_SLOTS:
         setDebts(debts, prepay);
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 99}}).withDelay(30));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         hooks(page)._onUsePrepayChanged(true);
         page->noteField()->setFocus();
         typeText(page->noteField(), QStringLiteral(" 月底 "));
         typeCash(page, cash);
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY(page->confirmDialog());
         QPointer<BaseDialog> dialog = page->confirmDialog();
-        QTRY_VERIFY(QApplication::focusWidget() == dialog);  // Enter now answers the dialog
+        QVERIFY2(dialog, "the repayment asked nothing");
+        QTRY_VERIFY(!dialog || QApplication::focusWidget() == dialog);  // Enter now answers the dialog
+        QVERIFY2(dialog, "the question closed before it was answered");
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::keyClick(focus, Qt::Key_Return);  // a second confirm while the first runs
+        QVERIFY2(dialog, "the question closed before its write was answered");
         QVERIFY(!dialog->confirmButton()->isEnabled());
         QTRY_VERIFY(!page);
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 1);
@@ -568,13 +590,15 @@ private Q_SLOTS:
         setDebts({"300"}, "0");
         env.api->on("sale_repay", FakeApi::error(code, msg).withDelay(20));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QPointer<BaseDialog> dialog = page->confirmDialog();
+        QVERIFY2(dialog, "the repayment asked nothing");
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!page || !page->isSending());
         QTRY_VERIFY(!dialog);
-        QVERIFY(page);
+        QVERIFY2(page, "the form closed on a refusal");
         QCOMPARE(env.toast.shown, toasts);
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QVERIFY(!flagsRaised());
@@ -585,8 +609,10 @@ private Q_SLOTS:
         QCOMPARE(env.api->requestsTo("buyer_debt_detail").size(), 1);
         // The form can send again.
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
+        QVERIFY2(page, "the form closed");
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 2);
@@ -597,6 +623,7 @@ private Q_SLOTS:
         setDebts({"300"}, "0");
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QPointer<BaseDialog> dialog = page->confirmDialog();
@@ -652,10 +679,12 @@ private Q_SLOTS:
             return ledger.sends() > 0 ? later : before;
         });
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         QCOMPARE(int(env.api->requestsTo("repay_list").size()), 1);  // the snapshot
         typeCash(page, QStringLiteral("120"));
         QCOMPARE(page->debtText()->text(), QStringLiteral("¥ 500"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!env.toast.shown.isEmpty());
         QCOMPARE(ledger.sends(), 1);
@@ -676,9 +705,12 @@ private Q_SLOTS:
         }
         QCOMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kMaybeSavedText + kNamed120});
         QVERIFY(page);
-        QTRY_VERIFY(!page->isSending());
-        QTRY_VERIFY(!page->confirmDialog());
-        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QTRY_VERIFY(!page || !page->isSending());
+        QVERIFY2(page, "the form closed meanwhile");
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
+        QTRY_VERIFY(!page || page->submitButton()->isEnabled());
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(page->cashField()->text(), QStringLiteral("120"));
         QCOMPARE(page->notice()->text(), MoneyWriteFlow::kMaybeSavedText + QStringLiteral("\n还款 ¥120（4月25日）\n") +
                                              MoneyWriteFlow::kCheckingText);
@@ -687,7 +719,8 @@ private Q_SLOTS:
         QVERIFY(page->confirmDialog());
         QCOMPARE(confirmText(page->confirmDialog()), question);
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
         // 30 s after the failure its record is still missing: not saved, and the question is plain.
@@ -695,7 +728,8 @@ private Q_SLOTS:
         m_clock->advanceSecs(30);
         time.advance(30000);
         QTRY_COMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kNotSavedText + kNamed120});
-        QTRY_VERIFY(page->notice()->text().isEmpty());
+        QTRY_VERIFY(!page || page->notice()->text().isEmpty());
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QVERIFY(!confirmText(page->confirmDialog()).startsWith(kRisk));
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
@@ -712,32 +746,42 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         ledger.setListDown(true);
         typeCash(page, QStringLiteral("120"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(!page->isSending());
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->isSending());
+        QVERIFY2(page, "the form closed meanwhile");
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
 
         // Esc leaves; the form again: the read fails, the question names the risk.
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
         env.toast.shown.clear();
         page = open();
+        QVERIFY2(page, "the form is not open");
         QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
-        QTRY_VERIFY(!page->isReading());
+        QTRY_VERIFY(!page || !page->isReading());
+        QVERIFY2(page, "the form closed meanwhile");
         typeCash(page, QStringLiteral("120"));
         env.toast.shown.clear();
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTRY_VERIFY(page->confirmDialog());  // after one more read of the repayments
+        QTRY_VERIFY(!page || page->confirmDialog());  // after one more read of the repayments
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(confirmText(page->confirmDialog()), kRisk + kLost120 + "确定还款 ¥120 吗？");
         // The question names the risk; no toast of it lies over the question.
         QCOMPARE(env.toast.shown, QStringList());
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
 
@@ -745,8 +789,10 @@ private Q_SLOTS:
         ledger.setListDown(false);
         env.toast.shown.clear();
         page = open();
+        QVERIFY2(page, "the form is not open");
         QTRY_COMPARE(env.toast.shown, QStringList{MoneyWriteFlow::kSavedText + kNamed120});
-        QTRY_VERIFY(!page->isReading());
+        QTRY_VERIFY(!page || !page->isReading());
+        QVERIFY2(page, "the form closed meanwhile");
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
@@ -764,20 +810,25 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("hangUp=270"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         hooks(page)._onUsePrepayChanged(true);
         repayAndLoseTheReply(page, QStringLiteral("200"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty());
         env.toast.shown.clear();
         m_clock->advanceSecs(30);
         time.advance(30000);
         QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
         QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
+        QVERIFY2(page, "the form closed meanwhile");
         QVERIFY(!page->notice()->text().isEmpty());
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QVERIFY2(confirmText(page->confirmDialog()).startsWith(kRisk), qPrintable(confirmText(page->confirmDialog())));
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(ledger.sends(), 1);
     }
 
@@ -791,7 +842,10 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("lost:hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         repayAndLoseTheReply(page, QStringLiteral("800"));
+        if (QTest::currentTestFailed())
+            return;
         ledger.failNext(QStringLiteral("ok=800"));
         hooks(page)._onUsePrepayChanged(true);
         typeCash(page, QStringLiteral("500"));
@@ -803,13 +857,15 @@ private Q_SLOTS:
         // The form again: the record of 800 is the second's.
         env.toast.shown.clear();
         page = open();
+        QVERIFY2(page, "the form is not open");
         QVERIFY(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty());
         QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥800（4月25日）")), qPrintable(page->notice()->text()));
         m_clock->advanceSecs(30);
         time.advance(30000);
         QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText),
                      QStringList{MoneyWriteFlow::kNotSavedText + QStringLiteral("：还款 ¥800（4月25日）")});
-        QTRY_VERIFY(page->notice()->text().isEmpty());
+        QTRY_VERIFY(!page || page->notice()->text().isEmpty());
+        QVERIFY2(page, "the form closed meanwhile");
     }
 
     // The repayment stored and its answer lost; the form opened again cannot read the day's
@@ -821,22 +877,29 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         ledger.setListDown(true);
         repayAndLoseTheReply(page, QStringLiteral("120"));
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
         ledger.setListDown(false);
         ledger.failListReads(1);
         page = open();
+        QVERIFY2(page, "the form is not open");
         QVERIFY(!page->notice()->text().isEmpty());
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QTRY_VERIFY(page->confirmDialog());
+        QTRY_VERIFY(!page || page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(confirmText(page->confirmDialog()),
                  QStringLiteral("上次提交的还款 ¥120（4月25日）已保存。\n确定再还款 ¥120 吗？"));
         QVERIFY(page->notice()->text().isEmpty());
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
     }
@@ -850,7 +913,10 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("lost:hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         repayAndLoseTheReply(page, QStringLiteral("120"));
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QPointer<BaseDialog> question = page->confirmDialog();
         QVERIFY(question);
@@ -858,13 +924,16 @@ private Q_SLOTS:
         m_clock->advanceSecs(30);
         time.advance(30000);
         QVERIFY(env.api->waitForHeld("repay_list"));
+        QVERIFY2(question, "the question closed before it was answered");
         QTest::keyClick(question, Qt::Key_Return);
+        QVERIFY2(question, "the question closed at once on 确定");
         std::function<void()> gone;
         OverlayLayer::containing(question)->setExitAnimation([&gone](std::function<void()> done) { gone = std::move(done); });
         QTest::keyClick(question, Qt::Key_Escape);
         QVERIFY(gone);
         env.api->release("repay_list");
-        QTRY_VERIFY(!page->isReading());
+        QTRY_VERIFY(!page || !page->isReading());
+        QVERIFY2(page, "the form closed meanwhile");
         settleReplies();
         gone();
         QTRY_VERIFY(!question);
@@ -881,10 +950,14 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("hangUp"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         ledger.failListReads(1);
         repayAndLoseTheReply(page, QStringLiteral("20"));
+        if (QTest::currentTestFailed())
+            return;
         m_clock->advanceSecs(25);
         time.advance(25000);
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QPointer<BaseDialog> question = page->confirmDialog();
         QVERIFY(question);
@@ -893,6 +966,7 @@ private Q_SLOTS:
         m_clock->advanceSecs(5);
         time.advance(5000);
         QVERIFY(env.api->waitForHeld("repay_list"));
+        QVERIFY2(question, "the question closed before it was answered");
         QTest::keyClick(question, Qt::Key_Return);
         env.toast.shown.clear();
         env.api->release("repay_list");
@@ -913,26 +987,139 @@ private Q_SLOTS:
         ledger.serve(*env.api);
         ledger.failNext(QStringLiteral("hangUp=85"));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         hooks(page)._onUsePrepayChanged(true);
         repayAndLoseTheReply(page, QStringLiteral("20"));
+        if (QTest::currentTestFailed())
+            return;
         env.toast.shown.clear();
+        const qsizetype reads = env.api->requestsTo("repay_list").size();
         m_clock->advanceSecs(30);
         time.advance(30000);
-        QTRY_VERIFY(page->notice()->checkedButton()->isVisible());
-        QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
+        // The read due 30 s on: what it says, then what the warning offers.
+        QTRY_VERIFY(!page || (env.api->requestsTo("repay_list").size() > reads && !page->isReading()));
+        settleReplies();
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+        QTRY_VERIFY(!page || page->notice()->checkedButton()->isVisible());
+        QVERIFY2(page, "the form closed meanwhile");
         QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥85")), qPrintable(page->notice()->text()));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QVERIFY(confirmText(page->confirmDialog()).startsWith(kRisk));
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         // Looked at and checked: the warning goes, and a submit asks plainly.
         QTest::keyClick(page->notice()->checkedButton(), Qt::Key_Space);
-        QTRY_VERIFY(page->notice()->text().isEmpty());
+        QTRY_VERIFY(!page || page->notice()->text().isEmpty());
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QVERIFY(page->confirmDialog());
         QVERIFY2(!confirmText(page->confirmDialog()).startsWith(kRisk), qPrintable(confirmText(page->confirmDialog())));
         QCOMPARE(ledger.sends(), 1);
+    }
+
+    // A repayment using the balance, out while another device edits the sale it pays up to
+    // 90.05: the service takes all 40 of the balance and stores 60 for cash 20, and the answer is
+    // lost. The form cannot know the debt it draws on: a record at its cash or more may be it. It
+    // is never said "not saved"; the warning lists the day's repayments with 已核对, and a submit
+    // asks, naming the risk.
+    void repaymentDrawingOnAGrownDebtIsNeverSaidNotSaved() {
+        ManualTime time;
+        setDebts({"50.05"}, "40");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("502=60.00"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("20"));
+        env.api->hold("sale_repay");
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(page->confirmDialog(), "the repayment asked nothing");
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld("sale_repay"));
+        // Stored after the edit: the sale owes 30.05 of its 90.05, the balance is used up.
+        env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "30.05")}, "0")));
+        env.api->release("sale_repay");
+        QTRY_VERIFY(!env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
+        QTRY_VERIFY(!page || page->submitButton()->isEnabled());
+        QVERIFY2(page, "the form closed after its reply was lost");
+        env.toast.shown.clear();
+        const qsizetype reads = env.api->requestsTo("repay_list").size();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!page || (env.api->requestsTo("repay_list").size() > reads && !page->isReading()));
+        settleReplies();
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+        QVERIFY2(page, "the form closed meanwhile");
+        QVERIFY2(QTest::qWaitFor([&] { return !page || page->notice()->checkedButton()->isVisible(); }, kPatientWaitMs),
+                 "no 已核对 beside the warning");
+        QVERIFY2(page, "the form closed meanwhile");
+        QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥60")), qPrintable(page->notice()->text()));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor([&] { return !page || page->confirmDialog(); }, kPatientWaitMs), "Enter asked nothing");
+        QVERIFY2(page, "the form closed meanwhile");
+        const QString asked = confirmText(page->confirmDialog());
+        QVERIFY2(asked.contains(QStringLiteral("记录可能已保存")) && asked.contains(QStringLiteral("还款 ¥20")), qPrintable(asked));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // The repayment stored and its answer lost; the program started again on its store. The form
+    // opened, its read finds the repayment and a toast may say so, before anything is typed. A
+    // toast is no answer: 20 typed after it asks, naming the stored repayment, each time it is
+    // pressed; taken back, nothing goes out; confirmed, one repayment more.
+    void storedRepaymentToldByAToastIsNamedWhenTyped() {
+        setDebts({"300"}, "0");
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("502"));
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        ledger.setListDown(true);
+        repayAndLoseTheReply(page, QStringLiteral("20"));
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+
+        restart({"280"}, "0");
+        ledger.setListDown(false);
+        env.toast.shown.clear();
+        page = open();
+        QVERIFY2(page, "the form is not open");
+        QVERIFY(page->cashField()->text().isEmpty());
+        // A question, or a send: whichever comes.
+        const auto answered = [&] { return !page || page->confirmDialog() || ledger.sends() > 1; };
+        typeCash(page, QStringLiteral("20"));
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QCOMPARE(ledger.sends(), 1);
+        QVERIFY2(page, "the form closed");
+        const QString asked = confirmText(page->confirmDialog());
+        QVERIFY2(asked.contains(QStringLiteral("上次提交的")) && asked.contains(QStringLiteral("还款 ¥20")) &&
+                     asked.contains(QStringLiteral("已保存")),
+                 qPrintable(QStringLiteral("the question does not name the stored repayment: ") + asked +
+                            QStringLiteral(" | toasts: ") + env.toast.shown.join('|')));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        // Asked again: taking the question back answered nothing either.
+        QVERIFY2(page, "the form closed as its question was taken back");
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QCOMPARE(ledger.sends(), 1);
+        QVERIFY2(page, "the form closed");
+        const QString again = confirmText(page->confirmDialog());
+        QVERIFY2(again.contains(QStringLiteral("还款 ¥20")) && again.contains(QStringLiteral("已保存")), qPrintable(again));
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!page);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 2);
     }
 
     // The account read again while the question was up leaves no balance: the switch hides, and
@@ -941,6 +1128,7 @@ private Q_SLOTS:
         setDebts({"300"}, "100");
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 3}}));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         hooks(page)._onUsePrepayChanged(true);
         typeCash(page, QStringLiteral("100"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
@@ -949,14 +1137,17 @@ private Q_SLOTS:
         env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "300")}, "0")));
         auto reloading = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
         QVERIFY(waitTask(std::move(reloading)));
-        QTRY_VERIFY(!page->prepayTile()->isVisible());
+        QTRY_VERIFY(!page || !page->prepayTile()->isVisible());
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::keyClick(first, Qt::Key_Return);
         QTRY_VERIFY(!first);
-        QTRY_VERIFY(page->confirmDialog());
+        QTRY_VERIFY(!page || page->confirmDialog());
+        QVERIFY2(page, "the form closed: 确定 sent what the question no longer named");
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥100 吗？"));
         settleReplies();
         QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
         const qsizetype readsBefore = env.api->requestsTo("buyer_debt_detail").size();
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QTRY_VERIFY(!page);
         const QList<FakeApiRequest> sent = env.api->requestsTo("sale_repay");
@@ -972,6 +1163,7 @@ private Q_SLOTS:
         selectTwoOfThree();
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 3}}));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
         QPointer<BaseDialog> first = page->confirmDialog();
@@ -981,13 +1173,16 @@ private Q_SLOTS:
         env.api->on("buyer_debt_detail", FakeApi::ok(detailOf({sale(11, "100"), sale(12, "7.3"), sale(13, "50")}, "0")));
         auto reloading = env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).reloadWholeKeepingSelection();
         QVERIFY(waitTask(std::move(reloading)));
-        QTRY_COMPARE(page->debtText()->text(), QStringLiteral("¥ 107.3"));
+        QTRY_VERIFY(!page || page->debtText()->text() == QStringLiteral("¥ 107.3"));
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::keyClick(first, Qt::Key_Return);
         QTRY_VERIFY(!first);
-        QTRY_VERIFY(page->confirmDialog());
+        QTRY_VERIFY(!page || page->confirmDialog());
+        QVERIFY2(page, "the form closed: 确定 sent what the question no longer named");
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("还款金额 ¥120 大于所选欠款 ¥107.3\n确定还款 ¥120 吗？"));
         settleReplies();
         QVERIFY(env.api->requestsTo("sale_repay").isEmpty());
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
         QTRY_VERIFY(!page);
         QCOMPARE(env.api->requestsTo("sale_repay").size(), 1);
@@ -1000,13 +1195,17 @@ private Q_SLOTS:
     void noConnectionIsNoLostReply() {
         setDebts({"300"}, "0");
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("120"));
         env.api->stop();
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page->isSending());
+        QTRY_VERIFY(!page || !page->isSending());
+        QVERIFY2(page, "the form closed meanwhile");
         QTRY_COMPARE(env.toast.shown, QStringList{"网络异常，请检查你的网络"});
-        QTRY_VERIFY(!page->confirmDialog());
+        QTRY_VERIFY(!page || !page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
     }
@@ -1017,8 +1216,10 @@ private Q_SLOTS:
         env.api->hold("sale_repay");
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("300"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QVERIFY2(page && page->confirmDialog(), "no question is up");
         QTest::mouseClick(page->confirmDialog()->confirmButton(), Qt::LeftButton);
         QVERIFY(env.api->waitForHeld("sale_repay"));
         delete page.data();
@@ -1034,11 +1235,14 @@ private Q_SLOTS:
         env.api->hold("sale_repay");
         env.api->on("sale_repay", FakeApi::ok(JsonValue{{"repay_id", 1}}));
         QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
         typeCash(page, QStringLiteral("300"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QPointer<BaseDialog> dialog = page->confirmDialog();
+        QVERIFY2(dialog, "the repayment asked nothing");
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QVERIFY(env.api->waitForHeld("sale_repay"));
+        QVERIFY2(page, "the form closed while its write was out");
         QVERIFY(page->isSending());
         SessionDataReset::clear(*env.container);
         QVERIFY(!page->isSending());
@@ -1052,12 +1256,15 @@ private Q_SLOTS:
     void wideLayout() {
         setDebts({"300"}, "0");
         m_window->resize(1280, 720);
-        BuyerSaleRepayPage *page = open();
-        QTRY_VERIFY(page->scaffold()->isWide());
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        QTRY_VERIFY(!page || page->scaffold()->isWide());
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买家"));
         QVERIFY(page->submitButton()->width() <= RepayFormScaffold::kWideColumn);
         m_window->resize(700, 900);
-        QTRY_VERIFY(!page->scaffold()->isWide());
+        QTRY_VERIFY(!page || !page->scaffold()->isWide());
+        QVERIFY2(page, "the form closed meanwhile");
         QCOMPARE(page->scaffold()->buyerLabelText(), QStringLiteral("买 家"));
     }
 };
