@@ -115,8 +115,9 @@ private Q_SLOTS:
         QTRY_VERIFY(failed.done());
         QCOMPARE(*failed.code, 20002);
         QCOMPARE(m_bed->newLogLines(), (QStringList{code + "|s=0|" + fields, code + "|" + fields + "|s=2|cd=20002|mg=余额不足"}));
-        // The draw and the loan repayment leave the message to their caller.
-        QCOMPARE(m_bed->toasts.shown, Op(op) == Op::second ? QStringList() : QStringList{"余额不足"});
+        // The money writes leave the message to their caller (its form tells it once no question
+        // lies over it); a delete tells it itself.
+        QCOMPARE(m_bed->toasts.shown, Op(op) == Op::remove ? QStringList{"余额不足"} : QStringList());
     }
 
     void failureWithoutMessageLogsNoMg() {

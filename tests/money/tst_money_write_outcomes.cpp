@@ -21,6 +21,8 @@ const QDate kDay(2026, 3, 5);
 
 qint64 at(int h, int mi, int s = 0) { return QDateTime(kDay, QTime(h, mi, s)).toSecsSinceEpoch(); }
 qint64 ms(int h, int mi, int s = 0) { return at(h, mi, s) * kSecond; }
+// A moment of this run, ordered and timed by `ms` (the table keeps one clock for all three).
+MoneyStamp stamp(qint64 ms) { return MoneyStamp{ms, ms, ms, 1}; }
 
 // A write of 66.66 "四月" for buyer 31 by 陈老板, unless told otherwise.
 SentMoneyWrite sent(const char *amount = "66.66", const QString &note = QStringLiteral("四月")) {
@@ -43,17 +45,20 @@ MoneyWriteMark lost(const QString &id, std::optional<QSet<qint64>> snapshot = QS
     m.kind = MoneyWriteKind::prepayment;
     m.sent = write;
     m.snapshot = snapshot;
-    m.snapshotBegan = {ms(9, 6)};
-    m.snapshotEnded = {ms(9, 6, 1)};
-    m.sentAt = {ms(9, 7)};
+    m.snapshotBegan = stamp(ms(9, 6));
+    m.snapshotEnded = stamp(ms(9, 6, 1));
+    m.sentAt = stamp(ms(9, 7));
     m.state = MoneyWriteMark::State::unknown;
     m.failedMs = ms(9, 7, 15);
+    m.failedMono = m.failedMs;
+    m.failedRun = MoneyStamp::run();
     return m;
 }
 
 MoneyWriteMark sendAt(MoneyWriteMark m, qint64 sentMs, qint64 failedMs) {
-    m.sentAt = {sentMs};
+    m.sentAt = stamp(sentMs);
     m.failedMs = failedMs;
+    m.failedMono = failedMs;
     return m;
 }
 
@@ -61,9 +66,11 @@ MoneyWriteMark sendAt(MoneyWriteMark m, qint64 sentMs, qint64 failedMs) {
 MoneyWriteMark resent(const QString &id, qint64 recordId, qint64 sentMs = ms(9, 8)) {
     MoneyWriteMark m = lost(id);
     m.state = MoneyWriteMark::State::saved;
-    m.sentAt = {sentMs};
+    m.sentAt = stamp(sentMs);
     m.failedMs = 0;
-    m.answered = {sentMs + 300};
+    m.failedMono = 0;
+    m.failedRun.clear();
+    m.answered = stamp(sentMs + 300);
     m.recordId = recordId;
     return m;
 }
@@ -77,7 +84,7 @@ const MoneyRecord kOld{1, 0, QStringLiteral("张三"), at(8, 0), yuan("100"), QS
 
 MoneyListRead readAt(qint64 beganMs, QList<MoneyRecord> records) {
     records.prepend(kOld);
-    return MoneyListRead{kDay, records, {beganMs}, {beganMs + 200}};
+    return MoneyListRead{kDay, records, stamp(beganMs), stamp(beganMs + 200)};
 }
 
 // "saved|not saved|resends stored" per group, ids joined by commas; groups by ";".
@@ -176,6 +183,7 @@ private Q_SLOTS:
             readAt(late, {record(7), record(8)}), "");
         MoneyWriteMark out = sendAt(lost("B"), ms(9, 7, 30), 0);
         out.state = MoneyWriteMark::State::sending;
+        out.failedRun.clear();
         row("resent, still out when the read began: no verdict", {lost("A"), out}, readAt(late, {record(7)}), "");
 
         // Two lost writes alike: which made which record cannot be told, only how many were stored;
@@ -199,15 +207,21 @@ private Q_SLOTS:
 
         // A repayment of 20 cash using a prepaid balance of 30, against a debt of 50: its record
         // may show the cash, the sum it settled, or the cash and what the service used of the
-        // balance as it stored.
+        // balance as it stored, which the debt grown meanwhile can make anything above the cash.
         MoneyWriteMark repay = lost("R", QSet<qint64>{1}, sent("20", QString()));
         repay.kind = MoneyWriteKind::repayment;
         repay.sent.orAmount = yuan("50");
-        repay.sent.upTo = yuan("50");
+        repay.sent.usesBalance = true;
         row("repayment, the record shows the settled sum", {repay}, readAt(soon, {record(7, "50", QString())}), "R||0");
         row("repayment stored with less of the balance (another draw first): no verdict", {repay},
             readAt(late, {record(7, "35", QString())}), "");
-        row("repayment, a record above what it could be: not saved", {repay}, readAt(late, {record(7, "60", QString())}),
+        row("repayment stored with more (its sale edited up meanwhile): no verdict", {repay},
+            readAt(late, {record(7, "60", QString())}), "");
+        row("repayment, a record below its cash: not saved", {repay}, readAt(late, {record(7, "15", QString())}), "|R|0");
+        MoneyWriteMark cash = repay;
+        cash.sent.orAmount.reset();
+        cash.sent.usesBalance = false;
+        row("cash repayment, a record above its cash: not saved", {cash}, readAt(late, {record(7, "60", QString())}),
             "|R|0");
         // A lost 800 in cash; later 500 cash and 300 of the balance, answered with its record 800.
         MoneyWriteMark cash800 = lost("C", QSet<qint64>{1}, sent("800", QString()));
@@ -216,36 +230,41 @@ private Q_SLOTS:
         mixed.kind = MoneyWriteKind::repayment;
         mixed.sent = sent("500", QString());
         mixed.sent.orAmount = yuan("800");
-        mixed.sent.upTo = yuan("800");
+        mixed.sent.usesBalance = true;
         row("another repayment's answered record is set aside", {cash800, mixed},
             readAt(afterResend, {record(8, "800", QString())}), "|C|0");
         MoneyWriteMark mixedOut = mixed;
         mixedOut.id = QStringLiteral("N");
         mixedOut.state = MoneyWriteMark::State::sending;
         mixedOut.recordId = 0;
-        mixedOut.sentAt = {ms(9, 9, 1)};
+        mixedOut.sentAt = stamp(ms(9, 9, 1));
         row("a repayment that could be stored alike sent after the read began: no verdict", {cash800, mixedOut},
             readAt(ms(9, 9), {}), "");
         MoneyWriteMark mixedLost = mixedOut;
         mixedLost.state = MoneyWriteMark::State::unknown;
-        mixedLost.sentAt = {ms(9, 7, 2)};
+        mixedLost.sentAt = stamp(ms(9, 7, 2));
         mixedLost.failedMs = ms(9, 7, 16);
+        mixedLost.failedMono = mixedLost.failedMs;
+        mixedLost.failedRun = MoneyStamp::run();
         row("two lost repayments, one record either could be: no saved verdict", {cash800, mixedLost},
             readAt(ms(9, 9), {record(8, "800", QString())}), "");
 
-        // Within a run the 30 s are counted on a clock that a wall clock set forward does not move.
+        // The 30 s are counted on the run's monotonic clock alone: a wall clock set forward does
+        // not shorten them, one set back does not stall them; and a read is ordered after a send
+        // by the run's own order, whatever the wall clock said.
         MoneyWriteMark thisRun = lost("A");
-        thisRun.failedRun = MoneyStamp::run();
         thisRun.failedMono = 5000;
         MoneyListRead stepped = readAt(late, {});
         stepped.began.mono = 10000;
         row("the wall clock set forward: not yet", {thisRun}, stepped, "");
         stepped.began.mono = 35000;
-        row("30 s on both clocks: not saved", {thisRun}, stepped, "|A|0");
+        row("30 s on the run's clock: not saved", {thisRun}, stepped, "|A|0");
+        MoneyListRead setBack = stepped;
+        setBack.began.ms = ms(8, 7);  // the wall clock set back an hour
+        row("the wall clock set back: not saved all the same", {thisRun}, setBack, "|A|0");
         MoneyWriteMark lastRun = thisRun;
         lastRun.failedRun = QStringLiteral("another run");
-        stepped.began.mono = 10000;
-        row("failed in another run: the wall clock alone", {lastRun}, stepped, "|A|0");
+        row("failed in another run, found without waiting in this one: not yet", {lastRun}, stepped, "");
     }
     void verdictOfARead() {
         QFETCH(QList<MoneyWriteMark>, marks);
@@ -363,8 +382,8 @@ private Q_SLOTS:
         // 30 s after both failed, settles both as not stored.
         restarted.end(second, {MoneyWriteEnd::Result::saved, 8});
         QVERIFY(restarted.isUnknown(second));
-        const MoneyReadVerdict v =
-            restarted.settle(key, MoneyListRead{kDay, {kOld}, {ms(9, 9), 0, ms(9, 9)}, {ms(9, 9, 1), 0, ms(9, 9, 1)}});
+        clock.advanceSecs(31);
+        const MoneyReadVerdict v = restarted.settle(key, MoneyListRead{kDay, {kOld}, MoneyStamp::now(), MoneyStamp::now()});
         QCOMPARE(told(v), QStringLiteral("|%1,%2|0").arg(first, second));
         QVERIFY(restarted.state().isEmpty());
         MoneyWriteJournal again;

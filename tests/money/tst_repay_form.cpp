@@ -785,7 +785,8 @@ private Q_SLOTS:
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
 
-        // A read that shows the repayment settles it, said once; the question is plain again.
+        // A read that shows the repayment settles it, said once; a toast is no acknowledgement, so
+        // the question of the next repayment names it.
         ledger.setListDown(false);
         env.toast.shown.clear();
         page = open();
@@ -795,8 +796,9 @@ private Q_SLOTS:
         QVERIFY2(page, "the form closed meanwhile");
         typeCash(page, QStringLiteral("120"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY(page->confirmDialog());
-        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确定还款 ¥120 吗？"));
+        QTRY_VERIFY(!page || page->confirmDialog());
+        QVERIFY2(page, "the form closed meanwhile");
+        QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("上次提交的还款 ¥120（4月25日）已保存。\n确定再还款 ¥120 吗？"));
     }
 
 

@@ -36,17 +36,9 @@ public:
     bool isBusy() const { return m_gate.isBusy(); }
 
     // On success: `success` (the data part), then the page's `onDone` (it closes itself there).
-    // On failure: the message (or "操作失败") as a toast, except after a lost reply, whose
-    // unknown outcome the caller reports.
+    // A failure is the caller's to tell (its form knows when nothing lies over it).
     int add(LivenessToken alive, const JsonValue &body, std::function<void()> onDone, std::function<void()> success,
             Failure onFailure = {}, MoneyWriteTracking tracking = {}) {
-        // A write whose outcome is unknown is the caller's to report, not a failure to toast.
-        auto lostReply = std::make_shared<bool>(false);
-        tracking.onEnd = [lostReply, inner = std::move(tracking.onEnd)](const MoneyWriteEnd &end) {
-            *lostReply = end.result == MoneyWriteEnd::Result::unknown;
-            if (inner)
-                inner(end);
-        };
         return MoneyWrite::send<AddReply>(
             m_gate, std::move(alive), request(m_paths.addCode, m_paths.addPath, body, std::move(tracking)),
             [success = std::move(success), onDone = std::move(onDone)](const std::optional<AddReply> &) {
@@ -55,7 +47,7 @@ public:
                 if (onDone)
                     onDone();
             },
-            toastThen(QStringLiteral("操作失败"), std::move(onFailure), std::move(lostReply)));
+            std::move(onFailure));
     }
 
     // The holder shows nothing; the caller gets the reply's data map or the failure.
@@ -79,7 +71,7 @@ public:
                 if (success)
                     success();
             },
-            toastThen(QStringLiteral("删除失败"), std::move(onFailure), nullptr));
+            toastThen(QStringLiteral("删除失败"), std::move(onFailure)));
     }
 
 private:
@@ -90,10 +82,9 @@ private:
         return r;
     }
 
-    // `lostReply`: set when the write's outcome turned out unknown; null to toast every failure.
-    static Failure toastThen(QString fallback, Failure onFailure, std::shared_ptr<bool> lostReply) {
-        return [fallback, onFailure = std::move(onFailure), lostReply](int code, const QString &msg) {
-            if (code != 1007 && !(lostReply && *lostReply))
+    static Failure toastThen(QString fallback, Failure onFailure) {
+        return [fallback, onFailure = std::move(onFailure)](int code, const QString &msg) {
+            if (code != 1007)
                 Toast::showFailure(msg, fallback);
             if (onFailure)
                 onFailure(code, msg);

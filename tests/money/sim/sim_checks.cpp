@@ -86,6 +86,11 @@ qint64 Judge::firstShown(qint64 record) const {
     return std::numeric_limits<qint64>::max();
 }
 
+qint64 Judge::windowEnd(const Request &r) const {
+    const qint64 from = std::max(r.failedTrue.value_or(0), r.foundAgainTrue.value_or(0));
+    return from + kHoldMs;
+}
+
 qint64 Judge::firstReadAfter(const Request &r, qint64 trueMs) const {
     for (const ListRead &read : w.reads) {
         if (read.delivered && read.day == r.sent.day() && read.beganTrue >= trueMs)
@@ -266,8 +271,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
                 // the program first saw while it could still store.
                 const bool mayYet = o.heard == Request::Heard::lost && o.failedTrue &&
                                     std::any_of(alikeRows.cbegin(), alikeRows.cend(), [&](const Shown &x) {
-                                        return v.beganTrue < *o.failedTrue + kHoldMs ||
-                                               firstShown(x.id) <= firstReadAfter(o, *o.failedTrue + kHoldMs);
+                                        return v.beganTrue < windowEnd(o) || firstShown(x.id) <= firstReadAfter(o, windowEnd(o));
                                     });
                 if (mayYet || std::any_of(open.cbegin(), open.cend(), [&](const Request *m) { return alikeWrites(*m, o); }))
                     others << &o;
@@ -286,8 +290,8 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
     if (r.isStored() && wasShown(r.record))
         return Tell::no;
     // Not stored as far as a read then can tell: failed long enough before it began.
-    const auto mayYetStore = [&v](const Request &o) {
-        return o.heard == Request::Heard::nothing || !o.failedTrue || v.beganTrue < *o.failedTrue + kHoldMs;
+    const auto mayYetStore = [this, &v](const Request &o) {
+        return o.heard == Request::Heard::nothing || !o.failedTrue || v.beganTrue < windowEnd(o);
     };
     if (mayYetStore(r))
         return Tell::no;
@@ -652,8 +656,8 @@ QString Judge::offerFault(const Request &r) const {
     }
     if (!last)
         return QStringLiteral("no read of its day");
-    if (!r.failedTrue || last->beganTrue < *r.failedTrue + kHoldMs)
-        return QStringLiteral("the last read began %1 s after it failed").arg(r.failedTrue ? (last->beganTrue - *r.failedTrue) / 1000.0 : -1);
+    if (!r.failedTrue || last->beganTrue < windowEnd(r))
+        return QStringLiteral("the last read began %1 s before it was due").arg((windowEnd(r) - last->beganTrue) / 1000.0);
     const bool later = std::any_of(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
         return isOpen(o) && o.id != r.id && w.rangesMeet(o, r) && o.sentAt > last->beganAt;
     });

@@ -124,6 +124,10 @@ private:
     bool wasShown(qint64 record) const;
     // When a read the program had first showed `record` began (true time); never: the most.
     qint64 firstShown(qint64 record) const;
+    // When a read could first tell that `r` will not be stored, as the program can know it: 30 s
+    // after it saw it fail, or after it found it again in a later run (it cannot know how long
+    // the program was closed).
+    qint64 windowEnd(const Request &r) const;
     // When the first read of its day the program had, begun at `trueMs` or later, began.
     qint64 firstReadAfter(const Request &r, qint64 trueMs) const;
     QSet<qint64> setAside(bool lenient = false) const;

@@ -587,6 +587,10 @@ bool Sim::apply(const Step &st) {
             r.heard = Request::Heard::lost;
             world.failedNow(r);
         }
+        for (Request &r : world.requests) {
+            if (r.heard == Request::Heard::lost)
+                r.foundAgainTrue = world.trueMs;
+        }
         ++holder->value;
         busy = false;
         world.newRun();

@@ -82,6 +82,8 @@ struct Request {
     qint64 heardAt = 0;
     // When the program saw it fail: a read begun kHoldMs after this may tell it was not stored.
     std::optional<qint64> failedTrue;
+    // When a later run of the program found it still lost (it waits its 30 s again from there).
+    std::optional<qint64> foundAgainTrue;
 
     // What the program had read of its day at the send: the ids of that read; none without one.
     std::optional<QSet<qint64>> snapshot;

@@ -89,10 +89,11 @@ QList<MoneyWriteMark> MoneyWriteFlow::storedWrites() const {
     return j->unacknowledged(m_key);
 }
 
-bool MoneyWriteFlow::ownStored() const {
+bool MoneyWriteFlow::ownAnswered() const {
     const MoneyWriteJournal *j = journal();
     const MoneyWriteMark *m = j && !m_sentId->isEmpty() ? j->find(*m_sentId) : nullptr;
-    return m && m->state == MoneyWriteMark::State::saved && !m->checked && m_sent;
+    // Stored by its answer (one found by a read is told by that read).
+    return m && m->state == MoneyWriteMark::State::saved && m->failedRun.isEmpty() && !m->checked && m_sent;
 }
 
 bool MoneyWriteFlow::isDueUndecided(const MoneyWriteMark &m) const {
@@ -214,7 +215,7 @@ void MoneyWriteFlow::holderChanged() {
     m_sending = false;
     m_intent = Intent::none;
     closeQuestion();
-    if (ownStored())
+    if (ownAnswered())
         finish(true);
     m_host.redraw();
 }
@@ -656,7 +657,7 @@ void MoneyWriteFlow::journalChanged() {
     if (m_done)
         return;
     // The form's own write stored while its answer could not reach it (a reset of its holder).
-    if (!m_sending && ownStored()) {
+    if (!m_sending && ownAnswered()) {
         finish(true);
         return;
     }

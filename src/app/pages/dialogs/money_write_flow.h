@@ -217,8 +217,9 @@ private:
     void tell(const MoneyReadVerdict &verdict);
     void schedule();
     bool isDueUndecided(const MoneyWriteMark &m) const;
-    // The form's own write is stored (by an answer that could not reach it, or found): it is done.
-    bool ownStored() const;
+    // The form's own write was answered as stored where the answer could not reach it (a reset
+    // of its holder): it is done.
+    bool ownAnswered() const;
     QString operatorNow() const;
 
     JournalRef m_journal;

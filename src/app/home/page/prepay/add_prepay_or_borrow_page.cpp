@@ -154,7 +154,13 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
               {.kind = kindOf(argument) == 1 ? MoneyWriteKind::prepayment : MoneyWriteKind::loan,
                .alwaysAsks = false,
                .draft = [this] { return draft(); }},
-              {.leave =
+              {.failed =
+                   [](int code, const QString &msg) {
+                       // A cancelled transfer shows nothing.
+                       if (code != 1007)
+                           Toast::showFailure(msg, QStringLiteral("操作失败"));
+                   },
+               .leave =
                    [this](const MoneyDraft &, bool) {
                        render();
                        Navigator *nav = Navigator::of(this);
@@ -306,7 +312,7 @@ std::variant<MoneyDraft, QString> AddPrepayOrBorrowPage::draft() {
             owner->holder(DebtBuyerProvider::shouldRefreshSaleRepayProvider).setState(true);
         };
         const auto onDone = [reply] { reply({.ok = true}); };
-        // The holder has toasted any failure but a lost reply, which the flow tells.
+        // A failure the form tells (once no question lies over it); a lost reply the flow tells.
         const auto onFailure = [reply](int code, const QString &msg) { reply({.ok = false, .code = code, .msg = msg}); };
         if (prepay) {
             PrepayListStateNotifier &n = owner->notifier(PrepayProvider::prepayListState);

@@ -387,7 +387,8 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draft() {
     if (!d)
         return built;
     const Decimal cash = d->sent.amount;
-    const Decimal settled = d->sent.orAmount.value_or(cash);
+    // What it settles of the chosen debt, as the success says it.
+    const Decimal settled = std::min(cash + (in.figures.usePrepay ? in.figures.prepay : Decimal()), in.figures.selected);
     SaleRepayState request = n.request(m_buyer.id, sales, cash, m_repayDate.toSecsSinceEpoch(), m_note->text());
     // What goes out is what the form shows.
     request.isUsePrepay = in.figures.usePrepay ? 1 : 0;
