@@ -342,6 +342,19 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             const auto couldBeIt = [&](const MoneyRecord &r) { return couldBeOf(m, r); };
             if (left.any(couldBeIt) || unsure(m) || !goneOf(m).isEmpty())
                 continue;
+            // A record taken for one found stored that may have made a record gone since
+            // instead: it may be this one's.
+            const bool doubtful = std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &o) {
+                if (o.isOpen() || o.recordId == 0 || o.failedRun.isEmpty() || o.checked)
+                    return false;
+                const bool goneSince = std::any_of(o.seen.cbegin(), o.seen.cend(),
+                                                   [&](qint64 id) { return id != o.recordId && !shown.contains(id); });
+                return goneSince && std::any_of(read.records.cbegin(), read.records.cend(), [&](const MoneyRecord &r) {
+                           return r.id == o.recordId && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r);
+                       });
+            });
+            if (doubtful)
+                continue;
             if (!allDue && std::any_of(claimed.cbegin(), claimed.cend(), couldBeIt))
                 continue;
             // Another write whose record it could be taken for may still make one: it may be this one's.
