@@ -212,6 +212,19 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
         if (fresh(r, s) && w.couldStoreAt(r, s.amount))
             could << s;
     }
+    if (lenient) {
+        // Alike writes said stored took as many alike records, whichever they were.
+        qsizetype taken = std::count_if(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
+            const UserSide os = sideOf(o.id);
+            return o.id != r.id && alikeWrites(o, r) && os.saidSaved && !o.isAnswered() && !os.dismissed;
+        });
+        for (qsizetype i = could.size() - 1; i >= 0 && taken > 0; --i) {
+            if (alike(r, could[i], v.operatorKnown)) {
+                could.removeAt(i);
+                --taken;
+            }
+        }
+    }
 
     const auto shows = [&rows](qint64 id) {
         return std::any_of(rows.cbegin(), rows.cend(), [id](const Shown &s) { return s.id == id; });
