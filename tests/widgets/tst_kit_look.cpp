@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/field_placeholder.h"
@@ -713,6 +715,48 @@ private Q_SLOTS:
 
     // The kept shadow looks as Qt's drop shadow does (corner edges may round one level apart),
     // also after the card is resized.
+    // The empty-state picture sits in its page's theme: in dark no part of it is a bright
+    // sheet, also when the theme changes under a view already shown; it still shows a picture.
+    void emptyPictureTakesTheTheme_data() {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("light, then dark") << false << true;
+        QTest::newRow("dark, then light") << true << false;
+    }
+    void emptyPictureTakesTheTheme() {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, dark);
+        useTheme(builtDark);
+        EmptyView view;
+        view.resize(300, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.animationLoaded());
+        view.grab();
+        useTheme(dark);
+        const QImage shot = view.grab().toImage();
+        useTheme(false);
+        // The round badge, and the brightest and the most unlike its ground of what lies in it.
+        const int d = view.badgeDiameter();
+        const QPoint centre(view.width() / 2, (view.height() - d - 16 - int(QFontMetricsF(KitMetrics::font(14)).height())) / 2 + d / 2);
+        const QColor ground = shot.pixelColor(centre + QPoint(0, d / 2 - 4));
+        float brightest = 0, unlike = 0;
+        for (int y = -d / 2 + 18; y < d / 2 - 18; ++y)
+            for (int x = -d / 2 + 18; x < d / 2 - 18; ++x) {
+                const QColor c = shot.pixelColor(centre + QPoint(x, y));
+                brightest = std::max(brightest, c.lightnessF());
+                unlike = std::max(unlike, std::abs(c.lightnessF() - ground.lightnessF()));
+            }
+        QVERIFY2(unlike > 0.15, "no picture on the badge");
+        QCOMPARE(ground.lightnessF() < 0.5, dark);
+        if (dark)
+            QVERIFY2(brightest < 0.6, qPrintable(QStringLiteral("a part as light as %1 on %2").arg(brightest).arg(ground.name())));
+        else
+            QVERIFY(brightest > 0.95);  // the white sheet of the light page
+    }
+
     void keptShadowLooksAsDropShadow_data() {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QPointF>("offset");
