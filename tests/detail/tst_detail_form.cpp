@@ -615,17 +615,22 @@ private Q_SLOTS:
         QCOMPARE(page->form()->row(2)->width(), column);
     }
 
-    // A picker row has no switch after its box, so the box takes that slot too: a chosen name is
-    // cut only when that is not enough (the record tab on a 900 x 500 window shows
-    // "红富士苹果（精选一级）" whole, the narrowest two columns cannot).
+    // A picker row has no switch after its box, so the box takes that slot too, and ends where the
+    // units of the rows with switches begin; a chosen name that would be cut there takes the unit
+    // column as well, and is cut only when even the row's whole end is not enough (the record
+    // tab shows "红富士苹果（精选一级）" whole on a 900 x 500 and an 800 x 480 window, the
+    // narrowest two columns cannot). A row left empty keeps the line of boxes.
     void chosenGoodsTakesItsRow_data() {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("aligned");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("record tab at 900 x 500") << 760 << true;
-        QTest::newRow("two columns of 270") << 560 << false;
+        QTest::newRow("record tab at 900 x 500") << 760 << true << true;
+        QTest::newRow("record tab at 800 x 480") << 664 << false << true;
+        QTest::newRow("two columns of 270") << 560 << false << false;
     }
     void chosenGoodsTakesItsRow() {
         QFETCH(int, width);
+        QFETCH(bool, aligned);
         QFETCH(bool, whole);
         signIn(true);
         GoodsItem apples = cabbage();
@@ -636,14 +641,14 @@ private Q_SLOTS:
         page->form()->resize(width, 600);
         settle(60);
         QVERIFY(page->form()->twoColumns());
-        // Its box ends where the units of the rows with switches begin.
-        const AddSaleFormLayoutMetrics &m = page->form()->row(int(CT::goodsCount))->params().metrics;
-        for (int index : {int(CT::goodsName), int(CT::buyerName)}) {
-            const AddSaleFormField *row = page->form()->row(index);
-            QCOMPARE(row->inputBoxRect().right(), row->width() - 1 - int(std::ceil(m.unitInputGap + m.unitReserveWidth)));
-        }
         QLineEdit *name = page->form()->row(int(CT::goodsName))->lineEdit();
         QTRY_COMPARE(name->text(), apples.name);
+        // The boxes end where the units of the rows with switches begin.
+        const AddSaleFormLayoutMetrics &m = page->form()->row(int(CT::goodsCount))->params().metrics;
+        const int unitsBegin = page->form()->row(int(CT::goodsName))->width() - 1 - int(std::ceil(m.unitInputGap + m.unitReserveWidth));
+        const AddSaleFormField *goods = page->form()->row(int(CT::goodsName));
+        QCOMPARE(goods->inputBoxRect().right(), aligned ? unitsBegin : goods->width() - 1);
+        QCOMPARE(page->form()->row(int(CT::buyerName))->inputBoxRect().right(), unitsBegin);
         const QRect room = name->contentsRect().adjusted(2, 0, -2, 0);
         QCOMPARE(QFontMetricsF(name->font()).horizontalAdvance(apples.name) <= room.width(), whole);
     }

@@ -22,6 +22,7 @@
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "routers/route_table.h"
+#include "e2e/e2e_driver.h"
 #include "support/focus_walk.h"
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
@@ -462,6 +463,41 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->clearButton()->isVisible(), history);
         QTRY_VERIFY(whole());
         QVERIFY(whollyInView(dialog));
+    }
+
+    // The goods rail shows a long name whole, on the lines it takes, on the narrow rails of low
+    // windows as on a wide one; the one chosen too, in its bolder face.
+    void railShowsLongNamesWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("800 x 480") << QSize(800, 480) << false;
+        QTest::newRow("800 x 480, chosen") << QSize(800, 480) << true;
+        QTest::newRow("900 x 500") << QSize(900, 500) << false;
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+    }
+    void railShowsLongNamesWhole() {
+        QFETCH(QSize, size);
+        QFETCH(bool, chosen);
+        signIn();
+        guidesSeen();
+        const QString name = QStringLiteral("红富士苹果（精选一级）");
+        hooks(f.container->notifier(GoodsProvider::goodsState))._setData({goods(1, QStringLiteral("大白菜")), goods(2, name)}, false, true);
+        if (chosen)
+            draft().setGoodsItem(goods(2, name));
+        AddSalePage *page = open(size);
+        QVERIFY(page);
+        settle();
+        AppListView *list = page->rail()->list();
+        QTRY_COMPARE(page->rail()->goods().size(), 2);
+        QCOMPARE(page->rail()->selectedId(), chosen ? 2 : 0);
+        // What its row paints, line by line, inside the row.
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QStringList lines;
+        for (const e2e::DrawnText &t : e2e::drawnTexts(list->viewport()))
+            if (row.contains(t.at.toPoint()))
+                lines << t.text;
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines.join(QString()) == name, qPrintable(lines.join(QLatin1Char('|'))));
     }
 
     void layoutFollowsWidth_data() {

@@ -87,6 +87,13 @@ int main(int argc, char **argv) {
             root.resize(760, 800);
             settleScene(300);
             renderShot(&root, out, QStringLiteral("home_760_") + theme);
+            // A low window: the home's failure toast beside the today tiles.
+            root.resize(900, 500);
+            settleScene(300);
+            Toast::show(QStringLiteral("网络异常，请检查你的网络"));
+            settleScene(400);
+            renderShot(&root, out, QStringLiteral("home_900x500_toast_") + theme);
+            settleScene(2500);
             {
                 // The guide stays up until its button: it follows the quick actions back to the
                 // wide layout.

@@ -1,5 +1,7 @@
 // Report page layout, status and detail views, and the sale-record columns.
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -12,6 +14,8 @@
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "support/test_env.h"
 #include "widgets/empty_view.h"
+#include "widgets/entity_palette.h"
+#include "widgets/kit_theme.h"
 #include "widgets/text_scale_scope.h"
 #include "widgets/kit_metrics.h"
 
@@ -383,6 +387,51 @@ private Q_SLOTS:
                      (6 + line)) < 0.5);
         QVERIFY(qAbs(StatisticRecordCard::height(withDetails, 400, true) - StatisticRecordCard::height(plain, 400, true) -
                      (4 + line)) < 0.5);
+    }
+
+    // A card's number badge takes the theme's tones: in dark a dark tile with light digits, in
+    // light a light tile with dark digits, in both forms of the card.
+    void recordCardBadgeFollowsTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("light, wide") << false << false;
+        QTest::newRow("dark, wide") << true << false;
+        QTest::newRow("light, narrow") << false << true;
+        QTest::newRow("dark, narrow") << true << true;
+    }
+    void recordCardBadgeFollowsTheTheme() {
+        QFETCH(bool, dark);
+        QFETCH(bool, narrow);
+        KitTheme::setDark(dark);
+        StatisticRecordCardData card;
+        card.index = 8;
+        card.title = QStringLiteral("李四");
+        const EntityThemePalette pal = entityPalette();
+        const QColor cardFill = narrow ? pal.surface : pal.softBackground;
+        QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(cardFill);
+        {
+            QPainter p(&image);
+            StatisticRecordCard::paint(&p, QRectF(0, 0, 400, 120), card, nullptr, narrow);
+        }
+        KitTheme::setDark(false);
+        // The badge's square starts at the card's padding; its digit sits in its middle.
+        const int pad = narrow ? 9 : 12;
+        const int side = narrow ? 24 : 28;
+        const QRect badge(pad, pad, side, side);
+        const QColor fill = image.pixelColor(badge.center().x(), badge.top() + 3);
+        QColor digit = fill;
+        for (int y = badge.top() + 4; y < badge.bottom() - 3; ++y)
+            for (int x = badge.left() + 4; x < badge.right() - 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightnessF() - fill.lightnessF()) > std::abs(digit.lightnessF() - fill.lightnessF()))
+                    digit = c;
+            }
+        // The tile reads as part of its card's theme, its digit on the far side of it.
+        QCOMPARE(fill.lightnessF() < 0.5, dark);
+        QCOMPARE(cardFill.lightnessF() < 0.5, dark);
+        QVERIFY2(dark ? digit.lightnessF() > fill.lightnessF() + 0.4 : digit.lightnessF() < fill.lightnessF() - 0.4,
+                 qPrintable(QStringLiteral("tile %1, digit %2").arg(fill.name(), digit.name())));
     }
 
     void saleColumnsFollowTheAccount_data() {

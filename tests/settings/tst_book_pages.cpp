@@ -327,6 +327,72 @@ private Q_SLOTS:
         QCOMPARE(env.toast.shown.last(), QStringLiteral("设置成功"));
     }
 
+    // A name stored in the book reads as locked on both pages that name items: it looks like a
+    // value (no input box), says why, and Tab passes it by while the names still open and the
+    // save button stay in reach; a click leaves the keys where they were and typing changes nothing.
+    void storedNameIsLocked_data() {
+        QTest::addColumn<bool>("formula");
+        QTest::newRow("自定义记账公式") << true;
+        QTest::newRow("车货设置") << false;
+    }
+    void storedNameIsLocked() {
+        QFETCH(bool, formula);
+        BookInfo b = book();
+        b.add_name_1 = QStringLiteral("下车费");
+        b.cg_name_1 = QStringLiteral("进场费");
+        signIn(1, b);
+        SettingsInlineField *locked = nullptr, *open = nullptr;
+        QWidget *save = nullptr;
+        QWidget *page = nullptr;
+        if (formula) {
+            auto *p = this->open<CustomAddSaleItemPage>(QStringLiteral("/custom_add_sale_item"));
+            QVERIFY(p);
+            QTRY_VERIFY(p->isLocked(0));
+            page = p, locked = p->nameField(0), open = p->nameField(1), save = p->saveButton()->button();
+        } else {
+            auto *p = this->open<CarGoodsSettingPage>(QStringLiteral("/car_goods_setting"));
+            QVERIFY(p);
+            QTRY_VERIFY(p->isLocked(1));
+            page = p, locked = p->nameField(1), open = p->nameField(2), save = p->findChild<EntityPrimaryButton *>(QStringLiteral("costSave"))->button();
+        }
+        QLineEdit *name = locked->lineEdit();
+        const QString stored = name->text();
+        QVERIFY(!stored.isEmpty());
+
+        // Why, where the name is.
+        auto *note = locked->findChild<KitText *>(QStringLiteral("inlineFieldLockNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("已保存，不能修改"));
+        QVERIFY(!open->findChild<KitText *>(QStringLiteral("inlineFieldLockNote"))->isVisible());
+
+        // Not the box of a name still open: another fill, and no border round it.
+        const QImage lockedBox = locked->grab(locked->boxRect()).toImage();
+        const QImage openBox = open->grab(open->boxRect()).toImage();
+        const QPoint inside(4, lockedBox.height() / 2), edge(lockedBox.width() / 2, 0);
+        QVERIFY(lockedBox.pixelColor(inside) != openBox.pixelColor(inside));
+        QCOMPARE(lockedBox.pixelColor(edge + QPoint(0, 1)), lockedBox.pixelColor(inside));
+
+        // Tab from the first open name round the page: never on the locked one.
+        open->lineEdit()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QVERIFY(!stops.contains(name));
+        QVERIFY(stops.contains(open->lineEdit()));
+        QVERIFY(stops.contains(save));
+        QVERIFY(page->isAncestorOf(stops.first()));
+
+        // A click on it and typing: the name stays as stored, the keys stay where they were.
+        open->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), open->lineEdit());
+        QVERIFY(!name->hasSelectedText());
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QCOMPARE(name->text(), stored);
+    }
+
     // ---- truck-load cost names ----
 
     void costNames() {

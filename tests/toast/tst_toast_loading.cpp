@@ -20,6 +20,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
+#include "widgets/tap_area.h"
 #include "widgets/toast_layer.h"
 
 namespace {
@@ -138,6 +139,86 @@ private Q_SLOTS:
         QCOMPARE(placed.size(), QSize(160, 52));
         QCOMPARE(placed.left(), 370);
         QCOMPARE(placed.top(), top);
+    }
+
+    // What a toast had rather not cover, in tiers (the field typed in, then controls and tiles,
+    // then texts): the nearest place clear of all of them, across too, else of all but the texts,
+    // else of the field alone; marked content still comes first.
+    void toastGivesUpTheLeastWanted_data() {
+        QTest::addColumn<QList<QRect>>("keepClear");
+        QTest::addColumn<QList<QRect>>("typing");
+        QTest::addColumn<QList<QRect>>("controls");
+        QTest::addColumn<QList<QRect>>("texts");
+        QTest::addColumn<QPoint>("at");
+        // The quick form at 900 x 500: app bar, mode bar, five rows and the save button.
+        const QList<QRect> rows{QRect(10, 4, 880, 40), QRect(18, 60, 864, 40), QRect(180, 120, 640, 46), QRect(180, 176, 640, 46), QRect(180, 230, 640, 46),
+                                QRect(180, 284, 640, 46), QRect(180, 338, 640, 60), QRect(113, 404, 764, 50)};
+        // The home at 900 x 500: the navigation, the summary card and the first two day's tiles.
+        const QList<QRect> home{QRect(12, 110, 113, 380), QRect(166, 18, 706, 296), QRect(208, 406, 279, 200),
+                                QRect(551, 406, 279, 200)};
+        QTest::newRow("nothing under the centre") << QList<QRect>{} << QList<QRect>{} << home << QList<QRect>{}
+                                                  << QPoint(370, 224 + 102);
+        QTest::newRow("bare ground beside a heading") << QList<QRect>{} << QList<QRect>{} << home
+                                                      << QList<QRect>{QRect(234, 344, 170, 48)} << QPoint(416, 326);
+        QTest::newRow("no bare ground: over the heading, off the tiles")
+            << QList<QRect>{} << QList<QRect>{} << home << QList<QRect>{QRect(182, 344, 674, 48)} << QPoint(370, 326);
+        QTest::newRow("a form of fields: off the one typed in")
+            << QList<QRect>{} << QList<QRect>{rows[4]} << rows << QList<QRect>{} << QPoint(370, 230 - 12 - 52);
+        QTest::newRow("marked content first") << QList<QRect>{QRect(300, 140, 300, 60)} << QList<QRect>{rows[4]} << rows
+                                              << QList<QRect>{} << QPoint(370, 230 + 46 + 12);
+        QTest::newRow("nothing at all") << QList<QRect>{} << QList<QRect>{} << QList<QRect>{} << QList<QRect>{}
+                                        << QPoint(370, 224);
+    }
+    void toastGivesUpTheLeastWanted() {
+        QFETCH(QList<QRect>, keepClear);
+        QFETCH(QList<QRect>, typing);
+        QFETCH(QList<QRect>, controls);
+        QFETCH(QList<QRect>, texts);
+        const QRect placed = ToastLayer::placeIn(QRect(0, 0, 900, 500), QSize(160, 52), keepClear, {typing, controls, texts});
+        QCOMPARE(placed.size(), QSize(160, 52));
+        QTEST(placed.topLeft(), "at");
+    }
+
+    // In a window of 900 x 500, a toast lies off the field being typed in and off the day's tiles
+    // and cards, which it finds by itself.
+    void toastLeavesWhatTheUserWorksWith_data() {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("a field typed in at the centre") << true;
+        QTest::newRow("tiles and a card at the centre") << false;
+    }
+    void toastLeavesWhatTheUserWorksWith() {
+        QFETCH(bool, typing);
+        QWidget page;
+        page.resize(900, 500);
+        QList<QWidget *> avoided;
+        if (typing) {
+            for (int i = 0; i < 5; ++i) {
+                auto *field = new QLineEdit(&page);
+                field->setGeometry(180, 120 + 56 * i, 640, 46);
+                if (i == 2)
+                    avoided << field;
+            }
+        } else {
+            for (const QRect &r : {QRect(166, 18, 706, 296), QRect(208, 406, 279, 150), QRect(551, 406, 279, 150)}) {
+                auto *tile = new TapArea({}, &page);
+                tile->setGeometry(r);
+                avoided << tile;
+            }
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (typing) {
+            page.activateWindow();
+            avoided.first()->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), avoided.first());
+        }
+        ToastLayer *layer = ToastLayer::install(&page);
+        Toast::show(QStringLiteral("图片上传失败，请稍后重试"));
+        QVERIFY(layer->isShowing());
+        const QRect toast = layer->geometry();
+        QVERIFY(page.rect().contains(toast));
+        for (QWidget *w : avoided)
+            QVERIFY2(!toast.intersects(w->geometry()), qPrintable(QStringLiteral("toast at %1,%2").arg(toast.x()).arg(toast.y())));
     }
 
     // A toast shows for 2 s from its first frame; a new one starts the time anew.

@@ -4,8 +4,12 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -20,6 +24,8 @@
 #include "pages/parts/entity_list_tile.h"
 #include "pages/parts/entity_meta_chip.h"
 #include "pages/parts/entity_summary_card.h"
+#include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_action_foot.h"
 #include "pages/sign_in/auth_widgets.h"
 #include "provider/theme_provider.h"
 #include "settings/mall_cards.h"
@@ -28,6 +34,7 @@
 #include "support/text_audit.h"
 #include "support/widget_helpers.h"
 #include "widgets/base_dialog.h"
+#include "widgets/empty_view.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/field_placeholder.h"
@@ -713,6 +720,99 @@ private Q_SLOTS:
 
     // The kept shadow looks as Qt's drop shadow does (corner edges may round one level apart),
     // also after the card is resized.
+    // The empty-state picture sits in its page's theme: in dark no part of it is a bright
+    // sheet, also when the theme changes under a view already shown; it still shows a picture.
+    void emptyPictureTakesTheTheme_data() {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("light, then dark") << false << true;
+        QTest::newRow("dark, then light") << true << false;
+    }
+    void emptyPictureTakesTheTheme() {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, dark);
+        useTheme(builtDark);
+        EmptyView view;
+        view.resize(300, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.animationLoaded());
+        view.grab();
+        useTheme(dark);
+        const QImage shot = view.grab().toImage();
+        useTheme(false);
+        // The round badge, and the brightest and the most unlike its ground of what lies in it.
+        const int d = view.badgeDiameter();
+        const QPoint centre(view.width() / 2, (view.height() - d - 16 - int(QFontMetricsF(KitMetrics::font(14)).height())) / 2 + d / 2);
+        const QColor ground = shot.pixelColor(centre + QPoint(0, d / 2 - 4));
+        float brightest = 0, unlike = 0;
+        for (int y = -d / 2 + 18; y < d / 2 - 18; ++y)
+            for (int x = -d / 2 + 18; x < d / 2 - 18; ++x) {
+                const QColor c = shot.pixelColor(centre + QPoint(x, y));
+                brightest = std::max(brightest, c.lightnessF());
+                unlike = std::max(unlike, std::abs(c.lightnessF() - ground.lightnessF()));
+            }
+        QVERIFY2(unlike > 0.15, "no picture on the badge");
+        QCOMPARE(ground.lightnessF() < 0.5, dark);
+        if (dark)
+            QVERIFY2(brightest < 0.6, qPrintable(QStringLiteral("a part as light as %1 on %2").arg(brightest).arg(ground.name())));
+        else
+            QVERIFY(brightest > 0.95);  // the white sheet of the light page
+    }
+
+    // Under a form's fields the view ends below its last card's shadow, not across it: while the
+    // fields fit the window and, scrolled to their end, while they scroll.
+    void formViewEndsBelowTheLastShadow_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("fits") << 600 << false;
+        QTest::newRow("fits, dark") << 600 << true;
+        QTest::newRow("scrolls") << 260 << false;
+    }
+    void formViewEndsBelowTheLastShadow() {
+        QFETCH(int, height);
+        QFETCH(bool, dark);
+        useTheme(dark);
+        const auto lightAfter = qScopeGuard([] { useTheme(false); });
+        QWidget window;
+        window.resize(400, height);
+        auto *fields = new QWidget;
+        auto *col = new QVBoxLayout(fields);
+        col->setContentsMargins(2, 2, 2, 8);  // a column's own room for its cards' shadows
+        col->setSpacing(12);
+        EntitySurfaceCard *last = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            last = new EntitySurfaceCard(new QLabel(QStringLiteral("买家")));
+            last->setFixedHeight(120);
+            col->addWidget(last);
+        }
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(fields);
+        auto *foot = new FormActionFoot(area, fields);
+        foot->add(new QPushButton(QStringLiteral("保存")));
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(FormActionFoot::stack(area, foot));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shadowEnd = [&] {
+            const QRectF shadow = last->graphicsEffect()->boundingRectFor(QRectF(last->rect()));
+            return last->mapTo(fields, QPoint(0, 0)).y() + int(std::ceil(shadow.bottom()));
+        };
+        const auto viewEnd = [&] {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            return fields->mapFrom(area->viewport(), QPoint(0, area->viewport()->height())).y();
+        };
+        QVERIFY(shadowEnd() > last->geometry().bottom() + 8);  // beyond the column's own room
+        QTRY_VERIFY2(viewEnd() >= shadowEnd(), qPrintable(QStringLiteral("view ends at %1, the shadow at %2").arg(viewEnd()).arg(shadowEnd())));
+        QCOMPARE(foot->contentContinues(), false);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, height < 400);
+    }
+
     void keptShadowLooksAsDropShadow_data() {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QPointF>("offset");

@@ -116,7 +116,7 @@ void CarGoodsSettingPage::fillFromBook() {
         m_names[size_t(i)]->setText(name);
         if (!name.isEmpty()) {
             m_locked[size_t(i)] = true;
-            m_fields[size_t(i)]->lineEdit()->setReadOnly(true);
+            m_fields[size_t(i)]->setLocked(true, QStringLiteral("已保存，不能修改"));
         }
     }
 }

@@ -197,7 +197,7 @@ void CustomAddSaleItemPage::fillFromBook() {
         m_names[size_t(i)]->setText(stored[size_t(i)]);
         if (!stored[size_t(i)].isEmpty()) {
             m_locked[size_t(i)] = true;
-            m_nameFields[size_t(i)]->lineEdit()->setReadOnly(true);
+            m_nameFields[size_t(i)]->setLocked(true, QStringLiteral("已保存，不能修改"));
         }
     }
     renderPreview();

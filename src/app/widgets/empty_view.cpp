@@ -10,13 +10,40 @@
 #include "common/asset_locator.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_theme.h"
 
 QString EmptyTypeExtension::hintText(EmptyType) { return QStringLiteral("暂无数据"); }
 
+namespace {
+
+// The picture is drawn for a light page; on a dark one its parts take dark tones, so that no
+// white sheet glares out of the page. Its stroke keeps the theme's brand green.
+std::unique_ptr<rlottie::Animation> loadPicture(bool dark) {
+    const QString path = AssetLocator::resolve(QStringLiteral("assets/images/nodata.json"));
+    if (path.isEmpty()) return nullptr;
+    std::unique_ptr<rlottie::Animation> a = rlottie::Animation::loadFromFile(path.toStdString(), false);
+    if (!a || !dark) return a;
+    const auto colour = [](QRgb rgb) {
+        const QColor c(rgb);
+        return rlottie::Color(c.redF(), c.greenF(), c.blueF());
+    };
+    const QRgb brand = KitTheme::current().primary.rgb();
+    for (const char *line : {"sheet.line1.**", "sheet.line2.**", "sheet.line3.**"})
+        a->setValue<rlottie::Property::FillColor>(line, colour(0xFF4E6A5B));
+    a->setValue<rlottie::Property::FillColor>("sheet.paper.**", colour(0xFF2B3B33));
+    a->setValue<rlottie::Property::StrokeColor>("sheet.paper.**", colour(0xFF5A7A69));
+    a->setValue<rlottie::Property::FillColor>("lens.glass.**", colour(0xFF1B3327));
+    a->setValue<rlottie::Property::StrokeColor>("lens.glass.**", colour(brand));
+    a->setValue<rlottie::Property::FillColor>("lens.handle.**", colour(brand));
+    return a;
+}
+
+}  // namespace
+
 EmptyView::EmptyView(EmptyType type, const QString &text, bool compact, QWidget *parent)
     : QWidget(parent), m_type(type), m_text(text), m_compact(compact) {
-    const QString path = AssetLocator::resolve(QStringLiteral("assets/images/nodata.json"));
-    if (!path.isEmpty()) m_animation = rlottie::Animation::loadFromFile(path.toStdString(), false);
+    m_pictureDark = KitTheme::current().dark;
+    m_animation = loadPicture(m_pictureDark);
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(kStartDelayMs);
@@ -84,6 +111,14 @@ void EmptyView::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.headerBackground);
     p.drawEllipse(badge);
+    if (m_animation && m_pictureDark != KitTheme::current().dark) {
+        // The theme changed: the picture is read again in its tones, at the frame it was at.
+        m_pictureDark = KitTheme::current().dark;
+        if (auto again = loadPicture(m_pictureDark)) {
+            m_animation = std::move(again);
+            m_renderedFrame = -1;
+        }
+    }
     if (m_animation) {
         // Rendered at the screen's pixel ratio, drawn at `d - 2 * inset` logical pixels.
         const qreal dpr = devicePixelRatioF();

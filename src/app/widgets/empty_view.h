@@ -58,4 +58,5 @@ private:
     QImage m_frameImage;
     int m_renderedFrame = -1;
     int m_renderedSize = 0;
+    bool m_pictureDark = false;  // the tones the picture was read in
 };

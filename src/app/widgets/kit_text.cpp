@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -190,6 +191,26 @@ int KitText::heightForWidth(int w) const {
     const qreal line = lineStep(fm, m_px, m_lineHeight);
     const int lines = std::clamp(int(wrappedLines(m_text, f, w).size()), 1, m_maxLines);
     return int(line * lines);
+}
+
+QRect KitText::textRect() const {
+    if (m_text.isEmpty()) return {};
+    QFont f = currentFont();
+    if (m_scaleDown) f = KitMetrics::fitOneLine(f, m_text, width()).font;
+    const QFontMetricsF fm(f);
+    qreal w = 0;
+    int lines = 1;
+    if (m_maxLines == 1) {
+        w = fm.horizontalAdvance(fm.elidedText(m_text, Qt::ElideRight, width()));
+    } else {
+        const QStringList all = kitWrapLines(m_text, f, width(), m_maxLines);
+        for (const QString &l : all) w = std::max(w, fm.horizontalAdvance(fm.elidedText(l, Qt::ElideRight, width())));
+        lines = int(all.size());
+    }
+    const int tw = std::min(width(), int(std::ceil(w)) + 1);
+    const int x = m_align & Qt::AlignRight ? width() - tw : m_align & Qt::AlignHCenter ? (width() - tw) / 2 : 0;
+    const int h = m_maxLines == 1 ? height() : std::min(height(), int(std::ceil(lineStep(fm, m_px, m_lineHeight) * lines)));
+    return QRect(x, 0, tw, h);
 }
 
 void KitText::paintEvent(QPaintEvent *) {

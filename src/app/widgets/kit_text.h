@@ -42,6 +42,10 @@ public:
     QColor currentColor() const { return m_color ? m_color(this) : QColor(Qt::black); }
     QFont currentFont() const;
 
+    // Where its text is painted, in its own coordinates: as wide as its longest line, placed by
+    // its alignment (a short title in a wide row takes only its start).
+    QRect textRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_maxLines > 1; }

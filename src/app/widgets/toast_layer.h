@@ -13,6 +13,9 @@
 // of the app shows here; it never takes input. The time runs on Clock::singleShot. It never lies
 // over what a widget marked with keepClearOf shows (a failed load's title and "重试"): it goes to
 // the nearest place clear of it, and moves again when that content shows, moves or changes size.
+// Where the window has room it also keeps clear of the input being typed in, of the controls and
+// tiles of the entry with the keys (a day's figures among them) and of its texts and pictures;
+// where it has not, it gives up the texts and pictures first, then the controls and tiles.
 class ToastLayer : public QWidget, public ToastPresenter {
     Q_OBJECT
 public:
@@ -24,10 +27,13 @@ public:
     static ToastLayer *install(QWidget *anyWidget);
     // Marks what `content` shows (its visible children) as a place no toast covers.
     static void keepClearOf(QWidget *content);
-    // Where a bubble of `size` goes in `area`: centred, else at the top nearest the centre where
-    // it keeps kClearGap from every box of `keepClear` and kEdgeMargin from the area's top and
-    // bottom; centred when no such place exists.
-    static QRect placeIn(const QRect &area, QSize size, const QList<QRect> &keepClear);
+    // Where a bubble of `size` goes in `area`, kEdgeMargin inside it and kClearGap off the boxes it
+    // keeps clear of: centred when it covers none of `keepClear` and of the tiers of `ratherClear`
+    // (most wanted first); else at the place nearest the centre clear of all of them (beside a
+    // box: above, below, left or right of it). Without such a place the last tier is given up,
+    // then the one before, down to `keepClear` alone; centred when not even that leaves room.
+    static QRect placeIn(const QRect &area, QSize size, const QList<QRect> &keepClear,
+                         const QList<QList<QRect>> &ratherClear = {});
     ~ToastLayer() override;
 
     void show(const QString &text) override;
@@ -44,6 +50,9 @@ private:
     // What the marked widgets of the window show now, in window coordinates; the layer watches
     // each of them from then on.
     QList<QRect> keepClearBoxes();
+    // What the toast had rather not cover, most wanted first: the input with the keys, the
+    // controls and tiles of the entry that has the keys, its texts and pictures.
+    QList<QList<QRect>> ratherClearBoxes() const;
     // Hides toast number `shown` once its time is over, unless another replaced it meanwhile.
     void countDown(quint64 shown);
 

@@ -1,12 +1,15 @@
 #include "pages/parts/form_action_foot.h"
 
 #include <QEvent>
+#include <QGraphicsEffect>
+#include <QLayout>
 #include <QScrollArea>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
@@ -20,6 +23,27 @@ constexpr int kBottom = 12;
 constexpr int kGap = 8;
 
 bool takesTab(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+
+// How much further than the fields' own room below them their cards' shadows reach: the view
+// ends there and would cut them flat.
+int shadowBeyondRoom(const QWidget *fields) {
+    const QLayout *layout = fields->layout();
+    if (!layout)
+        return 0;
+    int end = 0;
+    for (const QWidget *w : fields->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(fields))
+            end = std::max(end, w->geometry().bottom() + 1);
+    int reach = 0;
+    for (const QWidget *w : fields->findChildren<QWidget *>()) {
+        const QGraphicsEffect *effect = w->graphicsEffect();
+        if (!effect || !effect->isEnabled() || !w->isVisibleTo(fields))
+            continue;
+        const qreal below = effect->boundingRectFor(QRectF(w->rect())).bottom();
+        reach = std::max(reach, w->mapTo(fields, QPoint(0, 0)).y() + int(std::ceil(below)));
+    }
+    return std::max(0, reach - end - layout->contentsMargins().bottom());
+}
 
 }  // namespace
 
@@ -163,6 +187,12 @@ void FormActionFoot::fitContent() {
     QWidget *fields = m_content ? m_content->widget() : nullptr;
     if (!fields || !m_holds)
         return;
+    // Room under the fields for the last card's shadow, so that the view's end does not cut it.
+    QMargins margins = fields->contentsMargins();
+    if (const int room = shadowBeyondRoom(fields); margins.bottom() != room) {
+        margins.setBottom(room);
+        fields->setContentsMargins(margins);
+    }
     // Worked out as wide as the fields are beside a scroll bar, so that they fit without one.
     const int width = m_content->contentsRect().width() - m_content->verticalScrollBar()->sizeHint().width();
     const int needed = fields->hasHeightForWidth() ? fields->heightForWidth(width) : fields->sizeHint().height();

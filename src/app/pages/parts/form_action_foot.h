@@ -13,7 +13,8 @@ class QVBoxLayout;
 // form's column or card), `inset` inside its sides, and takes its text scale, so it follows every
 // width the content follows; it draws a hairline on its top edge while more of the content lies
 // below. It shows while it holds something and the content is not hidden, and its controls come
-// after the content's last control in Tab order.
+// after the content's last control in Tab order. Under the fields it leaves the room their cards'
+// shadows reach, so that the end of the view does not cut the last one flat.
 class FormActionFoot : public QWidget {
 public:
     FormActionFoot(QScrollArea *content, QWidget *column, QMargins inset = {}, QWidget *parent = nullptr);

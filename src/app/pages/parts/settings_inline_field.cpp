@@ -19,6 +19,7 @@
 
 #include "widgets/entity_palette.h"
 #include "widgets/focus_ring.h"
+#include "widgets/line_icon.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
@@ -41,16 +42,27 @@ public:
         : QWidget(parent), m_editor(std::move(editor)), m_readOnly(readOnly) {
         setFocusPolicy(Qt::NoFocus);
     }
+    void setLocked(bool locked) {
+        m_locked = locked;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         const EntityThemePalette pal = entityPalette(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_locked) {
+            // A value, not a box to type in: a flat tone of the card, no border.
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+            p.fillPath(path, pal.headerBackground);
+            return;
+        }
         QWidget *input = m_editor();
         // An input shows its focus by the border; a picker row only when the keyboard took it there.
         const bool focused = input && (m_readOnly ? FocusRing::shown(input) : input->hasFocus());
         const qreal bw = focused ? 1.5 : 1.0;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), kRadius, kRadius);
         p.fillPath(path, pal.softBackground);
@@ -61,6 +73,7 @@ protected:
 private:
     std::function<QWidget *()> m_editor;
     bool m_readOnly;
+    bool m_locked = false;
 };
 
 bool isEnter(const QKeyEvent *key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
@@ -142,6 +155,17 @@ SettingsInlineField::SettingsInlineField(TextController *controller, Options opt
         LayerStack::markPickerField(input);
     TextScaleScope::setBasePixelSize(input, kTextPx);
     boxRow->addWidget(input, 1, multi ? Qt::AlignTop : Qt::AlignVCenter);
+    // Shown while the row is locked: a lock and why.
+    const auto muted = [](const QWidget *w) { return entityPalette(w).mutedText; };
+    m_lockMark = new LineIcon(LineIcon::Kind::lock, 14, muted, m_box);
+    m_lockMark->setObjectName(QStringLiteral("inlineFieldLock"));
+    m_lockMark->hide();
+    boxRow->addWidget(m_lockMark, 0, Qt::AlignVCenter);
+    m_lockNote = new KitText(QString(), 12, 500, muted, m_box);
+    m_lockNote->setObjectName(QStringLiteral("inlineFieldLockNote"));
+    TextScaleScope::setBasePixelSize(m_lockNote, 12);
+    m_lockNote->hide();
+    boxRow->addWidget(m_lockNote, 0, Qt::AlignVCenter);
     if (m_o.trailing) {
         m_o.trailing->setParent(m_box);
         boxRow->addWidget(m_o.trailing, 0, Qt::AlignVCenter);
@@ -182,6 +206,44 @@ void SettingsInlineField::setLabel(const QString &label) {
     m_labelText->updateGeometry();
 }
 
+void SettingsInlineField::setLocked(bool locked, const QString &reason) {
+    QWidget *input = editor();
+    const bool was = m_locked;
+    m_locked = locked;
+    m_lockNote->setText(reason);
+    m_lockMark->setVisible(locked);
+    m_lockNote->setVisible(locked && !reason.isEmpty());
+    input->setAccessibleDescription(locked ? reason : QString());
+    static_cast<InlineFieldBox *>(m_box)->setLocked(locked);
+    if (m_line)
+        m_line->setReadOnly(locked || m_o.readOnly);
+    else
+        m_multi->setReadOnly(locked || m_o.readOnly);
+    if (locked == was) {
+        applyLook();
+        return;
+    }
+    if (locked) {
+        // Out of the Tab order; a keyboard that was in it goes on to the page's next control.
+        const bool hadFocus = input->hasFocus();
+        input->setFocusPolicy(Qt::NoFocus);
+        input->setCursor(Qt::ArrowCursor);
+        if (m_line)
+            m_line->deselect();
+        if (hadFocus) {
+            input->clearFocus();
+            LayerStack::of(this)->focusTop();
+        }
+    } else {
+        input->setFocusPolicy(Qt::StrongFocus);
+        if (m_o.readOnly)
+            input->setCursor(Qt::PointingHandCursor);
+        else
+            input->unsetCursor();
+    }
+    applyLook();
+}
+
 void SettingsInlineField::syncFromController() {
     if (m_syncing || !m_controller)
         return;
@@ -206,9 +268,11 @@ void SettingsInlineField::applyLook() {
     const EntityThemePalette pal = entityPalette(this);
     QWidget *input = editor();
     const QString type = m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
+    // A locked text reads as a value beside its label, a shade quieter than one being typed.
+    const QColor ink = m_locked ? pal.bodyText : pal.strongText;
     // The box draws the frame; the app's input style must not draw a second one inside it.
     QString sheet = QStringLiteral("%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2; }")
-                        .arg(type, pal.strongText.name(QColor::HexArgb));
+                        .arg(type, ink.name(QColor::HexArgb));
     if (m_o.obscureText)
         sheet += QStringLiteral(" QLineEdit { lineedit-password-character: 8226; }");
     if (sheet != m_appliedSheet) {
@@ -218,9 +282,9 @@ void SettingsInlineField::applyLook() {
     QPalette qp = input->palette();
     // A hint is read like any text: the muted colour whole, not faded.
     const QColor hint = KitInk::anywhere(pal.mutedText);
-    if (qp.color(QPalette::PlaceholderText) != hint || qp.color(QPalette::Text) != pal.strongText) {
+    if (qp.color(QPalette::PlaceholderText) != hint || qp.color(QPalette::Text) != ink) {
         qp.setColor(QPalette::PlaceholderText, hint);
-        qp.setColor(QPalette::Text, pal.strongText);
+        qp.setColor(QPalette::Text, ink);
         qp.setColor(QPalette::Base, Qt::transparent);
         input->setPalette(qp);
     }

@@ -59,6 +59,13 @@ public:
     // The rounded input box, in the row's coordinates.
     QRect boxRect() const;
 
+    // A locked row shows a text that can no longer be changed: it looks like a value, not a box to
+    // type in, says `reason` (when given) at the box's end, and Tab passes it by.
+    void setLocked(bool locked, const QString &reason = {});
+    bool isLocked() const { return m_locked; }
+    // The reason shown beside a locked text (hidden when not locked).
+    KitText *lockNote() const { return m_lockNote; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -76,6 +83,9 @@ private:
     QWidget *m_box = nullptr;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
+    QWidget *m_lockMark = nullptr;
+    KitText *m_lockNote = nullptr;
     QString m_appliedSheet;
     bool m_syncing = false;
+    bool m_locked = false;
 };

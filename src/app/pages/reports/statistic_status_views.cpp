@@ -471,10 +471,11 @@ void StatisticRecordCard::paint(QPainter *p, const QRectF &box, const StatisticR
         p->drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p->setPen(pal.mutedText);
     } else {
+        // A tile of the theme's header tone, so that it sits in the card in dark as in light.
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(0xFFE7F0EA));
+        p->setBrush(pal.headerBackground);
         p->drawRoundedRect(badge, 10, 10);
-        p->setPen(QColor(0xFF315242));
+        p->setPen(pal.bodyText);
     }
     p->setFont(f.badge);
     p->drawText(badge, Qt::AlignCenter, QString::number(d.index));

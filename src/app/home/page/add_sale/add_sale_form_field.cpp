@@ -246,6 +246,11 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
             m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
         connect(m_line, &QLineEdit::textEdited, this, [this] { syncToController(); });
+        if (m_p.showPickerArrow)
+            connect(m_line, &QLineEdit::textChanged, this, [this] {
+                relayout();
+                update();
+            });
         connect(m_line, &QLineEdit::selectionChanged, this, [this] { syncToController(); });
         connect(m_line, &QLineEdit::cursorPositionChanged, this, [this] { syncToController(); });
     } else {
@@ -517,6 +522,14 @@ QSize AddSaleFormField::minimumSizeHint() const { return {0, sizeHint().height()
 
 void AddSaleFormField::resizeEvent(QResizeEvent *) { relayout(); }
 
+int AddSaleFormField::pickedTextWidth() const {
+    // The name, the line edit's own margins, the box's padding and the chevron beside it.
+    const auto &m = m_p.metrics;
+    const int padX = m.compact ? 8 : 10;
+    const int chevron = (m.compact ? 18 : 20) + 2;
+    return int(std::ceil(QFontMetricsF(m_line->font()).horizontalAdvance(m_line->text()))) + 2 * padX + chevron + 6;
+}
+
 void AddSaleFormField::relayout() {
     const auto &m = m_p.metrics;
     const int boxH = m_p.maxLines == 1 ? int(std::ceil(std::max(m.rowHeight, m_p.minHeight.value_or(0))))
@@ -537,7 +550,11 @@ void AddSaleFormField::relayout() {
         // slot, which it never fills: a chosen name is not cut while that space stays empty. The
         // unit column stays, so the boxes end with the units down the form.
         const bool trails = (m_p.suffixUnit && !m_p.suffixUnit->isEmpty()) || !m_p.options.isEmpty();
-        const int trailing = int(std::ceil(trails ? m.trailingColumnWidth() : m.unitInputGap + m.unitReserveWidth));
+        int trailing = int(std::ceil(trails ? m.trailingColumnWidth() : m.unitInputGap + m.unitReserveWidth));
+        // A chosen name that box would cut takes the empty unit column too (the row's whole end).
+        if (!trails && m_p.showPickerArrow && m_line && !m_line->text().isEmpty() &&
+            pickedTextWidth() > width() - x0 - trailing)
+            trailing = 0;
         boxW = std::max(40, width() - x0 - trailing);
         const int ux = x0 + boxW + int(m.unitInputGap);
         m_unit = QRect(ux, 0, int(m.unitReserveWidth), boxH);

@@ -171,6 +171,8 @@ private:
     void handleFocusIn();
     void syncFromController();
     void syncToController();
+    // The width a picker row's box needs to show its chosen text whole.
+    int pickedTextWidth() const;
     void relayout();
     void refreshInputLook();
     QColor valueColor() const;

@@ -482,6 +482,15 @@ void AddSaleModeBar::keyPressEvent(QKeyEvent *e) {
 
 // ---- goods rail ----
 
+QStringList AddSaleLeftRail::railLines(const QString &label, const QFont &font, int width) {
+    // Three lines hold a long name whole on the narrow rails of low windows ("红富士苹 / 果（精选 /
+    // 一级）"); a longer one ends the third in an ellipsis.
+    QStringList lines = kitWrapLines(label, font, std::max(10, width), 3);
+    if (!lines.isEmpty())
+        lines.last() = QFontMetricsF(font).elidedText(lines.last(), Qt::ElideRight, std::max(10, width));
+    return lines;
+}
+
 QString AddSaleLeftRail::entryLabel(const GoodsItem &goods) {
     return goods.name.isEmpty() ? QStringLiteral("未命名货品") : goods.name;
 }
@@ -518,10 +527,10 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
     m_list->setItemExtentBuilder([this](int item) {
         if (!m_wide || item < 0 || item >= m_goods.size())
             return 45;
-        const QFont f = KitMetrics::font(14 * TextScaleScope::of(this), 600);
-        const QRectF r = QFontMetricsF(f).boundingRect(QRectF(0, 0, std::max(10, m_list->viewport()->width() - 16), 1000),
-                                                       Qt::TextWordWrap, entryLabel(m_goods[item]));
-        return std::max(45, int(std::min(r.height(), QFontMetricsF(f).lineSpacing() * 2) + 20));
+        // As high as the lines its name takes in the painter's text box, bold as when chosen.
+        const QFont f = KitMetrics::font(14 * TextScaleScope::of(this), 700);
+        const int lines = int(railLines(entryLabel(m_goods[item]), f, m_list->viewport()->width() - 14).size());
+        return std::max(45, int(std::ceil(QFontMetricsF(f).lineSpacing() * lines)) + 20);
     });
     m_list->setRowPainter([this](QPainter *p, const QRect &rect, int item, const AppListView::RowState &state) {
         if (item < 0 || item >= m_goods.size())
@@ -546,10 +555,7 @@ AddSaleLeftRail::AddSaleLeftRail(AddSalePage *page) : QWidget(page), m_page(page
         if (m_wide) {
             QFont f = KitMetrics::font(14 * ts, selected ? 700 : 500);
             p->setFont(f);
-            // Two lines at most, the second ending in an ellipsis.
-            QStringList lines = kitWrapLines(label, f, tr.width(), 2);
-            lines.last() = QFontMetricsF(f).elidedText(lines.last(), Qt::ElideRight, tr.width());
-            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, railLines(label, f, tr.width()).join(QLatin1Char('\n')));
         } else {
             const KitMetrics::FittedText fit =
                 KitMetrics::fitOneLine(KitMetrics::font(12 * ts, selected ? 700 : 500), label, tr.width());

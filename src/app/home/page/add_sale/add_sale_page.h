@@ -137,6 +137,8 @@ public:
     AppListView *list() const { return m_list; }
     StyledButton *allGoodsButton() const { return m_all; }
     static QString entryLabel(const GoodsItem &goods);
+    // The lines a wide entry paints `label` in, `width` wide.
+    static QStringList railLines(const QString &label, const QFont &font, int width);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
