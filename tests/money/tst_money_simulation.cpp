@@ -158,6 +158,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("steps");
         QTest::newRow("Enter again while the read after a lost reply runs, which finds it stored")
             << quint64(1) << "pick type:0 enter read storeLose enter";
+        QTest::newRow("确定 on the question while the due read runs, which finds the form's own write stored")
+            << quint64(1) << "pick op read type:1 enter storeLose readFail wait:2 wait:2 enter wait:1 wait:1 confirm read";
+        QTest::newRow("a repayment using the balance stored with more of it than the form showed")
+            << quint64(630) << "up restart reopen op prepay read type:3 enter up confirm";
+        QTest::newRow("the due read fails")
+            << quint64(210) << "read type:0 enter confirm storeLose wait:3 readFail readFail";
+        QTest::newRow("a record made under the operator's name then, the list naming him so, renamed since")
+            << quint64(1) << "pick namesThen op read type:0 enter storeLose renameOp close reopen";
+        QTest::newRow("a question taken back while its read runs finds an earlier write stored")
+            << quint64(8) << "op read type:0 enter confirm storeLose close reopen op readFail type:2 enter readFail wait:3 confirm cancel read";
+        QTest::newRow("a write sent with no snapshot, stored")
+            << quint64(1) << "pick op readFail type:0 enter readFail storeLose";
+        QTest::newRow("a read that settles nothing while a question is up")
+            << quint64(111) << "pick type:3 enter read storeLose delete read enter wait:3 readFail";
+        QTest::newRow("two repayments whose amounts meet, one stored between")
+            << quint64(742935) << "op prepay prepay read prepay type:0 renameOp enter alike:3 confirm storeLose type:3 enter read enter restart";
+        QTest::newRow("a question up when a read finds the form's own write stored")
+            << quint64(588) << "op type:0 read alike:0 enter enter storeLose enter read enter wait:3 read";
+        QTest::newRow("signed out and in while a write is out")
+            << quint64(899) << "type:0 enter opFail read enter relogin reopen op read type:1 enter confirm";
+        QTest::newRow("linked writes each judged against its own snapshot")
+            << quint64(23455) << "prepay type:0 enter opFail read enter lose readFail alike:2 wait:3 alike:3 prepay read prepay type:2 enter confirm lose";
+        QTest::newRow("a read begun before a write fell due ends after it")
+            << quint64(238) << "op type:1 enter read enter lose wait:3";
         QTest::newRow("told by a toast after a restart, then the same amount typed")
             << quint64(1) << "pick read type:0 enter storeLose readFail restart wait:0 reopen pick read type:0 enter";
         QTest::newRow("a repayment using the balance stored after its sale was edited up")

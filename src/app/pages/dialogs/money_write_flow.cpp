@@ -553,7 +553,8 @@ void MoneyWriteFlow::finishRead() {
         unknown << m.id;
     for (const MoneyWriteMark &m : undecidedWrites())
         unknown << m.id + QStringLiteral("?");
-    if (!m_told && m_intent == Intent::none && !isQuestionUp() && !unknown.isEmpty() && unknown != m_warned)
+    // (Without a form the reminder has nothing to point at: only verdicts are told.)
+    if (m_setup.draft && !m_told && m_intent == Intent::none && !isQuestionUp() && !unknown.isEmpty() && unknown != m_warned)
         say(kMaybeSavedText + QStringLiteral("：") + describeMoneyWrites(m_setup.kind, unknownWrites()));
     m_warned = unknown;
     schedule();

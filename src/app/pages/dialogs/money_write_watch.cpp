@@ -46,6 +46,18 @@ void MoneyWriteWatch::formClosed(const MoneyWriteJournal::Key &key, QWidget *win
     reconcile();
 }
 
+void MoneyWriteWatch::showOn(QWidget *window) {
+    m_window = window;
+    if (!window)
+        return;
+    // The program's window gone, the program is ending: nothing more is read or said.
+    connect(window, &QObject::destroyed, this, [this] {
+        m_ended = true;
+        for (const QString &k : m_follows.keys())
+            drop(k);
+    });
+}
+
 void MoneyWriteWatch::drop(const QString &key) {
     const QPointer<MoneyWriteForm> f = m_follows.take(key);
     // The call may come from within the form's own flow.
@@ -55,7 +67,7 @@ void MoneyWriteWatch::drop(const QString &key) {
 
 void MoneyWriteWatch::reconcile() {
     StateContainer *c = m_container;
-    if (!c || m_reconciling)
+    if (!c || m_reconciling || m_ended)
         return;
     m_reconciling = true;
     const std::optional<UserInfo> &user = c->holder(UserProviders::userInfo).state();

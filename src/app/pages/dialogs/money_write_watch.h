@@ -27,8 +27,9 @@ public:
     // where a notice of what the watch finds later shows.
     void formOpened(const MoneyWriteJournal::Key &key);
     void formClosed(const MoneyWriteJournal::Key &key, QWidget *window);
-    // Where notices show while no form has closed yet (the program's window).
-    void showOn(QWidget *window) { m_window = window; }
+    // The program's window: notices show on it while no form has closed yet, and the watch ends
+    // with it.
+    void showOn(QWidget *window);
     bool follows(const MoneyWriteJournal::Key &key) const;
 
 private:
@@ -45,5 +46,6 @@ private:
     QHash<QString, int> m_forms;  // forms open per key
     QHash<QString, QPointer<MoneyWriteForm>> m_follows;
     bool m_reconciling = false;
+    bool m_ended = false;
     SubscriptionScope m_subscriptions;
 };
