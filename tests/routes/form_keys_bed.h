@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "routes/route_focus_bed.h"
 #include "util/font_scale_utils.h"
 #include "util/screen_utils.h"
+#include "widgets/frame_callback.h"
 #include "widgets/text_scale.h"
 
 namespace FormKeysBed {
@@ -178,8 +180,8 @@ inline QString stepName(const QVariant &step) {
 
 // After whatever the change set off has run: the layouts, the calls queued by them and the work
 // that waits for a painted frame (rows that take the keyboard after their first paint, select
-// their text after the next). A dot on top of the window is painted in each frame, however
-// the page below covers the window.
+// their text after the next). A dot on top of the window is painted in each frame, however the
+// page below covers the window; between frames the wait sleeps until the next event comes.
 inline bool settleFrames(QWidget *window) {
     auto *dot = window->findChild<QWidget *>(QStringLiteral("frameDot"), Qt::FindDirectChildrenOnly);
     if (!dot) {
@@ -190,7 +192,19 @@ inline bool settleFrames(QWidget *window) {
         dot->show();
     }
     dot->raise();
-    return waitForPaints(dot, 4);
+    for (int round = 0; round < 3; ++round) {
+        bool painted = false;
+        FrameCallback::afterPaint(dot, [&painted] { painted = true; });
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(kPatientWaitMs);
+        while (!painted && limit.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!painted)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace detail
@@ -330,8 +344,6 @@ inline QStringList walk(const Form &fm, const Change &ch) {
             }
             const QString expected = typedInto(before, digit);
             QTest::keyClicks(now, QString(digit));
-            if (!settleFrames(window.get()))
-                return done() << QStringLiteral("the window is no longer painted");
             if (QApplication::focusWidget() != now || keysOf(now).text != expected) {
                 faults << QStringLiteral("%1: \"%2\" typed into %3 made %4 (expected \"%5\")")
                               .arg(where, QString(digit), show(before), show(keysOf(now)), expected);
@@ -346,5 +358,26 @@ inline QStringList walk(const Form &fm, const Change &ch) {
     }
     return done();
 }
+
+// The table of a test program: its forms, each with each change, one row each.
+class Table {
+public:
+    explicit Table(QList<Form> forms) : m_forms(std::move(forms)) {}
+
+    void startUp() { m_bed.startUp(); }
+    void shutDown() { m_bed.shutDown(); }
+    void addRows() const { FormKeysBed::addRows(m_forms); }
+    // The row of the test function running now.
+    void walkRow() const {
+        QFETCH(int, form);
+        QFETCH(int, change);
+        const QStringList faults = walk(m_forms[form], changes()[change]);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+private:
+    QList<Form> m_forms;
+    RouteFocusBed m_bed;
+};
 
 }  // namespace FormKeysBed

@@ -6,29 +6,18 @@
 class TstRouteFormKeysModify : public QObject {
     Q_OBJECT
 
-    RouteFocusBed m_bed;
-
-    static const QList<FormKeysBed::Form> &forms() {
-        static const QList<FormKeysBed::Form> all{
-            {"modify detailed sale", "/modify_detail_record_page", {}, 1, true, {}},
-            {"modify quick sale", "/modify_simple_record_page", {}, 1, false, {}},
-            {"truck-load change", "/car_goods_modify_page", {}, 1, false, {}},
-            {"truck-load settlement", "/car_settle_save_page", {}, 1, false, {}},
-        };
-        return all;
-    }
+    FormKeysBed::Table m_table{{
+        {"modify detailed sale", "/modify_detail_record_page", {}, 1, true, {}},
+        {"modify quick sale", "/modify_simple_record_page", {}, 1, false, {}},
+        {"truck-load change", "/car_goods_modify_page", {}, 1, false, {}},
+        {"truck-load settlement", "/car_settle_save_page", {}, 1, false, {}},
+    }};
 
 private Q_SLOTS:
-    void initTestCase() { m_bed.startUp(); }
-    void cleanupTestCase() { m_bed.shutDown(); }
-
-    void keysStayInTheirField_data() { FormKeysBed::addRows(forms()); }
-    void keysStayInTheirField() {
-        QFETCH(int, form);
-        QFETCH(int, change);
-        const QStringList faults = FormKeysBed::walk(forms()[form], FormKeysBed::changes()[change]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
-    }
+    void initTestCase() { m_table.startUp(); }
+    void cleanupTestCase() { m_table.shutDown(); }
+    void keysStayInTheirField_data() { m_table.addRows(); }
+    void keysStayInTheirField() { m_table.walkRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysModify)

@@ -6,31 +6,20 @@
 class TstRouteFormKeysMoney : public QObject {
     Q_OBJECT
 
-    RouteFocusBed m_bed;
-
-    static const QList<FormKeysBed::Form> &forms() {
-        static const QList<FormKeysBed::Form> all{
-            {"repayment", "/buyer_sale_repay_page", {}, 1, false, {}},
-            {"draw", "/borrow_or_prepay_repay_page",
-             QVariant(RouteIds::moneyRepay(1, QStringLiteral("王五"), 31, Decimal::fromInt(500))), 1, false, {}},
-            {"loan repayment", "/borrow_or_prepay_repay_page", {}, 1, false, {}},
-            {"new prepayment", "/add_prepay_or_borrow_page", QVariant(1), 1, false, {}},
-            {"new loan", "/add_prepay_or_borrow_page", QVariant(2), 1, false, {}},
-        };
-        return all;
-    }
+    FormKeysBed::Table m_table{{
+        {"repayment", "/buyer_sale_repay_page", {}, 1, false, {}},
+        {"draw", "/borrow_or_prepay_repay_page",
+         QVariant(RouteIds::moneyRepay(1, QStringLiteral("王五"), 31, Decimal::fromInt(500))), 1, false, {}},
+        {"loan repayment", "/borrow_or_prepay_repay_page", {}, 1, false, {}},
+        {"new prepayment", "/add_prepay_or_borrow_page", QVariant(1), 1, false, {}},
+        {"new loan", "/add_prepay_or_borrow_page", QVariant(2), 1, false, {}},
+    }};
 
 private Q_SLOTS:
-    void initTestCase() { m_bed.startUp(); }
-    void cleanupTestCase() { m_bed.shutDown(); }
-
-    void keysStayInTheirField_data() { FormKeysBed::addRows(forms()); }
-    void keysStayInTheirField() {
-        QFETCH(int, form);
-        QFETCH(int, change);
-        const QStringList faults = FormKeysBed::walk(forms()[form], FormKeysBed::changes()[change]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
-    }
+    void initTestCase() { m_table.startUp(); }
+    void cleanupTestCase() { m_table.shutDown(); }
+    void keysStayInTheirField_data() { m_table.addRows(); }
+    void keysStayInTheirField() { m_table.walkRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysMoney)

@@ -10,44 +10,33 @@
 class TstRouteFormKeysRecord : public QObject {
     Q_OBJECT
 
-    RouteFocusBed m_bed;
-
-    static const QList<FormKeysBed::Form> &forms() {
-        static const QList<FormKeysBed::Form> all{
-            {"明细记账", "/add_sale_page", {}, 1, false, FormKeysBed::recordMode(0)},
-            {"明细记账, custom amounts", "/add_sale_page", {}, 1, true, FormKeysBed::recordMode(0)},
-            {"快速记账", "/add_sale_page", {}, 1, false, FormKeysBed::recordMode(1)},
-            {"批量记账, the grid", "/add_sale_page", {}, 1, true,
-             [](QWidget *page) {
-                 static_cast<AddSalePage *>(page)->tapMode(2);
-                 auto *batch = page->findChild<BatchRecordPage *>();
-                 batch->setSheetMode(true);
-                 auto *grid = batch->findChild<BatchExcelSheet *>();
-                 grid->focusCell(grid->model().draftIndex(), BatchSheetCol::count);
-             },
-             BatchRecordPage::kCompactWidth},
-            {"batch line form", "/batch_add_record_page", {}, 1, true, {}},
-            {"buyer's record form", "/add_sale_page", {}, 2, true,
-             [](QWidget *page) {
-                 static_cast<AddSalePage *>(page)->tapMode(3);
-                 DetailRecordPage::showOverlay(page, std::nullopt);
-             }},
-            {"buyer's quick form", "/add_sale_page", {}, 2, false, FormKeysBed::recordMode(1)},
-        };
-        return all;
-    }
+    FormKeysBed::Table m_table{{
+        {"明细记账", "/add_sale_page", {}, 1, false, FormKeysBed::recordMode(0)},
+        {"明细记账, custom amounts", "/add_sale_page", {}, 1, true, FormKeysBed::recordMode(0)},
+        {"快速记账", "/add_sale_page", {}, 1, false, FormKeysBed::recordMode(1)},
+        {"批量记账, the grid", "/add_sale_page", {}, 1, true,
+         [](QWidget *page) {
+             static_cast<AddSalePage *>(page)->tapMode(2);
+             auto *batch = page->findChild<BatchRecordPage *>();
+             batch->setSheetMode(true);
+             auto *grid = batch->findChild<BatchExcelSheet *>();
+             grid->focusCell(grid->model().draftIndex(), BatchSheetCol::count);
+         },
+         BatchRecordPage::kCompactWidth},
+        {"batch line form", "/batch_add_record_page", {}, 1, true, {}},
+        {"buyer's record form", "/add_sale_page", {}, 2, true,
+         [](QWidget *page) {
+             static_cast<AddSalePage *>(page)->tapMode(3);
+             DetailRecordPage::showOverlay(page, std::nullopt);
+         }},
+        {"buyer's quick form", "/add_sale_page", {}, 2, false, FormKeysBed::recordMode(1)},
+    }};
 
 private Q_SLOTS:
-    void initTestCase() { m_bed.startUp(); }
-    void cleanupTestCase() { m_bed.shutDown(); }
-
-    void keysStayInTheirField_data() { FormKeysBed::addRows(forms()); }
-    void keysStayInTheirField() {
-        QFETCH(int, form);
-        QFETCH(int, change);
-        const QStringList faults = FormKeysBed::walk(forms()[form], FormKeysBed::changes()[change]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
-    }
+    void initTestCase() { m_table.startUp(); }
+    void cleanupTestCase() { m_table.shutDown(); }
+    void keysStayInTheirField_data() { m_table.addRows(); }
+    void keysStayInTheirField() { m_table.walkRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysRecord)

@@ -6,32 +6,21 @@
 class TstRouteFormKeysSettings : public QObject {
     Q_OBJECT
 
-    RouteFocusBed m_bed;
-
-    static const QList<FormKeysBed::Form> &forms() {
-        static const QList<FormKeysBed::Form> all{
-            {"new goods", "/add_goods_page", {}, 1, false, {}},
-            {"new buyer", "/add_buyer_page", {}, 1, false, {}},
-            {"new operator", "/add_operator", {}, 1, false, {}},
-            {"password", "/modify_pwd", {}, 1, false, {}},
-            {"mobile", "/modify_mobile", {}, 1, false, {}},
-            {"custom amounts", "/custom_add_sale_item", {}, 1, true, {}},
-            {"truck-load settings", "/car_goods_setting", {}, 1, false, {}},
-        };
-        return all;
-    }
+    FormKeysBed::Table m_table{{
+        {"new goods", "/add_goods_page", {}, 1, false, {}},
+        {"new buyer", "/add_buyer_page", {}, 1, false, {}},
+        {"new operator", "/add_operator", {}, 1, false, {}},
+        {"password", "/modify_pwd", {}, 1, false, {}},
+        {"mobile", "/modify_mobile", {}, 1, false, {}},
+        {"custom amounts", "/custom_add_sale_item", {}, 1, true, {}},
+        {"truck-load settings", "/car_goods_setting", {}, 1, false, {}},
+    }};
 
 private Q_SLOTS:
-    void initTestCase() { m_bed.startUp(); }
-    void cleanupTestCase() { m_bed.shutDown(); }
-
-    void keysStayInTheirField_data() { FormKeysBed::addRows(forms()); }
-    void keysStayInTheirField() {
-        QFETCH(int, form);
-        QFETCH(int, change);
-        const QStringList faults = FormKeysBed::walk(forms()[form], FormKeysBed::changes()[change]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
-    }
+    void initTestCase() { m_table.startUp(); }
+    void cleanupTestCase() { m_table.shutDown(); }
+    void keysStayInTheirField_data() { m_table.addRows(); }
+    void keysStayInTheirField() { m_table.walkRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysSettings)
