@@ -6,12 +6,15 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "pages/parts/form_action_foot.h"
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
 #include "state/state_container.h"
 #include "util/toast.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
@@ -147,6 +150,11 @@ void SettingsPageFrame::pinAction(QWidget *w) {
 void SettingsPageFrame::applyWidth(int width) {
     m_pad->setContentsMargins(SettingsAdaptiveLayout::pagePadding(width));
     const bool two = m_sideArea && width >= KitMetrics::kWideWidth;
+    // A card that goes to the other column takes its focused field along, caret and selection
+    // included (hidden with the side column or moved as it is, the field would drop the focus).
+    std::optional<FocusKeeper> keeper;
+    if (two != m_twoColumn || !m_applied)
+        keeper.emplace(this);
     if (m_sideArea) {
         m_sideArea->setVisible(two);
         m_sideArea->setFixedWidth(width >= KitMetrics::kExtraWideWidth ? m_o.sideWidthWide : m_o.sideWidth);

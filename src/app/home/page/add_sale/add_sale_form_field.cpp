@@ -17,6 +17,7 @@
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/focus_ring.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_ink.h"
@@ -447,7 +448,8 @@ void AddSaleFormField::handleTap() {
 void AddSaleFormField::handleFocusIn() {
     if (isSystemNumericInput() && isVisible() && m_p.onTap)
         m_p.onTap();
-    if (!m_line || m_line->text().isEmpty())
+    // Given back after the form built its rows again: the caret and selection stay as they were.
+    if (!m_line || m_line->text().isEmpty() || FocusKeeper::givingBack())
         return;
     // After a click the press places the caret; selecting after the frame keeps the whole value
     // selected, so the next key replaces it.
@@ -670,8 +672,13 @@ void AddSaleFormShortcuts::install(QWidget *form, int kind) {
 }
 
 DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::function<void(bool)> onChange,
-                                               QObject *parent)
-    : QObject(parent), m_index(fieldIndex), m_onChange(std::move(onChange)) {
+                                               QObject *parent, AddSaleFormField *row)
+    : QObject(parent), m_kind(kind), m_index(fieldIndex), m_onChange(std::move(onChange)) {
+    if (row) {
+        row->installEventFilter(this);
+        if (QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit())
+            input->installEventFilter(this);
+    }
     StateContainer *c = StateContainer::instance();
     if (!c)
         return;
@@ -687,4 +694,11 @@ DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::fu
     });
     if (m_onChange)
         m_onChange(m_focused);
+}
+
+bool DetailRecordFocusScope::eventFilter(QObject *, QEvent *event) {
+    if (event->type() == QEvent::FocusIn)
+        if (StateContainer *c = StateContainer::instance())
+            c->holder(SaleInputProviders::focusIndexProvider(m_kind)).setState(m_index);
+    return false;
 }

@@ -197,14 +197,21 @@ void install(QWidget *form, int kind);
 }
 
 // Calls `onChange(isFocused)` whenever `fieldIndex` becomes or stops being the focused field of
-// `kind`, and once at once; a focus move elsewhere costs the row nothing.
+// `kind`, and once at once; a focus move elsewhere costs the row nothing. With `row`, the keyboard
+// coming to the row (a picker row) or to its input makes the field the focused one, as a tap does:
+// the form's focused field is where the keys are, also when the rows are built again.
 class DetailRecordFocusScope : public QObject {
     Q_OBJECT
 public:
-    DetailRecordFocusScope(int kind, int fieldIndex, std::function<void(bool)> onChange, QObject *parent);
+    DetailRecordFocusScope(int kind, int fieldIndex, std::function<void(bool)> onChange, QObject *parent,
+                           AddSaleFormField *row = nullptr);
     bool isFocused() const { return m_focused; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    int m_kind;
     int m_index;
     bool m_focused = false;
     std::function<void(bool)> m_onChange;

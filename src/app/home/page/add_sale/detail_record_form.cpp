@@ -27,6 +27,7 @@
 #include "widgets/my_scroll_view.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/kit_metrics.h"
 #include "routers/navigator.h"
 
@@ -101,14 +102,10 @@ void DetailRecordForm::scheduleRebuild() {
 void DetailRecordForm::rebuild() {
     m_rebuildQueued = false;
     StateContainer &c = m_state;
-    QWidget *focused = focusWidget();
-    const bool hadKeyboardFocus = focused && isAncestorOf(focused);
-    // A switch toggled by Space is built again: its successor takes the keyboard.
-    const auto *focusedOption = hadKeyboardFocus ? qobject_cast<AddSaleInlineOption *>(focused) : nullptr;
-    const QString focusedOptionLabel = focusedOption ? focusedOption->label() : QString();
-    // Parked on the form meanwhile: hiding the focused switch would hand the keyboard to another row.
-    if (focusedOption)
-        setFocus(Qt::OtherFocusReason);
+    // The focused input or switch is built again and its successor takes the keyboard back, caret
+    // and selection included; meanwhile it waits on the form, as hiding it would hand it down the
+    // Tab chain to each next row (and make that row the engine's focused one).
+    const FocusKeeper keeper(this);
     for (AddSaleFormField *row : std::as_const(m_rows)) {
         row->hide();
         row->deleteLater();
@@ -157,7 +154,7 @@ void DetailRecordForm::rebuild() {
         auto *row = new AddSaleFormField(std::move(p), this);
         row->setObjectName(QStringLiteral("detailRow%1").arg(index));
         if (index != int(CT::shouldAmount))
-            new DetailRecordFocusScope(kind, index, [row](bool on) { row->setFocusRow(on); }, row);
+            new DetailRecordFocusScope(kind, index, [row](bool on) { row->setFocusRow(on); }, row, row);
         row->show();
         m_rows.insert(index, row);
     };
@@ -264,7 +261,6 @@ void DetailRecordForm::rebuild() {
     }
     // Tab follows reading order among the typed inputs, each row's switches after its input.
     QWidget *prev = nullptr;
-    AddSaleInlineOption *optionAgain = nullptr;
     const auto chain = [&prev](QWidget *next) {
         if (prev)
             QWidget::setTabOrder(prev, next);
@@ -276,12 +272,8 @@ void DetailRecordForm::rebuild() {
             continue;
         if (!row->isEffectivelyReadOnly())
             chain(row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit());
-        for (QWidget *w : row->params().options) {
+        for (QWidget *w : row->params().options)
             chain(w);
-            auto *option = qobject_cast<AddSaleInlineOption *>(w);
-            if (option && !focusedOptionLabel.isEmpty() && option->label() == focusedOptionLabel)
-                optionAgain = option;
-        }
     }
     m_lastInput = prev;
     // The rows are new widgets at the end of the chain: the tail goes after them again.
@@ -289,11 +281,6 @@ void DetailRecordForm::rebuild() {
         QWidget::setTabOrder(prev, m_focusTail);
     place(width(), true);
     updateGeometry();
-    if (optionAgain)
-        optionAgain->setFocus(Qt::TabFocusReason);
-    // The focused row's scope gives it the keyboard again; else keep it inside the form.
-    else if (hadKeyboardFocus && m_engine->focusIndex() < 0)
-        setFocus(Qt::OtherFocusReason);
 }
 
 void DetailRecordForm::setFocusTail(QWidget *tail) {

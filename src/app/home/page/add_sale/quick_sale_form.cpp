@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QScrollArea>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "util/mo_date_utils.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/text_scale_scope.h"
 
@@ -51,25 +51,6 @@ void setFocusIndex(StateContainer *c, int kind, int index) {
     if (c)
         c->holder(SaleInputProviders::focusIndexProvider(kind)).setState(index);
 }
-
-// The note takes the kind's focus when the keyboard brings it there, as a tap does.
-class FocusIndexOnFocusIn : public QObject {
-public:
-    FocusIndexOnFocusIn(StateContainer *state, int kind, int index, QObject *parent)
-        : QObject(parent), m_state(state), m_kind(kind), m_index(index) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::FocusIn)
-            setFocusIndex(m_state, m_kind, m_index);
-        return false;
-    }
-
-private:
-    StateContainer *m_state;
-    int m_kind;
-    int m_index;
-};
 
 }  // namespace
 
@@ -211,9 +192,9 @@ AddSaleFormField::Params QuickSaleColumn::paramsFor(int index) const {
 void QuickSaleColumn::makeRow(int index) {
     const size_t i = size_t(index);
     AddSaleFormField *old = m_rows[i];
-    QWidget *oldInput = old ? (old->lineEdit() ? static_cast<QWidget *>(old->lineEdit()) : old->textEdit()) : nullptr;
-    const bool hadFocus = oldInput && oldInput->hasFocus();
-    const int cursor = old && old->textEdit() ? old->textEdit()->textCursor().position() : -1;
+    // The focus goes straight to the new row (caret and selection as they were), never through
+    // another input on the way.
+    const FocusKeeper keeper(this);
     delete m_scopes[i];
     m_scopes[i] = nullptr;
     auto *row = new AddSaleFormField(paramsFor(index), this);
@@ -224,17 +205,7 @@ void QuickSaleColumn::makeRow(int index) {
     m_scopes[i] = new DetailRecordFocusScope(m_kind, index, [guard](bool focused) {
         if (guard)
             guard->setFocusRow(focused);
-    }, this);
-    if (QPlainTextEdit *note = row->textEdit()) {
-        note->installEventFilter(new FocusIndexOnFocusIn(m_state, m_kind, index, row));
-        // The focus goes straight to the new note, never through another input on the way.
-        if (hadFocus) {
-            QTextCursor c = note->textCursor();
-            c.setPosition(std::clamp(cursor, 0, int(note->toPlainText().size())));
-            note->setTextCursor(c);
-            note->setFocus(Qt::OtherFocusReason);
-        }
-    }
+    }, this, row);
     delete old;
     applyTabOrder();
 }

@@ -43,6 +43,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/form_keys.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
@@ -350,14 +351,9 @@ void TruckLoadFormPage::buildForm() {
     const qreal labelWidth = m_wide ? wideLabelWidth(labels, TextScaleScope::of(this)) : 72;
     const qreal suffixWidth = m_wide ? 22 : 18;
 
-    // Rebuilt when the names or the width change; the texts live in the controllers.
-    QWidget *focused = QApplication::focusWidget();
-    const bool hadFocus = m_form && focused && m_form->isAncestorOf(focused);
-    QString focusedField;  // the same field takes the keyboard back in the new form
-    if (hadFocus)
-        for (auto *f : m_form->findChildren<SettingsInlineField *>())
-            if (f->isAncestorOf(focused))
-                focusedField = f->objectName();
+    // Rebuilt when the names or the width change; the texts live in the controllers. The focused
+    // field's successor takes the keyboard back, caret and selection included.
+    const FocusKeeper keeper(m_formHost->parentWidget());
     if (m_form) {
         m_form->hide();
         m_form->deleteLater();
@@ -418,15 +414,6 @@ void TruckLoadFormPage::buildForm() {
         setTabOrder(rows[i]->editor(), rows[i + 1]->editor());
     setTabOrder(m_noteField->editor(), saveButton());
     setFocusProxy(m_countField->editor());
-    // Hiding the old form moved the focus to some other control of the page: bring it back.
-    if (hadFocus)
-        PageCalls::queued(this, [this, focusedField] {
-            auto *field = m_form ? m_form->findChild<SettingsInlineField *>(focusedField) : nullptr;
-            QWidget *target = field && !field->isHidden() ? field->editor() : m_countField->editor();
-            QWidget *f = QApplication::focusWidget();
-            if (isVisible() && m_form && (!f || !m_form->isAncestorOf(f)))
-                target->setFocus(Qt::OtherFocusReason);
-        });
 }
 
 SettingsInlineField *TruckLoadFormPage::costField(int position) const {
