@@ -758,7 +758,8 @@ void Judge::delivered(int id) {
     // A send while this read ran, which finds an earlier write stored that the send did not name so.
     for (const Send &s : m_sends) {
         const Request &sent = w.requests[s.request];
-        if (sent.sentAt < read.beganAt || sent.sentAt > read.endedAt)
+        // (A form waits for its own reads; another form's it does not know of.)
+        if (sent.form != read.by || sent.sentAt < read.beganAt || sent.sentAt > read.endedAt)
             continue;
         for (int o : s.unresolved) {
             const Request &earlier = w.requests[o];

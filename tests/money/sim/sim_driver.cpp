@@ -144,6 +144,9 @@ public:
     std::shared_ptr<LivenessEpoch> holder = std::make_shared<LivenessEpoch>();
     bool busy = false;
     std::unique_ptr<Host> form;
+    // A second form of the same buyer and kind opened over the first, which stays open below it
+    // (its reads and wakes go on).
+    std::unique_ptr<Host> below;
     std::unique_ptr<Host> watcher;
     int forms = 0;
     struct Out {
@@ -181,7 +184,8 @@ public:
     }
 
     void openForm() {
-        watcher.reset();
+        if (!below)
+            watcher.reset();
         form = std::make_unique<Host>(*this, ++forms);
         Host &f = *form;
         f.date = world.wallMs() / 1000;
@@ -199,16 +203,40 @@ public:
         target(*form, QDateTime::fromSecsSinceEpoch(form->date).date());
     }
 
-    // The form goes, its question with it.
+    // The form goes, its question with it; the one below, if any, is the form again.
     void dropForm() {
         if (form && form->questionUp)
             judge.questionGone(form->id);
         form.reset();
+        form = std::move(below);
+        questionGone();
+    }
+
+    void dropForms() {
+        dropForm();
+        dropForm();
     }
 
     void closeForm() {
         dropForm();
         follow();
+    }
+
+    QList<Host *> hosts() { return {form.get(), below.get(), watcher.get()}; }
+
+    // Toasts held while a question was up.
+    QStringList later;
+    bool anyQuestionUp() {
+        const QList<Host *> all = hosts();
+        return std::any_of(all.cbegin(), all.cend(), [](Host *h) { return h && h->questionUp; });
+    }
+    void questionGone() {
+        if (anyQuestionUp())
+            return;
+        for (const QString &text : std::exchange(later, {})) {
+            trace(QStringLiteral("says \"%1\"").arg(text));
+            judge.said(text);
+        }
     }
 
     // As the program's watch does: a write left open with no form of its buyer and kind is followed
@@ -235,10 +263,15 @@ public:
         // What a journal subscription tells the flows, before anyone looks.
         for (int guard = 0; guard < 8 && !(journal->state() == told) && !judge.violation; ++guard) {
             told = journal->state();
-            for (Host *h : {form.get(), watcher.get()}) {
+            for (Host *h : hosts()) {
                 if (h && !h->left)
                     h->flow->journalChanged();
             }
+        }
+        if (below && below->left) {
+            if (below->questionUp)
+                judge.afterLeaving(QStringLiteral("its question stays up after the form left"));
+            below.reset();
         }
         if (form && form->left) {
             if (form->questionUp)
@@ -300,7 +333,8 @@ public:
         r.heardAt = world.tick();
         if (o.tracking.onEnd)
             o.tracking.onEnd(e);
-        const bool alive = r.epoch == holder->value && form && form->id == r.form;
+        const bool alive = r.epoch == holder->value &&
+                           ((form && form->id == r.form) || (below && below->id == r.form));
         if (alive && o.reply)
             o.reply(reply);
     }
@@ -310,7 +344,7 @@ public:
         const qint64 until = world.trueMs + ms;
         for (;;) {
             Host *next = nullptr;
-            for (Host *h : {form.get(), watcher.get()}) {
+            for (Host *h : hosts()) {
                 if (h && h->wakeAtMono >= 0 && h->wakeAtMono - world.monoMs() + world.trueMs <= until &&
                     (!next || h->wakeAtMono < next->wakeAtMono))
                     next = h;
@@ -331,7 +365,7 @@ public:
 
     // ---- reads
     Host *reader() {
-        for (Host *h : {form.get(), watcher.get()}) {
+        for (Host *h : hosts()) {
             if (h && (h->operatorTicket || h->reading))
                 return h;
         }
@@ -466,7 +500,7 @@ std::optional<Body> Host::bodyNow() {
 void Host::readList(quint64 ticket, QDate day) {
     if (left)
         s.judge.afterLeaving(QStringLiteral("a read after the form left"));
-    const int read = s.world.beginRead(day, operatorKnown);
+    const int read = s.world.beginRead(id, day, operatorKnown);
     reading = Reading{ticket, read, MoneyListPager(day, kPageSize)};
 }
 
@@ -475,6 +509,11 @@ void Host::readOperator(quint64 ticket) { operatorTicket = ticket; }
 void Host::wakeIn(qint64 ms) { wakeAtMono = s.world.monoMs() + ms; }
 
 void Host::say(const QString &text) {
+    // As the forms' adapter does: nothing shows while a question of another form is up.
+    if (s.anyQuestionUp()) {
+        s.later << text;
+        return;
+    }
     s.trace(QStringLiteral("says \"%1\"").arg(text));
     s.judge.said(text);
 }
@@ -503,6 +542,7 @@ void Host::closeQuestion() {
     questionUp = false;
     held = false;
     s.judge.questionGone(id);
+    s.questionGone();
 }
 
 void Host::lostReply(const MoneyDraft &) {
@@ -567,6 +607,7 @@ bool Sim::apply(const Step &st) {
         f->held = false;
         judge.questionGone(f->id);
         f->flow->takeBack();
+        questionGone();
         return true;
     case What::close:
         if (!f)
@@ -578,8 +619,15 @@ bool Sim::apply(const Step &st) {
             return false;
         openForm();
         return true;
+    case What::stack:
+        // Only from a form at rest: nothing asked, pressed or out.
+        if (!f || below || f->questionUp || f->flow->isWaiting() || f->flow->isSending())
+            return false;
+        below = std::move(form);
+        openForm();
+        return true;
     case What::restart: {
-        dropForm();
+        dropForms();
         watcher.reset();
         // What was out is gone with the program: the service may still store it, within 30 s.
         for (const Out &o : std::exchange(out, {})) {
@@ -607,7 +655,7 @@ bool Sim::apply(const Step &st) {
         return true;
     }
     case What::signOutIn:
-        dropForm();
+        dropForms();
         watcher.reset();
         ++holder->value;
         busy = false;
@@ -811,6 +859,8 @@ void Sim::settleFor(int seconds) {
 void Sim::settle() {
     if (form && form->questionUp)
         apply(Step{What::takeBack, 0});
+    while (below)
+        dropForm();
     busy = false;
     if (closeAtEnd && form && options.watcher)
         closeForm();
@@ -858,6 +908,8 @@ Step nextStep(Sim &s) {
         if (f->flow->offersChecked())
             choices << Weighted{What::checked, 3};
         choices << Weighted{What::resetHolders, 1};
+        if (!s.below && !f->questionUp)
+            choices << Weighted{What::stack, 1};
     } else {
         choices << Weighted{What::reopen, 12};
     }
@@ -897,6 +949,7 @@ const QList<std::pair<QString, What>> &words() {
         {QStringLiteral("enter"), What::enter},         {QStringLiteral("confirm"), What::confirm},
         {QStringLiteral("cancel"), What::takeBack},     {QStringLiteral("close"), What::close},
         {QStringLiteral("reopen"), What::reopen},       {QStringLiteral("restart"), What::restart},
+        {QStringLiteral("stack"), What::stack},
         {QStringLiteral("relogin"), What::signOutIn},   {QStringLiteral("checked"), What::checked},
         {QStringLiteral("wait"), What::wait},           {QStringLiteral("ok"), What::answerOk},
         {QStringLiteral("storeLose"), What::storeLose}, {QStringLiteral("lose"), What::loseNotStored},
@@ -935,6 +988,7 @@ QString stepText(const Step &s) {
     case What::takeBack: return QStringLiteral("press 取消 (Esc)");
     case What::close: return QStringLiteral("close the form");
     case What::reopen: return QStringLiteral("open the form again");
+    case What::stack: return QStringLiteral("open the same form again over it (the first stays open below)");
     case What::restart: return QStringLiteral("quit the program and start it again");
     case What::signOutIn: return QStringLiteral("sign out and sign in again");
     case What::checked: return QStringLiteral("press 已核对");

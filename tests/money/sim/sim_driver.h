@@ -16,7 +16,7 @@ namespace moneysim {
 
 enum class What {
     // the user
-    type, note, usePrepay, pick, enter, confirm, takeBack, close, reopen, restart, signOutIn, checked, wait,
+    type, note, usePrepay, pick, enter, confirm, takeBack, close, reopen, stack, restart, signOutIn, checked, wait,
     // the service
     answerOk, storeLose, loseNotStored, holdLate, lateStore, refuse, notSent, read, readFail, operatorOk, operatorFail,
     busy, free,

@@ -150,9 +150,10 @@ void World::deleteRecord(qint64 id) {
     }
 }
 
-int World::beginRead(QDate day, const QString &operatorKnown) {
+int World::beginRead(int by, QDate day, const QString &operatorKnown) {
     ListRead r;
     r.id = int(reads.size());
+    r.by = by;
     r.day = day;
     r.beganAt = tick();
     r.beganTrue = trueMs;

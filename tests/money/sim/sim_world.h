@@ -98,6 +98,7 @@ struct Request {
 // A list read of one day, page by page.
 struct ListRead {
     int id = 0;
+    int by = 0;  // the form that read (0: the watch)
     QDate day;
     qint64 beganAt = 0;  // world order
     qint64 beganTrue = 0;
@@ -167,7 +168,7 @@ public:
     void editSaleUp(const Decimal &by) { openDebt = openDebt + by; }
 
     // ---- list reads
-    int beginRead(QDate day, const QString &operatorKnown);
+    int beginRead(int by, QDate day, const QString &operatorKnown);
     // Page `page` of `pageSize` rows, newest first, as the list stands now: the rows and the last page.
     std::pair<QList<Shown>, qint64> page(ListRead &read, qint64 page, int pageSize);
 

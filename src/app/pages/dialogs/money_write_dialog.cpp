@@ -17,6 +17,44 @@
 #include "widgets/entity_control_styles.h"
 #include "widgets/overlay_host.h"
 
+namespace {
+
+// The layers of every money question up or on its way out, and what waits for them all to go:
+// nothing a money form shows lies over a question, its own or another form's.
+QList<QPointer<QObject>> &questionLayers() {
+    static QList<QPointer<QObject>> layers;
+    return layers;
+}
+
+QList<std::function<void()>> &waitingForQuestions() {
+    static QList<std::function<void()>> waiting;
+    return waiting;
+}
+
+bool anyQuestion() {
+    questionLayers().removeIf([](const QPointer<QObject> &layer) { return layer.isNull(); });
+    return !questionLayers().isEmpty();
+}
+
+void questionLayerGone(QObject *layer) {
+    questionLayers().removeIf([layer](const QPointer<QObject> &l) { return l.isNull() || l == layer; });
+    if (anyQuestion())
+        return;
+    for (const std::function<void()> &shown : std::exchange(waitingForQuestions(), {}))
+        shown();
+}
+
+void followQuestionLayer(QObject *layer) {
+    if (!layer || questionLayers().contains(layer))
+        return;
+    questionLayers() << layer;
+    QObject::connect(layer, &QObject::destroyed, [layer] { questionLayerGone(layer); });
+    if (auto *overlay = qobject_cast<OverlayLayer *>(layer))
+        QObject::connect(overlay, &OverlayLayer::closed, [layer] { questionLayerGone(layer); });
+}
+
+}  // namespace
+
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     if (!dialog)
         return;
@@ -42,9 +80,6 @@ MoneyWriteForm::~MoneyWriteForm() {
     // The flow goes first: nothing it says reaches a form half gone.
     m_flow.reset();
     closeMoneyConfirm(std::exchange(m_dialog, nullptr));
-    // What waited for the question to go is shown all the same.
-    for (const std::function<void()> &shown : std::exchange(m_afterQuestion, {}))
-        shown();
     // The buyer's writes this form leaves open, the watch follows.
     if (m_isForm && m_watched.buyer > 0 && m_container)
         MoneyWriteWatch::of(*m_container).formClosed(m_watched, m_form ? m_form->window() : nullptr);
@@ -66,11 +101,11 @@ void MoneyWriteForm::setTarget(qint64 buyerId, const QString &buyerName, QDate d
 }
 
 void MoneyWriteForm::whenQuestionGone(std::function<void()> shown) {
-    if (!m_closingLayer) {
+    if (!anyQuestion()) {
         shown();
         return;
     }
-    m_afterQuestion << std::move(shown);
+    waitingForQuestions() << std::move(shown);
 }
 
 BaseDialog *MoneyWriteForm::question() const { return m_dialog; }
@@ -86,6 +121,7 @@ void MoneyWriteForm::ask(const QString &text) {
     });
     m_dialog = dialog;
     if (OverlayLayer *layer = dialog ? OverlayLayer::containing(dialog) : nullptr) {
+        followQuestionLayer(layer);
         QPointer<BaseDialog> asked(dialog);
         connect(layer, &OverlayLayer::closing, this, [this, asked] {
             // Closed by the user (取消, Esc), not by the flow.
@@ -98,23 +134,8 @@ void MoneyWriteForm::ask(const QString &text) {
 }
 
 void MoneyWriteForm::closeQuestion() {
-    const QPointer<BaseDialog> dialog = std::exchange(m_dialog, nullptr);
-    OverlayLayer *layer = dialog ? OverlayLayer::containing(dialog) : nullptr;
-    closeMoneyConfirm(dialog);
-    if (!layer)
-        return;
-    // Until its layer is gone, nothing shows over it.
-    m_closingLayer = layer;
-    QPointer<MoneyWriteForm> self(this);
-    const auto gone = [self] {
-        if (!self)
-            return;
-        self->m_closingLayer = nullptr;
-        for (const std::function<void()> &shown : std::exchange(self->m_afterQuestion, {}))
-            shown();
-    };
-    connect(layer, &OverlayLayer::closed, this, gone);
-    connect(layer, &QObject::destroyed, this, gone);
+    // Until its layer is gone, nothing shows over it (the layers are followed since asked).
+    closeMoneyConfirm(std::exchange(m_dialog, nullptr));
 }
 
 void MoneyWriteForm::holdQuestion(bool held) {

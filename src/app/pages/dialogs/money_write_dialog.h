@@ -29,8 +29,8 @@ void closeMoneyConfirm(const QPointer<BaseDialog> &dialog);
 // what it does once the write is stored, failed or lost. Without a draft it follows the buyer's
 // lost writes for the watch (MoneyWriteWatch), `form` being the window its notices show on.
 //
-// Nothing it shows lies over a question that is closing: a toast or notice waits until the
-// question's layer is gone.
+// Nothing it shows lies over a question, its own or another form's, up or closing: a toast or
+// notice waits until the question's layer is gone.
 class MoneyWriteForm : public QObject, private MoneyWriteFlow::Host {
     Q_OBJECT
 public:
@@ -86,7 +86,7 @@ private:
     QCoro::Task<> runListRead(quint64 ticket, MoneyWriteKind kind, qint64 buyerId, QDate day);
     QCoro::Task<> runOperatorRead(quint64 ticket, qint64 account);
     static QCoro::Task<> runNotice(QPointer<QWidget> window, QString title, QString text, std::function<void()> answered);
-    // Runs `shown` once no question of this form is closing.
+    // Runs `shown` once no money question (of any form) is up or closing.
     void whenQuestionGone(std::function<void()> shown);
 
     QPointer<QWidget> m_form;
@@ -94,9 +94,6 @@ private:
     Hooks m_hooks;
     std::unique_ptr<MoneyWriteFlow> m_flow;
     QPointer<BaseDialog> m_dialog;
-    // The layer of a question on its way out, and what waits for it to go.
-    QPointer<QObject> m_closingLayer;
-    QList<std::function<void()>> m_afterQuestion;
     bool m_isForm = false;
     MoneyWriteJournal::Key m_watched;
     quint64 m_wake = 0;
