@@ -937,7 +937,8 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
         // Open, or found stored by a record it could not be told from; until a read begun after
         // it could no longer store has shown what it may have made.
         const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked);
-        if (!sameKey(m, key) || !follows || m.seenWhole || m.sent.day() != read.day || !(m.sentAt < read.began))
+        // (A read begun before the send may show its record: one stored while it ran.)
+        if (!sameKey(m, key) || !follows || m.seenWhole || m.sent.day() != read.day || !(m.sentAt < read.ended))
             continue;
         for (const MoneyRecord &r : read.records) {
             if (!setAside.contains(r.id) && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r) &&

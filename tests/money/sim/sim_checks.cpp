@@ -312,7 +312,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
         return Tell::no;
     // A record that could be it was shown and is gone since: it may have been its own.
     for (const ListRead &read : w.reads) {
-        if (!read.delivered || read.beganAt < r.sentAt || read.beganAt >= v.beganAt || read.day != day)
+        if (!read.delivered || read.endedAt < r.sentAt || read.endedAt >= v.beganAt || read.day != day)
             continue;
         for (const Shown &s : read.shown) {
             if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount))
@@ -416,13 +416,28 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
             const Record *x = r.isStored() ? w.record(r.record) : nullptr;
             return x && x->isLive();
         };
-        // Then the others not told otherwise, then any.
-        for (int pass = 0; pass < 3 && marked < stored; ++pass) {
+        // Then the others not told otherwise; then any, unless one told before can be what it
+        // says again (a verdict said late, after the question that named it).
+        const bool saysAgain = std::any_of(cands.cbegin(), cands.cend(), [this](const Request *r) {
+            return sideOf(r->id).saidSaved && isStoredAsFar(*r);
+        });
+        // A write the program could have found: its record, or an alike one of another device, was
+        // shown to it.
+        const auto knowable = [this](const Request &r) {
+            if (r.isStored() && wasShown(r.record))
+                return true;
+            return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) {
+                return x.request < 0 && x.ours && x.day() == r.sent.day() && x.note == r.sent.note &&
+                       (x.amount == r.sent.amount || (r.sent.orAmount && x.amount == *r.sent.orAmount)) &&
+                       (!r.snapshot || !r.snapshot->contains(x.id)) && wasShown(x.id);
+            });
+        };
+        for (int pass = 0; pass < (saysAgain ? 2 : 3) && marked < stored; ++pass) {
             for (Request *r : cands) {
                 if (marked >= stored)
                     break;
                 UserSide &s = side(r->id);
-                if (s.saidSaved || (pass == 0 && !plainly(*r)) || (pass == 1 && !isStoredAsFar(*r)))
+                if (s.saidSaved || (pass < 2 && !knowable(*r)) || (pass == 0 && !plainly(*r)) || (pass == 1 && !isStoredAsFar(*r)))
                     continue;
                 s.saidSaved = true;
                 s.toldAt = w.order;
