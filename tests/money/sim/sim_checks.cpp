@@ -407,7 +407,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
         // A question names again what was found before: no other write is told by it.
         int marked = 0;
-        if (restated != Restated::no)
+        if (restated == Restated::unacknowledged || restated == Restated::all)
             marked = int(std::count_if(cands.cbegin(), cands.cend(), [this, restated](const Request *r) {
                 return sideOf(r->id).saidSaved && (restated == Restated::all || !sideOf(r->id).acknowledged);
             }));
@@ -418,7 +418,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
         };
         // Then the others not told otherwise; then any, unless one told before can be what it
         // says again (a verdict said late, after the question that named it).
-        const bool saysAgain = std::any_of(cands.cbegin(), cands.cend(), [this](const Request *r) {
+        const bool saysAgain = restated != Restated::counted && std::any_of(cands.cbegin(), cands.cend(), [this](const Request *r) {
             return sideOf(r->id).saidSaved && isStoredAsFar(*r);
         });
         // A write the program could have found: its record, or an alike one of another device, was
@@ -540,7 +540,7 @@ void Judge::verdicts(const QString &text) {
                     ++others;
             }
             if (others > 0 || notStored > 0)
-                claim(what, others, notStored, text);
+                claim(what, others, notStored, text, Restated::counted);
         }
     }
 }

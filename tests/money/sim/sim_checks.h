@@ -137,9 +137,9 @@ private:
     // What `text` says of stored and unstored writes; false where it is not true.
     void verdicts(const QString &text);
     // How many of the writes a verdict counts may have been told before: none (a verdict of a
-    // read), those not acknowledged (a question naming what it knows), or any (a notice of all
-    // the records of a write stored twice).
-    enum class Restated { no, unacknowledged, all };
+    // read, which may also be one said late), those not acknowledged (a question naming what it
+    // knows), or any; `counted`: as many as it says, each new (a notice naming the records).
+    enum class Restated { no, unacknowledged, all, counted };
     void claim(const QString &what, int stored, int notStored, const QString &text, Restated restated = Restated::no);
     // Whether `q` names `r`; `asStored`: in its part that tells stored writes.
     static bool names(const QString &q, const Request &r, bool asStored);
