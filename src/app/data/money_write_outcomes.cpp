@@ -316,10 +316,21 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
     // A record one of them could have made was shown and is gone since: which of them made the
     // records left cannot be told, so none is said not stored.
     const QSet<qint64> shown = read.ids();
+    // A record taken for a write found stored that may have made a record gone since instead is
+    // not surely that write's.
+    const auto doubtfulOwner = [&shown](const MoneyWriteMark &o) {
+        return !o.isOpen() && o.recordId != 0 && !o.failedRun.isEmpty() && !o.checked &&
+               std::any_of(o.seen.cbegin(), o.seen.cend(), [&](qint64 id) { return id != o.recordId && !shown.contains(id); });
+    };
+    QSet<qint64> surelyAside = setAside;
+    for (const MoneyWriteMark &o : marks) {
+        if (doubtfulOwner(o))
+            surelyAside.remove(o.recordId);
+    }
     const auto goneOf = [&](const MoneyWriteMark &m) {
         QSet<qint64> ids;
         for (qint64 id : m.seen) {
-            if (!shown.contains(id) && !setAside.contains(id))
+            if (!shown.contains(id) && !surelyAside.contains(id))
                 ids.insert(id);
         }
         return ids;
@@ -345,11 +356,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             // A record taken for one found stored that may have made a record gone since
             // instead: it may be this one's.
             const bool doubtful = std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &o) {
-                if (o.isOpen() || o.recordId == 0 || o.failedRun.isEmpty() || o.checked)
-                    return false;
-                const bool goneSince = std::any_of(o.seen.cbegin(), o.seen.cend(),
-                                                   [&](qint64 id) { return id != o.recordId && !shown.contains(id); });
-                return goneSince && std::any_of(read.records.cbegin(), read.records.cend(), [&](const MoneyRecord &r) {
+                return doubtfulOwner(o) && std::any_of(read.records.cbegin(), read.records.cend(), [&](const MoneyRecord &r) {
                            return r.id == o.recordId && (!m.snapshot || !m.snapshot->contains(r.id)) && m.sent.couldBe(r);
                        });
             });
