@@ -364,12 +364,15 @@ public:
     }
 
     // ---- reads
-    Host *reader() {
+    // A flow with a read under way; where several have one, the `pick`th of them (reads of two
+    // forms answer in either order).
+    Host *reader(int pick = 0) {
+        QList<Host *> reading;
         for (Host *h : hosts()) {
             if (h && (h->operatorTicket || h->reading))
-                return h;
+                reading << h;
         }
-        return nullptr;
+        return reading.isEmpty() ? nullptr : reading[pick % reading.size()];
     }
 
     void answerOperator(Host &h, bool ok) {
@@ -720,16 +723,18 @@ bool Sim::apply(const Step &st) {
         return false;
     case What::read:
     case What::readFail: {
-        Host *h = reader();
+        Host *h = reader(st.arg / 8);
         if (!h)
             return false;
         // The operator's name, where it is asked first, is read with it.
         if (h->operatorTicket) {
+            Host *asked = h;
             answerOperator(*h, true);
             afterCall();
-            h = reader();
-            if (!h || !h->reading)
+            const QList<Host *> still = hosts();
+            if (!still.contains(asked) || !asked->reading)
                 return true;
+            h = asked;
         }
         if (!h->reading)
             return true;
@@ -909,7 +914,7 @@ Step nextStep(Sim &s) {
             choices << Weighted{What::checked, 3};
         choices << Weighted{What::resetHolders, 1};
         if (!s.below && !f->questionUp)
-            choices << Weighted{What::stack, 1};
+            choices << Weighted{What::stack, 2};
     } else {
         choices << Weighted{What::reopen, 12};
     }
