@@ -318,9 +318,18 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
     const QSet<qint64> shown = read.ids();
     // A record taken for a write found stored that may have made a record gone since instead is
     // not surely that write's.
-    const auto doubtfulOwner = [&shown](const MoneyWriteMark &o) {
-        return !o.isOpen() && o.recordId != 0 && !o.failedRun.isEmpty() && !o.checked &&
-               std::any_of(o.seen.cbegin(), o.seen.cend(), [&](qint64 id) { return id != o.recordId && !shown.contains(id); });
+    // (Found stored, not answered: it may have made a record gone since, or another record shown
+    // now that it could be, under a name of the operator the program never saw.)
+    const auto doubtfulOwner = [&](const MoneyWriteMark &o) {
+        if (o.isOpen() || o.recordId == 0 || o.failedRun.isEmpty() || o.checked)
+            return false;
+        const bool goneSince =
+            std::any_of(o.seen.cbegin(), o.seen.cend(), [&](qint64 id) { return id != o.recordId && !shown.contains(id); });
+        const bool another = std::any_of(read.records.cbegin(), read.records.cend(), [&](const MoneyRecord &r) {
+            return r.id != o.recordId && !setAside.contains(r.id) && (!o.snapshot || !o.snapshot->contains(r.id)) &&
+                   o.sent.couldBe(r);
+        });
+        return goneSince || another;
     };
     QSet<qint64> surelyAside = setAside;
     for (const MoneyWriteMark &o : marks) {

@@ -705,10 +705,15 @@ void Judge::checked(int form, const QString &text) {
     QHash<QString, int> count;
     for (const Request *r : offered(text))
         count.insert(r->what, int(part.count(r->what)));
-    for (int pass = 0; pass < 2; ++pass) {
+    // Those the program could not have found stored first.
+    const auto knowable = [this](const Request &r) {
+        const Record *x = r.isStored() ? w.record(r.record) : nullptr;
+        return x && wasShown(x->id);
+    };
+    for (int pass = 0; pass < 3; ++pass) {
         for (const Request *r : offered(text)) {
             int &left = count[r->what];
-            if (left <= 0 || sideOf(r->id).dismissed || (pass == 0 && !offerFault(*r).isEmpty()))
+            if (left <= 0 || sideOf(r->id).dismissed || (pass < 2 && !offerFault(*r).isEmpty()) || (pass == 0 && knowable(*r)))
                 continue;
             side(r->id).dismissed = true;
             side(r->id).toldAt = w.order;
