@@ -182,6 +182,23 @@ private Q_SLOTS:
             << quint64(23455) << "prepay type:0 enter opFail read enter lose readFail alike:2 wait:3 alike:3 prepay read prepay type:2 enter confirm lose";
         QTest::newRow("a read begun before a write fell due ends after it")
             << quint64(238) << "op type:1 enter read enter lose wait:3";
+        // Orders that catch a flow broken by hand (each passes on the flow as it is).
+        QTest::newRow("确定 on a question that named a write only as maybe saved, after a read found it stored")
+            << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";
+        QTest::newRow("a send while the form's own read that finds an earlier write stored runs")
+            << quint64(12426) << "pick:9 up:23 read:9 up:32 type:54 other:20 enter:46 storeLose:22 type:24 read:23 enter:11 enter:43 read:10";
+        QTest::newRow("a press waiting on a read, then another amount typed")
+            << quint64(176) << "type:23 pick:40 enter:14 type:53";
+        QTest::newRow("确定 after the figures the question stood for changed")
+            << quint64(21925) << "prepay:26 read:31 type:20 enter:31 confirm:33 storeLose:23 readFail:43 enter:10 reload:51 enter:29";
+        QTest::newRow("a cash repayment lost, then a repayment of another amount by another operator")
+            << quint64(120) << "type:6 read:29 enter:27 confirm:37 lose:40 other:25";
+        QTest::newRow("已核对 while a later write of the day may still tell")
+            << quint64(2129) << "read:13 alike:39 type:47 enter:59 confirm:62 lose:55 read:50 wait:19 enter:28 read:49 enter:2";
+        QTest::newRow("a record a write of another amount could be")
+            << quint64(29345) << "read:1 prepay:10 type:35 enter:54 confirm:60 lose:28 type:44 enter:13 readFail:61 enter:50";
+        QTest::newRow("a lost write not stored while an alike one may yet be")
+            << quint64(94452) << "type:61 pick:16 enter:39 read:16 storeLose:10 enter:22 readFail:7 confirm:18 wait:51 hold:52";
         QTest::newRow("told by a toast after a restart, then the same amount typed")
             << quint64(1) << "pick read type:0 enter storeLose readFail restart wait:0 reopen pick read type:0 enter";
         QTest::newRow("a repayment using the balance stored after its sale was edited up")
