@@ -25,7 +25,10 @@
 #include "routers/navigator.h"
 #include "widgets/kit_text.h"
 #include "routers/route_navigator.h"
+#include "support/text_audit.h"
 #include "util/app_lifecycle.h"
+#include "util/toast.h"
+#include "widgets/toast_layer.h"
 
 class TestHomeShell : public QObject {
     Q_OBJECT
@@ -53,6 +56,13 @@ class TestHomeShell : public QObject {
         f.container->notifier(UserProviders::userInfo).loginSuccess(u);
         f.container->notifier(BookProviders::bookInfo).onSuccess(authSampleBook());
         QVERIFY(f.container->read(UserProviders::isLogin));
+    }
+    // What a resize set going has been laid out.
+    static void settleLayouts() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
     }
     std::unique_ptr<HomePage> openShell(int width) {
         auto page = std::make_unique<HomePage>();
@@ -313,12 +323,6 @@ private Q_SLOTS:
     // Narrowing and widening again leaves the dashboard as a page opened at that size shows it.
     void dashboardFollowsResize() {
         signIn();
-        const auto settle = [] {
-            for (int i = 0; i < 4; ++i) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QCoreApplication::processEvents();
-            }
-        };
         const auto tiles = [](MainPage &page) {
             QList<QRect> out;
             for (QWidget *t : page.visibleTiles())
@@ -333,15 +337,54 @@ private Q_SLOTS:
         moving.resize(wideSize);
         for (MainPage *p : {&wide, &narrow, &moving})
             p->show();
-        settle();
+        settleLayouts();
         QVERIFY(moving.isWide());
         moving.resize(narrowSize);
-        settle();
+        settleLayouts();
         QVERIFY(!moving.isWide());
         QCOMPARE(tiles(moving), tiles(narrow));
         moving.resize(wideSize);
-        settle();
+        settleLayouts();
         QCOMPARE(tiles(moving), tiles(wide));
+    }
+
+    // A toast on the home keeps off the day's tiles and off the texts of the today heading, drawn
+    // across its card, beside which it finds room: on a window opened low, and on one narrowed
+    // while the toast shows (placed once the home has laid itself out anew).
+    void toastKeepsOffTheDashboard_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("900x500") << QSize(900, 500) << QSize(900, 500);
+        QTest::newRow("1280x800, narrowed to 760x800") << QSize(1280, 800) << QSize(760, 800);
+    }
+    void toastKeepsOffTheDashboard() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, size);
+        signIn();
+        auto shell = openShell(from.width());
+        shell->resize(from);
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        settleLayouts();
+        auto *page = shell->findChild<MainPage *>();
+        QVERIFY(page && page->isVisible());
+        ToastLayer *layer = ToastLayer::install(shell.get());
+        Toast::show(QStringLiteral("网络异常，请检查你的网络"));
+        shell->resize(size);
+        settleLayouts();
+        QVERIFY(layer->isShowing());
+        const QRect toast = layer->geometry().adjusted(-ToastLayer::kClearGap, -ToastLayer::kClearGap,
+                                                        ToastLayer::kClearGap, ToastLayer::kClearGap);
+        // What it keeps off, read without it.
+        layer->hide();
+        QList<std::pair<QString, QRect>> avoided;
+        for (QWidget *tile : page->visibleTiles())
+            avoided.append({tile->objectName(), QRect(tile->mapTo(shell.get(), QPoint()), tile->size())});
+        for (const PaintedText &t : paintedTexts(shell.get()))
+            if (t.text == QStringLiteral("今日总览") || t.text == QStringLiteral("点击卡片可直接进入对应明细"))
+                avoided.append({t.text, t.box.toAlignedRect()});
+        QCOMPARE(avoided.size(), page->visibleTiles().size() + 2);
+        for (const auto &[name, box] : avoided)
+            QVERIFY2(!toast.intersects(box), qPrintable(QStringLiteral("the toast at %1,%2 over %3").arg(toast.x()).arg(toast.y()).arg(name)));
     }
 
     // Narrow windows get the quick-actions spotlight until it is dismissed once; wide ones never.

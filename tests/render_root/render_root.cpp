@@ -49,6 +49,15 @@ int main(int argc, char **argv) {
             settleScene(400);
             renderShot(&root, out, QStringLiteral("root_toast_") + theme);
             settleScene(2500);
+            // The sign-in form's toast on a low and on a narrow window.
+            for (const QSize size : {QSize(900, 500), QSize(420, 800)}) {
+                root.resize(size);
+                settleScene(300);
+                Toast::show(QStringLiteral("请输入正确的手机号"));
+                settleScene(400);
+                renderShot(&root, out, QStringLiteral("root_toast_%1x%2_").arg(size.width()).arg(size.height()) + theme);
+                settleScene(2500);
+            }
         }
         {
             // Signed in: the home shell, wide, narrowed (with the first-use guide), wide again (the guide

@@ -1,10 +1,12 @@
 // The main button of every form family stays whole in view on a low window: each form opened by
 // its route with its sample arguments and made longer than the window, at 900x500 and 800x480,
 // and while the window goes 1280x720 → 900x500 → 1280x720; on a high window it follows the
-// fields.
+// fields. A form's last card keeps its shadow whole.
 #include "routes/route_focus_bed.h"
 
 #include <QBoxLayout>
+#include <QGraphicsEffect>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -28,6 +30,48 @@ QScrollArea *contentOf(const QWidget *page) {
         if (a->isVisible() && (!best || a->width() * a->height() > best->width() * best->height()))
             best = a;
     return best;
+}
+
+// The lowest card of the fields whose shadow an effect draws.
+QWidget *lastShadowedCard(const QScrollArea *content) {
+    QWidget *last = nullptr;
+    int lastBottom = -1;
+    for (QWidget *w : content->widget()->findChildren<QWidget *>()) {
+        const QGraphicsEffect *effect = w->graphicsEffect();
+        if (!effect || !effect->isEnabled() || !w->isVisibleTo(content))
+            continue;
+        const int bottom = w->mapTo(content->widget(), QPoint(0, w->height())).y();
+        if (bottom > lastBottom) {
+            last = w;
+            lastBottom = bottom;
+        }
+    }
+    return last;
+}
+
+// What of the card's shadow the view would show, clipped by something between them: empty when
+// nothing is.
+QString shadowCut(QWidget *card, const QScrollArea *content) {
+    const QWidget *view = content->viewport();
+    const QRect reach = card->graphicsEffect()->boundingRectFor(QRectF(card->rect())).toAlignedRect().translated(
+        card->mapTo(view, QPoint()));
+    // The view's own sides are the page's edges: a shadow may run off them.
+    QRect shown = reach;
+    shown.setLeft(std::max(reach.left(), 0));
+    shown.setRight(std::min(reach.right(), view->width() - 1));
+    for (const QWidget *w = card->parentWidget(); w; w = w->parentWidget()) {
+        const QRect clip(w->mapTo(view, QPoint()), w->size());
+        if (!clip.contains(shown)) {
+            const auto name = [](const QWidget *w) {
+                return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+            };
+            const auto text = [](QRect r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+            return QStringLiteral("%1 (%2) cuts the shadow (%3) of %4").arg(name(w), text(clip), text(shown), name(card));
+        }
+        if (w == view)
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -114,6 +158,61 @@ private Q_SLOTS:
         settleLayers(window.get());
         window.reset();
         NavigatorProvider::instance().attach(nullptr);
+    }
+
+    // A form's last card shows its shadow whole: nothing between it and the view cuts it, at the
+    // view's end, at any window size and in either theme.
+    void lastCardShadowWhole_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariant>("arguments");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        // The forms on the repayment scaffold: a card of rows, and below it (the repayment's) a
+        // card of its own.
+        const std::pair<const char *, std::pair<QString, QVariant>> forms[] = {
+            {"repayment", {"/buyer_sale_repay_page", RouteSamples::argumentsOf("/buyer_sale_repay_page")}},
+            {"draw", {"/borrow_or_prepay_repay_page", RouteSamples::argumentsOf("/borrow_or_prepay_repay_page")}},
+            {"loan repayment",
+             {"/borrow_or_prepay_repay_page", QVariant(RouteIds::moneyRepay(1, QStringLiteral("王五"), 31, Decimal::fromInt(500)))}},
+        };
+        for (const auto &[family, route] : forms)
+            for (const QSize size : {QSize(1280, 720), QSize(900, 500), QSize(800, 480), QSize(420, 800)})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%s, %dx%d, %s", family, size.width(), size.height(), dark ? "dark" : "light")
+                        << route.first << route.second << size << dark;
+    }
+    void lastCardShadowWhole() {
+        QFETCH(QString, path);
+        QFETCH(QVariant, arguments);
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        TestEnv env({.store = true, .api = false});
+        Navigator *nav = nullptr;
+        std::unique_ptr<QWidget> window = RouteFocusBed::signedInWindow(env, size, dark, nav);
+        QVERIFY(window);
+        const auto detach = qScopeGuard([&] {
+            settleLayers(window.get());
+            window.reset();
+            NavigatorProvider::instance().attach(nullptr);
+        });
+        NavigatorUtils::push(nav, path, {.arguments = arguments});
+        QCOMPARE(nav->depth(), 2);
+        RouteFocusBed::settle(nav);
+        QScrollArea *content = contentOf(nav->topPage());
+        QVERIFY(content && content->widget());
+        QWidget *card = lastShadowedCard(content);
+        QVERIFY(card);
+        // At the fields' end, the card's foot in view and nothing left to lay out.
+        QScrollBar *bar = content->verticalScrollBar();
+        const auto footShown = [&] {
+            bar->setValue(bar->maximum());
+            const int foot = card->mapTo(content->viewport(), QPoint(0, card->height())).y();
+            return card->isVisible() && foot > 0 && foot <= content->viewport()->height();
+        };
+        QTRY_VERIFY(footShown());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString cut = shadowCut(card, content);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "support/manual_time.h"
@@ -20,6 +21,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
+#include "widgets/shown_part.h"
 #include "widgets/tap_area.h"
 #include "widgets/toast_layer.h"
 
@@ -34,6 +36,19 @@ public:
         for (int i = 0; i < 8; ++i)
             col->addWidget(new QLabel(QStringLiteral("客户 %1    ¥%2").arg(i + 1).arg(120 * (i + 1))));
         setAutoFillBackground(true);
+    }
+};
+
+// A heading drawn across its card: its text at its start, the rest of its box ground.
+class PaintedHeading : public QWidget, public ShownPart {
+public:
+    using QWidget::QWidget;
+    QRect shownPart() const override { return QRect(0, 0, 222, height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.drawText(shownPart(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("今日总览"));
     }
 };
 
@@ -179,46 +194,54 @@ private Q_SLOTS:
         QTEST(placed.topLeft(), "at");
     }
 
-    // In a window of 900 x 500, a toast lies off the field being typed in and off the day's tiles
-    // and cards, which it finds by itself.
+    // In a window of 900 x 500, a toast lies off the field being typed in, off the day's tiles
+    // and cards, and off a heading's text drawn across its card, which it finds by itself.
     void toastLeavesWhatTheUserWorksWith_data() {
-        QTest::addColumn<bool>("typing");
-        QTest::newRow("a field typed in at the centre") << true;
-        QTest::newRow("tiles and a card at the centre") << false;
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("a field typed in at the centre") << QStringLiteral("typing");
+        QTest::newRow("tiles and a card at the centre") << QStringLiteral("tiles");
+        QTest::newRow("a heading across the centre, its text at its start") << QStringLiteral("heading");
     }
     void toastLeavesWhatTheUserWorksWith() {
-        QFETCH(bool, typing);
+        QFETCH(QString, scene);
         QWidget page;
         page.resize(900, 500);
-        QList<QWidget *> avoided;
-        if (typing) {
+        QList<QRect> avoided;
+        QLineEdit *typedIn = nullptr;
+        if (scene == QStringLiteral("typing")) {
             for (int i = 0; i < 5; ++i) {
                 auto *field = new QLineEdit(&page);
                 field->setGeometry(180, 120 + 56 * i, 640, 46);
                 if (i == 2)
-                    avoided << field;
+                    typedIn = field;
             }
+            avoided << typedIn->geometry();
         } else {
             for (const QRect &r : {QRect(166, 18, 706, 296), QRect(208, 406, 279, 150), QRect(551, 406, 279, 150)}) {
                 auto *tile = new TapArea({}, &page);
                 tile->setGeometry(r);
-                avoided << tile;
+                avoided << r;
             }
+        }
+        if (scene == QStringLiteral("heading")) {
+            auto *heading = new PaintedHeading(&page);
+            heading->setGeometry(182, 344, 674, 48);
+            avoided << heading->shownPart().translated(heading->pos());
         }
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        if (typing) {
+        if (typedIn) {
             page.activateWindow();
-            avoided.first()->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), avoided.first());
+            typedIn->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), typedIn);
         }
         ToastLayer *layer = ToastLayer::install(&page);
         Toast::show(QStringLiteral("图片上传失败，请稍后重试"));
         QVERIFY(layer->isShowing());
         const QRect toast = layer->geometry();
         QVERIFY(page.rect().contains(toast));
-        for (QWidget *w : avoided)
-            QVERIFY2(!toast.intersects(w->geometry()), qPrintable(QStringLiteral("toast at %1,%2").arg(toast.x()).arg(toast.y())));
+        for (const QRect &box : avoided)
+            QVERIFY2(!toast.intersects(box), qPrintable(QStringLiteral("toast at %1,%2").arg(toast.x()).arg(toast.y())));
     }
 
     // A toast shows for 2 s from its first frame; a new one starts the time anew.

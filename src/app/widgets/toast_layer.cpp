@@ -21,6 +21,7 @@
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/layer_stack.h"
+#include "widgets/shown_part.h"
 #include "widgets/tap_area.h"
 
 namespace {
@@ -130,10 +131,13 @@ QRect shownIn(const QWidget *w, QRect part, const QWidget *window) {
     return part.isEmpty() ? QRect() : QRect(w->mapTo(window, part.topLeft()), part.size());
 }
 
-// Where `w` shows something, in its own coordinates: a text where its text lies, else its box.
+// Where `w` shows something, in its own coordinates: a text where its text lies, a widget that
+// tells where it paints there, else its box.
 QRect shownPart(const QWidget *w) {
     if (const auto *text = qobject_cast<const KitText *>(w))
         return text->textRect();
+    if (const auto *part = dynamic_cast<const ShownPart *>(w))
+        return part->shownPart();
     if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty())
         return label->fontMetrics().boundingRect(label->contentsRect(),
                                                  int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
@@ -143,8 +147,8 @@ QRect shownPart(const QWidget *w) {
 
 // What `w` and those in it show, in `window`'s coordinates, into `controls` (a control that
 // takes Tab with none inside it that does, a tappable tile or card: counted whole) and `shown` (a
-// text where its text lies, a painted widget with nothing in it; the rest is ground). Returns
-// whether one of them takes Tab.
+// text where its text lies, a widget that tells where it paints there, a painted widget with
+// nothing in it; the rest is ground). Returns whether one of them takes Tab.
 struct Shown {
     QList<QRect> controls;
     QList<QRect> shown;
@@ -160,7 +164,7 @@ bool collectShown(const QWidget *w, const QWidget *window, const QWidget *skip, 
         add(out.controls, w->rect());
         return true;
     }
-    if (qobject_cast<const KitText *>(w) || qobject_cast<const QLabel *>(w)) {
+    if (qobject_cast<const KitText *>(w) || qobject_cast<const QLabel *>(w) || dynamic_cast<const ShownPart *>(w)) {
         add(out.shown, shownPart(w));
         return takesTab(w);
     }
@@ -285,9 +289,22 @@ void ToastLayer::paintEvent(QPaintEvent *) {
 }
 
 bool ToastLayer::eventFilter(QObject *watched, QEvent *event) {
+    const auto placeLater = [this] {
+        if (m_placeQueued)
+            return;
+        m_placeQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_placeQueued = false;
+            if (isVisible())
+                place();
+        }, Qt::QueuedConnection);
+    };
     if (watched == m_window && event->type() == QEvent::Resize && isVisible()) {
+        // Inside the new size at once; beside what the window shows once its pages have laid
+        // themselves out for it (a page that changes its layout at a width does so later).
         place();
-    } else if (watched != m_window && isVisible() && !m_placeQueued) {
+        placeLater();
+    } else if (watched != m_window && isVisible()) {
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
@@ -295,12 +312,7 @@ bool ToastLayer::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Resize:
         case QEvent::LayoutRequest:
             // Once the content's own layout has placed what it shows.
-            m_placeQueued = true;
-            QMetaObject::invokeMethod(this, [this] {
-                m_placeQueued = false;
-                if (isVisible())
-                    place();
-            }, Qt::QueuedConnection);
+            placeLater();
             break;
         default:
             break;

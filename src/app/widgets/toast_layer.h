@@ -14,8 +14,10 @@
 // over what a widget marked with keepClearOf shows (a failed load's title and "重试"): it goes to
 // the nearest place clear of it, and moves again when that content shows, moves or changes size.
 // Where the window has room it also keeps clear of the input being typed in, of the controls and
-// tiles of the entry with the keys (a day's figures among them) and of its texts and pictures;
-// where it has not, it gives up the texts and pictures first, then the controls and tiles.
+// tiles of the entry with the keys (a day's figures among them) and of its texts and pictures (of
+// a widget that paints on part of its box, a ShownPart, that part); where it has not, it gives up
+// the texts and pictures first, then the controls and tiles. After the window's resize it is
+// placed again once the pages have laid themselves out for the new size.
 class ToastLayer : public QWidget, public ToastPresenter {
     Q_OBJECT
 public:

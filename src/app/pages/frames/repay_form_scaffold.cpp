@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "pages/parts/counted_note.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
@@ -171,7 +173,8 @@ RepayFormScaffold::RepayFormScaffold(const QString &title, const BodyFactory &bo
     m_scroll->setWidget(content);
     TextScaleScope::makeTransparent(m_scroll);
     useThinScrollBar(m_scroll);
-    m_foot = new FormActionFoot(m_scroll, m_column);
+    // As wide as the card: the column reaches past it by its room for the card's shadow.
+    m_foot = new FormActionFoot(m_scroll, m_card);
     page->addWidget(FormActionFoot::stack(m_scroll, m_foot), 1);
     setBuyerName(QString());
 }
@@ -300,8 +303,14 @@ void RepayFormScaffold::relayout() {
     m_wide = wide;
     m_laidOut = true;
     const QMargins pad = wide ? PrepayAdaptiveLayout::pagePadding(width()) : QMargins(10, 8, 10, 8);
-    m_scroll->widget()->layout()->setContentsMargins(pad);
-    m_body->setMaxWidth(wide ? kWideColumn : kCompactMax);
+    // The column clips its cards' shadows: it leaves them the room they reach, at the sides out of
+    // the page's padding, so that the cards keep their place and width.
+    const QMargins reach = EntitySurfaceCard::shadowReach();
+    const int side = std::min({reach.left(), reach.right(), pad.left(), pad.right()});
+    m_columnLayout->setContentsMargins(side, 0, side, reach.bottom());
+    m_scroll->widget()->layout()->setContentsMargins(pad.left() - side, pad.top(), pad.right() - side,
+                                                     std::max(0, pad.bottom() - reach.bottom()));
+    m_body->setMaxWidth((wide ? kWideColumn : kCompactMax) + 2 * side);
     // Wide forms are drawn without the text scale, in somewhat larger type.
     const double scale = wide ? 1.08 : MainAdaptiveLayout::pageTextScale(w);
     if (TextScaleScope::of(m_column) != scale || switched)

@@ -47,10 +47,11 @@ private:
 
 // The frame shared by the repayment form and the draw / loan-repay form: app bar, the buyer
 // header, one card of labelled rows with thin dividers and what follows it in one scrolling
-// column, the submit button under it (pinned to the window's foot while the column scrolls). From
-// a body width of 760 the layout is wide (page padding of the prepayment pages, the column at
-// most 520 and centred, no text scaling, larger type); below it is compact (padding 10 across and
-// 8 down, the home area's text scale, at most 920).
+// column, the submit button under it as wide as the card (pinned to the window's foot while the
+// column scrolls). From a body width of 760 the layout is wide (page padding of the prepayment
+// pages, the card at most 520 and centred, no text scaling, larger type); below it is compact
+// (padding 10 across and 8 down, the home area's text scale, at most 920). The column leaves its
+// cards' shadows their room, out of that padding.
 class RepayFormScaffold : public QWidget {
     Q_OBJECT
 public:

@@ -7,11 +7,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "widgets/entity_palette.h"
 #include "widgets/kept_shadow_effect.h"
 #include "widgets/kit_metrics.h"
 
 using KitMetrics::withAlpha;
+
+namespace {
+
+constexpr int kShadowDrop = 6;
+constexpr int kShadowBlur = 14;
+constexpr int kShadowBlurDark = 18;
+
+}  // namespace
 
 EntitySurfaceCard::EntitySurfaceCard(QWidget *child, QMargins padding, std::optional<QColor> color,
                                      QWidget *parent)
@@ -85,14 +95,19 @@ void EntitySurfaceCard::paintCard(QPainter *p, const QRectF &box, const QColor &
     p->drawPixmap(QPointF(box.left() - kRoom, box.top() - kRoom), *it);
 }
 
+QMargins EntitySurfaceCard::shadowReach() {
+    constexpr int blur = std::max(kShadowBlur, kShadowBlurDark);
+    return QMargins(blur, blur - kShadowDrop, blur, blur + kShadowDrop);
+}
+
 void EntitySurfaceCard::syncShadow() {
     const bool dark = entityIsDark(this);
     if (dark == m_shadowDark) return;
     m_shadowDark = dark;
     const EntityThemePalette pal = entityPalette(this);
     m_shadow->setColor(withAlpha(pal.shadow, dark ? 0.22 : 0.08));
-    m_shadow->setOffset(0, 6);
-    m_shadow->setBlurRadius(dark ? 18 : 14);
+    m_shadow->setOffset(0, kShadowDrop);
+    m_shadow->setBlurRadius(dark ? kShadowBlurDark : kShadowBlur);
 }
 
 void EntitySurfaceCard::paintEvent(QPaintEvent *) {

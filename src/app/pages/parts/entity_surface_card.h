@@ -22,6 +22,9 @@ public:
     void setFillColorFn(std::function<QColor(const QWidget *)> fn);
     // The painter form: the card's soft shadow, fill and outline in `box`.
     static void paintCard(QPainter *p, const QRectF &box, const QColor &fill, const QWidget *context);
+    // How far beyond its box the card's shadow reaches, in the theme where it reaches furthest: the
+    // room a column leaves round its cards so as not to cut their shadows flat.
+    static QMargins shadowReach();
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -39,6 +40,7 @@
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
+#include "widgets/shown_part.h"
 #include "common/time_filter_type.h"
 
 using KitMetrics::withAlpha;
@@ -384,12 +386,22 @@ private:
     Ratio m_ratio;
 };
 
-// Header of a wide panel: icon square, title and subtitle.
-class PanelHeader : public QWidget {
+// Header of a wide panel: icon square, title and subtitle, across the panel's width; what it
+// paints lies at its start.
+class PanelHeader : public QWidget, public ShownPart {
 public:
     PanelHeader(const QString &title, const QString &subtitle, LineIcon::Kind icon, const QColor &color, QWidget *parent)
         : QWidget(parent), m_title(title), m_subtitle(subtitle), m_icon(icon), m_color(color) {
         setFixedHeight(48);
+    }
+
+    QRect shownPart() const override {
+        const Lines l = lines();
+        const qreal textWidth = std::max(QFontMetricsF(l.titleFont).horizontalAdvance(m_title),
+                                         QFontMetricsF(l.subtitleFont).horizontalAdvance(l.subtitleText));
+        return QRectF(kIcon).united(QRectF(kTextLeft, l.title.top(), std::min(textWidth, l.title.width()),
+                                           l.subtitle.bottom() - l.title.top()))
+            .toAlignedRect();
     }
 
 protected:
@@ -397,22 +409,36 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const EntityThemePalette pal = entityPalette(this);
-        const double scale = TextScaleScope::of(this);
-        drawIconSquare(p, QRectF(0, 4, 40, 40), m_icon, m_color, this, 22, pal.surface);
-        const QFont tf = fontOf(16 * scale, 700);
-        const QFont sf = fontOf(12 * scale, 400);
-        const qreal th = QFontMetricsF(tf).height(), sh = QFontMetricsF(sf).height();
-        const qreal top = (height() - th - 2 - sh) / 2;
-        p.setFont(tf);
+        drawIconSquare(p, kIcon, m_icon, m_color, this, 22, pal.surface);
+        const Lines l = lines();
+        p.setFont(l.titleFont);
         p.setPen(pal.strongText);
-        p.drawText(QRectF(52, top, width() - 52, th), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-        p.setFont(sf);
+        p.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        p.setFont(l.subtitleFont);
         p.setPen(pal.mutedText);
-        p.drawText(QRectF(52, top + th + 2, width() - 52, sh), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(sf).elidedText(m_subtitle, Qt::ElideRight, width() - 52));
+        p.drawText(l.subtitle, Qt::AlignLeft | Qt::AlignVCenter, l.subtitleText);
     }
 
 private:
+    static constexpr QRectF kIcon{0, 4, 40, 40};
+    static constexpr qreal kTextLeft = 52;
+    // The two lines' fonts and boxes, and the subtitle as it fits.
+    struct Lines {
+        QFont titleFont, subtitleFont;
+        QRectF title, subtitle;
+        QString subtitleText;
+    };
+    Lines lines() const {
+        const double scale = TextScaleScope::of(this);
+        Lines l{fontOf(16 * scale, 700), fontOf(12 * scale, 400), {}, {}, {}};
+        const qreal th = QFontMetricsF(l.titleFont).height(), sh = QFontMetricsF(l.subtitleFont).height();
+        const qreal top = (height() - th - 2 - sh) / 2;
+        l.title = QRectF(kTextLeft, top, width() - kTextLeft, th);
+        l.subtitle = QRectF(kTextLeft, top + th + 2, width() - kTextLeft, sh);
+        l.subtitleText = QFontMetricsF(l.subtitleFont).elidedText(m_subtitle, Qt::ElideRight, width() - kTextLeft);
+        return l;
+    }
+
     QString m_title, m_subtitle;
     LineIcon::Kind m_icon;
     QColor m_color;
