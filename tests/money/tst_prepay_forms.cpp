@@ -87,6 +87,7 @@ struct Ledger {
         int sends = 0;
         bool listDown = false;
         int listFailures = 0;  // reads of the list that fail before it reads again
+        int listReads = 0;     // answered, whatever the answer
         // How the next write ends: "ok", "hangUp" (stored, connection closed), "502" (stored, a
         // gateway's page), "lost" (not stored, connection closed), "refused".
         QStringList faults;
@@ -101,6 +102,7 @@ struct Ledger {
         const std::shared_ptr<State> st = state;
         api.on(list, [st](const FakeApiRequest &request) {
             QMutexLocker locked(&st->lock);
+            ++st->listReads;
             if (st->listDown)
                 return FakeApi::dropConnection();
             if (st->listFailures > 0) {
@@ -153,6 +155,10 @@ struct Ledger {
                 return FakeApi::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>");
             return FakeApi::ok(JsonValue{{"id", id}});
         });
+    }
+    int listReads() const {
+        QMutexLocker locked(&state->lock);
+        return state->listReads;
     }
     int sends() const {
         QMutexLocker locked(&state->lock);
@@ -869,8 +875,11 @@ private Q_SLOTS:
         Form form = openForm(route, argument);
         ledger.setListDown(true);
         submitAndLose(form, QStringLiteral("44.4"), add);
+        const int reads = ledger.listReads();
         QTest::keyClick(form.amount, Qt::Key_Escape);
         QTRY_VERIFY(!form.page);
+        // The watch reads at once for the form gone; that read is answered before the list changes.
+        QTRY_VERIFY(ledger.listReads() > reads);
         QCOMPARE(ledger.sends(), 1);
 
         // Opened again: its first read fails, the next one reads.
@@ -1130,8 +1139,11 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(form.page, "the form closed after its reply was lost");
+        const int reads = ledger.listReads();
         QTest::keyClick(form.amount, Qt::Key_Escape);
         QTRY_VERIFY(!form.page);
+        // The watch reads at once for the form gone; that read is answered before the list changes.
+        QTRY_VERIFY(ledger.listReads() > reads);
         QCOMPARE(ledger.sends(), 1);
 
         restart();

@@ -76,6 +76,7 @@ struct Repayments {
         int sends = 0;
         bool listDown = false;
         int listFailures = 0;
+        int listReads = 0;  // answered, whatever the answer
         QString fault = QStringLiteral("ok");
         qint64 nextId = 300;
     };
@@ -86,6 +87,7 @@ struct Repayments {
         api.on("total_statistics", FakeApi::ok(JsonValue::makeObject()));
         api.on("repay_list", [st](const FakeApiRequest &) {
             QMutexLocker locked(&st->lock);
+            ++st->listReads;
             if (st->listDown)
                 return FakeApi::dropConnection();
             if (st->listFailures > 0) {
@@ -128,6 +130,10 @@ struct Repayments {
                 return FakeApi::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>");
             return FakeApi::ok(JsonValue{{"repay_id", st->nextId - 1}});
         });
+    }
+    int listReads() const {
+        QMutexLocker locked(&state->lock);
+        return state->listReads;
     }
     int sends() const {
         QMutexLocker locked(&state->lock);
@@ -782,8 +788,11 @@ private Q_SLOTS:
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
         QVERIFY2(page, "the form closed meanwhile");
+        const int reads = ledger.listReads();
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
+        // The watch reads at once for the form gone; that read is answered before the list changes.
+        QTRY_VERIFY(ledger.listReads() > reads);
 
         // A read that shows the repayment settles it, said once; a toast is no acknowledgement, so
         // the question of the next repayment names it.
@@ -884,8 +893,11 @@ private Q_SLOTS:
         repayAndLoseTheReply(page, QStringLiteral("120"));
         if (QTest::currentTestFailed())
             return;
+        const int reads = ledger.listReads();
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
+        // The watch reads at once for the form gone; that read is answered before the list changes.
+        QTRY_VERIFY(ledger.listReads() > reads);
         ledger.setListDown(false);
         ledger.failListReads(1);
         page = open();
@@ -1085,8 +1097,11 @@ private Q_SLOTS:
         repayAndLoseTheReply(page, QStringLiteral("20"));
         if (QTest::currentTestFailed())
             return;
+        const int reads = ledger.listReads();
         QTest::keyClick(page->cashField(), Qt::Key_Escape);
         QTRY_VERIFY(!page);
+        // The watch reads at once for the form gone; that read is answered before the list changes.
+        QTRY_VERIFY(ledger.listReads() > reads);
 
         restart({"280"}, "0");
         ledger.setListDown(false);
