@@ -182,6 +182,15 @@ private Q_SLOTS:
             << quint64(23455) << "prepay type:0 enter opFail read enter lose readFail alike:2 wait:3 alike:3 prepay read prepay type:2 enter confirm lose";
         QTest::newRow("a read begun before a write fell due ends after it")
             << quint64(238) << "op type:1 enter read enter lose wait:3";
+        QTest::newRow("two alike writes stored late, one found stored before the other's record came")
+            << quint64(7903841) << "pick:8 type:32 read:43 enter:51 hold:55 enter:8 readFail:26 enter:27 restart:55 reopen:62 type:24 late:6 pick:45 enter:29 read:34 late:20 wait:7";
+        QTest::newRow("the operator renamed, the lists naming him both ways: the record taken could be the other's")
+            << quint64(7069486) << "renameOp:23 pick:24 opFail:25 read:56 namesThen:63 type:46 enter:29 storeLose:18 stack:3 type:54 pick:57 renameOp:58 read:54 read:57 enter:41 confirm:63";
+        // Orders the judge once misread, the program being right.
+        QTest::newRow("a record shown by one form's read, gone from another's begun before that ended")
+            << quint64(3944074) << "wait:11 type:26 read:36 enter:41 enter:17 restart:53 reopen:19 alike:54 wait:63 opFail:30 stack:35 read:7 read:44 delete:60 read:35";
+        QTest::newRow("of three alike writes two told not stored, the one left offered 已核对")
+            << quint64(6054254) << "read:60 type:11 enter:54 other:51 confirm:38 lose:7 enter:38 read:33 enter:31 restart:17 reopen:57 stack:2 wait:59 type:31 enter:23 read:37 read:23 enter:40 read:10 lose:13";
         // Orders that catch a flow broken by hand (each passes on the flow as it is).
         QTest::newRow("确定 on a question that named a write only as maybe saved, after a read found it stored")
             << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";

@@ -196,6 +196,22 @@ private Q_SLOTS:
         row("two lost, one stored, the form's own first", two, readAt(later, {record(7)}), "B|A|0", formOfB);
         row("two lost, one stored, the second too recent", two, readAt(late, {record(7)}), "B||0", formOfB);
         row("two lost, none stored", two, readAt(later, {}), "|A,B|0");
+        // One was found stored while its own record could still come; a second record alike came:
+        // whichever made which, both made one (the one found first stands beside as stored).
+        MoneyWriteMark foundEarly = lost("A");
+        foundEarly.state = MoneyWriteMark::State::saved;
+        foundEarly.recordId = 7;
+        foundEarly.answered = stamp(ms(9, 7, 18));
+        row("two lost, one found stored early, a second alike record later: both saved",
+            {foundEarly, two.last()}, readAt(later, {record(7), record(8)}), "B||1");
+        // The operator renamed and the lists giving both names: the form's own took the record
+        // under the name it knows, yet may have made the other; the second, sent beside that
+        // other, may then have made this one.
+        MoneyWriteMark besideRenamed = two.last();
+        besideRenamed.snapshot = QSet<qint64>{1, 7};
+        row("two lost, the record taken could be the other's: the other not said not saved",
+            {two.first(), besideRenamed}, readAt(later, {record(7, "66.66", "四月", QStringLiteral("陈总")), record(8)}),
+            "A||0", MoneyReadContext{QStringLiteral("A"), {}});
 
         // A draw: its own list only, whatever the prepaid total did meanwhile.
         MoneyWriteMark draw = lost("D", QSet<qint64>{1}, sent("300", QString()));

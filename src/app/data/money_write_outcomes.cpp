@@ -237,6 +237,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
     // write of another group could be, none without its operator's name; each new beside the
     // snapshot of the write it is taken for. Without a snapshot no record is known to be new.
     QList<MoneyRecord> claimed;
+    QHash<qint64, MoneyWriteMark> takerOf;  // each claimed record's write
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const SentMoneyWrite &sent = out[i].sent;
         QList<MoneyRecord> made;
@@ -252,11 +253,21 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
                              [&](const MoneyWriteMark &m) { return m.sent.matches(r, context.operatorName); }))
                 continue;
             // A write ended by 已核对 may have made it; so may one found stored by a record it could
-            // not be told from, while its own may yet come.
+            // not be told from, while its own may yet come. (One alike these whose record shown
+            // could be one of theirs only changes places with it: either way each made one.)
+            const auto swapsWithGroup = [&](const MoneyWriteMark &c) {
+                if (!c.sent.isAlike(sent))
+                    return false;
+                return std::any_of(read.records.cbegin(), read.records.cend(), [&](const MoneyRecord &its) {
+                    return its.id == c.recordId && std::any_of(groups[i].cbegin(), groups[i].cend(), [&](const MoneyWriteMark &m) {
+                               return (!m.snapshot || !m.snapshot->contains(its.id)) && m.sent.couldBe(its);
+                           });
+                });
+            };
             if (std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &c) {
                     const bool mayHave =
                         c.checked || (c.state == MoneyWriteMark::State::saved && !c.failedRun.isEmpty() && c.recordId != r.id &&
-                                      (c.mayYetStore(read.began) || c.seen.contains(r.id) || !c.seenWhole));
+                                      (c.mayYetStore(read.began) || c.seen.contains(r.id) || !c.seenWhole) && !swapsWithGroup(c));
                     return mayHave && c.sent.day() == read.day && (!c.snapshot || !c.snapshot->contains(r.id)) &&
                            c.sent.couldBe(r);
                 }))
@@ -285,7 +296,7 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             return std::count_if(left.records.cbegin(), left.records.cend(),
                                  [&](const MoneyRecord &o) { return o.id != r.id && couldBeOf(m, o); });
         };
-        QList<std::pair<QString, MoneyRecord>> taken;
+        QList<std::pair<MoneyWriteMark, MoneyRecord>> taken;
         for (const MoneyRecord &r : made) {
             std::stable_sort(order.begin(), order.end(), [&](const MoneyWriteMark &a, const MoneyWriteMark &b) {
                 const bool aOwn = !context.preferred.isEmpty() && a.id == context.preferred;
@@ -301,11 +312,12 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
                 taken.clear();
                 break;
             }
-            taken.append({by->id, r});
+            taken.append({*by, r});
             order.erase(by);
         }
-        for (const auto &[id, r] : taken) {
-            out[i].saved << id;
+        for (const auto &[by, r] : taken) {
+            takerOf.insert(r.id, by);
+            out[i].saved << by.id;
             out[i].savedRecords << r.id;
             out[i].records.append(r);
             left.take([&r](const MoneyRecord &o) { return o.id == r.id; });
@@ -372,6 +384,15 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (doubtful)
                 continue;
             if (!allDue && std::any_of(claimed.cbegin(), claimed.cend(), couldBeIt))
+                continue;
+            // A record taken for another write that could be this one's, where that write could be
+            // a record left: which made which is not known.
+            const bool swaps = std::any_of(claimed.cbegin(), claimed.cend(), [&](const MoneyRecord &r) {
+                const auto by = takerOf.constFind(r.id);
+                return couldBeIt(r) && by != takerOf.cend() &&
+                       left.any([&](const MoneyRecord &x) { return couldBeOf(*by, x); });
+            });
+            if (swaps)
                 continue;
             // Another write whose record it could be taken for may still make one: it may be this one's.
             const bool another = std::any_of(marks.cbegin(), marks.cend(), [&](const MoneyWriteMark &o) {

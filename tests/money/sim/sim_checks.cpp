@@ -310,9 +310,10 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
         return Tell::no;
     if (!could.isEmpty())
         return Tell::no;
-    // A record that could be it was shown and is gone since: it may have been its own.
+    // A record that could be it was shown and is gone since: it may have been its own. (Shown by
+    // a read the program had before this one, even one that began after it.)
     for (const ListRead &read : w.reads) {
-        if (!read.delivered || read.endedAt < r.sentAt || read.endedAt >= v.beganAt || read.day != day)
+        if (!read.delivered || read.endedAt < r.sentAt || read.endedAt >= v.endedAt || read.day != day)
             continue;
         for (const Shown &s : read.shown) {
             if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount))
@@ -648,12 +649,14 @@ void Judge::warning(int form, const QString &text) {
         bool holds = false;
         for (const Request &r : w.requests) {
             const UserSide own = sideOf(r.id);
-            if (r.what != what || r.heard != Request::Heard::lost || own.dismissed || own.saidNotSaved)
+            if (r.what != what || r.heard != Request::Heard::lost || own.dismissed)
                 continue;
             QHash<int, UserSide> view = m_side;
-            if (own.saidSaved) {
+            if (own.saidSaved || own.saidNotSaved) {
+                // Told in place of an alike one still open (told not stored only where that one is
+                // not stored either).
                 const auto open = std::find_if(w.requests.cbegin(), w.requests.cend(), [&](const Request &o) {
-                    return o.id != r.id && alikeWrites(o, r) && isOpen(o);
+                    return o.id != r.id && alikeWrites(o, r) && isOpen(o) && (!own.saidNotSaved || !o.isStored());
                 });
                 if (open == w.requests.cend())
                     continue;
