@@ -252,6 +252,16 @@ class TestPrepayForms : public QObject {
     };
     // Opens `route`; an add form gets buyer 31 picked by the keyboard. Gives it once its opening
     // read has answered.
+    // Esc leaves the form with its write lost. The watch then reads the list at once; that read is
+    // answered before the caller changes what the list gives, so it takes no failure meant for
+    // the form opened next.
+    static void leaveWithTheWriteLost(const Form &form, const Ledger &ledger) {
+        QVERIFY2(form.page, "the form is not open");
+        const int reads = ledger.listReads();
+        QTest::keyClick(form.amount, Qt::Key_Escape);
+        QTRY_VERIFY(!form.page);
+        QTRY_VERIFY(ledger.listReads() > reads);
+    }
     Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
         Form f;
         if (route.startsWith(QStringLiteral("/add"))) {
@@ -875,11 +885,9 @@ private Q_SLOTS:
         Form form = openForm(route, argument);
         ledger.setListDown(true);
         submitAndLose(form, QStringLiteral("44.4"), add);
-        const int reads = ledger.listReads();
-        QTest::keyClick(form.amount, Qt::Key_Escape);
-        QTRY_VERIFY(!form.page);
-        // The watch reads at once for the form gone; that read is answered before the list changes.
-        QTRY_VERIFY(ledger.listReads() > reads);
+        leaveWithTheWriteLost(form, ledger);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ledger.sends(), 1);
 
         // Opened again: its first read fails, the next one reads.
@@ -1139,11 +1147,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(form.page, "the form closed after its reply was lost");
-        const int reads = ledger.listReads();
-        QTest::keyClick(form.amount, Qt::Key_Escape);
-        QTRY_VERIFY(!form.page);
-        // The watch reads at once for the form gone; that read is answered before the list changes.
-        QTRY_VERIFY(ledger.listReads() > reads);
+        leaveWithTheWriteLost(form, ledger);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ledger.sends(), 1);
 
         restart();

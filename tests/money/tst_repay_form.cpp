@@ -230,6 +230,16 @@ class TestRepayForm : public QObject {
         QTRY_VERIFY(!page || page->submitButton()->isEnabled());
         QVERIFY2(page, "the form closed after its reply was lost");
     }
+    // Esc leaves the form with its write lost. The watch then reads the list at once; that read is
+    // answered before the caller changes what the list gives, so it takes no failure meant for
+    // the form opened next.
+    static void leaveWithTheWriteLost(const QPointer<BuyerSaleRepayPage> &page, const Repayments &ledger) {
+        QVERIFY2(page, "the form is not open");
+        const int reads = ledger.listReads();
+        QTest::keyClick(page->cashField(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(ledger.listReads() > reads);
+    }
     // The program started again on the store it left: the marks of writes are read back from
     // it, the account is signed in again and the buyer's open sales read again.
     void restart(const QStringList &debts, const QString &prepay) {
@@ -788,11 +798,9 @@ private Q_SLOTS:
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
         QVERIFY2(page, "the form closed meanwhile");
-        const int reads = ledger.listReads();
-        QTest::keyClick(page->cashField(), Qt::Key_Escape);
-        QTRY_VERIFY(!page);
-        // The watch reads at once for the form gone; that read is answered before the list changes.
-        QTRY_VERIFY(ledger.listReads() > reads);
+        leaveWithTheWriteLost(page, ledger);
+        if (QTest::currentTestFailed())
+            return;
 
         // A read that shows the repayment settles it, said once; a toast is no acknowledgement, so
         // the question of the next repayment names it.
@@ -893,11 +901,9 @@ private Q_SLOTS:
         repayAndLoseTheReply(page, QStringLiteral("120"));
         if (QTest::currentTestFailed())
             return;
-        const int reads = ledger.listReads();
-        QTest::keyClick(page->cashField(), Qt::Key_Escape);
-        QTRY_VERIFY(!page);
-        // The watch reads at once for the form gone; that read is answered before the list changes.
-        QTRY_VERIFY(ledger.listReads() > reads);
+        leaveWithTheWriteLost(page, ledger);
+        if (QTest::currentTestFailed())
+            return;
         ledger.setListDown(false);
         ledger.failListReads(1);
         page = open();
@@ -1097,11 +1103,9 @@ private Q_SLOTS:
         repayAndLoseTheReply(page, QStringLiteral("20"));
         if (QTest::currentTestFailed())
             return;
-        const int reads = ledger.listReads();
-        QTest::keyClick(page->cashField(), Qt::Key_Escape);
-        QTRY_VERIFY(!page);
-        // The watch reads at once for the form gone; that read is answered before the list changes.
-        QTRY_VERIFY(ledger.listReads() > reads);
+        leaveWithTheWriteLost(page, ledger);
+        if (QTest::currentTestFailed())
+            return;
 
         restart({"280"}, "0");
         ledger.setListDown(false);
