@@ -21,8 +21,7 @@ class TstRouteFormKeysRecord : public QObject {
              batch->setSheetMode(true);
              auto *grid = batch->findChild<BatchExcelSheet *>();
              grid->focusCell(grid->model().draftIndex(), BatchSheetCol::count);
-         },
-         BatchRecordPage::kCompactWidth},
+         }},
         {"batch line form", "/batch_add_record_page", {}, 1, true, {}},
         {"buyer's record form", "/add_sale_page", {}, 2, true,
          [](QWidget *page) {

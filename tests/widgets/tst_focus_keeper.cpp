@@ -1,17 +1,22 @@
 // A form that builds its fields again (or moves them to another column) under a FocusKeeper: the
 // keys come back to the same field with its caret and selection, no other field gets them on the
 // way, a field the new build lacks leaves them on the form, and keys outside the form stay put.
+// A resize or relayout brings the focused field back into view (FocusInView); a field in view and
+// a scroll the user made stay as they are.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "widgets/focus_keeper.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -210,6 +215,85 @@ private Q_SLOTS:
             m_outside->setFocus(Qt::OtherFocusReason);  // a dialog, say, took them
         }
         QCOMPARE(QApplication::focusWidget(), m_outside);
+    }
+
+    void focusedFieldStaysInSight_data() {
+        QTest::addColumn<int>("field");  // of 14, 40 apart, in a view 400 high at first
+        QTest::addColumn<QSize>("window");  // its new size, if any
+        QTest::addColumn<bool>("rowsAbove");  // 200 more shown above the fields
+        QTest::addColumn<bool>("userScroll");  // the user scrolls to the end
+        QTest::addColumn<bool>("scrolls");  // the view moves to show the field
+        QTest::newRow("a lower window") << 6 << QSize(300, 200) << false << false << true;
+        QTest::newRow("rows shown above it") << 6 << QSize() << true << false << true;
+        QTest::newRow("still whole in view") << 1 << QSize(300, 300) << false << false << false;
+        QTest::newRow("the user scrolls it away") << 0 << QSize() << false << true << false;
+    }
+    void focusedFieldStaysInSight() {
+        QFETCH(int, field);
+        QFETCH(QSize, window);
+        QFETCH(bool, rowsAbove);
+        QFETCH(bool, userScroll);
+        QFETCH(bool, scrolls);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(300, 400);
+        LayerStack::of(m_window.get());  // the app's windows have one: it watches the resizes
+        auto *area = new QScrollArea(m_window.get());
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        (new QVBoxLayout(m_window.get()))->addWidget(area);
+        m_window->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *above = new QWidget;
+        above->setFixedHeight(200);
+        above->hide();
+        column->addWidget(above);
+        QList<QLineEdit *> fields;
+        for (int i = 0; i < 14; ++i) {
+            fields << new QLineEdit;
+            fields.last()->setFixedHeight(32);
+            column->addWidget(fields.last());
+        }
+        area->setWidget(content);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QLineEdit *focused = fields[field];
+        focused->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QScrollBar *bar = area->verticalScrollBar();
+        const auto inView = [&] {
+            const QRect box(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
+            return area->viewport()->rect().contains(box);
+        };
+        QVERIFY(inView());
+        const int before = bar->value();
+        if (window.isValid()) {
+            m_window->resize(window);
+            QTRY_COMPARE(area->viewport()->height(), window.height());
+        }
+        if (rowsAbove) {
+            above->show();
+            QTRY_VERIFY(focused->mapTo(content, QPoint(0, 0)).y() > 400);
+        }
+        if (userScroll) {
+            bar->setValue(bar->maximum());
+            QVERIFY(!inView());
+        }
+        if (scrolls) {
+            QTRY_VERIFY(inView());
+            // The least move: the field 16 clear of the view's foot.
+            QCOMPARE(focused->mapTo(area->viewport(), QPoint(0, focused->height() + 16)).y(), area->viewport()->height());
+        } else {
+            // Whatever the change queued has run: a call posted after it comes back.
+            bool done = false;
+            QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY(done);
+            QCOMPARE(bar->value(), userScroll ? bar->maximum() : before);
+        }
+        QCOMPARE(QApplication::focusWidget(), focused);
     }
 };
 

@@ -62,8 +62,11 @@ FormScroller::FormScroller(QScrollArea *area, double alignment)
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
     if (!m_opened && event->type() == QEvent::Paint) {
         m_opened = true;
-        watched->removeEventFilter(this);
+        if (watched == m_area) watched->removeEventFilter(this);
     }
+    // A resize moves the rows under a follow on its way: its end no longer shows the row, and
+    // FocusInView brings the focused one into view once the layouts have run.
+    if (event->type() == QEvent::Resize && m_anim && watched != m_area) m_anim->stop();
     return false;
 }
 

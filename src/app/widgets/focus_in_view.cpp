@@ -1,0 +1,88 @@
+#include "widgets/focus_in_view.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Clear of the view's edges: room for the focus ring and a glimpse of what lies beyond.
+constexpr int kMargin = 16;
+
+bool g_queued = false;
+
+// A stretch of one axis of a scroll area's content, both ends in.
+struct Span {
+    int lo;
+    int hi;
+    int size() const { return hi - lo + 1; }
+};
+
+// Moves `bar` the least that brings `box` whole into `shown`, with up to kMargin to spare; a box
+// larger than the view brings `caret` in instead, and one still larger its start.
+void follow(QScrollBar *bar, Span box, Span caret, Span shown) {
+    if (box.lo >= shown.lo && box.hi <= shown.hi)
+        return;
+    const Span want = box.size() <= shown.size() ? box : caret;
+    if (want.size() > shown.size()) {
+        bar->setValue(bar->value() + (want.lo - shown.lo));
+        return;
+    }
+    const int margin = std::min(kMargin, (shown.size() - want.size()) / 2);
+    if (want.hi + margin > shown.hi)
+        bar->setValue(bar->value() + (want.hi + margin - shown.hi));
+    else if (want.lo - margin < shown.lo)
+        bar->setValue(bar->value() - (shown.lo - (want.lo - margin)));
+}
+
+void reveal(QScrollArea *area, QWidget *w) {
+    const QWidget *content = area->widget();
+    const QRect box(w->mapTo(content, QPoint(0, 0)), w->size());
+    const QRect shown(-content->pos(), area->viewport()->size());
+    // Where the keys write (a text field's caret), else the widget's top left corner.
+    QRect caret(box.topLeft(), QSize(1, 1));
+    if (w->testAttribute(Qt::WA_InputMethodEnabled))
+        if (const QRect r = w->inputMethodQuery(Qt::ImCursorRectangle).toRect(); r.isValid())
+            caret = r.translated(box.topLeft());
+    follow(area->horizontalScrollBar(), {box.left(), box.right()}, {caret.left(), caret.right()},
+           {shown.left(), shown.right()});
+    follow(area->verticalScrollBar(), {box.top(), box.bottom()}, {caret.top(), caret.bottom()},
+           {shown.top(), shown.bottom()});
+}
+
+}  // namespace
+
+namespace FocusInView {
+
+void bring(QWidget *w) {
+    if (!w || w->isWindow())
+        return;
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            reveal(area, w);
+        else if (auto *view = dynamic_cast<RevealsFocus *>(p))
+            view->revealFocus();
+    }
+}
+
+void noteResize(QWidget *resized) {
+    if (g_queued)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || (resized != focus && !resized->isAncestorOf(focus)))
+        return;
+    g_queued = true;
+    // Behind what the resize set off (the layouts it posted, the rebuilds they queued); a later
+    // round that moves the field again resizes what holds it, and comes here again.
+    QMetaObject::invokeMethod(qApp, [] {
+        g_queued = false;
+        QWidget *now = QApplication::focusWidget();
+        if (now && now->isVisible())
+            bring(now);
+    }, Qt::QueuedConnection);
+}
+
+}  // namespace FocusInView
