@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,17 +22,20 @@ struct Span {
     int size() const { return hi - lo + 1; }
 };
 
-// Moves `bar` the least that brings `box` whole into `shown`, with up to kMargin to spare; a box
-// larger than the view brings `caret` in instead, and one still larger its start.
-void follow(QScrollBar *bar, Span box, Span caret, Span shown) {
-    if (box.lo >= shown.lo && box.hi <= shown.hi)
-        return;
-    const Span want = box.size() <= shown.size() ? box : caret;
-    if (want.size() > shown.size()) {
-        bar->setValue(bar->value() + (want.lo - shown.lo));
+// Moves `bar` the least that brings `box` whole into `shown`, with up to kMargin to spare. A box
+// larger than the view fills it instead, or, a text field, shows its `caret`.
+void follow(QScrollBar *bar, Span box, std::optional<Span> caret, Span shown) {
+    if (box.size() > shown.size() && !caret) {
+        if (box.lo > shown.lo)
+            bar->setValue(bar->value() + (box.lo - shown.lo));
+        else if (box.hi < shown.hi)
+            bar->setValue(bar->value() - (shown.hi - box.hi));
         return;
     }
-    const int margin = std::min(kMargin, (shown.size() - want.size()) / 2);
+    const Span want = box.size() > shown.size() ? *caret : box;
+    if (want.lo >= shown.lo && want.hi <= shown.hi)
+        return;
+    const int margin = std::clamp((shown.size() - want.size()) / 2, 0, kMargin);
     if (want.hi + margin > shown.hi)
         bar->setValue(bar->value() + (want.hi + margin - shown.hi));
     else if (want.lo - margin < shown.lo)
@@ -42,15 +46,16 @@ void reveal(QScrollArea *area, QWidget *w) {
     const QWidget *content = area->widget();
     const QRect box(w->mapTo(content, QPoint(0, 0)), w->size());
     const QRect shown(-content->pos(), area->viewport()->size());
-    // Where the keys write (a text field's caret), else the widget's top left corner.
-    QRect caret(box.topLeft(), QSize(1, 1));
+    // Where the keys write in a text field.
+    std::optional<Span> caretX, caretY;
     if (w->testAttribute(Qt::WA_InputMethodEnabled))
-        if (const QRect r = w->inputMethodQuery(Qt::ImCursorRectangle).toRect(); r.isValid())
-            caret = r.translated(box.topLeft());
-    follow(area->horizontalScrollBar(), {box.left(), box.right()}, {caret.left(), caret.right()},
-           {shown.left(), shown.right()});
-    follow(area->verticalScrollBar(), {box.top(), box.bottom()}, {caret.top(), caret.bottom()},
-           {shown.top(), shown.bottom()});
+        if (const QRect r = w->inputMethodQuery(Qt::ImCursorRectangle).toRect(); r.isValid()) {
+            const QRect caret = r.translated(box.topLeft());
+            caretX = Span{caret.left(), caret.right()};
+            caretY = Span{caret.top(), caret.bottom()};
+        }
+    follow(area->horizontalScrollBar(), {box.left(), box.right()}, caretX, {shown.left(), shown.right()});
+    follow(area->verticalScrollBar(), {box.top(), box.bottom()}, caretY, {shown.top(), shown.bottom()});
 }
 
 }  // namespace

@@ -4,10 +4,10 @@ class QWidget;
 
 // Keeps the control the keys are on in sight. A control Tab reaches, and the focused control once
 // a resize or relayout of it or of anything around it has settled, is brought whole into view in
-// every scroll area that holds it, innermost first, 16 px clear of the view's edges; one already
-// whole in view stays where it is. A scroll the user makes himself (wheel, scroll bar) is left as
-// it is: only a change of size brings the field back. The focus, caret and selection are not
-// touched.
+// every scroll area that holds it, innermost first, up to 16 px clear of the view's edges; one
+// already whole in view stays where it is, one larger than the view fills it (a text field shows
+// its caret). A scroll the user makes himself (wheel, scroll bar) is left as it is: only a change
+// of size brings the field back. The focus, caret and selection are not touched.
 namespace FocusInView {
 
 // Brings `w` into view in every scroll area that holds it now.
