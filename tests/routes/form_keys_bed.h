@@ -361,7 +361,11 @@ inline QStringList walk(const Form &fm, const Change &ch) {
                 faults << QStringLiteral("%1: the focus went to %2").arg(where, nowKey);
                 break;
             }
-            if (const QString unseen = outOfSight(now, page); !unseen.isEmpty()) {
+            // A form may scroll to the field in an animation (FormScroller): where it comes to rest.
+            QString unseen = outOfSight(now, page);
+            if (!unseen.isEmpty() && QTest::qWaitFor([&] { return !RouteFocusBed::moving(window.get()); }, 3000))
+                unseen = outOfSight(now, page);
+            if (!unseen.isEmpty()) {
                 faults << QStringLiteral("%1: out of sight, %2").arg(where, unseen);
                 break;
             }

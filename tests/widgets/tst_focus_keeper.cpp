@@ -110,6 +110,13 @@ void place(QWidget *field, int anchor, int caret) {
 class TstFocusKeeper : public QObject {
     Q_OBJECT
 
+public:
+    // What happens around a focused field in a scroll area.
+    enum class Change { LowerWindow, RowsAbove, BuiltAgainElsewhere, SmallerWindowStillShowingIt, UserScroll };
+    Q_ENUM(Change)
+
+private:
+
     std::unique_ptr<QWidget> m_window;
     QPushButton *m_outside = nullptr;
     QWidget *m_page = nullptr;  // the keeper's scope: the form and the column beside it
@@ -219,20 +226,18 @@ private Q_SLOTS:
 
     void focusedFieldStaysInSight_data() {
         QTest::addColumn<int>("field");  // of 14, 40 apart, in a view 400 high at first
-        QTest::addColumn<QSize>("window");  // its new size, if any
-        QTest::addColumn<bool>("rowsAbove");  // 200 more shown above the fields
-        QTest::addColumn<bool>("userScroll");  // the user scrolls to the end
+        QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("scrolls");  // the view moves to show the field
-        QTest::newRow("a lower window") << 6 << QSize(300, 200) << false << false << true;
-        QTest::newRow("rows shown above it") << 6 << QSize() << true << false << true;
-        QTest::newRow("still whole in view") << 1 << QSize(300, 300) << false << false << false;
-        QTest::newRow("the user scrolls it away") << 0 << QSize() << false << true << false;
+        QTest::newRow("a lower window") << 6 << Change::LowerWindow << true;
+        QTest::newRow("rows shown above it") << 6 << Change::RowsAbove << true;
+        // Laid out again at once, under a keeper, the view's size the same: only the keeper knows.
+        QTest::newRow("built again further down") << 1 << Change::BuiltAgainElsewhere << true;
+        QTest::newRow("still whole in view") << 1 << Change::SmallerWindowStillShowingIt << false;
+        QTest::newRow("the user scrolls it away") << 0 << Change::UserScroll << false;
     }
     void focusedFieldStaysInSight() {
         QFETCH(int, field);
-        QFETCH(QSize, window);
-        QFETCH(bool, rowsAbove);
-        QFETCH(bool, userScroll);
+        QFETCH(Change, change);
         QFETCH(bool, scrolls);
         m_window = std::make_unique<QWidget>();
         m_window->resize(300, 400);
@@ -242,58 +247,74 @@ private Q_SLOTS:
         area->setFrameShape(QFrame::NoFrame);
         (new QVBoxLayout(m_window.get()))->addWidget(area);
         m_window->layout()->setContentsMargins(0, 0, 0, 0);
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
+        auto *form = new Form(nullptr);
+        auto *column = static_cast<QVBoxLayout *>(form->layout());
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         auto *above = new QWidget;
         above->setFixedHeight(200);
         above->hide();
         column->addWidget(above);
-        QList<QLineEdit *> fields;
-        for (int i = 0; i < 14; ++i) {
-            fields << new QLineEdit;
-            fields.last()->setFixedHeight(32);
-            column->addWidget(fields.last());
-        }
-        area->setWidget(content);
+        QStringList names;
+        for (int i = 0; i < 14; ++i)
+            names << QStringLiteral("f%1").arg(i);
+        const auto build = [&](const QStringList &order) {
+            form->build(order);
+            for (QWidget *f : std::as_const(form->fields))
+                f->setFixedHeight(32);
+        };
+        build(names);
+        area->setWidget(form);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QLineEdit *focused = fields[field];
-        focused->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), focused);
+        const QString name = names[field];
+        form->field(name)->setFocus(Qt::MouseFocusReason);
         QScrollBar *bar = area->verticalScrollBar();
         const auto inView = [&] {
-            const QRect box(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
-            return area->viewport()->rect().contains(box);
+            const QWidget *f = QApplication::focusWidget();
+            return f && area->viewport()->rect().contains(QRect(f->mapTo(area->viewport(), QPoint(0, 0)), f->size()));
         };
         QVERIFY(inView());
         const int before = bar->value();
-        if (window.isValid()) {
-            m_window->resize(window);
-            QTRY_COMPARE(area->viewport()->height(), window.height());
+        switch (change) {
+        case Change::LowerWindow:
+        case Change::SmallerWindowStillShowingIt: {
+            const int height = change == Change::LowerWindow ? 200 : 300;
+            m_window->resize(300, height);
+            QTRY_COMPARE(area->viewport()->height(), height);
+            break;
         }
-        if (rowsAbove) {
+        case Change::RowsAbove:
             above->show();
-            QTRY_VERIFY(focused->mapTo(content, QPoint(0, 0)).y() > 400);
+            QTRY_VERIFY(form->field(name)->mapTo(form, QPoint(0, 0)).y() > 400);
+            break;
+        case Change::BuiltAgainElsewhere: {
+            const FocusKeeper keeper(form);
+            QStringList reversed(names.crbegin(), names.crend());
+            build(reversed);
+            column->activate();
+            QVERIFY(form->field(name)->mapTo(form, QPoint(0, 0)).y() > 400);
+            break;
         }
-        if (userScroll) {
+        case Change::UserScroll:
             bar->setValue(bar->maximum());
             QVERIFY(!inView());
+            break;
         }
+        QCOMPARE(QApplication::focusWidget(), form->field(name));
         if (scrolls) {
             QTRY_VERIFY(inView());
             // The least move: the field 16 clear of the view's foot.
-            QCOMPARE(focused->mapTo(area->viewport(), QPoint(0, focused->height() + 16)).y(), area->viewport()->height());
+            const QWidget *f = QApplication::focusWidget();
+            QCOMPARE(f->mapTo(area->viewport(), QPoint(0, f->height() + 16)).y(), area->viewport()->height());
         } else {
             // Whatever the change queued has run: a call posted after it comes back.
             bool done = false;
             QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection);
             QTRY_VERIFY(done);
-            QCOMPARE(bar->value(), userScroll ? bar->maximum() : before);
+            QCOMPARE(bar->value(), change == Change::UserScroll ? bar->maximum() : before);
         }
-        QCOMPARE(QApplication::focusWidget(), focused);
     }
 };
 

@@ -73,21 +73,26 @@ void bring(QWidget *w) {
     }
 }
 
-void noteResize(QWidget *resized) {
+void afterLayout() {
     if (g_queued)
         return;
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || (resized != focus && !resized->isAncestorOf(focus)))
-        return;
     g_queued = true;
-    // Behind what the resize set off (the layouts it posted, the rebuilds they queued); a later
-    // round that moves the field again resizes what holds it, and comes here again.
+    // Behind what the change set off (the layouts it posted, the rebuilds they queued); a later
+    // round that moves the field again resizes what holds it, or builds it again, and comes here.
     QMetaObject::invokeMethod(qApp, [] {
         g_queued = false;
         QWidget *now = QApplication::focusWidget();
         if (now && now->isVisible())
             bring(now);
     }, Qt::QueuedConnection);
+}
+
+void noteResize(QWidget *resized) {
+    if (g_queued)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (resized == focus || resized->isAncestorOf(focus)))
+        afterLayout();
 }
 
 }  // namespace FocusInView

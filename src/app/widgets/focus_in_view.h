@@ -12,9 +12,10 @@ namespace FocusInView {
 
 // Brings `w` into view in every scroll area that holds it now.
 void bring(QWidget *w);
-// `resized` got a new size: when it is the focused widget or holds it, the focused widget is
-// brought into view after the layouts that the change set off have run (one pass for any number
-// of resizes).
+// Brings the focused widget into view after the layouts under way have run (one pass for any
+// number of calls meanwhile): its form was laid out or built again.
+void afterLayout();
+// `resized` got a new size: when it is the focused widget or holds it, afterLayout().
 void noteResize(QWidget *resized);
 
 }  // namespace FocusInView

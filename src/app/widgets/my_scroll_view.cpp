@@ -57,6 +57,11 @@ FormScroller::FormScroller(QScrollArea *area, double alignment)
     area->installEventFilter(this);
     area->viewport()->installEventFilter(this);
     if (area->widget()) area->widget()->installEventFilter(this);
+    // The keys moved on: a follow still under way would carry the view off the control that has
+    // them now (a new follow starts after the next frame).
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_anim) m_anim->stop();
+    });
 }
 
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
