@@ -2,9 +2,10 @@
 
 // What is typed stays where it was typed: a form opened by its route, the keys put on each of its
 // fields in turn, and the window walked across a layout threshold and back (or the theme, or the
-// font size). The focus stays on that field; a text field keeps its caret and selection, no
-// field's text changes, and the next key lands in that field.
+// font size). The focus stays on that field, whole in sight; a text field keeps its caret and
+// selection, no field's text changes, and the next key lands in that field.
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 
 #include "common/book_providers.h"
 #include "home/page/add_sale/add_sale_page.h"
+#include "pages/parts/form_action_foot.h"
 #include "provider/config_providers.h"
 #include "routes/route_focus_bed.h"
 #include "util/font_scale_utils.h"
@@ -35,7 +37,6 @@ struct Form {
     qint64 userType = 1;
     bool customAmounts = false;  // the book names a surcharge and a deduction
     std::function<void(QWidget *page)> reach;
-    int minWidth = 0;  // narrower, the form is not there (the batch grid gives way to a list)
 };
 
 // The record tab on an entry mode.
@@ -58,7 +59,8 @@ inline const QList<Change> &changes() {
         {"across 1180 wide", QSize(1280, 720), {QSize(1100, 720), QSize(1280, 720)}},
         {"across 760 and 720 wide", QSize(800, 720), {QSize(700, 720), QSize(800, 720)}},
         {"across 600 high (landscape phone)", QSize(1000, 640), {QSize(1000, 560), QSize(1000, 640)}},
-        {"1280x720 to a portrait phone and back", QSize(1280, 720), {QSize(400, 720), QSize(1280, 720)}},
+        {"1280x720 to 900x500, a portrait phone and back", QSize(1280, 720),
+         {QSize(900, 500), QSize(420, 800), QSize(1280, 720)}},
         {"dark theme and back", QSize(900, 500), {QVariant(true), QVariant(false)}},
         {"largest font and back", QSize(900, 500), {QVariant(FontScaleUtils::kOptions.last()), QVariant(1.0)}},
     };
@@ -163,6 +165,44 @@ inline QString typedInto(const Keys &k, QChar digit) {
     return t.insert(k.caret, digit);
 }
 
+inline QString rectText(const QRect &r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where `w` (the focused widget of `page`) is not whole in sight: outside the view of a scroll
+// area that holds it (or, larger than that view, not filling it), or under the pinned foot of the
+// form; empty when it is in sight.
+inline QString outOfSight(const QWidget *w, const QWidget *page) {
+    const QWidget *window = w->window();
+    const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+    // Whole inside `view` along each axis; larger than the view, all the view shows.
+    const auto within = [&box](const QRect &view) {
+        const auto axis = [](int lo, int hi, int viewLo, int viewHi) {
+            return hi - lo <= viewHi - viewLo ? lo >= viewLo && hi <= viewHi : lo <= viewLo && hi >= viewHi;
+        };
+        return axis(box.left(), box.right(), view.left(), view.right()) &&
+               axis(box.top(), box.bottom(), view.top(), view.bottom());
+    };
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        const QRect view(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+        if (!within(view))
+            return QStringLiteral("at %1, out of its view at %2").arg(rectText(box), rectText(view));
+    }
+    if (!within(window->rect()))
+        return QStringLiteral("at %1, out of the window").arg(rectText(box));
+    // (FormActionFoot has no meta-object of its own: found by its name.)
+    for (const QWidget *foot : page->findChildren<QWidget *>(QStringLiteral("formActionFoot"))) {
+        const QRect under(foot->mapTo(window, QPoint(0, 0)), foot->size());
+        if (dynamic_cast<const FormActionFoot *>(foot) && foot->isVisible() && !foot->isAncestorOf(w) &&
+            under.intersects(box))
+            return QStringLiteral("at %1, under the form's foot at %2").arg(rectText(box), rectText(under));
+    }
+    return {};
+}
+
 inline QString keyOf(const std::map<QString, QWidget *> &fields, const QWidget *w) {
     for (const auto &[key, field] : fields)
         if (field == w)
@@ -209,19 +249,13 @@ inline bool settleFrames(QWidget *window) {
 
 }  // namespace detail
 
-// The rows of a table over `forms`: each form with each change its widths allow ("form", "change").
+// The rows of a table over `forms`: each form with each change ("form", "change").
 inline void addRows(const QList<Form> &forms) {
     QTest::addColumn<int>("form");
     QTest::addColumn<int>("change");
     for (int f = 0; f < forms.size(); ++f)
-        for (int c = 0; c < changes().size(); ++c) {
-            const Change &ch = changes()[c];
-            const auto narrower = [&](const QVariant &step) {
-                return step.metaType() == QMetaType::fromType<QSize>() && step.toSize().width() < forms[f].minWidth;
-            };
-            if (!narrower(QVariant(ch.start)) && std::none_of(ch.steps.begin(), ch.steps.end(), narrower))
-                QTest::addRow("%s, %s", forms[f].name, ch.name) << f << c;
-        }
+        for (int c = 0; c < changes().size(); ++c)
+            QTest::addRow("%s, %s", forms[f].name, changes()[c].name) << f << c;
 }
 
 // Opens `fm` in a window, puts the keys on each of its fields in turn and walks `ch` with them
@@ -325,6 +359,14 @@ inline QStringList walk(const Form &fm, const Change &ch) {
             const QString nowKey = keyOf(controls, now);
             if (nowKey != name) {
                 faults << QStringLiteral("%1: the focus went to %2").arg(where, nowKey);
+                break;
+            }
+            // A form may scroll to the field in an animation (FormScroller): where it comes to rest.
+            QString unseen = outOfSight(now, page);
+            if (!unseen.isEmpty() && QTest::qWaitFor([&] { return !RouteFocusBed::moving(window.get()); }, 3000))
+                unseen = outOfSight(now, page);
+            if (!unseen.isEmpty()) {
+                faults << QStringLiteral("%1: out of sight, %2").arg(where, unseen);
                 break;
             }
             if (!text)

@@ -142,15 +142,16 @@ public:
         settleReplies();
         (void)QTest::qWaitFor([&] { return !nav->isAnimating(); }, kPatientWaitMs);
         settleReplies();
-        // What the loaded data set moving (counters rolling up, cards fading in) has come to rest;
-        // endless ones (a spinner) are left running.
-        const auto moving = [&] {
-            const auto animations = nav->window()->findChildren<QAbstractAnimation *>();
-            return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
-                return a->state() == QAbstractAnimation::Running && a->loopCount() >= 0;
-            });
-        };
-        (void)QTest::qWaitFor([&] { return !moving(); }, 3000);
+        // What the loaded data set moving (counters rolling up, cards fading in) has come to rest.
+        (void)QTest::qWaitFor([&] { return !moving(nav->window()); }, 3000);
+    }
+
+    // An animation of `window` is under way; endless ones (a spinner) do not count.
+    static bool moving(const QWidget *window) {
+        const auto animations = window->findChildren<QAbstractAnimation *>();
+        return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
+            return a->state() == QAbstractAnimation::Running && a->loopCount() >= 0;
+        });
     }
 
 private:

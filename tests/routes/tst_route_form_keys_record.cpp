@@ -20,9 +20,9 @@ class TstRouteFormKeysRecord : public QObject {
              auto *batch = page->findChild<BatchRecordPage *>();
              batch->setSheetMode(true);
              auto *grid = batch->findChild<BatchExcelSheet *>();
-             grid->focusCell(grid->model().draftIndex(), BatchSheetCol::count);
-         },
-         BatchRecordPage::kCompactWidth},
+             // The last typed column: on a narrow window the grid scrolls sideways to it.
+             grid->focusCell(grid->model().draftIndex(), BatchSheetModel::typedColumns(grid->tableLayout().columns).last());
+         }},
         {"batch line form", "/batch_add_record_page", {}, 1, true, {}},
         {"buyer's record form", "/add_sale_page", {}, 2, true,
          [](QWidget *page) {

@@ -1,17 +1,22 @@
 // A form that builds its fields again (or moves them to another column) under a FocusKeeper: the
 // keys come back to the same field with its caret and selection, no other field gets them on the
 // way, a field the new build lacks leaves them on the form, and keys outside the form stay put.
+// A resize or relayout brings the focused field back into view (FocusInView); a field in view and
+// a scroll the user made stay as they are.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "widgets/focus_keeper.h"
+#include "widgets/layer_stack.h"
 
 namespace {
 
@@ -104,6 +109,13 @@ void place(QWidget *field, int anchor, int caret) {
 
 class TstFocusKeeper : public QObject {
     Q_OBJECT
+
+public:
+    // What happens around a focused field in a scroll area.
+    enum class Change { LowerWindow, RowsAbove, BuiltAgainElsewhere, SmallerWindowStillShowingIt, UserScroll };
+    Q_ENUM(Change)
+
+private:
 
     std::unique_ptr<QWidget> m_window;
     QPushButton *m_outside = nullptr;
@@ -210,6 +222,99 @@ private Q_SLOTS:
             m_outside->setFocus(Qt::OtherFocusReason);  // a dialog, say, took them
         }
         QCOMPARE(QApplication::focusWidget(), m_outside);
+    }
+
+    void focusedFieldStaysInSight_data() {
+        QTest::addColumn<int>("field");  // of 14, 40 apart, in a view 400 high at first
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("scrolls");  // the view moves to show the field
+        QTest::newRow("a lower window") << 6 << Change::LowerWindow << true;
+        QTest::newRow("rows shown above it") << 6 << Change::RowsAbove << true;
+        // Laid out again at once, under a keeper, the view's size the same: only the keeper knows.
+        QTest::newRow("built again further down") << 1 << Change::BuiltAgainElsewhere << true;
+        QTest::newRow("still whole in view") << 1 << Change::SmallerWindowStillShowingIt << false;
+        QTest::newRow("the user scrolls it away") << 0 << Change::UserScroll << false;
+    }
+    void focusedFieldStaysInSight() {
+        QFETCH(int, field);
+        QFETCH(Change, change);
+        QFETCH(bool, scrolls);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(300, 400);
+        LayerStack::of(m_window.get());  // the app's windows have one: it watches the resizes
+        auto *area = new QScrollArea(m_window.get());
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        (new QVBoxLayout(m_window.get()))->addWidget(area);
+        m_window->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *form = new Form(nullptr);
+        auto *column = static_cast<QVBoxLayout *>(form->layout());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *above = new QWidget;
+        above->setFixedHeight(200);
+        above->hide();
+        column->addWidget(above);
+        QStringList names;
+        for (int i = 0; i < 14; ++i)
+            names << QStringLiteral("f%1").arg(i);
+        const auto build = [&](const QStringList &order) {
+            form->build(order);
+            for (QWidget *f : std::as_const(form->fields))
+                f->setFixedHeight(32);
+        };
+        build(names);
+        area->setWidget(form);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString name = names[field];
+        form->field(name)->setFocus(Qt::MouseFocusReason);
+        QScrollBar *bar = area->verticalScrollBar();
+        const auto inView = [&] {
+            const QWidget *f = QApplication::focusWidget();
+            return f && area->viewport()->rect().contains(QRect(f->mapTo(area->viewport(), QPoint(0, 0)), f->size()));
+        };
+        QVERIFY(inView());
+        const int before = bar->value();
+        switch (change) {
+        case Change::LowerWindow:
+        case Change::SmallerWindowStillShowingIt: {
+            const int height = change == Change::LowerWindow ? 200 : 300;
+            m_window->resize(300, height);
+            QTRY_COMPARE(area->viewport()->height(), height);
+            break;
+        }
+        case Change::RowsAbove:
+            above->show();
+            QTRY_VERIFY(form->field(name)->mapTo(form, QPoint(0, 0)).y() > 400);
+            break;
+        case Change::BuiltAgainElsewhere: {
+            const FocusKeeper keeper(form);
+            QStringList reversed(names.crbegin(), names.crend());
+            build(reversed);
+            column->activate();
+            QVERIFY(form->field(name)->mapTo(form, QPoint(0, 0)).y() > 400);
+            break;
+        }
+        case Change::UserScroll:
+            bar->setValue(bar->maximum());
+            QVERIFY(!inView());
+            break;
+        }
+        QCOMPARE(QApplication::focusWidget(), form->field(name));
+        if (scrolls) {
+            QTRY_VERIFY(inView());
+            // The least move: the field 16 clear of the view's foot.
+            const QWidget *f = QApplication::focusWidget();
+            QCOMPARE(f->mapTo(area->viewport(), QPoint(0, f->height() + 16)).y(), area->viewport()->height());
+        } else {
+            // Whatever the change queued has run: a call posted after it comes back.
+            bool done = false;
+            QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY(done);
+            QCOMPARE(bar->value(), change == Change::UserScroll ? bar->maximum() : before);
+        }
     }
 };
 

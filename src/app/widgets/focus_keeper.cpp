@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "widgets/focus_in_view.h"
+
 namespace {
 
 bool g_givingBack = false;
@@ -83,6 +85,8 @@ FocusKeeper::~FocusKeeper() {
     g_givingBack = true;
     target->setFocus(Qt::OtherFocusReason);
     g_givingBack = false;
+    // In its new place, which may lie out of the view.
+    FocusInView::afterLayout();
     if (!m_hasText)
         return;
     if (auto *line = qobject_cast<QLineEdit *>(target); line && line->text() == m_text) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "widgets/focus_in_view.h"
 #include "widgets/focus_mark.h"
 #include "widgets/focus_ring.h"
 
@@ -50,14 +51,6 @@ bool focusable(const QWidget *w) {
     return !area || readsAsDocument(area);
 }
 
-// A control Tab reached is scrolled into view in every scroll area it lies in, innermost first
-// (Qt does it only when the Tab started inside the same area).
-void bringIntoView(QWidget *w) {
-    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-            area->ensureWidgetVisible(w, 16, 16);
-}
-
 // Whether a shortcut's context matches where the focus is now.
 bool inContext(const QShortcut *shortcut, const QWidget *owner) {
     QWidget *focus = QApplication::focusWidget();
@@ -73,7 +66,8 @@ bool inContext(const QShortcut *shortcut, const QWidget *owner) {
 }  // namespace
 
 // The one application-wide event filter of the app: it hands each event the stacks care about
-// (shortcuts, Esc reaching a window, focus changes, presses) to the stack of its window.
+// (shortcuts, Esc reaching a window, focus changes, presses) to the stack of its window, and the
+// resizes to what keeps the focused control in view.
 class LayerStackRouter : public QObject {
 public:
     static void ensureInstalled() {
@@ -105,9 +99,14 @@ protected:
             if (watched->isWidgetType()) {
                 auto *w = static_cast<QWidget *>(watched);
                 const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) bringIntoView(w);
+                // Qt scrolls to a control Tab reached only when the Tab started in the same area.
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) FocusInView::bring(w);
                 if (LayerStack *stack = LayerStack::existing(w)) stack->keepFocusInside(w);
             }
+            return false;
+        case QEvent::Resize:
+            // A resize or relayout around the focused control can leave it out of sight.
+            if (watched->isWidgetType()) FocusInView::noteResize(static_cast<QWidget *>(watched));
             return false;
         case QEvent::MouseButtonPress:
             if (auto *window = qobject_cast<QWindow *>(watched)) {

@@ -57,13 +57,21 @@ FormScroller::FormScroller(QScrollArea *area, double alignment)
     area->installEventFilter(this);
     area->viewport()->installEventFilter(this);
     if (area->widget()) area->widget()->installEventFilter(this);
+    // The keys moved on: a follow still under way would carry the view off the control that has
+    // them now (a new follow starts after the next frame).
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_anim) m_anim->stop();
+    });
 }
 
 bool FormScroller::eventFilter(QObject *watched, QEvent *event) {
     if (!m_opened && event->type() == QEvent::Paint) {
         m_opened = true;
-        watched->removeEventFilter(this);
+        if (watched == m_area) watched->removeEventFilter(this);
     }
+    // A resize moves the rows under a follow on its way: its end no longer shows the row, and
+    // FocusInView brings the focused one into view once the layouts have run.
+    if (event->type() == QEvent::Resize && m_anim && watched != m_area) m_anim->stop();
     return false;
 }
 

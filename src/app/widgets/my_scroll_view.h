@@ -18,7 +18,9 @@ QString thinScrollBarStyleSheet(bool withTrack = false);
 // How a form's scroll area follows its focused row. A form opens at its top: a row focused before
 // the area was first painted moves nothing. Later, a row that is not whole in view is brought to
 // `alignment` of the visible height (clamped to the scroll range), animated over 260 ms with an
-// ease-out curve, after the next frame; a row already whole in view stays where it is.
+// ease-out curve, after the next frame; a row already whole in view stays where it is. A resize of
+// the view or of the rows, or the focus moving, ends a follow on its way (FocusInView brings the
+// focused control in).
 class FormScroller : public QObject {
 public:
     explicit FormScroller(QScrollArea *area, double alignment = 0.2);

@@ -24,6 +24,7 @@
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_in_view.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_theme.h"
 #include "widgets/single_line_input.h"
@@ -80,8 +81,9 @@ private:
     BatchExcelSheet *m_sheet;
 };
 
-// The scrolled part: rows in the viewport, the header band in the top viewport margin.
-class BatchSheetArea : public QAbstractScrollArea {
+// The scrolled part: rows in the viewport, the header band in the top viewport margin. The editor
+// lies on its current cell, which it brings into view when the keys should see it.
+class BatchSheetArea : public QAbstractScrollArea, public RevealsFocus {
 public:
     explicit BatchSheetArea(BatchExcelSheet *sheet) : QAbstractScrollArea(sheet), m_sheet(sheet) {
         setFrameShape(QFrame::NoFrame);
@@ -91,6 +93,11 @@ public:
         setAttribute(Qt::WA_TranslucentBackground, false);
         viewport()->setMouseTracking(true);
         setViewportMargins(0, BatchExcelSheet::kHeaderHeight, 0, 0);
+    }
+
+    void revealFocus() override {
+        if (m_sheet->m_editor->isVisible())
+            m_sheet->ensureVisible(m_sheet->currentRow(), m_sheet->m_currentCol);
     }
 
 protected:
@@ -330,7 +337,9 @@ void BatchExcelSheet::ensureVisible(int row, Col col) {
     QScrollBar *hbar = m_area->horizontalScrollBar();
     const int viewH = m_area->viewport()->height();
     const int top = row * kRowHeight;
-    if (top < vbar->value())
+    if (kRowHeight > viewH)
+        vbar->setValue(top + (kRowHeight - viewH) / 2);  // a view lower than a row shows its middle
+    else if (top < vbar->value())
         vbar->setValue(top);
     else if (top + kRowHeight > vbar->value() + viewH)
         vbar->setValue(top + kRowHeight - viewH);
