@@ -49,8 +49,8 @@ bool isControl(const QWidget *w) {
     return FocusWalk::takesClicks(w) || (w->focusPolicy() & Qt::TabFocus);
 }
 
-// Shown: not hidden, not of no size, not faded out wholly, not under a modal entry of the
-// window's layer stack.
+}  // namespace
+
 bool counts(const QWidget *w, const QWidget *frame) {
     if (!w->isVisibleTo(frame) || w->width() <= 0 || w->height() <= 0)
         return false;
@@ -60,6 +60,8 @@ bool counts(const QWidget *w, const QWidget *frame) {
     const LayerStack *stack = LayerStack::existing(frame);
     return !stack || stack->takesKeys(w);
 }
+
+namespace {
 
 // A form's main action: the button of the kit's primary button.
 bool isMainAction(const QWidget *w) {
@@ -143,28 +145,25 @@ struct Cut {
     bool below = false;  // the part cut off lies below
 };
 
-// Why `w` is not whole in view, or none: the first ancestor up to `frame` that cuts it, a scroll
-// area counting as cutting only where no scroll (when `scroll`) brings it whole into view.
-std::optional<Cut> cutOf(const QWidget *w, const QWidget *frame, bool scroll) {
-    QRect r(QPoint(0, 0), w->size());
-    for (const QWidget *at = w; at != frame; at = at->parentWidget()) {
+// Why the part `r` (in `w`'s coordinates) of `w` is not whole in view, or none: the first of `w`
+// and its ancestors up to `frame` whose rect cuts it, a scroll area's view counting as cutting only
+// where no scroll (when `scroll`) brings it whole into view.
+std::optional<Cut> cutOf(const QWidget *w, QRect r, const QWidget *frame, bool scroll) {
+    for (const QWidget *at = w;;) {
+        const QRect bounds = at->rect();
+        if (!bounds.contains(r)) {
+            const QAbstractScrollArea *area = areaOfViewport(at);
+            const std::optional<QRect> moved = area && scroll ? scrolledInto(area, r, bounds) : std::nullopt;
+            if (!moved)
+                return Cut{cutLine(r, bounds, nameOf(area ? area : at, frame)), r.bottom() > bounds.bottom()};
+            r = *moved;
+        }
         const QWidget *parent = at->parentWidget();
-        if (!parent)
+        if (at == frame || !parent)
             return std::nullopt;
         r.translate(at->pos());
-        const QRect bounds = parent->rect();
-        if (bounds.contains(r))
-            continue;
-        const QAbstractScrollArea *area = areaOfViewport(parent);
-        if (area && scroll) {
-            if (const std::optional<QRect> moved = scrolledInto(area, r, bounds)) {
-                r = *moved;
-                continue;
-            }
-        }
-        return Cut{cutLine(r, bounds, nameOf(area ? area : parent, frame)), r.bottom() > bounds.bottom()};
+        at = parent;
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -176,10 +175,11 @@ QStringList reachFaults(QWidget *frame) {
         if (!isControl(w) || !counts(w, frame))
             continue;
         QString why;
-        if (const std::optional<Cut> cut = cutOf(w, frame, true)) {
+        const QRect own(QPoint(0, 0), w->size());
+        if (const std::optional<Cut> cut = cutOf(w, own, frame, true)) {
             why = cut->why;
         } else if (fold && isMainAction(w)) {
-            if (const std::optional<Cut> unscrolled = cutOf(w, frame, false))
+            if (const std::optional<Cut> unscrolled = cutOf(w, own, frame, false))
                 why = (unscrolled->below ? QStringLiteral("main action below the fold: ")
                                          : QStringLiteral("main action out of view without scrolling: ")) +
                       unscrolled->why;
@@ -192,6 +192,11 @@ QStringList reachFaults(QWidget *frame) {
                           QString::number(w->height()), why);
     }
     return lines;
+}
+
+QString cutBy(const QWidget *w, const QRect &part, const QWidget *frame) {
+    const std::optional<Cut> cut = cutOf(w, part, frame, true);
+    return cut ? cut->why : QString();
 }
 
 }  // namespace ReachAudit

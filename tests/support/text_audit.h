@@ -41,8 +41,10 @@ QList<PaintedText> paintedTexts(QWidget *w);
 // line each ("9.5 px  '全选' at 12,40"), for a test that holds one of the rules.
 QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, double minRatio = 4.5);
 
-// What a reader of `w` as it shows now cannot read, one line each: every text under 11 px, and every
-// text and mark under its ratio (PaintedText::minRatio) but for those dimmed on purpose. A mark is
+// What a reader of `w` as it shows now cannot read, one line each: every text cut by the widget
+// that paints it or by one of its ancestors, where no scroll brings it into view (a label's lower
+// lines below the foot that holds it; what a modal layer covers left out), every text under 11 px,
+// and every text and mark under its ratio (PaintedText::minRatio) but for those dimmed on purpose. A mark is
 // a stroke of an icon, a check or a tick: a small outline (3 to 48 px each way) drawn without a
 // fill and at a quarter of its colour or more (fainter: a watermark), holding nothing of another
 // ink (a ring round an icon, a chip's border only bound what is read). Dimmed
