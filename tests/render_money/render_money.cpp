@@ -212,7 +212,8 @@ int main(int argc, char **argv) {
                     settleScene(300);
                     hooks(form)._onUsePrepayChanged(true);
                     form->cashField()->setText(QStringLiteral("20"));
-                    settleScene(300);
+                    // Past the toast its read leaves, so the warning is seen alone.
+                    settleScene(2600);
                     renderShot(&s.window, out,
                                QStringLiteral("repay_form_undecided_%1%2").arg(option > 1 ? QStringLiteral("large_") : QString(), sizeName(size)) + theme);
                 }
