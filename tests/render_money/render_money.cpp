@@ -131,14 +131,19 @@ int main(int argc, char **argv) {
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
         MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
         const auto lostKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::repayment);
-        const auto shootRepay = [&](QSize size, bool lost, bool largest) {
-            RenderWindow s(size);
+        // The repayment form of 张三 in `s`, its buyer's sales read.
+        const auto openRepay = [](RenderWindow &s) {
             s.show(50, true);
             DebtBuyerItem buyer;
             buyer.id = 7;
             buyer.name = QStringLiteral("张三");
             auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
             settleScene(300);
+            return form;
+        };
+        const auto shootRepay = [&](QSize size, bool lost, bool largest) {
+            RenderWindow s(size);
+            auto *form = openRepay(s);
             if (!lost) {
                 hooks(form)._onUsePrepayChanged(true);
                 hooks(form)._setIsMljq(true);
@@ -204,12 +209,7 @@ int main(int argc, char **argv) {
                 const RenderFontOption font(option);
                 for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
                     RenderWindow s(size);
-                    s.show(50, true);
-                    DebtBuyerItem buyer;
-                    buyer.id = 7;
-                    buyer.name = QStringLiteral("张三");
-                    auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
-                    settleScene(300);
+                    auto *form = openRepay(s);
                     hooks(form)._onUsePrepayChanged(true);
                     form->cashField()->setText(QStringLiteral("20"));
                     // Past the toast its read leaves, so the warning is seen alone.

@@ -75,6 +75,23 @@ const QAbstractScrollArea *areaOfViewport(const QWidget *w) {
     return area && area->viewport() == w ? area : nullptr;
 }
 
+// The ways `w` scrolls with the scroll area that holds it: both for its viewport; for a band
+// beside the viewport in the area's margin (a sheet's header above its rows), along the viewport.
+Qt::Orientations scrollsWith(const QWidget *w, const QAbstractScrollArea *&area) {
+    area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+    if (!area)
+        return {};
+    const QRect view = area->viewport()->geometry();
+    const QRect band = w->geometry();
+    if (area->viewport() == w)
+        return Qt::Horizontal | Qt::Vertical;
+    if (band.left() == view.left() && band.right() == view.right() && !band.intersects(view))
+        return Qt::Horizontal;
+    if (band.top() == view.top() && band.bottom() == view.bottom() && !band.intersects(view))
+        return Qt::Vertical;
+    return {};
+}
+
 // How far `bar` scrolls on from where it is (`ahead`: towards its maximum), in pixels where its
 // steps are pixels (a scroll area's inside, a list scrolled by pixel), else unknown but for
 // whether it moves at all.
@@ -94,13 +111,17 @@ bool scrollsBy(const QAbstractScrollArea *area, const QScrollBar *bar, bool ahea
 // viewport's rect; none when no scroll does. A control larger than the view (a month's calendar)
 // is reached a part at a time: the scroll takes each of its parts through the view, and what
 // shows of it at once is the view.
-std::optional<QRect> scrolledInto(const QAbstractScrollArea *area, const QRect &r, const QRect &view) {
+// `ways`: those `r` scrolls along (the others do not move it).
+std::optional<QRect> scrolledInto(const QAbstractScrollArea *area, const QRect &r, const QRect &view,
+                                  Qt::Orientations ways = Qt::Horizontal | Qt::Vertical) {
     // Along one way: where [lo, hi] comes to lie, or none.
-    const auto along = [area](const QScrollBar *bar, int lo, int hi, int viewLo, int viewHi) -> std::optional<std::pair<int, int>> {
+    const auto along = [area, ways](const QScrollBar *bar, int lo, int hi, int viewLo,
+                                    int viewHi) -> std::optional<std::pair<int, int>> {
         const bool larger = hi - lo > viewHi - viewLo;
-        if (lo < viewLo && !scrollsBy(area, bar, false, viewLo - lo))
+        const bool moves = ways.testFlag(bar->orientation());
+        if (lo < viewLo && (!moves || !scrollsBy(area, bar, false, viewLo - lo)))
             return std::nullopt;
-        if (hi > viewHi && !scrollsBy(area, bar, true, hi - viewHi))
+        if (hi > viewHi && (!moves || !scrollsBy(area, bar, true, hi - viewHi)))
             return std::nullopt;
         if (larger)
             return std::pair{viewLo, viewHi};
@@ -152,10 +173,11 @@ std::optional<Cut> cutOf(const QWidget *w, QRect r, const QWidget *frame, bool s
     for (const QWidget *at = w;;) {
         const QRect bounds = at->rect();
         if (!bounds.contains(r)) {
-            const QAbstractScrollArea *area = areaOfViewport(at);
-            const std::optional<QRect> moved = area && scroll ? scrolledInto(area, r, bounds) : std::nullopt;
+            const QAbstractScrollArea *area = nullptr;
+            const Qt::Orientations ways = scrollsWith(at, area);
+            const std::optional<QRect> moved = ways && scroll ? scrolledInto(area, r, bounds, ways) : std::nullopt;
             if (!moved)
-                return Cut{cutLine(r, bounds, nameOf(area ? area : at, frame)), r.bottom() > bounds.bottom()};
+                return Cut{cutLine(r, bounds, nameOf(areaOfViewport(at) ? area : at, frame)), r.bottom() > bounds.bottom()};
             r = *moved;
         }
         const QWidget *parent = at->parentWidget();

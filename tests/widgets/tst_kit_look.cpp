@@ -816,7 +816,8 @@ private Q_SLOTS:
     // A warning pinned over a form's button shows every line at any height: the foot grows to
     // hold it while it leaves the fields a third of the height, else the warning goes to the
     // fields' end and scrolls with them, and comes back as the window grows. The button stays in
-    // view, and Tab goes from the last field to the warning's button, then to the main one.
+    // view, and Tab goes from the last field to the warning's button, then to the main one; the
+    // keys stay on the warning's button as it moves.
     void footWarningWholeAtAnyHeight_data() {
         QTest::addColumn<int>("lines");  // sentences of the warning
         QTest::addColumn<QList<int>>("heights");  // the window's, one after another
@@ -886,6 +887,14 @@ private Q_SLOTS:
         QTRY_VERIFY(checked->hasFocus());
         QTest::keyClick(checked, Qt::Key_Tab);
         QTRY_VERIFY(save->hasFocus());
+        // Moved back the other way while the keys are on the warning's button, they stay there.
+        if (heights.size() > 1) {
+            checked->setFocus();
+            QTRY_VERIFY(checked->hasFocus());
+            window.resize(400, heights.first());
+            QTRY_COMPARE(fields->isAncestorOf(warning), withFields.first());
+            QTRY_VERIFY(checked->hasFocus());
+        }
     }
 
     void keptShadowLooksAsDropShadow_data() {

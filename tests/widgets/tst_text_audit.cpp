@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <functional>
@@ -70,6 +71,38 @@ QWidget *foot(QWidget *window, int height) {
     return strip;
 }
 
+// A sheet whose header band above its rows runs on past the right edge: its last column shows
+// once the sheet scrolls sideways, where it can (`sideways`: how far).
+class Sheet : public QAbstractScrollArea {
+public:
+    explicit Sheet(QWidget *parent) : QAbstractScrollArea(parent) {
+        setViewportMargins(0, 30, 0, 0);
+        m_header = new Canvas([](QPainter &p) {
+            p.setFont(KitMetrics::font(14, 600));
+            p.setPen(Qt::black);
+            p.drawText(QPointF(20, 20), QStringLiteral("货品　数量　重量(斤)　单价　货品总价"));
+        });
+        m_header->setParent(this);
+        m_header->setObjectName(QStringLiteral("header"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QAbstractScrollArea::resizeEvent(e);
+        m_header->setGeometry(viewport()->x(), 0, viewport()->width(), 30);
+    }
+
+private:
+    QWidget *m_header;
+};
+
+void sheet(QWidget *window, int sideways) {
+    auto *area = new Sheet(window);
+    area->setGeometry(0, 0, 240, 200);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->horizontalScrollBar()->setRange(0, sideways);
+}
+
 using Fixture = std::function<void(QWidget *window)>;
 
 const QMap<QString, Fixture> &cutFixtures() {
@@ -86,6 +119,8 @@ const QMap<QString, Fixture> &cutFixtures() {
              warning(inside, 100);
              area->setWidget(inside);
          }},
+        {QStringLiteral("sheet header, scrolls sideways"), [](QWidget *window) { sheet(window, 200); }},
+        {QStringLiteral("sheet header, does not scroll"), [](QWidget *window) { sheet(window, 0); }},
         {QStringLiteral("foot lower than the warning, under a dialog"),
          [](QWidget *window) {
              auto *page = new QWidget(window);
@@ -200,8 +235,8 @@ private Q_SLOTS:
     }
 
     // The lower lines of a warning are cut where the strip that holds it is lower than they are, or
-    // where its own box is; a scroll that brings them into view, or a dialog over the page, excuses
-    // them.
+    // where its own box is, and a sheet's header past its edge where the sheet cannot scroll
+    // sideways; a scroll that brings them into view, or a dialog over the page, excuses them.
     void cutTextSeen_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("cutBy");  // what cuts, as a line names it; empty: nothing is cut
@@ -211,6 +246,10 @@ private Q_SLOTS:
         QTest::newRow("a warning lower than its own lines")
             << QStringLiteral("warning lower than its lines") << QStringLiteral("KitText");
         QTest::newRow("lines a scroll brings into view") << QStringLiteral("below a scroll area's view") << QString();
+        QTest::newRow("a sheet's header past its right edge, scrolled to with the rows")
+            << QStringLiteral("sheet header, scrolls sideways") << QString();
+        QTest::newRow("a sheet's header past its right edge, the rows not scrolling")
+            << QStringLiteral("sheet header, does not scroll") << QStringLiteral("Canvas#header");
         QTest::newRow("the cut foot of a page under a dialog")
             << QStringLiteral("foot lower than the warning, under a dialog") << QString();
     }
@@ -228,12 +267,14 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(!cuts.isEmpty(), "no line seen cut");
-        const QRegularExpression cutter(QStringLiteral("(cut by|outside) %1[ ,]").arg(QRegularExpression::escape(cutBy)));
+        const QRegularExpression cutter(QStringLiteral("(cut by|outside) (.*::)?%1[ ,]").arg(QRegularExpression::escape(cutBy)));
         for (const QString &line : std::as_const(cuts))
             QVERIFY2(line.contains(cutter), qPrintable(line));
-        // The first line shows; the last, with what 已核对 does, is the one cut.
-        QVERIFY2(mentions(cuts, QStringLiteral("已核对")), qPrintable(cuts.join(u'\n')));
-        QVERIFY2(!mentions(cuts, QStringLiteral("网络异常")), qPrintable(cuts.join(u'\n')));
+        // What lies inside shows: the first line of a warning, the first column of a sheet; the
+        // last line, with what 已核对 does, or the last column is cut.
+        QVERIFY2(mentions(cuts, QStringLiteral("已核对")) || mentions(cuts, QStringLiteral("货品总价")), qPrintable(cuts.join(u'\n')));
+        QVERIFY2(!mentions(cuts, QStringLiteral("网络异常")) && !mentions(cuts, QStringLiteral("货品　")),
+                 qPrintable(cuts.join(u'\n')));
     }
 };
 

@@ -6,11 +6,10 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QPainter>
-#include <QScrollBar>
-#include <QVBoxLayout>
-
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>

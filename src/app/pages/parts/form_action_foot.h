@@ -74,7 +74,7 @@ private:
     bool m_holds = false;
     QList<Part> m_parts;
     // The parts moved to the fields, at their end.
-    QWidget *m_withFields = nullptr;
+    QPointer<QWidget> m_withFields;
     bool m_moved = false;
     bool m_scalePending = false;
     bool m_fitting = false;
