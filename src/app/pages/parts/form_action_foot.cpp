@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
 #include "widgets/focus_keeper.h"
 #include "widgets/text_scale_scope.h"
@@ -339,11 +340,12 @@ void FormActionFoot::moveParts(bool toFields) {
         const bool shown = !w->isHidden();
         if (toFields) {
             if (!m_withFields) {
-                // Under the fields, a gap above it as in the foot.
+                // Under the fields, past where their cards' shadows reach: what it says is read on
+                // the page's own ground, as in the foot.
                 m_withFields = new QWidget;
                 m_withFields->setObjectName(QStringLiteral("formActionFootScrolled"));
                 auto *column = new QVBoxLayout(m_withFields);
-                column->setContentsMargins(0, kTop, 0, 0);
+                column->setContentsMargins(0, std::max(kTop, EntitySurfaceCard::shadowReach().bottom()), 0, 0);
                 column->setSpacing(kGap);
                 fields->addWidget(m_withFields);
                 m_withFields->installEventFilter(this);
