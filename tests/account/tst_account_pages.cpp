@@ -1,10 +1,12 @@
 #include <QtTest/QTest>
 
 #include <QApplication>
+#include <QImage>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/book_providers.h"
@@ -34,6 +36,7 @@
 #include "widgets/base_dialog.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/kit_text.h"
+#include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
 #include "widgets/text_controller.h"
 
@@ -424,6 +427,8 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("13900001111"));
         QCOMPARE(page->currentTile()->displayedText(), QStringLiteral("暂未设置"));
         QVERIFY(!page->lockedNote()->isVisibleTo(page));
+        QVERIFY(!page->mobileField()->isLocked());
+        const QImage openBox = edit->parentWidget()->grab().toImage();
         popTop();
 
         env.container->notifier(UserProviders::userInfo).loginSuccess(account(QStringLiteral("13800001111"), "13700007777"));
@@ -435,6 +440,24 @@ private Q_SLOTS:
         QCOMPARE(page->saveButton()->text(), QStringLiteral("推荐人已设置"));
         QVERIFY(!page->saveButton()->isEnabled());
         QVERIFY(page->lockedNote()->isVisibleTo(page));
+        // The number reads as a value, not a box to type in: another fill, no border, a lock.
+        QLineEdit *number = page->mobileField()->lineEdit();
+        QVERIFY(page->mobileField()->isLocked());
+        QVERIFY(page->mobileField()->findChild<QWidget *>(QStringLiteral("inputFieldLock"))->isVisible());
+        const QImage lockedBox = number->parentWidget()->grab().toImage();
+        const QPoint inside(lockedBox.width() / 2, lockedBox.height() - 3), edge(lockedBox.width() / 2, 0);
+        QVERIFY(lockedBox.pixelColor(inside) != openBox.pixelColor(inside));
+        QCOMPARE(lockedBox.pixelColor(edge + QPoint(0, 1)), lockedBox.pixelColor(inside));
+        // Tab round the page passes it by, and nothing selects it.
+        page->appBar()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QVERIFY(!stops.contains(number));
+        QVERIFY(std::all_of(stops.cbegin(), stops.cend(), [&](QWidget *w) { return w && page->isAncestorOf(w); }));
+        QVERIFY(!number->hasSelectedText());
         page->save();
         QCOMPARE(env.toast.shown, QStringList{"您已经填写过推荐人了"});
         QCOMPARE(env.api->requestsTo("recommend").size(), 0);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "provider/kit_services.h"
+#include "common/user_providers.h"
 #include "routers/mo_routes.h"
 #include "settings/account_logout_page.h"
 #include "settings/add_operator_page.h"
@@ -162,6 +163,19 @@ int main(int argc, char **argv) {
                 s.push(new RecommondPage, QStringLiteral("/recommond"));
                 settleScene(200);
                 renderShot(&s.window, out, QStringLiteral("recommond_%1").arg(sz) + theme);
+            }
+            {
+                // A referrer already set: the number locked.
+                UserInfo referred = *c.read(UserProviders::userInfo);
+                referred.rec_mobile = QStringLiteral("13700007777");
+                c.notifier(UserProviders::userInfo).loginSuccess(referred);
+                RenderWindow s(size);
+                s.show(50, true);
+                s.push(new RecommondPage, QStringLiteral("/recommond"));
+                settleScene(200);
+                renderShot(&s.window, out, QStringLiteral("recommond_set_%1").arg(sz) + theme);
+                referred.rec_mobile.clear();
+                c.notifier(UserProviders::userInfo).loginSuccess(referred);
             }
             if (!formsOnly) {
                 api.on("user_info", FakeApi::ok(user.toJson()));

@@ -165,25 +165,46 @@ private Q_SLOTS:
     void lastCardShadowWhole_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariant>("arguments");
+        QTest::addColumn<QString>("card");  // the card's name; none: the lowest card
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dark");
-        // The forms on the repayment scaffold: a card of rows, and below it (the repayment's) a
-        // card of its own.
-        const std::pair<const char *, std::pair<QString, QVariant>> forms[] = {
-            {"repayment", {"/buyer_sale_repay_page", RouteSamples::argumentsOf("/buyer_sale_repay_page")}},
-            {"draw", {"/borrow_or_prepay_repay_page", RouteSamples::argumentsOf("/borrow_or_prepay_repay_page")}},
-            {"loan repayment",
-             {"/borrow_or_prepay_repay_page", QVariant(RouteIds::moneyRepay(1, QStringLiteral("王五"), 31, Decimal::fromInt(500)))}},
+        const QList<QSize> sizes{QSize(1280, 720), QSize(900, 500), QSize(800, 480), QSize(420, 800)};
+        const JsonValue service{{"name", "短信套餐"}, {"id", 101}, {"price", 30.0},
+                                {"price_desc", ""}, {"desc", "还款、欠款提醒短信"}, {"need_addr", 0}};
+        struct Form {
+            const char *family;
+            QString path;
+            QVariant arguments;
+            QString card;
+            QList<QSize> sizes;
         };
-        for (const auto &[family, route] : forms)
-            for (const QSize size : {QSize(1280, 720), QSize(900, 500), QSize(800, 480), QSize(420, 800)})
+        const Form forms[] = {
+            // The forms on the repayment scaffold: a card of rows, and below it (the repayment's) a
+            // card of its own.
+            {"repayment", "/buyer_sale_repay_page", RouteSamples::argumentsOf("/buyer_sale_repay_page"), {}, sizes},
+            {"draw", "/borrow_or_prepay_repay_page", RouteSamples::argumentsOf("/borrow_or_prepay_repay_page"), {}, sizes},
+            {"loan repayment", "/borrow_or_prepay_repay_page",
+             QVariant(RouteIds::moneyRepay(1, QStringLiteral("王五"), 31, Decimal::fromInt(500))), {}, sizes},
+            // A settings page: its cards straight in its column, and a shop order's payment card
+            // beside (or under) the product's.
+            {"book settings", "/book_setting", {}, {}, sizes},
+            {"shop order", "/mall_product_detail",
+             QVariant(QVariantMap{{"product", QVariant::fromValue(MallProduct::fromJson(service))}}),
+             QStringLiteral("paymentCard"), sizes},
+            // The form card of new goods, alone and centred on a wide window, above its tips card on
+            // a narrow one.
+            {"new goods", "/add_goods_page", {}, QStringLiteral("formPanel"), {QSize(1280, 720), QSize(500, 900), QSize(420, 800)}},
+        };
+        for (const Form &f : forms)
+            for (const QSize size : f.sizes)
                 for (const bool dark : {false, true})
-                    QTest::addRow("%s, %dx%d, %s", family, size.width(), size.height(), dark ? "dark" : "light")
-                        << route.first << route.second << size << dark;
+                    QTest::addRow("%s, %dx%d, %s", f.family, size.width(), size.height(), dark ? "dark" : "light")
+                        << f.path << f.arguments << f.card << size << dark;
     }
     void lastCardShadowWhole() {
         QFETCH(QString, path);
         QFETCH(QVariant, arguments);
+        QFETCH(QString, card);
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         TestEnv env({.store = true, .api = false});
@@ -200,18 +221,18 @@ private Q_SLOTS:
         RouteFocusBed::settle(nav);
         QScrollArea *content = contentOf(nav->topPage());
         QVERIFY(content && content->widget());
-        QWidget *card = lastShadowedCard(content);
-        QVERIFY(card);
+        QWidget *shadowed = card.isEmpty() ? lastShadowedCard(content) : content->widget()->findChild<QWidget *>(card);
+        QVERIFY(shadowed && shadowed->graphicsEffect());
         // At the fields' end, the card's foot in view and nothing left to lay out.
         QScrollBar *bar = content->verticalScrollBar();
         const auto footShown = [&] {
             bar->setValue(bar->maximum());
-            const int foot = card->mapTo(content->viewport(), QPoint(0, card->height())).y();
-            return card->isVisible() && foot > 0 && foot <= content->viewport()->height();
+            const int foot = shadowed->mapTo(content->viewport(), QPoint(0, shadowed->height())).y();
+            return shadowed->isVisible() && foot > 0 && foot <= content->viewport()->height();
         };
         QTRY_VERIFY(footShown());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QString cut = shadowCut(card, content);
+        const QString cut = shadowCut(shadowed, content);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 };

@@ -36,13 +36,14 @@ MallProductDetailPage::MallProductDetailPage(MallProduct product, QWidget *paren
     setObjectName(QStringLiteral("MallProductDetailPage"));
     m_productCard = buildProductCard();
     m_paymentCard = buildPaymentCard();
-    auto *content = new QWidget;
-    m_cards = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    // Straight in the column, which leaves the cards' shadows their room: a box of their own
+    // would cut them at its sides.
+    m_cards = new QBoxLayout(QBoxLayout::TopToBottom);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(12);
     m_cards->addWidget(m_productCard, 1, Qt::AlignTop);
     m_cards->addWidget(m_paymentCard, 1, Qt::AlignTop);
-    mainColumn()->insertWidget(0, content);
+    mainColumn()->insertLayout(0, m_cards);
     // Under the payment card, in view however long the page is: paying, then checking the order.
     pinAction(m_payBox);
     pinAction(m_check);

@@ -106,7 +106,7 @@ void RecommondPage::refresh() {
     const bool set = !referrer.isEmpty();
     m_current->setValue(referrer);
     m_lockedNote->setVisible(set);
-    m_field->lineEdit()->setReadOnly(set);
+    m_field->setLocked(set);
     m_field->lineEdit()->setPlaceholderText(set ? QStringLiteral("推荐人已设置，不可修改")
                                                 : QStringLiteral("请输入推荐人注册手机号"));
     m_save->setText(set ? QStringLiteral("推荐人已设置") : QStringLiteral("保存推荐人"));

@@ -34,9 +34,16 @@ public:
     KitText *labelText() const { return m_label; }
     TextController *controller() const { return m_controller; }
 
+    // A locked field shows a text that can no longer be changed: it looks like a value with a
+    // lock, not a box to type in, and Tab passes it by.
+    void setLocked(bool locked);
+    bool isLocked() const;
+
 private:
     Options m_o;
     QPointer<TextController> m_controller;
     KitText *m_label;
+    QWidget *m_box = nullptr;
     QLineEdit *m_line;
+    QWidget *m_lockMark = nullptr;
 };

@@ -6,8 +6,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
+#include "pages/parts/entity_surface_card.h"
 #include "pages/parts/form_action_foot.h"
 #include "routers/route_navigator.h"
 #include "pages/metrics/settings_adaptive_layout.h"
@@ -22,13 +24,14 @@
 
 namespace {
 
+// Between the columns the cards keep this much of their shadows' room.
+constexpr int kNarrowRoom = 2;
+
 MyScrollView *column(const QString &name) {
     auto *area = new MyScrollView({});
     area->setObjectName(name);
     TextScaleScope::makeTransparent(area);
     useThinScrollBar(area);
-    // Room for the cards' shadows.
-    area->column()->layout()->setContentsMargins(2, 2, 2, 8);
     return area;
 }
 
@@ -68,7 +71,9 @@ SettingsPageFrame::SettingsPageFrame(Options options, QWidget *parent)
     outer->addWidget(pad, 1);
 }
 
-int SettingsPageFrame::sideColumnWidth() const { return m_sideArea && m_twoColumn ? m_sideArea->width() : 0; }
+int SettingsPageFrame::sideColumnWidth() const {
+    return m_sideArea && m_twoColumn ? m_sideArea->width() - m_extraSideRoom : 0;
+}
 
 void SettingsPageFrame::place(QBoxLayout *column, QWidget *w, int index) {
     if (column->indexOf(w) == index)
@@ -138,8 +143,7 @@ void SettingsPageFrame::pinAction(QWidget *w) {
         // The main column and the foot under it take the main column's place in the row; a side
         // column beside them keeps the whole height. The foot is as wide as the column's cards,
         // inside its room for their shadows.
-        const QMargins room = m_mainColumn->contentsMargins();
-        m_foot = new FormActionFoot(m_mainArea, m_mainColumn->parentWidget(), QMargins(room.left(), 0, room.right(), 0));
+        m_foot = new FormActionFoot(m_mainArea, m_mainColumn->parentWidget(), footInset());
         const int at = m_row->indexOf(m_mainArea);
         m_row->removeWidget(m_mainArea);
         m_row->insertWidget(at, FormActionFoot::stack(m_mainArea, m_foot), 1);
@@ -147,9 +151,33 @@ void SettingsPageFrame::pinAction(QWidget *w) {
     m_foot->add(w);
 }
 
+QMargins SettingsPageFrame::footInset() const {
+    const QMargins room = m_mainColumn->contentsMargins();
+    return QMargins(room.left(), 0, room.right(), 0);
+}
+
 void SettingsPageFrame::applyWidth(int width) {
-    m_pad->setContentsMargins(SettingsAdaptiveLayout::pagePadding(width));
     const bool two = m_sideArea && width >= KitMetrics::kWideWidth;
+    // The columns clip their cards' shadows: at the page's sides, above and below they leave them
+    // the room they reach, out of the page's padding, so that the cards keep their place and width.
+    const QMargins pad = SettingsAdaptiveLayout::pagePadding(width);
+    const QMargins reach = EntitySurfaceCard::shadowReach();
+    const int side = std::min({reach.left(), reach.right(), pad.left() + kNarrowRoom, pad.right() + kNarrowRoom});
+    const int above = std::min(reach.top(), pad.top() + kNarrowRoom);
+    const int below = reach.bottom();
+    m_pad->setContentsMargins(pad.left() + kNarrowRoom - side, pad.top() + kNarrowRoom - above,
+                              pad.right() + kNarrowRoom - side, std::max(0, pad.bottom() - below));
+    m_extraSideRoom = side - kNarrowRoom;
+    m_body->setMaxWidth(m_o.maxWidth + 2 * m_extraSideRoom);
+    const bool sideLeft = m_o.side == Side::Left;
+    const auto columnRoom = [&](bool innerLeft, bool innerRight) {
+        return QMargins(innerLeft ? kNarrowRoom : side, above, innerRight ? kNarrowRoom : side, below);
+    };
+    m_mainColumn->setContentsMargins(columnRoom(two && sideLeft, two && !sideLeft));
+    if (m_sideColumn)
+        m_sideColumn->setContentsMargins(columnRoom(!sideLeft, sideLeft));
+    if (m_foot && m_foot->column() == m_mainColumn->parentWidget())
+        m_foot->setColumn(m_mainColumn->parentWidget(), footInset());
     // A card that goes to the other column takes its focused field along, caret and selection
     // included (hidden with the side column or moved as it is, the field would drop the focus).
     std::optional<FocusKeeper> keeper;
@@ -157,7 +185,9 @@ void SettingsPageFrame::applyWidth(int width) {
         keeper.emplace(this);
     if (m_sideArea) {
         m_sideArea->setVisible(two);
-        m_sideArea->setFixedWidth(width >= KitMetrics::kExtraWideWidth ? m_o.sideWidthWide : m_o.sideWidth);
+        // Its cards keep their width beside the room at the page's side.
+        m_sideArea->setFixedWidth((width >= KitMetrics::kExtraWideWidth ? m_o.sideWidthWide : m_o.sideWidth) +
+                                  m_extraSideRoom);
     }
     if (two != m_twoColumn || !m_applied) {
         m_twoColumn = two;

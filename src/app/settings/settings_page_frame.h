@@ -84,6 +84,8 @@ protected:
 
 private:
     void applyWidth(int width);
+    // The foot keeps to the main column's cards, inside the column's room for their shadows.
+    QMargins footInset() const;
 
     Options m_o;
     MyAppBar *m_appBar = nullptr;
@@ -99,4 +101,6 @@ private:
     bool m_applied = false;
     QWidget *m_sideGap = nullptr;
     FormActionFoot *m_foot = nullptr;
+    // How much further than between the columns the page's sides leave the cards' shadows.
+    int m_extraSideRoom = 0;
 };

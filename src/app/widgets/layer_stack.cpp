@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -109,8 +110,12 @@ protected:
             }
             return false;
         case QEvent::MouseButtonPress:
-            if (watched->isWidgetType())
+            if (auto *window = qobject_cast<QWindow *>(watched)) {
+                // The window gets the press before its widgets, and before Qt moves the focus by it.
+                if (LayerStack *stack = stackOf(window)) stack->notePressOnWindow();
+            } else if (watched->isWidgetType())
                 if (LayerStack *stack = LayerStack::existing(static_cast<QWidget *>(watched))) {
+                    stack->keepKeysThroughReturnPress();
                     stack->dropParked();
                     // Focus rings are for the keyboard: a press hides them until it moves the focus.
                     FocusRing::pointerPressed(static_cast<QWidget *>(watched));
@@ -134,6 +139,13 @@ protected:
 
 private:
     using QObject::QObject;
+
+    static LayerStack *stackOf(const QWindow *window) {
+        if (!window) return nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return LayerStack::existing(top);
+        return nullptr;
+    }
 };
 
 LayerStack::LayerStack(QWidget *window) : QObject(window), m_window(window) {
@@ -604,6 +616,24 @@ void LayerStack::dropFocusOnPress(QWidget *target, QEvent *event) {
     QWidget *focused = QApplication::focusWidget();
     if (!focused || focused == m_window || focused->window() != m_window) return;
     if (!pressKeepsFocus(focused, static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) focused->clearFocus();
+}
+
+void LayerStack::notePressOnWindow() {
+    m_returnPress = !m_window->isActiveWindow();
+    m_keysBeforeReturn = m_returnPress ? m_window->focusWidget() : nullptr;
+}
+
+void LayerStack::keepKeysThroughReturnPress() {
+    if (!std::exchange(m_returnPress, false)) return;
+    QWidget *before = std::exchange(m_keysBeforeReturn, nullptr);
+    QWidget *now = m_window->focusWidget();
+    // Qt gave the focus a click gives to what the press met; unless that is a control (a Tab stop),
+    // only a page's ground or a form's scroll area, the control that had the keys keeps them. The
+    // window is not active yet, so no focus event runs; its activation gives them back.
+    if (m_window->isActiveWindow() || !before || !now || now == before || focusable(now) ||
+        before->window() != m_window || !before->isVisible() || !before->isEnabled())
+        return;
+    before->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool LayerStack::pressKeepsFocus(const QWidget *focused, const QPoint &globalPos) {

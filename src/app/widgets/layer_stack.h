@@ -16,6 +16,8 @@
 //   runs) gets it back when it is enabled again, unless a key or a press came meanwhile;
 // - a page opens with the focus on its first input where it marks one, else its first control;
 // - Tab stays inside the top entry, Esc with the focus nowhere goes to the top entry;
+// - a press that brings the window back (it comes while another window is active) leaves the keys
+//   on the control that had them unless it meets another control;
 // - window-wide shortcuts run only for the entry on top (pages: for the top page, and only
 //   while no modal entry is above it);
 // - dialogs, sheets and guides under a page opened later, or under a cover, are hidden and
@@ -130,6 +132,10 @@ private:
     bool runShortcut(QObject *watched, QEvent *event);
     bool backFromWindow();
     void dropFocusOnPress(QWidget *target, QEvent *event);
+    // A press seen by its window, before the widgets and before Qt moves the focus by it; then by
+    // the widget it reached (see the class comment).
+    void notePressOnWindow();
+    void keepKeysThroughReturnPress();
     void raiseToasts();
     // A control that lost the focus while disabled waits for it (see the class comment).
     void park(QWidget *control);
@@ -140,6 +146,8 @@ private:
     QList<Entry> m_entries;
     QList<QObject *> m_covers;
     bool m_pressDropsFocus = false;
+    bool m_returnPress = false;
+    QPointer<QWidget> m_keysBeforeReturn;
     bool m_inBack = false;
     bool m_refocusQueued = false;
     struct Parked {

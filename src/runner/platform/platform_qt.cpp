@@ -345,8 +345,16 @@ void QtPlatform::setContentBounds(ContentHandle handle, const Rect &bounds) {
 }
 
 void QtPlatform::focusContent(ContentHandle handle) {
-    if (handle)
-        content(handle)->setFocus(Qt::ActiveWindowFocusReason);
+    if (!handle)
+        return;
+    // As SetFocus on a child window, which leaves the focus inside that window alone: the control
+    // inside the content that had the keys when the window went inactive gets them back, caret and
+    // selection as they were; the content itself takes them only when nothing inside it holds them.
+    QWidget *view = content(handle);
+    QWidget *inner = view->window()->focusWidget();
+    if (!inner || !view->isAncestorOf(inner) || !inner->isVisible() || !inner->isEnabled())
+        inner = view;
+    inner->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void QtPlatform::requestClose(WindowHandle window) {

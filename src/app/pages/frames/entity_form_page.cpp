@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "pages/parts/entity_surface_card.h"
@@ -118,12 +119,15 @@ void EntityFormPage::setContent(QWidget *form, QWidget *tips, QWidget *action,
     m_column = new QWidget;
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(0);
-    m_formBox = new CappedWidthBody(form, std::nullopt);
+    // The cards in one box: the form's shadow runs on under the tips card, and round them the box
+    // leaves their shadows the room they reach.
+    auto *cards = new QWidget;
+    m_cardsLayout = new QVBoxLayout(cards);
+    m_cardsLayout->setSpacing(12);
+    m_cardsLayout->addWidget(form);
+    m_cardsLayout->addWidget(tips);
+    m_formBox = new CappedWidthBody(cards, std::nullopt);
     m_columnLayout->addWidget(m_formBox);
-    m_gap = new QWidget;
-    m_gap->setFixedHeight(12);
-    m_columnLayout->addWidget(m_gap);
-    m_columnLayout->addWidget(tips);
     m_columnLayout->addStretch(1);
     auto *scroll = new MyScrollView({m_column});
     TextScaleScope::makeTransparent(scroll);
@@ -154,9 +158,16 @@ void EntityFormPage::relayout() {
     if (!m_columnLayout) return;
     const int w = width();
     m_wide = w >= kWide;
-    m_columnLayout->setContentsMargins(SettingsAdaptiveLayout::pagePadding(w));
-    m_formBox->setMaxWidth(m_wide ? std::optional<int>(kFormMaxWidth) : std::nullopt);
-    m_gap->setVisible(!m_wide);
+    // The room round the cards for their shadows comes out of the page's padding, so that the cards
+    // keep their place and width.
+    const QMargins pad = SettingsAdaptiveLayout::pagePadding(w);
+    const QMargins reach = EntitySurfaceCard::shadowReach();
+    const int side = std::min({reach.left(), reach.right(), pad.left(), pad.right()});
+    const int top = std::min(reach.top(), pad.top());
+    m_columnLayout->setContentsMargins(pad.left() - side, pad.top() - top, pad.right() - side,
+                                       std::max(0, pad.bottom() - reach.bottom()));
+    m_cardsLayout->setContentsMargins(side, top, side, reach.bottom());
+    m_formBox->setMaxWidth(m_wide ? std::optional<int>(kFormMaxWidth + 2 * side) : std::nullopt);
     m_tips->setVisible(!m_wide);
     TextScaleScope::setScale(m_body, SettingsAdaptiveLayout::pageTextScale(w));
 }

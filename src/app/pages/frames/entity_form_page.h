@@ -65,7 +65,7 @@ private:
     QWidget *m_form = nullptr;
     CappedWidthBody *m_formBox = nullptr;
     QWidget *m_tips = nullptr;
-    QWidget *m_gap = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
     CappedWidthBody *m_body = nullptr;
     bool m_wide = false;
     bool m_shownOnce = false;

@@ -35,6 +35,7 @@ public:
     void add(QWidget *w, QBoxLayout *scrollsIn = nullptr);
     // Keeps to the span of another widget of the content from now on.
     void setColumn(QWidget *column, QMargins inset = {});
+    QWidget *column() const { return m_column; }
     // The content runs on below what its view shows.
     bool contentContinues() const;
     // Puts the foot's controls right after the content's last control in Tab order.

@@ -1,6 +1,7 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -445,11 +446,12 @@ void AddSaleFormField::handleTap() {
     }
 }
 
-void AddSaleFormField::handleFocusIn() {
+void AddSaleFormField::handleFocusIn(Qt::FocusReason reason) {
     if (isSystemNumericInput() && isVisible() && m_p.onTap)
         m_p.onTap();
-    // Given back after the form built its rows again: the caret and selection stay as they were.
-    if (!m_line || m_line->text().isEmpty() || FocusKeeper::givingBack())
+    // Given back after the form built its rows again, or with its window coming back: the caret
+    // and selection stay as they were.
+    if (!m_line || m_line->text().isEmpty() || FocusKeeper::givingBack() || reason == Qt::ActiveWindowFocusReason)
         return;
     // After a click the press places the caret; selecting after the frame keeps the whole value
     // selected, so the next key replaces it.
@@ -464,7 +466,7 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
     QWidget *input = m_line ? static_cast<QWidget *>(m_line) : m_multi;
     if (watched == input) {
         if (event->type() == QEvent::FocusIn) {
-            handleFocusIn();
+            handleFocusIn(static_cast<QFocusEvent *>(event)->reason());
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
             update();
         } else if (event->type() == QEvent::Paint && m_line && m_p.showPickerArrow && !m_line->hasFocus()) {

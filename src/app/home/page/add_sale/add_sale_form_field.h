@@ -168,7 +168,7 @@ protected:
 
 private:
     void handleTap();
-    void handleFocusIn();
+    void handleFocusIn(Qt::FocusReason reason);
     void syncFromController();
     void syncToController();
     // The width a picker row's box needs to show its chosen text whole.
