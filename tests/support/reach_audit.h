@@ -28,8 +28,9 @@ QStringList reachFaults(QWidget *frame);
 bool counts(const QWidget *w, const QWidget *frame);
 
 // Why the part `part` (in `w`'s coordinates) of `w` is not whole in view in `frame`, or empty: the
-// first of `w` and its ancestors whose rect cuts it, a scroll area's view only where no scroll
-// brings it whole into view ("cut by FormActionFoot#formActionFoot at bottom by 40 px").
+// first of `w` and its ancestors whose rect cuts it, a scroll area's view (and a band beside it
+// that scrolls along it, a sheet's header) only where no scroll brings it whole into view
+// ("cut by FormActionFoot#formActionFoot at bottom by 40 px").
 QString cutBy(const QWidget *w, const QRect &part, const QWidget *frame);
 
 }  // namespace ReachAudit
