@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "pages/parts/entity_form_section.h"
 #include "pages/parts/entity_list_tile.h"
 #include "pages/parts/entity_meta_chip.h"
@@ -239,6 +241,10 @@ int main(int argc, char **argv) {
         for (const QSize &s : sizes) {
             const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
             QWidget *page = controlsPage(s);
+            // A window grows to the least its layout needs, but not to what its wrapped texts need
+            // at its width: a narrow page is given that room, as a scrolling page would.
+            if (page->hasHeightForWidth())
+                page->resize(s.width(), std::max(s.height(), page->heightForWidth(s.width())));
             page->show();
             settleScene(1400);  // the empty-state animation plays to its end
             renderShot(page, out, QStringLiteral("controls_") + tag);

@@ -1,6 +1,7 @@
 // Renders the money pages, light and dark, to PNG files: the repay tab (list and grid), the
 // repayment form with both tiles and its confirmation (also the one after a lost reply; both also
-// at the largest font), the add and draw forms, and the prepayment and loan lists as cards and as
+// at the largest font), the form warning of a lost repayment no read can tell from a record of the
+// day (also at the largest font), the add and draw forms, and the prepayment and loan lists as cards and as
 // tables: render_money <out dir>.
 #include <QApplication>
 #include <QLabel>
@@ -130,14 +131,19 @@ int main(int argc, char **argv) {
         c.notifier(BuyerDetailProvider::debtBuyerDetailState).selectAll(true);
         MoneyWriteJournal &journal = c.notifier(MoneyWriteOutcomes::journal);
         const auto lostKey = MoneyWriteJournal::keyOf(c, 7, MoneyWriteKind::repayment);
-        const auto shootRepay = [&](QSize size, bool lost, bool largest) {
-            RenderWindow s(size);
+        // The repayment form of 张三 in `s`, its buyer's sales read.
+        const auto openRepay = [](RenderWindow &s) {
             s.show(50, true);
             DebtBuyerItem buyer;
             buyer.id = 7;
             buyer.name = QStringLiteral("张三");
             auto *form = s.push(new BuyerSaleRepayPage(QVariant::fromValue(buyer)), QStringLiteral("/buyer_sale_repay_page"));
             settleScene(300);
+            return form;
+        };
+        const auto shootRepay = [&](QSize size, bool lost, bool largest) {
+            RenderWindow s(size);
+            auto *form = openRepay(s);
             if (!lost) {
                 hooks(form)._onUsePrepayChanged(true);
                 hooks(form)._setIsMljq(true);
@@ -154,12 +160,14 @@ int main(int argc, char **argv) {
                                           sizeName(size));
             renderShot(&s.window, out, name + theme);
         };
+        QString lost120;
         for (bool lost : {false, true}) {
             if (lost) {
                 SentMoneyWrite lostWrite;
                 lostWrite.amount = Decimal::fromInt(120);
                 lostWrite.date = Clock::now().toSecsSinceEpoch();
-                journal.end(journal.begin(lostKey, lostWrite, std::nullopt), {MoneyWriteEnd::Result::unknown});
+                lost120 = journal.begin(lostKey, lostWrite, std::nullopt);
+                journal.end(lost120, {MoneyWriteEnd::Result::unknown});
             }
             for (QSize size : {QSize(759, 900), QSize(1280, 720)})
                 shootRepay(size, lost, false);
@@ -171,6 +179,48 @@ int main(int argc, char **argv) {
             const RenderFontOption largest(RenderFontOption::largest());
             for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)}))
                 shootRepay(size, lost, true);
+        }
+        journal.dismiss({lost120});
+
+        // A repayment using the balance, cash 20, its reply lost; the read due after it finds a
+        // repayment of 60.00 that day, which it could be: the warning lists the day's records and
+        // names what 已核对 ends, every line of it above the button.
+        {
+            FixedClock clock(localTime(2024, 12, 18, 10, 20));
+            SentMoneyWrite lostWrite;
+            lostWrite.buyerId = 7;
+            lostWrite.buyerName = QStringLiteral("张三");
+            lostWrite.amount = Decimal::fromInt(20);
+            lostWrite.usesBalance = true;
+            lostWrite.date = clock.now().toSecsSinceEpoch();
+            const QString lostId = journal.begin(lostKey, lostWrite, std::nullopt);
+            journal.end(lostId, {MoneyWriteEnd::Result::unknown});
+            clock.advanceSecs(40);
+            JsonValue day = JsonValue::makeArray();
+            day.append(JsonValue{{"id", 501},
+                                 {"buyer_name", "张三"},
+                                 {"operator_name", "王五"},
+                                 {"date", lostWrite.date + 5},
+                                 {"note", ""},
+                                 {"amount", "60.00"},
+                                 {"pay_method", 3}});
+            api.on("repay_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", day}}));
+            for (double option : {1.0, RenderFontOption::largest()}) {
+                const RenderFontOption font(option);
+                for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+                    RenderWindow s(size);
+                    auto *form = openRepay(s);
+                    hooks(form)._onUsePrepayChanged(true);
+                    form->cashField()->setText(QStringLiteral("20"));
+                    // Past the toast its read leaves, so the warning is seen alone.
+                    settleScene(2600);
+                    renderShot(&s.window, out,
+                               QStringLiteral("repay_form_undecided_%1%2").arg(option > 1 ? QStringLiteral("large_") : QString(), sizeName(size)) + theme);
+                }
+            }
+            journal.dismiss({lostId});
+            // As before: the list is not served.
+            api.on("repay_list", FakeApi::text(404, "no handler for repay_list"));
         }
 
         // The add form (prepayment and loan) and the draw / loan-repay form, also on low windows.

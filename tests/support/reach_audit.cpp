@@ -49,8 +49,8 @@ bool isControl(const QWidget *w) {
     return FocusWalk::takesClicks(w) || (w->focusPolicy() & Qt::TabFocus);
 }
 
-// Shown: not hidden, not of no size, not faded out wholly, not under a modal entry of the
-// window's layer stack.
+}  // namespace
+
 bool counts(const QWidget *w, const QWidget *frame) {
     if (!w->isVisibleTo(frame) || w->width() <= 0 || w->height() <= 0)
         return false;
@@ -60,6 +60,8 @@ bool counts(const QWidget *w, const QWidget *frame) {
     const LayerStack *stack = LayerStack::existing(frame);
     return !stack || stack->takesKeys(w);
 }
+
+namespace {
 
 // A form's main action: the button of the kit's primary button.
 bool isMainAction(const QWidget *w) {
@@ -71,6 +73,23 @@ bool isMainAction(const QWidget *w) {
 const QAbstractScrollArea *areaOfViewport(const QWidget *w) {
     auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
     return area && area->viewport() == w ? area : nullptr;
+}
+
+// The ways `w` scrolls with the scroll area that holds it: both for its viewport; for a band
+// beside the viewport in the area's margin (a sheet's header above its rows), along the viewport.
+Qt::Orientations scrollsWith(const QWidget *w, const QAbstractScrollArea *&area) {
+    area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+    if (!area)
+        return {};
+    const QRect view = area->viewport()->geometry();
+    const QRect band = w->geometry();
+    if (area->viewport() == w)
+        return Qt::Horizontal | Qt::Vertical;
+    if (band.left() == view.left() && band.right() == view.right() && !band.intersects(view))
+        return Qt::Horizontal;
+    if (band.top() == view.top() && band.bottom() == view.bottom() && !band.intersects(view))
+        return Qt::Vertical;
+    return {};
 }
 
 // How far `bar` scrolls on from where it is (`ahead`: towards its maximum), in pixels where its
@@ -92,13 +111,17 @@ bool scrollsBy(const QAbstractScrollArea *area, const QScrollBar *bar, bool ahea
 // viewport's rect; none when no scroll does. A control larger than the view (a month's calendar)
 // is reached a part at a time: the scroll takes each of its parts through the view, and what
 // shows of it at once is the view.
-std::optional<QRect> scrolledInto(const QAbstractScrollArea *area, const QRect &r, const QRect &view) {
+// `ways`: those `r` scrolls along (the others do not move it).
+std::optional<QRect> scrolledInto(const QAbstractScrollArea *area, const QRect &r, const QRect &view,
+                                  Qt::Orientations ways = Qt::Horizontal | Qt::Vertical) {
     // Along one way: where [lo, hi] comes to lie, or none.
-    const auto along = [area](const QScrollBar *bar, int lo, int hi, int viewLo, int viewHi) -> std::optional<std::pair<int, int>> {
+    const auto along = [area, ways](const QScrollBar *bar, int lo, int hi, int viewLo,
+                                    int viewHi) -> std::optional<std::pair<int, int>> {
         const bool larger = hi - lo > viewHi - viewLo;
-        if (lo < viewLo && !scrollsBy(area, bar, false, viewLo - lo))
+        const bool moves = ways.testFlag(bar->orientation());
+        if (lo < viewLo && (!moves || !scrollsBy(area, bar, false, viewLo - lo)))
             return std::nullopt;
-        if (hi > viewHi && !scrollsBy(area, bar, true, hi - viewHi))
+        if (hi > viewHi && (!moves || !scrollsBy(area, bar, true, hi - viewHi)))
             return std::nullopt;
         if (larger)
             return std::pair{viewLo, viewHi};
@@ -143,28 +166,26 @@ struct Cut {
     bool below = false;  // the part cut off lies below
 };
 
-// Why `w` is not whole in view, or none: the first ancestor up to `frame` that cuts it, a scroll
-// area counting as cutting only where no scroll (when `scroll`) brings it whole into view.
-std::optional<Cut> cutOf(const QWidget *w, const QWidget *frame, bool scroll) {
-    QRect r(QPoint(0, 0), w->size());
-    for (const QWidget *at = w; at != frame; at = at->parentWidget()) {
+// Why the part `r` (in `w`'s coordinates) of `w` is not whole in view, or none: the first of `w`
+// and its ancestors up to `frame` whose rect cuts it, a scroll area's view counting as cutting only
+// where no scroll (when `scroll`) brings it whole into view.
+std::optional<Cut> cutOf(const QWidget *w, QRect r, const QWidget *frame, bool scroll) {
+    for (const QWidget *at = w;;) {
+        const QRect bounds = at->rect();
+        if (!bounds.contains(r)) {
+            const QAbstractScrollArea *area = nullptr;
+            const Qt::Orientations ways = scrollsWith(at, area);
+            const std::optional<QRect> moved = ways && scroll ? scrolledInto(area, r, bounds, ways) : std::nullopt;
+            if (!moved)
+                return Cut{cutLine(r, bounds, nameOf(areaOfViewport(at) ? area : at, frame)), r.bottom() > bounds.bottom()};
+            r = *moved;
+        }
         const QWidget *parent = at->parentWidget();
-        if (!parent)
+        if (at == frame || !parent)
             return std::nullopt;
         r.translate(at->pos());
-        const QRect bounds = parent->rect();
-        if (bounds.contains(r))
-            continue;
-        const QAbstractScrollArea *area = areaOfViewport(parent);
-        if (area && scroll) {
-            if (const std::optional<QRect> moved = scrolledInto(area, r, bounds)) {
-                r = *moved;
-                continue;
-            }
-        }
-        return Cut{cutLine(r, bounds, nameOf(area ? area : parent, frame)), r.bottom() > bounds.bottom()};
+        at = parent;
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -176,10 +197,11 @@ QStringList reachFaults(QWidget *frame) {
         if (!isControl(w) || !counts(w, frame))
             continue;
         QString why;
-        if (const std::optional<Cut> cut = cutOf(w, frame, true)) {
+        const QRect own(QPoint(0, 0), w->size());
+        if (const std::optional<Cut> cut = cutOf(w, own, frame, true)) {
             why = cut->why;
         } else if (fold && isMainAction(w)) {
-            if (const std::optional<Cut> unscrolled = cutOf(w, frame, false))
+            if (const std::optional<Cut> unscrolled = cutOf(w, own, frame, false))
                 why = (unscrolled->below ? QStringLiteral("main action below the fold: ")
                                          : QStringLiteral("main action out of view without scrolling: ")) +
                       unscrolled->why;
@@ -192,6 +214,11 @@ QStringList reachFaults(QWidget *frame) {
                           QString::number(w->height()), why);
     }
     return lines;
+}
+
+QString cutBy(const QWidget *w, const QRect &part, const QWidget *frame) {
+    const std::optional<Cut> cut = cutOf(w, part, frame, true);
+    return cut ? cut->why : QString();
 }
 
 }  // namespace ReachAudit

@@ -23,4 +23,14 @@ inline constexpr QSize kFoldFrom{900, 500};
 // "StyledButton '保存' at 16,520 868x48: main action below the fold: cut by MyScrollView at bottom by 40 px".
 QStringList reachFaults(QWidget *frame);
 
+// Whether `w` counts as shown to a user of `frame`: not hidden, not of no size, not faded out
+// wholly, not under a modal entry of the window's layer stack.
+bool counts(const QWidget *w, const QWidget *frame);
+
+// Why the part `part` (in `w`'s coordinates) of `w` is not whole in view in `frame`, or empty: the
+// first of `w` and its ancestors whose rect cuts it, a scroll area's view (and a band beside it
+// that scrolls along it, a sheet's header) only where no scroll brings it whole into view
+// ("cut by FormActionFoot#formActionFoot at bottom by 40 px").
+QString cutBy(const QWidget *w, const QRect &part, const QWidget *frame);
+
 }  // namespace ReachAudit

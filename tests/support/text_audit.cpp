@@ -1,6 +1,7 @@
 #include "support/text_audit.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QHash>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/reach_audit.h"
 #include "support/text_only_paint_engine.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
@@ -59,12 +61,27 @@ struct Stroke {
     qsizetype after = 0;
 };
 
+// A run of text as laid out, clipped or not: where its glyphs' ink lies (device coordinates).
+struct Run {
+    QString text;
+    QRectF ink;
+    QPointer<QWidget> by;
+};
+
 struct Painted {
     QList<PaintedText> items;  // runs and marks, in painting order
     QList<Outline> outlines;   // one for each of `items`
     QList<Veil> veils;
     QList<Stroke> strokes;
+    QList<Run> runs;  // every run painted, what the clips let show of it or not
 };
+
+// Whether `text` paints nothing to read: blanks and format marks (the isolates round a name).
+bool blank(const QString &text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Format || c.category() == QChar::Other_Control;
+    });
+}
 
 // Draws nothing; notes each run of text, each stroke that may be a mark, each line and each fill,
 // with the transform, pen, brush and opacity it comes with and the widget that paints it.
@@ -79,6 +96,10 @@ public:
         PaintedText t;
         t.text = item.text();
         const QRectF whole = m_transform.mapRect(box);
+        if (!blank(t.text)) {
+            const QRectF ink = QFontMetricsF(f).tightBoundingRect(t.text).translated(p);
+            m_out->runs.append({t.text, m_transform.mapRect(ink), paintingWidget()});
+        }
         t.box = shown(whole);
         // Clipped away, or mostly: a row scrolled out of its view, or half out at its edge.
         if (t.box.width() * t.box.height() < 0.5 * whole.width() * whole.height()) return;
@@ -231,13 +252,6 @@ private:
     QSize m_size;
     mutable std::vector<std::unique_ptr<TextProbeEngine>> m_engines;
 };
-
-// Whether `text` paints nothing to read: blanks and format marks (the isolates round a name).
-bool blank(const QString &text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.isSpace() || c.category() == QChar::Other_Format || c.category() == QChar::Other_Control;
-    });
-}
 
 // Whether two colours are one ink (an antialiased edge or a rounding apart).
 bool sameInk(const QColor &a, const QColor &b) {
@@ -560,7 +574,35 @@ Painted probe(QWidget *w, bool marks) {
     }
     for (; next < device.painted.veils.size(); ++next)
         out.veils << keptAt(device.painted.veils[next], kept);
+    out.runs = device.painted.runs;
     return out;
+}
+
+// The runs of `root` that a widget's rect cuts, one line each: a run's ink outside the widget that
+// paints it or outside one of its ancestors (the lower lines of a label taller than the foot that
+// holds it), but for what a scroll brings whole into view and what a user of `root` does not see
+// (under a modal layer, faded out).
+QStringList cutRuns(const Painted &painted, QWidget *root) {
+    QStringList lines;
+    for (const Run &r : painted.runs) {
+        const QWidget *by = r.by;
+        if (!by || (by != root && !root->isAncestorOf(by)) || !ReachAudit::counts(by, root)) continue;
+        // An antialiased or emboldened edge reaches a pixel or two past the outline: a glyph is
+        // cut when more than that is.
+        const QRectF ink = r.ink.adjusted(2, 2, -2, -2);
+        if (ink.isEmpty()) continue;
+        const QRect part = QRect(QPoint(int(std::floor(ink.left())), int(std::floor(ink.top()))),
+                                 QPoint(int(std::ceil(ink.right())) - 1, int(std::ceil(ink.bottom())) - 1))
+                               .translated(-by->mapTo(root, QPoint(0, 0)));
+        if (const QString why = ReachAudit::cutBy(by, part, root); !why.isEmpty())
+            lines << QStringLiteral("cut '%1' at %2,%3: %4 (%5%6)")
+                         .arg(r.text)
+                         .arg(qRound(r.ink.x()))
+                         .arg(qRound(r.ink.y()))
+                         .arg(why, QString::fromLatin1(by->metaObject()->className()),
+                              by->objectName().isEmpty() ? QString() : QLatin1Char('#') + by->objectName());
+    }
+    return lines;
 }
 
 // Why the run or mark `index` of `painted` may read faintly on purpose, or empty: its widget is
@@ -646,5 +688,5 @@ QStringList readabilityFaults(QWidget *w) {
             lines << QStringLiteral("%1 px  %2%3").arg(t.px, 0, 'f', 1).arg(where(t), painter(t));
         if (t.contrast() < t.minRatio() && dimmedOnPurpose(painted, i).isEmpty()) lines << ratioLine(t);
     }
-    return lines;
+    return lines + cutRuns(painted, w);
 }

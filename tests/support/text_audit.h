@@ -41,14 +41,16 @@ QList<PaintedText> paintedTexts(QWidget *w);
 // line each ("9.5 px  '全选' at 12,40"), for a test that holds one of the rules.
 QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, double minRatio = 4.5);
 
-// What a reader of `w` as it shows now cannot read, one line each: every text under 11 px, and every
-// text and mark under its ratio (PaintedText::minRatio) but for those dimmed on purpose. A mark is
-// a stroke of an icon, a check or a tick: a small outline (3 to 48 px each way) drawn without a
-// fill and at a quarter of its colour or more (fainter: a watermark), holding nothing of another
-// ink (a ring round an icon, a chip's border only bound what is read). Dimmed
-// on purpose: what a disabled widget paints greyed (faded, or in a colour without hue), and what a
-// layer above the text's own lays a see-through fill over (a dialog's or a sheet's scrim, the
-// loading veil, a page's loading cover, a guide's cover but for its hole), as the window's layer
-// stack tells which layer holds what. What another widget's opaque fill covers (a toast, a bar over
-// a list's last row) is not seen at all.
+// What a reader of `w` as it shows now cannot read, one line each: every text cut by the widget
+// that paints it or by one of its ancestors, where no scroll brings it into view (a label's lower
+// lines below the foot that holds it; what a modal layer covers left out), every text under 11 px,
+// and every text and mark under its ratio (PaintedText::minRatio) but for those dimmed on purpose.
+// A mark is a stroke of an icon, a check or a tick: a small outline (3 to 48 px each way) drawn
+// without a fill and at a quarter of its colour or more (fainter: a watermark), holding nothing of
+// another ink (a ring round an icon, a chip's border only bound what is read). Dimmed on purpose:
+// what a disabled widget paints greyed (faded, or in a colour without hue), and what a layer above
+// the text's own lays a see-through fill over (a dialog's or a sheet's scrim, the loading veil, a
+// page's loading cover, a guide's cover but for its hole), as the window's layer stack tells which
+// layer holds what. What another widget's opaque fill covers (a toast, a bar over a list's last
+// row) is not seen at all.
 QStringList readabilityFaults(QWidget *w);

@@ -813,6 +813,90 @@ private Q_SLOTS:
         QCOMPARE(area->verticalScrollBar()->maximum() > 0, height < 400);
     }
 
+    // A warning pinned over a form's button shows every line at any height: the foot grows to
+    // hold it while it leaves the fields a third of the height, else the warning goes to the
+    // fields' end and scrolls with them, and comes back as the window grows. The button stays in
+    // view, and Tab goes from the last field to the warning's button, then to the main one; the
+    // keys stay on the warning's button as it moves.
+    void footWarningWholeAtAnyHeight_data() {
+        QTest::addColumn<int>("lines");  // sentences of the warning
+        QTest::addColumn<QList<int>>("heights");  // the window's, one after another
+        QTest::addColumn<QList<bool>>("withFields");  // where it lies at each
+        QTest::newRow("high") << 3 << QList<int>{600} << QList<bool>{false};
+        QTest::newRow("low: the foot grows") << 3 << QList<int>{400} << QList<bool>{false};
+        QTest::newRow("low, a long warning") << 12 << QList<int>{400} << QList<bool>{true};
+        QTest::newRow("a long warning, low, then high") << 12 << QList<int>{400, 600} << QList<bool>{true, false};
+        QTest::newRow("a long warning, high, then low") << 12 << QList<int>{600, 400} << QList<bool>{false, true};
+    }
+    void footWarningWholeAtAnyHeight() {
+        QFETCH(int, lines);
+        QFETCH(QList<int>, heights);
+        QFETCH(QList<bool>, withFields);
+        QWidget window;
+        window.resize(400, heights.first());
+        auto *fields = new QWidget;
+        auto *col = new QVBoxLayout(fields);
+        QList<QLineEdit *> inputs;
+        for (int i = 0; i < 4; ++i) {
+            inputs << new QLineEdit;
+            inputs.last()->setMinimumHeight(40);
+            col->addWidget(inputs.last());
+        }
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(fields);
+        auto *warning = new QWidget;
+        auto *warningLayout = new QVBoxLayout(warning);
+        auto *text = new KitText(QStringList(lines, QStringLiteral("网络异常，记录可能已保存，请核对后再提交。")).join(u'\n'), 14, 600,
+                                 [](const QWidget *) { return QColor(0x9A, 0x20, 0x20); });
+        text->setMaxLines(0);
+        warningLayout->addWidget(text);
+        auto *checked = new QPushButton(QStringLiteral("已核对"));
+        warningLayout->addWidget(checked);
+        auto *save = new QPushButton(QStringLiteral("保存"));
+        save->setMinimumHeight(44);
+        auto *foot = new FormActionFoot(area, fields);
+        foot->add(warning, col);
+        foot->add(save);
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(FormActionFoot::stack(area, foot));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (qsizetype i = 0; i < heights.size(); ++i) {
+            window.resize(400, heights[i]);
+            QTRY_COMPARE(window.height(), heights[i]);
+            QTRY_COMPARE(fields->isAncestorOf(warning), withFields[i]);
+        }
+        const bool scrolls = fields->isAncestorOf(warning);
+        QCOMPARE(foot->isAncestorOf(warning), !scrolls);
+        QTRY_VERIFY(whollyInView(save));
+        // Every line shows; with the fields, once scrolled to (the fields laid out again with it).
+        const auto shownWhole = [&] {
+            if (scrolls)
+                area->ensureWidgetVisible(text, 0, 0);
+            return whollyInView(text);
+        };
+        QTRY_VERIFY(shownWhole());
+        const QStringList cut = readabilityFaults(&window).filter(QStringLiteral("cut "));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        inputs.last()->setFocus();
+        QTRY_VERIFY(inputs.last()->hasFocus());
+        QTest::keyClick(inputs.last(), Qt::Key_Tab);
+        QTRY_VERIFY(checked->hasFocus());
+        QTest::keyClick(checked, Qt::Key_Tab);
+        QTRY_VERIFY(save->hasFocus());
+        // Moved back the other way while the keys are on the warning's button, they stay there.
+        if (heights.size() > 1) {
+            checked->setFocus();
+            QTRY_VERIFY(checked->hasFocus());
+            window.resize(400, heights.first());
+            QTRY_COMPARE(fields->isAncestorOf(warning), withFields.first());
+            QTRY_VERIFY(checked->hasFocus());
+        }
+    }
+
     void keptShadowLooksAsDropShadow_data() {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QPointF>("offset");

@@ -1,17 +1,25 @@
 // What the text audit (support/text_audit.h) holds a reader cannot read: a run on the worst ground
-// round its glyphs, a mark by the ink its stroke leaves on screen, and a disabled widget excused
-// only where it paints greyed.
+// round its glyphs, a mark by the ink its stroke leaves on screen, a disabled widget excused only
+// where it paints greyed, and the lines of a text its own box or an ancestor cuts off where no
+// scroll brings them into view.
 #include <QtTest/QTest>
 
+#include <QMap>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "support/text_audit.h"
 #include "widgets/kit_metrics.h"
+#include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
+#include "widgets/layer_stack.h"
 #include "widgets/line_icon.h"
 
 namespace {
@@ -43,6 +51,89 @@ const QColor kMuted(0x5E, 0x6D, 0x66);
 const QColor kSoft(0xF7, 0xFA, 0xF8);
 const QColor kAmber(0x8A, 0x5B, 0x00);
 const QColor kAmberBar(0x4A, 0x46, 0x32);
+
+// A warning of several lines, 180 wide, in `parent` at `y`, `height` high (its lines' height
+// when none).
+KitText *warning(QWidget *parent, int y, std::optional<int> height = std::nullopt) {
+    auto *text = new KitText(QStringLiteral("网络异常，记录可能已保存。无法自动核对：还款 ¥20（12月18日，使用预存抵扣）。请对照以上记录核对后点“已核对”"),
+                             14, 600, [](const QWidget *) { return QColor(Qt::black); }, parent);
+    text->setMaxLines(0);
+    text->setGeometry(10, y, 180, height.value_or(text->heightForWidth(180)));
+    return text;
+}
+
+// A strip 200 wide at the window's foot holding the warning, `height` high.
+QWidget *foot(QWidget *window, int height) {
+    auto *strip = new QWidget(window);
+    strip->setObjectName(QStringLiteral("foot"));
+    strip->setGeometry(20, window->height() - height, 200, height);
+    warning(strip, 0);
+    return strip;
+}
+
+// A sheet whose header band above its rows runs on past the right edge: its last column shows
+// once the sheet scrolls sideways, where it can (`sideways`: how far).
+class Sheet : public QAbstractScrollArea {
+public:
+    explicit Sheet(QWidget *parent) : QAbstractScrollArea(parent) {
+        setViewportMargins(0, 30, 0, 0);
+        m_header = new Canvas([](QPainter &p) {
+            p.setFont(KitMetrics::font(14, 600));
+            p.setPen(Qt::black);
+            p.drawText(QPointF(20, 20), QStringLiteral("货品　数量　重量(斤)　单价　货品总价"));
+        });
+        m_header->setParent(this);
+        m_header->setObjectName(QStringLiteral("header"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QAbstractScrollArea::resizeEvent(e);
+        m_header->setGeometry(viewport()->x(), 0, viewport()->width(), 30);
+    }
+
+private:
+    QWidget *m_header;
+};
+
+void sheet(QWidget *window, int sideways) {
+    auto *area = new Sheet(window);
+    area->setGeometry(0, 0, 240, 200);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->horizontalScrollBar()->setRange(0, sideways);
+}
+
+using Fixture = std::function<void(QWidget *window)>;
+
+const QMap<QString, Fixture> &cutFixtures() {
+    static const QMap<QString, Fixture> all{
+        {QStringLiteral("foot lower than the warning"), [](QWidget *window) { foot(window, 40); }},
+        {QStringLiteral("foot holding it whole"), [](QWidget *window) { foot(window, 160); }},
+        {QStringLiteral("warning lower than its lines"), [](QWidget *window) { warning(window, 20, 40); }},
+        {QStringLiteral("below a scroll area's view"),
+         [](QWidget *window) {
+             auto *area = new QScrollArea(window);
+             area->setGeometry(0, 0, 240, 120);
+             auto *inside = new QWidget;
+             inside->resize(220, 600);
+             warning(inside, 100);
+             area->setWidget(inside);
+         }},
+        {QStringLiteral("sheet header, scrolls sideways"), [](QWidget *window) { sheet(window, 200); }},
+        {QStringLiteral("sheet header, does not scroll"), [](QWidget *window) { sheet(window, 0); }},
+        {QStringLiteral("foot lower than the warning, under a dialog"),
+         [](QWidget *window) {
+             auto *page = new QWidget(window);
+             page->setGeometry(window->rect());
+             foot(page, 40);
+             LayerStack::of(window)->open(page, LayerStack::Kind::Page);
+             auto *dialog = new QWidget(window);
+             dialog->setGeometry(20, 20, 200, 60);
+             LayerStack::of(window)->open(dialog, LayerStack::Kind::Dialog);
+         }},
+    };
+    return all;
+}
 
 }  // namespace
 
@@ -141,6 +232,49 @@ private Q_SLOTS:
         const QStringList faults = readabilityFaults(&w);
         QCOMPARE(mentions(faults, QStringLiteral("mark")), fault);
         if (fault) QVERIFY2(mentions(faults, QStringLiteral("drawn")), qPrintable(faults.join(u'\n')));
+    }
+
+    // The lower lines of a warning are cut where the strip that holds it is lower than they are, or
+    // where its own box is, and a sheet's header past its edge where the sheet cannot scroll
+    // sideways; a scroll that brings them into view, or a dialog over the page, excuses them.
+    void cutTextSeen_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("cutBy");  // what cuts, as a line names it; empty: nothing is cut
+        QTest::newRow("a foot lower than the warning it holds")
+            << QStringLiteral("foot lower than the warning") << QStringLiteral("QWidget#foot");
+        QTest::newRow("a foot holding it whole") << QStringLiteral("foot holding it whole") << QString();
+        QTest::newRow("a warning lower than its own lines")
+            << QStringLiteral("warning lower than its lines") << QStringLiteral("KitText");
+        QTest::newRow("lines a scroll brings into view") << QStringLiteral("below a scroll area's view") << QString();
+        QTest::newRow("a sheet's header past its right edge, scrolled to with the rows")
+            << QStringLiteral("sheet header, scrolls sideways") << QString();
+        QTest::newRow("a sheet's header past its right edge, the rows not scrolling")
+            << QStringLiteral("sheet header, does not scroll") << QStringLiteral("Canvas#header");
+        QTest::newRow("the cut foot of a page under a dialog")
+            << QStringLiteral("foot lower than the warning, under a dialog") << QString();
+    }
+    void cutTextSeen() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, cutBy);
+        QWidget window;
+        window.resize(400, 300);
+        cutFixtures().value(fixture)(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList cuts = readabilityFaults(&window).filter(QRegularExpression(QStringLiteral("^cut ")));
+        if (cutBy.isEmpty()) {
+            QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+            return;
+        }
+        QVERIFY2(!cuts.isEmpty(), "no line seen cut");
+        const QRegularExpression cutter(QStringLiteral("(cut by|outside) (.*::)?%1[ ,]").arg(QRegularExpression::escape(cutBy)));
+        for (const QString &line : std::as_const(cuts))
+            QVERIFY2(line.contains(cutter), qPrintable(line));
+        // What lies inside shows: the first line of a warning, the first column of a sheet; the
+        // last line, with what 已核对 does, or the last column is cut.
+        QVERIFY2(mentions(cuts, QStringLiteral("已核对")) || mentions(cuts, QStringLiteral("货品总价")), qPrintable(cuts.join(u'\n')));
+        QVERIFY2(!mentions(cuts, QStringLiteral("网络异常")) && !mentions(cuts, QStringLiteral("货品　")),
+                 qPrintable(cuts.join(u'\n')));
     }
 };
 

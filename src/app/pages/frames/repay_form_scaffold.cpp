@@ -228,6 +228,8 @@ void RepayFormScaffold::addBelowCard(QWidget *w, int gapAbove) {
 
 void RepayFormScaffold::pinUnder(QWidget *w) { m_foot->add(w); }
 
+void RepayFormScaffold::pinWarning(QWidget *w) { m_foot->add(w, m_columnLayout); }
+
 RepayFormScaffold::DateRow RepayFormScaffold::makeDateRow(std::function<void()> onTap) {
     auto *tap = new DateTap(std::move(onTap));
     return {tap, tap->text};

@@ -82,6 +82,9 @@ public:
     // Under the scrolling column and in view at any window height: the submit button and what
     // has to be read with it, in the order added.
     void pinUnder(QWidget *w);
+    // Pinned like pinUnder, a warning read with the button; one that would make the pinned part
+    // take more than two thirds of the height goes to the column's end and scrolls with it.
+    void pinWarning(QWidget *w);
 
     // The pieces the forms put into rows.
     struct DateRow {

@@ -1,17 +1,23 @@
 #include "pages/parts/form_action_foot.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QLayout>
 #include <QScrollArea>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "pages/parts/entity_surface_card.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/text_scale_scope.h"
 
 namespace {
@@ -53,7 +59,7 @@ FormActionFoot::FormActionFoot(QScrollArea *content, QWidget *column, QMargins i
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, kTop, 0, kBottom);
     m_layout->setSpacing(kGap);
-    // As high as what it holds: the room a high window leaves goes below it.
+    // As high as what it holds at its width (fitHeight): the room a high window leaves goes below it.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Empty, it takes no room.
     setHidden(true);
@@ -81,12 +87,17 @@ QWidget *FormActionFoot::stack(QScrollArea *content, FormActionFoot *foot, bool 
     return box;
 }
 
-void FormActionFoot::add(QWidget *w) {
-    m_layout->addWidget(w);
+void FormActionFoot::add(QWidget *w, QBoxLayout *scrollsIn) {
+    m_parts.append({w, scrollsIn});
+    if (m_moved && scrollsIn)
+        moveParts(true);
+    else
+        m_layout->addWidget(w);
     m_holds = true;
     syncShown();
     followContentInTabOrder();
     fitContent();
+    fitHeight();
 }
 
 void FormActionFoot::setColumn(QWidget *column, QMargins inset) {
@@ -127,12 +138,42 @@ void FormActionFoot::followContentInTabOrder() {
 }
 
 bool FormActionFoot::event(QEvent *event) {
-    if (event->type() == QEvent::ParentChange)
+    const bool done = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
         syncShown();
-    return QWidget::event(event);
+        // The height it shares with the content is its parent's.
+        if (m_shared)
+            m_shared->removeEventFilter(this);
+        m_shared = parentWidget();
+        if (m_shared)
+            m_shared->installEventFilter(this);
+        fitHeight();
+        break;
+    case QEvent::LayoutRequest:
+        // What it holds asked for another height (a warning of more lines, shown or hidden); its
+        // layout has taken it in.
+        fitHeight();
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 bool FormActionFoot::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_shared && watched != m_column) {
+        // A higher or lower window: the share the foot may take changes.
+        if (event->type() == QEvent::Resize)
+            fitHeight();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_withFields) {
+        // A part with the fields asked for another height: it may fit the foot again.
+        if (event->type() == QEvent::LayoutRequest)
+            fitHeight();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == m_content)
@@ -162,6 +203,9 @@ bool FormActionFoot::eventFilter(QObject *watched, QEvent *event) {
 void FormActionFoot::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     place();
+    // A warning wraps into more or fewer lines at another width.
+    if (e->size().width() != e->oldSize().width())
+        fitHeight();
 }
 
 void FormActionFoot::showEvent(QShowEvent *e) {
@@ -231,6 +275,95 @@ void FormActionFoot::place() {
                 TextScaleScope::setScale(this, TextScaleScope::of(m_column));
         }, Qt::QueuedConnection);
     }
+}
+
+void FormActionFoot::fitHeight() {
+    if (m_fitting || !m_holds)
+        return;
+    const QScopedValueRollback fitting(m_fitting, true);
+    // A warning is read best above the button it is about, so the foot grows to hold it; but the
+    // fields keep at least a third of the height they share with the foot, room for the one being
+    // typed in and a row round it. A warning that would take more is read scrolled to, at the
+    // fields' end. The foot's own controls stay in it whatever its height.
+    if (m_shared && m_shared->height() > 0) {
+        const int all = heightHoldingAll();
+        const int most = m_shared->height() * 2 / 3;
+        // A few pixels apart, so that a height on the line does not move them to and fro.
+        if (!m_moved && all > most)
+            moveParts(true);
+        else if (m_moved && all <= most - kGap)
+            moveParts(false);
+    }
+    const int needed = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width())
+                                                     : m_layout->totalSizeHint().height();
+    if (needed > 0 && (minimumHeight() != needed || maximumHeight() != needed))
+        setFixedHeight(needed);
+}
+
+int FormActionFoot::heightHoldingAll() const {
+    const int now = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width())
+                                                  : m_layout->totalSizeHint().height();
+    if (!m_moved)
+        return now;
+    // Each part with the fields as it would lie in the foot: as wide as the foot's inside, under
+    // a gap.
+    const QMargins margins = m_layout->contentsMargins();
+    const int inside = width() - margins.left() - margins.right();
+    int more = 0;
+    for (const Part &part : m_parts) {
+        if (!part.scrollsIn || !part.widget || part.widget->isHidden())
+            continue;
+        const QWidgetItem item(part.widget);
+        more += kGap + (item.hasHeightForWidth() ? item.heightForWidth(inside) : item.sizeHint().height());
+    }
+    return now + more;
+}
+
+void FormActionFoot::moveParts(bool toFields) {
+    // The keys stay on a control of a part that moves (已核对 of a warning).
+    std::optional<FocusKeeper> keeper;
+    const QWidget *focused = QApplication::focusWidget();
+    const bool movesFocus = focused && std::any_of(m_parts.cbegin(), m_parts.cend(), [focused](const Part &part) {
+        return part.scrollsIn && part.widget && (part.widget == focused || part.widget->isAncestorOf(focused));
+    });
+    if (m_shared && movesFocus)
+        keeper.emplace(m_shared);
+    int at = 0;  // its place among the parts left
+    for (const Part &part : std::as_const(m_parts)) {
+        QWidget *w = part.widget;
+        if (!w)
+            continue;
+        const int place = at++;
+        QBoxLayout *fields = part.scrollsIn;
+        if (!fields || (w->parentWidget() == this) != toFields)
+            continue;
+        const bool shown = !w->isHidden();
+        if (toFields) {
+            if (!m_withFields) {
+                // Under the fields, past where their cards' shadows reach: what it says is read on
+                // the page's own ground, as in the foot.
+                m_withFields = new QWidget;
+                m_withFields->setObjectName(QStringLiteral("formActionFootScrolled"));
+                auto *column = new QVBoxLayout(m_withFields);
+                column->setContentsMargins(0, std::max(kTop, EntitySurfaceCard::shadowReach().bottom()), 0, 0);
+                column->setSpacing(kGap);
+                fields->addWidget(m_withFields);
+                m_withFields->installEventFilter(this);
+            }
+            w->setParent(m_withFields);
+            w->setVisible(shown);
+            static_cast<QVBoxLayout *>(m_withFields->layout())->addWidget(w);
+        } else {
+            w->setParent(this);
+            w->setVisible(shown);
+            // Back at its place among the parts (those before it are in the foot by now).
+            m_layout->insertWidget(place, w);
+        }
+    }
+    m_moved = toFields;
+    if (m_withFields)
+        m_withFields->setVisible(toFields);
+    followContentInTabOrder();
 }
 
 void FormActionFoot::syncShown() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -14,7 +16,11 @@ class QVBoxLayout;
 // width the content follows; it draws a hairline on its top edge while more of the content lies
 // below. It shows while it holds something and the content is not hidden, and its controls come
 // after the content's last control in Tab order. Under the fields it leaves the room their cards'
-// shadows reach, so that the end of the view does not cut the last one flat.
+// shadows reach, so that the end of the view does not cut the last one flat. It is as high as what
+// it holds needs at its width (a warning of many lines included), so that every line shows; a
+// part that would make it take more than two thirds of the height it shares with the content goes
+// to the end of the fields instead and scrolls with them, so that the fields keep room to be typed
+// in.
 class FormActionFoot : public QWidget {
 public:
     FormActionFoot(QScrollArea *content, QWidget *column, QMargins inset = {}, QWidget *parent = nullptr);
@@ -22,8 +28,11 @@ public:
     // below them), as one widget for the page's layout (to be given all the height there is).
     static QWidget *stack(QScrollArea *content, FormActionFoot *foot, bool centred = false);
 
-    // `w` under what the foot holds (a hidden one takes no room, nor its gap).
-    void add(QWidget *w);
+    // `w` under what the foot holds (a hidden one takes no room, nor its gap). With `scrollsIn`, a
+    // layout of the content's fields, `w` goes to its end while the foot holding it would take
+    // more than two thirds of the height (a long warning on a low window), and comes back once it
+    // would not.
+    void add(QWidget *w, QBoxLayout *scrollsIn = nullptr);
     // Keeps to the span of another widget of the content from now on.
     void setColumn(QWidget *column, QMargins inset = {});
     QWidget *column() const { return m_column; }
@@ -31,6 +40,9 @@ public:
     bool contentContinues() const;
     // Puts the foot's controls right after the content's last control in Tab order.
     void followContentInTabOrder();
+
+    // Its height is set to what it holds needs at its width: the layout above takes it as fixed.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     bool event(QEvent *event) override;
@@ -40,14 +52,31 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    struct Part {
+        QPointer<QWidget> widget;
+        QPointer<QBoxLayout> scrollsIn;
+    };
+
     void place();
     void syncShown();
     void fitContent();
+    // Its height for what it holds at its width, each part in the foot or with the fields.
+    void fitHeight();
+    // How high the foot would be holding every part, at its width.
+    int heightHoldingAll() const;
+    void moveParts(bool toFields);
 
     QPointer<QScrollArea> m_content;
     QPointer<QWidget> m_column;
+    // The widget it shares with the content (stack()'s).
+    QPointer<QWidget> m_shared;
     QMargins m_inset;
     QVBoxLayout *m_layout;
     bool m_holds = false;
+    QList<Part> m_parts;
+    // The parts moved to the fields, at their end.
+    QPointer<QWidget> m_withFields;
+    bool m_moved = false;
     bool m_scalePending = false;
+    bool m_fitting = false;
 };

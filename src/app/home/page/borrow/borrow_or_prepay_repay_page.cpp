@@ -103,7 +103,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     m_scaffold->addRow(QStringLiteral("备注"), note.box);
     m_submit = new EntityPrimaryButton(QStringLiteral("确认") + actionWord(), [this] { _submit(); });
     m_notice = new MoneyWriteNotice(&m_write);
-    m_scaffold->pinUnder(m_notice);
+    m_scaffold->pinWarning(m_notice);
     m_scaffold->pinUnder(m_submit);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });
     FormKeys::submitOnEnter(this, m_submit->button());

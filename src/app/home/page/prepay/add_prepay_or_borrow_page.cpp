@@ -236,7 +236,8 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     TextScaleScope::makeTransparent(m_scroll);
     useThinScrollBar(m_scroll);
     auto *foot = new FormActionFoot(m_scroll, m_column);
-    foot->add(m_notice);
+    // A warning too long for the foot at this height scrolls with the fields, under them.
+    foot->add(m_notice, col);
     foot->add(m_submit);
     page->addWidget(FormActionFoot::stack(m_scroll, foot), 1);
 

@@ -170,7 +170,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_submit = new EntityPrimaryButton(QStringLiteral("确认还款"), [this] { _submitRepay(); });
     m_submit->button()->setAccessibleName(QStringLiteral("确认还款"));
     m_notice = new MoneyWriteNotice(&m_write);
-    m_scaffold->pinUnder(m_notice);
+    m_scaffold->pinWarning(m_notice);
     m_scaffold->pinUnder(m_submit);
 
     m_smsSwitch = new RepaySwitchTile(QStringLiteral("还款成功后发送短信"), false, [this](bool on) { _setIsSendSms(on); });
