@@ -95,6 +95,8 @@ struct Ledger {
         // Runs once a page of the list was given (what another device does before the next page
         // is asked); dropped once it returns true.
         std::function<bool(int page, QList<JsonValue> &records)> afterPage;
+        // The next read's answer waits at this gate of the server until the test releases it.
+        QString holdNextRead;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
@@ -119,7 +121,10 @@ struct Ledger {
                                              QStringLiteral("0"), page, lastPage);
             if (st->afterPage && st->afterPage(page, st->records))
                 st->afterPage = nullptr;
-            return FakeApi::ok(reply);
+            FakeApiReply answer = FakeApi::ok(reply);
+            if (!st->holdNextRead.isEmpty())
+                answer.heldAt(std::exchange(st->holdNextRead, QString()));
+            return answer;
         });
         api.on(write, [st](const FakeApiRequest &request) {
             QMutexLocker locked(&st->lock);
@@ -183,6 +188,10 @@ struct Ledger {
     void afterPage(std::function<bool(int page, QList<JsonValue> &records)> change) {
         QMutexLocker locked(&state->lock);
         state->afterPage = std::move(change);
+    }
+    void holdNextRead(const QString &gate) {
+        QMutexLocker locked(&state->lock);
+        state->holdNextRead = gate;
     }
 };
 
@@ -1295,6 +1304,51 @@ private Q_SLOTS:
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
         QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+    }
+
+    // The same form opened again over one whose write was lost (never stored); its own write,
+    // confirmed, is stored and its answer lost too. Its read after the loss is slow; Enter waits
+    // for it. 30 s on the form below reads first and finds the upper form's write stored: the
+    // upper form is done. It leaves, and nothing more of it goes out.
+    void formWhoseWriteAnotherReadFindsIsDone() {
+        ManualTime time;
+        const QString route = QStringLiteral("/add_prepay_or_borrow_page");
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, QStringLiteral("prepay_list"), QStringLiteral("add_prepay"));
+        ledger.failNext({QStringLiteral("lost"), QStringLiteral("hangUp")});
+        const Form below = openForm(route, 1);
+        submitAndLose(below, QStringLiteral("40"), true);
+        if (QTest::currentTestFailed())
+            return;
+        const Form upper = openForm(route, 1);
+        QVERIFY2(upper.page && upper.page != below.page, "the form did not open over the first");
+        retype(upper.amount, QStringLiteral("20"));
+        QTest::keyClick(upper.amount, Qt::Key_Return);
+        QTRY_VERIFY(upper.dialog());
+        QVERIFY2(confirmText(upper.dialog()).startsWith(kRisk), qPrintable(confirmText(upper.dialog())));
+        const QString gate = QStringLiteral("upper form's read");
+        const auto letItGo = qScopeGuard([&] { env.api->release(gate); });
+        ledger.holdNextRead(gate);
+        QTest::keyClick(upper.dialog(), Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld(gate));
+        QCOMPARE(ledger.sends(), 2);
+        QVERIFY2(upper.page, "the upper form left with its answer lost");
+        QTRY_VERIFY(!upper.dialog());
+        QTest::keyClick(upper.amount, Qt::Key_Return);
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return !upper.page; }, kPatientWaitMs),
+                 qPrintable(QStringLiteral("the upper form stays, its own write found stored: ") + saidBy(upper)));
+        env.api->release(gate);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 2);
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText), QStringList{QStringLiteral("记录已保存：预存款 ¥20（3月5日）")});
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText),
+                 QStringList{QStringLiteral("记录未保存，可重新提交：预存款 ¥40（3月5日）")});
+        QVERIFY(below.page);
     }
 
     // A read in two pages of 40 while another device deletes a record of the first page: the
