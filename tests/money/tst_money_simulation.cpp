@@ -191,6 +191,8 @@ private Q_SLOTS:
             << quint64(3944074) << "wait:11 type:26 read:36 enter:41 enter:17 restart:53 reopen:19 alike:54 wait:63 opFail:30 stack:35 read:7 read:44 delete:60 read:35";
         QTest::newRow("of three alike writes two told not stored, the one left offered 已核对")
             << quint64(6054254) << "read:60 type:11 enter:54 other:51 confirm:38 lose:7 enter:38 read:33 enter:31 restart:17 reopen:57 stack:2 wait:59 type:31 enter:23 read:37 read:23 enter:40 read:10 lose:13";
+        QTest::newRow("a question naming a write answered as stored, beside a lost alike one not stored")
+            << quint64(190620) << "type:58 enter:19 read:17 enter:3 reset:9 enter:18 confirm:61 ok:63 hold:45 enter:14 read:62 wait:35 enter:4 read:7 confirm:56";
         // Orders that catch a flow broken by hand (each passes on the flow as it is).
         QTest::newRow("确定 on a question that named a write only as maybe saved, after a read found it stored")
             << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";

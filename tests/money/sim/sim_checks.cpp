@@ -409,12 +409,17 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
         holding = std::min(holding, cands.size());
         if (holding + answeredStored < stored)
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
-        // A question names again what was found before: no other write is told by it.
+        // A question names again what was found before, and writes answered as stored that no one
+        // told the user of: no other write is told by it.
         int marked = 0;
-        if (restated == Restated::unacknowledged || restated == Restated::all)
+        if (restated == Restated::unacknowledged || restated == Restated::all) {
             marked = int(std::count_if(cands.cbegin(), cands.cend(), [this, restated](const Request *r) {
                 return sideOf(r->id).saidSaved && (restated == Restated::all || !sideOf(r->id).acknowledged);
             }));
+            marked += int(std::count_if(w.requests.cbegin(), w.requests.cend(), [this, &what](const Request &r) {
+                return r.what == what && r.heard == Request::Heard::ok && !sideOf(r.id).acknowledged;
+            }));
+        }
         // Those plainly stored first: a record of their own still there.
         const auto plainly = [this](const Request &r) {
             const Record *x = r.isStored() ? w.record(r.record) : nullptr;
