@@ -271,6 +271,13 @@ class TestPrepayForms : public QObject {
         QTRY_VERIFY(!form.page);
         QTRY_VERIFY(ledger.listReads() > reads);
     }
+    // After an Enter that should ask: waits for the question, or for what a broken flow does
+    // instead (a write goes out beyond `sends`, the form leaves), so that such a row fails at
+    // once rather than waiting out every check after it. True once the question is up.
+    static bool asks(const Form &form, const Ledger &ledger, int sends) {
+        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, kPatientWaitMs) &&
+               form.dialog();
+    }
     Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
         Form f;
         if (route.startsWith(QStringLiteral("/add"))) {
@@ -682,7 +689,7 @@ private Q_SLOTS:
         if (toldLater == MoneyWriteFlow::kMaybeSavedText) {
             QVERIFY(!form.notice()->text().isEmpty());
             QTest::keyClick(form.amount, Qt::Key_Return);
-            QTRY_VERIFY(form.dialog());
+            QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
             QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
             QTest::keyClick(form.dialog(), Qt::Key_Escape);
             QTRY_VERIFY(!form.dialog());
@@ -779,7 +786,7 @@ private Q_SLOTS:
         QCOMPARE(ledger.sends(), 2);
         QVERIFY(!form.notice()->text().isEmpty());
         QTest::keyClick(form.amount, Qt::Key_Return);
-        QTRY_VERIFY(form.dialog());
+        QVERIFY2(asks(form, ledger, 2), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
         QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
         QTest::keyClick(form.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!form.dialog());
@@ -919,7 +926,7 @@ private Q_SLOTS:
             env.toast.shown.clear();
             QTest::keyClick(form.amount, Qt::Key_Return);
         }
-        QTRY_VERIFY(form.dialog());
+        QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("%1 went out unasked: ").arg(write) + toasts()));
         QTRY_VERIFY(form.notice()->text().isEmpty());
         QCOMPARE(confirmText(form.dialog()), named);
         QCOMPARE(ledger.sends(), 1);
@@ -1325,7 +1332,7 @@ private Q_SLOTS:
         QVERIFY2(upper.page && upper.page != below.page, "the form did not open over the first");
         retype(upper.amount, QStringLiteral("20"));
         QTest::keyClick(upper.amount, Qt::Key_Return);
-        QTRY_VERIFY(upper.dialog());
+        QVERIFY2(asks(upper, ledger, 1), "Enter beside the lost write asked nothing");
         QVERIFY2(confirmText(upper.dialog()).startsWith(kRisk), qPrintable(confirmText(upper.dialog())));
         const QString gate = QStringLiteral("upper form's read");
         const auto letItGo = qScopeGuard([&] { env.api->release(gate); });
