@@ -216,6 +216,10 @@ private Q_SLOTS:
             << quint64(45) << "read prepay type:0 enter confirm edit storeLose read wait:3 read";
         QTest::newRow("the wall clock set back an hour after a lost reply")
             << quint64(1) << "pick read type:0 enter lose read back wait:3 read";
+        QTest::newRow("a resend refused as busy, then the form's own lost write found stored")
+            << quint64(1) << "pick read type:0 enter storeLose readFail busy enter confirm free wait:3 read confirm";
+        QTest::newRow("the holders reset while the write is out, then it is stored and answered")
+            << quint64(1) << "pick read type:0 enter reset ok enter confirm";
         QTest::newRow("the form below reads first and finds the upper form's own write stored")
             << quint64(1) << "pick read type:3 enter lose read stack pick read type:0 enter confirm storeLose wait:3 read:8 enter read read confirm";
     }
