@@ -220,6 +220,12 @@ private Q_SLOTS:
             << quint64(1) << "pick read type:0 enter storeLose readFail busy enter confirm free wait:3 read confirm";
         QTest::newRow("the holders reset while the write is out, then it is stored and answered")
             << quint64(1) << "pick read type:0 enter reset ok enter confirm";
+        QTest::newRow("a record deleted between two pages of a read, the lost write's own record among them")
+            << quint64(188115) << "alike:25 stack:58 other:9 read:50 type:9 enter:42 other:6 confirm:16 storeLose:55 wait:39 read:11 delete:63 enter:62 read:50 read:44 read:24";
+        QTest::newRow("已核对 under two alike lost writes while a third is not yet due")
+            << quint64(171991) << "type pick:23 enter:54 read:51 hold:35 enter:29 readFail:24 confirm:39 storeLose:1 delete:25 enter:25 read:57 enter:42 wait:31 read:6 lose:30 checked:52";
+        QTest::newRow("a repayment using the balance, that would be ¥27.5, lost; another device's alike record of ¥26.6")
+            << quint64(242010) << "up:32 down:22 reload:3 type:14 read:16 prepay:51 enter:36 confirm:3 alike:17 lose read";
         QTest::newRow("the form below reads first and finds the upper form's own write stored")
             << quint64(1) << "pick read type:3 enter lose read stack pick read type:0 enter confirm storeLose wait:3 read:8 enter read read confirm";
     }

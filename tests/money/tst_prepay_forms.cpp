@@ -1249,7 +1249,8 @@ private Q_SLOTS:
 
     // The account signed in again (its holders reset) while the form's write is out and the form
     // stays open: the form still knows its write is out. Enter again sends nothing unasked: it
-    // asks, naming that write, or waits for it.
+    // asks, naming that write, or waits for it. Stored and answered, the write ends the form as
+    // its own answer would.
     void formOutlivingAResetKnowsItsWriteIsOut() {
         answerSideReads();
         Ledger ledger;
@@ -1274,6 +1275,8 @@ private Q_SLOTS:
         settleReplies();
         QVERIFY2(ledger.sends() == 1,
                  qPrintable(QStringLiteral("%1 add_prepay requests, no question confirmed").arg(ledger.sends())));
+        QVERIFY2(QTest::qWaitFor([&] { return !form.page; }, kPatientWaitMs),
+                 qPrintable(QStringLiteral("the form stays after its write was answered: ") + confirmText(form.dialog())));
     }
 
     // The form's write lost; its resend, confirmed, refused as busy (a delete of the same holder
