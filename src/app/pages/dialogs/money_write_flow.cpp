@@ -669,11 +669,12 @@ void MoneyWriteFlow::wake() {
 }
 
 void MoneyWriteFlow::journalChanged() {
-    if (m_done || m_settling)
+    if (m_done)
         return;
     // The form's own write stored: answered where its answer could not reach it (a reset of its
-    // holder), or found by another form's read or the watch's. The form is done.
-    if (!m_sending) {
+    // holder), or found by another form's read or the watch's. The form is done. (Found by its
+    // own read, that read tells it.)
+    if (!m_sending && !m_settling) {
         if (const std::optional<bool> answered = ownStored()) {
             finish(*answered);
             return;

@@ -247,7 +247,8 @@ private:
     std::optional<QString> m_operatorRead;
     // The pending press or 确定 had its read.
     bool m_readForIntent = false;
-    // A read of this form settles the journal: what it finds of the form's own write, it tells.
+    // A read of this form settles the journal: what it finds of the form's own write, it tells
+    // (the journal tells its change before the read's verdict is known).
     bool m_settling = false;
     // The lost writes a read that told nothing last named.
     QStringList m_warned;
