@@ -216,6 +216,8 @@ private Q_SLOTS:
             << quint64(45) << "read prepay type:0 enter confirm edit storeLose read wait:3 read";
         QTest::newRow("the wall clock set back an hour after a lost reply")
             << quint64(1) << "pick read type:0 enter lose read back wait:3 read";
+        QTest::newRow("a form left on another device's alike record taken for its write, deleted since; then another amount")
+            << quint64(2421921) << "pick:12 type:59 enter:27 read:13 lose:23 read:21 enter:45 confirm:55 lose:29 alike:11 read:44 reopen:34 type:57 pick:59 read:37 delete:17 enter:35 wait:39 read:31 enter:30";
         QTest::newRow("a resend refused as busy, then the form's own lost write found stored")
             << quint64(1) << "pick read type:0 enter storeLose readFail busy enter confirm free wait:3 read confirm";
         QTest::newRow("the holders reset while the write is out, then it is stored and answered")

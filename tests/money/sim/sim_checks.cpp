@@ -617,7 +617,7 @@ void Judge::left(int form, int request, bool answered) {
     const Request *r = w.request(request);
     if (!r)
         return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left without a write"));
-    // The form leaving as after a success tells the user its write is stored.
+    // Leaving on its answer, the form tells the user his write is stored.
     if (answered) {
         side(r->id).acknowledged = true;
         return;
@@ -627,17 +627,7 @@ void Judge::left(int form, int request, bool answered) {
                                   [&](const Request &o) { return o.what == r->what && !o.isAnswered() && isStoredAsFar(o); });
     if (!held)
         return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left as saved; %1 is not stored").arg(r->what));
-    // Which of alike writes it was, the verdict said with it told: the one said stored in its place.
-    const Request *told = r;
-    if (!sideOf(r->id).saidSaved) {
-        for (const Request &o : w.requests) {
-            if (o.id != r->id && alikeWrites(o, *r) && !o.isAnswered() && sideOf(o.id).saidSaved && !sideOf(o.id).acknowledged) {
-                told = &o;
-                break;
-            }
-        }
-    }
-    side(told->id).acknowledged = true;
+    // Which of alike writes it was, the verdict said with it told.
 }
 
 QList<const Request *> Judge::offered(const QString &text) const {

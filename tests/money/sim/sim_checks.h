@@ -59,8 +59,8 @@ public:
     void said(const QString &text);
     // A notice; the user answers it (知道了).
     void noticed(const QString &text);
-    // The form left as after a success, which tells the user: its write `request` stored
-    // (answered, or found).
+    // The form left as after a success: its write `request` stored (answered, which tells the
+    // user, or found).
     void left(int form, int request, bool answered);
     // What the form's warning shows now.
     void warning(int form, const QString &text);
@@ -92,7 +92,7 @@ private:
     struct UserSide {
         bool saidSaved = false;
         bool saidNotSaved = false;
-        // Known to the user: a question or notice naming it answered, or its form left on it.
+        // Known to the user: a question or notice naming it answered, or its form left on its answer.
         bool acknowledged = false;
         bool dismissed = false;
         qint64 toldAt = 0;  // when it was last told or ended (world order)

@@ -436,8 +436,9 @@ void MoneyWriteFlow::finish(bool answered) {
     m_readDays.clear();
     m_dueAt = 0;
     closeQuestion();
-    // The form leaving as after a success tells the user his write is stored.
-    if (MoneyWriteJournal *j = journal(); j && m_sent && !m_sentId->isEmpty())
+    // Leaving on its answer tells the user his write is stored. (One found by a read may be an
+    // alike write's record taken for it: a later question still names it.)
+    if (MoneyWriteJournal *j = journal(); j && answered && m_sent && !m_sentId->isEmpty())
         j->acknowledge({*m_sentId});
     m_host.redraw();
     if (m_sent)

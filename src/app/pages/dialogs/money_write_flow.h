@@ -67,7 +67,7 @@ struct MoneyFormSetup {
 // question or notice naming it), the 确定 given was on a question that names exactly those and
 // exactly what would go out now. Anything else asks (again). Once the form's own write is found
 // stored, by any read (its own, another form's, the watch's), the form is done: its question
-// closes and nothing of it goes out; it leaves as after a success, which tells the user.
+// closes and nothing of it goes out; it leaves as after a success.
 //
 // A flow without a draft follows the buyer's open writes without a form: it reads and tells,
 // and never asks or sends.
