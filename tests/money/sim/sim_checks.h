@@ -106,7 +106,7 @@ private:
     struct Send {
         int request = 0;
         std::optional<Question> confirmed;
-        QList<int> unresolved;  // the writes open or found and unacknowledged as it went
+        QList<int> unresolved;  // the writes open, or stored and unacknowledged, as it went
     };
 
     void fail(const QString &rule, const QString &detail);
