@@ -191,6 +191,8 @@ private Q_SLOTS:
             << quint64(3944074) << "wait:11 type:26 read:36 enter:41 enter:17 restart:53 reopen:19 alike:54 wait:63 opFail:30 stack:35 read:7 read:44 delete:60 read:35";
         QTest::newRow("of three alike writes two told not stored, the one left offered 已核对")
             << quint64(6054254) << "read:60 type:11 enter:54 other:51 confirm:38 lose:7 enter:38 read:33 enter:31 restart:17 reopen:57 stack:2 wait:59 type:31 enter:23 read:37 read:23 enter:40 read:10 lose:13";
+        QTest::newRow("a question naming a write answered as stored, beside a lost alike one not stored")
+            << quint64(190620) << "type:58 enter:19 read:17 enter:3 reset:9 enter:18 confirm:61 ok:63 hold:45 enter:14 read:62 wait:35 enter:4 read:7 confirm:56";
         // Orders that catch a flow broken by hand (each passes on the flow as it is).
         QTest::newRow("确定 on a question that named a write only as maybe saved, after a read found it stored")
             << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";
@@ -214,6 +216,20 @@ private Q_SLOTS:
             << quint64(45) << "read prepay type:0 enter confirm edit storeLose read wait:3 read";
         QTest::newRow("the wall clock set back an hour after a lost reply")
             << quint64(1) << "pick read type:0 enter lose read back wait:3 read";
+        QTest::newRow("a form left on another device's alike record taken for its write, deleted since; then another amount")
+            << quint64(2421921) << "pick:12 type:59 enter:27 read:13 lose:23 read:21 enter:45 confirm:55 lose:29 alike:11 read:44 reopen:34 type:57 pick:59 read:37 delete:17 enter:35 wait:39 read:31 enter:30";
+        QTest::newRow("a resend refused as busy, then the form's own lost write found stored")
+            << quint64(1) << "pick read type:0 enter storeLose readFail busy enter confirm free wait:3 read confirm";
+        QTest::newRow("the holders reset while the write is out, then it is stored and answered")
+            << quint64(1) << "pick read type:0 enter reset ok enter confirm";
+        QTest::newRow("a record deleted between two pages of a read, the lost write's own record among them")
+            << quint64(188115) << "alike:25 stack:58 other:9 read:50 type:9 enter:42 other:6 confirm:16 storeLose:55 wait:39 read:11 delete:63 enter:62 read:50 read:44 read:24";
+        QTest::newRow("已核对 under two alike lost writes while a third is not yet due")
+            << quint64(171991) << "type pick:23 enter:54 read:51 hold:35 enter:29 readFail:24 confirm:39 storeLose:1 delete:25 enter:25 read:57 enter:42 wait:31 read:6 lose:30 checked:52";
+        QTest::newRow("a repayment using the balance, that would be ¥27.5, lost; another device's alike record of ¥26.6")
+            << quint64(242010) << "up:32 down:22 reload:3 type:14 read:16 prepay:51 enter:36 confirm:3 alike:17 lose read";
+        QTest::newRow("the form below reads first and finds the upper form's own write stored")
+            << quint64(1) << "pick read type:3 enter lose read stack pick read type:0 enter confirm storeLose wait:3 read:8 enter read read confirm";
     }
     void knownOrders() {
         QFETCH(quint64, seed);

@@ -95,6 +95,8 @@ struct Ledger {
         // Runs once a page of the list was given (what another device does before the next page
         // is asked); dropped once it returns true.
         std::function<bool(int page, QList<JsonValue> &records)> afterPage;
+        // The next read's answer waits at this gate of the server until the test releases it.
+        QString holdNextRead;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
@@ -119,7 +121,10 @@ struct Ledger {
                                              QStringLiteral("0"), page, lastPage);
             if (st->afterPage && st->afterPage(page, st->records))
                 st->afterPage = nullptr;
-            return FakeApi::ok(reply);
+            FakeApiReply answer = FakeApi::ok(reply);
+            if (!st->holdNextRead.isEmpty())
+                answer.heldAt(std::exchange(st->holdNextRead, QString()));
+            return answer;
         });
         api.on(write, [st](const FakeApiRequest &request) {
             QMutexLocker locked(&st->lock);
@@ -183,6 +188,10 @@ struct Ledger {
     void afterPage(std::function<bool(int page, QList<JsonValue> &records)> change) {
         QMutexLocker locked(&state->lock);
         state->afterPage = std::move(change);
+    }
+    void holdNextRead(const QString &gate) {
+        QMutexLocker locked(&state->lock);
+        state->holdNextRead = gate;
     }
 };
 
@@ -261,6 +270,13 @@ class TestPrepayForms : public QObject {
         QTest::keyClick(form.amount, Qt::Key_Escape);
         QTRY_VERIFY(!form.page);
         QTRY_VERIFY(ledger.listReads() > reads);
+    }
+    // After an Enter that should ask: waits for the question, or for what a broken flow does
+    // instead (a write goes out beyond `sends`, the form leaves), so that such a row fails at
+    // once rather than waiting out every check after it. True once the question is up.
+    static bool asks(const Form &form, const Ledger &ledger, int sends) {
+        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, kPatientWaitMs) &&
+               form.dialog();
     }
     Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
         Form f;
@@ -673,7 +689,7 @@ private Q_SLOTS:
         if (toldLater == MoneyWriteFlow::kMaybeSavedText) {
             QVERIFY(!form.notice()->text().isEmpty());
             QTest::keyClick(form.amount, Qt::Key_Return);
-            QTRY_VERIFY(form.dialog());
+            QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
             QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
             QTest::keyClick(form.dialog(), Qt::Key_Escape);
             QTRY_VERIFY(!form.dialog());
@@ -770,7 +786,7 @@ private Q_SLOTS:
         QCOMPARE(ledger.sends(), 2);
         QVERIFY(!form.notice()->text().isEmpty());
         QTest::keyClick(form.amount, Qt::Key_Return);
-        QTRY_VERIFY(form.dialog());
+        QVERIFY2(asks(form, ledger, 2), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
         QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
         QTest::keyClick(form.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!form.dialog());
@@ -910,7 +926,7 @@ private Q_SLOTS:
             env.toast.shown.clear();
             QTest::keyClick(form.amount, Qt::Key_Return);
         }
-        QTRY_VERIFY(form.dialog());
+        QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("%1 went out unasked: ").arg(write) + toasts()));
         QTRY_VERIFY(form.notice()->text().isEmpty());
         QCOMPARE(confirmText(form.dialog()), named);
         QCOMPARE(ledger.sends(), 1);
@@ -1233,7 +1249,8 @@ private Q_SLOTS:
 
     // The account signed in again (its holders reset) while the form's write is out and the form
     // stays open: the form still knows its write is out. Enter again sends nothing unasked: it
-    // asks, naming that write, or waits for it.
+    // asks, naming that write, or waits for it. Stored and answered, the write ends the form as
+    // its own answer would.
     void formOutlivingAResetKnowsItsWriteIsOut() {
         answerSideReads();
         Ledger ledger;
@@ -1258,6 +1275,8 @@ private Q_SLOTS:
         settleReplies();
         QVERIFY2(ledger.sends() == 1,
                  qPrintable(QStringLiteral("%1 add_prepay requests, no question confirmed").arg(ledger.sends())));
+        QVERIFY2(QTest::qWaitFor([&] { return !form.page; }, kPatientWaitMs),
+                 qPrintable(QStringLiteral("the form stays after its write was answered: ") + confirmText(form.dialog())));
     }
 
     // The form's write lost; its resend, confirmed, refused as busy (a delete of the same holder
@@ -1295,6 +1314,51 @@ private Q_SLOTS:
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
         QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+    }
+
+    // The same form opened again over one whose write was lost (never stored); its own write,
+    // confirmed, is stored and its answer lost too. Its read after the loss is slow; Enter waits
+    // for it. 30 s on the form below reads first and finds the upper form's write stored: the
+    // upper form is done. It leaves, and nothing more of it goes out.
+    void formWhoseWriteAnotherReadFindsIsDone() {
+        ManualTime time;
+        const QString route = QStringLiteral("/add_prepay_or_borrow_page");
+        answerSideReads();
+        Ledger ledger;
+        ledger.serve(*env.api, QStringLiteral("prepay_list"), QStringLiteral("add_prepay"));
+        ledger.failNext({QStringLiteral("lost"), QStringLiteral("hangUp")});
+        const Form below = openForm(route, 1);
+        submitAndLose(below, QStringLiteral("40"), true);
+        if (QTest::currentTestFailed())
+            return;
+        const Form upper = openForm(route, 1);
+        QVERIFY2(upper.page && upper.page != below.page, "the form did not open over the first");
+        retype(upper.amount, QStringLiteral("20"));
+        QTest::keyClick(upper.amount, Qt::Key_Return);
+        QVERIFY2(asks(upper, ledger, 1), "Enter beside the lost write asked nothing");
+        QVERIFY2(confirmText(upper.dialog()).startsWith(kRisk), qPrintable(confirmText(upper.dialog())));
+        const QString gate = QStringLiteral("upper form's read");
+        const auto letItGo = qScopeGuard([&] { env.api->release(gate); });
+        ledger.holdNextRead(gate);
+        QTest::keyClick(upper.dialog(), Qt::Key_Return);
+        QVERIFY(env.api->waitForHeld(gate));
+        QCOMPARE(ledger.sends(), 2);
+        QVERIFY2(upper.page, "the upper form left with its answer lost");
+        QTRY_VERIFY(!upper.dialog());
+        QTest::keyClick(upper.amount, Qt::Key_Return);
+        env.toast.shown.clear();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return !upper.page; }, kPatientWaitMs),
+                 qPrintable(QStringLiteral("the upper form stays, its own write found stored: ") + saidBy(upper)));
+        env.api->release(gate);
+        settleReplies();
+        QCOMPARE(ledger.sends(), 2);
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText), QStringList{QStringLiteral("记录已保存：预存款 ¥20（3月5日）")});
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText),
+                 QStringList{QStringLiteral("记录未保存，可重新提交：预存款 ¥40（3月5日）")});
+        QVERIFY(below.page);
     }
 
     // A read in two pages of 40 while another device deletes a record of the first page: the

@@ -893,7 +893,9 @@ void MoneyWriteJournal::end(const QString &id, const MoneyWriteEnd &end) {
             m.state = MoneyWriteMark::State::saved;
             m.answered = MoneyStamp::now();
             m.recordId = end.recordId;
-            m.acknowledged = true;
+            // Known to the user once its form tells him (it leaves on the answer); an answer with
+            // no form to reach tells no one.
+            m.acknowledged = false;
             break;
         case MoneyWriteEnd::Result::refused:
         case MoneyWriteEnd::Result::notSent:

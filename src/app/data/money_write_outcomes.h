@@ -169,8 +169,9 @@ struct MoneyWriteMark {
     QString failedRun;
     MoneyStamp answered;  // saved: when it was known
     qint64 recordId = 0;  // saved: its record, when known
-    // Saved: the user knows, by the write's answer or by his answer to a question or notice that
-    // named it; a read that found it stored and a toast that said so are not enough.
+    // Saved: the user knows, by its form leaving on its answer or by his answer to a question or
+    // notice that named it; an answer that reached no form, a read that found it stored and a
+    // toast that said so are not enough.
     bool acknowledged = true;
     // Saved: ended by the user (已核对), no read having told it; a record it could be is no
     // other write's for sure.
@@ -282,7 +283,7 @@ public:
     // Ends the unknown writes `ids` that no read could tell, once the user has checked the day's
     // records himself.
     void dismiss(const QStringList &ids);
-    // The writes of `key` found stored that the user has not acknowledged, oldest first.
+    // The writes of `key` stored (found, or answered) that the user has not acknowledged, oldest first.
     QList<MoneyWriteMark> unacknowledged(const Key &key) const;
     // The user answered a question or notice that named these stored writes.
     void acknowledge(const QStringList &ids);

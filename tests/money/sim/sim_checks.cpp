@@ -53,7 +53,10 @@ void Judge::fail(const QString &rule, const QString &detail) {
 
 bool Judge::isUnresolved(const Request &r) const {
     const UserSide s = sideOf(r.id);
-    return !r.isAnswered() && !s.saidNotSaved && !s.acknowledged && !s.dismissed;
+    // An answer that reached the program tells the user nothing by itself.
+    if (r.isAnswered())
+        return r.heard == Request::Heard::ok && !s.acknowledged;
+    return !s.saidNotSaved && !s.acknowledged && !s.dismissed;
 }
 
 bool Judge::isOpen(const Request &r) const {
@@ -385,7 +388,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
             cands << const_cast<Request *>(&r);
     }
     // Stored as it was answered is stored all the same.
-    const bool answeredStored = std::any_of(w.requests.cbegin(), w.requests.cend(), [&what](const Request &r) {
+    const qsizetype answeredStored = std::count_if(w.requests.cbegin(), w.requests.cend(), [&what](const Request &r) {
         return r.what == what && r.heard == Request::Heard::ok;
     });
     if (stored > 0) {
@@ -404,14 +407,19 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
                 ++holding;
         }
         holding = std::min(holding, cands.size());
-        if (holding + (answeredStored ? 1 : 0) < stored)
+        if (holding + answeredStored < stored)
             return fail(QStringLiteral("no false verdict"), QStringLiteral("\"%1\": fewer such writes are stored").arg(text));
-        // A question names again what was found before: no other write is told by it.
+        // A question names again what was found before, and writes answered as stored that no one
+        // told the user of: no other write is told by it.
         int marked = 0;
-        if (restated == Restated::unacknowledged || restated == Restated::all)
+        if (restated == Restated::unacknowledged || restated == Restated::all) {
             marked = int(std::count_if(cands.cbegin(), cands.cend(), [this, restated](const Request *r) {
                 return sideOf(r->id).saidSaved && (restated == Restated::all || !sideOf(r->id).acknowledged);
             }));
+            marked += int(std::count_if(w.requests.cbegin(), w.requests.cend(), [this, &what](const Request &r) {
+                return r.what == what && r.heard == Request::Heard::ok && !sideOf(r.id).acknowledged;
+            }));
+        }
         // Those plainly stored first: a record of their own still there.
         const auto plainly = [this](const Request &r) {
             const Record *x = r.isStored() ? w.record(r.record) : nullptr;
@@ -575,7 +583,7 @@ void Judge::confirmed(int form) {
     m_confirmed[form] = *q;
     // The user answered a question that names a write as stored: he knows it now.
     for (const Request &r : w.requests) {
-        if (!r.isAnswered() && names(q->text, r, true) && isStoredAsFar(r))
+        if (names(q->text, r, true) && isStoredAsFar(r))
             side(r.id).acknowledged = true;
     }
 }
@@ -609,8 +617,11 @@ void Judge::left(int form, int request, bool answered) {
     const Request *r = w.request(request);
     if (!r)
         return fail(QStringLiteral("no false verdict"), QStringLiteral("the form left without a write"));
-    if (answered)
+    // Leaving on its answer, the form tells the user his write is stored.
+    if (answered) {
+        side(r->id).acknowledged = true;
         return;
+    }
     // Alike writes cannot be told apart: one of them stored is as good.
     const bool held = std::any_of(w.requests.cbegin(), w.requests.cend(),
                                   [&](const Request &o) { return o.what == r->what && !o.isAnswered() && isStoredAsFar(o); });
@@ -729,7 +740,7 @@ void Judge::afterLeaving(const QString &what) { fail(QStringLiteral("nothing lef
 
 // ---- the program
 
-void Judge::sent(int form, int id) {
+void Judge::sent(int form, int id, const std::optional<Body> &held) {
     const Request *s = w.request(id);
     if (!s)
         return;
@@ -739,7 +750,11 @@ void Judge::sent(int form, int id) {
         out.confirmed = *q;
     const std::optional<Body> pressed = m_press.value(form);
     m_press.remove(form);
-    // 5. What goes out is what was pressed, or what the confirmed question named.
+    // 5. What goes out is what the form holds as it goes, and what was pressed or what the
+    // confirmed question named.
+    if (!held || !(*held == s->body))
+        return fail(QStringLiteral("what went out was asked"),
+                    QStringLiteral("%1 sent while the form held %2").arg(bodyText(s->body), bodyText(held)));
     if (out.confirmed) {
         if (!out.confirmed->body || !(*out.confirmed->body == s->body))
             return fail(QStringLiteral("what went out was asked"),
@@ -751,6 +766,19 @@ void Judge::sent(int form, int id) {
     }
     if (alwaysAsks(w.kind) && !out.confirmed)
         return fail(QStringLiteral("one payment, one record"), QStringLiteral("%1 sent without 确定").arg(s->what));
+    // 6. A form whose own write (the last it sent) is stored and known so to the program, answered
+    // or found by any read, is done: nothing more goes out of it.
+    const Request *own = nullptr;
+    for (const Request &o : w.requests) {
+        if (o.form == form && o.id < id)
+            own = &o;
+    }
+    if (own && own->heard == Request::Heard::ok)
+        return fail(QStringLiteral("a form done sends nothing"),
+                    QStringLiteral("%1 sent from the form whose own %2 was answered as stored").arg(s->what, own->what));
+    if (own && m_found.contains(own->id))
+        return fail(QStringLiteral("a form done sends nothing"),
+                    QStringLiteral("%1 sent from the form whose own %2 a read had found stored").arg(s->what, own->what));
     // 1. Every earlier write open, or found stored and unacknowledged, is named as it stands.
     for (const Request &o : w.requests) {
         if (o.id == id || o.sentAt > s->sentAt || !isUnresolved(o))
@@ -759,12 +787,18 @@ void Judge::sent(int form, int id) {
         if (isNeverStored(o) && foundBy(o, s->sentAt, Tell::notSaved, true))
             continue;
         out.unresolved << o.id;
-        const QString state = o.heard == Request::Heard::nothing ? QStringLiteral("out") : QStringLiteral("lost");
+        const QString state = o.heard == Request::Heard::nothing ? QStringLiteral("out")
+                              : o.heard == Request::Heard::ok    ? QStringLiteral("answered as stored, the user never told")
+                                                                 : QStringLiteral("lost");
         if (!out.confirmed || !names(out.confirmed->text, o, false))
             return fail(QStringLiteral("one payment, one record"),
                         QStringLiteral("%1 sent while %2 is %3, on %4")
                             .arg(s->what, o.what, state,
                                  out.confirmed ? QStringLiteral("\"%1\"").arg(out.confirmed->text) : QStringLiteral("no question")));
+        // Stored as the program knows: the question names it so.
+        if (o.heard == Request::Heard::ok && !names(out.confirmed->text, o, true))
+            return fail(QStringLiteral("one payment, one record"),
+                        QStringLiteral("%1 sent on \"%2\", though %3 was answered as stored").arg(s->what, out.confirmed->text, o.what));
         if (const std::optional<int> read = foundBy(o, s->sentAt, Tell::saved)) {
             if (out.confirmed->askedAt < w.reads[*read].endedAt || !names(out.confirmed->text, o, true))
                 return fail(QStringLiteral("one payment, one record"),
@@ -778,6 +812,11 @@ void Judge::sent(int form, int id) {
 void Judge::delivered(int id) {
     const ListRead &read = w.reads[id];
     const View view = viewOf(read);
+    // What this read lets the program tell stored, before it says anything of it.
+    for (const Request &r : w.requests) {
+        if (!m_found.contains(r.id) && r.sent.day() == read.day && tell(r, view) == Tell::saved)
+            m_found.insert(r.id, id);
+    }
     // A send while this read ran, which finds an earlier write stored that the send did not name so.
     for (const Send &s : m_sends) {
         const Request &sent = w.requests[s.request];

@@ -12,7 +12,10 @@
 //   3. Nothing of a gone form remains.
 //   4. It settles: what a read can tell is said; what none can is offered to the user (已核对),
 //      and only that.
-//   5. What goes out is what was pressed, or what the confirmed question named.
+//   5. What goes out is what was pressed, or what the confirmed question named, and what the form
+//      holds as it goes.
+//   6. A form whose own write is found stored (by any read, or answered as stored) sends nothing
+//      more; a write is known to the user only once something he saw told him of it.
 
 #include <QHash>
 #include <QList>
@@ -56,7 +59,8 @@ public:
     void said(const QString &text);
     // A notice; the user answers it (知道了).
     void noticed(const QString &text);
-    // The form left as after a success: its write `request` stored (answered, or found).
+    // The form left as after a success: its write `request` stored (answered, which tells the
+    // user, or found).
     void left(int form, int request, bool answered);
     // What the form's warning shows now.
     void warning(int form, const QString &text);
@@ -66,8 +70,8 @@ public:
     void afterLeaving(const QString &what);
 
     // ---- what the program did
-    // Request `request` went out from form `form`.
-    void sent(int form, int request);
+    // Request `request` went out from form `form`, whose fields would send `held` at that moment.
+    void sent(int form, int request, const std::optional<Body> &held);
     // The list read `read` reached the program whole.
     void delivered(int read);
 
@@ -88,6 +92,7 @@ private:
     struct UserSide {
         bool saidSaved = false;
         bool saidNotSaved = false;
+        // Known to the user: a question or notice naming it answered, or its form left on its answer.
         bool acknowledged = false;
         bool dismissed = false;
         qint64 toldAt = 0;  // when it was last told or ended (world order)
@@ -101,7 +106,7 @@ private:
     struct Send {
         int request = 0;
         std::optional<Question> confirmed;
-        QList<int> unresolved;  // the writes open or found and unacknowledged as it went
+        QList<int> unresolved;  // the writes open, or stored and unacknowledged, as it went
     };
 
     void fail(const QString &rule, const QString &detail);
@@ -110,7 +115,7 @@ private:
     // What a read tells of `r` where alike writes are taken the way most favourable to the
     // program: which of them made which record no one can tell.
     Tell tellAnyWay(const Request &r, const View &view) const;
-    // Open or found and unacknowledged: what a send must name.
+    // Open, or stored (found, or answered) and not yet known to the user: what a send must name.
     bool isUnresolved(const Request &r) const;
     // Open in the program: not answered, not told, not ended by the user.
     bool isOpen(const Request &r) const;
@@ -157,6 +162,8 @@ private:
     QHash<int, Question> m_confirmed;  // ... once 确定 was pressed on it
     QHash<int, std::optional<Body>> m_press;
     QList<Send> m_sends;
+    // The writes a read the program had could tell stored, and the first such read.
+    QHash<int, int> m_found;
 };
 
 }  // namespace moneysim

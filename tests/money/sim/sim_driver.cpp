@@ -308,7 +308,7 @@ public:
         trace(QStringLiteral("sends %1%2, beside [%3]")
                   .arg(r.what, body.usePrepay ? QStringLiteral(" using the balance") : QString(),
                        r.snapshot ? snap.join(QLatin1Char(',')) : QStringLiteral("no read")));
-        judge.sent(f.id, id);
+        judge.sent(f.id, id, f.bodyNow());
         out << Out{id, std::move(tracking), std::move(reply)};
         if (out.last().tracking.onSend)
             out.last().tracking.onSend();

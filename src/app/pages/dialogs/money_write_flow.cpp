@@ -89,11 +89,13 @@ QList<MoneyWriteMark> MoneyWriteFlow::storedWrites() const {
     return j->unacknowledged(m_key);
 }
 
-bool MoneyWriteFlow::ownAnswered() const {
+std::optional<bool> MoneyWriteFlow::ownStored() const {
     const MoneyWriteJournal *j = journal();
     const MoneyWriteMark *m = j && !m_sentId->isEmpty() ? j->find(*m_sentId) : nullptr;
-    // Stored by its answer (one found by a read is told by that read).
-    return m && m->state == MoneyWriteMark::State::saved && m->failedRun.isEmpty() && !m->checked && m_sent;
+    // Ended by the user (已核对), it was not found stored.
+    if (!m || m->state != MoneyWriteMark::State::saved || m->checked || !m_sent)
+        return std::nullopt;
+    return m->failedRun.isEmpty();
 }
 
 bool MoneyWriteFlow::isDueUndecided(const MoneyWriteMark &m) const {
@@ -215,8 +217,8 @@ void MoneyWriteFlow::holderChanged() {
     m_sending = false;
     m_intent = Intent::none;
     closeQuestion();
-    if (ownAnswered())
-        finish(true);
+    if (const std::optional<bool> answered = ownStored())
+        finish(*answered);
     m_host.redraw();
 }
 
@@ -425,9 +427,19 @@ void MoneyWriteFlow::replied(const MoneyReply &reply) {
 }
 
 void MoneyWriteFlow::finish(bool answered) {
+    if (m_done)
+        return;
     m_done = true;
     m_intent = Intent::none;
+    // Nothing more is read for a form that is done.
+    m_reading = false;
+    m_readDays.clear();
+    m_dueAt = 0;
     closeQuestion();
+    // Leaving on its answer tells the user his write is stored. (One found by a read may be an
+    // alike write's record taken for it: a later question still names it.)
+    if (MoneyWriteJournal *j = journal(); j && answered && m_sent && !m_sentId->isEmpty())
+        j->acknowledge({*m_sentId});
     m_host.redraw();
     if (m_sent)
         m_host.leave(*m_sent, answered);
@@ -521,7 +533,10 @@ void MoneyWriteFlow::listRead(quint64 ticket, const std::optional<MoneyListRead>
         if (day == m_day)
             m_snapshot = read;
         if (MoneyWriteJournal *j = journal()) {
+            // What it settles of the form's own write, this read tells.
+            m_settling = true;
             const MoneyReadVerdict verdict = j->settle(m_key, *read, MoneyReadContext{*m_sentId, operatorNow()});
+            m_settling = false;
             if (!verdict.isEmpty()) {
                 m_told = true;
                 tell(verdict);
@@ -657,10 +672,14 @@ void MoneyWriteFlow::wake() {
 void MoneyWriteFlow::journalChanged() {
     if (m_done)
         return;
-    // The form's own write stored while its answer could not reach it (a reset of its holder).
-    if (!m_sending && ownAnswered()) {
-        finish(true);
-        return;
+    // The form's own write stored: answered where its answer could not reach it (a reset of its
+    // holder), or found by another form's read or the watch's. The form is done. (Found by its
+    // own read, that read tells it.)
+    if (!m_sending && !m_settling) {
+        if (const std::optional<bool> answered = ownStored()) {
+            finish(*answered);
+            return;
+        }
     }
     // A write that ended since the last reads may have made another tellable: they are stale.
     QStringList open;

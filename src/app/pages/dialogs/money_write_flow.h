@@ -66,7 +66,8 @@ struct MoneyFormSetup {
 // stored that the user has not acknowledged (a toast is no acknowledgement: only his answer to a
 // question or notice naming it), the 确定 given was on a question that names exactly those and
 // exactly what would go out now. Anything else asks (again). Once the form's own write is found
-// stored the form is done: its question closes and nothing of it goes out.
+// stored, by any read (its own, another form's, the watch's), the form is done: its question
+// closes and nothing of it goes out; it leaves as after a success.
 //
 // A flow without a draft follows the buyer's open writes without a form: it reads and tells,
 // and never asks or sends.
@@ -217,9 +218,10 @@ private:
     void tell(const MoneyReadVerdict &verdict);
     void schedule();
     bool isDueUndecided(const MoneyWriteMark &m) const;
-    // The form's own write was answered as stored where the answer could not reach it (a reset
-    // of its holder): it is done.
-    bool ownAnswered() const;
+    // The form's own write is stored, as the journal knows it: by its answer (true), also one that
+    // could not reach the form (a reset of its holder), or found by any read (false). None while
+    // it is not.
+    std::optional<bool> ownStored() const;
     QString operatorNow() const;
 
     JournalRef m_journal;
@@ -245,6 +247,9 @@ private:
     std::optional<QString> m_operatorRead;
     // The pending press or 确定 had its read.
     bool m_readForIntent = false;
+    // A read of this form settles the journal: what it finds of the form's own write, it tells
+    // (the journal tells its change before the read's verdict is known).
+    bool m_settling = false;
     // The lost writes a read that told nothing last named.
     QStringList m_warned;
 
