@@ -19,6 +19,7 @@
 #include "pages/metrics/main_adaptive_layout.h"
 #include "home/page/main/main_page.h"
 #include "home/provider/home_provider.h"
+#include "widgets/animated_counter_text.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/feature_guide_overlay.h"
 #include "login/auth_test_fixture.h"
@@ -298,6 +299,53 @@ private Q_SLOTS:
         QCOMPARE(again.debtAmountText(), QStringLiteral("¥ ****"));
         QCOMPARE(again.borrowAmountText(), QStringLiteral("¥ ****"));
         QCOMPARE(again.prepayAmountText(), QStringLiteral("¥ ****"));
+    }
+
+    // The page keeps a card for each layout, and the eye is one: amounts hidden on one card stay
+    // hidden on the card a resize brings in, and shown there again, are shown on the first.
+    void eyeIsOneAcrossLayouts_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("other");
+        QTest::newRow("wide, then narrow") << QSize(1280, 800) << QSize(700, 700);
+        QTest::newRow("narrow, then wide") << QSize(700, 700) << QSize(1280, 800);
+    }
+    void eyeIsOneAcrossLayouts() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, other);
+        signIn();
+        MainPage page;
+        page.resize(first);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settleLayouts();
+        // The masked amounts the card paints: the debt, the loans and the prepayments.
+        const auto masked = [&page] {
+            const QList<PaintedText> texts = paintedTexts(page.summaryCard());
+            return int(std::count_if(texts.begin(), texts.end(),
+                                 [](const PaintedText &t) { return t.text == QString::fromUtf8(DebtSummaryCard::kHidden); }));
+        };
+        DebtSummaryCard *firstCard = page.summaryCard();
+        QVERIFY(!firstCard->isAmountHidden());
+        QTest::mouseClick(firstCard->eyeButton(), Qt::LeftButton);
+        QVERIFY(firstCard->isAmountHidden());
+
+        page.resize(other);
+        settleLayouts();
+        DebtSummaryCard *otherCard = page.summaryCard();
+        QVERIFY(otherCard != firstCard);
+        QVERIFY(otherCard->isAmountHidden());
+        QVERIFY(!otherCard->debtCounter()->isVisible());
+        QCOMPARE(masked(), 3);
+        QTest::mouseClick(otherCard->eyeButton(), Qt::LeftButton);
+        QVERIFY(!otherCard->isAmountHidden());
+        QVERIFY(!MoStorage::hideHomeDebtAmount());
+
+        page.resize(first);
+        settleLayouts();
+        QCOMPARE(page.summaryCard(), firstCard);
+        QVERIFY(!firstCard->isAmountHidden());
+        QVERIFY(firstCard->debtCounter()->isVisible());
+        QCOMPARE(masked(), 0);
     }
 
     // The dashboard reloads when the flag is raised on another tab, and on resume once stale.

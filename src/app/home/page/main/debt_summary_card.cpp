@@ -157,8 +157,16 @@ void DebtSummaryCard::setData(const DebtSummaryData &data) {
 }
 
 void DebtSummaryCard::_toggleHideAmount() {
-    _hideAmount = !_hideAmount;
+    setAmountHidden(!_hideAmount);
     MoStorage::setHideHomeDebtAmount(_hideAmount);  // skipped by the store while it is not open
+    if (m_onHiddenChanged)
+        m_onHiddenChanged(_hideAmount);
+}
+
+void DebtSummaryCard::setAmountHidden(bool hidden) {
+    if (hidden == _hideAmount)
+        return;
+    _hideAmount = hidden;
     rebuildEye();
     relayout();
     update();
