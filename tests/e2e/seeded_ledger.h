@@ -147,8 +147,19 @@ struct SeededLedger {
                 book.insert(key, body.value(key));
             return FakeApi::ok(book);
         });
-        api.on(QStringLiteral("total_statistics"), [seed, signedIn, expired](const FakeApiRequest &r) {
-            return signedIn(r) ? FakeApi::ok(seed.totals()) : expired();
+        // The totals follow the repayments and prepayments stored since the start.
+        api.on(QStringLiteral("total_statistics"), [seed, shared, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            SeededLedger now = seed;
+            QMutexLocker lock(&shared->mutex);
+            now.debtAmount = (Decimal::parse(seed.debtAmount).value_or(Decimal()) - shared->repaid).toString();
+            Decimal prepaid = Decimal::parse(seed.prepayAmount).value_or(Decimal());
+            for (const JsonValue &row : shared->prepayments)
+                prepaid += Decimal::parse(row.value(QStringLiteral("amount")).toText()).value_or(Decimal());
+            now.prepayAmount = prepaid.toString();
+            now.prepayCount = QString::number(seed.prepayCount.toInt() + shared->prepayments.size());
+            return FakeApi::ok(now.totals());
         });
         api.on(QStringLiteral("today_sale_list"), [seed, signedIn, expired](const FakeApiRequest &r) {
             JsonValue page = JsonValue::makeObject();
@@ -243,8 +254,13 @@ struct SeededLedger {
                                  {"data", JsonValue(JsonValue::Array{row})}};
             return signedIn(r) ? FakeApi::ok(list) : expired();
         });
-        api.on(QStringLiteral("sale_repay"), [signedIn, expired](const FakeApiRequest &r) {
-            return signedIn(r) ? FakeApi::ok(JsonValue{{"repay_id", 501}}) : expired();
+        api.on(QStringLiteral("sale_repay"), [shared, signedIn, expired](const FakeApiRequest &r) {
+            if (!signedIn(r))
+                return expired();
+            const JsonValue content = JsonValue::parse(r.json().value(QStringLiteral("content")).toText());
+            QMutexLocker lock(&shared->mutex);
+            shared->repaid += Decimal::parse(content.value(QStringLiteral("repay_amount")).toText()).value_or(Decimal());
+            return FakeApi::ok(JsonValue{{"repay_id", 501}});
         });
         // Prepayments are kept as the server stores them; one reply can be lost after the store.
         api.on(QStringLiteral("add_prepay"), [shared, signedIn, expired, buyerName = seed.buyerName](const FakeApiRequest &r) {
@@ -336,6 +352,7 @@ private:
         QStringList unanswered;
         QString lockPwd;
         QList<JsonValue> prepayments;
+        Decimal repaid;
         bool loseNextPrepayReply = false;
         bool prepayListDown = false;
         int prepayListFailures = 0;

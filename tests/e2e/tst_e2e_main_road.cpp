@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -29,6 +30,7 @@
 #include "run_program.h"
 #include "runner/runner_test_platform.h"
 #include "support/test_env.h"
+#include "support/widget_helpers.h"
 #include "util/string_extension.h"
 #include "widgets/kit_hooks.h"
 #include "widgets/kit_text.h"
@@ -1040,6 +1042,54 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(body.value(QStringLiteral("amount")).toText(), QStringLiteral("150"));
     }
 
+    // What the screen shows in `w`'s box (on the offscreen platform a screen's grab of a window is
+    // what the window last painted, kept in its backing store) against a fresh paint of the window
+    // (what `grab()` makes): the largest difference of a colour channel.
+    int screenAgainstFreshPaint(QWidget *w, QImage *fresh = nullptr) const {
+        QWidget *window = m_driver.window();
+        const qreal dpr = window->devicePixelRatioF();
+        const QRect box = QRectF(QPointF(w->mapTo(window, QPoint())) * dpr, QSizeF(w->size()) * dpr).toAlignedRect();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage().copy(box);
+        const QImage painted = window->grab().toImage().copy(box);
+        if (fresh)
+            *fresh = painted;
+        return screen.size() == painted.size() ? largestChannelDifference(screen, painted) : 255;
+    }
+
+    // Back on the dashboard after the repayment and the prepayment, the banner's figure is the new
+    // open debt on the screen itself, at 1280x720 and after the window grows to 1600x900.
+    void showsNewDebtOnScreen() {
+        backHome();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
+        m_driver.press(Qt::Key_Return);
+        const QSize before = m_driver.window()->size();
+        const QString figure = QStringLiteral("¥12325.67");
+        for (const QSize size : {QSize(1280, 720), QSize(1600, 900)}) {
+            m_driver.window()->resize(size);
+            const auto counter = [&] { return m_driver.visibleNamed(QStringLiteral("debtCounter")); };
+            // At rest the figure is one run of text (a rolling one draws each place apart).
+            QVERIFY2(m_driver.waitFor([&] { return counter() && e2e::drawnStrings(counter()) == QStringList{figure}; }),
+                     qPrintable(counter() ? e2e::drawnStrings(counter()).join(QLatin1String(" | ")) : QStringLiteral("no counter")));
+            QVERIFY2(m_driver.waitFor([&] { return counter() && screenAgainstFreshPaint(counter()) <= 8; }),
+                     qPrintable(QStringLiteral("%1x%2: the screen differs from a fresh paint by %3 in the figure's box")
+                                    .arg(size.width()).arg(size.height()).arg(screenAgainstFreshPaint(counter()))));
+            QImage painted;
+            screenAgainstFreshPaint(counter(), &painted);
+            // The figure's red ink on the card's green.
+            int ink = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x) {
+                    const QColor c = painted.pixelColor(x, y);
+                    ink += c.red() > c.green() + 60 ? 1 : 0;
+                }
+            QVERIFY2(ink > painted.width() * painted.height() / 20, qPrintable(QString::number(ink)));
+            m_driver.shot(QStringLiteral("34_dashboard_%1x%2").arg(size.width()).arg(size.height()));
+        }
+        m_driver.window()->resize(before);
+    }
+
     // The dashboard's "预存款" form up to a typed amount for the seeded buyer, by the keyboard.
     void typesPrepayment(const QString &amount) {
         QVERIFY2(m_driver.tabTo(QStringLiteral("首页")), qPrintable(m_driver.describeFocus()));
@@ -1443,10 +1493,12 @@ private Q_SLOTS:
     }
 
     // A seller from a first start to a repayment on the repay tab and a prepayment added from
-    // the dashboard, then one whose reply is lost and the form opened again.
+    // the dashboard, the banner's new figure on the screen, then a prepayment whose reply is lost
+    // and the form opened again.
     void moneyRoad() {
         runProgram(SeededLedger{}, {&TestE2eMainRoad::passesGuide, &TestE2eMainRoad::signsInByKeyboard,
                                     &TestE2eMainRoad::repaysByKeyboard, &TestE2eMainRoad::addsPrepaymentByKeyboard,
+                                    &TestE2eMainRoad::showsNewDebtOnScreen,
                                     &TestE2eMainRoad::resubmitsLostPrepaymentByKeyboard});
     }
 

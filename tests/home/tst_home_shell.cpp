@@ -17,8 +17,10 @@
 #include "provider/config_providers.h"
 #include "home/page/main/debt_summary_card.h"
 #include "pages/metrics/main_adaptive_layout.h"
+#include "pages/parts/entity_surface_card.h"
 #include "home/page/main/main_page.h"
 #include "home/provider/home_provider.h"
+#include "widgets/animated_counter_text.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/feature_guide_overlay.h"
 #include "login/auth_test_fixture.h"
@@ -26,6 +28,7 @@
 #include "widgets/kit_text.h"
 #include "routers/route_navigator.h"
 #include "support/text_audit.h"
+#include "support/widget_helpers.h"
 #include "util/app_lifecycle.h"
 #include "util/toast.h"
 #include "widgets/toast_layer.h"
@@ -298,6 +301,89 @@ private Q_SLOTS:
         QCOMPARE(again.debtAmountText(), QStringLiteral("¥ ****"));
         QCOMPARE(again.borrowAmountText(), QStringLiteral("¥ ****"));
         QCOMPARE(again.prepayAmountText(), QStringLiteral("¥ ****"));
+    }
+
+    // The page keeps a card for each layout, and the eye is one: amounts hidden on one card stay
+    // hidden on the card a resize brings in, and shown there again, are shown on the first.
+    void eyeIsOneAcrossLayouts_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("other");
+        QTest::newRow("wide, then narrow") << QSize(1280, 800) << QSize(700, 700);
+        QTest::newRow("narrow, then wide") << QSize(700, 700) << QSize(1280, 800);
+    }
+    void eyeIsOneAcrossLayouts() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, other);
+        signIn();
+        MainPage page;
+        page.resize(first);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settleLayouts();
+        // The masked amounts the card paints: the debt, the loans and the prepayments.
+        const auto masked = [&page] {
+            const QList<PaintedText> texts = paintedTexts(page.summaryCard());
+            return int(std::count_if(texts.begin(), texts.end(),
+                                 [](const PaintedText &t) { return t.text == QString::fromUtf8(DebtSummaryCard::kHidden); }));
+        };
+        DebtSummaryCard *firstCard = page.summaryCard();
+        QVERIFY(!firstCard->isAmountHidden());
+        QTest::mouseClick(firstCard->eyeButton(), Qt::LeftButton);
+        QVERIFY(firstCard->isAmountHidden());
+
+        page.resize(other);
+        settleLayouts();
+        DebtSummaryCard *otherCard = page.summaryCard();
+        QVERIFY(otherCard != firstCard);
+        QVERIFY(otherCard->isAmountHidden());
+        QVERIFY(!otherCard->debtCounter()->isVisible());
+        QCOMPARE(masked(), 3);
+        QTest::mouseClick(otherCard->eyeButton(), Qt::LeftButton);
+        QVERIFY(!otherCard->isAmountHidden());
+        QVERIFY(!MoStorage::hideHomeDebtAmount());
+
+        page.resize(first);
+        settleLayouts();
+        QCOMPARE(page.summaryCard(), firstCard);
+        QVERIFY(!firstCard->isAmountHidden());
+        QVERIFY(firstCard->debtCounter()->isVisible());
+        QCOMPARE(masked(), 0);
+    }
+
+    // The open debt shows again when the home comes back from under a form in a window resized
+    // meanwhile. The resize reaches the hidden home when Qt catches up on the window's pending
+    // resizes before a visible widget is drawn into a picture (a card remaking its shadow for a
+    // new size, as here; a fading page, each frame), and Qt holds off the updates of each widget
+    // it reaches meanwhile: the card laying itself out then must still paint its figure after.
+    void figureShowsAfterResizeUnderAForm_data() {
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("narrower figure") << QSize(1000, 700);
+        QTest::newRow("phone card") << QSize(700, 700);
+    }
+    void figureShowsAfterResizeUnderAForm() {
+        QFETCH(QSize, resized);
+        f.api->on("total_statistics", FakeApi::ok(JsonValue{{"debt_amount", "678.79"}, {"debt_count", "7"}}));
+        signIn();
+        QWidget window;
+        auto *home = new MainPage;
+        Navigator *nav = navigatorIn(&window, QSize(1280, 720), home);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto figureShown = [home] {
+            const QList<PaintedText> texts = paintedTexts(home->summaryCard());
+            return std::any_of(texts.begin(), texts.end(), [](const PaintedText &t) { return t.text == QStringLiteral("¥678.79"); });
+        };
+        QTRY_VERIFY(figureShown());
+        auto *form = new QWidget;
+        (new QVBoxLayout(form))->addWidget(new EntitySurfaceCard(new QLabel(QStringLiteral("金额"))));
+        nav->push(form, {QStringLiteral("/form"), {}, RouteTransition::None});
+        QVERIFY(!home->isVisible());
+        window.resize(resized);
+        QVERIFY(waitForPaints(form));
+        nav->pop();
+        QTRY_VERIFY(home->isVisible() && !nav->isAnimating());
+        settleLayouts();
+        QVERIFY(figureShown());
     }
 
     // The dashboard reloads when the flag is raised on another tab, and on resume once stale.

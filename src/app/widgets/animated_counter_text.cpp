@@ -55,6 +55,13 @@ void AnimatedCounterText::setValue(Decimal value) {
     m_anim->start();
 }
 
+void AnimatedCounterText::setPixelSize(qreal px) {
+    if (px == m_px) return;
+    m_px = px;
+    updateGeometry();
+    update();
+}
+
 bool AnimatedCounterText::isAnimating() const { return m_anim->state() == QAbstractAnimation::Running; }
 
 QString AnimatedCounterText::fullText() const { return m_prefix + MoneyText::plain(m_value); }

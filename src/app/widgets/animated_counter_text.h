@@ -18,6 +18,8 @@ public:
                         int weight = 700, ColorFn color = {}, QWidget *parent = nullptr);
 
     void setValue(Decimal value);
+    // The figure's size; the value and a roll under way stay.
+    void setPixelSize(qreal px);
     Decimal value() const { return m_value; }
     QString fullText() const;
     int fractionDigits() const;

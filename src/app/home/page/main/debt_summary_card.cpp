@@ -130,6 +130,12 @@ DebtSummaryCard::DebtSummaryCard(std::function<void()> onTap, QWidget *parent)
     shadow->setOffset(0, 8);
     shadow->setColor(QColor(0x1F, 0x5E, 0x40, 0x40));
     setGraphicsEffect(shadow);
+    // Made once: the card lays itself out again inside Qt's catching up on a resize while it was
+    // hidden, which holds off the updates of the card; a child made then would never paint.
+    m_counter = new AnimatedCounterText(m_data.totalDebt, kCounterMs, QStringLiteral("¥"), 16, 800,
+                                        [](const QWidget *) { return kDebtRed; }, this);
+    m_counter->setObjectName(QStringLiteral("debtCounter"));
+    m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_eye = new EyeButton([this] { _toggleHideAmount(); }, this);
     m_eye->setObjectName(QStringLiteral("amountVisibilityButton"));
     new QHBoxLayout(m_eye);
@@ -150,15 +156,22 @@ void DebtSummaryCard::setData(const DebtSummaryData &data) {
     if (m_data == data)
         return;
     m_data = data;
-    if (m_counter)
-        m_counter->setValue(data.totalDebt);
+    m_counter->setValue(data.totalDebt);
     relayout();
     update();
 }
 
 void DebtSummaryCard::_toggleHideAmount() {
-    _hideAmount = !_hideAmount;
+    setAmountHidden(!_hideAmount);
     MoStorage::setHideHomeDebtAmount(_hideAmount);  // skipped by the store while it is not open
+    if (m_onHiddenChanged)
+        m_onHiddenChanged(_hideAmount);
+}
+
+void DebtSummaryCard::setAmountHidden(bool hidden) {
+    if (hidden == _hideAmount)
+        return;
+    _hideAmount = hidden;
     rebuildEye();
     relayout();
     update();
@@ -171,7 +184,7 @@ QString DebtSummaryCard::greetingText() const {
 QString DebtSummaryCard::debtAmountText() const {
     if (_hideAmount)
         return QString::fromUtf8(kHidden);
-    return m_counter ? m_counter->fullText() : MoneyText::yuan(m_data.totalDebt);
+    return m_counter->fullText();
 }
 
 QString DebtSummaryCard::borrowAmountText() const {
@@ -289,16 +302,7 @@ void DebtSummaryCard::relayout() {
     if (m_eyeImage && m_eyeImage->width() != g.eyeSize)
         rebuildEye();
     m_eye->setGeometry(g.eye.toRect());
-    const int px = qRound(g.debtPx);
-    if (!m_counter || qRound(m_counter->property("px").toDouble()) != px) {
-        const Decimal value = m_data.totalDebt;
-        delete m_counter;
-        m_counter = new AnimatedCounterText(value, kCounterMs, QStringLiteral("¥"), px, 800,
-                                            [](const QWidget *) { return kDebtRed; }, this);
-        m_counter->setObjectName(QStringLiteral("debtCounter"));
-        m_counter->setProperty("px", px);
-        m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    m_counter->setPixelSize(qRound(g.debtPx));
     m_counter->setGeometry(g.counter.toRect());
     m_counter->setVisible(!_hideAmount);
     if (height() != g.height)

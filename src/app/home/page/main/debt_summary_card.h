@@ -50,6 +50,10 @@ public:
     const DebtSummaryData &data() const { return m_data; }
 
     bool isAmountHidden() const { return _hideAmount; }
+    // Shows or masks the amounts as the user chose on another card of the page (nothing stored).
+    void setAmountHidden(bool hidden);
+    // Told the new state each time the eye of this card is used.
+    void setOnAmountHiddenChanged(std::function<void(bool)> changed) { m_onHiddenChanged = std::move(changed); }
 
     Metrics metrics() const;
     QString greetingText() const;
@@ -82,6 +86,7 @@ private:
     AnimatedCounterText *m_counter = nullptr;
     QWidget *m_eye = nullptr;
     LoadAssetImage *m_eyeImage = nullptr;
+    std::function<void(bool)> m_onHiddenChanged;
 
     void _toggleHideAmount();
 };

@@ -477,6 +477,13 @@ MainPage::MainPage(QWidget *parent) : QWidget(parent), m_state(StateContainer::r
 
     buildStacked();
     buildTablet();
+    // One eye for both cards: the card a resize brings in shows the amounts as the user left them.
+    const auto hiddenChanged = [this](bool hidden) {
+        m_stackedCard->setAmountHidden(hidden);
+        m_tabletCard->setAmountHidden(hidden);
+    };
+    m_stackedCard->setOnAmountHiddenChanged(hiddenChanged);
+    m_tabletCard->setOnAmountHiddenChanged(hiddenChanged);
     m_contentLayout->addWidget(m_stacked);
     m_contentLayout->addWidget(m_tablet);
 
