@@ -383,7 +383,8 @@ private Q_SLOTS:
         nav->pop();
         QTRY_VERIFY(home->isVisible() && !nav->isAnimating());
         settleLayouts();
-        QVERIFY(figureShown());
+        // Waited for: a blank figure stays blank, a drawn one may still be rolling to rest.
+        QTRY_VERIFY(figureShown());
     }
 
     // The dashboard reloads when the flag is raised on another tab, and on resume once stale.
