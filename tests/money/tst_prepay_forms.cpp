@@ -32,7 +32,9 @@
 #include "support/test_fixture.h"
 #include "support/test_hooks.h"
 #include "support/widget_helpers.h"
+#include "pages/dialogs/money_write_dialog.h"
 #include "pages/dialogs/money_write_notice.h"
+#include "pages/dialogs/money_write_watch.h"
 #include "widgets/base_dialog.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/entity_control_styles.h"
@@ -384,6 +386,11 @@ class TestPrepayForms : public QObject {
     QString saidBy(const Form &form) const {
         return (form.page ? form.notice()->text() : QStringLiteral("(the form has gone)")) + QStringLiteral(" | toasts: ") +
                toasts();
+    }
+    // The watch follows a write and has no read of it out.
+    bool watchFollowsAtRest() {
+        const QList<MoneyWriteForm *> followers = MoneyWriteWatch::of(*env.container).findChildren<MoneyWriteForm *>();
+        return !followers.isEmpty() && std::none_of(followers.begin(), followers.end(), [](MoneyWriteForm *f) { return f->isReading(); });
     }
     bool hasOpenWrites() {
         for (const MoneyWriteMark &m : env.container->read(MoneyWriteOutcomes::journal)) {
@@ -1469,6 +1476,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!form.page);
         QCOMPARE(ledger.sends(), 2);
         QVERIFY(hasOpenWrites());
+        // The watch's first read, sent while the list is down, is answered first: else its
+        // failure could come after the clock moved and put its next read past it.
+        QTRY_VERIFY(watchFollowsAtRest());
         ledger.setListDown(false);
         m_clock->advanceSecs(30);
         time.advance(30000);
@@ -1724,6 +1734,8 @@ private Q_SLOTS:
         QCOMPARE(page->amountField()->text(), QStringLiteral("1234.5"));
         QCOMPARE(page->submitButton()->text(), QStringLiteral("确认还款 ¥1234.5"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        // The press may wait on the form's opening read.
+        QTRY_VERIFY(page->confirmDialog());
         QCOMPARE(confirmText(page->confirmDialog()), QStringLiteral("确认还款 ¥1234.5 吗？"));
         NavigatorUtils::pop(m_nav);
         QTRY_VERIFY(!m_nav->isAnimating());
@@ -1754,6 +1766,7 @@ private Q_SLOTS:
             open<BorrowOrPrepayRepayPage>(QStringLiteral("/borrow_or_prepay_repay_page"), drawArgs(2, 7, "500"));
         retype(page->amountField(), QStringLiteral("100"));
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->confirmDialog());
         QPointer<BaseDialog> dialog = page->confirmDialog();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
