@@ -276,7 +276,6 @@ private Q_SLOTS:
         QTest::keyClick(page->buyerField(), Qt::Key_Return);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit"));
         typeText(QApplication::focusWidget(), QStringLiteral("zs"));
-        QTest::qWait(400);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(lastTo("prepay_list").queryValue("buyer_id"), QStringLiteral("31"));
         const int before = int(env.api->requestsTo("prepay_list").size());

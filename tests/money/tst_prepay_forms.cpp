@@ -245,7 +245,6 @@ class TestPrepayForms : public QObject {
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit") &&
                     QApplication::focusWidget() != page->buyerField());
         typeText(QApplication::focusWidget(), QStringLiteral("zs"));
-        QTest::qWait(400);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(page->buyerId(), qint64(31));
         // The buyer's records of the day are read before a submit can go.

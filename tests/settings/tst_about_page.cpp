@@ -59,7 +59,7 @@ class TestAboutPage : public QObject {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         NavigatorUtils::push(m_nav, QStringLiteral("/about"));
-        QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs));
         m_page = qobject_cast<AboutPage *>(m_nav->topPage());
         QVERIFY(m_page);
     }
@@ -86,11 +86,11 @@ class TestAboutPage : public QObject {
             return nullptr;
         tap(picker->confirmButton());
         BaseDialog *ask = nullptr;
-        QTest::qWaitFor([&] {
+        const bool asked = QTest::qWaitFor([&] {
             ask = top<BaseDialog>();
             return ask && !dynamic_cast<DatePickerDialog *>(ask);
         });
-        return ask;
+        return asked ? ask : nullptr;
     }
 
 private Q_SLOTS:

@@ -74,7 +74,8 @@ class TestBookPages : public QObject {
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return nullptr;
         NavigatorUtils::push(m_nav, route);
-        QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs);
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
+            qWarning("the route still moves");
         pumpEvents(50);
         return qobject_cast<P *>(m_nav->topPage());
     }

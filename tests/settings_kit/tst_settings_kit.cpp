@@ -25,7 +25,8 @@ class TestSettingsKit : public QObject {
     W *show(W *w) {
         m_column->addWidget(w);
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("the window was not exposed");
         QApplication::setActiveWindow(m_window.get());
         return w;
     }
