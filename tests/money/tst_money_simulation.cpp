@@ -22,7 +22,9 @@
 
 #include <thread>
 
+#include "common/mo_storage.h"
 #include "money/sim/sim_driver.h"
+#include "support/test_env.h"
 
 using namespace moneysim;
 
@@ -267,13 +269,21 @@ private Q_SLOTS:
 };
 
 int main(int argc, char *argv[]) {
-    // A long run of many seeds goes outside QtTest, across processes, with no time-out.
-    if (const QByteArray seeds = qgetenv("MONEY_SIM_SEEDS"); !seeds.isEmpty() && qEnvironmentVariableIsEmpty("MONEY_SIM_SEED"))
-        return runLong(seeds);
     QCoreApplication app(argc, argv);
-    TestMoneySimulation test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // The signed-in account, as the program keeps it, is read from a store of the test's own.
+    TestStore store;
+    MoStorage::init();
+    int result = 0;
+    // A long run of many seeds goes outside QtTest, across processes, with no time-out.
+    if (const QByteArray seeds = qgetenv("MONEY_SIM_SEEDS"); !seeds.isEmpty() && qEnvironmentVariableIsEmpty("MONEY_SIM_SEED")) {
+        result = runLong(seeds);
+    } else {
+        TestMoneySimulation test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    MoStorage::closeForTesting();
+    return result;
 }
 
 #include "tst_money_simulation.moc"
