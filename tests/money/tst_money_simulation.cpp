@@ -200,6 +200,8 @@ private Q_SLOTS:
             << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";
         QTest::newRow("a send while the form's own read that finds an earlier write stored runs")
             << quint64(12426) << "pick:9 up:23 read:9 up:32 type:54 other:20 enter:46 storeLose:22 type:24 read:23 enter:11 enter:43 read:10";
+        QTest::newRow("a stored write's reply lost, its resend still out as a read takes the record")
+            << quint64(11449) << "read:4 type:50 enter:38 enter:14 storeLose:32 enter:11 readFail:48 enter:40 wait:39 read:4 opFail:6 read:43";
         QTest::newRow("a press waiting on a read, then another amount typed")
             << quint64(176) << "type:23 pick:40 enter:14 type:53";
         QTest::newRow("确定 after the figures the question stood for changed")
