@@ -8,6 +8,7 @@
 #include "common/session_data_reset.h"
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
+#include "data/buyer_provider.h"
 #include "data/debt_buyer_provider.h"
 #include "data/detail_form_engine.h"
 #include "data/goods_provider.h"
@@ -18,6 +19,7 @@
 #include "home/page/add_sale/batch_excel_sheet.h"
 #include "home/page/add_sale/batch_record_page.h"
 #include "home/page/add_sale/detail_record_form.h"
+#include "home/page/add_sale/simple_record_page.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "pages/pickers/buyer_picker_sheet.h"
@@ -45,6 +47,13 @@ BuyerItem wang() {
     BuyerItem b;
     b.id = 12;
     b.name = QStringLiteral("王五");
+    return b;
+}
+
+BuyerItem zhang() {
+    BuyerItem b;
+    b.id = 15;
+    b.name = QStringLiteral("张三");
     return b;
 }
 
@@ -124,7 +133,7 @@ class TestBatchRecordPage : public QObject {
     BatchRecordPage *openWithLines(QSize size = QSize(1280, 800)) {
         signIn();
         draft().replaceBatchSaleData(threeLines());
-        draft().setBuyerItem(wang());
+        draft().setBatchBuyerItem(wang());
         return open(size);
     }
     void press(BatchRecordPage *page) { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
@@ -304,7 +313,7 @@ private Q_SLOTS:
         signIn(userType);
         draft().replaceBatchSaleData(lines);
         if (withBuyer)
-            draft().setBuyerItem(wang());
+            draft().setBatchBuyerItem(wang());
         auto *page = open();
         QVERIFY(page);
         press(page);
@@ -333,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(page);
         const qint64 built = m_clock->now().toSecsSinceEpoch();
         QCOMPARE(page->dateText(), QStringLiteral("2026-03-05"));
-        draft().setBuyerItem(wang());
+        draft().setBatchBuyerItem(wang());
         QCOMPARE(page->buyerText(), QStringLiteral("王五"));
         // Past midnight the unpicked date stays the moment the page was built.
         m_clock->advanceSecs(3600);
@@ -396,7 +405,7 @@ private Q_SLOTS:
             l.add_amount_1 = QStringLiteral("0.5");
         }
         draft().replaceBatchSaleData({l});
-        draft().setBuyerItem(wang());
+        draft().setBatchBuyerItem(wang());
         auto *page = open();
         QVERIFY(page);
         press(page);
@@ -496,19 +505,73 @@ private Q_SLOTS:
     }
 
     // The buyer field shows the draft's buyer, so the one shown is the one sent.
-    void buyerFieldIsTheDraftBuyer() {
+    // The buyer picked on the page (F3) is the batch's own: a sale saved on the quick or the
+    // detailed form, which drops the buyer those forms share, or another buyer picked there, leaves
+    // the field and what a submit sends as they were.
+    void buyerStaysThroughOtherForms_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("快速记账 saved") << QStringLiteral("quick");
+        QTest::newRow("明细记账 saved") << QStringLiteral("detail");
+        QTest::newRow("another buyer picked on 明细记账") << QStringLiteral("pick");
+    }
+    void buyerStaysThroughOtherForms() {
+        QFETCH(QString, other);
         signIn();
+        seedGoods();
+        hooks(f.container->notifier(BuyerProvider::buyerState))._setData({wang(), zhang()}, false, true);
         draft().replaceBatchSaleData(threeLines());
         auto *page = open();
         QVERIFY(page);
         QCOMPARE(page->buyerText(), QString());
-        draft().setBuyerItem(wang());
+        QTest::keyClick(page->submitButton(), Qt::Key_F3);
+        QVERIFY(typeIntoPickerAndPick(m_window.get(), QStringLiteral("王五")));
+        QTRY_COMPARE(page->buyerText(), QStringLiteral("王五"));
+        settle();
+
+        if (other == QStringLiteral("quick")) {
+            auto *quick = new SimpleRecordPage;
+            m_nav->push(quick, {.name = QStringLiteral("/quick"), .transition = RouteTransition::None});
+            settle();
+            draft().setSaleType(1);
+            draft().setBuyerItem(zhang());
+            draft().setGoodsItem(GoodsItem{.id = 5, .name = QStringLiteral("白菜")});
+            quick->field(2)->lineEdit()->setFocus();
+            QTest::keyClicks(quick->field(2)->lineEdit(), QStringLiteral("30"));
+            QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
+            QVERIFY(f.api->waitForRequests(1));
+            QTRY_VERIFY(!quick->isSaving());
+            QCOMPARE(f.container->read(AddSaleProvider::addSaleState).selectBuyerItem, std::nullopt);
+            m_nav->pop();
+            settle(400);
+            draft().setSaleType(2);
+        } else if (other == QStringLiteral("detail")) {
+            AddSaleItem one = line(QStringLiteral("白菜"), {}, QStringLiteral("10"), QStringLiteral("20"));
+            one.buyer_id = 15;
+            one.type = 0;
+            draft().setSaleType(0);
+            draft().setBuyerItem(zhang());
+            draft().addSaleItem(one);
+            QCoro::waitFor(draft().saveSale(ClearDraftOptions{.keepGoodsSelection = true}));
+            QCOMPARE(f.api->requestCount(), 1);
+            QCOMPARE(f.container->read(AddSaleProvider::addSaleState).selectBuyerItem, std::nullopt);
+            draft().setSaleType(2);
+        } else {
+            draft().setBuyerItem(zhang());
+        }
+        settle();
         QCOMPARE(page->buyerText(), QStringLiteral("王五"));
-        draft().clearDraft();  // a detailed sale saved meanwhile
-        QCOMPARE(page->buyerText(), QString());
+        QCOMPARE(f.container->read(AddSaleProvider::addSaleState).saleData.size(), 3);
+        const int before = int(sales().size());
         press(page);
-        QCOMPARE(f.toast.shown, QStringList{QStringLiteral("请选择买家")});
-        QCOMPARE(f.api->requestCount(), 0);
+        QTRY_COMPARE(sales().size(), before + 1);
+        QVERIFY2(f.toast.shown.isEmpty(), qPrintable(f.toast.shown.join(QLatin1Char(' '))));
+        const JsonValue sent = contentOf(sales().last());
+        QCOMPARE(sent.size(), 3);
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            QCOMPARE(sent.at(i).value(QStringLiteral("buyer_id")).toInt(), 12);
+        // A successful submit ends the batch: its lines and its buyer go.
+        QTRY_COMPARE(page->countText(), QStringLiteral("共 0 条"));
+        QCOMPARE(page->buyerText(), QString());
     }
 
     // A picked day and time is what every line carries; another day is pointed out first.
@@ -574,6 +637,53 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->submitButton()));
         QTest::keyClick(page->submitButton(), Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // F2 picks goods from anywhere on the grid's page: for the line whose cell has the keys, else
+    // for the new line; the picked line takes the keys on its count. The grid shows a current cell
+    // only while it has the keys.
+    void goodsByF2FromAnywhere() {
+        signIn();
+        seedGoods();
+        MoStorage::setBatchExcelSheet(true);
+        auto *page = open(QSize(1280, 800));
+        QVERIFY(page);
+        auto *sheet = qobject_cast<BatchExcelSheet *>(page->sheet());
+        QVERIFY(sheet);
+        OverlayHost *host = OverlayHost::of(m_window.get());
+        const auto lines = [&] { return f.container->read(AddSaleProvider::addSaleState).saleData; };
+        const auto pickByF2 = [&](QWidget *from, const QString &goods) {
+            QTest::keyClick(from, Qt::Key_F2);
+            QTRY_VERIFY(host->topLayer() && host->topLayer()->findChild<GoodsPickerSheet *>());
+            QVERIFY(typeIntoPickerAndPick(m_window.get(), goods));
+            QTRY_VERIFY(!host->topLayer());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet->editor()));
+        };
+        QWidget *editor = sheet->editor();
+
+        page->buyerField()->setFocus(Qt::TabFocusReason);
+        pickByF2(page->buyerField(), QStringLiteral("白菜"));
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines().at(0).goods_name, QStringLiteral("白菜"));
+        QCOMPARE(sheet->currentRow(), 0);
+        QCOMPARE(sheet->currentColumn(), BatchSheetCol::count);
+        QTest::keyClicks(editor, QStringLiteral("3"));
+        QCOMPARE(lines().at(0).count, QStringLiteral("3"));
+
+        pickByF2(editor, QStringLiteral("萝卜"));
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines().at(0).goods_name, QStringLiteral("萝卜"));
+        QCOMPARE(sheet->currentRow(), 0);
+
+        // The keys go on to the submit button: no cell is current, F2 starts a new line.
+        page->submitButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(!editor->isVisible());
+        pickByF2(page->submitButton(), QStringLiteral("土豆"));
+        QCOMPARE(lines().size(), 2);
+        QCOMPARE(lines().at(0).goods_name, QStringLiteral("萝卜"));
+        QCOMPARE(lines().at(1).goods_name, QStringLiteral("土豆"));
+        QCOMPARE(sheet->currentRow(), 1);
+        QCOMPARE(sheet->currentColumn(), BatchSheetCol::count);
     }
 
     // With the line form registered: a tap on a card opens it on that line, "取消" changes no

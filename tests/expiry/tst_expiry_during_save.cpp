@@ -97,8 +97,10 @@ private Q_SLOTS:
         draft.setPriceByCount(true);
         draft.setGoodsItem(samples::goods());
         draft.setBuyerItem(samples::buyer());
-        if (mode == 2)
+        if (mode == 2) {
             draft.replaceBatchSaleData({batchLine()});
+            draft.setBatchBuyerItem(samples::buyer());
+        }
 
         NavigatorUtils::push(m_root->navigator(), QStringLiteral("/add_sale_page"));
         AddSalePage *tab = nullptr;

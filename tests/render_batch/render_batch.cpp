@@ -103,13 +103,13 @@ int main(int argc, char **argv) {
                 s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
                 settleScene(300);
                 draft.replaceBatchSaleData({});
-                draft.setBuyerItem(std::nullopt);
+                draft.setBatchBuyerItem(std::nullopt);
                 settleScene(80);
                 renderShot(&s.window, out, QStringLiteral("batch_%1_empty_%2").arg(layout, sz) + theme);
                 BuyerItem buyer;
                 buyer.id = 12;
                 buyer.name = QStringLiteral("张三");
-                draft.setBuyerItem(buyer);
+                draft.setBatchBuyerItem(buyer);
                 draft.replaceBatchSaleData(sampleLines());
                 settleScene(120);
                 renderShot(&s.window, out, QStringLiteral("batch_%1_lines_%2").arg(layout, sz) + theme);

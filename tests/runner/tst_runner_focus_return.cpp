@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "home/page/add_sale/batch_excel_sheet.h"
+#include "home/page/add_sale/batch_record_page.h"
 #include "routes/form_keys_bed.h"
 #include "runner/runner_test_platform.h"
 #include "widgets/tap_area.h"
@@ -20,20 +22,57 @@
 
 namespace {
 
-// A form as a user reaches it, and the text field he types in.
+// The batch page in its grid, the keys on the new line's cell of `col`.
+BatchExcelSheet *batchGridOn(QWidget *page, BatchSheetCol col) {
+    static_cast<AddSalePage *>(page)->tapMode(2);
+    auto *batch = page->findChild<BatchRecordPage *>();
+    if (!batch)
+        return nullptr;
+    batch->setSheetMode(true);
+    auto *grid = batch->findChild<BatchExcelSheet *>();
+    if (grid)
+        grid->focusCell(grid->model().draftIndex(), col);
+    return grid;
+}
+
+// A form as a user reaches it, the text field he types in and what he types: "461" with the 6
+// selected unless `keys` is given.
 struct FormCase {
     const char *name;
     const char *path;
     QVariant arguments;
     std::function<void(QWidget *page)> reach;
     QString field;  // its label, else its placeholder
+    // The batch grid: the field is the grid's editor on the cell `reach` put the keys on.
+    bool grid = false;
+    std::function<void(QWidget *field)> keys;
+    QString shown;  // the text, caret and selection the keys leave, as show() writes them
 };
 
 const QList<FormCase> &forms() {
+    const auto typing = [](const QString &text, QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> after = {}) {
+        return [text, after](QWidget *field) {
+            QTest::keyClicks(field, text);
+            for (const auto &[key, mods] : after)
+                QTest::keyClick(field, key, mods);
+        };
+    };
+    const auto grid = [](BatchSheetCol col) {
+        return [col](QWidget *page) { QVERIFY(batchGridOn(page, col)); };
+    };
     static const QList<FormCase> all{
         {"明细记账 单价", "/add_sale_page", {}, FormKeysBed::recordMode(0), QStringLiteral("单价")},
         {"新增预存款 金额", "/add_prepay_or_borrow_page", QVariant(1), {}, QStringLiteral("金额")},
         {"新增买家 手机号", "/add_buyer_page", {}, {}, QStringLiteral("请输入手机号，便于后续联系")},
+        {"批量记账 数量 12", "/add_sale_page", {}, grid(BatchSheetCol::count), {}, true, typing(QStringLiteral("12")),
+         QStringLiteral("\"12|\"")},
+        {"批量记账 数量 123 End", "/add_sale_page", {}, grid(BatchSheetCol::count), {}, true,
+         typing(QStringLiteral("123"), {{Qt::Key_Home, {}}, {Qt::Key_End, {}}}), QStringLiteral("\"123|\"")},
+        {"批量记账 数量 1[2]3", "/add_sale_page", {}, grid(BatchSheetCol::count), {}, true,
+         typing(QStringLiteral("123"), {{Qt::Key_Left, {}}, {Qt::Key_Left, Qt::ShiftModifier}}),
+         QStringLiteral("\"1[2]3\"")},
+        {"批量记账 单价 2", "/add_sale_page", {}, grid(BatchSheetCol::price), {}, true, typing(QStringLiteral("2")),
+         QStringLiteral("\"2|\"")},
     };
     return all;
 }
@@ -103,13 +142,18 @@ private Q_SLOTS:
         QTest::addColumn<Return>("back");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dark");
-        // Each form comes back both ways; the sizes and themes go round the rows.
+        // Each form comes back both ways; the sizes and themes go round the rows (the grid's own
+        // round: wide and narrow, light and dark).
         const QList<std::pair<QSize, bool>> looks{
             {QSize(1280, 720), false}, {QSize(900, 500), true}, {QSize(420, 800), true}, {QSize(800, 480), false}};
+        const QList<std::pair<QSize, bool>> gridLooks{
+            {QSize(1280, 720), false}, {QSize(420, 800), true}, {QSize(1280, 720), true}, {QSize(420, 800), false}};
         int row = 0;
+        int gridRow = 0;
         for (int f = 0; f < forms().size(); ++f)
             for (const Return back : {Return::Activation, Return::ClickOnBlank}) {
-                const auto &[size, dark] = looks[row++ % looks.size()];
+                const auto &[size, dark] =
+                    forms()[f].grid ? gridLooks[gridRow++ % gridLooks.size()] : looks[row++ % looks.size()];
                 QTest::addRow("%s, %s, %dx%d %s", forms()[f].name,
                               back == Return::Activation ? "activated" : "a click on a blank part", size.width(),
                               size.height(), dark ? "dark" : "light")
@@ -169,28 +213,46 @@ private Q_SLOTS:
         QWidget *page = nav->topPage();
         QVERIFY(settleFrames(host));
         QWidget *field = nullptr;
-        QStringList names;
-        for (const auto &[name, w] : controlsOf(page)) {
-            names << name;
-            if (!field && isTextField(w) && name.section(QStringLiteral(" ["), 0, 0) == fc.field)
-                field = w;
+        BatchExcelSheet *grid = fc.grid ? page->findChild<BatchExcelSheet *>() : nullptr;
+        if (fc.grid) {
+            QVERIFY(grid && grid->isVisible());
+            field = grid->editor();
+        } else {
+            QStringList names;
+            for (const auto &[name, w] : controlsOf(page)) {
+                names << name;
+                if (!field && isTextField(w) && name.section(QStringLiteral(" ["), 0, 0) == fc.field)
+                    field = w;
+            }
+            QVERIFY2(field, qPrintable(names.join(QStringLiteral(", "))));
+            field->setFocus(Qt::TabFocusReason);
         }
-        QVERIFY2(field, qPrintable(names.join(QStringLiteral(", "))));
-
-        // "461" with the 6 selected, the caret before it.
-        field->setFocus(Qt::TabFocusReason);
         QVERIFY(settleFrames(host));
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, QStringLiteral("461"));
-        QTest::keyClick(field, Qt::Key_Left);
-        QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+        if (fc.keys) {
+            fc.keys(field);
+        } else {
+            // "461" with the 6 selected, the caret before it.
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QStringLiteral("461"));
+            QTest::keyClick(field, Qt::Key_Left);
+            QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+        }
         QVERIFY(settleFrames(host));
         const Keys before = keysOf(field);
-        QCOMPARE(show(before), QStringLiteral("\"4[6]1\""));
+        QCOMPARE(show(before), fc.keys ? fc.shown : QStringLiteral("\"4[6]1\""));
         QCOMPARE(QApplication::focusWidget(), field);
+        const int row = grid ? grid->currentRow() : -1;
+        const BatchSheetCol col = grid ? grid->currentColumn() : BatchSheetCol::count;
 
         std::optional<QPoint> blank;
-        if (back == Return::ClickOnBlank) {
+        if (back == Return::ClickOnBlank && grid) {
+            // The strip beside "共 1 条": the summary row past its texts, clear of its switches.
+            BatchSummaryRow *summary = page->findChild<BatchRecordPage *>()->summaryRow();
+            QCOMPARE(summary->count(), 1);
+            const QPoint at(summary->width() / 3 - 4, summary->height() / 2);
+            QVERIFY(!summary->childAt(at));
+            blank = summary->mapTo(host, at);
+        } else if (back == Return::ClickOnBlank) {
             blank = blankPoint(page, field);
             QVERIFY(blank);
         }
@@ -211,9 +273,18 @@ private Q_SLOTS:
 
         QVERIFY2(QApplication::focusWidget() == field, qPrintable(FocusWalk::describe(QApplication::focusWidget())));
         QCOMPARE(show(keysOf(field)), show(before));
+        if (grid) {
+            // The editor is open on the same cell, where the grid draws its current cell.
+            QVERIFY(field->isVisible());
+            QCOMPARE(grid->currentRow(), row);
+            QCOMPARE(grid->currentColumn(), col);
+            QCOMPARE(field->geometry(), grid->cellRect(row, col).adjusted(2, 2, -2, -2));
+        }
         // A key as the keyboard sends it: to whatever has the focus in the active window.
         QTest::keyClick(host->windowHandle(), Qt::Key_5);
         QCOMPARE(keysOf(field).text, typedInto(before, QLatin1Char('5')));
+        if (grid)
+            QCOMPARE(grid->model().row(row).text(col), typedInto(before, QLatin1Char('5')));
     }
 };
 

@@ -42,6 +42,7 @@ void AddSaleNotifier::setSaleTypeWithoutLog(int type) {
 
 void AddSaleNotifier::setGoodsItem(const std::optional<GoodsItem> &goods) { update({.selectGoodsItem = goods}); }
 void AddSaleNotifier::setBuyerItem(const std::optional<BuyerItem> &buyer) { update({.selectBuyerItem = buyer}); }
+void AddSaleNotifier::setBatchBuyerItem(const std::optional<BuyerItem> &buyer) { update({.batchBuyerItem = buyer}); }
 void AddSaleNotifier::setPriceByCount(std::optional<bool> flag) { update({.isPriceByCount = flag}); }
 void AddSaleNotifier::setCalcPriceConverse(std::optional<bool> flag) { update({.isCalcPriceConverse = flag}); }
 void AddSaleNotifier::setMljq(std::optional<bool> flag) { update({.isMljq = flag}); }
@@ -85,8 +86,10 @@ void AddSaleNotifier::clearDraft(const ClearDraftOptions &options) {
     AddSaleState::Changes changes{.clearSaleItem = true,
                                   .clearGoodsItem = !options.keepGoodsSelection,
                                   .clearBuyerItem = !options.keepBuyerSelection};
-    if (options.clearBatchData)
+    if (options.clearBatchData) {
         changes.saleData = QList<AddSaleItem>();
+        changes.batchBuyerItem = std::optional<BuyerItem>();
+    }
     update(changes);
     dropSession();
 }

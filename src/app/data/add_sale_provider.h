@@ -19,7 +19,8 @@
 #include "net/error_handle.h"
 #include "state/holders.h"
 
-// What clearDraft keeps and drops; saleItem always goes, options and entry mode always stay.
+// What clearDraft keeps and drops; saleItem always goes, options and entry mode always stay. The
+// batch's buyer goes with the batch lines.
 struct ClearDraftOptions {
     bool keepBuyerSelection = false;
     bool keepGoodsSelection = false;
@@ -40,6 +41,7 @@ public:
     void setSaleTypeWithoutLog(int type);
     void setGoodsItem(const std::optional<GoodsItem> &goods);  // none clears
     void setBuyerItem(const std::optional<BuyerItem> &buyer);  // none clears
+    void setBatchBuyerItem(const std::optional<BuyerItem> &buyer);  // none clears
     // A flag given as none leaves the option as it was.
     void setPriceByCount(std::optional<bool> flag);
     void setCalcPriceConverse(std::optional<bool> flag);

@@ -10,6 +10,8 @@ AddSaleState AddSaleState::copyWith(const Changes &c) const {
         next.selectGoodsItem = *c.selectGoodsItem;
     if (c.selectBuyerItem)
         next.selectBuyerItem = *c.selectBuyerItem;
+    if (c.batchBuyerItem)
+        next.batchBuyerItem = *c.batchBuyerItem;
     const auto keepUnlessGiven = [](std::optional<bool> &field, std::optional<bool> given) {
         if (given)
             field = given;

@@ -14,6 +14,8 @@ struct AddSaleState {
     std::optional<AddSaleItem> saleItem;  // the one line saved in modes 0 and 1
     std::optional<GoodsItem> selectGoodsItem;
     std::optional<BuyerItem> selectBuyerItem;
+    // The one buyer of the batch lines: it goes with them, not with a save of another form.
+    std::optional<BuyerItem> batchBuyerItem;
     std::optional<bool> isPriceByCount;
     std::optional<bool> isCalcPriceConverse;
     std::optional<bool> isMljq;
@@ -21,8 +23,8 @@ struct AddSaleState {
     std::optional<bool> isGrossTareMode;
     int saleType = 0;  // 0 detailed, 1 quick, 2 batch, 3 buying list of a buyer account
 
-    // For saleItem and the two selections: not given keeps, an inner none clears. For the rest a
-    // none keeps. A true clear switch empties its field whatever else is given.
+    // For saleItem and the buyer and goods selections: not given keeps, an inner none clears. For
+    // the rest a none keeps. A true clear switch empties its field whatever else is given.
     template <class T>
     using Settable = std::optional<std::optional<T>>;
     struct Changes {
@@ -30,6 +32,7 @@ struct AddSaleState {
         Settable<AddSaleItem> saleItem;
         Settable<GoodsItem> selectGoodsItem;
         Settable<BuyerItem> selectBuyerItem;
+        Settable<BuyerItem> batchBuyerItem;
         std::optional<bool> isPriceByCount;
         std::optional<bool> isCalcPriceConverse;
         std::optional<bool> isMljq;

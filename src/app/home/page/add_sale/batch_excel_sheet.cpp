@@ -146,19 +146,23 @@ protected:
     }
     void focusInEvent(QFocusEvent *e) override {
         QAbstractScrollArea::focusInEvent(e);
-        // Tab reached the grid itself: the keyboard goes on into a cell.
+        // Tab reached the grid itself: the keyboard goes on into a cell. Given back otherwise (the
+        // window's return, a closed layer), the current cell opens again as it was left.
         const BatchSheetModel &m = m_sheet->model();
         int row = m_sheet->currentRow();
         Col col = m_sheet->currentColumn();
-        if (row < 0 || e->reason() == Qt::BacktabFocusReason || e->reason() == Qt::TabFocusReason) {
-            const QList<Col> typed = BatchSheetModel::typedColumns(m.columns());
-            if (typed.isEmpty())
-                return;
-            const bool back = e->reason() == Qt::BacktabFocusReason;
-            if (row < 0 || !typed.contains(col)) {
-                row = back ? m.draftIndex() : 0;
-                col = back ? typed.last() : typed.first();
-            }
+        const QList<Col> typed = BatchSheetModel::typedColumns(m.columns());
+        if (typed.isEmpty())
+            return;
+        const bool tab = e->reason() == Qt::BacktabFocusReason || e->reason() == Qt::TabFocusReason;
+        if (row >= 0 && !tab && typed.contains(col)) {
+            m_sheet->reopen();
+            return;
+        }
+        const bool back = e->reason() == Qt::BacktabFocusReason;
+        if (row < 0 || !typed.contains(col)) {
+            row = back ? m.draftIndex() : 0;
+            col = back ? typed.last() : typed.first();
         }
         m_sheet->focusCell(row, col);
     }
@@ -186,7 +190,12 @@ BatchExcelSheet::BatchExcelSheet(QWidget *parent) : QWidget(parent), m_state(Sta
     m_editor->installEventFilter(this);
     connect(m_editor, &QLineEdit::textEdited, this, &BatchExcelSheet::onEditorEdited);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        // The keys left with the window: the cell stays open, its text, caret and selection as
+        // they were, and the window's return gives the keys back to it.
+        if (!isActiveWindow())
+            return;
         if (m_editor->isVisible() && now != m_editor && !(now && isAncestorOf(now))) {
+            m_keptCaret = m_editor->cursorPosition();
             m_editor->hide();
             m_area->viewport()->update();
         }
@@ -364,6 +373,7 @@ void BatchExcelSheet::focusCell(int row, Col col, bool selectAll) {
         return;
     m_currentId = m_model.row(row).id;
     m_currentCol = col;
+    m_keptCaret = -1;
     m_editor->setValidator(nullptr);
     qDeleteAll(m_editor->findChildren<QValidator *>(Qt::FindDirectChildrenOnly));
     if (c->numeric)
@@ -384,6 +394,13 @@ void BatchExcelSheet::focusCell(int row, Col col, bool selectAll) {
     if (selectAll)
         m_editor->selectAll();
     m_area->viewport()->update();
+}
+
+void BatchExcelSheet::reopen() {
+    const int caret = m_keptCaret;
+    focusCell(currentRow(), m_currentCol, false);
+    if (caret >= 0 && caret <= m_editor->text().size())
+        m_editor->setCursorPosition(caret);
 }
 
 void BatchExcelSheet::syncEditorText() {
@@ -434,6 +451,11 @@ void BatchExcelSheet::pickGoods(int row) {
         self->afterRowsChanged(promoted);
         self->focusCell(self->m_model.indexOfId(id), Col::count);
     });
+}
+
+void BatchExcelSheet::pickGoodsForKeys() {
+    const int row = m_editor->isVisible() ? currentRow() : -1;
+    pickGoods(row >= 0 ? row : m_model.draftIndex());
 }
 
 void BatchExcelSheet::toggleByCount(int row) {
@@ -585,6 +607,9 @@ bool BatchExcelSheet::handleKey(QKeyEvent *e) {
 
 bool BatchExcelSheet::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_editor) {
+        // The keys given back to the closed cell open it again where it was.
+        if (event->type() == QEvent::FocusIn && !m_editor->isVisible() && currentRow() >= 0)
+            reopen();
         if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
             return true;
         if (event->type() == QEvent::ShortcutOverride) {

@@ -53,6 +53,8 @@ public:
     QRect cellRect(int row, BatchSheetCol col) const;
     // Opens the goods picker for the row; the pick goes to that row and focuses its count.
     void pickGoods(int row);
+    // F2 from anywhere on the page: the row whose cell has the keys, else the new line.
+    void pickGoodsForKeys();
     void toggleByCount(int row);
     void toggleMljq(int row);
     void deleteRow(int row);
@@ -74,6 +76,8 @@ private:
     void relayout();
     void placeEditor();
     void syncEditorText();
+    // The keys came back without a Tab or a click: the current cell opens again, caret as it was.
+    void reopen();
     void publish();
     void scheduleMerge();
     void merge();
@@ -104,6 +108,7 @@ private:
     QLineEdit *m_editor = nullptr;
     quint64 m_currentId = 0;  // 0: no cell chosen yet
     BatchSheetCol m_currentCol = BatchSheetCol::count;
+    int m_keptCaret = -1;  // of the current cell when its editor closed
     SubscriptionScope m_subs;
     bool m_mergeQueued = false;
     bool m_republishQueued = false;

@@ -244,8 +244,13 @@ BatchRecordPage::BatchRecordPage(QWidget *parent) : QWidget(parent), m_state(Sta
     m_submit = new EntityPrimaryButton(QStringLiteral("提交批量记录"), [this] { _onSave(); }, this);
     m_submit->button()->setObjectName(QStringLiteral("submitBatchButton"));
     AddSaleFormShortcuts::install(this, 2);
-    // The same keys as the other entry forms: F3 the buyer, F4 the date.
-    for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F3, [this] { _pickBuyer(); }},
+    // The same keys as the other entry forms: F2 the goods of a grid line, F3 the buyer, F4 the date.
+    const auto pickGoods = [this] {
+        if (auto *grid = qobject_cast<BatchExcelSheet *>(m_sheetWidget))
+            grid->pickGoodsForKeys();
+    };
+    for (const auto &[key, pick] : {std::pair<Qt::Key, std::function<void()>>{Qt::Key_F2, pickGoods},
+                                    {Qt::Key_F3, [this] { _pickBuyer(); }},
                                     {Qt::Key_F4, [this] { _pickDate(); }}}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -284,6 +289,11 @@ void BatchRecordPage::registerEntrySlots() {
     AddSaleEntrySlots::setPanelFactory(2, [] { return new BatchRecordPage; });
 }
 
+BuyerItem BatchRecordPage::batchBuyer() const {
+    const std::optional<BuyerItem> buyer = m_state ? m_state->read(AddSaleProvider::addSaleState).batchBuyerItem : std::nullopt;
+    return buyer.value_or(BuyerItem());
+}
+
 std::optional<BookInfo> BatchRecordPage::book() const {
     return m_state ? m_state->read(BookProviders::bookInfo) : std::nullopt;
 }
@@ -318,7 +328,7 @@ void BatchRecordPage::refresh() {
     m_summary->setFigures(int(m_lines.size()), MoneyText::plain(debt));
     m_summary->grossTare()->setValue(draft.isGrossTareMode.value_or(false));
     // The buyer shown is the buyer that will be sent.
-    m_buyerField->setValue(draft.selectBuyerItem ? draft.selectBuyerItem->name : QString());
+    m_buyerField->setValue(draft.batchBuyerItem ? draft.batchBuyerItem->name : QString());
     // Only what is shown follows each change: in the grid every keystroke lands here.
     if (m_lines.isEmpty() != m_shownEmpty)
         applyMode();
@@ -477,14 +487,16 @@ void BatchRecordPage::_pickBuyer() {
     StateContainer *c = m_state;
     if (!c)
         return;
-    const qint64 id = c->read(AddSaleProvider::buyerItem).id;
+    const qint64 id = batchBuyer().id;
     QPointer<BatchRecordPage> self(this);
     showBuyerPicker(this, id >= 1 ? std::optional<qint64>(id) : std::nullopt,
                     [self, c](const std::optional<BuyerItem> &buyer) {
                         if (!self || !buyer)
                             return;
-                        // The field follows the draft's buyer.
-                        c->notifier(AddSaleProvider::addSaleState).setBuyerItem(*buyer);
+                        // The batch keeps its own buyer; the other forms are offered the pick too.
+                        auto &draft = c->notifier(AddSaleProvider::addSaleState);
+                        draft.setBatchBuyerItem(*buyer);
+                        draft.setBuyerItem(*buyer);
                     });
 }
 
@@ -538,7 +550,7 @@ void BatchRecordPage::_onSave() {
     if (!c)
         return;
     const QList<AddSaleItem> lines = c->read(AddSaleProvider::addSaleState).saleData;
-    const BuyerItem buyer = c->read(AddSaleProvider::buyerItem);
+    const BuyerItem buyer = batchBuyer();
     const SaleRoleLabels labels(c->read(UserProviders::userInfo));
     if (const auto refusal =
             submitRefusal(lines, buyer.id, labels.selectCounterpartyHint(), c->read(BookProviders::bookInfo))) {
@@ -566,7 +578,7 @@ QCoro::Task<> BatchRecordPage::submit(QPointer<BatchRecordPage> self, QPointer<Q
     if (draft.state().saleType != 2 && draft.state().saleType != 3)
         draft.setSaleTypeWithoutLog(2);
     draft.updateSaleData(self ? self->m_saleDate : Clock::now().toSecsSinceEpoch(),
-                         c->read(AddSaleProvider::buyerItem));
+                         draft.state().batchBuyerItem.value_or(BuyerItem()));
     // The data part of a success (lines, buyer and goods cleared, both refresh flags) runs in the
     // notifier, also when the page has gone meanwhile, and only for the same account.
     auto saving = draft.trySaveSale(ClearDraftOptions{.clearBatchData = true});

@@ -13,6 +13,7 @@
 
 #include "common/book_info.h"
 #include "data/add_sale_item.h"
+#include "data/buyer_item.h"
 #include "state/state_holder.h"
 #include "state/subscription_scope.h"
 #include "widgets/app_list_view.h"
@@ -38,7 +39,7 @@ struct BatchRecordStatusInfo {
 // The batch mode of the record tab ("批量记账"): one buyer and one date for many lines of the
 // draft's batch list, entered in a list of cards (each through the line form) or in the grid, and
 // sent together as one add_sale. The page holds only the date and the saving flag; the lines and
-// the buyer are the draft's.
+// the batch's buyer are the draft's.
 class BatchRecordPage : public QWidget {
     Q_OBJECT
 public:
@@ -109,6 +110,7 @@ private:
     void relayout();
     void setSaving(bool saving);
     std::optional<BookInfo> book() const;
+    BuyerItem batchBuyer() const;  // id 0 when none is picked
     static QCoro::Task<> submit(QPointer<BatchRecordPage> self, QPointer<QWidget> overlay, QList<AddSaleItem> lines,
                                 QString buyerName);
 
