@@ -76,6 +76,7 @@ private:
     void notice(const QString &title, const QString &text, std::function<void()> answered) override;
     void readList(quint64 ticket, QDate day) override;
     void readOperator(quint64 ticket) override;
+    void readSales(quint64 ticket, const QList<qint64> &records) override;
     void wakeIn(qint64 ms) override;
     void lostReply(const MoneyDraft &draft) override;
     void failed(int code, const QString &msg) override;
@@ -85,6 +86,7 @@ private:
 
     QCoro::Task<> runListRead(quint64 ticket, MoneyWriteKind kind, qint64 buyerId, QDate day);
     QCoro::Task<> runOperatorRead(quint64 ticket, qint64 account);
+    QCoro::Task<> runSalesRead(quint64 ticket, QList<qint64> records);
     static QCoro::Task<> runNotice(QPointer<QWidget> window, QString title, QString text, std::function<void()> answered);
     // Runs `shown` once no money question (of any form) is up or closing.
     void whenQuestionGone(std::function<void()> shown);
