@@ -1053,6 +1053,11 @@ bool MoneyWriteJournal::noteSeen(QList<MoneyWriteMark> &next, const Key &key, co
             setAside.insert(m.recordId);
     }
     for (MoneyWriteMark &m : next) {
+        // A record seen before its sales were read, of sales this write did not choose, was never its.
+        for (const MoneyRecord &r : read.records) {
+            if (sameKey(m, key) && m.sent.salesDiffer(r) && m.seen.remove(r.id))
+                changed = true;
+        }
         // Open, or found stored by a record it could not be told from; until a read begun after
         // it could no longer store has shown what it may have made.
         const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked);
