@@ -22,7 +22,9 @@
 
 #include <thread>
 
+#include "common/mo_storage.h"
 #include "money/sim/sim_driver.h"
+#include "support/test_env.h"
 
 using namespace moneysim;
 
@@ -208,6 +210,8 @@ private Q_SLOTS:
             << quint64(3627) << "pick:32 type:32 read:19 enter:55 storeLose:13 relogin:2 reopen:41 pick:2 type:17 enter:20 readFail:62 readFail:22 confirm:49 read:35";
         QTest::newRow("a send while the form's own read that finds an earlier write stored runs")
             << quint64(12426) << "pick:9 up:23 read:9 up:32 type:54 other:20 enter:46 storeLose:22 type:24 read:23 enter:11 enter:43 read:10";
+        QTest::newRow("a stored write's reply lost, its resend still out as a read takes the record")
+            << quint64(11449) << "read:4 type:50 enter:38 enter:14 storeLose:32 enter:11 readFail:48 enter:40 wait:39 read:4 opFail:6 read:43";
         QTest::newRow("a press waiting on a read, then another amount typed")
             << quint64(176) << "type:23 pick:40 enter:14 type:53";
         QTest::newRow("确定 after the figures the question stood for changed")
@@ -277,13 +281,21 @@ private Q_SLOTS:
 };
 
 int main(int argc, char *argv[]) {
-    // A long run of many seeds goes outside QtTest, across processes, with no time-out.
-    if (const QByteArray seeds = qgetenv("MONEY_SIM_SEEDS"); !seeds.isEmpty() && qEnvironmentVariableIsEmpty("MONEY_SIM_SEED"))
-        return runLong(seeds);
     QCoreApplication app(argc, argv);
-    TestMoneySimulation test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // The signed-in account, as the program keeps it, is read from a store of the test's own.
+    TestStore store;
+    MoStorage::init();
+    int result = 0;
+    // A long run of many seeds goes outside QtTest, across processes, with no time-out.
+    if (const QByteArray seeds = qgetenv("MONEY_SIM_SEEDS"); !seeds.isEmpty() && qEnvironmentVariableIsEmpty("MONEY_SIM_SEED")) {
+        result = runLong(seeds);
+    } else {
+        TestMoneySimulation test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    MoStorage::closeForTesting();
+    return result;
 }
 
 #include "tst_money_simulation.moc"

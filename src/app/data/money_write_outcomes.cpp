@@ -1126,4 +1126,21 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
     return verdict;
 }
 
-const NotifierHolder<MoneyWriteJournal> MoneyWriteOutcomes::journal{{.name = QStringLiteral("moneyWriteJournal")}};
+namespace {
+
+std::function<QList<MoneyWriteMark>()> &inMemory() {
+    static std::function<QList<MoneyWriteMark>()> found;
+    return found;
+}
+
+}  // namespace
+
+void MoneyWriteOutcomes::setStoreInMemory(std::function<QList<MoneyWriteMark>()> found) { inMemory() = std::move(found); }
+
+const NotifierHolder<MoneyWriteJournal> MoneyWriteOutcomes::journal{
+    [](StateContainer &) {
+        if (const auto &found = inMemory())
+            return std::make_unique<MoneyWriteJournal>(found());
+        return std::make_unique<MoneyWriteJournal>();
+    },
+    {.name = QStringLiteral("moneyWriteJournal")}};

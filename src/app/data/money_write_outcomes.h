@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "common/decimal.h"
@@ -332,4 +333,8 @@ private:
 class MoneyWriteOutcomes {
 public:
     static const NotifierHolder<MoneyWriteJournal> journal;
+    // For a test that starts the program again in memory: a new journal starts from the marks
+    // `found` gives, as a run finds them in its store, and keeps them in memory only. Unset: the
+    // local store.
+    static void setStoreInMemory(std::function<QList<MoneyWriteMark>()> found);
 };

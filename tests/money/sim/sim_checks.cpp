@@ -581,6 +581,16 @@ void Judge::verdicts(const QString &text) {
 // ---- the user
 
 void Judge::asked(int form, const QString &text, const std::optional<Body> &body) {
+    // 6. A form whose own write a read the program had found stored is done: it asks nothing of it
+    // (the form that says so of its own write should have left with it).
+    const Request *own = nullptr;
+    for (const Request &o : w.requests) {
+        if (o.form == form)
+            own = &o;
+    }
+    if (own && m_found.contains(own->id) && names(text, *own, true))
+        return fail(QStringLiteral("a form done sends nothing"),
+                    QStringLiteral("the form whose own %1 a read had found stored asks \"%2\"").arg(own->what, text));
     const qsizetype at = text.indexOf(kStoredHead);
     const qsizetype end = text.indexOf(kStoredTail, at);
     if (at >= 0 && end > at) {

@@ -1,18 +1,29 @@
 #include "money/sim/sim_driver.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QRegularExpression>
 
+#include <coroutine>
+#include <limits>
 #include <memory>
 #include <random>
 #include <variant>
 
 #include "common/clock.h"
+#include "common/mo_storage.h"
+#include "common/user_providers.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "pages/dialogs/money_write_dialog.h"
 #include "pages/dialogs/money_write_flow.h"
-#include "pages/dialogs/money_write_texts.h"
+#include "pages/dialogs/money_write_watch.h"
+#include "state/holders.h"
+#include "state/state_container.h"
+#include "state/subscription_scope.h"
+#include "util/toast.h"
 
 namespace moneysim {
 
@@ -44,15 +55,32 @@ Body bodyOf(const JsonValue &json) {
     return b;
 }
 
+// The marks a new run of the program finds, as its store gave them back.
+QList<MoneyWriteMark> &foundMarks() {
+    static QList<MoneyWriteMark> found;
+    return found;
+}
+
 class Sim;
 
-// What the program runs for one flow: its reads, its wakes, what it says.
+// What the program runs for one form's flow: its reads, its wakes, what it says. The watch's
+// forms are the program's own; a Host with no flow stands for one read of theirs.
 class Host : public MoneyWriteFlow::Host {
 public:
     Host(Sim &sim, int id) : s(sim), id(id) {}
+    ~Host() override;
     Sim &s;
-    int id;  // the form; 0: the watcher
+    int id;  // the form; 0: the watch
     std::unique_ptr<MoneyWriteFlow> flow;
+    // The form counts as open to the watch (from its target on).
+    bool watched = false;
+    // A read of one of the watch's forms: the form that asked, and the read waiting for its answer.
+    QPointer<QObject> asking;
+    std::coroutine_handle<> waiter;
+    std::optional<MoneyListRead> listResult;
+    std::optional<QString> nameResult;
+    // The flow's subscription to the journal, as a form's own (ended before the flow goes).
+    SubscriptionScope subscriptions;
     struct Reading {
         quint64 ticket = 0;
         int read = 0;
@@ -116,10 +144,37 @@ public:
         closeAtEnd = (seed / 20) % 3 == 1;
         MoneyStamp::beginRun();
         setClock(this);
+        // The program's journal, kept in memory: a new run starts from the marks the last one left.
+        MoneyWriteOutcomes::setStoreInMemory([] { return std::exchange(foundMarks(), {}); });
+        // Its timers wait on the run's monotonic clock; its toasts, notices and reads of the
+        // watch's forms reach the world and the user here.
+        Clock::setSleeper([this](int ms) { return sleep(ms); });
+        Toast::setPresenter(&toasts);
+        MoneyWriteForm::Outside outside;
+        outside.readList = [this](const QObject *asking, MoneyWriteKind, qint64, QDate day) { return readForWatch(asking, day); };
+        outside.readOperator = [this](const QObject *asking, qint64) { return operatorForWatch(asking); };
+        outside.notice = [this](const QString &, const QString &text, std::function<void()> answered) {
+            trace(QStringLiteral("notice \"%1\"").arg(text));
+            judge.noticed(text);
+            // The user reads it and presses 知道了, once the call that showed it has returned.
+            if (answered)
+                answers << std::move(answered);
+        };
+        MoneyWriteForm::setOutside(std::move(outside));
+        if (!MoStorage::isInitialized())
+            MoStorage::init();
+        startProgram();
+        signIn();
     }
     ~Sim() {
+        ending = true;
         form.reset();
-        watcher.reset();
+        below.reset();
+        endProgram();
+        MoneyWriteForm::setOutside({});
+        Toast::setPresenter(nullptr);
+        Clock::setSleeper({});
+        MoneyWriteOutcomes::setStoreInMemory({});
         setClock(nullptr);
     }
 
@@ -146,7 +201,10 @@ public:
     bool closeAtEnd = false;
 
     // ---- the program
-    std::unique_ptr<MoneyWriteJournal> journal = std::make_unique<MoneyWriteJournal>(QList<MoneyWriteMark>());
+    // The program's state of this run; the journal in it, whose subscribers hear of a change as
+    // the program's do: from within the change, a read's settling included.
+    std::unique_ptr<StateContainer> container;
+    MoneyWriteJournal &journal() { return container->notifier(MoneyWriteOutcomes::journal); }
     QString userName;  // the signed-in operator's name as the program keeps it
     std::shared_ptr<LivenessEpoch> holder = std::make_shared<LivenessEpoch>();
     bool busy = false;
@@ -154,8 +212,8 @@ public:
     // A second form of the same buyer and kind opened over the first, which stays open below it
     // (its reads and wakes go on).
     std::unique_ptr<Host> below;
-    std::unique_ptr<Host> watcher;
     int forms = 0;
+    bool ending = false;
     struct Out {
         int request = 0;
         MoneyWriteTracking tracking;
@@ -163,9 +221,126 @@ public:
     };
     QList<Out> out;  // requests the program waits on, oldest first
     QList<std::function<void()>> answers;  // notices to answer
-    QList<MoneyWriteMark> told;            // the journal as the flows were last told of it
 
     MoneyWriteJournal::Key key() const { return MoneyWriteJournal::Key{kAccount, kBuyer, world.kind}; }
+
+    // ---- the program's own: its state, its watch of forms gone, its timers
+    // A run starts: its state, the journal it finds and the watch the main window makes.
+    void startProgram() {
+        container = std::make_unique<StateContainer>();
+        dropGone();
+        journal();
+        if (options.watcher)
+            MoneyWriteWatch::of(*container);
+    }
+
+    // The program ends: its watch, its state, and whatever its forms still waited for.
+    void endProgram() {
+        if (container)
+            delete container->findChild<MoneyWriteWatch *>(QString(), Qt::FindDirectChildrenOnly);
+        container.reset();
+        drain();
+    }
+
+    void signIn() {
+        UserInfo user;
+        user.id = kAccount;
+        user.name = userName;
+        container->notifier(UserProviders::userInfo).loginSuccess(user);
+    }
+
+    struct Wait {
+        qint64 dueMono = 0;
+        int run = 0;
+        std::coroutine_handle<> waiter;
+    };
+    std::vector<Wait> waits;  // the program's timers, woken as the run's monotonic clock passes them
+    struct Due {
+        Sim *sim;
+        qint64 due;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { sim->waits.push_back({due, sim->world.run, waiter}); }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<void> sleep(int ms) {
+        if (ending)
+            co_return;
+        co_await Due{this, world.monoMs() + ms};
+    }
+
+    // The reads of the watch's forms under way.
+    std::vector<std::unique_ptr<Host>> watchReads;
+    QHash<const QObject *, QString> knownBy;  // the operator's name each of the watch's forms read
+    struct Parked {
+        Host *h;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { h->waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    Host &watchRead(const QObject *asking) {
+        auto h = std::make_unique<Host>(*this, 0);
+        h->asking = const_cast<QObject *>(asking);
+        h->operatorKnown = knownBy.value(asking, MoneyWriteJournal::operatorOf(*container));
+        watchReads.push_back(std::move(h));
+        return *watchReads.back();
+    }
+    QCoro::Task<std::optional<MoneyListRead>> readForWatch(const QObject *asking, QDate day) {
+        Host &h = watchRead(asking);
+        h.reading = Host::Reading{0, world.beginRead(0, day, h.operatorKnown), MoneyListPager(day, kPageSize)};
+        Host *read = &h;
+        co_await Parked{read};
+        co_return read->listResult;
+    }
+    QCoro::Task<std::optional<QString>> operatorForWatch(const QObject *asking) {
+        Host &h = watchRead(asking);
+        h.operatorTicket = 0;
+        Host *read = &h;
+        co_await Parked{read};
+        co_return read->nameResult;
+    }
+    // The read `h` of the watch's ends: its form hears (the Host goes once it has).
+    void answerWatch(Host &h) {
+        const auto at = std::find_if(watchReads.begin(), watchReads.end(), [&h](const auto &p) { return p.get() == &h; });
+        std::unique_ptr<Host> done = std::move(*at);
+        watchReads.erase(at);
+        done->waiter.resume();
+    }
+    // Reads of the watch's forms gone end unheard; so does every wait, once the program ends.
+    void dropGone() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (;;) {
+            const auto gone = std::find_if(watchReads.begin(), watchReads.end(), [](const auto &h) { return !h->asking; });
+            if (gone == watchReads.end())
+                break;
+            answerWatch(**gone);
+        }
+    }
+    void drain() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        while (!watchReads.empty())
+            answerWatch(*watchReads.front());
+        while (!waits.empty()) {
+            const std::coroutine_handle<> waiter = waits.front().waiter;
+            waits.erase(waits.begin());
+            waiter.resume();
+        }
+    }
+
+    // Toasts, the program's and the forms' alike: nothing shows while a question of a form is up.
+    struct Toasts : ToastPresenter {
+        explicit Toasts(Sim *sim) : sim(sim) {}
+        Sim *sim;
+        void show(const QString &text) override { sim->show(text); }
+    };
+    Toasts toasts{this};
+    void show(const QString &text) {
+        if (anyQuestionUp()) {
+            later << text;
+            return;
+        }
+        trace(QStringLiteral("says \"%1\"").arg(text));
+        judge.said(text);
+    }
 
     quint64 pick(quint64 n) { return n ? rng() % n : 0; }
 
@@ -175,30 +350,39 @@ public:
                                      .arg(QDateTime::fromMSecsSinceEpoch(world.wallMs()).toString(QStringLiteral("HH:mm:ss.zzz")), what);
     }
 
-    std::unique_ptr<MoneyWriteFlow> flowFor(Host &h, bool withDraft) {
+    // The flow of `h`, told of the journal's changes as a form's is.
+    void attach(Host &h, bool withDraft) {
         MoneyFormSetup setup;
         setup.kind = world.kind;
         setup.alwaysAsks = asksAlways(world.kind);
         if (withDraft)
             setup.draft = [&h] { return h.draft(); };
         Sim *self = this;
-        return std::make_unique<MoneyWriteFlow>([self]() -> MoneyWriteJournal * { return self->journal.get(); }, h, setup);
+        h.flow = std::make_unique<MoneyWriteFlow>([self]() -> MoneyWriteJournal * { return &self->journal(); }, h, setup);
+        h.subscriptions << container->subscribe(MoneyWriteOutcomes::journal, nullptr, [&h] {
+            // A form that left is gone once the call that left returns.
+            if (!h.left)
+                h.flow->journalChanged();
+        });
     }
 
+    // As a form does: from its target on, the watch leaves its buyer and kind to it.
     void target(Host &h, QDate day) {
         h.operatorKnown = userName;
+        if (options.watcher && !h.watched) {
+            h.watched = true;
+            MoneyWriteWatch::of(*container).formOpened(key());
+        }
         h.flow->setTarget(kAccount, kBuyer, world.buyerNow, day, userName);
     }
 
     void openForm() {
-        if (!below)
-            watcher.reset();
         form = std::make_unique<Host>(*this, ++forms);
         Host &f = *form;
         f.date = world.wallMs() / 1000;
         f.shownDebt = world.openDebt;
         f.shownBalance = world.balance;
-        f.flow = flowFor(f, true);
+        attach(f, true);
         if (!picksBuyer(world.kind))
             pickBuyer();
     }
@@ -224,12 +408,9 @@ public:
         dropForm();
     }
 
-    void closeForm() {
-        dropForm();
-        follow();
-    }
+    void closeForm() { dropForm(); }
 
-    QList<Host *> hosts() { return {form.get(), below.get(), watcher.get()}; }
+    QList<Host *> hosts() { return {form.get(), below.get()}; }
 
     // Toasts held while a question was up.
     QStringList later;
@@ -240,41 +421,15 @@ public:
     void questionGone() {
         if (anyQuestionUp())
             return;
-        for (const QString &text : std::exchange(later, {})) {
-            trace(QStringLiteral("says \"%1\"").arg(text));
-            judge.said(text);
-        }
+        for (const QString &text : std::exchange(later, {}))
+            show(text);
     }
 
-    // As the program's watch does: a write left open with no form of its buyer and kind is followed
-    // without one.
-    void follow() {
-        if (!options.watcher)
-            return;
-        if (form || !journal->hasUnknown(key())) {
-            watcher.reset();
-            return;
-        }
-        if (watcher)
-            return;
-        watcher = std::make_unique<Host>(*this, 0);
-        watcher->flow = flowFor(*watcher, false);
-        target(*watcher, world.today());
-    }
-
-    // A form that left as after a success is gone once the call that left returns; the watcher
-    // ends once nothing is left to tell.
+    // A form that left as after a success is gone once the call that left returns; so are the
+    // watch's forms it let go, and their reads.
     void afterCall() {
         for (const std::function<void()> &answer : std::exchange(answers, {}))
             answer();
-        // What a journal subscription tells the flows, before anyone looks.
-        for (int guard = 0; guard < 8 && !(journal->state() == told) && !judge.violation; ++guard) {
-            told = journal->state();
-            for (Host *h : hosts()) {
-                if (h && !h->left)
-                    h->flow->journalChanged();
-            }
-        }
         if (below && below->left) {
             if (below->questionUp)
                 judge.afterLeaving(QStringLiteral("its question stays up after the form left"));
@@ -285,7 +440,7 @@ public:
                 judge.afterLeaving(QStringLiteral("its question stays up after the form left"));
             closeForm();
         }
-        follow();
+        dropGone();
         if (form && !judge.violation)
             judge.warning(form->id, form->flow->warning());
     }
@@ -296,7 +451,7 @@ public:
         if (f.left)
             judge.afterLeaving(QStringLiteral("a write went out after the form left"));
         const Body body = bodyOf(d.body);
-        const int id = world.receive(f.id, body, d.sent, describeMoneyWrite(world.kind, d.sent), holder->value);
+        const int id = world.receive(f.id, body, d.sent, world.describe(body), holder->value);
         Request &r = world.requests[id];
         if (const int read = f.lastDelivered.value(r.sent.day(), -1); read >= 0) {
             QSet<qint64> ids;
@@ -350,18 +505,34 @@ public:
     void advance(qint64 ms) {
         const qint64 until = world.trueMs + ms;
         for (;;) {
+            // The earliest of the forms' wakes and the program's timers due by then.
             Host *next = nullptr;
+            qint64 due = std::numeric_limits<qint64>::max();
             for (Host *h : hosts()) {
-                if (h && h->wakeAtMono >= 0 && h->wakeAtMono - world.monoMs() + world.trueMs <= until &&
-                    (!next || h->wakeAtMono < next->wakeAtMono))
+                if (h && h->wakeAtMono >= 0 && h->wakeAtMono < due) {
                     next = h;
+                    due = h->wakeAtMono;
+                }
             }
-            if (!next)
+            auto timer = waits.end();
+            for (auto w = waits.begin(); w != waits.end(); ++w) {
+                if (w->dueMono < due) {
+                    timer = w;
+                    due = w->dueMono;
+                }
+            }
+            if (due == std::numeric_limits<qint64>::max() || due - world.monoMs() + world.trueMs > until)
                 break;
-            world.trueMs = std::max(world.trueMs, next->wakeAtMono - world.monoMs() + world.trueMs);
+            world.trueMs = std::max(world.trueMs, due - world.monoMs() + world.trueMs);
             world.expireHeld();
-            next->wakeAtMono = -1;
-            next->flow->wake();
+            if (timer != waits.end()) {
+                const std::coroutine_handle<> waiter = timer->waiter;
+                waits.erase(timer);
+                waiter.resume();
+            } else {
+                next->wakeAtMono = -1;
+                next->flow->wake();
+            }
             afterCall();
             if (judge.violation)
                 return;
@@ -379,6 +550,10 @@ public:
             if (h && (h->operatorTicket || h->reading || h->salesTicket))
                 reading << h;
         }
+        for (const auto &h : watchReads) {
+            if (h->asking)
+                reading << h.get();
+        }
         return reading.isEmpty() ? nullptr : reading[pick % reading.size()];
     }
 
@@ -388,7 +563,15 @@ public:
             h.operatorKnown = world.operatorNow;
             userName = world.operatorNow;
         }
-        h.flow->operatorRead(ticket, ok ? std::optional<QString>(world.operatorNow) : std::nullopt);
+        const std::optional<QString> name = ok ? std::optional<QString>(world.operatorNow) : std::nullopt;
+        if (!h.flow) {
+            if (ok)
+                knownBy.insert(h.asking.data(), world.operatorNow);
+            h.nameResult = name;
+            answerWatch(h);
+            return;
+        }
+        h.flow->operatorRead(ticket, name);
     }
 
     void answerPage(Host &h, bool ok) {
@@ -434,18 +617,23 @@ public:
                 shown << QStringLiteral("%1:%2:%3").arg(s.id).arg(s.amount.toString(), s.operatorName);
             trace(QStringLiteral("read %1 [%2]%3").arg(read.day.toString(QStringLiteral("MM-dd")), shown.join(QLatin1Char(' ')),
                                                        result ? QString() : QStringLiteral(" (not whole)")));
-            for (const MoneyWriteMark &m : journal->state()) {
+            for (const MoneyWriteMark &m : journal().state()) {
                 QList<qint64> snap = m.snapshot ? QList<qint64>(m.snapshot->cbegin(), m.snapshot->cend()) : QList<qint64>();
                 std::sort(snap.begin(), snap.end());
                 QStringList ids;
                 for (qint64 id : snap)
                     ids << QString::number(id);
                 trace(QStringLiteral("  mark %1 %2 state %3 record %4 snapshot %5 op %6")
-                          .arg(m.id.left(4), describeMoneyWrite(world.kind, m.sent))
+                          .arg(m.id.left(4), world.describe(Body{m.sent.amount, m.sent.note, m.sent.usesBalance, m.sent.date}))
                           .arg(int(m.state))
                           .arg(m.recordId)
                           .arg(m.snapshot ? ids.join(QLatin1Char(',')) : QStringLiteral("none"), m.sent.operatorName));
             }
+        }
+        if (!h.flow) {
+            h.listResult = result;
+            answerWatch(h);
+            return;
         }
         h.flow->listRead(ticket, result);
     }
@@ -559,15 +747,16 @@ void Host::readSales(quint64 ticket, const QList<qint64> &records) {
 
 void Host::wakeIn(qint64 ms) { wakeAtMono = s.world.monoMs() + ms; }
 
-void Host::say(const QString &text) {
-    // As the forms' adapter does: nothing shows while a question of another form is up.
-    if (s.anyQuestionUp()) {
-        s.later << text;
-        return;
-    }
-    s.trace(QStringLiteral("says \"%1\"").arg(text));
-    s.judge.said(text);
+Host::~Host() {
+    // As a form goes: its flow first, then the watch takes over its buyer and kind.
+    subscriptions = SubscriptionScope();
+    flow.reset();
+    if (watched && !s.ending && s.container)
+        MoneyWriteWatch::of(*s.container).formClosed(s.key(), nullptr);
 }
+
+// As the forms' adapter does: nothing shows while a question of another form is up.
+void Host::say(const QString &text) { s.show(text); }
 
 void Host::notice(const QString &, const QString &text, std::function<void()> answered) {
     s.trace(QStringLiteral("notice \"%1\"").arg(text));
@@ -679,7 +868,6 @@ bool Sim::apply(const Step &st) {
         return true;
     case What::restart: {
         dropForms();
-        watcher.reset();
         // What was out is gone with the program: the service may still store it, within 30 s.
         for (const Out &o : std::exchange(out, {})) {
             Request &r = world.requests[o.request];
@@ -696,22 +884,21 @@ bool Sim::apply(const Step &st) {
         MoneyStamp::beginRun();
         // The journal as it was stored, read by the new run.
         QList<MoneyWriteMark> stored;
-        for (const MoneyWriteMark &m : journal->state()) {
+        for (const MoneyWriteMark &m : journal().state()) {
             if (const std::optional<MoneyWriteMark> back = MoneyWriteMark::fromJson(JsonValue::parse(m.toJson().toJson())))
                 stored << *back;
         }
-        journal = std::make_unique<MoneyWriteJournal>(stored);
-        told = journal->state();
-        follow();
+        endProgram();
+        foundMarks() = stored;
+        startProgram();
         return true;
     }
     case What::signOutIn:
         dropForms();
-        watcher.reset();
         ++holder->value;
         busy = false;
         userName = world.operatorNow;
-        follow();
+        signIn();
         return true;
     case What::checked: {
         if (!f || !f->flow->offersChecked())
@@ -932,7 +1119,6 @@ void Sim::settle() {
         closeForm();
     // Without a form: what the program follows of its own is told to whoever uses it.
     if (!form && options.watcher) {
-        follow();
         settleFor(120);
         if (judge.violation)
             return;

@@ -231,4 +231,22 @@ bool World::rangesMeet(const Request &a, const Request &b) const {
     return (!ha || !(*ha < lowest(b))) && (!hb || !(*hb < lowest(a)));
 }
 
+QString World::describe(const Body &b) const {
+    QString word;
+    switch (kind) {
+    case MoneyWriteKind::repayment: word = QStringLiteral("还款"); break;
+    case MoneyWriteKind::prepayment: word = QStringLiteral("预存款"); break;
+    case MoneyWriteKind::loan: word = QStringLiteral("借款"); break;
+    case MoneyWriteKind::draw: word = QStringLiteral("取预存款"); break;
+    case MoneyWriteKind::loanRepayment: word = QStringLiteral("还借款"); break;
+    }
+    const QDate day = QDateTime::fromSecsSinceEpoch(b.date).date();
+    QString details = day.toString(day.year() == today().year() ? QStringLiteral("M月d日") : QStringLiteral("yyyy年M月d日"));
+    if (b.usePrepay)
+        details += QStringLiteral("，使用预存抵扣");
+    if (!b.note.trimmed().isEmpty())
+        details += QStringLiteral("，备注：") + b.note.trimmed();
+    return word + QStringLiteral(" ¥") + b.amount.toString() + QStringLiteral("（") + details + QStringLiteral("）");
+}
+
 }  // namespace moneysim

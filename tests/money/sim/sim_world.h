@@ -189,6 +189,10 @@ public:
     bool couldStoreAt(const Request &r, const Decimal &amount) const;
     bool rangesMeet(const Request &a, const Request &b) const;
 
+    // A write as the user knows it, in the judge's own words from what the request said: its
+    // kind, amount, day, note and the balance switch ("预存款 ¥20（12月17日，备注：四月）").
+    QString describe(const Body &b) const;
+
 private:
     Shown shownOf(const Record &r) const;
     qint64 m_nextRecord = 100;

@@ -53,7 +53,14 @@ void followQuestionLayer(QObject *layer) {
         QObject::connect(overlay, &OverlayLayer::closed, [layer] { questionLayerGone(layer); });
 }
 
+MoneyWriteForm::Outside &outside() {
+    static MoneyWriteForm::Outside o;
+    return o;
+}
+
 }  // namespace
+
+void MoneyWriteForm::setOutside(Outside o) { outside() = std::move(o); }
 
 void closeMoneyConfirm(const QPointer<BaseDialog> &dialog) {
     if (!dialog)
@@ -151,7 +158,9 @@ void MoneyWriteForm::notice(const QString &title, const QString &text, std::func
     // On the window: the form may be on its way out.
     QPointer<QWidget> window = m_form ? m_form->window() : nullptr;
     whenQuestionGone([window, title, text, answered] {
-        if (window)
+        if (outside().notice)
+            outside().notice(title, text, answered);
+        else if (window)
             (void)runNotice(window, title, text, answered);
         else
             Toast::show(text);
@@ -180,8 +189,13 @@ QCoro::Task<> MoneyWriteForm::runListRead(quint64 ticket, MoneyWriteKind kind, q
     QPointer<MoneyWriteForm> self(this);
     std::optional<MoneyListRead> read;
     try {
-        auto reading = MoneyListRead::read(kind, buyerId, day);
-        read = co_await std::move(reading);
+        if (outside().readList) {
+            auto reading = outside().readList(this, kind, buyerId, day);
+            read = co_await std::move(reading);
+        } else {
+            auto reading = MoneyListRead::read(kind, buyerId, day);
+            read = co_await std::move(reading);
+        }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("money list read: ") + QString::fromUtf8(e.what());
     } catch (...) {
@@ -217,6 +231,13 @@ void MoneyWriteForm::readOperator(quint64 ticket) { (void)runOperatorRead(ticket
 QCoro::Task<> MoneyWriteForm::runOperatorRead(quint64 ticket, qint64 account) {
     QPointer<MoneyWriteForm> self(this);
     std::optional<QString> name;
+    if (outside().readOperator) {
+        auto asking = outside().readOperator(this, account);
+        name = co_await std::move(asking);
+        if (self && self->m_flow)
+            self->m_flow->operatorRead(ticket, name);
+        co_return;
+    }
     try {
         auto asking = UserInfoState::updateUserInfo();
         const UserInfo user = co_await std::move(asking);

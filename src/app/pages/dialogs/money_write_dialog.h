@@ -47,6 +47,18 @@ public:
     MoneyWriteForm(QWidget *form, StateContainer *container, MoneyFormSetup setup, Hooks hooks);
     ~MoneyWriteForm() override;
 
+    // What lies outside the program, for a test that stands in for the service and the user: the
+    // reads (of the form asking) and the notices, answered by calling `answered`. Unset: the
+    // service and the window's dialogs.
+    struct Outside {
+        std::function<QCoro::Task<std::optional<MoneyListRead>>(const QObject *asking, MoneyWriteKind kind,
+                                                                qint64 buyerId, QDate day)>
+            readList;
+        std::function<QCoro::Task<std::optional<QString>>(const QObject *asking, qint64 account)> readOperator;
+        std::function<void(const QString &title, const QString &text, std::function<void()> answered)> notice;
+    };
+    static void setOutside(Outside outside);
+
     // The buyer and the day the form writes for.
     void setTarget(qint64 buyerId, const QString &buyerName, QDate day);
     void press() { m_flow->press(); }
