@@ -98,6 +98,7 @@ public:
     QList<qint64> salesAsked;
     int salesFor = -1;
     QSet<qint64> salesGot;
+    QHash<qint64, QList<qint64>> salesResult;  // a read of the watch's forms
 
     void readList(quint64 ticket, QDate day) override;
     void readOperator(quint64 ticket) override;
@@ -153,6 +154,7 @@ public:
         MoneyWriteForm::Outside outside;
         outside.readList = [this](const QObject *asking, MoneyWriteKind, qint64, QDate day) { return readForWatch(asking, day); };
         outside.readOperator = [this](const QObject *asking, qint64) { return operatorForWatch(asking); };
+        outside.readSales = [this](const QObject *asking, QList<qint64> records) { return salesForWatch(asking, records); };
         outside.notice = [this](const QString &, const QString &text, std::function<void()> answered) {
             trace(QStringLiteral("notice \"%1\"").arg(text));
             judge.noticed(text);
@@ -290,6 +292,18 @@ public:
         Host *read = &h;
         co_await Parked{read};
         co_return read->listResult;
+    }
+    // The list read of each of the watch's forms last delivered, and the records whose sales it had.
+    QHash<const QObject *, int> lastReadBy;
+    QHash<const QObject *, QSet<qint64>> salesGotBy;
+    QCoro::Task<QHash<qint64, QList<qint64>>> salesForWatch(const QObject *asking, QList<qint64> records) {
+        Host &h = watchRead(asking);
+        h.salesTicket = 0;
+        h.salesAsked = records;
+        h.salesFor = lastReadBy.value(asking, -1);
+        Host *read = &h;
+        co_await Parked{read};
+        co_return read->salesResult;
     }
     QCoro::Task<std::optional<QString>> operatorForWatch(const QObject *asking) {
         Host &h = watchRead(asking);
@@ -604,13 +618,16 @@ public:
         if (result) {
             read.delivered = true;
             h.lastDelivered[read.day] = read.id;
+            const QSet<qint64> &got = h.flow ? h.salesGot : salesGotBy[h.asking.data()];
             for (const Shown &s : read.shown) {
-                if (h.salesGot.contains(s.id))
+                if (got.contains(s.id))
                     read.salesKnown.insert(s.id);
             }
             judge.delivered(read.id);
         }
         h.salesFor = read.id;
+        if (!h.flow)
+            lastReadBy.insert(h.asking.data(), read.id);
         if (options.tracing) {
             QStringList shown;
             for (const Shown &s : read.shown)
@@ -651,7 +668,7 @@ public:
                 continue;
             }
             got.insert(id, *sales);
-            h.salesGot.insert(id);
+            (h.flow ? h.salesGot : salesGotBy[h.asking.data()]).insert(id);
             if (read)
                 read->salesKnown.insert(id);
             QStringList ids;
@@ -663,6 +680,11 @@ public:
         // What the program judges that read with now.
         if (read && read->delivered)
             judge.delivered(read->id);
+        if (!h.flow) {
+            h.salesResult = got;
+            answerWatch(h);
+            return;
+        }
         h.flow->salesRead(ticket, got);
     }
 

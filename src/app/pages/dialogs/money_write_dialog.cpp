@@ -209,6 +209,13 @@ void MoneyWriteForm::readSales(quint64 ticket, const QList<qint64> &records) { (
 QCoro::Task<> MoneyWriteForm::runSalesRead(quint64 ticket, QList<qint64> records) {
     QPointer<MoneyWriteForm> self(this);
     QHash<qint64, QList<qint64>> sales;
+    if (outside().readSales) {
+        auto reading = outside().readSales(this, records);
+        sales = co_await std::move(reading);
+        if (self && self->m_flow)
+            self->m_flow->salesRead(ticket, sales);
+        co_return;
+    }
     for (qint64 id : records) {
         std::optional<QList<qint64>> settled;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,8 @@ public:
                                                                 qint64 buyerId, QDate day)>
             readList;
         std::function<QCoro::Task<std::optional<QString>>(const QObject *asking, qint64 account)> readOperator;
+        // The sales of the repayments `records` that could be read.
+        std::function<QCoro::Task<QHash<qint64, QList<qint64>>>(const QObject *asking, QList<qint64> records)> readSales;
         std::function<void(const QString &title, const QString &text, std::function<void()> answered)> notice;
     };
     static void setOutside(Outside outside);
