@@ -188,6 +188,16 @@ private Q_SLOTS:
             << quint64(7903841) << "pick:8 type:32 read:43 enter:51 hold:55 enter:8 readFail:26 enter:27 restart:55 reopen:62 type:24 late:6 pick:45 enter:29 read:34 late:20 wait:7";
         QTest::newRow("the operator renamed, the lists naming him both ways: the record taken could be the other's")
             << quint64(7069486) << "renameOp:23 pick:24 opFail:25 read:56 namesThen:63 type:46 enter:29 storeLose:18 stack:3 type:54 pick:57 renameOp:58 read:54 read:57 enter:41 confirm:63";
+        // Another device's repayment alike in all a list shows, of other sales than the form's
+        // ("alikeElse:0" another sale, ":8" another sale and the form's), stored just before the
+        // form's own repayment was lost unstored; the last "read" of a lost reply's check answers
+        // the read of the repayments' sales.
+        QTest::newRow("a repayment lost unstored beside another device's alike repayment of another sale")
+            << quint64(5) << "read prepay type:0 alikeElse:0 enter confirm lose read read wait:3 read read";
+        QTest::newRow("a repayment lost unstored beside another device's alike repayment of another sale and its own")
+            << quint64(5) << "read prepay type:0 alikeElse:8 enter confirm lose read read wait:3 read read";
+        QTest::newRow("a repayment lost unstored beside another's alike repayment whose sales cannot be read")
+            << quint64(5) << "read prepay type:0 alikeElse:0 enter confirm lose read readFail wait:3 read readFail wait:1 read read";
         // Orders the judge once misread, the program being right.
         QTest::newRow("a record shown by one form's read, gone from another's begun before that ended")
             << quint64(3944074) << "wait:11 type:26 read:36 enter:41 enter:17 restart:53 reopen:19 alike:54 wait:63 opFail:30 stack:35 read:7 read:44 delete:60 read:35";

@@ -80,6 +80,21 @@ MoneyRecord record(qint64 id, const char *amount = "66.66", const QString &note 
     return MoneyRecord{id, 0, QStringLiteral("张三"), date, yuan(amount), note, op};
 }
 
+MoneyRecord ofSales(MoneyRecord r, const QList<qint64> &sales) {
+    r.sales = sales;
+    return r;
+}
+
+// A repayment of sales `sales` with 20 cash using the balance, that settles 52 as the form shows it.
+MoneyWriteMark repaying(const QString &id, const QList<qint64> &sales) {
+    MoneyWriteMark m = lost(id, QSet<qint64>{1}, sent("20", QString()));
+    m.kind = MoneyWriteKind::repayment;
+    m.sent.orAmount = yuan("52");
+    m.sent.usesBalance = true;
+    m.sent.sales = sales;
+    return m;
+}
+
 const MoneyRecord kOld{1, 0, QStringLiteral("张三"), at(8, 0), yuan("100"), QStringLiteral("旧账"), QStringLiteral("陈老板")};
 
 MoneyListRead readAt(qint64 beganMs, QList<MoneyRecord> records) {
@@ -265,6 +280,32 @@ private Q_SLOTS:
         row("two lost repayments, one record either could be: no saved verdict", {cash800, mixedLost},
             readAt(ms(9, 9), {record(8, "800", QString())}), "");
 
+        // A repayment's record tells which sales it settled: an alike record of other sales is
+        // not its own; only one of its very sales stands for it, and one whose sales were not
+        // read is no one's for sure.
+        const MoneyRecord alike52 = record(7, "52", QString());
+        const QList<MoneyWriteMark> sale12{repaying("S", {12})};
+        row("repayment, an alike record of another sale: no verdict yet", sale12, readAt(soon, {ofSales(alike52, {11})}), "");
+        row("repayment, an alike record of another sale: not saved", sale12, readAt(late, {ofSales(alike52, {11})}), "|S|0");
+        row("repayment, an alike record of its sale and another: not saved", sale12,
+            readAt(late, {ofSales(alike52, {11, 12})}), "|S|0");
+        row("repayment, an alike record of its sale: saved", sale12, readAt(soon, {ofSales(alike52, {12})}), "S||0");
+        row("repayment, an alike record whose sales were not read: no verdict", sale12, readAt(soon, {alike52}), "");
+        row("repayment, an alike record whose sales were not read, 30 s on: no verdict", sale12, readAt(late, {alike52}), "");
+        row("repayment, an alike record of only some of its sales: no verdict", {repaying("S", {11, 12})},
+            readAt(late, {ofSales(alike52, {12})}), "");
+        row("repayment, beside an alike record of other sales, its own: saved", sale12,
+            readAt(soon, {ofSales(alike52, {11}), ofSales(record(8, "52", QString()), {12})}), "S||0");
+        // A mark kept by an older version does not name its sales: no record is surely its own.
+        row("repayment of unnamed sales, an alike record: no verdict", {repaying("S", {})},
+            readAt(late, {ofSales(alike52, {12})}), "");
+        row("repayment of unnamed sales, nothing it could be: not saved", {repaying("S", {})},
+            readAt(late, {ofSales(record(7, "15", QString()), {12})}), "|S|0");
+        // Two lost repayments alike in all but their sales: each has its own record, or none.
+        const QList<MoneyWriteMark> twoSales{repaying("A", {11}), sendAt(repaying("B", {12}), ms(9, 7, 16), ms(9, 7, 17))};
+        row("two repayments of other sales, one record of the second's", twoSales,
+            readAt(later, {ofSales(alike52, {12})}), "|A|0;B||0", MoneyReadContext{QStringLiteral("A"), {}});
+
         // The 30 s are counted on the run's monotonic clock alone: a wall clock set forward does
         // not shorten them, one set back does not stall them; and a read is ordered after a send
         // by the run's own order, whatever the wall clock said.
@@ -431,6 +472,44 @@ private Q_SLOTS:
         const MoneyWriteJournal third;
         QVERIFY(!third.find(a));
         QVERIFY(third.isUnknown(b));
+    }
+
+    // A repayment's mark keeps the sales it chose through its stored form; one stored by an older
+    // version names none, and is then one that no record can be told to be.
+    void repaymentMarkKeepsItsSales_data() {
+        QTest::addColumn<MoneyWriteMark>("mark");
+        QTest::addColumn<bool>("dropSales");  // stored without them, as an older version did
+        QTest::addColumn<QString>("sales");   // as read back; "none" where the kind keeps none
+        QTest::newRow("a repayment") << repaying("R", {12, 11}) << false << "11,12";
+        QTest::newRow("a repayment of an older version") << repaying("R", {12}) << true << "";
+        QTest::newRow("a prepayment") << lost("P") << false << "none";
+    }
+    void repaymentMarkKeepsItsSales() {
+        QFETCH(MoneyWriteMark, mark);
+        QFETCH(bool, dropSales);
+        QFETCH(QString, sales);
+        JsonValue json = mark.toJson();
+        if (dropSales) {
+            JsonValue older = JsonValue::makeObject();
+            for (const QString &k : json.keys()) {
+                if (k != QLatin1String("sales"))
+                    older.insert(k, json.value(k));
+            }
+            json = older;
+        }
+        const std::optional<MoneyWriteMark> back = MoneyWriteMark::fromJson(JsonValue::parse(json.toJson()));
+        QVERIFY(back);
+        QStringList read;
+        for (qint64 id : back->sent.sales.value_or(QList<qint64>()))
+            read << QString::number(id);
+        QCOMPARE(back->sent.sales ? read.join(QLatin1Char(',')) : QStringLiteral("none"), sales);
+        // Its record of the sales it chose, alike in all, 30 s after the failure: its own, unless
+        // the mark no longer names them.
+        const bool repayment = mark.kind == MoneyWriteKind::repayment;
+        const MoneyRecord its = ofSales(record(7, repayment ? "52" : "66.66", repayment ? QString() : QStringLiteral("四月")),
+                                        SentMoneyWrite::salesOf(mark.sent.sales.value_or(QList<qint64>{12})));
+        const QString verdict = told(judgeMoneyRead({*back}, readAt(ms(9, 7, 45), {its})));
+        QCOMPARE(verdict, dropSales ? QString() : back->id + QStringLiteral("||0"));
     }
 };
 

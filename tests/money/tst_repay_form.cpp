@@ -67,12 +67,14 @@ QString confirmText(BaseDialog *dialog) {
 
 // The server's repayments of buyer 7: `repay_list` and `sale_repay`, which stores a record and
 // then answers as told ("ok", "hangUp", "502"; "lost:" + a fault stores nothing; a fault + "=" +
-// an amount stores that amount, as the service does with the part of the balance it used).
-// Handlers run on the server's threads.
+// an amount stores that amount, as the service does with the part of the balance it used); and
+// `sale_repay_detail`, the sales each record settled. Handlers run on the server's threads.
 struct Repayments {
     struct State {
         QMutex lock;
         QList<JsonValue> records;
+        QHash<qint64, QList<qint64>> sales;  // of each record
+        bool detailDown = false;
         int sends = 0;
         bool listDown = false;
         int listFailures = 0;
@@ -114,6 +116,9 @@ struct Repayments {
             }
             if (!lost) {
                 const JsonValue content = JsonValue::parse(request.json().value("content").toString());
+                const JsonValue chosen = content.value("sale_id");
+                for (qsizetype i = 0; i < chosen.size(); ++i)
+                    st->sales[st->nextId] << chosen.at(i).value("id").toString().toLongLong();
                 st->records << JsonValue{{"id", st->nextId++},
                                          {"buyer_name", "张三"},
                                          {"operator_name", "陈老板"},
@@ -130,7 +135,30 @@ struct Repayments {
                 return FakeApi::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>");
             return FakeApi::ok(JsonValue{{"repay_id", st->nextId - 1}});
         });
+        api.on("sale_repay_detail", [st](const FakeApiRequest &request) {
+            QMutexLocker locked(&st->lock);
+            if (st->detailDown)
+                return FakeApi::dropConnection();
+            const qint64 id = request.queryValue("repay_id").toLongLong();
+            JsonValue sales = JsonValue::makeArray();
+            for (qint64 sale : st->sales.value(id))
+                sales.append(JsonValue{{"id", sale}, {"buyer_id", 7}, {"repay_amount", "20"}});
+            return FakeApi::ok(JsonValue{{"id", id}, {"cur_page", 1}, {"last_page", 1}, {"sales", sales}});
+        });
     }
+    // Another device's repayment of `sales`, by the same operator.
+    void storeElsewhere(const QString &amount, qint64 date, const QList<qint64> &sales) const {
+        QMutexLocker locked(&state->lock);
+        state->sales[state->nextId] = sales;
+        state->records << JsonValue{{"id", state->nextId++}, {"buyer_name", "张三"}, {"operator_name", "陈老板"},
+                                    {"date", date},         {"note", ""},            {"amount", amount},
+                                    {"pay_method", 3}};
+    }
+    void setDetailDown(bool down) const {
+        QMutexLocker locked(&state->lock);
+        state->detailDown = down;
+    }
+
     int listReads() const {
         QMutexLocker locked(&state->lock);
         return state->listReads;
@@ -848,6 +876,84 @@ private Q_SLOTS:
         QTest::keyClick(page->confirmDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page || !page->confirmDialog());
         QVERIFY2(page, "the form closed meanwhile");
+        QCOMPARE(ledger.sends(), 1);
+    }
+
+    // Sale 12 repaid with 20 cash and 32 of the balance, its request lost before it was stored;
+    // 1.4 s before it went, another device of the same operator stored a repayment alike (52,
+    // the day, no note). A repayment's record tells which sales it settled: one of other sales is
+    // not this write's (neither "saved" nor the form's end; a read 30 s on says "not saved"), one
+    // of the same sales stands for it, and while the sales cannot be read nothing is said saved.
+    void alikeRepaymentOfOtherSales_data() {
+        QTest::addColumn<QList<qint64>>("otherSales");
+        QTest::addColumn<bool>("detailDown");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("of another sale: not saved") << QList<qint64>{11} << false << false;
+        QTest::newRow("of that sale and another: not saved") << QList<qint64>{11, 12} << false << false;
+        QTest::newRow("of the same sale: saved") << QList<qint64>{12} << false << true;
+        QTest::newRow("its sales cannot be read: nothing said") << QList<qint64>{12} << true << false;
+    }
+    void alikeRepaymentOfOtherSales() {
+        QFETCH(QList<qint64>, otherSales);
+        QFETCH(bool, detailDown);
+        QFETCH(bool, saved);
+        const QString named = QStringLiteral("：还款 ¥20（4月25日，使用预存抵扣）");
+        ManualTime time;
+        setDebts({"60", "52"}, "32", false);
+        env.container->notifier(BuyerDetailProvider::debtBuyerDetailState).selectDebt(1);
+        Repayments ledger;
+        ledger.serve(*env.api);
+        ledger.failNext(QStringLiteral("lost:hangUp"));
+        ledger.setDetailDown(detailDown);
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        hooks(page)._onUsePrepayChanged(true);
+        typeCash(page, QStringLiteral("20"));
+        ledger.storeElsewhere(QStringLiteral("52.00"), m_clock->now().toSecsSinceEpoch(), otherSales);
+        QTest::keyClick(page->cashField(), Qt::Key_Return);
+        QVERIFY2(page && page->confirmDialog(), "the repayment asked nothing");
+        QTest::keyClick(page->confirmDialog(), Qt::Key_Return);
+        // The read after the lost reply has ended: the form has left, or it warns.
+        QTRY_VERIFY(!page || !env.toast.starting(MoneyWriteFlow::kMaybeSavedText).isEmpty());
+        settleReplies();
+        QCOMPARE(ledger.sends(), 1);
+        MoneyWriteJournal &journal = env.container->notifier(MoneyWriteOutcomes::journal);
+        const MoneyWriteJournal::Key key = MoneyWriteJournal::keyOf(*env.container, 7, MoneyWriteKind::repayment);
+        if (saved) {
+            QTRY_VERIFY(!page);
+            QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText), QStringList{MoneyWriteFlow::kSavedText + named});
+            QVERIFY(!journal.hasOpen(key));
+            return;
+        }
+        QVERIFY2(page, "the form closed as if its repayment were stored");
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+        QVERIFY(SaleSaveSuccessOverlay::active() == nullptr);
+        QVERIFY(journal.hasUnknown(key));
+        QVERIFY(!page->notice()->text().isEmpty());
+        // The read due 30 s after the failure.
+        env.toast.shown.clear();
+        const qsizetype reads = env.api->requestsTo("repay_list").size();
+        m_clock->advanceSecs(30);
+        time.advance(30000);
+        QTRY_VERIFY(!page || (env.api->requestsTo("repay_list").size() > reads && !page->isReading()));
+        settleReplies();
+        QVERIFY2(page, "the form closed meanwhile");
+        QVERIFY2(env.toast.starting(MoneyWriteFlow::kSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+        if (detailDown) {
+            QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
+            QVERIFY(journal.hasUnknown(key));
+            // Read again soon; once its sales can be read, the record of the same sale stands
+            // for the repayment (nothing tells them apart).
+            ledger.setDetailDown(false);
+            m_clock->advanceSecs(MoneyWriteFlow::kRetryMs / 1000);
+            time.advance(MoneyWriteFlow::kRetryMs);
+            QTRY_VERIFY(!page);
+            QCOMPARE(env.toast.starting(MoneyWriteFlow::kSavedText), QStringList{MoneyWriteFlow::kSavedText + named});
+            QVERIFY(!journal.hasOpen(key));
+            return;
+        }
+        QCOMPARE(env.toast.starting(MoneyWriteFlow::kNotSavedText), QStringList{MoneyWriteFlow::kNotSavedText + named});
+        QVERIFY(!journal.hasOpen(key));
         QCOMPARE(ledger.sends(), 1);
     }
 

@@ -14,6 +14,7 @@
 #include "data/borrow_repay_info.h"
 #include "data/prepay_draw_info.h"
 #include "data/prepay_info.h"
+#include "data/repay_detail_info.h"
 #include "data/repay_info.h"
 #include "net/net_utils.h"
 
@@ -247,6 +248,10 @@ void judgeLinked(const QList<MoneyWriteMark> &linked, const QList<MoneyWriteMark
             if (std::none_of(groups[i].cbegin(), groups[i].cend(), [&](const MoneyWriteMark &m) { return freshFor(m, r); }))
                 continue;
             if (sent.matchesUnnamed(r))
+                unclear = true;
+            // Alike, but whose sales it settled is not known: it may be one of theirs, or another's.
+            if (std::any_of(groups[i].cbegin(), groups[i].cend(),
+                            [&](const MoneyWriteMark &m) { return m.sent.matchesUntold(r, context.operatorName); }))
                 unclear = true;
             // Made by the operator under the name any of the group's writes was sent with, or now.
             if (std::none_of(groups[i].cbegin(), groups[i].cend(),
@@ -524,6 +529,37 @@ QCoro::Task<std::optional<MoneyListRead>> MoneyListRead::read(MoneyWriteKind kin
     return readPages<RepayInfo>(QStringLiteral("repay_list"), buyerId, day);
 }
 
+QCoro::Task<std::optional<QList<qint64>>> MoneyListRead::readSales(qint64 recordId) {
+    QList<qint64> ids;
+    for (qint64 page = 1; page <= MoneyListPager::kMaxPages; ++page) {
+        RequestArgs args;
+        args.queryParameters = JsonValue{{QStringLiteral("repay_id"), recordId},
+                                         {QStringLiteral("page"), page},
+                                         {QStringLiteral("count"), MoneyListPager::kPageSize}};
+        std::optional<RepayDetailInfo> reply;
+        try {
+            auto reading = NetUtils::requestData<RepayDetailInfo>(Method::Get, QStringLiteral("sale_repay_detail"), args);
+            reply = co_await std::move(reading);
+        } catch (const MoException &) {
+        }
+        // Another repayment's detail, or a page not asked, tells nothing of this one.
+        if (!reply || (reply->id != 0 && reply->id != recordId) || reply->cur_page != page)
+            co_return std::nullopt;
+        for (const RepayDetailItem &sale : reply->sales) {
+            if (sale.id <= 0)
+                co_return std::nullopt;
+            ids.append(sale.id);
+        }
+        if (reply->sales.isEmpty() || page >= reply->last_page) {
+            // A repayment settles at least one sale: a detail without any tells nothing.
+            if (ids.isEmpty())
+                co_return std::nullopt;
+            co_return SentMoneyWrite::salesOf(ids);
+        }
+    }
+    co_return std::nullopt;
+}
+
 QDate SentMoneyWrite::day() const { return QDateTime::fromSecsSinceEpoch(date).date(); }
 
 Decimal SentMoneyWrite::lowest() const { return orAmount ? std::min(amount, *orAmount) : amount; }
@@ -536,7 +572,25 @@ std::optional<Decimal> SentMoneyWrite::highest() const {
 
 bool SentMoneyWrite::isAlike(const SentMoneyWrite &o) const {
     return buyerId == o.buyerId && amount == o.amount && orAmount == o.orAmount && usesBalance == o.usesBalance && day() == o.day() &&
-           note.trimmed() == o.note.trimmed();
+           note.trimmed() == o.note.trimmed() && sales == o.sales;
+}
+
+QList<qint64> SentMoneyWrite::salesOf(QList<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+bool SentMoneyWrite::salesDiffer(const MoneyRecord &r) const {
+    if (!sales || sales->isEmpty() || !r.sales)
+        return false;
+    return std::any_of(r.sales->cbegin(), r.sales->cend(), [this](qint64 id) { return !sales->contains(id); });
+}
+
+bool SentMoneyWrite::salesSame(const MoneyRecord &r) const {
+    if (!sales)
+        return true;
+    return !sales->isEmpty() && r.sales && *r.sales == *sales;
 }
 
 bool SentMoneyWrite::couldMeet(const SentMoneyWrite &o) const {
@@ -550,7 +604,7 @@ bool SentMoneyWrite::couldBe(const MoneyRecord &r) const {
     if (r.buyerId != 0 && buyerId != 0 && r.buyerId != buyerId)
         return false;
     const std::optional<Decimal> most = highest();
-    return sameDay(r.date, day()) && !(r.amount < lowest()) && (!most || !(*most < r.amount));
+    return sameDay(r.date, day()) && !(r.amount < lowest()) && (!most || !(*most < r.amount)) && !salesDiffer(r);
 }
 
 // The amount, day and note as sent, of no other buyer: what a record shows of the write but who made it.
@@ -566,12 +620,21 @@ bool SentMoneyWrite::matchesUnnamed(const MoneyRecord &r) const {
     return r.operatorName.isEmpty() && sameButOperator(*this, r);
 }
 
-bool SentMoneyWrite::matches(const MoneyRecord &r, const QString &operatorNow) const {
-    if (r.operatorName.isEmpty() || !sameButOperator(*this, r))
+// Made by the operator under his name as sent, or as he is named now.
+static bool madeBy(const SentMoneyWrite &w, const MoneyRecord &r, const QString &operatorNow) {
+    if (r.operatorName.isEmpty())
         return false;
     // A list names the operator as he was named when the record was stored, or as he is now.
-    return r.operatorName == operatorName.trimmed() ||
+    return r.operatorName == w.operatorName.trimmed() ||
            (!operatorNow.trimmed().isEmpty() && r.operatorName == operatorNow.trimmed());
+}
+
+bool SentMoneyWrite::matches(const MoneyRecord &r, const QString &operatorNow) const {
+    return sameButOperator(*this, r) && madeBy(*this, r, operatorNow) && salesSame(r);
+}
+
+bool SentMoneyWrite::matchesUntold(const MoneyRecord &r, const QString &operatorNow) const {
+    return sameButOperator(*this, r) && madeBy(*this, r, operatorNow) && !salesSame(r) && !salesDiffer(r);
 }
 
 // The 30 s are waited on the monotonic clock of the run that saw the failure (a mark found from
@@ -633,6 +696,12 @@ JsonValue MoneyWriteMark::toJson() const {
                   {QStringLiteral("checked"), checked},
                   {QStringLiteral("seen_whole"), seenWhole},
                   {QStringLiteral("seen"), seenIds}};
+    if (sent.sales) {
+        JsonValue sales = JsonValue::makeArray();
+        for (qint64 id : *sent.sales)
+            sales.append(id);
+        out.insert(QStringLiteral("sales"), sales);
+    }
     return out;
 }
 
@@ -660,6 +729,21 @@ std::optional<MoneyWriteMark> MoneyWriteMark::fromJson(const JsonValue &json) {
     m.sent.usesBalance = json.value(QStringLiteral("uses_balance")).toBool() || !json.value(QStringLiteral("up_to")).isNull();
     m.sent.date = json.value(QStringLiteral("date")).toInt();
     m.sent.note = json.value(QStringLiteral("note")).toString();
+    // A repayment kept by an older version does not name its sales: no record can be told to be
+    // its own.
+    if (m.kind == MoneyWriteKind::repayment) {
+        QList<qint64> sales;
+        const JsonValue ids = json.value(QStringLiteral("sales"));
+        for (qsizetype i = 0; ids.isArray() && i < ids.size(); ++i) {
+            const qint64 id = ids.at(i).toInt();
+            if (id <= 0) {
+                sales.clear();
+                break;
+            }
+            sales.append(id);
+        }
+        m.sent.sales = SentMoneyWrite::salesOf(sales);
+    }
     m.sent.operatorName = json.value(QStringLiteral("operator")).toString();
     const JsonValue ids = json.value(QStringLiteral("snapshot"));
     if (ids.isArray()) {
@@ -870,6 +954,9 @@ QString MoneyWriteJournal::begin(const Key &key, const SentMoneyWrite &sent, con
     m.sent = sent;
     m.sent.buyerId = key.buyer;
     m.sent.note = sent.note.trimmed();
+    // A repayment whose sales were not given cannot be told by any record.
+    if (key.kind == MoneyWriteKind::repayment)
+        m.sent.sales = SentMoneyWrite::salesOf(sent.sales.value_or(QList<qint64>()));
     if (snapshot && snapshot->day == sent.day()) {
         m.snapshot = snapshot->ids();
         m.snapshotBegan = snapshot->began;
@@ -957,22 +1044,20 @@ bool MoneyWriteJournal::isUnknown(const QString &id) const {
     return m && m->state == MoneyWriteMark::State::unknown;
 }
 
-MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context) {
-    QList<MoneyWriteMark> ofKey;
-    for (const MoneyWriteMark &m : state()) {
-        if (sameKey(m, key))
-            ofKey.append(m);
-    }
-    const MoneyReadVerdict verdict = judgeMoneyRead(ofKey, read, context);
-    QList<MoneyWriteMark> next = state();
+bool MoneyWriteJournal::noteSeen(QList<MoneyWriteMark> &next, const Key &key, const MoneyListRead &read) const {
     bool changed = false;
     // What could be each open write's own record, as this read shows it.
     QSet<qint64> setAside;
-    for (const MoneyWriteMark &m : ofKey) {
-        if (!m.isOpen() && m.recordId != 0)
+    for (const MoneyWriteMark &m : next) {
+        if (sameKey(m, key) && !m.isOpen() && m.recordId != 0)
             setAside.insert(m.recordId);
     }
     for (MoneyWriteMark &m : next) {
+        // A record seen before its sales were read, of sales this write did not choose, was never its.
+        for (const MoneyRecord &r : read.records) {
+            if (sameKey(m, key) && m.sent.salesDiffer(r) && m.seen.remove(r.id))
+                changed = true;
+        }
         // Open, or found stored by a record it could not be told from; until a read begun after
         // it could no longer store has shown what it may have made.
         const bool follows = m.isOpen() || (m.state == MoneyWriteMark::State::saved && !m.failedRun.isEmpty() && !m.checked);
@@ -991,6 +1076,24 @@ MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &
             changed = true;
         }
     }
+    return changed;
+}
+
+void MoneyWriteJournal::see(const Key &key, const MoneyListRead &read) {
+    QList<MoneyWriteMark> next = state();
+    if (noteSeen(next, key, read))
+        store(std::move(next));
+}
+
+MoneyReadVerdict MoneyWriteJournal::settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context) {
+    QList<MoneyWriteMark> ofKey;
+    for (const MoneyWriteMark &m : state()) {
+        if (sameKey(m, key))
+            ofKey.append(m);
+    }
+    const MoneyReadVerdict verdict = judgeMoneyRead(ofKey, read, context);
+    QList<MoneyWriteMark> next = state();
+    bool changed = noteSeen(next, key, read);
     const MoneyStamp now = MoneyStamp::now();
     for (const MoneyReadVerdict::Group &g : verdict.groups) {
         // The records of the stored ones are named, so later reads set them aside; the user has

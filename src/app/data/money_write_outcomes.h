@@ -50,6 +50,8 @@ struct MoneyRecord {
     Decimal amount;
     QString note;
     QString operatorName;
+    // A repayment: the sales it settled (sorted), once its detail was read; none: not read.
+    std::optional<QList<qint64>> sales;
 
     friend bool operator==(const MoneyRecord &, const MoneyRecord &) = default;
 };
@@ -66,6 +68,9 @@ struct MoneyListRead {
     // show; none when a page fails or cannot be trusted (a row twice, a page number not asked,
     // more pages than are read).
     static QCoro::Task<std::optional<MoneyListRead>> read(MoneyWriteKind kind, qint64 buyerId, QDate day);
+    // The sales repayment `recordId` settled, sorted, from every page of its detail; none when a
+    // page fails or cannot be trusted.
+    static QCoro::Task<std::optional<QList<qint64>>> readSales(qint64 recordId);
 
     friend bool operator==(const MoneyListRead &, const MoneyListRead &) = default;
 };
@@ -125,6 +130,11 @@ struct SentMoneyWrite {
     qint64 date = 0;       // seconds; the record's day is its local day
     QString note;          // trimmed
     QString operatorName;  // the signed-in operator
+    // A repayment: the sales it chose, sorted. A record that settled a sale it did not choose is
+    // not its own; only a record read to have settled exactly these can be. Empty: not known (a
+    // mark of an older version), so no record can be told to be its own. None: a kind whose
+    // records do not tell.
+    std::optional<QList<qint64>> sales;
 
     QDate day() const;
     // The least and the most it could have been stored at; none: no bound is known.
@@ -143,6 +153,16 @@ struct SentMoneyWrite {
     bool matches(const MoneyRecord &record, const QString &operatorNow = {}) const;
     // Like matches(), but for a record whose operator is not named.
     bool matchesUnnamed(const MoneyRecord &record) const;
+    // Like matches(), but for a record whose sales cannot be told from this write's (not read, or
+    // only some of them): it may be its own, yet is not surely.
+    bool matchesUntold(const MoneyRecord &record, const QString &operatorNow = {}) const;
+    // `record` settled a sale this write did not choose: it is none of its own.
+    bool salesDiffer(const MoneyRecord &record) const;
+    // `record` is read to have settled exactly the sales this write chose (any record, for a kind
+    // whose records do not tell).
+    bool salesSame(const MoneyRecord &record) const;
+    // The sales as a sorted list without repeats.
+    static QList<qint64> salesOf(QList<qint64> ids);
 
     friend bool operator==(const SentMoneyWrite &, const SentMoneyWrite &) = default;
 };
@@ -290,12 +310,17 @@ public:
     void acknowledge(const QStringList &ids);
     // Applies what `read` shows to the writes of `key`.
     MoneyReadVerdict settle(const Key &key, const MoneyListRead &read, const MoneyReadContext &context = {});
+    // Notes the records `read` shows that could be the writes of `key`, before it can be judged
+    // (a record seen and gone since may have been one of theirs).
+    void see(const Key &key, const MoneyListRead &read);
 
 private:
     // Another copy of the program may keep marks in the same store: only the marks this journal
     // settled or dropped leave it.
     void store(QList<MoneyWriteMark> next);
     static QList<MoneyWriteMark> loaded();
+    // Adds to the marks of `key` in `next` what `read` shows that could be theirs; whether any changed.
+    bool noteSeen(QList<MoneyWriteMark> &next, const Key &key, const MoneyListRead &read) const;
     // A write found "sending" was out when the program ended: its outcome is unknown from now.
     // One found unknown from another run waits its 30 s again on this run's clock.
     static bool restarted(MoneyWriteMark &m);

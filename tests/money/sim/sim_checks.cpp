@@ -114,14 +114,17 @@ bool Judge::wasShown(qint64 record) const {
     return false;
 }
 
+bool Judge::standsFor(const Record &x, const Request &r) const {
+    return x.request < 0 && x.ours && x.day() == r.sent.day() && x.note == r.sent.note &&
+           (x.amount == r.sent.amount || (r.sent.orAmount && x.amount == *r.sent.orAmount)) &&
+           (!r.snapshot || !r.snapshot->contains(x.id)) &&
+           (w.kind != MoneyWriteKind::repayment || x.sales == r.sent.sales.value_or(QList<qint64>()));
+}
+
 bool Judge::isStoredAsFar(const Request &r) const {
     if (r.isStored())
         return true;
-    return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) {
-        return x.request < 0 && x.ours && x.day() == r.sent.day() && x.note == r.sent.note &&
-               (x.amount == r.sent.amount || (r.sent.orAmount && x.amount == *r.sent.orAmount)) &&
-               (!r.snapshot || !r.snapshot->contains(x.id));
-    });
+    return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) { return standsFor(x, r); });
 }
 
 bool Judge::isNeverStored(const Request &r) const {
@@ -146,15 +149,40 @@ QSet<qint64> Judge::setAside(bool lenient) const {
 }
 
 bool Judge::alikeWrites(const Request &a, const Request &b) {
-    return a.what == b.what && a.body.usePrepay == b.body.usePrepay && a.sent.orAmount == b.sent.orAmount;
+    return a.what == b.what && a.body.usePrepay == b.body.usePrepay && a.sent.orAmount == b.sent.orAmount &&
+           a.sent.sales == b.sent.sales;
 }
 
-bool Judge::alike(const Request &r, const Shown &row, const QString &operatorNow) const {
+bool Judge::alikeShown(const Request &r, const Shown &row, const QString &operatorNow) {
     if (row.amount != r.sent.amount && (!r.sent.orAmount || row.amount != *r.sent.orAmount))
         return false;
     if (row.note != r.sent.note.trimmed())
         return false;
     return !row.operatorName.isEmpty() && (row.operatorName == r.operatorKnown || row.operatorName == operatorNow);
+}
+
+bool Judge::alike(const Request &r, const Shown &row, const View &view) const {
+    return alikeShown(r, row, view.operatorKnown) && salesSame(r, row, view);
+}
+
+bool Judge::salesDiffer(const Request &r, const Shown &row, const View &view) const {
+    const Record *x = w.record(row.id);
+    if (w.kind != MoneyWriteKind::repayment || !x || (view.salesKnown && !view.salesKnown->contains(row.id)))
+        return false;
+    const QList<qint64> chosen = r.sent.sales.value_or(QList<qint64>());
+    return std::any_of(x->sales.cbegin(), x->sales.cend(), [&chosen](qint64 id) { return !chosen.contains(id); });
+}
+
+bool Judge::salesSame(const Request &r, const Shown &row, const View &view) const {
+    if (w.kind != MoneyWriteKind::repayment)
+        return true;
+    const Record *x = w.record(row.id);
+    return x && (!view.salesKnown || view.salesKnown->contains(row.id)) && x->sales == r.sent.sales.value_or(QList<qint64>());
+}
+
+bool Judge::untold(const Request &r, const Shown &row, const View &view) const {
+    return w.kind == MoneyWriteKind::repayment && alikeShown(r, row, view.operatorKnown) && !salesSame(r, row, view) &&
+           !salesDiffer(r, row, view);
 }
 
 View Judge::viewOf(const ListRead &read) const {
@@ -167,7 +195,7 @@ View Judge::viewOf(const ListRead &read) const {
             rows << s;
         }
     }
-    return View{rows, read.beganAt, read.endedAt, read.beganTrue, read.operatorKnown};
+    return View{rows, read.beganAt, read.endedAt, read.beganTrue, read.operatorKnown, read.salesKnown};
 }
 
 View Judge::viewNow(const QString &operatorKnown) const {
@@ -212,7 +240,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
     }
     QList<Shown> could;
     for (const Shown &s : rows) {
-        if (fresh(r, s) && w.couldStoreAt(r, s.amount))
+        if (fresh(r, s) && w.couldStoreAt(r, s.amount) && !salesDiffer(r, s, v))
             could << s;
     }
     if (lenient) {
@@ -222,7 +250,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
             return o.id != r.id && alikeWrites(o, r) && os.saidSaved && !o.isAnswered() && !os.dismissed;
         });
         for (qsizetype i = could.size() - 1; i >= 0 && taken > 0; --i) {
-            if (alike(r, could[i], v.operatorKnown)) {
+            if (alike(r, could[i], v)) {
                 could.removeAt(i);
                 --taken;
             }
@@ -246,7 +274,8 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
             if (o.id == r.id || o.isAnswered() || !standsFor || o.sent.day() != day)
                 continue;
             for (const Shown &s : rows) {
-                const bool couldTake = os.dismissed ? w.couldStoreAt(o, s.amount) : alike(o, s, v.operatorKnown);
+                const bool couldTake =
+                    os.dismissed ? w.couldStoreAt(o, s.amount) && !salesDiffer(o, s, v) : alike(o, s, v);
                 if (s.id == r.record && fresh(o, s) && couldTake)
                     return Tell::no;
             }
@@ -260,9 +289,12 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
         QList<Shown> alikeRows;
         for (const Shown &s : rows) {
             const bool freshForOne = std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return fresh(*g, s); });
-            const bool alikeOne = std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return alike(*g, s, v.operatorKnown); });
+            const bool alikeOne = std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return alike(*g, s, v); });
             if (freshForOne && w.couldStoreAt(r, s.amount) && alikeOne)
                 alikeRows << s;
+            // Alike but for sales not read: whose it is cannot be told.
+            if (freshForOne && std::any_of(group.cbegin(), group.cend(), [&](const Request *g) { return untold(*g, s, v); }))
+                return Tell::no;
         }
         if (alikeRows.size() != group.size())
             return Tell::no;
@@ -297,7 +329,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
             if (group.contains(o))
                 continue;
             for (const Shown &s : alikeRows) {
-                if (fresh(*o, s) && w.couldStoreAt(*o, s.amount))
+                if (fresh(*o, s) && w.couldStoreAt(*o, s.amount) && !salesDiffer(*o, s, v))
                     return Tell::no;
             }
         }
@@ -319,7 +351,7 @@ Judge::Tell Judge::tell(const Request &r, const View &v, bool lenient) const {
         if (!read.delivered || read.endedAt < r.sentAt || read.endedAt >= v.endedAt || read.day != day)
             continue;
         for (const Shown &s : read.shown) {
-            if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount))
+            if (!shows(s.id) && fresh(r, s) && w.couldStoreAt(r, s.amount) && !salesDiffer(r, s, viewOf(read)))
                 return Tell::no;
         }
     }
@@ -398,11 +430,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
         for (const Record &x : w.records) {
             if (x.request >= 0 || !x.ours)
                 continue;
-            const bool explains = std::any_of(cands.cbegin(), cands.cend(), [&x](const Request *r) {
-                return x.day() == r->sent.day() && x.note == r->sent.note &&
-                       (x.amount == r->sent.amount || (r->sent.orAmount && x.amount == *r->sent.orAmount)) &&
-                       (!r->snapshot || !r->snapshot->contains(x.id));
-            });
+            const bool explains = std::any_of(cands.cbegin(), cands.cend(), [this, &x](const Request *r) { return standsFor(x, *r); });
             if (explains)
                 ++holding;
         }
@@ -435,11 +463,7 @@ void Judge::claim(const QString &what, int stored, int notStored, const QString 
         const auto knowable = [this](const Request &r) {
             if (r.isStored() && wasShown(r.record))
                 return true;
-            return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) {
-                return x.request < 0 && x.ours && x.day() == r.sent.day() && x.note == r.sent.note &&
-                       (x.amount == r.sent.amount || (r.sent.orAmount && x.amount == *r.sent.orAmount)) &&
-                       (!r.snapshot || !r.snapshot->contains(x.id)) && wasShown(x.id);
-            });
+            return std::any_of(w.records.cbegin(), w.records.cend(), [&](const Record &x) { return standsFor(x, r) && wasShown(x.id); });
         };
         for (int pass = 0; pass < (saysAgain ? 2 : 3) && marked < stored; ++pass) {
             for (Request *r : cands) {

@@ -40,6 +40,8 @@ struct View {
     qint64 endedAt = 0;  // writes sent after it are no concern of its verdict
     qint64 beganTrue = 0;
     QString operatorKnown;
+    // The records whose sales the program had read as it judged; none: all of them.
+    std::optional<QSet<qint64>> salesKnown;
 };
 
 class Judge {
@@ -136,7 +138,17 @@ private:
     // When the first read of its day the program had, begun at `trueMs` or later, began.
     qint64 firstReadAfter(const Request &r, qint64 trueMs) const;
     QSet<qint64> setAside(bool lenient = false) const;
-    bool alike(const Request &r, const Shown &row, const QString &operatorNow) const;
+    bool alike(const Request &r, const Shown &row, const View &view) const;
+    // Alike in all a list shows: the amount, the note and the operator's name.
+    static bool alikeShown(const Request &r, const Shown &row, const QString &operatorNow);
+    // A repayment's record tells its sales once read: whether `row` is read to have settled a
+    // sale `r` did not choose (none of its own), or exactly its sales. Other kinds: never, always.
+    bool salesDiffer(const Request &r, const Shown &row, const View &view) const;
+    bool salesSame(const Request &r, const Shown &row, const View &view) const;
+    // Alike in all the list shows, but its sales, not read or only some of `r`'s, cannot tell.
+    bool untold(const Request &r, const Shown &row, const View &view) const;
+    // Another device's record `x` stands for `r`: nothing tells them apart (a repayment: the same sales).
+    bool standsFor(const Record &x, const Request &r) const;
     // Two writes whose records would show alike: which made which cannot be told.
     static bool alikeWrites(const Request &a, const Request &b);
     // What `text` says of stored and unstored writes; false where it is not true.

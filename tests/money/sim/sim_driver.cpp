@@ -92,9 +92,17 @@ public:
     QString operatorKnown;
     QHash<QDate, int> lastDelivered;
     bool left = false;
+    // A read of repayments' sales under way: for which records, asked after list read `salesFor`;
+    // and the records whose sales the flow has had.
+    std::optional<quint64> salesTicket;
+    QList<qint64> salesAsked;
+    int salesFor = -1;
+    QSet<qint64> salesGot;
+    QHash<qint64, QList<qint64>> salesResult;  // a read of the watch's forms
 
     void readList(quint64 ticket, QDate day) override;
     void readOperator(quint64 ticket) override;
+    void readSales(quint64 ticket, const QList<qint64> &records) override;
     void wakeIn(qint64 ms) override;
     void say(const QString &text) override;
     void notice(const QString &title, const QString &text, std::function<void()> answered) override;
@@ -146,6 +154,7 @@ public:
         MoneyWriteForm::Outside outside;
         outside.readList = [this](const QObject *asking, MoneyWriteKind, qint64, QDate day) { return readForWatch(asking, day); };
         outside.readOperator = [this](const QObject *asking, qint64) { return operatorForWatch(asking); };
+        outside.readSales = [this](const QObject *asking, QList<qint64> records) { return salesForWatch(asking, records); };
         outside.notice = [this](const QString &, const QString &text, std::function<void()> answered) {
             trace(QStringLiteral("notice \"%1\"").arg(text));
             judge.noticed(text);
@@ -283,6 +292,18 @@ public:
         Host *read = &h;
         co_await Parked{read};
         co_return read->listResult;
+    }
+    // The list read of each of the watch's forms last delivered, and the records whose sales it had.
+    QHash<const QObject *, int> lastReadBy;
+    QHash<const QObject *, QSet<qint64>> salesGotBy;
+    QCoro::Task<QHash<qint64, QList<qint64>>> salesForWatch(const QObject *asking, QList<qint64> records) {
+        Host &h = watchRead(asking);
+        h.salesTicket = 0;
+        h.salesAsked = records;
+        h.salesFor = lastReadBy.value(asking, -1);
+        Host *read = &h;
+        co_await Parked{read};
+        co_return read->salesResult;
     }
     QCoro::Task<std::optional<QString>> operatorForWatch(const QObject *asking) {
         Host &h = watchRead(asking);
@@ -540,7 +561,7 @@ public:
     Host *reader(int pick = 0) {
         QList<Host *> reading;
         for (Host *h : hosts()) {
-            if (h && (h->operatorTicket || h->reading))
+            if (h && (h->operatorTicket || h->reading || h->salesTicket))
                 reading << h;
         }
         for (const auto &h : watchReads) {
@@ -597,8 +618,16 @@ public:
         if (result) {
             read.delivered = true;
             h.lastDelivered[read.day] = read.id;
+            const QSet<qint64> &got = h.flow ? h.salesGot : salesGotBy[h.asking.data()];
+            for (const Shown &s : read.shown) {
+                if (got.contains(s.id))
+                    read.salesKnown.insert(s.id);
+            }
             judge.delivered(read.id);
         }
+        h.salesFor = read.id;
+        if (!h.flow)
+            lastReadBy.insert(h.asking.data(), read.id);
         if (options.tracing) {
             QStringList shown;
             for (const Shown &s : read.shown)
@@ -624,6 +653,39 @@ public:
             return;
         }
         h.flow->listRead(ticket, result);
+    }
+
+    // The service answers the read of repayments' sales under way (all of them, or none).
+    void answerSales(Host &h, bool ok) {
+        const quint64 ticket = *std::exchange(h.salesTicket, std::nullopt);
+        ListRead *read = h.salesFor >= 0 ? &world.reads[h.salesFor] : nullptr;
+        QHash<qint64, QList<qint64>> got;
+        QStringList traced;
+        for (qint64 id : std::exchange(h.salesAsked, {})) {
+            const std::optional<QList<qint64>> sales = ok ? world.salesOf(id) : std::nullopt;
+            if (!sales) {
+                traced << QStringLiteral("%1:?").arg(id);
+                continue;
+            }
+            got.insert(id, *sales);
+            (h.flow ? h.salesGot : salesGotBy[h.asking.data()]).insert(id);
+            if (read)
+                read->salesKnown.insert(id);
+            QStringList ids;
+            for (qint64 sale : *sales)
+                ids << QString::number(sale);
+            traced << QStringLiteral("%1:%2").arg(id).arg(ids.join(QLatin1Char('+')));
+        }
+        trace(QStringLiteral("sales read [%1]").arg(traced.join(QLatin1Char(' '))));
+        // What the program judges that read with now.
+        if (read && read->delivered)
+            judge.delivered(read->id);
+        if (!h.flow) {
+            h.salesResult = got;
+            answerWatch(h);
+            return;
+        }
+        h.flow->salesRead(ticket, got);
     }
 
     // ---- steps
@@ -657,6 +719,7 @@ std::variant<MoneyDraft, QString> Host::draft() {
         in.cashText = amount;
         in.payType = 3;
         in.hasSales = true;
+        in.saleIds = kFormSales;
         in.roundOffLimit = Decimal::fromInt(100);
         in.date = date;
         in.note = note;
@@ -696,6 +759,13 @@ void Host::readList(quint64 ticket, QDate day) {
 }
 
 void Host::readOperator(quint64 ticket) { operatorTicket = ticket; }
+
+void Host::readSales(quint64 ticket, const QList<qint64> &records) {
+    if (left)
+        s.judge.afterLeaving(QStringLiteral("a read after the form left"));
+    salesTicket = ticket;
+    salesAsked = records;
+}
 
 void Host::wakeIn(qint64 ms) { wakeAtMono = s.world.monoMs() + ms; }
 
@@ -923,6 +993,10 @@ bool Sim::apply(const Step &st) {
                 return true;
             h = asked;
         }
+        if (h->salesTicket) {
+            answerSales(*h, st.what == What::read);
+            return true;
+        }
         if (!h->reading)
             return true;
         answerPage(*h, st.what == What::read);
@@ -953,6 +1027,13 @@ bool Sim::apply(const Step &st) {
         world.addRecord(*Decimal::parse(kAmounts[st.arg % kAmounts.size()]),
                         st.what == What::otherAlike ? kNotes[(st.arg / 4) % kNotes.size()] : QString(),
                         st.what == What::otherAlike, world.wallMs() / 1000);
+        return true;
+    case What::otherSales:
+        // A repayment alike in all it shows, of other sales of the buyer than the form's.
+        if (world.kind != MoneyWriteKind::repayment)
+            return false;
+        world.addRepayment(*Decimal::parse(kAmounts[st.arg % kAmounts.size()]), kNotes[(st.arg / 4) % kNotes.size()],
+                           world.wallMs() / 1000, (st.arg / 8) % 2 ? kOtherSales + kFormSales : kOtherSales);
         return true;
     case What::balanceUp:
     case What::balanceDown: {
@@ -1039,6 +1120,8 @@ void Sim::settleFor(int seconds) {
                 break;
             if (h->operatorTicket)
                 answerOperator(*h, true);
+            else if (h->salesTicket)
+                answerSales(*h, true);
             else
                 answerPage(*h, true);
             afterCall();
@@ -1093,7 +1176,8 @@ Step nextStep(Sim &s) {
         if (!f->picked)
             choices << Weighted{What::pick, 8};
         if (s.world.kind == MoneyWriteKind::repayment)
-            choices << Weighted{What::usePrepay, 3} << Weighted{What::reloadAccount, 2} << Weighted{What::editSale, 1};
+            choices << Weighted{What::usePrepay, 3} << Weighted{What::reloadAccount, 2} << Weighted{What::editSale, 1}
+                    << Weighted{What::otherSales, 2};
         if (f->questionUp)
             choices << Weighted{What::confirm, 10} << Weighted{What::takeBack, 3};
         if (f->flow->offersChecked())
@@ -1150,6 +1234,7 @@ const QList<std::pair<QString, What>> &words() {
         {QStringLiteral("op"), What::operatorOk},       {QStringLiteral("opFail"), What::operatorFail},
         {QStringLiteral("busy"), What::busy},           {QStringLiteral("free"), What::free},
         {QStringLiteral("alike"), What::otherAlike},    {QStringLiteral("other"), What::otherRecord},
+        {QStringLiteral("alikeElse"), What::otherSales},
         {QStringLiteral("up"), What::balanceUp},        {QStringLiteral("down"), What::balanceDown},
         {QStringLiteral("renameBuyer"), What::renameBuyer}, {QStringLiteral("renameOp"), What::renameOperator},
         {QStringLiteral("delete"), What::deleteRecord}, {QStringLiteral("edit"), What::editSale},
@@ -1200,6 +1285,10 @@ QString stepText(const Step &s) {
     case What::otherAlike:
         return QStringLiteral("another device adds an alike record of %1 (note \"%2\")")
             .arg(kAmounts[s.arg % kAmounts.size()], kNotes[(s.arg / 4) % kNotes.size()]);
+    case What::otherSales:
+        return QStringLiteral("another device adds an alike repayment of %1 (note \"%2\") of %3")
+            .arg(kAmounts[s.arg % kAmounts.size()], kNotes[(s.arg / 4) % kNotes.size()],
+                 (s.arg / 8) % 2 ? QStringLiteral("another sale and the form's") : QStringLiteral("another sale"));
     case What::otherRecord: return QStringLiteral("another operator adds a record of %1").arg(kAmounts[s.arg % kAmounts.size()]);
     case What::balanceUp: return QStringLiteral("another device adds a prepayment of 25");
     case What::balanceDown: return QStringLiteral("another device draws 10 of the prepayment");

@@ -21,7 +21,7 @@ enum class What {
     answerOk, storeLose, loseNotStored, holdLate, lateStore, refuse, notSent, read, readFail, operatorOk, operatorFail,
     busy, free,
     // other devices
-    otherAlike, otherRecord, balanceUp, balanceDown, renameBuyer, renameOperator, deleteRecord, editSale, namesThen,
+    otherAlike, otherSales, otherRecord, balanceUp, balanceDown, renameBuyer, renameOperator, deleteRecord, editSale, namesThen,
     reloadAccount, resetHolders,
     // the machine
     clockBack, clockForward,

@@ -72,6 +72,7 @@ void World::store(Request &x) {
     r.ours = true;
     r.request = x.id;
     if (kind == MoneyWriteKind::repayment) {
+        r.sales = x.sent.sales.value_or(QList<qint64>());
         // The prepayment used is decided now, from the balance and the open debt as they are now.
         Decimal used;
         if (x.body.usePrepay)
@@ -126,6 +127,7 @@ void World::addRecord(const Decimal &amount, const QString &note, bool ours, qin
     r.operatorThen = ours ? operatorNow : QStringLiteral("李四");
     r.storedAt = tick();
     if (kind == MoneyWriteKind::repayment) {
+        r.sales = kFormSales;
         r.paid = std::min(amount, std::max(openDebt, Decimal()));
         openDebt = openDebt - r.paid;
     }
@@ -135,6 +137,23 @@ void World::addRecord(const Decimal &amount, const QString &note, bool ours, qin
         balance = std::max(Decimal(), balance - amount);
     records << r;
     dayChangedAt[r.day()] = r.storedAt;
+}
+
+void World::addRepayment(const Decimal &amount, const QString &note, qint64 date, const QList<qint64> &sales) {
+    addRecord(amount, note, true, date);
+    Record &r = records.last();
+    r.sales = SentMoneyWrite::salesOf(sales);
+    if (!r.sales.contains(kFormSales.first())) {
+        openDebt = openDebt + r.paid;
+        r.paid = Decimal();
+    }
+}
+
+std::optional<QList<qint64>> World::salesOf(qint64 id) const {
+    const Record *r = record(id);
+    if (!r || !r->isLive())
+        return std::nullopt;
+    return r->sales;
 }
 
 void World::deleteRecord(qint64 id) {

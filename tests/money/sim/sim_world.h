@@ -20,6 +20,9 @@ namespace moneysim {
 inline constexpr qint64 kBuyer = 31;
 inline constexpr qint64 kAccount = 501;
 inline constexpr qint64 kHoldMs = 30000;
+// The sales the form's repayments choose, and the others of the buyer another device may repay.
+inline const QList<qint64> kFormSales{8};
+inline const QList<qint64> kOtherSales{2};
 
 QString kindWord(MoneyWriteKind kind);
 
@@ -35,6 +38,7 @@ struct Record {
     qint64 storedAt = 0;   // world order
     qint64 deletedAt = 0;  // world order; 0: still there
     Decimal paid;          // a repayment: what it took off the sales
+    QList<qint64> sales;   // a repayment: the sales it settled (sorted)
 
     QDate day() const;
     bool isLive() const { return deletedAt == 0; }
@@ -109,6 +113,8 @@ struct ListRead {
     // A record of its day was added or deleted between two of its pages.
     bool shifted = false;
     bool delivered = false;  // the program got it whole
+    // The records whose sales the program had read (a repayment's detail) as it judged this read.
+    QSet<qint64> salesKnown;
     QString operatorKnown;   // the operator's name the program knew as it began
 };
 
@@ -164,6 +170,10 @@ public:
 
     // ---- other devices
     void addRecord(const Decimal &amount, const QString &note, bool ours, qint64 date);
+    // A repayment of `sales` (other sales than the form's take nothing off the debt it chose).
+    void addRepayment(const Decimal &amount, const QString &note, qint64 date, const QList<qint64> &sales);
+    // The sales repayment `id` settled, as its detail reads; none for a record gone.
+    std::optional<QList<qint64>> salesOf(qint64 id) const;
     void deleteRecord(qint64 id);
     void editSaleUp(const Decimal &by) { openDebt = openDebt + by; }
 

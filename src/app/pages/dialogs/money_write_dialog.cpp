@@ -204,6 +204,35 @@ QCoro::Task<> MoneyWriteForm::runListRead(quint64 ticket, MoneyWriteKind kind, q
         self->m_flow->listRead(ticket, read);
 }
 
+void MoneyWriteForm::readSales(quint64 ticket, const QList<qint64> &records) { (void)runSalesRead(ticket, records); }
+
+QCoro::Task<> MoneyWriteForm::runSalesRead(quint64 ticket, QList<qint64> records) {
+    QPointer<MoneyWriteForm> self(this);
+    QHash<qint64, QList<qint64>> sales;
+    if (outside().readSales) {
+        auto reading = outside().readSales(this, records);
+        sales = co_await std::move(reading);
+        if (self && self->m_flow)
+            self->m_flow->salesRead(ticket, sales);
+        co_return;
+    }
+    for (qint64 id : records) {
+        std::optional<QList<qint64>> settled;
+        try {
+            auto reading = MoneyListRead::readSales(id);
+            settled = co_await std::move(reading);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("repayment sales read: ") + QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        if (!self || !self->m_flow)
+            co_return;
+        if (settled)
+            sales.insert(id, *settled);
+    }
+    self->m_flow->salesRead(ticket, sales);
+}
+
 void MoneyWriteForm::readOperator(quint64 ticket) { (void)runOperatorRead(ticket, m_flow->key().account); }
 
 QCoro::Task<> MoneyWriteForm::runOperatorRead(quint64 ticket, qint64 account) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,8 @@ public:
                                                                 qint64 buyerId, QDate day)>
             readList;
         std::function<QCoro::Task<std::optional<QString>>(const QObject *asking, qint64 account)> readOperator;
+        // The sales of the repayments `records` that could be read.
+        std::function<QCoro::Task<QHash<qint64, QList<qint64>>>(const QObject *asking, QList<qint64> records)> readSales;
         std::function<void(const QString &title, const QString &text, std::function<void()> answered)> notice;
     };
     static void setOutside(Outside outside);
@@ -88,6 +91,7 @@ private:
     void notice(const QString &title, const QString &text, std::function<void()> answered) override;
     void readList(quint64 ticket, QDate day) override;
     void readOperator(quint64 ticket) override;
+    void readSales(quint64 ticket, const QList<qint64> &records) override;
     void wakeIn(qint64 ms) override;
     void lostReply(const MoneyDraft &draft) override;
     void failed(int code, const QString &msg) override;
@@ -97,6 +101,7 @@ private:
 
     QCoro::Task<> runListRead(quint64 ticket, MoneyWriteKind kind, qint64 buyerId, QDate day);
     QCoro::Task<> runOperatorRead(quint64 ticket, qint64 account);
+    QCoro::Task<> runSalesRead(quint64 ticket, QList<qint64> records);
     static QCoro::Task<> runNotice(QPointer<QWidget> window, QString title, QString text, std::function<void()> answered);
     // Runs `shown` once no money question (of any form) is up or closing.
     void whenQuestionGone(std::function<void()> shown);

@@ -491,6 +491,8 @@ void MoneyWriteFlow::startRead() {
     m_reading = true;
     m_told = false;
     m_readFailed = false;
+    m_salesFailed = false;
+    m_salesFor.reset();
     m_readDays.clear();
     m_host.redraw();
     // Records name their operator by his name then or now: read before each read, so that what
@@ -526,29 +528,105 @@ void MoneyWriteFlow::readNextDay() {
 void MoneyWriteFlow::listRead(quint64 ticket, const std::optional<MoneyListRead> &read) {
     if (ticket != m_ticket || !m_reading || m_readDays.isEmpty())
         return;
+    if (!read) {
+        m_readDays.takeFirst();
+        m_readFailed = true;
+        readNextDay();
+        return;
+    }
+    MoneyListRead told = *read;
+    withSales(told);
+    const QList<qint64> wanted = salesWanted(told);
+    if (wanted.isEmpty()) {
+        dayRead(std::move(told));
+        return;
+    }
+    // Which sales a repayment settled tells it from another alike: read before any verdict. What
+    // it shows is seen now (a record gone before the verdict may have been a write's).
+    if (MoneyWriteJournal *j = journal())
+        j->see(m_key, told);
+    m_salesFor = std::move(told);
+    m_host.readSales(++m_ticket, wanted);
+}
+
+void MoneyWriteFlow::salesRead(quint64 ticket, const QHash<qint64, QList<qint64>> &sales) {
+    if (ticket != m_ticket || !m_reading || m_readDays.isEmpty() || !m_salesFor)
+        return;
+    MoneyListRead read = *std::exchange(m_salesFor, std::nullopt);
+    for (auto it = sales.cbegin(); it != sales.cend(); ++it) {
+        if (!it.value().isEmpty())
+            m_salesOf.insert(it.key(), SentMoneyWrite::salesOf(it.value()));
+    }
+    withSales(read);
+    // One left unread: nothing it could be is said stored, and it is asked again soon.
+    if (!salesWanted(read).isEmpty())
+        m_salesFailed = true;
+    dayRead(std::move(read));
+}
+
+void MoneyWriteFlow::withSales(MoneyListRead &read) const {
+    for (MoneyRecord &r : read.records) {
+        const auto known = m_salesOf.constFind(r.id);
+        if (known != m_salesOf.cend())
+            r.sales = *known;
+    }
+}
+
+QList<qint64> MoneyWriteFlow::salesWanted(const MoneyListRead &read) const {
+    QList<qint64> wanted;
+    const MoneyWriteJournal *j = journal();
+    if (!j || m_setup.kind != MoneyWriteKind::repayment)
+        return wanted;
+    QSet<qint64> answered;
+    // The writes a verdict of this read could be about: open, or found stored by a record they
+    // could not be told from.
+    QList<const MoneyWriteMark *> telling;
+    bool anyOpen = false;
+    for (const MoneyWriteMark &m : j->state()) {
+        if (m.account != m_key.account || m.sent.buyerId != m_key.buyer || m.kind != m_key.kind)
+            continue;
+        if (!m.isOpen() && m.recordId != 0)
+            answered.insert(m.recordId);
+        if (m.sent.day() != read.day || !m.sent.sales || m.sent.sales->isEmpty())
+            continue;
+        anyOpen = anyOpen || m.isOpen();
+        if (m.isOpen() || (!m.failedRun.isEmpty() && !m.checked))
+            telling << &m;
+    }
+    if (!anyOpen)
+        return wanted;
+    for (const MoneyRecord &r : read.records) {
+        if (r.sales || answered.contains(r.id))
+            continue;
+        const bool tells = std::any_of(telling.cbegin(), telling.cend(), [&r](const MoneyWriteMark *m) {
+            return (!m->snapshot || !m->snapshot->contains(r.id)) && m->sent.couldBe(r);
+        });
+        if (tells)
+            wanted << r.id;
+    }
+    return wanted;
+}
+
+void MoneyWriteFlow::dayRead(MoneyListRead read) {
     const QDate day = m_readDays.takeFirst();
-    if (read) {
-        m_lastRead.insert(day, *read);
-        // A snapshot read before stays one when a later read fails: what is new since is newer.
-        if (day == m_day)
-            m_snapshot = read;
-        if (MoneyWriteJournal *j = journal()) {
-            // What it settles of the form's own write, this read tells.
-            m_settling = true;
-            const MoneyReadVerdict verdict = j->settle(m_key, *read, MoneyReadContext{*m_sentId, operatorNow()});
-            m_settling = false;
-            if (!verdict.isEmpty()) {
-                m_told = true;
-                tell(verdict);
-                if (m_done) {
-                    m_reading = false;
-                    m_readDays.clear();
-                    return;
-                }
+    m_lastRead.insert(day, read);
+    // A snapshot read before stays one when a later read fails: what is new since is newer.
+    if (day == m_day)
+        m_snapshot = read;
+    if (MoneyWriteJournal *j = journal()) {
+        // What it settles of the form's own write, this read tells.
+        m_settling = true;
+        const MoneyReadVerdict verdict = j->settle(m_key, read, MoneyReadContext{*m_sentId, operatorNow()});
+        m_settling = false;
+        if (!verdict.isEmpty()) {
+            m_told = true;
+            tell(verdict);
+            if (m_done) {
+                m_reading = false;
+                m_readDays.clear();
+                return;
             }
         }
-    } else {
-        m_readFailed = true;
     }
     readNextDay();
 }
@@ -646,7 +724,7 @@ void MoneyWriteFlow::schedule() {
         if (left == 0 && isDueUndecided(m))
             left = m_readFailed ? kRetryMs : 1;
         else if (left == 0 && std::any_of(undecided.cbegin(), undecided.cend(), [&m](const MoneyWriteMark &u) { return u.id == m.id; }))
-            left = kNotSavedAfterMs;
+            left = m_salesFailed ? kRetryMs : kNotSavedAfterMs;
         if (left > 0 && (next == 0 || left < next))
             next = left;
     }

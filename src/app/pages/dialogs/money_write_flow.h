@@ -97,6 +97,8 @@ public:
         virtual void readList(quint64 ticket, QDate day) = 0;
         // Reads the operator's name as the service gives it now: operatorRead(ticket, …).
         virtual void readOperator(quint64 ticket) = 0;
+        // Reads which sales each of the repayments `records` settled: salesRead(ticket, …).
+        virtual void readSales(quint64 ticket, const QList<qint64> &records) = 0;
         // wake() in `ms`, in place of an earlier wake.
         virtual void wakeIn(qint64 ms) = 0;
         // The reply of the form's write was lost: what the form shows of the buyer is read again.
@@ -139,6 +141,8 @@ public:
     // ---- what the host tells
     void listRead(quint64 ticket, const std::optional<MoneyListRead> &read);
     void operatorRead(quint64 ticket, const std::optional<QString> &name);
+    // The sales of the repayments asked for that could be read (sorted); one missing was not.
+    void salesRead(quint64 ticket, const QHash<qint64, QList<qint64>> &sales);
     void wake();
     // The journal changed (another form, an answer after its form had gone).
     void journalChanged();
@@ -215,6 +219,11 @@ private:
     void startRead();
     void readNextDay();
     void finishRead();
+    // The day's list as read, with the sales of its records where they are known.
+    void dayRead(MoneyListRead read);
+    // The records of `read` whose sales could tell a repayment of the key from another, not yet read.
+    QList<qint64> salesWanted(const MoneyListRead &read) const;
+    void withSales(MoneyListRead &read) const;
     void tell(const MoneyReadVerdict &verdict);
     void schedule();
     bool isDueUndecided(const MoneyWriteMark &m) const;
@@ -245,6 +254,12 @@ private:
     quint64 m_ticket = 0;
     QList<QDate> m_readDays;
     std::optional<QString> m_operatorRead;
+    // The sales each repayment read settled (they never change), and the day's list waiting for
+    // the sales of its records.
+    QHash<qint64, QList<qint64>> m_salesOf;
+    std::optional<MoneyListRead> m_salesFor;
+    // A detail asked for could not be read in the last read: a later read tries again soon.
+    bool m_salesFailed = false;
     // The pending press or 确定 had its read.
     bool m_readForIntent = false;
     // A read of this form settles the journal: what it finds of the form's own write, it tells

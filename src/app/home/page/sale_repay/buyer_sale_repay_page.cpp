@@ -363,6 +363,8 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draftOf(const RepayInput &
         d.sent.usesBalance = true;
     d.sent.date = in.date;
     d.sent.note = in.note.trimmed();
+    // Its record tells them: another repayment alike of other sales is not this one.
+    d.sent.sales = SentMoneyWrite::salesOf(in.saleIds);
     return d;
 }
 
@@ -379,6 +381,8 @@ std::variant<MoneyDraft, QString> BuyerSaleRepayPage::draft() {
     in.cashText = m_cash->text();
     in.payType = s.payType;
     in.hasSales = !sales.isEmpty();
+    for (const SaleItem &sale : sales)
+        in.saleIds << sale.id;
     in.roundOffLimit = roundOffLimit(c->read(BookProviders::bookInfo));
     in.date = m_repayDate.toSecsSinceEpoch();
     in.note = m_note->text();

@@ -64,6 +64,7 @@ public:
         QString cashText;
         qint64 payType = 0;
         bool hasSales = false;
+        QList<qint64> saleIds;  // the sales chosen
         Decimal roundOffLimit;
         qint64 date = 0;
         QString note;
