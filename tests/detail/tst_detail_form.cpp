@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "common/book_providers.h"
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
@@ -22,8 +24,10 @@
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "login/auth_test_fixture.h"
+#include "pages/pickers/buyer_picker_sheet.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "widgets/date_time_picker_sheet.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
 #include "support/test_hooks.h"
@@ -675,6 +679,80 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), page->saveButton());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::note))->textEdit());
+    }
+
+    // On the edit page every picker row is reached by the keys: Tab from 抹零结清 goes on to the
+    // counterparty, then the date, then the note; each row's key opens its picker too. Once a
+    // picker closes, the keys are on its row, the row drawn as current is that one alone, and Enter
+    // there opens its picker again.
+    void editPagePickersByKeys_data() {
+        QTest::addColumn<QList<int>>("keys");  // pressed from 抹零结清
+        QTest::addColumn<int>("row");
+        QTest::newRow("Tab to 买家") << QList<int>{Qt::Key_Tab} << int(CT::buyerName);
+        QTest::newRow("Tab twice to 卖货日期") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << int(CT::saleDate);
+        QTest::newRow("F3") << QList<int>{Qt::Key_F3} << int(CT::buyerName);
+        QTest::newRow("F4") << QList<int>{Qt::Key_F4} << int(CT::saleDate);
+    }
+    void editPagePickersByKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        signIn(true);
+        SaleItem s;
+        s.id = 7;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        auto *page = open(new ModifyDetailRecordPage(s));
+        QVERIFY(page);
+        QTRY_VERIFY(page->form()->row(int(CT::note)) && page->form()->row(int(CT::note))->isVisible());
+        DetailRecordForm *form = page->form();
+        QWidget *writeOff = form->row(int(CT::realAmount))->params().options.value(0);
+        QVERIFY(writeOff);
+        writeOff->setFocus(Qt::TabFocusReason);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        // The row's own picker is open and has the keys.
+        const auto pickerOpen = [&] {
+            OverlayLayer *layer = OverlayHost::of(page)->topLayer();
+            if (!layer || layer->isClosing() || !layer->isAncestorOf(QApplication::focusWidget()))
+                return false;
+            QList<QWidget *> inside = layer->content()->findChildren<QWidget *>();
+            inside << layer->content();
+            return std::any_of(inside.begin(), inside.end(), [row](QWidget *w) {
+                return row == int(CT::buyerName) ? dynamic_cast<BuyerPickerSheet *>(w) != nullptr
+                                                 : dynamic_cast<DateTimePickerSheet *>(w) != nullptr;
+            });
+        };
+        if (keys.first() == Qt::Key_Tab) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(row)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(pickerOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        settle(60);
+        // The keys and the current row agree.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(row)));
+        for (int i = 0; i < 16; ++i)
+            if (AddSaleFormField *r = form->row(i))
+                QVERIFY2(r->params().isFocus == (i == row), qPrintable(QStringLiteral("row %1 (%2) drawn as current: %3")
+                                                                          .arg(i)
+                                                                          .arg(r->params().label)
+                                                                          .arg(r->params().isFocus)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(pickerOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        if (row == int(CT::saleDate)) {
+            // The date leads on to the note.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(int(CT::note))->textEdit()));
+        }
     }
 
     void editPageFailure() {

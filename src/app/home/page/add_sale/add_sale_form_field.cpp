@@ -274,7 +274,7 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         auto *sc = new QShortcut(m_p.shortcut, this);
         sc->setContext(Qt::WindowShortcut);
         // The window's layer stack runs it only while the form's entry has the keys.
-        connect(sc, &QShortcut::activated, this, [this] { handleTap(); });
+        connect(sc, &QShortcut::activated, this, [this] { handleTap(Qt::ShortcutFocusReason); });
     }
     new WindowSizeFollower(this, [this] {
         refreshInputLook();
@@ -355,7 +355,7 @@ bool AddSaleFormField::isPickerRow() const { return isEffectivelyReadOnly() && b
 void AddSaleFormField::keyPressEvent(QKeyEvent *e) {
     const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier);
     if (isPickerRow() && hasFocus() && (enter || e->key() == Qt::Key_Space)) {
-        handleTap();
+        handleTap(Qt::ShortcutFocusReason);
         return;
     }
     QWidget::keyPressEvent(e);
@@ -434,9 +434,13 @@ void AddSaleFormField::syncToController() {
     update();
 }
 
-void AddSaleFormField::handleTap() {
+void AddSaleFormField::handleTap(Qt::FocusReason reason) {
     if (m_p.readOnly && !m_p.onTap)
         return;
+    // A picker row opened by its key or a click has the keys itself: its picker gives them back
+    // here, where the form draws its current row.
+    if (isPickerRow() && isVisible() && !hasFocus())
+        setFocus(reason);
     if (m_p.onTap)
         m_p.onTap();
     if (!isEffectivelyReadOnly()) {
@@ -506,7 +510,7 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
 
 void AddSaleFormField::mouseReleaseEvent(QMouseEvent *e) {
     if (m_box.contains(e->position().toPoint()))
-        handleTap();
+        handleTap(Qt::MouseFocusReason);
 }
 
 QSize AddSaleFormField::sizeHint() const {
