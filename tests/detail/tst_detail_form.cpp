@@ -682,20 +682,23 @@ private Q_SLOTS:
     }
 
     // On the edit page every picker row is reached by the keys: Tab from 抹零结清 goes on to the
-    // counterparty, then the date, then the note; each row's key opens its picker too. Once a
-    // picker closes, the keys are on its row, the row drawn as current is that one alone, and Enter
-    // there opens its picker again.
+    // counterparty, then the date, then the note, and Enter there opens the row's picker; the
+    // row's key opens it from anywhere. Once the picker closes, the keys are back where they were
+    // (the row, or 抹零结清), and the one row drawn as current is the row that has them.
     void editPagePickersByKeys_data() {
         QTest::addColumn<QList<int>>("keys");  // pressed from 抹零结清
         QTest::addColumn<int>("row");
-        QTest::newRow("Tab to 买家") << QList<int>{Qt::Key_Tab} << int(CT::buyerName);
-        QTest::newRow("Tab twice to 卖货日期") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << int(CT::saleDate);
-        QTest::newRow("F3") << QList<int>{Qt::Key_F3} << int(CT::buyerName);
-        QTest::newRow("F4") << QList<int>{Qt::Key_F4} << int(CT::saleDate);
+        QTest::addColumn<int>("current");  // after the picker closed; -1: the row of 抹零结清
+        QTest::newRow("Tab to 买家, Enter") << QList<int>{Qt::Key_Tab} << int(CT::buyerName) << int(CT::buyerName);
+        QTest::newRow("Tab twice to 卖货日期, Enter")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << int(CT::saleDate) << int(CT::saleDate);
+        QTest::newRow("F3") << QList<int>{Qt::Key_F3} << int(CT::buyerName) << -1;
+        QTest::newRow("F4") << QList<int>{Qt::Key_F4} << int(CT::saleDate) << -1;
     }
     void editPagePickersByKeys() {
         QFETCH(QList<int>, keys);
         QFETCH(int, row);
+        QFETCH(int, current);
         signIn(true);
         SaleItem s;
         s.id = 7;
@@ -728,8 +731,11 @@ private Q_SLOTS:
                                                  : dynamic_cast<DateTimePickerSheet *>(w) != nullptr;
             });
         };
-        if (keys.first() == Qt::Key_Tab) {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(row)));
+        QWidget *opener = current < 0 ? writeOff : static_cast<QWidget *>(form->row(row));
+        if (current < 0) {
+            current = int(CT::realAmount);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), opener);  // Tab reached the row
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         QTRY_VERIFY(pickerOpen());
@@ -737,18 +743,20 @@ private Q_SLOTS:
         QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
         settle(60);
         // The keys and the current row agree.
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(row)));
+        QCOMPARE(QApplication::focusWidget(), opener);
         for (int i = 0; i < 16; ++i)
             if (AddSaleFormField *r = form->row(i))
-                QVERIFY2(r->params().isFocus == (i == row), qPrintable(QStringLiteral("row %1 (%2) drawn as current: %3")
-                                                                          .arg(i)
-                                                                          .arg(r->params().label)
-                                                                          .arg(r->params().isFocus)));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(pickerOpen());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
-        if (row == int(CT::saleDate)) {
+                QVERIFY2(r->params().isFocus == (i == current),
+                         qPrintable(QStringLiteral("row %1 (%2) drawn as current: %3").arg(i).arg(r->params().label).arg(r->params().isFocus)));
+        if (opener == form->row(row)) {
+            // Enter there opens it again.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(pickerOpen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+            QCOMPARE(QApplication::focusWidget(), opener);
+        }
+        if (row == int(CT::saleDate) && opener == form->row(row)) {
             // The date leads on to the note.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(int(CT::note))->textEdit()));

@@ -537,6 +537,9 @@ private Q_SLOTS:
         QFETCH(bool, choose);
         QFETCH(QSize, size);
         QFETCH(QString, below);
+        // A choice that changes the look: light to dark, 标准 to 大.
+        MoStorage::setThemeMode(ThemeMode::light);
+        env.container->invalidate(ConfigProviders::config);
         signIn(account(1));
         // As the app's frame does: the theme restyles the application, the font option scales
         // the text of every page.

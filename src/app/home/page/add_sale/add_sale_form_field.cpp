@@ -274,7 +274,7 @@ AddSaleFormField::AddSaleFormField(Params params, QWidget *parent) : QWidget(par
         auto *sc = new QShortcut(m_p.shortcut, this);
         sc->setContext(Qt::WindowShortcut);
         // The window's layer stack runs it only while the form's entry has the keys.
-        connect(sc, &QShortcut::activated, this, [this] { handleTap(Qt::ShortcutFocusReason); });
+        connect(sc, &QShortcut::activated, this, [this] { handleTap(); });
     }
     new WindowSizeFollower(this, [this] {
         refreshInputLook();
@@ -355,7 +355,7 @@ bool AddSaleFormField::isPickerRow() const { return isEffectivelyReadOnly() && b
 void AddSaleFormField::keyPressEvent(QKeyEvent *e) {
     const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier);
     if (isPickerRow() && hasFocus() && (enter || e->key() == Qt::Key_Space)) {
-        handleTap(Qt::ShortcutFocusReason);
+        handleTap();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -434,13 +434,9 @@ void AddSaleFormField::syncToController() {
     update();
 }
 
-void AddSaleFormField::handleTap(Qt::FocusReason reason) {
+void AddSaleFormField::handleTap() {
     if (m_p.readOnly && !m_p.onTap)
         return;
-    // A picker row opened by its key or a click has the keys itself: its picker gives them back
-    // here, where the form draws its current row.
-    if (isPickerRow() && isVisible() && !hasFocus())
-        setFocus(reason);
     if (m_p.onTap)
         m_p.onTap();
     if (!isEffectivelyReadOnly()) {
@@ -510,7 +506,7 @@ bool AddSaleFormField::eventFilter(QObject *watched, QEvent *event) {
 
 void AddSaleFormField::mouseReleaseEvent(QMouseEvent *e) {
     if (m_box.contains(e->position().toPoint()))
-        handleTap(Qt::MouseFocusReason);
+        handleTap();
 }
 
 QSize AddSaleFormField::sizeHint() const {
@@ -684,6 +680,10 @@ DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::fu
         row->installEventFilter(this);
         if (QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit())
             input->installEventFilter(this);
+        // The keys on one of its switches (given back there by a picker opened by a key) are in
+        // the row too: it is drawn as the current one, not the row the picker was for.
+        for (QWidget *option : row->params().options)
+            option->installEventFilter(this);
     }
     StateContainer *c = StateContainer::instance();
     if (!c)

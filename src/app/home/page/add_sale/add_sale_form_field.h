@@ -167,7 +167,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void handleTap(Qt::FocusReason reason);
+    void handleTap();
     void handleFocusIn(Qt::FocusReason reason);
     void syncFromController();
     void syncToController();
