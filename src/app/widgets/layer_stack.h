@@ -58,7 +58,8 @@ public:
     void open(QWidget *entry, Kind kind, Hooks hooks = {});
     // Takes `entry` out; when it held the keys, the focus goes back to where it was when the
     // entry opened (`chosen`, a picker's choice, over a picker field: on to the next control),
-    // else to the first field of the entry now on top.
+    // else to what stands for that control (see the class comment), else to the first input of
+    // the entry now on top.
     void close(QWidget *entry, bool chosen = false);
     // `to` takes the place of `from` (a replaced route): what `from` hid stays hidden.
     void replace(QWidget *from, QWidget *to, Kind kind);
