@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "common/book_providers.h"
 #include "common/user_providers.h"
 #include "data/add_sale_provider.h"
@@ -22,8 +24,10 @@
 #include "common/mo_storage.h"
 #include "common/session_data_reset.h"
 #include "login/auth_test_fixture.h"
+#include "pages/pickers/buyer_picker_sheet.h"
 #include "routers/navigator.h"
 #include "support/samples.h"
+#include "widgets/date_time_picker_sheet.h"
 #include "widgets/loading_overlay.h"
 #include "widgets/overlay_host.h"
 #include "support/test_hooks.h"
@@ -675,6 +679,88 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), page->saveButton());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), page->form()->row(int(CT::note))->textEdit());
+    }
+
+    // On the edit page every picker row is reached by the keys: Tab from 抹零结清 goes on to the
+    // counterparty, then the date, then the note, and Enter there opens the row's picker; the
+    // row's key opens it from anywhere. Once the picker closes, the keys are back where they were
+    // (the row, or 抹零结清), and the one row drawn as current is the row that has them.
+    void editPagePickersByKeys_data() {
+        QTest::addColumn<QList<int>>("keys");  // pressed from 抹零结清
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("current");  // after the picker closed; -1: the row of 抹零结清
+        QTest::newRow("Tab to 买家, Enter") << QList<int>{Qt::Key_Tab} << int(CT::buyerName) << int(CT::buyerName);
+        QTest::newRow("Tab twice to 卖货日期, Enter")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << int(CT::saleDate) << int(CT::saleDate);
+        QTest::newRow("F3") << QList<int>{Qt::Key_F3} << int(CT::buyerName) << -1;
+        QTest::newRow("F4") << QList<int>{Qt::Key_F4} << int(CT::saleDate) << -1;
+    }
+    void editPagePickersByKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        QFETCH(int, current);
+        signIn(true);
+        SaleItem s;
+        s.id = 7;
+        s.buyer_id = 40;
+        s.buyer_name = QStringLiteral("李四");
+        s.goods_name = QStringLiteral("土豆");
+        s.count = "2";
+        s.unit = "3";
+        s.total_amount = "6";
+        s.is_calculate_by_count = 1;
+        s.sale_date = 1700000000;
+        auto *page = open(new ModifyDetailRecordPage(s));
+        QVERIFY(page);
+        QTRY_VERIFY(page->form()->row(int(CT::note)) && page->form()->row(int(CT::note))->isVisible());
+        DetailRecordForm *form = page->form();
+        QWidget *writeOff = form->row(int(CT::realAmount))->params().options.value(0);
+        QVERIFY(writeOff);
+        writeOff->setFocus(Qt::TabFocusReason);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        // The row's own picker is open and has the keys.
+        const auto pickerOpen = [&] {
+            OverlayLayer *layer = OverlayHost::of(page)->topLayer();
+            if (!layer || layer->isClosing() || !layer->isAncestorOf(QApplication::focusWidget()))
+                return false;
+            QList<QWidget *> inside = layer->content()->findChildren<QWidget *>();
+            inside << layer->content();
+            return std::any_of(inside.begin(), inside.end(), [row](QWidget *w) {
+                return row == int(CT::buyerName) ? dynamic_cast<BuyerPickerSheet *>(w) != nullptr
+                                                 : dynamic_cast<DateTimePickerSheet *>(w) != nullptr;
+            });
+        };
+        QWidget *opener = current < 0 ? writeOff : static_cast<QWidget *>(form->row(row));
+        if (current < 0) {
+            current = int(CT::realAmount);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), opener);  // Tab reached the row
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(pickerOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+        settle(60);
+        // The keys and the current row agree.
+        QCOMPARE(QApplication::focusWidget(), opener);
+        for (int i = 0; i < 16; ++i)
+            if (AddSaleFormField *r = form->row(i))
+                QVERIFY2(r->params().isFocus == (i == current),
+                         qPrintable(QStringLiteral("row %1 (%2) drawn as current: %3").arg(i).arg(r->params().label).arg(r->params().isFocus)));
+        if (opener == form->row(row)) {
+            // Enter there opens it again.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(pickerOpen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!OverlayHost::of(page)->topLayer());
+            QCOMPARE(QApplication::focusWidget(), opener);
+        }
+        if (row == int(CT::saleDate) && opener == form->row(row)) {
+            // The date leads on to the note.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->row(int(CT::note))->textEdit()));
+        }
     }
 
     void editPageFailure() {

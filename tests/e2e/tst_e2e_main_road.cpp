@@ -225,6 +225,9 @@ class TestE2eMainRoad : public QObject {
         QCOMPARE(m_driver.focused()->accessibleName(), QStringLiteral("大"));
         m_driver.press(Qt::Key_Return);
         QVERIFY(m_driver.waitFor([&] { return qFuzzyCompare(MoStorage::fontScale(), 1.12); }));
+        // The keys are back on the row that opened the sheet.
+        QVERIFY2(m_driver.waitFor([&] { return m_driver.focused() && m_driver.focused()->accessibleName() == QStringLiteral("字体大小"); }),
+                 qPrintable(m_driver.describeFocus()));
         QVERIFY2(m_driver.waitFor([&] { return name->pixelSize() > before; }), qPrintable(QString::number(name->pixelSize())));
         QVERIFY(m_driver.waitForNoText(QStringLiteral("调整全局文字显示大小，不改变页面布局结构")));
         for (QWidget *chip : m_driver.window()->findChildren<QWidget *>(QStringLiteral("settingsValueChip"))) {

@@ -11,6 +11,7 @@
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/detail_record_form.h"
 #include "home/page/add_sale/add_sale_page.h"
 #include "home/page/add_sale/detail_record_page.h"
 #include "state/state_container.h"
@@ -113,6 +114,25 @@ int main(int argc, char **argv) {
             sale.sale_date = 1700000000;
             Shell s(size, new ModifyDetailRecordPage(sale));
             renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
+        }
+        // The counterparty reached by Tab: its ring, and it alone drawn as the current row.
+        for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+            SaleItem sale;
+            sale.id = 501;
+            sale.buyer_id = 40;
+            sale.buyer_name = QStringLiteral("李四");
+            sale.goods_name = QStringLiteral("土豆");
+            sale.count = QStringLiteral("4");
+            sale.total_amount = QStringLiteral("120");
+            sale.real_amount = QStringLiteral("100");
+            sale.is_calculate_by_count = 1;
+            sale.sale_date = 1700000000;
+            auto *page = new ModifyDetailRecordPage(sale);
+            Shell s(size, page);
+            s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+            page->form()->row(int(ControllerType::buyerName))->setFocus(Qt::TabFocusReason);
+            settleScene(400);
+            renderShot(&s.window, out, QStringLiteral("edit_buyer_keys_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
     }
     return finishRender();

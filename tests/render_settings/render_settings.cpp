@@ -13,7 +13,9 @@
 #include "settings/book_setting_page.h"
 #include "settings/car_goods_setting_page.h"
 #include "settings/custom_add_sale_item_page.h"
+#include "settings/setting_item.h"
 #include "settings/setting_page.h"
+#include "pages/parts/settings_choice_sheet.h"
 #include "pages/parts/settings_inline_field.h"
 #include "state/state_container.h"
 #include "support/fake_api.h"
@@ -79,6 +81,23 @@ int main(int argc, char **argv) {
             }
         }
         signIn(c, true);
+        // Where the keys are once a sheet closes: back on the row that opened it.
+        for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+            for (const QString &title : {QStringLiteral("主题模式"), QStringLiteral("字体大小")}) {
+                auto *tab = new SettingPage;
+                RenderWindow s(size, tab, QStringLiteral("/home_page"));
+                s.show(100, true);
+                s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+                tab->row(title)->setFocus(Qt::TabFocusReason);
+                SettingsChoiceSheet *sheet = title == u"主题模式" ? tab->openThemeSheet() : tab->openFontSheet();
+                settleScene(300);
+                sheet->close();
+                settleScene(400);
+                renderShot(&s.window, out,
+                           QStringLiteral("sheet_closed_%1_%2").arg(title == u"主题模式" ? "theme" : "font", sizeName(size)) +
+                               theme);
+            }
+        }
         // The forms also on low windows, where their save button is pinned under the fields.
         for (QSize size : {QSize(1280, 720), QSize(759, 900), QSize(900, 500), QSize(800, 480)}) {
             const QString sz = sizeName(size);

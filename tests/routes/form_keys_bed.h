@@ -4,8 +4,11 @@
 // fields in turn, and the window walked across a layout threshold and back (or the theme, or the
 // font size). The focus stays on that field, whole in sight; a text field keeps its caret and
 // selection, no field's text changes, and the next key lands in that field.
+// And the keys come back into the form: after each sheet, dialog, picker or question a control
+// opens is closed, and after the window has been away, they are on a shown control inside the page.
 
 #include <QAbstractScrollArea>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "common/book_providers.h"
 #include "home/page/add_sale/add_sale_page.h"
@@ -260,17 +264,25 @@ inline void addRows(const QList<Form> &forms) {
 
 // Opens `fm` in a window, puts the keys on each of its fields in turn and walks `ch` with them
 // there; the faults found, none when it passes.
-inline QStringList walk(const Form &fm, const Change &ch) {
-    using namespace detail;
-    TestEnv env({.store = true, .api = false});
+namespace detail {
+
+// `fm` opened by its route in a signed-in window of `size`, reached as a user reaches it; the
+// window is null when it never became active, the page null when the route opened none.
+struct OpenForm {
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    QWidget *page = nullptr;
+};
+
+inline OpenForm openForm(TestEnv &env, const Form &fm, QSize size) {
     MoStorage::setHasShownSellerAddSaleGuide();
     MoStorage::setHasShownBuyerAddSaleGuide();
     MoStorage::setHasShownTapCardDetailHint();
     MoStorage::setHasShownTapTableRowDetailHint();
-    Navigator *nav = nullptr;
-    std::unique_ptr<QWidget> window = RouteFocusBed::signedInWindow(env, ch.start, false, nav);
-    if (!window)
-        return {QStringLiteral("the window never became active")};
+    OpenForm open;
+    open.window = RouteFocusBed::signedInWindow(env, size, false, open.nav);
+    if (!open.window)
+        return open;
     BookInfo book = renderBook();
     if (fm.customAmounts) {
         book.add_name_1 = QStringLiteral("运费");
@@ -278,23 +290,44 @@ inline QStringList walk(const Form &fm, const Change &ch) {
     }
     signInAs(*env.container, renderUser(fm.userType, 1), book);
     const QString path = QString::fromUtf8(fm.path);
-    NavigatorUtils::push(nav, path, {.arguments = fm.arguments.isValid() ? fm.arguments : RouteSamples::argumentsOf(path)});
+    NavigatorUtils::push(open.nav, path,
+                         {.arguments = fm.arguments.isValid() ? fm.arguments : RouteSamples::argumentsOf(path)});
+    if (open.nav->depth() != 2)
+        return open;
+    RouteFocusBed::settle(open.nav);
+    if (fm.reach) {
+        fm.reach(open.nav->topPage());
+        RouteFocusBed::settle(open.nav);
+    }
+    open.page = open.nav->topPage();
+    return open;
+}
+
+inline void closeForm(OpenForm &open) {
+    if (open.window)
+        settleLayers(open.window.get());
+    open.window.reset();
+    NavigatorProvider::instance().attach(nullptr);
+    TextScale::set(1.0);
+}
+
+}  // namespace detail
+
+inline QStringList walk(const Form &fm, const Change &ch) {
+    using namespace detail;
+    TestEnv env({.store = true, .api = false});
+    OpenForm open = openForm(env, fm, ch.start);
+    if (!open.window)
+        return {QStringLiteral("the window never became active")};
+    const std::unique_ptr<QWidget> &window = open.window;
     QStringList faults;
     const auto done = [&] {
-        settleLayers(window.get());
-        window.reset();
-        NavigatorProvider::instance().attach(nullptr);
-        TextScale::set(1.0);
+        closeForm(open);
         return faults;
     };
-    if (nav->depth() != 2)
+    if (!open.page)
         return done() << QStringLiteral("no page opened");
-    RouteFocusBed::settle(nav);
-    if (fm.reach) {
-        fm.reach(nav->topPage());
-        RouteFocusBed::settle(nav);
-    }
-    QWidget *page = nav->topPage();
+    QWidget *page = open.page;
     const std::map<QString, QWidget *> first = settleFrames(window.get()) ? controlsOf(page) : std::map<QString, QWidget *>();
     if (first.empty())
         return done() << QStringLiteral("the form shows nothing the keys reach");
@@ -401,14 +434,194 @@ inline QStringList walk(const Form &fm, const Change &ch) {
     return done();
 }
 
+namespace detail {
+
+// Where the keys are, when that is not on a shown control inside `page`: the window, the page
+// itself, a hidden widget, nowhere or outside the page; empty when they are on one.
+inline QString misplacedKeys(const QWidget *page) {
+    const QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("nowhere");
+    if (f == page->window())
+        return QStringLiteral("on the window");
+    if (f == page)
+        return QStringLiteral("on the page itself");
+    if (!f->isVisible())
+        return QStringLiteral("on a hidden %1").arg(FocusWalk::describe(f));
+    if (!page->isAncestorOf(f))
+        return QStringLiteral("outside the page, on %1").arg(FocusWalk::describe(f));
+    if (!(f->focusPolicy() & Qt::TabFocus) && !isTextField(f))
+        return QStringLiteral("on %1, which is no control").arg(FocusWalk::describe(f));
+    return {};
+}
+
+// Whether something lies over `page` and takes the keys: a dialog, sheet, picker or question, or
+// a page pushed over it.
+inline bool layerOver(const QWidget *page, Navigator *nav) {
+    LayerStack *stack = LayerStack::existing(page);
+    return nav->topPage() != page || (stack && stack->keyEntry() && stack->keyEntry() != page);
+}
+
+}  // namespace detail
+
+// Opens `fm` and, with the keys on each of its controls in turn: Enter (and the form's F-keys)
+// open what they open, which is closed by Esc and again by a choice (Down and Enter); whatever
+// follows (a question) is closed by Esc. After each close, and after the window has gone to
+// another window and come back, the keys are on a shown control inside the page. The faults found.
+inline QStringList walkLayers(const Form &fm, QSize size, QWidget *other) {
+    using namespace detail;
+    TestEnv env({.store = true, .api = false});
+    OpenForm open = openForm(env, fm, size);
+    if (!open.window)
+        return {QStringLiteral("the window never became active")};
+    QWidget *window = open.window.get();
+    Navigator *nav = open.nav;
+    QStringList faults;
+    const auto done = [&] {
+        closeForm(open);
+        return faults;
+    };
+    if (!open.page)
+        return done() << QStringLiteral("no page opened");
+    QWidget *page = open.page;
+    if (!settleFrames(window))
+        return done() << QStringLiteral("the window is no longer painted");
+    const std::map<QString, QWidget *> first = controlsOf(page);
+    if (first.empty())
+        return done() << QStringLiteral("the form shows nothing the keys reach");
+    const auto settled = [&] {
+        (void)QTest::qWaitFor([&] { return !nav->isAnimating(); }, kPatientWaitMs);
+        settleReplies();
+        return settleFrames(window);
+    };
+    const auto check = [&](const QString &where) {
+        if (const QString wrong = misplacedKeys(page); !wrong.isEmpty())
+            faults << QStringLiteral("%1: the keys are %2").arg(where, wrong);
+    };
+    // Closes what lies over the page, one Esc at a time; false when it does not go.
+    const auto closeAll = [&](const QString &where) {
+        for (int i = 0; i < 4 && layerOver(page, nav); ++i) {
+            QWidget *f = QApplication::focusWidget();
+            QTest::keyClick(f ? f : window, Qt::Key_Escape);
+            if (!settled())
+                return false;
+            if (!layerOver(page, nav))
+                check(where);
+        }
+        return !layerOver(page, nav);
+    };
+    // Presses `key` on the focus; when it opens something: Esc, then the same again and a choice.
+    const auto openAndClose = [&](const QString &name, Qt::Key key, bool alsoChoose) {
+        for (const bool choose : {false, true}) {
+            if (choose && !alsoChoose)
+                return true;
+            QWidget *f = QApplication::focusWidget();
+            QTest::keyClick(f ? f : window, key);
+            if (!settled())
+                return false;
+            if (!layerOver(page, nav))
+                return true;
+            const QString opened = QStringLiteral("%1, after %2 opened a layer and %3 closed it")
+                                       .arg(name, QKeySequence(key).toString(),
+                                            choose ? QStringLiteral("a choice") : QStringLiteral("Esc"));
+            if (choose && nav->topPage() == page) {
+                QWidget *in = QApplication::focusWidget();
+                QTest::keyClick(in ? in : window, Qt::Key_Down);
+                in = QApplication::focusWidget();
+                QTest::keyClick(in ? in : window, Qt::Key_Return);
+                if (!settled())
+                    return false;
+                if (!layerOver(page, nav))
+                    check(opened);
+            }
+            if (!closeAll(opened)) {
+                faults << QStringLiteral("%1: what it opened does not close by Esc").arg(name);
+                return false;
+            }
+            // Where the keys went is where the next round starts from: back on this control.
+            std::map<QString, QWidget *> now = controlsOf(page);
+            if (!now.count(name))
+                return true;
+            now.at(name)->setFocus(Qt::TabFocusReason);
+            if (!settled())
+                return false;
+        }
+        return true;
+    };
+    const auto windowReturn = [&](const QString &name) {
+        other->activateWindow();
+        if (!QTest::qWaitForWindowActive(other))
+            return false;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window) || !settled())
+            return false;
+        check(QStringLiteral("%1, after the window came back").arg(name));
+        return true;
+    };
+    for (const auto &[name, unused] : first) {
+        std::map<QString, QWidget *> controls = controlsOf(page);
+        QWidget *control = controls.count(name) ? controls.at(name) : nullptr;
+        if (!control || layerOver(page, nav))
+            continue;
+        control->setFocus(Qt::TabFocusReason);
+        if (!settled())
+            return done() << QStringLiteral("the window is no longer painted");
+        if (!windowReturn(name))
+            return done() << QStringLiteral("%1: the window does not come back").arg(name);
+        // Enter in a text field moves on (or saves): only the others open things by it.
+        const bool text = isTextField(control) && !control->property("pickerField").toBool();
+        if (!text && !openAndClose(name, Qt::Key_Return, true))
+            return done();
+        // The pickers the form opens from anywhere in it, from this control.
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+            controls = controlsOf(page);
+            if (!controls.count(name) || layerOver(page, nav))
+                break;
+            controls.at(name)->setFocus(Qt::TabFocusReason);
+            if (!settled())
+                return done() << QStringLiteral("the window is no longer painted");
+            if (!openAndClose(name, key, false))
+                return done();
+        }
+        if (nav->topPage() != page)
+            return done() << QStringLiteral("%1: the form is gone").arg(name);
+    }
+    return done();
+}
+
 // The table of a test program: its forms, each with each change, one row each.
 class Table {
 public:
     explicit Table(QList<Form> forms) : m_forms(std::move(forms)) {}
 
-    void startUp() { m_bed.startUp(); }
-    void shutDown() { m_bed.shutDown(); }
+    void startUp() {
+        m_bed.startUp();
+        // What the user glances at while the form's window is away.
+        m_other = std::make_unique<QWidget>();
+        m_other->setWindowTitle(QStringLiteral("消息"));
+        m_other->setGeometry(40, 40, 320, 200);
+        new QLineEdit(m_other.get());
+        m_other->show();
+    }
+    void shutDown() {
+        m_other.reset();
+        m_bed.shutDown();
+    }
     void addRows() const { FormKeysBed::addRows(m_forms); }
+    // The rows of the walk over what the forms open: each form at a desktop and a phone size.
+    void addLayerRows() const {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QSize>("size");
+        for (int f = 0; f < m_forms.size(); ++f)
+            for (const QSize size : {QSize(1280, 720), QSize(420, 800)})
+                QTest::addRow("%s, %dx%d", m_forms[f].name, size.width(), size.height()) << f << size;
+    }
+    void walkLayersRow() const {
+        QFETCH(int, form);
+        QFETCH(QSize, size);
+        const QStringList faults = walkLayers(m_forms[form], size, m_other.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
     // The row of the test function running now.
     void walkRow() const {
         QFETCH(int, form);
@@ -420,6 +633,7 @@ public:
 private:
     QList<Form> m_forms;
     RouteFocusBed m_bed;
+    std::unique_ptr<QWidget> m_other;
 };
 
 }  // namespace FormKeysBed

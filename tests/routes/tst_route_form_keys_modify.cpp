@@ -1,6 +1,7 @@
 // The pages that change a stored sale or truck load, and the settlement of a buying list: with the
 // keys on any field, a resize across a breakpoint and back, the theme or the font size leaves them
-// there (routes/form_keys_bed.h).
+// there (routes/form_keys_bed.h); what their controls open, closed, and the window gone and back,
+// leave the keys inside the form.
 #include "routes/form_keys_bed.h"
 
 class TstRouteFormKeysModify : public QObject {
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_table.shutDown(); }
     void keysStayInTheirField_data() { m_table.addRows(); }
     void keysStayInTheirField() { m_table.walkRow(); }
+    void keysComeBackAfterLayersAndWindows_data() { m_table.addLayerRows(); }
+    void keysComeBackAfterLayersAndWindows() { m_table.walkLayersRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysModify)

@@ -1,6 +1,7 @@
 // The money forms (repayment, draw, loan repayment, new prepayment and loan): with the keys on any
 // field, a resize across a breakpoint and back, the theme or the font size leaves them there
-// (routes/form_keys_bed.h).
+// (routes/form_keys_bed.h); what their controls open, closed, and the window gone and back, leave
+// the keys inside the form.
 #include "routes/form_keys_bed.h"
 
 class TstRouteFormKeysMoney : public QObject {
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_table.shutDown(); }
     void keysStayInTheirField_data() { m_table.addRows(); }
     void keysStayInTheirField() { m_table.walkRow(); }
+    void keysComeBackAfterLayersAndWindows_data() { m_table.addLayerRows(); }
+    void keysComeBackAfterLayersAndWindows() { m_table.walkLayersRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysMoney)

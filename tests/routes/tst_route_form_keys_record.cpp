@@ -1,6 +1,7 @@
 // The entry modes of the record tab (明细, 快速, the batch grid, the batch line form, the buyer's
 // record form): with the keys on any field, a resize across a breakpoint and back, the theme or the
-// font size leaves them there (routes/form_keys_bed.h).
+// font size leaves them there (routes/form_keys_bed.h); what their controls open, closed, and the
+// window gone and back, leave the keys inside the form.
 #include "routes/form_keys_bed.h"
 
 #include "home/page/add_sale/batch_excel_sheet.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_table.shutDown(); }
     void keysStayInTheirField_data() { m_table.addRows(); }
     void keysStayInTheirField() { m_table.walkRow(); }
+    void keysComeBackAfterLayersAndWindows_data() { m_table.addLayerRows(); }
+    void keysComeBackAfterLayersAndWindows() { m_table.walkLayersRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysRecord)

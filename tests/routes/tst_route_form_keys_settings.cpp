@@ -1,6 +1,7 @@
 // The settings forms (goods, buyer, operator, password, mobile, the custom amounts, the truck-load
 // settings): with the keys on any field, a resize across a breakpoint and back, the theme or the
-// font size leaves them there (routes/form_keys_bed.h).
+// font size leaves them there (routes/form_keys_bed.h); what their controls open, closed, and the
+// window gone and back, leave the keys inside the form.
 #include "routes/form_keys_bed.h"
 
 class TstRouteFormKeysSettings : public QObject {
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_table.shutDown(); }
     void keysStayInTheirField_data() { m_table.addRows(); }
     void keysStayInTheirField() { m_table.walkRow(); }
+    void keysComeBackAfterLayersAndWindows_data() { m_table.addLayerRows(); }
+    void keysComeBackAfterLayersAndWindows() { m_table.walkLayersRow(); }
 };
 
 QTEST_MAIN(TstRouteFormKeysSettings)

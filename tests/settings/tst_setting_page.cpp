@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "common/user_providers.h"
 #include "data/share_providers.h"
 #include "provider/config_providers.h"
+#include "provider/theme_provider.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
@@ -23,6 +25,9 @@
 #include "settings/settings_cards.h"
 #include "pages/parts/settings_choice_sheet.h"
 #include "support/net_fixture.h"
+#include "util/font_scale_utils.h"
+#include "util/screen_utils.h"
+#include "widgets/text_scale.h"
 #include "support/test_fixture.h"
 #include "support/widget_helpers.h"
 #include "widgets/app_refresh_indicator.h"
@@ -508,6 +513,72 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
         QCOMPARE(env.container->read(ConfigProviders::fontScale), 1.0);
+    }
+
+    // 主题模式 and 字体大小 by keys only: Tab to the row, Enter opens its sheet, a choice by Down
+    // and Enter (or Esc) closes it. The keys are back on the row, never on the window, and the
+    // next Tab goes on to the row below it.
+    void sheetsGiveTheKeysBackToTheirRow_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("below");
+        for (const QSize size : {QSize(1280, 720), QSize(420, 800)})
+            for (const bool choose : {true, false}) {
+                const QString how = choose ? QStringLiteral("Down and Enter") : QStringLiteral("Esc");
+                QTest::addRow("主题模式, %s, %dx%d", qPrintable(how), size.width(), size.height())
+                    << QStringLiteral("主题模式") << choose << size << QStringLiteral("字体大小");
+                QTest::addRow("字体大小, %s, %dx%d", qPrintable(how), size.width(), size.height())
+                    << QStringLiteral("字体大小") << choose << size << QStringLiteral("奖励金");
+            }
+    }
+    void sheetsGiveTheKeysBackToTheirRow() {
+        QFETCH(QString, title);
+        QFETCH(bool, choose);
+        QFETCH(QSize, size);
+        QFETCH(QString, below);
+        // A choice that changes the look: light to dark, 标准 to 大.
+        MoStorage::setThemeMode(ThemeMode::light);
+        env.container->invalidate(ConfigProviders::config);
+        signIn(account(1));
+        // As the app's frame does: the theme restyles the application, the font option scales
+        // the text of every page.
+        ThemeProvider::install(*env.container);
+        const auto restore = qScopeGuard([] {
+            ThemeProvider::apply(ThemeMode::light);
+            TextScale::set(1.0);
+        });
+        const Subscription frame = env.container->subscribe(ConfigProviders::fontScale, qApp, [size](double option) {
+            TextScale::set(FontScaleUtils::combine(ScreenUtils::layoutTextScaleFor(size), option));
+        });
+        TextScale::set(FontScaleUtils::combine(ScreenUtils::layoutTextScaleFor(size), 1.0));
+        open(size);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        SettingItem *row = m_page->row(title);
+        QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        for (int i = 0; i < 60 && QApplication::focusWidget() != row; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : from, Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == row, "Tab never reaches the row");
+        QTest::keyClick(row, Qt::Key_Return);
+        OverlayLayer *sheet = nullptr;
+        QTRY_VERIFY((sheet = OverlayHost::of(m_window.get())->topLayer()));
+        QTRY_VERIFY(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+        const QString before = row->value();
+        if (choose) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!OverlayHost::of(m_window.get())->topLayer());
+        QTRY_VERIFY(row->value() != before || !choose);
+        pumpEvents(50);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY2(now == row, qPrintable(now ? QStringLiteral("%1 %2 %3").arg(now->metaObject()->className(), now->objectName(),
+                                                                        now->accessibleName())
+                                            : QStringLiteral("nowhere")));
+        QTest::keyClick(now, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_page->row(below)));
     }
 
     void chipsGrowWithTheFontScale() {

@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -137,6 +140,63 @@ Opened openTop(Shell &s, Top kind, std::shared_ptr<bool> dismissed = std::make_s
     }
     }
     return {};
+}
+
+// A form page: a back button, a text field, the button that opens a layer, a second field and a
+// box holding a cell editor (a grid's), in that Tab order.
+struct OpenerForm : QWidget {
+    QPushButton *back;
+    QLineEdit *first;
+    QPushButton *opener;
+    QLineEdit *after;
+    QWidget *grid;
+    QLineEdit *cell;
+    OpenerForm() {
+        auto *lay = new QVBoxLayout(this);
+        back = new QPushButton(QStringLiteral("返回"));
+        first = new QLineEdit;
+        opener = new QPushButton(QStringLiteral("选择"));
+        opener->setObjectName(QStringLiteral("opener"));
+        after = new QLineEdit;
+        grid = new QWidget;
+        grid->setFocusPolicy(Qt::StrongFocus);
+        grid->setMinimumSize(200, 40);
+        cell = new QLineEdit(grid);
+        cell->setGeometry(4, 4, 120, 28);
+        for (QWidget *w : {static_cast<QWidget *>(back), static_cast<QWidget *>(first), static_cast<QWidget *>(opener),
+                           static_cast<QWidget *>(after), grid})
+            lay->addWidget(w);
+        lay->addStretch(1);
+    }
+};
+
+// One choice of a sheet: Down goes on to the next one, Enter picks it.
+class ChoiceTile : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QPushButton *next = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() == Qt::Key_Down && next) next->setFocus(Qt::TabFocusReason);
+        else if (e->key() == Qt::Key_Return) click();
+        else QPushButton::keyPressEvent(e);
+    }
+};
+
+// A sheet of three choices: Enter picks one and closes the sheet with it.
+QWidget *choiceSheet(std::function<void(int)> picked) {
+    auto *sheet = new QWidget;
+    auto *lay = new QVBoxLayout(sheet);
+    ChoiceTile *before = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto *tile = new ChoiceTile(QStringLiteral("选项%1").arg(i + 1));
+        QObject::connect(tile, &QPushButton::clicked, sheet, [picked, i] { picked(i); });
+        lay->addWidget(tile);
+        if (before) before->next = tile;
+        before = tile;
+    }
+    return sheet;
 }
 
 QString where(const Shell &s, const QWidget *top) {
@@ -432,6 +492,95 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.page->field->hasFocus());
         picker->close(chosen ? QVariant(QStringLiteral("张三")) : QVariant());
         QTRY_VERIFY(QApplication::focusWidget() == (movesOn ? s.page->second : s.page->field));
+    }
+
+    // Whenever a layer closes, the keys go back to the control that opened it; where that is gone
+    // or hidden meanwhile, to the same control built again, the control it was part of, or the
+    // next control in Tab order; where the window or the page itself had them, to the first
+    // input. Never to the window, the page or a hidden widget.
+    void keysGoBackWhereTheyWere_data() {
+        QTest::addColumn<QString>("layer");    // sheet, dialog, picker
+        QTest::addColumn<QString>("closedBy");  // choice, esc
+        QTest::addColumn<QString>("meanwhile"); // what happens to the opener while the layer is open
+        QTest::addColumn<QString>("expected");  // who has the keys after
+        QTest::newRow("sheet, a choice by Down and Enter") << "sheet" << "choice" << "" << "opener";
+        QTest::newRow("sheet, Esc") << "sheet" << "esc" << "" << "opener";
+        QTest::newRow("dialog, Esc") << "dialog" << "esc" << "" << "opener";
+        QTest::newRow("picker, a choice") << "picker" << "choice" << "" << "opener";
+        QTest::newRow("picker, opener removed") << "picker" << "esc" << "removed" << "after";
+        QTest::newRow("picker, opener hidden") << "picker" << "choice" << "hidden" << "after";
+        QTest::newRow("sheet, opener built again") << "sheet" << "choice" << "rebuilt" << "rebuilt";
+        QTest::newRow("picker opened from a grid cell, the editor closed") << "picker" << "esc" << "cell" << "grid";
+        QTest::newRow("dialog opened with the keys on the window") << "dialog" << "esc" << "window" << "first";
+        QTest::newRow("sheet opened with the keys on the page") << "sheet" << "choice" << "page" << "first";
+    }
+    void keysGoBackWhereTheyWere() {
+        QFETCH(QString, layer);
+        QFETCH(QString, closedBy);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, expected);
+        Shell s;
+        auto *form = new OpenerForm;
+        s.nav->push(form, RouteOptions{QStringLiteral("/form"), {}, RouteTransition::None, true});
+        QTRY_VERIFY(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+        QWidget *from = meanwhile == u"window" ? &s.window
+                        : meanwhile == u"page"  ? static_cast<QWidget *>(form)
+                        : meanwhile == u"cell"  ? static_cast<QWidget *>(form->cell)
+                                                : static_cast<QWidget *>(form->opener);
+        if (from == form) form->setFocusPolicy(Qt::ClickFocus);
+        from->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), from);
+
+        int picked = -1;
+        QPointer<OverlayLayer> opened;
+        OverlayHost *host = OverlayHost::of(s.nav);
+        QWidget *content = choiceSheet([&picked, &opened](int i) {
+            picked = i;
+            if (opened) opened->close(i);
+        });
+        opened = layer == u"dialog" ? host->showDialog(content) : host->showBottomSheet(content);
+        opened->setPicker(layer == u"picker");
+        QTRY_VERIFY(QApplication::focusWidget() && opened->isAncestorOf(QApplication::focusWidget()));
+        // As a sheet does when it shows: its first choice has the keys.
+        content->findChildren<QPushButton *>().first()->setFocus(Qt::TabFocusReason);
+
+        QPointer<QWidget> rebuilt;
+        if (meanwhile == u"removed") delete form->opener;
+        if (meanwhile == u"hidden") form->opener->hide();
+        if (meanwhile == u"cell") delete form->cell;
+        if (meanwhile == u"rebuilt") {
+            // The form builds the button again: the old one goes, a new one takes its place.
+            auto *lay = static_cast<QVBoxLayout *>(form->layout());
+            const int at = lay->indexOf(form->opener);
+            form->opener->hide();
+            form->opener->deleteLater();
+            auto *again = new QPushButton(QStringLiteral("选择"));
+            again->setObjectName(QStringLiteral("opener"));
+            lay->insertWidget(at, again);
+            again->show();
+            rebuilt = again;
+        }
+        if (closedBy == u"choice") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(picked, 1);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!opened);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QWidget *now = QApplication::focusWidget();
+        const QMap<QString, QWidget *> who{{"opener", form->opener},  {"after", form->after}, {"rebuilt", rebuilt},
+                                            {"grid", form->grid},      {"first", form->first}};
+        QVERIFY2(now && now != &s.window && now != form && now->isVisible() && form->isAncestorOf(now),
+                 qPrintable(now ? QStringLiteral("%1 %2").arg(now->metaObject()->className(), now->objectName())
+                                : QStringLiteral("nowhere")));
+        QCOMPARE(now, who.value(expected));
+        // The next Tab goes on from there, inside the form.
+        QTest::keyClick(now, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A page that marks its first input opens with the caret there, not on its first control.

@@ -46,8 +46,7 @@ FocusKeeper::FocusKeeper(QWidget *scope) : m_scope(scope) {
     if (!scope || !focused || focused == scope || !scope->isAncestorOf(focused) || focused->isWindow())
         return;
     m_focused = focused;
-    for (QWidget *w = focused; w && w != scope; w = w->parentWidget())
-        m_path.prepend(stepTo(w));
+    m_path = pathTo(scope, focused);
     if (auto *line = qobject_cast<QLineEdit *>(focused)) {
         m_hasText = true;
         m_text = line->text();
@@ -111,13 +110,27 @@ FocusKeeper::~FocusKeeper() {
 QWidget *FocusKeeper::successor() const {
     if (takesFocus(m_focused) && m_scope->isAncestorOf(m_focused))
         return m_focused;
-    QWidget *at = m_scope;
-    for (const Step &step : m_path) {
-        at = matching(at, step).value(step.rank);
+    QWidget *at = follow(m_scope, m_path);
+    return takesFocus(at) ? at : nullptr;
+}
+
+QList<FocusKeeper::Step> FocusKeeper::pathTo(const QWidget *scope, QWidget *w) {
+    QList<Step> path;
+    if (!scope || !scope->isAncestorOf(w))
+        return path;
+    for (; w && w != scope; w = w->parentWidget())
+        path.prepend(stepTo(w));
+    return path;
+}
+
+QWidget *FocusKeeper::follow(QWidget *scope, const QList<Step> &path) {
+    QWidget *at = scope;
+    for (const Step &step : path) {
         if (!at)
             return nullptr;
+        at = matching(at, step).value(step.rank);
     }
-    return takesFocus(at) ? at : nullptr;
+    return path.isEmpty() ? nullptr : at;
 }
 
 bool FocusKeeper::givingBack() { return g_givingBack; }

@@ -34,6 +34,9 @@ public:
         QString accessibleName;
         qsizetype rank = 0;
     };
+    // The steps from `scope` down to `w` (inside it), and the shown widget they lead to now, if any.
+    static QList<Step> pathTo(const QWidget *scope, QWidget *w);
+    static QWidget *follow(QWidget *scope, const QList<Step> &path);
 
 private:
     QWidget *successor() const;

@@ -51,6 +51,12 @@ bool focusable(const QWidget *w) {
     return !area || readsAsDocument(area);
 }
 
+// What a form is filled in by: a text field, a number box or a field that opens a picker.
+bool isInput(const QWidget *w) {
+    return w->inherits("QLineEdit") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") ||
+           w->inherits("QAbstractSpinBox") || w->property("pickerField").toBool();
+}
+
 // Whether a shortcut's context matches where the focus is now.
 bool inContext(const QShortcut *shortcut, const QWidget *owner) {
     QWidget *focus = QApplication::focusWidget();
@@ -183,9 +189,8 @@ void LayerStack::open(QWidget *entry, Kind kind, Hooks hooks) {
         // A window-side entry made before its window was set up follows the window it shows in.
         entry->setParent(m_window);
     }
-    Entry e{entry, kind, QApplication::focusWidget(), false, false, std::move(hooks)};
-    if (e.savedFocus && e.savedFocus->window() != m_window) e.savedFocus = nullptr;
-    e.hadFocus = !e.savedFocus.isNull();
+    Entry e{entry, kind, openerOf(QApplication::focusWidget()), false, false, std::move(hooks)};
+    e.hadFocus = !e.savedFocus.control.isNull();
     int at = int(m_entries.size());
     if (kind == Kind::PageLoading) {
         // Right above its own page: what was opened over the page stays over its cover.
@@ -233,7 +238,7 @@ void LayerStack::forget(QObject *gone) {
             const Entry &e = m_entries[i];
             const Entry *key = keyEntryRecord(i + 1);
             const bool wasKey = !key && !e.hidden && e.kind != Kind::Toast;
-            const QPointer<QWidget> saved = m_entries[i].savedFocus;
+            const Opener saved = m_entries[i].savedFocus;
             const bool hadFocus = m_entries[i].hadFocus;
             m_entries.removeAt(i);
             m_covers.removeAll(gone);
@@ -253,7 +258,7 @@ void LayerStack::close(QWidget *entry, bool chosen) {
         // Hidden by its owner just before it closes: it held the keys when nothing above it does.
         wasKey = !key || indexOf(key->widget) < i;
     }
-    const QPointer<QWidget> saved = m_entries[i].savedFocus;
+    const Opener saved = m_entries[i].savedFocus;
     const bool hadFocus = m_entries[i].hadFocus;
     m_entries.removeAt(i);
     m_covers.removeAll(entry);
@@ -264,9 +269,10 @@ void LayerStack::close(QWidget *entry, bool chosen) {
         if (QWidget *f = QApplication::focusWidget(); holds(entry, f)) f->clearFocus();
         giveFocusBack(saved, hadFocus);
         // After a choice the form goes on to the input that follows the field that asked for it.
-        if (const Entry *top = keyEntryRecord(); chosen && top && saved && QApplication::focusWidget() == saved &&
-                                                 saved->property("pickerField").toBool())
-            focusNextInput(top->widget, saved);
+        if (const Entry *top = keyEntryRecord(); chosen && top && saved.control &&
+                                                 QApplication::focusWidget() == saved.control &&
+                                                 saved.control->property("pickerField").toBool())
+            focusNextInput(top->widget, saved.control);
     }
     Q_EMIT changed();
 }
@@ -458,9 +464,41 @@ void LayerStack::focusInto(const Entry &e, bool wholeChain) {
     (target ? target : entry)->setFocus(isPage(e.kind) ? Qt::OtherFocusReason : Qt::PopupFocusReason);
 }
 
-void LayerStack::giveFocusBack(QWidget *saved, bool hadFocus) {
+LayerStack::Opener LayerStack::openerOf(QWidget *focus) const {
+    Opener o;
+    if (!focus || focus->window() != m_window) return o;
+    o.control = focus;
+    QWidget *scope = entryOf(focus);
+    o.scope = scope ? scope : m_window;
+    for (QWidget *p = focus->parentWidget(); p && p != o.scope; p = p->parentWidget()) o.holders << p;
+    for (QWidget *w = focus->nextInFocusChain(); w && w != focus; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && o.scope->isAncestorOf(w)) o.next << w;
+    o.path = FocusKeeper::pathTo(o.scope, focus);
+    return o;
+}
+
+bool LayerStack::canTakeKeysBack(const QWidget *w) const {
+    return w && w != m_window && w->window() == m_window && indexOf(w) < 0 && w->isVisible() &&
+           w->focusPolicy() != Qt::NoFocus && takesKeys(w);
+}
+
+QWidget *LayerStack::standIn(const Opener &o) const {
+    const auto fits = [this](QWidget *w) { return w && focusable(w) && canTakeKeysBack(w); };
+    // Built again at its place (a form that rebuilt its rows meanwhile).
+    if (o.scope && !o.path.isEmpty())
+        if (QWidget *again = FocusKeeper::follow(o.scope, o.path); again != o.control && fits(again)) return again;
+    // The control it was part of (a grid whose cell editor closed).
+    for (const QPointer<QWidget> &holder : o.holders)
+        if (fits(holder)) return holder;
+    for (const QPointer<QWidget> &next : o.next)
+        if (fits(next)) return next;
+    return nullptr;
+}
+
+void LayerStack::giveFocusBack(const Opener &opener, bool hadFocus) {
     const Entry *top = keyEntryRecord();
-    const bool usable = saved && saved->window() == m_window && saved->isVisible() && takesKeys(saved);
+    QWidget *saved = opener.control;
+    const bool usable = canTakeKeysBack(saved);
     if (usable && saved->isEnabled()) {
         saved->setFocus(Qt::OtherFocusReason);
         return;
@@ -471,10 +509,25 @@ void LayerStack::giveFocusBack(QWidget *saved, bool hadFocus) {
     });
     // Nowhere when the entry came: nowhere again, unless the entry now on top keeps its focus.
     if (!top || (!hadFocus && !keepsFocus(top->kind))) return;
-    // The focus it came from is gone (a page that closed meanwhile): the entry on top takes it,
-    // unless it holds the focus already.
-    if (holds(top->widget, QApplication::focusWidget())) return;
-    focusInto(*top, true);
+    // The entry on top holds the focus on one of its controls already.
+    if (QWidget *now = QApplication::focusWidget(); holds(top->widget, now) && now != top->widget) return;
+    // The window or an entry itself had the keys: there is no control to stand in for.
+    if (hadFocus && opener.control != opener.scope)
+        if (QWidget *w = standIn(opener)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    // The focus it came from is gone with its page: the entry on top takes it, at its first input.
+    QWidget *entry = top->widget;
+    QWidget *input = nullptr;
+    if (!top->hooks.focusTarget)
+        for (QWidget *w = entry->nextInFocusChain(); w && w != entry; w = w->nextInFocusChain()) {
+            if (!entry->isAncestorOf(w) || !isInput(w) || !focusable(w) || !canTakeKeysBack(w)) continue;
+            if (!input || isFirstInput(w)) input = w;
+            if (isFirstInput(w)) break;
+        }
+    if (input) input->setFocus(Qt::OtherFocusReason);
+    else focusInto(*top, true);
 }
 
 void LayerStack::park(QWidget *control) {
@@ -514,10 +567,6 @@ void LayerStack::focusTop() {
 }
 
 void LayerStack::focusNextInput(QWidget *entry, QWidget *from) {
-    const auto isInput = [](const QWidget *w) {
-        return w->inherits("QLineEdit") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") ||
-               w->inherits("QAbstractSpinBox") || w->property("pickerField").toBool();
-    };
     // Reading on: the chain wraps round to the form's top, which is not "next".
     const QPoint at = from->mapTo(entry, QPoint(0, 0));
     const auto after = [&](const QWidget *w) {

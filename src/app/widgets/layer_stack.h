@@ -7,11 +7,16 @@
 
 #include <functional>
 
+#include "widgets/focus_keeper.h"
+
 // The one z-ordered stack of a window: every entry above the page ground (pages, see-through
 // pages, dialogs, sheets, covers, the loading overlay, spotlight guides, toasts) is opened and
 // closed here, and the stack alone decides which entry is on top and takes the keys:
-// - the focus the window had when an entry opened is given back when that entry closes; a
-//   picker closed with a choice over the field that opened it moves on to the next control;
+// - when an entry closes, the keys go back to the control that had them when it opened (a picker
+//   closed with a choice over the field that opened it moves on to the next control); where that
+//   control is gone or hidden, to the same control built again, else the control that held it (a
+//   grid whose cell editor went), else the next control of its page in Tab order, else the first
+//   input of the entry on top: never to the window, a page itself or a hidden widget;
 // - a control that loses the focus because it was disabled (a submit button while its request
 //   runs) gets it back when it is enabled again, unless a key or a press came meanwhile;
 // - a page opens with the focus on its first input where it marks one, else its first control;
@@ -53,7 +58,8 @@ public:
     void open(QWidget *entry, Kind kind, Hooks hooks = {});
     // Takes `entry` out; when it held the keys, the focus goes back to where it was when the
     // entry opened (`chosen`, a picker's choice, over a picker field: on to the next control),
-    // else to the first field of the entry now on top.
+    // else to what stands for that control (see the class comment), else to the first input of
+    // the entry now on top.
     void close(QWidget *entry, bool chosen = false);
     // `to` takes the place of `from` (a replaced route): what `from` hid stays hidden.
     void replace(QWidget *from, QWidget *to, Kind kind);
@@ -108,11 +114,19 @@ Q_SIGNALS:
 
 private:
     friend class LayerStackRouter;
+    // The control that had the keys when an entry opened, and where to look when it is gone.
+    struct Opener {
+        QPointer<QWidget> control;
+        QPointer<QWidget> scope;                  // the entry it lay in, else the window
+        QList<QPointer<QWidget>> holders;         // its parents inside `scope`, nearest first
+        QList<QPointer<QWidget>> next;            // the Tab stops after it inside `scope`
+        QList<FocusKeeper::Step> path;            // from `scope` down to it, to find it built again
+    };
     struct Entry {
         QPointer<QWidget> widget;
         Kind kind;
-        QPointer<QWidget> savedFocus;  // the focus of the window when the entry opened
-        bool hadFocus = false;         // some control had the focus then
+        Opener savedFocus;     // the focus of the window when the entry opened
+        bool hadFocus = false;  // some control had the focus then
         bool hidden = false;           // by a page above it or a cover
         Hooks hooks;
     };
@@ -124,7 +138,13 @@ private:
     const Entry *keyEntryRecord(int from = 0) const;
     void restack();
     void focusInto(const Entry &e, bool wholeChain = false);
-    void giveFocusBack(QWidget *saved, bool hadFocus);
+    Opener openerOf(QWidget *focus) const;
+    // Whether `w` may take the keys given back: a shown control of this window that takes keys now,
+    // neither the window nor an entry itself.
+    bool canTakeKeysBack(const QWidget *w) const;
+    // The control that stands for `opener` once it is gone or hidden; none when nothing does.
+    QWidget *standIn(const Opener &opener) const;
+    void giveFocusBack(const Opener &opener, bool hadFocus);
     void focusNextInput(QWidget *entry, QWidget *from);
     // Whether the focus is in `page` where it wants it (on its first input, where it marks one).
     bool placedItsFocus(QWidget *page) const;

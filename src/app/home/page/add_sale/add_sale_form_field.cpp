@@ -680,6 +680,10 @@ DetailRecordFocusScope::DetailRecordFocusScope(int kind, int fieldIndex, std::fu
         row->installEventFilter(this);
         if (QWidget *input = row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit())
             input->installEventFilter(this);
+        // The keys on one of its switches (given back there by a picker opened by a key) are in
+        // the row too: it is drawn as the current one, not the row the picker was for.
+        for (QWidget *option : row->params().options)
+            option->installEventFilter(this);
     }
     StateContainer *c = StateContainer::instance();
     if (!c)

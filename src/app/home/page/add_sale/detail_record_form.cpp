@@ -259,18 +259,24 @@ void DetailRecordForm::rebuild() {
         note.fontSize = metrics.fieldFontSize;
         add(int(CT::note), note);
     }
-    // Tab follows reading order among the typed inputs, each row's switches after its input.
+    // Tab follows reading order: each picker row itself, the typed inputs, each row's switches
+    // after its input. One column shows the counterparty and date below the amounts; two columns
+    // show them at the top, where Tab reaches the three pickers before the amounts.
     QWidget *prev = nullptr;
     const auto chain = [&prev](QWidget *next) {
         if (prev)
             QWidget::setTabOrder(prev, next);
         prev = next;
     };
-    for (int index : {2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 13}) {
+    const QList<int> order = m_twoColumns ? QList<int>{0, 1, 12, 2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 13}
+                                          : QList<int>{0, 2, 14, 15, 3, 4, 5, 7, 8, 9, 10, 6, 1, 12, 13};
+    for (int index : order) {
         AddSaleFormField *row = m_rows.value(index);
         if (!row)
             continue;
-        if (!row->isEffectivelyReadOnly())
+        if (row->isPickerRow())
+            chain(row);
+        else if (!row->isEffectivelyReadOnly())
             chain(row->lineEdit() ? static_cast<QWidget *>(row->lineEdit()) : row->textEdit());
         for (QWidget *w : row->params().options)
             chain(w);
@@ -412,7 +418,9 @@ void DetailRecordForm::pickGoods() {
         PageCalls::later(self, 0, [self] {
             AddSaleFormField *r = self->row(self->m_engine->focusIndex());
             QLineEdit *input = r ? r->lineEdit() : nullptr;
-            if (input && input->isVisible() && !input->hasFocus() && !Navigator::isCovered(input))
+            // A picker row's read-only text takes no keys: the row keeps them itself.
+            if (input && input->isVisible() && input->focusPolicy() != Qt::NoFocus && !input->hasFocus() &&
+                !Navigator::isCovered(input))
                 input->setFocus(Qt::OtherFocusReason);
         });
     });
