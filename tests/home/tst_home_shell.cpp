@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -59,6 +61,14 @@ class TestHomeShell : public QObject {
         f.container->notifier(UserProviders::userInfo).loginSuccess(u);
         f.container->notifier(BookProviders::bookInfo).onSuccess(authSampleBook());
         QVERIFY(f.container->read(UserProviders::isLogin));
+    }
+    // Whether `w` shows whole: inside every ancestor's rect and its window's.
+    static bool wholeOnScreen(const QWidget *w) {
+        const QWidget *win = w->window();
+        const QRect whole(w->mapTo(win, QPoint()), w->size());
+        for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+            if (!QRect(a->mapTo(win, QPoint()), a->size()).contains(whole)) return false;
+        return true;
     }
     // What a resize set going has been laid out.
     static void settleLayouts() {
@@ -509,6 +519,86 @@ private Q_SLOTS:
         again.show();
         QTest::qWait(1500);
         QVERIFY(!again.quickActionsGuide());
+    }
+
+    // Signed in wide, then narrowed, the quick-actions spotlight comes up; it follows every resize
+    // after, down to a low window and back: its card whole in the window, the section whole in
+    // view round the hole, the page under the cover taking no press or wheel; Esc and 知道了 close
+    // it at every size.
+    void quickActionsGuideFollowsResizes_data() {
+        QTest::addColumn<int>("closeAt");
+        QTest::addColumn<bool>("esc");
+        const char *const sizes[] = {"420x800", "900x500", "800x480", "1280x720 again"};
+        for (int at = 0; at < 4; ++at)
+            for (bool esc : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(esc ? QStringLiteral("Esc") : QStringLiteral("知道了"),
+                                                                      QLatin1String(sizes[at]))))
+                    << at << esc;
+    }
+    void quickActionsGuideFollowsResizes() {
+        QFETCH(int, closeAt);
+        QFETCH(bool, esc);
+        signIn();
+        QVERIFY(!MoStorage::hasShownMainScrollHint());
+        auto shell = openShell(1280);
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        auto *page = shell->findChild<MainPage *>();
+        QVERIFY(page);
+        settleLayouts();
+        QVERIFY(!page->quickActionsGuide());
+        const QList<QSize> trip{QSize(420, 800), QSize(900, 500), QSize(800, 480), QSize(1280, 720)};
+        for (int step = 0; step <= closeAt; ++step) {
+            const QSize size = trip[step];
+            const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            shell->resize(size);
+            if (step == 0) QTRY_VERIFY_WITH_TIMEOUT(page->quickActionsGuide(), kPatientWaitMs);
+            FeatureGuideOverlay *guide = page->quickActionsGuide();
+            QVERIFY(guide);
+            QWidget *section = page->quickActionsSection();
+            const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(shell.get(), QPoint()), w->size()); };
+            // The hole round the section of this layout, which shows whole in its scroll area.
+            const auto holeOnSection = [&] {
+                return guide->highlight() &&
+                       guide->highlight()->toAlignedRect() == QRect(section->mapTo(page, QPoint()), section->size()).adjusted(-4, -2, 4, 2);
+            };
+            QTRY_VERIFY2(holeOnSection(), qPrintable(at));
+            QVERIFY2(wholeOnScreen(section), qPrintable(at));
+            const QRect card = inWindow(guide->card());
+            QTRY_VERIFY2(shell->rect().contains(inWindow(guide->card())),
+                         qPrintable(QStringLiteral("%1: card at %2,%3 %4x%5").arg(at).arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+            QVERIFY2(guide->card()->button()->isVisible(), qPrintable(at));
+
+            // A press and a wheel on the dimmed page end at the cover: nothing opens, nothing scrolls.
+            QList<QScrollBar *> bars;
+            for (auto *area : page->findChildren<QAbstractScrollArea *>())
+                bars << area->verticalScrollBar();
+            QList<int> before;
+            for (QScrollBar *bar : std::as_const(bars))
+                before << bar->value();
+            const QRect sectionInPage(section->mapTo(page, QPoint()), section->size());
+            QPoint spot = sectionInPage.center();
+            if (guide->card()->geometry().contains(spot)) spot = QPoint(sectionInPage.left() + 8, sectionInPage.top() + 8);
+            QWidget *under = page->childAt(spot);
+            QVERIFY2(under == guide || guide->isAncestorOf(under), qPrintable(at));
+            QWheelEvent wheel(QPointF(spot), QPointF(page->mapToGlobal(spot)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &wheel);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(page, spot));
+            QCoreApplication::processEvents();
+            for (int i = 0; i < bars.size(); ++i)
+                QCOMPARE(bars[i]->value(), before[i]);
+            QCOMPARE(page->quickActionsGuide(), guide);
+            QVERIFY(!MoStorage::hasShownMainScrollHint());
+        }
+        FeatureGuideOverlay *guide = page->quickActionsGuide();
+        if (esc) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == shell.get() ? focus : shell.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(guide->card()->button(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!page->quickActionsGuide());
+        QVERIFY(MoStorage::hasShownMainScrollHint());
     }
 
     // The guide turns with the arrows and PageUp/PageDown; Enter enters only on the last page.

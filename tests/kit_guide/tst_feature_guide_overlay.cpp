@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -128,32 +131,48 @@ private Q_SLOTS:
         QCOMPARE(f.overlay->measurements(), FeatureGuideOverlay::kMaxRetries + 1);
     }
 
+    // Under the hole where the room kept for a card is left, else over it, else wherever the card
+    // is whole in the area: under it, beside it, or over the hole on its roomier side.
     void cardPlacement_data() {
         QTest::addColumn<QRectF>("hole");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<bool>("below");
-        QTest::addColumn<int>("cardTop");
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<bool>("roomBelow");
+        QTest::addColumn<QPoint>("cardAt");
+        const QRect tall(0, 0, 420, 760);
         // bottom + 18 + 168 == H − 24 exactly: above.
-        QTest::newRow("exactly at the limit: above") << QRectF(20, 400, 300, 150) << 760 << false << 400 - 18 - 100;
-        QTest::newRow("one below the limit: below") << QRectF(20, 400, 300, 149) << 760 << true << 549 + 18;
-        QTest::newRow("target at height − 24: above") << QRectF(20, 676, 300, 60) << 760 << false << 676 - 18 - 100;
-        QTest::newRow("short window near the top: above, off screen") << QRectF(20, 10, 300, 40) << 200 << false << 10 - 18 - 100;
+        QTest::newRow("exactly at the limit: above") << QRectF(20, 400, 300, 150) << tall << false << QPoint(24, 400 - 18 - 100);
+        QTest::newRow("one below the limit: below") << QRectF(20, 400, 300, 149) << tall << true << QPoint(24, 549 + 18);
+        QTest::newRow("target at height − 24: above") << QRectF(20, 676, 300, 60) << tall << false << QPoint(24, 676 - 18 - 100);
+        QTest::newRow("short window near the top: below, whole")
+            << QRectF(20, 10, 300, 40) << QRect(0, 0, 420, 200) << false << QPoint(24, 50 + 18);
+        QTest::newRow("no room over or under: beside it")
+            << QRectF(20, 60, 300, 160) << QRect(0, 0, 900, 280) << false << QPoint(20 + 300 + 18, 60 + 80 - 50);
+        QTest::newRow("room on the left only: left of it")
+            << QRectF(500, 60, 300, 160) << QRect(0, 0, 900, 280) << false << QPoint(500 - 18 - 440, 60 + 80 - 50);
+        QTest::newRow("no room round it: over its lower part")
+            << QRectF(20, 40, 380, 200) << QRect(0, 0, 420, 300) << false << QPoint(24, 300 - 24 - 100);
+        QTest::newRow("the hole reaches past the foot: over it from the top")
+            << QRectF(20, 30, 380, 900) << QRect(0, 0, 420, 300) << false << QPoint(24, 24);
+        QTest::newRow("hole below the area: centred") << QRectF(20, 800, 300, 60) << tall.adjusted(0, 0, 0, -10) << false
+                                                      << QPoint(24, (750 - 100) / 2);
+        QTest::newRow("an area that starts lower: below, whole")
+            << QRectF(20, 110, 300, 40) << QRect(0, 100, 420, 200) << false << QPoint(24, 150 + 18);
     }
     void cardPlacement() {
         QFETCH(QRectF, hole);
-        QFETCH(int, height);
-        QFETCH(bool, below);
-        QFETCH(int, cardTop);
-        QCOMPARE(FeatureGuideOverlay::cardBelow(hole, height), below);
-        // A card wider than the window less its margins takes that width.
-        const QRect card = FeatureGuideOverlay::cardGeometry(hole, QSize(420, height), height, 440, 100);
-        QCOMPARE(card.top(), cardTop);
-        QCOMPARE(card.left(), 24);
-        QCOMPARE(card.width(), 372);
-        const QRect centred = FeatureGuideOverlay::cardGeometry(std::nullopt, QSize(420, height), height, 300, 100);
-        QCOMPARE(centred.left(), 60);
-        QCOMPARE(centred.top(), (height - 100) / 2);
-        QVERIFY(!FeatureGuideOverlay::cardBelow(QRectF(0, 0, 10, qQNaN()), height));
+        QFETCH(QRect, bounds);
+        QFETCH(bool, roomBelow);
+        QFETCH(QPoint, cardAt);
+        QCOMPARE(FeatureGuideOverlay::cardBelow(hole.translated(0, -bounds.top()), bounds.height()), roomBelow);
+        // A card wider than the area less its margins takes that width.
+        const QRect card = FeatureGuideOverlay::cardGeometry(hole, bounds, 440, 100);
+        QCOMPARE(card.topLeft(), cardAt);
+        QCOMPARE(card.width(), std::min(440, bounds.width() - 48));
+        QVERIFY(bounds.contains(card));
+        const QRect centred = FeatureGuideOverlay::cardGeometry(std::nullopt, bounds, 300, 100);
+        QCOMPARE(centred.left(), bounds.left() + (bounds.width() - 300) / 2);
+        QCOMPARE(centred.top(), bounds.top() + (bounds.height() - 100) / 2);
+        QVERIFY(!FeatureGuideOverlay::cardBelow(QRectF(0, 0, 10, qQNaN()), bounds.height()));
     }
 
     void lowTargetPutsCardAbove() {
@@ -225,6 +244,72 @@ private Q_SLOTS:
         f.win.resize(420, 760);
         QTRY_COMPARE(f.overlay->width(), 420);
         QTRY_COMPARE(*f.overlay->highlight(), holeOf(wide));
+    }
+
+    // A target deep in a scroll area (or a list that scrolls its painted rows by the pixel) is
+    // brought back into view after each resize, the card stays whole in the window, and Esc
+    // dismisses the guide as its button does.
+    void targetKeptInViewThroughResizes_data() {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("scroll area") << false;
+        QTest::newRow("painted list") << true;
+    }
+    void targetKeptInViewThroughResizes() {
+        QFETCH(bool, list);
+        Fixture f(QSize(420, 800));
+        auto *column = new QVBoxLayout(&f.win);
+        column->setContentsMargins(0, 0, 0, 0);
+        QAbstractScrollArea *scroller = nullptr;
+        QWidget *target = nullptr;
+        if (list) {
+            auto *view = new QListWidget;
+            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            for (int i = 0; i < 40; ++i) view->addItem(QStringLiteral("记录 %1").arg(i + 1));
+            for (int i = 0; i < 40; ++i) view->item(i)->setSizeHint(QSize(100, 60));
+            // The 12th row is the target, as a painted list marks its card.
+            f.key.attach(view->viewport(), [view]() -> std::optional<QRect> { return view->visualItemRect(view->item(11)); });
+            scroller = view;
+            target = view->viewport();
+        } else {
+            auto *area = new QScrollArea;
+            area->setWidgetResizable(true);
+            auto *content = new QWidget;
+            auto *inner = new QVBoxLayout(content);
+            inner->addSpacing(640);
+            auto *button = new QPushButton(QStringLiteral("快捷入口"));
+            button->setFixedHeight(80);
+            inner->addWidget(button);
+            inner->addSpacing(640);
+            area->setWidget(content);
+            f.key.attach(button);
+            scroller = area;
+            target = button;
+        }
+        column->addWidget(scroller);
+        QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        scroller->verticalScrollBar()->setValue(list ? 400 : 300);
+        f.putUp(QMarginsF());
+        f.settle();
+        QVERIFY(f.overlay->highlight());
+        const auto inView = [&] {
+            const QRect area = *f.key.currentArea();
+            const QRect shown(target->mapTo(&f.win, area.topLeft()), area.size());
+            const QRect view(scroller->viewport()->mapTo(&f.win, QPoint(0, 0)), scroller->viewport()->size());
+            return view.contains(shown) && f.overlay->highlight() == QRectF(shown);
+        };
+        QTRY_VERIFY(inView());
+        for (const QSize size : {QSize(900, 500), QSize(800, 480), QSize(1280, 720), QSize(420, 800)}) {
+            // Scrolled away by the page's own relayout: the guide brings it back.
+            scroller->verticalScrollBar()->setValue(0);
+            f.win.resize(size);
+            QTRY_COMPARE(f.overlay->size(), size);
+            QTRY_VERIFY2(inView(), qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+            QTRY_VERIFY(f.win.rect().contains(f.overlay->card()->geometry()));
+            QVERIFY(!f.overlay->card()->geometry().intersects(f.overlay->highlight()->toRect()));
+        }
+        QCOMPARE(f.dismissed, 0);
+        QTest::keyClick(f.overlay->card()->button(), Qt::Key_Escape);
+        QCOMPARE(f.dismissed, 1);
     }
 
     // In a wide window the card is as wide as its text (with a cap), not the window, and stays

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -39,6 +42,33 @@ public:
         static_cast<QVBoxLayout *>(layout())->addStretch(1);
         scheduleTapCardDetailGuide(records > 0, forTable);
     }
+};
+
+// A report page as the statistics show one: a band of figures over a scrolling column of
+// record cards, the first of them the guide's target.
+class ScrollingReportPage : public QWidget, public TapCardDetailGuideMixin {
+public:
+    ScrollingReportPage() : TapCardDetailGuideMixin(this) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *figures = new QLabel(QStringLiteral("应收合计 ¥12800.00"));
+        figures->setFixedHeight(120);
+        column->addWidget(figures);
+        scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *cards = new QWidget;
+        auto *list = new QVBoxLayout(cards);
+        for (int i = 0; i < 12; ++i) {
+            auto *card = new QLabel(QStringLiteral("记录 %1").arg(i + 1));
+            card->setFixedHeight(140);
+            list->addWidget(wrapTapCardGuideTarget(card, i));
+        }
+        scroll->setWidget(cards);
+        column->addWidget(scroll);
+        scheduleTapCardDetailGuide(true);
+    }
+    ~ScrollingReportPage() override { dispose(); }
+    QScrollArea *scroll = nullptr;
 };
 
 QList<FeatureGuideOverlay *> guidesIn(QWidget *win) {
@@ -185,6 +215,70 @@ private Q_SLOTS:
         QVERIFY(!page->tapCardGuidePending());
         QVERIFY(!page->tapCardGuideShown());
         QVERIFY(guidesIn(m_win.get()).isEmpty());
+    }
+
+    // The guide follows the window down to a low one and back: its card whole in the window, the
+    // first card whole in view round the hole, the page under the cover taking no press or wheel;
+    // Esc and 知道了 close it at every size and store the flag.
+    void followsResizes_data() {
+        QTest::addColumn<int>("closeAt");
+        QTest::addColumn<bool>("esc");
+        const char *const sizes[] = {"1280x720", "420x800", "900x500", "800x480", "1280x720 again"};
+        for (int at = 0; at < 5; ++at)
+            for (bool esc : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(esc ? QStringLiteral("Esc") : QStringLiteral("知道了"),
+                                                                      QLatin1String(sizes[at]))))
+                    << at << esc;
+    }
+    void followsResizes() {
+        QFETCH(int, closeAt);
+        QFETCH(bool, esc);
+        m_win->resize(1280, 720);
+        auto *page = new ScrollingReportPage;
+        m_win->layout()->setContentsMargins(0, 0, 0, 0);
+        m_win->layout()->addWidget(page);
+        page->show();
+        QTRY_VERIFY(page->tapCardGuideEntry());
+        FeatureGuideOverlay *guide = page->tapCardGuideEntry();
+        QWidget *target = page->tapCardGuideKey().currentWidget();
+        QVERIFY(target);
+        const QList<QSize> trip{QSize(1280, 720), QSize(420, 800), QSize(900, 500), QSize(800, 480), QSize(1280, 720)};
+        for (int step = 0; step <= closeAt; ++step) {
+            const QSize size = trip[step];
+            const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            m_win->resize(size);
+            QTRY_COMPARE(guide->size(), size);
+            QTRY_VERIFY2(guide->highlight() && guide->highlight()->toAlignedRect() ==
+                                                   QRect(target->mapTo(m_win.get(), QPoint()), target->size()).adjusted(-6, -4, 6, 4),
+                         qPrintable(at));
+            const QRect view(page->scroll->viewport()->mapTo(m_win.get(), QPoint()), page->scroll->viewport()->size());
+            QVERIFY2(view.contains(QRect(target->mapTo(m_win.get(), QPoint()), target->size())), qPrintable(at));
+            const QRect card = guide->card()->geometry();
+            QTRY_VERIFY2(m_win->rect().contains(guide->card()->geometry()),
+                         qPrintable(QStringLiteral("%1: card at %2,%3 %4x%5").arg(at).arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+
+            // A press and a wheel on the dimmed cards end at the cover.
+            const int scrolled = page->scroll->verticalScrollBar()->value();
+            QPoint spot = QRect(target->mapTo(m_win.get(), QPoint()), target->size()).center();
+            if (guide->card()->geometry().contains(spot)) spot = view.topLeft() + QPoint(8, 8);
+            QWidget *under = m_win->childAt(spot);
+            QVERIFY2(under == guide || guide->isAncestorOf(under), qPrintable(at));
+            QWheelEvent wheel(QPointF(under->mapFrom(m_win.get(), spot)), QPointF(m_win->mapToGlobal(spot)), QPoint(),
+                              QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &wheel);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(m_win.get(), spot));
+            QCOMPARE(page->scroll->verticalScrollBar()->value(), scrolled);
+            QCOMPARE(page->tapCardGuideEntry(), guide);
+            QVERIFY(!MoStorage::hasShownTapCardDetailHint());
+        }
+        if (esc) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == m_win.get() ? focus : m_win.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(guide->card()->button(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(guidesIn(m_win.get()).isEmpty());
+        QVERIFY(MoStorage::hasShownTapCardDetailHint());
     }
 
     void onlyFirstCardWrapped() {

@@ -57,8 +57,9 @@ int main(int argc, char **argv) {
         for (const double option : {1.0, RenderFontOption::largest()}) {
             const RenderFontOption fontOption(option);
             const QString font = option > 1.0 ? QStringLiteral("_large") : QString();
-            for (const QSize &size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
-                const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            for (const QSize &listed : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+                const QSize size = renderSize(listed);
+                const QString at = QStringLiteral("%1x%2").arg(listed.width()).arg(listed.height());
                 RenderBackdrop window;
                 window.resize(size);
                 window.show();
@@ -114,7 +115,7 @@ int main(int argc, char **argv) {
             }
             // A window lower than the dialog: the text scrolls between the title and the buttons.
             RenderBackdrop low;
-            low.resize(QSize(420, 300));
+            low.resize(renderSize(QSize(420, 300)));
             low.show();
             settleScene(50);
             const Question alert = questions().last();

@@ -238,8 +238,9 @@ int main(int argc, char **argv) {
     for (bool dark : {false, true}) {
         KitTheme::setDark(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        for (const QSize &s : sizes) {
-            const QString tag = theme + QLatin1Char('_') + QString::number(s.width());
+        for (const QSize &listed : sizes) {
+            const QSize s = renderSize(listed);
+            const QString tag = theme + QLatin1Char('_') + QString::number(listed.width());
             QWidget *page = controlsPage(s);
             // A window grows to the least its layout needs, but not to what its wrapped texts need
             // at its width: a narrow page is given that room, as a scrolling page would.
@@ -288,7 +289,8 @@ int main(int argc, char **argv) {
             settleScene(10);
         }
         // App bar classes.
-        for (const QSize &s : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
+        for (const QSize &listed : {QSize(900, 500), QSize(500, 900), QSize(1280, 800)}) {
+            const QSize s = renderSize(listed);
             auto *win = new RenderBackdrop;
             win->resize(s);
             auto *v = new QVBoxLayout(win);
@@ -299,7 +301,7 @@ int main(int argc, char **argv) {
             v->addStretch(1);
             win->show();
             settleScene(30);
-            renderShot(win, out, QStringLiteral("appbar_%1_%2x%3").arg(theme).arg(s.width()).arg(s.height()),
+            renderShot(win, out, QStringLiteral("appbar_%1_%2x%3").arg(theme).arg(listed.width()).arg(listed.height()),
                        QRect(0, 0, s.width(), 200));
             delete win;
         }

@@ -96,7 +96,7 @@ StatisticSpreadsheetList<SaleItem> *saleTable(bool longTexts) {
 void shoot(QWidget *content, QSize size, const QString &dir, const QString &name,
            const std::function<void()> &prepare = {}) {
     Page page(content);
-    page.resize(size);
+    page.resize(renderSize(size));
     page.show();
     QApplication::processEvents();
     if (prepare) prepare();

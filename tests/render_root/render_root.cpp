@@ -1,6 +1,7 @@
 // Renders the root view (loading frame, main frame, its toast and loading overlay, and the
-// signed-in home at several widths), light and dark, and the first-start guide, to PNG files for
-// review: render_root <out dir>.
+// signed-in home at several widths, with its quick-actions tip through a trip to low windows and
+// back), light and dark, and the first-start guide, to PNG files for review: render_root <out dir>.
+// MIROLTA_RENDER_SIZE puts every window at that size.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QtTest/QTest>
@@ -34,7 +35,7 @@ int main(int argc, char **argv) {
         ThemeProvider::install(container);
         {
             MoAccountApp root;
-            root.resize(1280, 720);
+            root.resize(renderSize(QSize(1280, 720)));
             root.show();
             settleScene(100);
             renderShot(&root, out, QStringLiteral("root_loading_") + theme);
@@ -51,7 +52,7 @@ int main(int argc, char **argv) {
             settleScene(2500);
             // The sign-in form's toast on a low and on a narrow window.
             for (const QSize size : {QSize(900, 500), QSize(420, 800)}) {
-                root.resize(size);
+                root.resize(renderSize(size));
                 settleScene(300);
                 Toast::show(QStringLiteral("请输入正确的手机号"));
                 settleScene(400);
@@ -76,7 +77,7 @@ int main(int argc, char **argv) {
             signedIn.installAsInstance();
             ThemeProvider::install(signedIn);
             MoAccountApp root;
-            root.resize(1280, 800);
+            root.resize(renderSize(QSize(1280, 800)));
             root.show();
             root.start(signedIn);
             settleScene(800);
@@ -93,24 +94,29 @@ int main(int argc, char **argv) {
             renderShot(&root, out, QStringLiteral("home_1280_keyboard_focus_") + theme);
             if (QWidget *f = QApplication::focusWidget())
                 f->clearFocus();
-            root.resize(760, 800);
+            root.resize(renderSize(QSize(760, 800)));
             settleScene(300);
             renderShot(&root, out, QStringLiteral("home_760_") + theme);
             // A low window: the home's failure toast beside the today tiles.
-            root.resize(900, 500);
+            root.resize(renderSize(QSize(900, 500)));
             settleScene(300);
             Toast::show(QStringLiteral("网络异常，请检查你的网络"));
             settleScene(400);
             renderShot(&root, out, QStringLiteral("home_900x500_toast_") + theme);
             settleScene(2500);
             {
-                // The guide stays up until its button: it follows the quick actions back to the
-                // wide layout.
+                // The guide stays up until its button: it follows the quick actions to low windows
+                // (its card whole in the window, the section in view) and back to the wide layout.
                 RenderGuideScene guide;
-                root.resize(420, 800);
+                root.resize(renderSize(QSize(420, 800)));
                 settleScene(2500);
                 renderShot(&root, out, QStringLiteral("home_420_guide_") + theme);
-                root.resize(1280, 800);
+                for (const QSize size : {QSize(900, 500), QSize(800, 480), QSize(420, 800)}) {
+                    root.resize(renderSize(size));
+                    settleScene(300);
+                    renderShot(&root, out, QStringLiteral("home_guide_%1x%2_").arg(size.width()).arg(size.height()) + theme);
+                }
+                root.resize(renderSize(QSize(1280, 800)));
                 settleScene(300);
                 renderShot(&root, out, QStringLiteral("home_1280_again_") + theme);
             }
@@ -126,7 +132,7 @@ int main(int argc, char **argv) {
         StateContainer container;
         container.installAsInstance();
         MoAccountApp root;
-        root.resize(1280, 720);
+        root.resize(renderSize(QSize(1280, 720)));
         root.show();
         root.start(container);
         settleScene(600);
@@ -136,6 +142,12 @@ int main(int argc, char **argv) {
             QApplication::sendEvent(splash, &right);
             settleScene(600);
             renderShot(&root, out, QStringLiteral("root_splash_2"));
+            // The same guide in low windows and a narrow one.
+            for (const QSize size : {QSize(900, 500), QSize(800, 480), QSize(420, 800)}) {
+                root.resize(renderSize(size));
+                settleScene(300);
+                renderShot(&root, out, QStringLiteral("root_splash_2_%1x%2").arg(size.width()).arg(size.height()));
+            }
         }
         MoStorage::closeForTesting();
     }

@@ -1,5 +1,6 @@
 // Renders the statistics tab and the business report, light and dark app theme, at the sizes a
-// review looks at, to PNG files: render_statistic <out dir>.
+// review looks at, and the report pages' tap guide through a trip to low windows and back, to PNG
+// files: render_statistic <out dir>.
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,8 @@
 #include "home/page/statistic/vip_report_page.h"
 #include "routers/mo_routes.h"
 #include "routers/navigator.h"
+#include "routers/route_navigator.h"
+#include "sales/sales_samples.h"
 #include "support/fake_api.h"
 #include "support/net_fixture.h"
 #include "support/render_helpers.h"
@@ -116,6 +119,28 @@ void shootReport(FakeApi &api, const QSize &size, Fill fill, const QString &out,
     }
 }
 
+// The report pages' one-time tap guide, put up on the sale list in a wide window (on its first
+// table row) and kept through low windows and a narrow one (on its first card) and back.
+void shootGuideTrip(FakeApi &api, const QString &out, const QString &suffix) {
+    RenderThemePass pass(suffix.endsWith(QLatin1String("dark")));
+    signInAs(pass.container(), renderUser(1), renderBook());
+    RenderGuideScene guide;
+    api.on(QStringLiteral("buyer_list"), FakeApi::ok(JsonValue::makeArray()));
+    api.on(QStringLiteral("sale_list"), FakeApi::ok(SalesSamples::salePage(1, 40, 3)));
+    RenderWindow w(QSize(1280, 720), new RenderBackdrop, QStringLiteral("/"));
+    NavigatorProvider::instance().navigatorKey().attach(w.nav);
+    w.show(50);
+    NavigatorUtils::push(w.nav, QStringLiteral("/sale_list_page"));
+    settleScene(700);
+    renderShot(&w.window, out, QStringLiteral("report_guide_1280x720") + suffix);
+    for (const QSize size : {QSize(900, 500), QSize(800, 480), QSize(420, 800), QSize(1280, 720)}) {
+        w.window.resize(renderSize(size));
+        settleScene(300);
+        renderShot(&w.window, out, QStringLiteral("report_guide_%1x%2%3").arg(size.width()).arg(size.height()).arg(
+                                       size == QSize(1280, 720) ? QStringLiteral("_again") : QString()) + suffix);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -135,6 +160,7 @@ int main(int argc, char **argv) {
             shootReport(api, size, Fill::empty, out, suffix);
         }
         shootReport(api, QSize(1280, 720), Fill::failing, out, suffix);
+        shootGuideTrip(api, out, suffix);
     }
     return finishRender();
 }

@@ -23,6 +23,7 @@
 
 #include "support/reach_audit.h"
 #include "support/text_only_paint_engine.h"
+#include "widgets/feature_guide_overlay.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_theme.h"
 #include "widgets/layer_stack.h"
@@ -605,6 +606,41 @@ QStringList cutRuns(const Painted &painted, QWidget *root) {
     return lines;
 }
 
+// The guides' cards and the notices of `root` not whole in it, one line each. A guide's card
+// must lie whole inside the window and every ancestor: nothing scrolls under a guide's cover. A
+// notice (a widget named so: a form's warning, a notice dialog) counts as whole where a scroll
+// area it lies in brings it whole into view; one under a modal layer does not count.
+QStringList notWholeInWindow(QWidget *root) {
+    QStringList lines;
+    const auto box = [root](const QWidget *w) {
+        const QPoint at = w->mapTo(root, QPoint(0, 0));
+        return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
+    };
+    if (const LayerStack *stack = LayerStack::existing(root))
+        for (const QWidget *guide : stack->entries({LayerStack::Kind::Guide})) {
+            if (!guide->isVisible() || stack->isHidden(guide) || (guide != root && !root->isAncestorOf(guide))) continue;
+            const auto *spotlight = qobject_cast<const FeatureGuideOverlay *>(guide);
+            const QWidget *card = spotlight ? spotlight->card() : guide;
+            if (!card || !card->isVisibleTo(root)) continue;
+            const QRectF whole(QPointF(card->mapTo(root, QPoint(0, 0))), QSizeF(card->size()));
+            const QRectF seen = shownIn(card, root);
+            if (seen == whole) continue;
+            const QString title = spotlight ? spotlight->card()->title() : QString::fromLatin1(guide->metaObject()->className());
+            lines << QStringLiteral("a guide's card not whole in the window: '%1' at %2, %3 shown")
+                         .arg(title, box(card),
+                              seen.isEmpty() ? QStringLiteral("nothing")
+                                             : QStringLiteral("%1x%2").arg(qRound(seen.width())).arg(qRound(seen.height())));
+        }
+    for (const QWidget *notice : root->findChildren<QWidget *>()) {
+        if (!notice->objectName().contains(QLatin1String("notice"), Qt::CaseInsensitive) || !ReachAudit::counts(notice, root))
+            continue;
+        if (const QString why = ReachAudit::cutBy(notice, notice->rect(), root); !why.isEmpty())
+            lines << QStringLiteral("a notice not whole in the window: %1#%2 at %3: %4")
+                         .arg(QString::fromLatin1(notice->metaObject()->className()), notice->objectName(), box(notice), why);
+    }
+    return lines;
+}
+
 // Why the run or mark `index` of `painted` may read faintly on purpose, or empty: its widget is
 // disabled, a layer above its own lays a see-through fill over it (a dialog's or a sheet's scrim,
 // the loading veil, a page's loading cover, a guide's cover with the guide's hole left clear), or
@@ -688,5 +724,5 @@ QStringList readabilityFaults(QWidget *w) {
             lines << QStringLiteral("%1 px  %2%3").arg(t.px, 0, 'f', 1).arg(where(t), painter(t));
         if (t.contrast() < t.minRatio() && dimmedOnPurpose(painted, i).isEmpty()) lines << ratioLine(t);
     }
-    return lines + cutRuns(painted, w);
+    return lines + cutRuns(painted, w) + notWholeInWindow(w);
 }

@@ -52,5 +52,7 @@ QStringList textAuditLines(const QList<PaintedText> &texts, qreal minPx = 11, do
 // the text's own lays a see-through fill over (a dialog's or a sheet's scrim, the loading veil, a
 // page's loading cover, a guide's cover but for its hole), as the window's layer stack tells which
 // layer holds what. What another widget's opaque fill covers (a toast, a bar over a list's last
-// row) is not seen at all.
+// row) is not seen at all. Also every guide's card (a spotlight's, of a guide entry of the layer
+// stack) not whole inside the window, and every notice (a widget whose object name says
+// "notice") not whole in it where no scroll brings it whole into view.
 QStringList readabilityFaults(QWidget *w);

@@ -4,6 +4,7 @@
 // scroll brings them into view.
 #include <QtTest/QTest>
 
+#include <QLabel>
 #include <QMap>
 #include <QPainter>
 #include <QPolygonF>
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "support/text_audit.h"
+#include "widgets/feature_guide_overlay.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/kit_text.h"
 #include "widgets/kit_theme.h"
@@ -275,6 +277,64 @@ private Q_SLOTS:
         QVERIFY2(mentions(cuts, QStringLiteral("已核对")) || mentions(cuts, QStringLiteral("货品总价")), qPrintable(cuts.join(u'\n')));
         QVERIFY2(!mentions(cuts, QStringLiteral("网络异常")) && !mentions(cuts, QStringLiteral("货品　")),
                  qPrintable(cuts.join(u'\n')));
+    }
+
+    // A guide's card must lie whole in the window; a notice too, unless a scroll brings it whole
+    // into view.
+    void guideAndNoticeWholeInWindow_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("fault");  // how the line starts; empty: none
+        QTest::newRow("a guide's card in the window") << QStringLiteral("guide") << QString();
+        QTest::newRow("a guide's card past the window's foot")
+            << QStringLiteral("guide past the foot") << QStringLiteral("a guide's card not whole in the window: '快捷操作'");
+        QTest::newRow("a notice past the window's foot")
+            << QStringLiteral("notice past the foot") << QStringLiteral("a notice not whole in the window: QLabel#moneyWriteNotice");
+        QTest::newRow("a notice a scroll brings into view") << QStringLiteral("notice below a scroll area's view") << QString();
+    }
+    void guideAndNoticeWholeInWindow() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, fault);
+        QWidget window;
+        window.resize(400, 300);
+        FeatureGuideOverlay *guide = nullptr;
+        if (fixture.startsWith(QLatin1String("guide"))) {
+            FeatureGuideOverlay::Params p;
+            p.hintTitle = QStringLiteral("快捷操作");
+            p.hintMessage = QStringLiteral("从这里可以快速进入买家管理、货品管理。");
+            p.accentColor = QColor(0x2E, 0x7D, 0x57);
+            guide = new FeatureGuideOverlay(p, &window);
+        } else {
+            auto *notice = new QLabel(QStringLiteral("这笔还款可能已记上，请核对"));
+            notice->setObjectName(QStringLiteral("moneyWriteNotice"));
+            notice->setFixedSize(360, 40);
+            if (fixture.contains(QLatin1String("scroll"))) {
+                auto *area = new QScrollArea(&window);
+                area->setGeometry(window.rect());
+                auto *content = new QWidget;
+                content->resize(380, 800);
+                notice->setParent(content);
+                notice->move(10, 600);
+                area->setWidget(content);
+            } else {
+                notice->setParent(&window);
+                notice->move(20, 280);
+            }
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (guide) {
+            QTRY_VERIFY(LayerStack::existing(&window) && LayerStack::existing(&window)->contains(guide));
+            QVERIFY(window.rect().contains(guide->card()->geometry()));
+            if (fixture.contains(QLatin1String("foot"))) guide->card()->move(guide->card()->x(), 260);
+        }
+        const QStringList lines =
+            readabilityFaults(&window).filter(QRegularExpression(QStringLiteral("^a (guide's card|notice) not whole")));
+        if (fault.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+            return;
+        }
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(fault), qPrintable(lines.first()));
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
+#include "widgets/focus_in_view.h"
 #include "widgets/frame_callback.h"
 #include "widgets/kit_ink.h"
 #include "widgets/kit_metrics.h"
@@ -164,36 +165,68 @@ QRectF FeatureGuideOverlay::holeFor(const QRectF &target, const QMarginsF &inset
     return target.adjusted(insets.left(), insets.top(), -insets.right(), -insets.bottom());
 }
 
-bool FeatureGuideOverlay::cardBelow(const QRectF &hole, qreal windowHeight) {
+bool FeatureGuideOverlay::cardBelow(const QRectF &hole, qreal height) {
     const qreal cardTop = hole.bottom() + kCardGap;
-    if (!std::isfinite(cardTop) || !std::isfinite(windowHeight)) return false;
-    return cardTop + kCardRoom < windowHeight - kSideMargin;
+    if (!std::isfinite(cardTop) || !std::isfinite(height)) return false;
+    return cardTop + kCardRoom < height - kSideMargin;
 }
 
-int FeatureGuideOverlay::cardWidth(int natural, int overlayWidth) {
-    return std::max(0, std::min(natural, overlayWidth - 2 * kSideMargin));
+int FeatureGuideOverlay::cardWidth(int natural, int boundsWidth) {
+    return std::max(0, std::min(natural, boundsWidth - 2 * kSideMargin));
 }
 
-QRect FeatureGuideOverlay::cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
-                                        int cardWidth, int cardHeight) {
-    const int w = FeatureGuideOverlay::cardWidth(cardWidth, size.width());
-    if (!hole) return QRect((size.width() - w) / 2, (size.height() - cardHeight) / 2, w, cardHeight);
-    // Across: centred on the hole, kept inside the side margins.
-    const int centred = int(std::round(hole->center().x() - w / 2.0));
-    const int x = std::clamp(centred, kSideMargin, std::max(kSideMargin, size.width() - kSideMargin - w));
-    if (cardBelow(*hole, windowHeight))
-        return QRect(x, int(std::round(hole->bottom() + kCardGap)), w, cardHeight);
-    // The card's bottom edge sits (H − hole top + 18) above the overlay's bottom edge.
-    const qreal bottomOffset = windowHeight - hole->top() + kCardGap;
-    const int bottom = int(std::round(size.height() - bottomOffset));
-    return QRect(x, bottom - cardHeight, w, cardHeight);
+QRect FeatureGuideOverlay::cardGeometry(const std::optional<QRectF> &hole, const QRect &bounds, int cardWidth,
+                                        int cardHeight) {
+    const int w = FeatureGuideOverlay::cardWidth(cardWidth, bounds.width());
+    const int h = cardHeight;
+    // The margins shrink where the area is too small for the card and them.
+    const int mx = std::clamp((bounds.width() - w) / 2, 0, int(kSideMargin));
+    const int my = std::clamp((bounds.height() - h) / 2, 0, int(kSideMargin));
+    const int left = bounds.left() + mx, right = bounds.left() + bounds.width() - mx;
+    const int top = bounds.top() + my, bottom = bounds.top() + bounds.height() - my;
+    const auto placed = [&](qreal x, qreal y) {
+        const int cx = std::clamp(int(std::round(x)), left, std::max(left, right - w));
+        const int cy = std::clamp(int(std::round(y)), top, std::max(top, bottom - h));
+        return QRect(cx, cy, w, h);
+    };
+    // What shows of the hole is what the card keeps clear of.
+    const QRectF shown = hole && std::isfinite(hole->top()) && std::isfinite(hole->bottom())
+                             ? (*hole & QRectF(bounds))
+                             : QRectF();
+    if (shown.isEmpty()) return placed(bounds.left() + (bounds.width() - w) / 2, bounds.top() + (bounds.height() - h) / 2);
+    const qreal across = shown.center().x() - w / 2.0;
+    const qreal underTop = shown.bottom() + kCardGap;
+    const qreal overTop = shown.top() - kCardGap - h;
+    const bool underFits = underTop + h <= bottom;
+    const bool overFits = overTop >= top;
+    if (underFits && cardBelow(shown.translated(0, -bounds.top()), bounds.height())) return placed(across, underTop);
+    if (overFits) return placed(across, overTop);
+    if (underFits) return placed(across, underTop);
+    const qreal middle = shown.center().y() - h / 2.0;
+    if (shown.right() + kCardGap + w <= right) return placed(shown.right() + kCardGap, middle);
+    if (shown.left() - kCardGap - w >= left) return placed(shown.left() - kCardGap - w, middle);
+    // No room round it: over the hole, on the side with more room, hiding the least of it.
+    return placed(across, bottom - shown.bottom() >= shown.top() - top ? bottom - h : top);
+}
+
+QRect FeatureGuideOverlay::shownArea() const {
+    const QWidget *win = window();
+    if (win == this) return rect();
+    QRect r(mapTo(win, QPoint(0, 0)), size());
+    for (const QWidget *a = parentWidget(); a && a != win; a = a->parentWidget())
+        r &= QRect(a->mapTo(win, QPoint(0, 0)), a->size());
+    r &= win->rect();
+    return r.translated(-mapTo(win, QPoint(0, 0)));
 }
 
 void FeatureGuideOverlay::layoutCard() {
-    const int w = cardWidth(m_card->naturalWidth(), width());
+    const QRect bounds = shownArea();
+    const int w = cardWidth(m_card->naturalWidth(), bounds.width());
     const int h = m_card->heightForWidth(w);
-    const qreal windowHeight = window() ? window()->height() : height();
-    m_card->setGeometry(cardGeometry(_highlight, size(), windowHeight, w, h));
+    const QRect placed = cardGeometry(_highlight, bounds, w, h);
+    if (placed == m_card->geometry()) return;
+    m_card->setGeometry(placed);
+    update();  // its shadow moves with it
 }
 
 void FeatureGuideOverlay::_updateHighlight() {
@@ -217,10 +250,22 @@ void FeatureGuideOverlay::_updateHighlight() {
         retry();
         return;
     }
-    const QPoint inWindow = target->mapTo(window(), area->topLeft());
+    // The target in view first: a resize may have left it beyond its scroll area's view, where
+    // the user cannot scroll to it under the cover.
+    FocusInView::bringPart(target, holeFor(QRectF(*area), m_params.targetInsets).toAlignedRect());
+    const std::optional<QRect> shown = m_params.targetKey.currentArea();
+    if (!shown) {
+        retry();
+        return;
+    }
+    const QPoint inWindow = target->mapTo(window(), shown->topLeft());
     const QPoint local = window() == this ? inWindow : mapFrom(window(), inWindow);
-    const QRectF hole = holeFor(QRectF(QPointF(local), QSizeF(area->size())), m_params.targetInsets);
-    if (_highlight == hole) return;
+    const QRectF hole = holeFor(QRectF(QPointF(local), QSizeF(shown->size())), m_params.targetInsets);
+    if (_highlight == hole) {
+        // Where the window around it changed, the card finds its place anew.
+        layoutCard();
+        return;
+    }
     const SpotlightMaskPainter old = m_mask;
     _highlight = hole;
     m_mask.hole = hole;
@@ -293,7 +338,11 @@ void FeatureGuideOverlay::hideEvent(QHideEvent *) {
     if (LayerStack *stack = LayerStack::existing(this); stack && !stack->isHidden(this)) stack->close(this);
 }
 
-void FeatureGuideOverlay::keyPressEvent(QKeyEvent *e) { e->accept(); }
+void FeatureGuideOverlay::keyPressEvent(QKeyEvent *e) {
+    e->accept();
+    // Esc is the button's "知道了"; every other key stays here, off the page under the cover.
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat() && m_params.onDismiss) m_params.onDismiss();
+}
 
 bool FeatureGuideOverlay::focusNextPrevChild(bool next) {
     LayerStack::of(this)->moveFocus(this, next);

@@ -56,7 +56,9 @@ private:
 // The one-time spotlight hint laid over a page: dims everything, cuts a hole round the element
 // that carries `targetKey` and shows a card with one button. It covers its parent (the window or
 // a stack over the page), swallows every press and wheel below the card and stores nothing;
-// the caller takes it down, normally from `onDismiss`.
+// the caller takes it down, normally from `onDismiss`, which the button and Esc run. Through a
+// resize it brings its target into view in the scroll areas that hold it and keeps the card whole
+// on screen, beside or over the hole when neither above nor below has room.
 class FeatureGuideOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -85,15 +87,18 @@ public:
 
     // The hole for a target rectangle: each inset moves its edge inwards (negative: outwards).
     static QRectF holeFor(const QRectF &target, const QMarginsF &insets);
-    // Whether the card goes below the hole in a window `windowHeight` high.
-    static bool cardBelow(const QRectF &hole, qreal windowHeight);
-    // The card's rectangle for a hole (or none: centred) in an overlay of `size` inside a window
-    // `windowHeight` high, for a card `cardWidth` wide (at most the overlay less its margins) and
-    // `cardHeight` high: under or over the hole, centred on it across and kept inside the margins.
-    static QRect cardGeometry(const std::optional<QRectF> &hole, const QSize &size, qreal windowHeight,
-                              int cardWidth, int cardHeight);
-    // The card's width in an overlay `overlayWidth` wide.
-    static int cardWidth(int natural, int overlayWidth);
+    // Whether the hole leaves the room kept for a card below it in an area `height` high.
+    static bool cardBelow(const QRectF &hole, qreal height);
+    // The card's rectangle, `cardWidth` wide (at most `bounds` less its margins) and `cardHeight`
+    // high, whole inside `bounds` (the part of the overlay on screen), for a hole (none: centred):
+    // under it where the room is kept, else over it, else under it where it still fits, else
+    // beside it, else over the hole where it hides the least of it; centred on the hole across
+    // and kept inside the margins.
+    static QRect cardGeometry(const std::optional<QRectF> &hole, const QRect &bounds, int cardWidth, int cardHeight);
+    // The card's width in an area `boundsWidth` wide.
+    static int cardWidth(int natural, int boundsWidth);
+    // The part of this overlay its ancestors and its window let show, in its own coordinates.
+    QRect shownArea() const;
 
 Q_SIGNALS:
     void highlightChanged();
@@ -107,7 +112,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void wheelEvent(QWheelEvent *) override;
     // An entry of the window's layer stack while shown: the page under it takes no keys, the
-    // focus sits on the card's button, and the guide itself reacts to no key (no close of its own).
+    // focus sits on the card's button, and Esc dismisses it as the button does.
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
     void keyPressEvent(QKeyEvent *) override;

@@ -1,5 +1,6 @@
 #include "widgets/focus_in_view.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,13 +43,14 @@ void follow(QScrollBar *bar, Span box, std::optional<Span> caret, Span shown) {
         bar->setValue(bar->value() - (shown.lo - (want.lo - margin)));
 }
 
-void reveal(QScrollArea *area, QWidget *w) {
+// Brings `part` of `w` (its own coordinates; its whole rect when empty) into view in `area`.
+void reveal(QScrollArea *area, QWidget *w, const QRect &part = {}) {
     const QWidget *content = area->widget();
-    const QRect box(w->mapTo(content, QPoint(0, 0)), w->size());
+    const QRect box = (part.isEmpty() ? w->rect() : part).translated(w->mapTo(content, QPoint(0, 0)));
     const QRect shown(-content->pos(), area->viewport()->size());
     // Where the keys write in a text field.
     std::optional<Span> caretX, caretY;
-    if (w->testAttribute(Qt::WA_InputMethodEnabled))
+    if (part.isEmpty() && w->testAttribute(Qt::WA_InputMethodEnabled))
         if (const QRect r = w->inputMethodQuery(Qt::ImCursorRectangle).toRect(); r.isValid()) {
             const QRect caret = r.translated(box.topLeft());
             caretX = Span{caret.left(), caret.right()};
@@ -56,6 +58,17 @@ void reveal(QScrollArea *area, QWidget *w) {
         }
     follow(area->horizontalScrollBar(), {box.left(), box.right()}, caretX, {shown.left(), shown.right()});
     follow(area->verticalScrollBar(), {box.top(), box.bottom()}, caretY, {shown.top(), shown.bottom()});
+}
+
+// The same in a view that paints its items and scrolls them by the pixel (a card list): what
+// lies in its viewport moves by as much as its bars.
+void revealInView(QAbstractItemView *view, QWidget *w, const QRect &part) {
+    const QRect box = part.translated(w->mapTo(view->viewport(), QPoint(0, 0)));
+    const QRect shown = view->viewport()->rect();
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+        follow(view->verticalScrollBar(), {box.top(), box.bottom()}, std::nullopt, {shown.top(), shown.bottom()});
+    if (view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel)
+        follow(view->horizontalScrollBar(), {box.left(), box.right()}, std::nullopt, {shown.left(), shown.right()});
 }
 
 }  // namespace
@@ -70,6 +83,19 @@ void bring(QWidget *w) {
             reveal(area, w);
         else if (auto *view = dynamic_cast<RevealsFocus *>(p))
             view->revealFocus();
+    }
+}
+
+void bringPart(QWidget *w, const QRect &part) {
+    if (!w || w->isWindow() || part.isEmpty())
+        return;
+    // Innermost first: an outer area then sees the part where the inner one left it.
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            reveal(area, w, part);
+        else if (auto *view = qobject_cast<QAbstractItemView *>(p);
+                 view && (view->viewport() == w || view->viewport()->isAncestorOf(w)))
+            revealInView(view, w, part);
     }
 }
 

@@ -12,6 +12,10 @@ namespace FocusInView {
 
 // Brings `w` into view in every scroll area that holds it now.
 void bring(QWidget *w);
+// Brings `part` of `w` (in `w`'s coordinates) into view the same way, without a caret, also in a
+// view that scrolls its painted items by the pixel (a card list) when `w` is or lies in its
+// viewport: what a spotlight points at.
+void bringPart(QWidget *w, const QRect &part);
 // Brings the focused widget into view after the layouts under way have run (one pass for any
 // number of calls meanwhile): its form was laid out or built again.
 void afterLayout();
