@@ -561,6 +561,58 @@ private Q_SLOTS:
         QCOMPARE(m_env.state().selectedDebtList, (QList<bool>{true, true, true, false}));
     }
 
+    // On the table a tap selects the row and fills it green; a row that is no longer selected
+    // is painted as the rows round it: after a second tap, with the selection cleared, and after
+    // the reload a repayment brings (whose rows come back unselected).
+    void deselectedRowLosesItsFill_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tapped again") << "tap";
+        QTest::newRow("selection cleared") << "none";
+        QTest::newRow("after a repayment") << "repay";
+    }
+    void deselectedRowLosesItsFill() {
+        QFETCH(QString, how);
+        m_env.window->resize(1280, 720);
+        m_env.loadDetail(7, 6);
+        BuyerDebtDetailPage *page = open();
+        BuyerDebtDetailDebtView *debt = nullptr;
+        QTRY_VERIFY((debt = debtView(page)) && debt->isTabletLayout() && debt->table()->view());
+        // The table's view, as it stands now (the table may build another).
+        const auto view = [debt] { return debt->table()->view(); };
+        QTRY_VERIFY(view() && view()->arguments().itemCount == 6);
+        // Where no cell paints: the left padding of the row's scrolled part. Row 3 has row 1's stripe.
+        const auto fillOf = [&view](int row) {
+            StatisticSpreadsheetView *v = view();
+            const QRectF part = v->rowPartRect(row, false);
+            const QPoint at(int(part.left()) + std::max(1, v->cellPadding() / 2), int(part.center().y()));
+            return v->viewport()->grab().toImage().pixelColor(at);
+        };
+        const QColor plain = fillOf(3);
+        QCOMPARE(fillOf(1), plain);
+        const auto tap = [&view](int row) { view()->clickAt(view()->rowPartRect(row, false).center()); };
+        tap(1);
+        QCOMPARE(m_env.state().selectedDebtList.value(1), true);
+        QVERIFY2(fillOf(1) != plain, "a tapped row shows it is selected");
+        if (how == QLatin1String("tap")) {
+            tap(1);
+        } else if (how == QLatin1String("none")) {
+            m_env.detail().selectAll(false);
+        } else {
+            // Sale 0 repaid in full: the rows come back one fewer, none of them selected (the same
+            // totals, so the tab stays).
+            m_env.api->on("buyer_debt_detail", FakeApi::ok(DebtSamples::detailPage(7, 1, 5, 1, "1280.5", "0", "0")));
+            debt->repayBar()->repayButton()->click();
+            QCOMPARE(m_env.nav->routeNames().last(), QStringLiteral("/buyer_sale_repay_page"));
+            m_env.nav->pop(QStringLiteral("refresh_debt"));
+            QTRY_VERIFY(m_env.state().isLoaded && m_env.state().buyerDebtDetail.data.size() == 5);
+            QTRY_VERIFY(view() && view()->arguments().itemCount == 5);
+            QCOMPARE(debtView(page), debt);
+        }
+        QCOMPARE(m_env.state().selectedDebtList.value(1), false);
+        QTRY_COMPARE(fillOf(1), plain);
+        QCOMPARE(view()->highlightedRow(), std::nullopt);
+    }
+
     // ---- the repay bar ----------------------------------------------------------------------
 
     // Held down, "去还货款" shows it is pressed; let go elsewhere, it is back and nothing opened.

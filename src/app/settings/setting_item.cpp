@@ -62,22 +62,12 @@ QStringList wrapLines(const QString &text, const QFont &font, qreal width, int m
 // ---- switch ---------------------------------------------------------------------------------
 
 SettingsSwitch::SettingsSwitch(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : TapArea({}, parent), m_value(value), m_onChanged(std::move(onChanged)) {
+    : SwitchControl(std::move(onChanged), parent) {
+    setOn(value);
     setFixedSize(kSwitchW, kSwitchH);
 }
 
-void SettingsSwitch::setValue(bool value) {
-    if (m_value == value)
-        return;
-    m_value = value;
-    update();
-}
-
 QSize SettingsSwitch::sizeHint() const { return {kSwitchW, kSwitchH}; }
-
-void SettingsSwitch::tapped() {
-    callStored(m_onChanged, !m_value);
-}
 
 QRectF SettingsSwitch::focusRingRect() const { return QRectF(rect()); }
 
@@ -87,13 +77,13 @@ void SettingsSwitch::paintEvent(QPaintEvent *) {
     const EntityThemePalette pal = entityPalette(this);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QColor on = QColor::fromRgba(EntityControlStyles::kPrimary);
-    p.setPen(m_value ? Qt::NoPen : QPen(pal.outline, 1.2));
-    p.setBrush(m_value ? on : pal.softBackground);
+    p.setPen(isOn() ? Qt::NoPen : QPen(pal.outline, 1.2));
+    p.setBrush(isOn() ? on : pal.softBackground);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal d = track.height() - 6;
-    const qreal x = m_value ? track.right() - 3 - d : track.left() + 3;
+    const qreal x = isOn() ? track.right() - 3 - d : track.left() + 3;
     p.setPen(Qt::NoPen);
-    p.setBrush(m_value ? QColor(Qt::white) : pal.mutedText);
+    p.setBrush(isOn() ? QColor(Qt::white) : pal.mutedText);
     p.drawEllipse(QRectF(x, track.top() + 3, d, d));
 }
 

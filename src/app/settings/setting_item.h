@@ -5,27 +5,23 @@
 #include <functional>
 
 #include "widgets/line_icon.h"
+#include "widgets/switch_control.h"
 #include "widgets/tap_area.h"
 
 // The switch of a settings row. It shows the value it is given and does not flip itself when
 // pressed: it asks for the new value, and the row shows it once the caller sets it (after the
 // server took it), so a refused change never shows.
-class SettingsSwitch : public TapArea {
+class SettingsSwitch : public SwitchControl {
 public:
     explicit SettingsSwitch(bool value = false, std::function<void(bool)> onChanged = {}, QWidget *parent = nullptr);
-    bool value() const { return m_value; }
-    void setValue(bool value);
-    void setOnChanged(std::function<void(bool)> onChanged) { m_onChanged = std::move(onChanged); }
+    bool value() const { return isOn(); }
+    void setValue(bool value) { setOn(value); }
+    void setOnChanged(std::function<void(bool)> onChanged) { setOnToggle(std::move(onChanged)); }
     QSize sizeHint() const override;
 
 protected:
-    void tapped() override;
     void paintEvent(QPaintEvent *) override;
     QRectF focusRingRect() const override;
-
-private:
-    bool m_value;
-    std::function<void(bool)> m_onChanged;
 };
 
 // One row of a settings card: an icon tile, the title and either a value with a chevron (a link

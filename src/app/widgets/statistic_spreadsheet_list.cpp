@@ -1187,6 +1187,12 @@ void StatisticSpreadsheetView::maybeScheduleLoadMore() {
     });
 }
 
+void StatisticSpreadsheetView::clearHighlight() {
+    if (!m_highlighted) return;
+    m_highlighted.reset();
+    viewport()->update();
+}
+
 void StatisticSpreadsheetView::activateRow(int row) {
     if (row < 0 || row >= m_args.itemCount) return;
     QPointer<StatisticSpreadsheetView> self(this);

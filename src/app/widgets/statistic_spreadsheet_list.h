@@ -261,6 +261,8 @@ public:
     QList<double> resolvedWidths() const { return m_resolved; }
     bool userResizedColumns() const { return m_userResized; }
     std::optional<int> highlightedRow() const { return m_highlighted; }
+    // Takes the tapped row's mark off (a table whose tap selects, once the row is no longer selected).
+    void clearHighlight();
     int frozenCount() const { return m_frozen; }
     double pinnedWidth() const { return m_pinnedWidth; }
     int actionsWidth() const;

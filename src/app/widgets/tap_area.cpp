@@ -50,7 +50,9 @@ void TapArea::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void TapArea::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+    // A key passed up unhandled from a control inside it (a switch's Enter on its way to the form)
+    // is no press of this area.
+    if (hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
         tapped();
         return;
     }

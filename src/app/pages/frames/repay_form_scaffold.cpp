@@ -25,6 +25,7 @@
 #include "widgets/my_scroll_view.h"
 #include "widgets/tap_area.h"
 #include "widgets/text_scale_scope.h"
+#include "util/font_scale_utils.h"
 #include "util/string_extension.h"
 #include "widgets/layer_stack.h"
 
@@ -313,8 +314,9 @@ void RepayFormScaffold::relayout() {
     m_scroll->widget()->layout()->setContentsMargins(pad.left() - side, pad.top(), pad.right() - side,
                                                      std::max(0, pad.bottom() - reach.bottom()));
     m_body->setMaxWidth((wide ? kWideColumn : kCompactMax) + 2 * side);
-    // Wide forms are drawn without the text scale, in somewhat larger type.
-    const double scale = wide ? 1.08 : MainAdaptiveLayout::pageTextScale(w);
+    // Wide forms are drawn without the width's text scale, in somewhat larger type; the user's
+    // font-size option applies at every width.
+    const double scale = wide ? FontScaleUtils::combine(1.08) : MainAdaptiveLayout::pageTextScale(w);
     if (TextScaleScope::of(m_column) != scale || switched)
         TextScaleScope::setScale(m_column, scale);
     m_buyerLabel->setText(wide ? QStringLiteral("买家") : QStringLiteral("买 家"));

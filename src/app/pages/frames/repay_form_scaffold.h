@@ -49,7 +49,7 @@ private:
 // header, one card of labelled rows with thin dividers and what follows it in one scrolling
 // column, the submit button under it as wide as the card (pinned to the window's foot while the
 // column scrolls). From a body width of 760 the layout is wide (page padding of the prepayment
-// pages, the card at most 520 and centred, no text scaling, larger type); below it is compact
+// pages, the card at most 520 and centred, no width text scaling, larger type); below it is compact
 // (padding 10 across and 8 down, the home area's text scale, at most 920). The column leaves its
 // cards' shadows their room, out of that padding.
 class RepayFormScaffold : public QWidget {

@@ -707,6 +707,7 @@ void BuyerDebtDetailDebtView::syncRows() {
             const QList<bool> before = m_flags;
             m_flags = flags;
             repaintFlags(before, flags);
+            dropStaleMark();
         }
         return;
     }
@@ -723,6 +724,15 @@ void BuyerDebtDetailDebtView::syncRows() {
     m_flags = flags;
     m_list->setItemCount(m_rowCount, kept);
     updateTableArgs(kept);
+    dropStaleMark();
+}
+
+void BuyerDebtDetailDebtView::dropStaleMark() {
+    // The table fills the row last tapped; here a tap selects, so that fill reads as "selected".
+    // A row no longer selected (a second tap, "取消全选", the reload after a repayment) loses it.
+    StatisticSpreadsheetView *v = m_table->view();
+    if (v && v->highlightedRow() && !m_flags.value(*v->highlightedRow()))
+        v->clearHighlight();
 }
 
 void BuyerDebtDetailDebtView::repaintFlags(const QList<bool> &before, const QList<bool> &after) {

@@ -101,6 +101,7 @@ private:
     // `keptRows`: the rows the table had that are still the first ones (an appended page).
     void updateTableArgs(int keptRows);
     void repaintFlags(const QList<bool> &before, const QList<bool> &after);
+    void dropStaleMark();
     void applyDragSelectRange(int row);
     void handleDateSelection(QWidget *context);
     void pickGoods(QWidget *context);

@@ -15,7 +15,7 @@ const QColor kGreen = QColor::fromRgba(0xFF2E7D57);
 }  // namespace
 
 RepaySwitchTile::RepaySwitchTile(const QString &label, bool pill, std::function<void(bool)> onToggle, QWidget *parent)
-    : TapArea({}, parent), m_label(label), m_pill(pill), m_onToggle(std::move(onToggle)) {
+    : SwitchControl(std::move(onToggle), parent), m_label(label), m_pill(pill) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(label);
     TextScaleScope::setBasePixelSize(this, 14);
@@ -37,21 +37,9 @@ void RepaySwitchTile::setSuffix(const QString &suffix, KitInk::Role color) {
     update();
 }
 
-void RepaySwitchTile::setOn(bool on) {
-    if (on == m_on)
-        return;
-    m_on = on;
-    update();
-}
-
 QSize RepaySwitchTile::sizeHint() const {
     const QFontMetrics fm(font());
     return {fm.horizontalAdvance(m_label + m_suffix) + 80, std::max(40, fm.height() + 16)};
-}
-
-void RepaySwitchTile::tapped() {
-    if (m_onToggle)
-        m_onToggle(!m_on);
 }
 
 void RepaySwitchTile::paintEvent(QPaintEvent *) {
@@ -82,9 +70,9 @@ void RepaySwitchTile::paintEvent(QPaintEvent *) {
     const QColor onColor = m_pill ? kOrange : kGreen;
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
-    p.fillPath(path, m_on ? onColor : KitMetrics::withAlpha(pal.mutedText, 0.35));
+    p.fillPath(path, isOn() ? onColor : KitMetrics::withAlpha(pal.mutedText, 0.35));
     const qreal d = track.height() - 6;
-    const qreal x = m_on ? track.right() - 3 - d : track.left() + 3;
+    const qreal x = isOn() ? track.right() - 3 - d : track.left() + 3;
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 3, d, d));

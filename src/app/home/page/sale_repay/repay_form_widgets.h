@@ -7,16 +7,16 @@
 
 #include <functional>
 
-#include "widgets/tap_area.h"
 #include "widgets/kit_ink.h"
+#include "widgets/switch_control.h"
 
 class StyledButton;
 
 // A row that is a switch: the label, an optional coloured suffix and the switch at the right
-// end; a tap anywhere (or Space / Enter) asks for the other value. The owner decides and shows
-// the value. `pill`: a rounded pill that slides right and turns orange when on; otherwise an
-// ordinary switch in green.
-class RepaySwitchTile : public TapArea {
+// end; a tap anywhere (or Space) asks for the other value. The owner decides and shows the value.
+// `pill`: a rounded pill that slides right and turns orange when on; otherwise an ordinary switch
+// in green.
+class RepaySwitchTile : public SwitchControl {
 public:
     RepaySwitchTile(const QString &label, bool pill, std::function<void(bool wanted)> onToggle,
                     QWidget *parent = nullptr);
@@ -25,13 +25,10 @@ public:
     QString label() const { return m_label; }
     void setSuffix(const QString &suffix, KitInk::Role color);
     QString suffix() const { return m_suffix; }
-    void setOn(bool on);
-    bool isOn() const { return m_on; }
 
     QSize sizeHint() const override;
 
 protected:
-    void tapped() override;
     void paintEvent(QPaintEvent *) override;
 
 private:
@@ -39,8 +36,6 @@ private:
     QString m_suffix;
     KitInk::Role m_suffixColor = KitInk::Role::prepay;
     bool m_pill;
-    bool m_on = false;
-    std::function<void(bool)> m_onToggle;
 };
 
 // The pay methods as equal segments; the one whose key is current is green. A press asks for
