@@ -230,7 +230,7 @@ class TestPrepayForms : public QObject {
         NavigatorUtils::push(m_nav, path,
                              {.arguments = argument, .resultCallback = [this](const QVariant &r) { m_results << r; }});
         auto *page = qobject_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, PatientWait::limit()))
             qWarning("the route still moves");
         return page;
     }
@@ -276,7 +276,7 @@ class TestPrepayForms : public QObject {
     // instead (a write goes out beyond `sends`, the form leaves), so that such a row fails at
     // once rather than waiting out every check after it. True once the question is up.
     static bool asks(const Form &form, const Ledger &ledger, int sends) {
-        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, kPatientWaitMs) &&
+        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, PatientWait::limit()) &&
                form.dialog();
     }
     Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
@@ -299,7 +299,7 @@ class TestPrepayForms : public QObject {
             f.notice = [form] { return form->notice(); };
             f.reading = [form] { return form && form->isReading(); };
         }
-        if (waitForTheRead && !QTest::qWaitFor([&] { return !f.reading(); }, kPatientWaitMs))
+        if (waitForTheRead && !QTest::qWaitFor([&] { return !f.reading(); }, PatientWait::limit()))
             qWarning("the form's opening read never ended");
         return f;
     }

@@ -205,7 +205,7 @@ class TestRepayForm : public QObject {
                               .resultCallback = [this](const QVariant &r) { m_results << r; }});
         QPointer<BuyerSaleRepayPage> page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
         const auto ready = [&] { return !page || (page->isReady() && !page->isReading() && !m_nav->isAnimating()); };
-        if (page && !QTest::qWaitFor(ready, kPatientWaitMs))
+        if (page && !QTest::qWaitFor(ready, PatientWait::limit()))
             qWarning("the form never became ready");
         return page;
     }

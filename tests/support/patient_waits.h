@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -32,6 +33,18 @@ inline std::function<QString()> &scene() {
 }
 
 inline bool testFailed() { return QTest::runningTest() && QTest::currentTestFailed(); }
+
+// Once a wait of the run has timed out the run is red, and what broke tends to stall every wait
+// after it the same way: those wait a few seconds, not a minute each, so the run still ends soon
+// and reports every check it reaches. A run that passes never shortens a wait.
+inline constexpr int kAfterATimeOutMs = 2000;
+inline bool &timedOutBefore() {
+    static bool timedOut = false;
+    return timedOut;
+}
+// The limit of a patient wait now.
+inline int limit() { return timedOutBefore() ? kAfterATimeOutMs : kPatientWaitMs; }
+inline int limit(int asked) { return std::min(asked, limit()); }
 
 // The time since a wait began, against its limit.
 class Waited {
@@ -60,6 +73,9 @@ inline QString seenNow() {
 // `what` failed after the wait, with the caller's own words, and what the screen showed.
 inline QByteArray failure(const QString &what, const Waited &waited, const QString &words = {}) {
     QString text = what + QStringLiteral(" after %1 s").arg(waited.seconds());
+    if (timedOutBefore())
+        text += QStringLiteral(" (cut short: an earlier wait timed out)");
+    timedOutBefore() = true;
     if (!words.isEmpty())
         text += QStringLiteral(": ") + words;
     return (text + seenNow()).toUtf8();
@@ -124,7 +140,7 @@ inline constexpr bool kComparedAsQCompareDoes =
 #undef QTRY_VERIFY_WITH_TIMEOUT
 #define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout) \
     do { \
-        const PatientWait::Waited qt_waited(timeout); \
+        const PatientWait::Waited qt_waited(PatientWait::limit(timeout)); \
         PATIENT_WAIT_LOOP(expr, qt_waited) \
         if (!(expr)) { \
             if (PatientWait::testFailed()) \
@@ -136,7 +152,7 @@ inline constexpr bool kComparedAsQCompareDoes =
 #undef QTRY_VERIFY2_WITH_TIMEOUT
 #define QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, timeout) \
     do { \
-        const PatientWait::Waited qt_waited(timeout); \
+        const PatientWait::Waited qt_waited(PatientWait::limit(timeout)); \
         PATIENT_WAIT_LOOP(expr, qt_waited) \
         if (!(expr)) { \
             if (PatientWait::testFailed()) \
@@ -150,7 +166,7 @@ inline constexpr bool kComparedAsQCompareDoes =
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout) \
     do { \
-        const PatientWait::Waited qt_waited(timeout); \
+        const PatientWait::Waited qt_waited(PatientWait::limit(timeout)); \
         PATIENT_WAIT_LOOP((expr) == (expected), qt_waited) \
         if (!((expr) == (expected))) { \
             if (PatientWait::testFailed()) \
@@ -169,7 +185,7 @@ inline constexpr bool kComparedAsQCompareDoes =
 
 #define PATIENT_TRY_COMPARE_OP(left, right, op, timeout) \
     do { \
-        const PatientWait::Waited qt_waited(timeout); \
+        const PatientWait::Waited qt_waited(PatientWait::limit(timeout)); \
         PATIENT_WAIT_LOOP((left) op (right), qt_waited) \
         if (!((left) op (right))) { \
             if (PatientWait::testFailed()) \
