@@ -969,7 +969,7 @@ class TestE2eMainRoad : public QObject {
         backHome();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_driver.waitForNoText(QStringLiteral("记账成功")));
+        VERIFY_SEEN(m_driver.waitForNoText(QStringLiteral("记账成功")), "记账成功 never went");
         QVERIFY2(m_driver.tabTo(QStringLiteral("还款")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         QAbstractScrollArea *list = nullptr;
@@ -983,15 +983,15 @@ class TestE2eMainRoad : public QObject {
         m_driver.shot(QStringLiteral("30_repay_tab"));
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_debt_detail_page")), qPrintable(m_driver.currentRoute()));
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("buyer_debt_detail")).isEmpty(); }), "the buyer's sales were never asked for");
         // The wide window shows the sales as a table, whose "全选" sits in a header cell: the
         // keyboard selects the newest open sale by its row.
-        QVERIFY(m_driver.waitForText(QStringLiteral("去还货款")));
+        VERIFY_SEEN(m_driver.waitForText(QStringLiteral("去还货款")), "去还货款 never showed");
         QVERIFY2(m_driver.tabTo([&](QWidget *w) { return w->inherits("QAbstractScrollArea") && m_driver.topRoute()->isAncestorOf(w); }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Down);
         m_driver.press(Qt::Key_Space);
-        QVERIFY(m_driver.waitForText(QStringLiteral("已选 1 笔")));
+        VERIFY_SEEN(m_driver.waitForText(QStringLiteral("已选 1 笔")), "已选 1 笔 never showed");
         QVERIFY2(m_driver.tabTo(QStringLiteral("去还货款")), qPrintable(m_driver.describeFocus()));
         m_driver.press(Qt::Key_Return);
         QVERIFY2(m_driver.waitForRoute(QStringLiteral("/buyer_sale_repay_page")), qPrintable(m_driver.currentRoute()));
@@ -1000,14 +1000,14 @@ class TestE2eMainRoad : public QObject {
                  }),
                  qPrintable(m_driver.describeFocus()));
         m_driver.type(QStringLiteral("20"));
-        QVERIFY(m_driver.waitForText(QStringLiteral("确认还款 ¥20")));
+        VERIFY_SEEN(m_driver.waitForText(QStringLiteral("确认还款 ¥20")), "确认还款 ¥20 never showed");
         m_driver.shot(QStringLiteral("31_repay_form"));
         const qsizetype lists = m_api->requestsTo(QStringLiteral("debt_buyer_list")).size();
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitForText(QStringLiteral("确定还款 ¥20 吗？")));
+        VERIFY_SEEN(m_driver.waitForText(QStringLiteral("确定还款 ¥20 吗？")), "确定还款 ¥20 吗？ never showed");
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay")).isEmpty(); }));
-        QVERIFY(m_driver.waitForText(QStringLiteral("还款成功")));
+        VERIFY_SEEN(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("sale_repay")).isEmpty(); }), "the repayment never went out");
+        VERIFY_SEEN(m_driver.waitForText(QStringLiteral("还款成功")), "还款成功 never showed");
         m_driver.shot(QStringLiteral("32_repaid"));
         const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("sale_repay"));
         QCOMPARE(sent.size(), 1);
@@ -1019,8 +1019,8 @@ class TestE2eMainRoad : public QObject {
         const qint64 date = JsonValue::parse(content).value(QStringLiteral("repay_date")).toInt();
         QVERIFY(date > 0);
         QCOMPARE(content, expected.arg(date));
-        QVERIFY(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("debt_buyer_list")).size() > lists; }));
-        QVERIFY(m_driver.waitForNoText(QStringLiteral("还款成功")));
+        VERIFY_SEEN(m_driver.waitFor([&] { return m_api->requestsTo(QStringLiteral("debt_buyer_list")).size() > lists; }), "the repay tab's list was not read again");
+        VERIFY_SEEN(m_driver.waitForNoText(QStringLiteral("还款成功")), "还款成功 never went");
     }
 
     // The dashboard's "预存款": the buyer by the picker's search and Enter, the amount, Enter.
@@ -1033,7 +1033,7 @@ class TestE2eMainRoad : public QObject {
             return;
         m_driver.shot(QStringLiteral("33_add_prepay"));
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty(); }), "the prepayment never went out");
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
         const QList<FakeApiRequest> sent = m_api->requestsTo(QStringLiteral("add_prepay"));
         QCOMPARE(sent.size(), 1);
@@ -1155,7 +1155,7 @@ class TestE2eMainRoad : public QObject {
         if (QTest::currentTestFailed())
             return;
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }), "no warning of the lost reply");
         m_driver.shot(QStringLiteral("34_prepay_lost"));
         QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 1);
         QCOMPARE(m_driver.currentRoute(), QStringLiteral("/add_prepay_or_borrow_page"));
@@ -1173,7 +1173,7 @@ class TestE2eMainRoad : public QObject {
         if (QTest::currentTestFailed())
             return;
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }), "Enter asked nothing of the risk");
         m_driver.shot(QStringLiteral("35_prepay_asks"));
         QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), before + 1);
         m_ledger.setPrepayListDown(false);
@@ -1193,7 +1193,7 @@ class TestE2eMainRoad : public QObject {
         if (QTest::currentTestFailed())
             return;
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }), "no warning of the lost reply");
         m_driver.shot(QStringLiteral("36_prepay_lost_before_restart"));
         QCOMPARE(m_api->requestsTo(QStringLiteral("add_prepay")).size(), 1);
     }
@@ -1213,13 +1213,13 @@ class TestE2eMainRoad : public QObject {
         typesPrepayment(QStringLiteral("77.7"));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")); }), "no warning of the lost reply");
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("再次提交可能重复记账")); }), "Enter asked nothing of the risk");
         QVERIFY(showsTextWith(QStringLiteral("确定新增预存款 ¥77.7 吗？")));
         m_driver.shot(QStringLiteral("37_prepay_asks_after_restart"));
         m_driver.press(Qt::Key_Escape);
-        QVERIFY(m_driver.waitForNoText(QStringLiteral("再次提交可能重复记账")));
+        VERIFY_SEEN(m_driver.waitForNoText(QStringLiteral("再次提交可能重复记账")), "再次提交可能重复记账 never went");
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
         m_ledger.failPrepayListReads(1);
@@ -1228,15 +1228,15 @@ class TestE2eMainRoad : public QObject {
         typesPrepayment(QStringLiteral("77.7"));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("prepay_list")).isEmpty(); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return !m_api->requestsTo(QStringLiteral("prepay_list")).isEmpty(); }), "the form never read the prepayments");
         m_driver.press(Qt::Key_Return);
-        QVERIFY(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("确定再新增预存款 ¥77.7 吗？")); }));
+        VERIFY_SEEN(m_driver.waitFor([&] { return showsTextWith(QStringLiteral("确定再新增预存款 ¥77.7 吗？")); }), "Enter asked nothing naming the stored prepayment");
         QVERIFY(showsTextWith(QStringLiteral("上次提交的预存款 ¥77.7（")));
         QVERIFY(!showsTextWith(QStringLiteral("网络异常，记录可能已保存，请核对后再提交")));
         m_driver.shot(QStringLiteral("38_prepay_found_after_restart"));
         QVERIFY(m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty());
         m_driver.press(Qt::Key_Escape);
-        QVERIFY(m_driver.waitForNoText(QStringLiteral("确定再新增预存款")));
+        VERIFY_SEEN(m_driver.waitForNoText(QStringLiteral("确定再新增预存款")), "确定再新增预存款 never went");
         QVERIFY(m_api->requestsTo(QStringLiteral("add_prepay")).isEmpty());
         m_driver.press(Qt::Key_Escape);
         QVERIFY2(m_driver.waitForPage(QStringLiteral("HomePage")), qPrintable(m_driver.currentPage()));
@@ -1445,8 +1445,10 @@ private Q_SLOTS:
         // Where the test and the app share one app library (the test build), FakeApi has read
         // the settings already.
         BuildSettings::reload();
+        PatientWait::scene() = [this] { return pageAndRequests(); };
     }
     void cleanupTestCase() {
+        PatientWait::scene() = {};
         m_api.reset();
         m_store.reset();
     }

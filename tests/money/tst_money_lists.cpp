@@ -73,7 +73,7 @@ class TestMoneyLists : public QObject {
     P *open(const QString &path, const QVariant &argument = {}) {
         NavigatorUtils::push(m_nav, path, {.arguments = argument});
         auto *page = qobject_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return page && page->ownLoadAnswered(); }, kPatientWaitMs))
+        if (!QTest::qWaitFor([&] { return page && page->ownLoadAnswered(); }, PatientWait::limit()))
             qWarning("the list never answered");
         return page;
     }

@@ -230,7 +230,7 @@ class TestPrepayForms : public QObject {
         NavigatorUtils::push(m_nav, path,
                              {.arguments = argument, .resultCallback = [this](const QVariant &r) { m_results << r; }});
         auto *page = qobject_cast<P *>(m_nav->topPage());
-        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, kPatientWaitMs))
+        if (!QTest::qWaitFor([&] { return !m_nav->isAnimating(); }, PatientWait::limit()))
             qWarning("the route still moves");
         return page;
     }
@@ -276,7 +276,7 @@ class TestPrepayForms : public QObject {
     // instead (a write goes out beyond `sends`, the form leaves), so that such a row fails at
     // once rather than waiting out every check after it. True once the question is up.
     static bool asks(const Form &form, const Ledger &ledger, int sends) {
-        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, kPatientWaitMs) &&
+        return QTest::qWaitFor([&] { return !form.page || form.dialog() || ledger.sends() > sends; }, PatientWait::limit()) &&
                form.dialog();
     }
     Form openForm(const QString &route, const QVariant &argument, bool waitForTheRead = true) {
@@ -299,7 +299,7 @@ class TestPrepayForms : public QObject {
             f.notice = [form] { return form->notice(); };
             f.reading = [form] { return form && form->isReading(); };
         }
-        if (waitForTheRead && !QTest::qWaitFor([&] { return !f.reading(); }, kPatientWaitMs))
+        if (waitForTheRead && !QTest::qWaitFor([&] { return !f.reading(); }, PatientWait::limit()))
             qWarning("the form's opening read never ended");
         return f;
     }
@@ -695,7 +695,7 @@ private Q_SLOTS:
         if (toldLater == MoneyWriteFlow::kMaybeSavedText) {
             QVERIFY(!form.notice()->text().isEmpty());
             QTest::keyClick(form.amount, Qt::Key_Return);
-            QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
+            VERIFY_SEEN(asks(form, ledger, 1), "Enter asked nothing");
             QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
             QTest::keyClick(form.dialog(), Qt::Key_Escape);
             QTRY_VERIFY(!form.dialog());
@@ -792,7 +792,7 @@ private Q_SLOTS:
         QCOMPARE(ledger.sends(), 2);
         QVERIFY(!form.notice()->text().isEmpty());
         QTest::keyClick(form.amount, Qt::Key_Return);
-        QVERIFY2(asks(form, ledger, 2), qPrintable(QStringLiteral("Enter asked nothing: ") + toasts()));
+        VERIFY_SEEN(asks(form, ledger, 2), "Enter asked nothing");
         QVERIFY(confirmText(form.dialog()).startsWith(kRisk));
         QTest::keyClick(form.dialog(), Qt::Key_Escape);
         QTRY_VERIFY(!form.dialog());
@@ -932,7 +932,7 @@ private Q_SLOTS:
             env.toast.shown.clear();
             QTest::keyClick(form.amount, Qt::Key_Return);
         }
-        QVERIFY2(asks(form, ledger, 1), qPrintable(QStringLiteral("%1 went out unasked: ").arg(write) + toasts()));
+        VERIFY_SEEN(asks(form, ledger, 1), QStringLiteral("%1 went out unasked").arg(write));
         QTRY_VERIFY(form.notice()->text().isEmpty());
         QCOMPARE(confirmText(form.dialog()), named);
         QCOMPARE(ledger.sends(), 1);
@@ -1184,7 +1184,7 @@ private Q_SLOTS:
         const auto answered = [&] { return !form.page || form.dialog() || ledger.sends() > 1; };
         retype(form.amount, amount);
         QTest::keyClick(form.amount, Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QTRY_VERIFY2(answered(), "Enter neither asked nor sent");
         QVERIFY2(ledger.sends() == 1, qPrintable(QStringLiteral("%1 went out unasked after the toast: ").arg(write) + toasts()));
         const QString asked = confirmText(form.dialog());
         QVERIFY2(asked.contains(QStringLiteral("上次提交的")) && asked.contains(named) && asked.contains(QStringLiteral("已保存")),
@@ -1196,7 +1196,7 @@ private Q_SLOTS:
         // Asked again: taking the question back answered nothing either.
         QVERIFY2(form.page, "the form closed as its question was taken back");
         QTest::keyClick(form.amount, Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
+        QTRY_VERIFY2(answered(), "Enter neither asked nor sent");
         QVERIFY2(ledger.sends() == 1, qPrintable(QStringLiteral("%1 went out unasked the second time").arg(write)));
         const QString again = confirmText(form.dialog());
         QVERIFY2(again.contains(named) && again.contains(QStringLiteral("已保存")), qPrintable(again));
@@ -1281,8 +1281,7 @@ private Q_SLOTS:
         settleReplies();
         QVERIFY2(ledger.sends() == 1,
                  qPrintable(QStringLiteral("%1 add_prepay requests, no question confirmed").arg(ledger.sends())));
-        QVERIFY2(QTest::qWaitFor([&] { return !form.page; }, kPatientWaitMs),
-                 qPrintable(QStringLiteral("the form stays after its write was answered: ") + confirmText(form.dialog())));
+        QTRY_VERIFY2(!form.page, qPrintable(QStringLiteral("the form stays after its write was answered: ") + confirmText(form.dialog())));
     }
 
     // The form's write lost; its resend, confirmed, refused as busy (a delete of the same holder
@@ -1315,7 +1314,7 @@ private Q_SLOTS:
         const auto told = [&] {
             return !form.page || confirmText(form.dialog()).contains(QStringLiteral("上次提交的"));
         };
-        QVERIFY2(QTest::qWaitFor(told, kPatientWaitMs), qPrintable(saidBy(form)));
+        QTRY_VERIFY2(told(), qPrintable(saidBy(form)));
         QVERIFY2(!form.page, qPrintable(QStringLiteral("asked instead of leaving: ") + confirmText(form.dialog())));
         settleReplies();
         QCOMPARE(ledger.sends(), 1);
@@ -1341,7 +1340,7 @@ private Q_SLOTS:
         QVERIFY2(upper.page && upper.page != below.page, "the form did not open over the first");
         retype(upper.amount, QStringLiteral("20"));
         QTest::keyClick(upper.amount, Qt::Key_Return);
-        QVERIFY2(asks(upper, ledger, 1), "Enter beside the lost write asked nothing");
+        VERIFY_SEEN(asks(upper, ledger, 1), "Enter beside the lost write asked nothing");
         QVERIFY2(confirmText(upper.dialog()).startsWith(kRisk), qPrintable(confirmText(upper.dialog())));
         const QString gate = QStringLiteral("upper form's read");
         const auto letItGo = qScopeGuard([&] { env.api->release(gate); });
@@ -1356,8 +1355,7 @@ private Q_SLOTS:
         m_clock->advanceSecs(30);
         time.advance(30000);
         QTRY_COMPARE(env.toast.starting(MoneyWriteFlow::kSavedText).size(), 1);
-        QVERIFY2(QTest::qWaitFor([&] { return !upper.page; }, kPatientWaitMs),
-                 qPrintable(QStringLiteral("the upper form stays, its own write found stored: ") + saidBy(upper)));
+        QTRY_VERIFY2(!upper.page, qPrintable(QStringLiteral("the upper form stays, its own write found stored: ") + saidBy(upper)));
         env.api->release(gate);
         settleReplies();
         QCOMPARE(ledger.sends(), 2);
@@ -1400,7 +1398,7 @@ private Q_SLOTS:
             m_clock->advanceSecs(30);
             time.advance(30000);
         }
-        QVERIFY2(QTest::qWaitFor([&] { return !form.page; }, kPatientWaitMs), qPrintable(saidBy(form)));
+        QTRY_VERIFY2(!form.page, qPrintable(saidBy(form)));
         settleReplies();
         QVERIFY2(env.toast.starting(MoneyWriteFlow::kSavedText).size() == 1, qPrintable(toasts()));
         QVERIFY(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty());
@@ -1449,7 +1447,7 @@ private Q_SLOTS:
                 std::exchange(gone, {})();
         });
         QTest::keyClick(question, Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor([&] { return bool(gone); }, kPatientWaitMs), qPrintable(toasts()));
+        QTRY_VERIFY2(bool(gone), "the question never began to leave");
         settleReplies();
         QCOMPARE(ledger.sends(), add ? 2 : 1);
         QVERIFY2(toastsSeen.overQuestion.isEmpty(),
@@ -1482,8 +1480,7 @@ private Q_SLOTS:
         m_clock->advanceSecs(30);
         time.advance(30000);
         BaseDialog *notice = nullptr;
-        QVERIFY2(QTest::qWaitFor([&] { return (notice = noticeTitled(QStringLiteral("记录重复"))) != nullptr; }, kPatientWaitMs),
-                 qPrintable(QStringLiteral("no 记录重复 notice; toasts: ") + toasts()));
+        QTRY_VERIFY2((notice = noticeTitled(QStringLiteral("记录重复"))) != nullptr, "no 记录重复 notice");
         const QString all = textsOf(notice);
         QVERIFY2(all.contains(QStringLiteral("（记录 ID 100）")) && all.contains(QStringLiteral("（记录 ID 101）")), qPrintable(all));
         QVERIFY(!hasOpenWrites());

@@ -233,7 +233,7 @@ class TestRepayForm : public QObject {
                               .resultCallback = [this](const QVariant &r) { m_results << r; }});
         QPointer<BuyerSaleRepayPage> page = qobject_cast<BuyerSaleRepayPage *>(m_nav->topPage());
         const auto ready = [&] { return !page || (page->isReady() && !page->isReading() && !m_nav->isAnimating()); };
-        if (page && !QTest::qWaitFor(ready, kPatientWaitMs))
+        if (page && !QTest::qWaitFor(ready, PatientWait::limit()))
             qWarning("the form never became ready");
         return page;
     }
@@ -1179,12 +1179,11 @@ private Q_SLOTS:
         settleReplies();
         QVERIFY2(env.toast.starting(MoneyWriteFlow::kNotSavedText).isEmpty(), qPrintable(env.toast.shown.join('|')));
         QVERIFY2(page, "the form closed meanwhile");
-        QVERIFY2(QTest::qWaitFor([&] { return !page || page->notice()->checkedButton()->isVisible(); }, kPatientWaitMs),
-                 "no 已核对 beside the warning");
+        QTRY_VERIFY2(!page || page->notice()->checkedButton()->isVisible(), "no 已核对 beside the warning");
         QVERIFY2(page, "the form closed meanwhile");
         QVERIFY2(page->notice()->text().contains(QStringLiteral("还款 ¥60")), qPrintable(page->notice()->text()));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor([&] { return !page || page->confirmDialog(); }, kPatientWaitMs), "Enter asked nothing");
+        QTRY_VERIFY2(!page || page->confirmDialog(), "Enter asked nothing");
         QVERIFY2(page, "the form closed meanwhile");
         const QString asked = confirmText(page->confirmDialog());
         QVERIFY2(asked.contains(QStringLiteral("记录可能已保存")) && asked.contains(QStringLiteral("还款 ¥20")), qPrintable(asked));
@@ -1223,8 +1222,8 @@ private Q_SLOTS:
         const auto answered = [&] { return !page || page->confirmDialog() || ledger.sends() > 1; };
         typeCash(page, QStringLiteral("20"));
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
-        QCOMPARE(ledger.sends(), 1);
+        QTRY_VERIFY2(answered(), "Enter neither asked nor sent");
+        VERIFY_SEEN(ledger.sends() == 1, "the repayment went out unasked");
         QVERIFY2(page, "the form closed");
         const QString asked = confirmText(page->confirmDialog());
         QVERIFY2(asked.contains(QStringLiteral("上次提交的")) && asked.contains(QStringLiteral("还款 ¥20")) &&
@@ -1238,8 +1237,8 @@ private Q_SLOTS:
         // Asked again: taking the question back answered nothing either.
         QVERIFY2(page, "the form closed as its question was taken back");
         QTest::keyClick(page->cashField(), Qt::Key_Return);
-        QVERIFY2(QTest::qWaitFor(answered, kPatientWaitMs), "Enter neither asked nor sent");
-        QCOMPARE(ledger.sends(), 1);
+        QTRY_VERIFY2(answered(), "Enter neither asked nor sent");
+        VERIFY_SEEN(ledger.sends() == 1, "the repayment went out unasked");
         QVERIFY2(page, "the form closed");
         const QString again = confirmText(page->confirmDialog());
         QVERIFY2(again.contains(QStringLiteral("还款 ¥20")) && again.contains(QStringLiteral("已保存")), qPrintable(again));

@@ -86,6 +86,11 @@ public:
     void setUp();
     void tearDown();
 
+    // What the user sees now, for the message of a failed wait (installed as its scene while set
+    // up): each window's top page with its fields and warning, the question over it, the last
+    // toasts and the last requests.
+    QString describeScreen() const;
+
     const Options options;
     std::optional<TestStore> store;
     std::unique_ptr<FakeApi> api;
@@ -98,4 +103,5 @@ public:
 private:
     std::optional<ScopedSeam<ToastPresenter *>> m_toastPresenter;
     std::optional<ScopedSeam<CountdownNotifier::TickerFactory>> m_tickerFactory;
+    std::optional<std::function<QString()>> m_sceneBefore;  // set while ours is installed
 };
