@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/sale_input_manager.h"
 #include "widgets/entity_control_styles.h"
 #include "widgets/entity_palette.h"
 #include "widgets/kit_ink.h"
@@ -57,6 +58,17 @@ void AddSaleRestoredNote::dismiss() {
     hide();
     updateGeometry();
     Q_EMIT dismissed();
+}
+
+void AddSaleRestoredNote::endOnChange(const QList<SaleTextField *> &fields) {
+    for (SaleTextField *field : fields) {
+        if (!field)
+            continue;
+        connect(field, &SaleTextField::changed, this, [this, field, was = field->text()] {
+            if (field->text() != was)
+                dismiss();
+        });
+    }
 }
 
 QString AddSaleRestoredNote::text() const { return isHidden() ? QString() : m_text->text(); }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class KitText;
+class SaleTextField;
 class StyledButton;
 
 // Says, at the top of a sale form, that it opened with what the last unsaved sale left in it and
@@ -21,6 +22,9 @@ public:
     void setRestored(const QStringList &named);
     // The user changed a value: the note has been read or no longer holds.
     void dismiss();
+    // Dismissed once the text of one of `fields` changes from what it is now (a caret or a
+    // selection moving is no change).
+    void endOnChange(const QList<SaleTextField *> &fields);
     QString text() const;
     StyledButton *dismissButton() const { return m_dismiss; }
     // A note given as named: "备注“…”", its text cut to a few characters.

@@ -217,10 +217,11 @@ void DetailRecordPage::tellRestored() {
     PageCalls::afterPaint(this, [self] {
         if (!self)
             return;
+        QList<SaleTextField *> fields;
         for (int i = 0; i < 16; ++i)
             if (i != int(CT::shouldAmount) && i != int(CT::saleDate))
-                if (SaleTextField *field = self->m_engine->field(i))
-                    connect(field, &SaleTextField::changed, self->m_restored, &AddSaleRestoredNote::dismiss);
+                fields << self->m_engine->field(i);
+        self->m_restored->endOnChange(fields);
     });
 }
 

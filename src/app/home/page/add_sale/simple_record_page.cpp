@@ -275,8 +275,7 @@ void SimpleRecordPage::tellRestored() {
         SaleInputManager *fields = self ? self->inputs() : nullptr;
         if (!fields)
             return;
-        for (int i : {0, 1, 2, 4})
-            connect(fields->field(i), &SaleTextField::changed, self->m_restored, &AddSaleRestoredNote::dismiss);
+        self->m_restored->endOnChange({fields->field(0), fields->field(1), fields->field(2), fields->field(4)});
     });
 }
 
