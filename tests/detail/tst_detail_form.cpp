@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -357,6 +359,64 @@ private Q_SLOTS:
         QCOMPARE(again->engine()->text(CT::goodsCount), QStringLiteral("3"));
         QCOMPARE(again->engine()->text(CT::goodsPrice), QStringLiteral("2"));
         QCOMPARE(again->engine()->text(CT::goodsTotal), QStringLiteral("6"));
+    }
+
+    // A sale left unsaved (李四, 已收 37, a note) comes back when the form opens again: the form says
+    // so, naming them, until a value is changed. Other goods and another buyer picked, 3 × 30 at
+    // 5.5 typed and saved with the rows of the amounts out of view: the line beside 保存 names
+    // what the sale records, and the request carries just that.
+    void restoredDraftIsToldAndSavedAsShown() {
+        signIn(true, QStringLiteral("运费"), QStringLiteral("损耗"));
+        f.api->on("add_sale", FakeApi::ok());
+        draft().setPriceByCount(false);
+        draft().setBuyerItem(samples::buyer(13, QStringLiteral("李四")));
+        const QSize low(420, 520);
+        auto *first = open(new DetailRecordPage(false), low);
+        QVERIFY(first);
+        first->engine()->setText(CT::realAmount, QStringLiteral("37"));
+        first->engine()->setText(CT::note, QStringLiteral("abZ"));
+        m_window.reset();
+
+        auto *page = open(new DetailRecordPage(false), low);
+        QVERIFY(page);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget *told = page->findChild<QWidget *>(QStringLiteral("restoredDraftNote"));
+        QVERIFY2(told && told->isVisible(), "the form does not say it brought a sale back");
+        QCOMPARE(told->accessibleName(), QStringLiteral("已恢复上次未保存的记录：李四，已收 37，备注“abZ”"));
+        QVERIFY(whollyInView(told));
+        // Other goods and another buyer, as F2 and F3 pick them; then the figures typed.
+        page->engine()->pickGoods(cabbage());
+        page->engine()->pickBuyer(zhang());
+        type(page->form(), int(CT::goodsCount), QStringLiteral("3"));
+        type(page->form(), int(CT::goodsWeight), QStringLiteral("30"));
+        type(page->form(), int(CT::goodsPrice), QStringLiteral("5.5"));
+        QTRY_VERIFY2(!told->isVisible(), "the note of the restored sale stays after the values changed");
+        // The form scrolled to its top: the amounts and the note lie below.
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(!whollyInView(page->form()->row(int(CT::realAmount))));
+        QWidget *line = page->findChild<QWidget *>(QStringLiteral("formSentLine"));
+        QVERIFY2(line, "nothing beside 保存 says what the sale records");
+        const auto says = [line] {
+            if (!line->isVisible() || !whollyInView(line))
+                return false;
+            for (const char *said : {"应收 ¥165", "已收 ¥37", "欠款 ¥128", "含备注", "张三"})
+                if (!line->accessibleName().contains(QString::fromUtf8(said)))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2(says(), qPrintable(QStringLiteral("beside 保存: ") + line->accessibleName()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.api->waitForRequests(1));
+        const auto sent = f.api->requestsTo("add_sale");
+        QCOMPARE(sent.size(), 1);
+        const QString content = sent[0].json().value("content").toString();
+        for (const char *field : {R"("buyer_id":12)", R"("should_amount":"165")", R"("real_amount":"37")",
+                                  R"("debt":"128")", R"("note":"abZ")"})
+            QVERIFY2(content.contains(QString::fromUtf8(field)), qPrintable(content));
     }
 
     // A success after the form closed still clears the inputs of kind 0 and the draft.

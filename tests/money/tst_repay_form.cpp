@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <atomic>
@@ -39,6 +41,7 @@
 #include "widgets/my_app_bar.h"
 #include "widgets/overlay_host.h"
 #include "util/string_extension.h"
+#include "support/render_helpers.h"
 
 namespace {
 
@@ -1376,6 +1379,72 @@ private Q_SLOTS:
         env.api->release("sale_repay");
         settleReplies();
         QVERIFY(env.toast.shown.isEmpty());
+    }
+
+    // A repayment using the balance, cash 20, its reply lost, and a repayment of 60.00 that day
+    // it could be, on a window of 600x400 at the largest font: the warning and its 已核对 lie at
+    // the fields' end, out of view as the form opens. The foot says in one line that a notice is
+    // there; a click on it and Alt+↓ each bring 已核对 into view with the keys on it, and Tab from
+    // the cash reaches it.
+    void noticeBelowTheFieldsIsReached() {
+        setDebts({"50.05"}, "40");
+        MoneyWriteJournal &journal = env.container->notifier(MoneyWriteOutcomes::journal);
+        SentMoneyWrite lost;
+        lost.buyerId = 7;
+        lost.buyerName = QStringLiteral("张三");
+        lost.amount = Decimal::fromInt(20);
+        lost.usesBalance = true;
+        lost.date = m_clock->now().toSecsSinceEpoch();
+        const QString id = journal.begin(MoneyWriteJournal::keyOf(*env.container, 7, MoneyWriteKind::repayment), lost,
+                                         std::nullopt);
+        journal.end(id, {MoneyWriteEnd::Result::unknown});
+        m_clock->advanceSecs(40);
+        JsonValue day = JsonValue::makeArray();
+        day.append(JsonValue{{"id", 501}, {"buyer_name", "张三"}, {"operator_name", "王五"}, {"date", lost.date + 5},
+                             {"note", ""}, {"amount", "60.00"}, {"pay_method", 3}});
+        env.api->on("repay_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", day}}));
+        const QSize size(600, 400);
+        m_window->resize(size);
+        const RenderFontOption largest(RenderFontOption::largest());
+        QPointer<BuyerSaleRepayPage> page = open();
+        QVERIFY2(page, "the form is not open");
+        hooks(page)._onUsePrepayChanged(true);
+        page->cashField()->setText(QStringLiteral("20"));
+        QVERIFY2(QTest::qWaitFor([&] { return !page || page->notice()->checkedButton()->isVisible(); }, kPatientWaitMs),
+                 "no 已核对 beside the warning");
+        QVERIFY2(page, "the form closed meanwhile");
+        StyledButton *checked = page->notice()->checkedButton();
+        QScrollBar *bar = page->scaffold()->scrollArea()->verticalScrollBar();
+        const auto fromTheTop = [&] {
+            bar->setValue(0);
+            page->cashField()->setFocus();
+            return !whollyInView(checked);
+        };
+        QTRY_VERIFY2(fromTheTop(), "the warning is in view as the form opens: nothing to reach");
+        // Tab from the cash reaches 已核对.
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached = QApplication::focusWidget() == checked;
+        }
+        QVERIFY2(reached, "Tab never reaches 已核对");
+        QTRY_VERIFY(whollyInView(checked));
+        // The foot's line, whole in view over the button, says a notice is there.
+        QWidget *line = nullptr;
+        QTRY_VERIFY(fromTheTop());
+        QTRY_VERIFY2((line = page->findChild<QWidget *>(QStringLiteral("formSentLine"))) && line->isVisible() &&
+                         whollyInView(line) && line->accessibleName().contains(QStringLiteral("提示")),
+                     "the foot does not say that a notice lies below the fields");
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTRY_VERIFY2(whollyInView(checked) && checked->hasFocus(), "a click on the line does not lead to 已核对");
+        QTRY_VERIFY(fromTheTop());
+        QTest::keyClick(page->cashField(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY2(whollyInView(checked) && checked->hasFocus(), "Alt+↓ does not lead to 已核对");
+        // Pressed, the warning ends; the line has nothing more to say.
+        QTest::keyClick(checked, Qt::Key_Space);
+        QTRY_VERIFY(!page || page->notice()->text().isEmpty());
+        QVERIFY2(page, "the form closed meanwhile");
+        QTRY_VERIFY(!line->isVisible() || !line->accessibleName().contains(QStringLiteral("提示")));
     }
 
     // The wide layout: the label without the blank, the column at most 520.

@@ -85,6 +85,22 @@ int main(int argc, char **argv) {
                            QStringLiteral("inline_switch_focused_%1x%2").arg(size.width()).arg(size.height()) + theme);
             }
         }
+        {
+            // A sale left unsaved comes back at the largest font: the form names what it brought
+            // back, and beside 保存 the amounts and the note whose rows are out of view.
+            auto &fields = c.notifier(SaleInputProviders::saleInputManagerProvider(0));
+            fields.field(ControllerType::realAmount)->setText(QStringLiteral("37"));
+            fields.field(ControllerType::note)->setText(QStringLiteral("abZ"));
+            c.holder(SaleInputProviders::focusIndexProvider(0)).setState(-1);
+            const RenderFontOption font(RenderFontOption::largest());
+            for (QSize size : renderSizes({QSize(900, 500), QSize(420, 800)})) {
+                Shell s(size, new AddSalePage);
+                settleScene(400);
+                renderShot(&s.window, out, QStringLiteral("restored_large_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            }
+            fields.field(ControllerType::realAmount)->clear();
+            fields.field(ControllerType::note)->clear();
+        }
         for (QSize size : {QSize(1280, 720), QSize(600, 900)}) {
             AddSaleItem line;
             line.goods_name = g.name;

@@ -207,7 +207,11 @@ int main(int argc, char **argv) {
             api.on("repay_list", FakeApi::ok(JsonValue{{"cur_page", 1}, {"last_page", 1}, {"data", day}}));
             for (double option : {1.0, RenderFontOption::largest()}) {
                 const RenderFontOption font(option);
-                for (QSize size : renderSizes({QSize(1280, 720), QSize(420, 800)})) {
+                // At the largest font a low window moves the warning to the fields' end.
+                QList<QSize> sizes{QSize(1280, 720), QSize(420, 800)};
+                if (option > 1)
+                    sizes << QSize(600, 400);
+                for (QSize size : renderSizes(sizes)) {
                     RenderWindow s(size);
                     auto *form = openRepay(s);
                     hooks(form)._onUsePrepayChanged(true);

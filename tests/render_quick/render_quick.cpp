@@ -1,6 +1,8 @@
 // Renders the quick sale form (record tab mode 1) and the page that edits a stored quick sale, light
 // and dark, to PNG files for review: render_quick <out dir>.
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -115,6 +117,34 @@ int main(int argc, char **argv) {
                 c.notifier(AddSaleProvider::addSaleState).clearDraft();
                 settleScene(50);
             }
+        }
+        // A sale left unsaved comes back at the largest font: the form names what it brought
+        // back, and beside 保存记录 the amount, the note and the buyer whose rows are out of view.
+        {
+            signIn(c, 1);
+            c.notifier(AddSaleProvider::addSaleState).setSaleType(1);
+            BuyerItem buyer;
+            buyer.id = 13;
+            buyer.name = QStringLiteral("李四");
+            c.notifier(AddSaleProvider::addSaleState).setBuyerItem(buyer);
+            auto &inputs = c.notifier(SaleInputProviders::saleInputManagerProvider(1));
+            inputs.field(2)->setText(QStringLiteral("37"));
+            inputs.field(4)->setText(QStringLiteral("abZ"));
+            const RenderFontOption font(RenderFontOption::largest());
+            for (QSize size : renderSizes({QSize(900, 500), QSize(420, 800)})) {
+                RenderWindow s(size);
+                s.show(100, true);
+                auto *tab = s.push(new AddSalePage, QStringLiteral("/add_sale_page"));
+                settleScene(300);
+                if (SimpleRecordPage *page = quickPage(tab))
+                    page->scrollArea()->verticalScrollBar()->setValue(0);
+                settleScene(100);
+                renderShot(&s.window, out,
+                           QStringLiteral("quick_restored_large_%1x%2").arg(size.width()).arg(size.height()) + theme);
+            }
+            inputs.field(2)->clear();
+            inputs.field(4)->clear();
+            c.notifier(AddSaleProvider::addSaleState).clearDraft();
         }
         // A form column below 360 wide.
         {

@@ -1,18 +1,41 @@
 // The main button of every form family stays whole in view on a low window: each form opened by
 // its route with its sample arguments and made longer than the window, at 900x500 and 800x480,
 // and while the window goes 1280x720 → 900x500 → 1280x720; on a high window it follows the
-// fields. A form's last card keeps its shadow whole.
+// fields. A form's last card keeps its shadow whole. What a press sends is in sight when pressed:
+// each value in view, or said beside the button.
 #include "routes/route_focus_bed.h"
 
 #include <QBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QGraphicsEffect>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <functional>
 #include <utility>
 
+#include "common/book_providers.h"
+#include "data/add_sale_provider.h"
+#include "data/detail_form_engine.h"
+#include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/add_sale_page.h"
+#include "home/page/add_sale/detail_record_form.h"
+#include "home/page/add_sale/detail_record_page.h"
+#include "home/page/add_sale/simple_record_page.h"
+#include "home/page/borrow/borrow_or_prepay_repay_page.h"
+#include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "home/page/sale_repay/buyer_sale_repay_page.h"
+#include "home/page/sale_repay/repay_form_widgets.h"
+#include "pages/frames/repay_form_scaffold.h"
+#include "provider/config_providers.h"
+#include "support/samples.h"
+#include "util/font_scale_utils.h"
+#include "util/screen_utils.h"
 #include "widgets/entity_control_styles.h"
+#include "widgets/kit_text.h"
+#include "widgets/text_scale.h"
 
 namespace {
 
@@ -74,7 +97,100 @@ QString shadowCut(QWidget *card, const QScrollArea *content) {
     return {};
 }
 
+// A value a press sends: the field it is typed or shown in, and how the line beside the button
+// says it (worked out once the form is filled).
+struct Sent {
+    QWidget *field = nullptr;
+    QString said;
+};
+// Fills a form as a user would and names what its press sends.
+using Fill = std::function<QList<Sent>(QWidget *page, StateContainer &state)>;
+
+QList<Sent> fillDetailSale(QWidget *page, StateContainer &state) {
+    static_cast<AddSalePage *>(page)->tapMode(0);
+    auto *form = page->findChild<DetailRecordPage *>();
+    if (!form)
+        return {};
+    using CT = ControllerType;
+    auto &draft = state.notifier(AddSaleProvider::addSaleState);
+    draft.setPriceByCount(false);
+    draft.setBuyerItem(samples::buyer());
+    DetailFormEngine *e = form->engine();
+    e->setText(CT::goodsCount, QStringLiteral("3"));
+    e->setText(CT::goodsWeight, QStringLiteral("30"));
+    e->setText(CT::goodsPrice, QStringLiteral("5.5"));
+    e->setText(CT::realAmount, QStringLiteral("37"));
+    e->setText(CT::note, QStringLiteral("abZ"));
+    const auto row = [form](CT i) { return static_cast<QWidget *>(form->form()->row(int(i))); };
+    return {{row(CT::shouldAmount), QStringLiteral("应收 ¥165")},
+            {row(CT::realAmount), QStringLiteral("已收 ¥37")},
+            {row(CT::realAmount), QStringLiteral("欠款 ¥128")},
+            {row(CT::note), QStringLiteral("含备注")},
+            {row(CT::buyerName), QStringLiteral("张三")}};
+}
+
+QList<Sent> fillQuickSale(QWidget *page, StateContainer &state) {
+    static_cast<AddSalePage *>(page)->tapMode(1);
+    auto *form = page->findChild<SimpleRecordPage *>();
+    if (!form)
+        return {};
+    state.notifier(AddSaleProvider::addSaleState).setBuyerItem(samples::buyer());
+    auto &inputs = state.notifier(SaleInputProviders::saleInputManagerProvider(SimpleRecordPage::kKind));
+    inputs.field(2)->setText(QStringLiteral("50"));
+    inputs.field(4)->setText(QStringLiteral("abZ"));
+    return {{form->field(2), form->field(2)->params().label + QStringLiteral(" ¥50")},
+            {form->field(4), QStringLiteral("含备注")},
+            {form->field(1), QStringLiteral("张三")}};
+}
+
+QList<Sent> fillRepayment(QWidget *page, StateContainer &) {
+    auto *form = static_cast<BuyerSaleRepayPage *>(page);
+    form->cashField()->setText(QStringLiteral("20"));
+    form->noteField()->setPlainText(QStringLiteral("月底"));
+    form->payMethods()->segment(1)->click();
+    return {{form->cashField(), QStringLiteral("¥20")},
+            {form->dateText(), QStringLiteral("日期 ") + form->dateText()->text()},
+            {form->payMethods(), PayMethodSegments::nameOf(form->payMethods()->current())},
+            {form->noteField(), QStringLiteral("含备注")}};
+}
+
+QList<Sent> fillDraw(QWidget *page, StateContainer &) {
+    auto *form = static_cast<BorrowOrPrepayRepayPage *>(page);
+    form->amountField()->setText(QStringLiteral("20"));
+    form->noteField()->setPlainText(QStringLiteral("月底"));
+    return {{form->amountField(), QStringLiteral("¥20")}, {form->noteField(), QStringLiteral("含备注")}};
+}
+
+QList<Sent> fillPrepayment(QWidget *page, StateContainer &) {
+    auto *form = static_cast<AddPrepayOrBorrowPage *>(page);
+    form->buyerField()->setText(QStringLiteral("张三"));
+    form->amountField()->setText(QStringLiteral("300"));
+    form->noteField()->setPlainText(QStringLiteral("月底"));
+    return {{form->buyerField(), QStringLiteral("张三")},
+            {form->dateField(), form->dateField()->text()},
+            {form->amountField(), QStringLiteral("¥300")},
+            {form->noteField(), QStringLiteral("含备注")}};
+}
+
+// Each value the press would send that shows neither whole in view nor in what the foot says
+// (the line beside the button, the button's own text).
+QStringList unseenValues(const QList<Sent> &sent, const QWidget *page, const QString &action) {
+    const StyledButton *button = buttonOf(page, action);
+    QString said = button ? button->text() : QString();
+    // The line of the form shown (the record tab keeps the other entry modes, hidden).
+    for (const QWidget *line : page->findChildren<QWidget *>(QStringLiteral("formSentLine")))
+        if (line->isVisible() && whollyInView(line))
+            said += QLatin1Char('\n') + line->accessibleName();
+    QStringList unseen;
+    for (const Sent &s : sent)
+        if (!s.field || (!whollyInView(s.field) && !said.contains(s.said)))
+            unseen << s.said;
+    return unseen;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Fill)
 
 class TstRouteFormActions : public QObject {
     Q_OBJECT
@@ -158,6 +274,95 @@ private Q_SLOTS:
         settleLayers(window.get());
         window.reset();
         NavigatorProvider::instance().attach(nullptr);
+    }
+
+    // A form saved at the largest font on a low window, longer than it: wherever its fields are
+    // scrolled, each value the press sends is in view or said beside the button, which names
+    // the amounts a sale records and that a note goes with it.
+    void sentValuesInSight_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("custom");  // the book names a surcharge and a deduction
+        QTest::addColumn<bool>("block");   // a block a window high above the fields
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QSize>("size");
+        struct Form {
+            const char *family;
+            const char *path;
+            const char *action;
+            bool custom;
+            bool block;
+            Fill fill;
+        };
+        const Form forms[] = {
+            {"明细记账", "/add_sale_page", "保存", true, false, fillDetailSale},
+            {"快速记账", "/add_sale_page", "保存记录", true, false, fillQuickSale},
+            {"repayment", "/buyer_sale_repay_page", "确认还款", false, true, fillRepayment},
+            {"draw", "/borrow_or_prepay_repay_page", "确认取款", false, true, fillDraw},
+            {"new prepayment", "/add_prepay_or_borrow_page", "确认新增预存款", false, true, fillPrepayment},
+        };
+        for (const Form &f : forms)
+            for (const QSize size : {QSize(900, 500), QSize(420, 800)})
+                QTest::addRow("%s, %dx%d", f.family, size.width(), size.height())
+                    << QString::fromUtf8(f.path) << QString::fromUtf8(f.action) << f.custom << f.block << f.fill << size;
+    }
+    void sentValuesInSight() {
+        QFETCH(QString, path);
+        QFETCH(QString, action);
+        QFETCH(bool, custom);
+        QFETCH(bool, block);
+        QFETCH(Fill, fill);
+        QFETCH(QSize, size);
+        TestEnv env({.store = true, .api = false});
+        MoStorage::setHasShownSellerAddSaleGuide();
+        Navigator *nav = nullptr;
+        std::unique_ptr<QWidget> window = RouteFocusBed::signedInWindow(env, size, false, nav);
+        QVERIFY(window);
+        const double largest = FontScaleUtils::kOptions.last();
+        const auto detach = qScopeGuard([&] {
+            settleLayers(window.get());
+            window.reset();
+            NavigatorProvider::instance().attach(nullptr);
+            TextScale::set(1.0);
+        });
+        BookInfo book = renderBook();
+        if (custom) {
+            book.add_name_1 = QStringLiteral("运费");
+            book.sub_name_1 = QStringLiteral("损耗");
+        }
+        signInAs(*env.container, renderUser(1, 1), book);
+        env.container->notifier(ConfigProviders::config).changeFontScale(largest);
+        TextScale::set(FontScaleUtils::combine(ScreenUtils::layoutTextScaleFor(size), largest));
+        NavigatorUtils::push(nav, path, {.arguments = RouteSamples::argumentsOf(path)});
+        QCOMPARE(nav->depth(), 2);
+        RouteFocusBed::settle(nav);
+        QWidget *page = nav->topPage();
+        const QList<Sent> sent = fill(page, *env.container);
+        QVERIFY(!sent.isEmpty());
+        RouteFocusBed::settle(nav);
+        // The fields the values are in scroll in the form's content.
+        QScrollArea *content = nullptr;
+        for (QWidget *w = sent.first().field; w && !content; w = w->parentWidget())
+            content = qobject_cast<QScrollArea *>(w);
+        QVERIFY(content && content->widget());
+        if (block) {
+            auto *above = new QWidget;
+            above->setFixedHeight(720);
+            static_cast<QBoxLayout *>(content->widget()->layout())->insertWidget(0, above);
+            above->show();
+        }
+        QScrollBar *bar = content->verticalScrollBar();
+        // On the low window it is longer than the window (a high one may hold it whole).
+        if (size.height() <= 500)
+            QTRY_VERIFY2(bar->maximum() > 0, "the form fits the window");
+        // As it opens, scrolled to its end, and in between.
+        for (const int step : {0, 2, 1}) {
+            bar->setValue(bar->maximum() * step / 2);
+            QStringList unseen;
+            QTRY_VERIFY2((unseen = unseenValues(sent, page, action)).isEmpty(),
+                         qPrintable(QStringLiteral("scrolled %1/2: %2 neither in view nor beside %3")
+                                        .arg(step).arg(unseen.join(QStringLiteral(", ")), action)));
+        }
     }
 
     // A form's last card shows its shadow whole: nothing between it and the view cuts it, at the

@@ -229,6 +229,8 @@ void RepayFormScaffold::addBelowCard(QWidget *w, int gapAbove) {
 
 void RepayFormScaffold::pinUnder(QWidget *w) { m_foot->add(w); }
 
+FormSentLine *RepayFormScaffold::sentLine() const { return m_foot->sentLine(); }
+
 void RepayFormScaffold::pinWarning(QWidget *w) { m_foot->add(w, m_columnLayout); }
 
 RepayFormScaffold::DateRow RepayFormScaffold::makeDateRow(std::function<void()> onTap) {

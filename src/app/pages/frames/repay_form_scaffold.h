@@ -16,6 +16,7 @@ class CappedWidthBody;
 class EntityPrimaryButton;
 class EntitySurfaceCard;
 class FormActionFoot;
+class FormSentLine;
 class KitText;
 class MyAppBar;
 class QBoxLayout;
@@ -69,6 +70,8 @@ public:
 
     MyAppBar *appBar() const { return m_appBar; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Beside the button: the values a press sends from rows out of view.
+    FormSentLine *sentLine() const;
     bool isWide() const { return m_wide; }
     QString buyerLabelText() const;
     QString buyerNameText() const;

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_sent_line.h"
 #include "widgets/entity_palette.h"
 #include "widgets/focus_keeper.h"
 #include "widgets/text_scale_scope.h"
@@ -59,6 +60,7 @@ FormActionFoot::FormActionFoot(QScrollArea *content, QWidget *column, QMargins i
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, kTop, 0, kBottom);
     m_layout->setSpacing(kGap);
+    m_line = new FormSentLine(content, this);
     // As high as what it holds at its width (fitHeight): the room a high window leaves goes below it.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Empty, it takes no room.
@@ -89,6 +91,9 @@ QWidget *FormActionFoot::stack(QScrollArea *content, FormActionFoot *foot, bool 
 
 void FormActionFoot::add(QWidget *w, QBoxLayout *scrollsIn) {
     m_parts.append({w, scrollsIn});
+    // The line goes right above the first part that always stays in the foot (the button).
+    if (!scrollsIn && m_layout->indexOf(m_line) < 0)
+        m_layout->addWidget(m_line);
     if (m_moved && scrollsIn)
         moveParts(true);
     else
@@ -328,12 +333,11 @@ void FormActionFoot::moveParts(bool toFields) {
     });
     if (m_shared && movesFocus)
         keeper.emplace(m_shared);
-    int at = 0;  // its place among the parts left
-    for (const Part &part : std::as_const(m_parts)) {
+    for (qsizetype at = 0; at < m_parts.size(); ++at) {
+        const Part &part = m_parts.at(at);
         QWidget *w = part.widget;
         if (!w)
             continue;
-        const int place = at++;
         QBoxLayout *fields = part.scrollsIn;
         if (!fields || (w->parentWidget() == this) != toFields)
             continue;
@@ -356,14 +360,35 @@ void FormActionFoot::moveParts(bool toFields) {
         } else {
             w->setParent(this);
             w->setVisible(shown);
-            // Back at its place among the parts (those before it are in the foot by now).
+            // Back at its place among the parts (those before it are in the foot by now): before
+            // the next one in the foot, and above the line that stands over it.
+            int place = m_layout->count();
+            for (qsizetype next = at + 1; next < m_parts.size(); ++next) {
+                const QWidget *after = m_parts.at(next).widget;
+                if (after && after->parentWidget() == this) {
+                    place = m_layout->indexOf(after);
+                    break;
+                }
+            }
+            if (place > 0 && m_layout->itemAt(place - 1)->widget() == m_line)
+                --place;
             m_layout->insertWidget(place, w);
         }
     }
     m_moved = toFields;
     if (m_withFields)
         m_withFields->setVisible(toFields);
+    tellLineMoved();
     followContentInTabOrder();
+}
+
+void FormActionFoot::tellLineMoved() {
+    QList<QWidget *> moved;
+    if (m_moved)
+        for (const Part &part : std::as_const(m_parts))
+            if (part.scrollsIn && part.widget)
+                moved << part.widget;
+    m_line->setNotices(moved);
 }
 
 void FormActionFoot::syncShown() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class FormSentLine;
 class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -20,7 +21,9 @@ class QVBoxLayout;
 // it holds needs at its width (a warning of many lines included), so that every line shows; a
 // part that would make it take more than two thirds of the height it shares with the content goes
 // to the end of the fields instead and scrolls with them, so that the fields keep room to be typed
-// in.
+// in. Right above the first control it holds, a line names the values a press sends from fields
+// out of view (the form tells it which, sentLine()->setValues) and a moved part (a warning) while
+// that is out of view, and takes the user there.
 class FormActionFoot : public QWidget {
 public:
     FormActionFoot(QScrollArea *content, QWidget *column, QMargins inset = {}, QWidget *parent = nullptr);
@@ -36,6 +39,7 @@ public:
     // Keeps to the span of another widget of the content from now on.
     void setColumn(QWidget *column, QMargins inset = {});
     QWidget *column() const { return m_column; }
+    FormSentLine *sentLine() const { return m_line; }
     // The content runs on below what its view shows.
     bool contentContinues() const;
     // Puts the foot's controls right after the content's last control in Tab order.
@@ -65,6 +69,7 @@ private:
     // How high the foot would be holding every part, at its width.
     int heightHoldingAll() const;
     void moveParts(bool toFields);
+    void tellLineMoved();
 
     QPointer<QScrollArea> m_content;
     QPointer<QWidget> m_column;
@@ -72,6 +77,7 @@ private:
     QPointer<QWidget> m_shared;
     QMargins m_inset;
     QVBoxLayout *m_layout;
+    FormSentLine *m_line;
     bool m_holds = false;
     QList<Part> m_parts;
     // The parts moved to the fields, at their end.

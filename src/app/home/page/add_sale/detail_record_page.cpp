@@ -14,7 +14,11 @@
 #include "home/page/add_sale/add_sale_entry_slots.h"
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "home/page/add_sale/add_sale_line_overlay.h"
+#include "home/page/add_sale/add_sale_restored_note.h"
 #include "home/page/add_sale/detail_record_form.h"
+#include "common/sale_role_labels.h"
+#include "common/user_providers.h"
+#include "pages/parts/form_sent_line.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "provider/page_calls.h"
 #include "widgets/entity_control_styles.h"
@@ -24,6 +28,8 @@
 #include "util/toast.h"
 #include "widgets/kit_metrics.h"
 #include "widgets/my_app_bar.h"
+
+using CT = ControllerType;
 
 namespace {
 
@@ -82,7 +88,14 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_column = new AddSaleFormColumn(m_form);
         m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
         m_save = new EntityPrimaryButton(QStringLiteral("保存"), [this] { onSave(); }, this);
-        m_form->setFocusTail(m_save->button());
+        m_line = new FormSentLine(m_scroll, this);
+        m_form->setFocusTail(m_line);
+        QWidget::setTabOrder(m_line, m_save->button());
+        connect(m_line, &FormSentLine::changed, this, [this] { relayout(); });
+        tellSentValues();
+        m_restored = new AddSaleRestoredNote(this);
+        connect(m_restored, &AddSaleRestoredNote::dismissed, this, [this] { relayout(); });
+        tellRestored();
     } else {
         setAttribute(Qt::WA_NoSystemBackground);
         m_overlay = new AddSaleLineOverlay(m_form, [this] { close(); }, [this] { onSave(); }, this);
@@ -157,6 +170,61 @@ void DetailRecordPage::onSave() {
 
 void DetailRecordPage::resizeEvent(QResizeEvent *) { relayout(); }
 
+void DetailRecordPage::tellSentValues() {
+    const auto row = [this](CT index) { return [this, index]() -> QWidget * { return m_form->row(int(index)); }; };
+    const auto labels = [this] { return SaleRoleLabels(m_state.read(UserProviders::userInfo)); };
+    const auto yuan = [](const QString &label, const QString &amount) -> QString {
+        return amount.isEmpty() ? QString() : label + QStringLiteral(" ¥") + amount;
+    };
+    m_line->setValues({
+        {row(CT::shouldAmount), [=, this] { return yuan(labels().shouldAmountLabel(), m_engine->text(CT::shouldAmount)); }},
+        {row(CT::realAmount), [=, this] { return yuan(labels().realAmountLabel(), m_engine->text(CT::realAmount)); }},
+        {row(CT::realAmount),
+         [=, this] {
+             const QString should = m_engine->text(CT::shouldAmount);
+             return should.isEmpty() ? QString()
+                                     : yuan(QStringLiteral("欠款"),
+                                            AddSaleNotifier::calcDebt(should, m_engine->text(CT::realAmount)));
+         }},
+        {row(CT::note), [this] { return m_engine->text(CT::note).isEmpty() ? QString() : QStringLiteral("含备注"); }},
+        {row(CT::buyerName), [this] { return m_engine->text(CT::buyerName); }},
+    });
+    for (CT index : {CT::buyerName, CT::shouldAmount, CT::realAmount, CT::note})
+        connect(m_engine->field(index), &SaleTextField::changed, m_line, &FormSentLine::refresh);
+}
+
+void DetailRecordPage::tellRestored() {
+    // A save empties the counterparty, the typed inputs, the received amount and the note (the
+    // goods and its price may stay by the book): any of them here was left by a sale not saved.
+    QStringList named;
+    if (const QString buyer = m_state.read(AddSaleProvider::buyerItem).name; !buyer.isEmpty())
+        named << buyer;
+    bool details = false;
+    for (CT index : {CT::goodsCount, CT::grossWeight, CT::tareWeight, CT::goodsWeight, CT::addAmount1, CT::addAmount2,
+                     CT::subAmount1, CT::subAmount2})
+        details = details || !m_engine->text(index).isEmpty();
+    if (details)
+        named << QStringLiteral("货品明细");
+    if (const QString real = m_engine->text(CT::realAmount); !real.isEmpty())
+        named << SaleRoleLabels(m_state.read(UserProviders::userInfo)).realAmountLabel() + QStringLiteral(" ") + real;
+    if (const QString note = m_engine->text(CT::note); !note.isEmpty())
+        named << AddSaleRestoredNote::noteNamed(note);
+    m_restored->setRestored(named);
+    if (named.isEmpty())
+        return;
+    // Once the form has settled, a value the user changes ends it.
+    QPointer<DetailRecordPage> self(this);
+    PageCalls::afterPaint(this, [self] {
+        if (!self)
+            return;
+        QList<SaleTextField *> fields;
+        for (int i = 0; i < 16; ++i)
+            if (i != int(CT::shouldAmount) && i != int(CT::saleDate))
+                fields << self->m_engine->field(i);
+        self->m_restored->endOnChange(fields);
+    });
+}
+
 void DetailRecordPage::relayout() {
     if (m_overlay) {
         m_overlay->setGeometry(rect());
@@ -170,7 +238,20 @@ void DetailRecordPage::relayout() {
     m_column->setPadding(QMargins(0, 4, padX + 6, int(AddSaleAdaptiveLayout::scrollContentBottomPadding(width()))));
     const int btnH = m_save->sizeHint().height();
     m_save->setGeometry(padX, height() - padY - btnH, width() - 2 * padX, btnH);
-    m_scroll->setGeometry(0, 0, width(), std::max(0, height() - btnH - 2 * padY));
+    // The line beside 保存 right above it, the note of a restored sale over the rows.
+    int foot = btnH + 2 * padY;
+    if (!m_line->isHidden()) {
+        const int lineH = m_line->sizeHint().height();
+        m_line->setGeometry(padX, height() - foot - lineH, width() - 2 * padX, lineH);
+        foot += lineH + 2;
+    }
+    int top = 0;
+    if (!m_restored->isHidden()) {
+        const int noteH = m_restored->heightForWidth(width() - 2 * padX);
+        m_restored->setGeometry(padX, 4, width() - 2 * padX, noteH);
+        top = noteH + 8;
+    }
+    m_scroll->setGeometry(0, top, width(), std::max(0, height() - foot - top));
 }
 
 void DetailRecordPage::showOverlay(QWidget *context, std::optional<int> editIndex) {

@@ -12,6 +12,8 @@
 
 class AddSaleFormColumn;
 class AddSaleLineOverlay;
+class AddSaleRestoredNote;
+class FormSentLine;
 class DetailFormEngine;
 class DetailRecordForm;
 class EntityPrimaryButton;
@@ -39,6 +41,11 @@ public:
     QAbstractButton *saveButton() const;
     QAbstractButton *cancelButton() const;
     bool isSaving() const { return m_saving; }
+    // Beside 保存 (inline): the amounts, the note and the counterparty a save records, while
+    // their rows are out of view.
+    FormSentLine *sentLine() const { return m_line; }
+    // Over the rows (inline): what the form opened with from the last unsaved sale.
+    AddSaleRestoredNote *restoredNote() const { return m_restored; }
 
     // "保存" / "确定".
     void onSave();
@@ -51,6 +58,8 @@ protected:
 private:
     void relayout();
     void close();
+    void tellSentValues();
+    void tellRestored();
 
     StateContainer &m_state;
     bool m_isOverlay;
@@ -61,6 +70,8 @@ private:
     AddSaleFormColumn *m_column = nullptr;    // inline
     AddSaleLineOverlay *m_overlay = nullptr;  // over a list
     EntityPrimaryButton *m_save = nullptr;
+    FormSentLine *m_line = nullptr;           // inline
+    AddSaleRestoredNote *m_restored = nullptr;  // inline
     bool m_saving = false;
     SubscriptionScope m_subscriptions;
 };

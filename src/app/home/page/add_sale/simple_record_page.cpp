@@ -19,7 +19,9 @@
 #include "data/sale_input_manager.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "home/page/add_sale/add_sale_form_field.h"
+#include "home/page/add_sale/add_sale_restored_note.h"
 #include "home/page/add_sale/quick_sale_form.h"
+#include "pages/parts/form_sent_line.h"
 #include "pages/parts/sale_save_success_overlay.h"
 #include "pages/parts/entity_primary_button.h"
 #include "home/provider/home_provider.h"
@@ -114,6 +116,8 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent), m_state(S
                                     .pickBuyer = [this] { _pickBuyer(); },
                                     .pickDate = [this] { _pickDate(); }});
     m_scroll->setWidget(m_column);
+    m_restored = new AddSaleRestoredNote(this);
+    col->addWidget(m_restored);
     col->addWidget(m_scroll, 1);
 
     m_bar = new QWidget(this);
@@ -121,6 +125,8 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent), m_state(S
     barRow->setContentsMargins(4, 8, 4, 8);
     m_save = new EntityPrimaryButton(QStringLiteral("保存记录"), [this] { _onSave(); }, m_bar);
     m_save->setObjectName(QStringLiteral("saveButton"));
+    m_line = new FormSentLine(m_scroll, m_bar);
+    barRow->addWidget(m_line);
     barRow->addWidget(m_save);
     col->addWidget(m_bar);
 
@@ -135,6 +141,7 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent), m_state(S
         m_chosenPhoto = file;
         if (SaleInputManager *in = inputs())
             in->photo = file ? file->path : QString();
+        m_line->refresh();
     }, held);
     m_photo->setObjectName(QStringLiteral("photoSlot"));
     m_photoRow = new QuickPhotoRow(m_photo);
@@ -192,7 +199,29 @@ SimpleRecordPage::SimpleRecordPage(QWidget *parent) : QWidget(parent), m_state(S
             }
         });
     }
-    m_column->setFocusTail({m_photo->tile(), m_photo->modifyButton(), m_save->button()});
+    m_column->setFocusTail({m_photo->tile(), m_photo->modifyButton(), m_line, m_save->button()});
+    // What a save records, said beside it while its row is out of view.
+    const auto row = [this](int index) { return [this, index]() -> QWidget * { return m_column->row(index); }; };
+    const auto text = [this](int index) {
+        SaleInputManager *in = inputs();
+        return in ? in->field(index)->text() : QString();
+    };
+    m_line->setValues({
+        {row(2),
+         [this, text]() -> QString {
+             const QString amount = text(2);
+             const AddSaleFormField *r = m_column->row(2);
+             return amount.isEmpty() || !r ? QString() : r->params().label + QStringLiteral(" ¥") + amount;
+         }},
+        {row(4), [text] { return text(4).isEmpty() ? QString() : QStringLiteral("含备注"); }},
+        {row(1), [text] { return text(1); }},
+        {[this]() -> QWidget * { return m_photoRow; },
+         [this] { return m_chosenPhoto ? QStringLiteral("含照片") : QString(); }},
+    });
+    if (SaleInputManager *in = inputs())
+        for (int i : {1, 2, 4})
+            connect(in->field(i), &SaleTextField::changed, m_line, &FormSentLine::refresh);
+    tellRestored();
     m_column->followFocus(m_scroll);
     new WindowSizeFollower(this, [this] { applyLayout(); });
     applyLayout();
@@ -220,6 +249,34 @@ void SimpleRecordPage::bindInputs() {
         _initSaleData();
         syncSelection();
     }
+}
+
+void SimpleRecordPage::tellRestored() {
+    // A save empties the counterparty, the amount, the note and the photo (the goods may stay by
+    // the book): any of them here was left by a sale not saved.
+    SaleInputManager *in = inputs();
+    if (!m_state || !in)
+        return;
+    QStringList named;
+    if (const QString buyer = m_state->read(AddSaleProvider::buyerItem).name; !buyer.isEmpty())
+        named << buyer;
+    if (const QString amount = in->field(2)->text(); !amount.isEmpty())
+        named << (m_column->row(2) ? m_column->row(2)->params().label : QString()) + QStringLiteral(" ") + amount;
+    if (const QString note = in->field(4)->text(); !note.isEmpty())
+        named << AddSaleRestoredNote::noteNamed(note);
+    if (m_chosenPhoto)
+        named << QStringLiteral("照片");
+    m_restored->setRestored(named);
+    if (named.isEmpty())
+        return;
+    // Once the form has settled, a value the user changes ends it.
+    QPointer<SimpleRecordPage> self(this);
+    PageCalls::afterPaint(this, [self] {
+        SaleInputManager *fields = self ? self->inputs() : nullptr;
+        if (!fields)
+            return;
+        self->m_restored->endOnChange({fields->field(0), fields->field(1), fields->field(2), fields->field(4)});
+    });
 }
 
 void SimpleRecordPage::syncSelection() {

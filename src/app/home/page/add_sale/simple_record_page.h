@@ -14,6 +14,8 @@
 #include "widgets/selected_image.h"
 
 class AddSaleFormField;
+class AddSaleRestoredNote;
+class FormSentLine;
 struct AddSaleFormLayoutMetrics;
 class EntityPrimaryButton;
 class QScrollArea;
@@ -41,6 +43,11 @@ public:
     qint64 saleTime() const { return m_saleTime; }
     bool isSaving() const { return m_saving; }
     std::optional<PickedFile> chosenPhoto() const { return m_chosenPhoto; }
+    // Beside 保存记录: the amount, the note and the counterparty a save records, while their rows
+    // are out of view.
+    FormSentLine *sentLine() const { return m_line; }
+    // Over the rows: what the form opened with from the last unsaved sale.
+    AddSaleRestoredNote *restoredNote() const { return m_restored; }
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -53,6 +60,7 @@ private:
     void setSaving(bool saving);
     void applyLayout();
     void syncSelection();
+    void tellRestored();
     static QCoro::Task<> save(QPointer<SimpleRecordPage> self, AddSaleItem line, QString photo, QString buyerName);
 
     StateContainer *m_state;  // none in a bare window
@@ -62,6 +70,8 @@ private:
     SelectedImage *m_photo;
     QWidget *m_bar;
     EntityPrimaryButton *m_save;
+    FormSentLine *m_line;
+    AddSaleRestoredNote *m_restored;
     qint64 m_saleTime = 0;
     bool m_saving = false;
     std::optional<PickedFile> m_chosenPhoto;

@@ -11,6 +11,7 @@
 #include "data/data_refresh_utils.h"
 #include "data/debt_buyer_provider.h"
 #include "data/prepay_provider.h"
+#include "pages/parts/form_sent_line.h"
 #include "pages/dialogs/money_write_notice.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
@@ -86,7 +87,7 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
 
     auto date = m_scaffold->makeDateRow([this] { (void)_selectDate(); });
     m_dateText = date.text;
-    m_scaffold->addRow(borrow ? QStringLiteral("还款日期") : QStringLiteral("取款日期"), date.tap);
+    QWidget *dateRow = m_scaffold->addRow(borrow ? QStringLiteral("还款日期") : QStringLiteral("取款日期"), date.tap);
     m_available = m_scaffold->makeValueText(tone);
     m_scaffold->addRow(borrow ? QStringLiteral("待还金额") : QStringLiteral("可取金额"), m_available);
     auto amount = m_scaffold->makeAmountRow(borrow ? QStringLiteral("还清") : QStringLiteral("取完"), tone,
@@ -100,7 +101,14 @@ BorrowOrPrepayRepayPage::BorrowOrPrepayRepayPage(Args args, QWidget *parent)
     auto note = m_scaffold->makeNoteRow();
     m_note = note.edit;
     m_note->setAccessibleName(QStringLiteral("备注"));
-    m_scaffold->addRow(QStringLiteral("备注"), note.box);
+    QWidget *noteRow = m_scaffold->addRow(QStringLiteral("备注"), note.box);
+    // The amount is on the button; the date and a note are said beside it while out of view.
+    m_scaffold->sentLine()->setValues({
+        {[dateRow] { return dateRow; }, [this]() -> QString { return QStringLiteral("日期 ") + m_dateText->text(); }},
+        {[noteRow] { return noteRow; },
+         [this] { return m_note->text().trimmed().isEmpty() ? QString() : QStringLiteral("含备注"); }},
+    });
+    connect(m_note, &QPlainTextEdit::textChanged, m_scaffold->sentLine(), &FormSentLine::refresh);
     m_submit = new EntityPrimaryButton(QStringLiteral("确认") + actionWord(), [this] { _submit(); });
     m_notice = new MoneyWriteNotice(&m_write);
     m_scaffold->pinWarning(m_notice);
@@ -137,6 +145,7 @@ void BorrowOrPrepayRepayPage::retarget() {
 }
 
 void BorrowOrPrepayRepayPage::render() {
+    m_scaffold->sentLine()->refresh();
     m_dateText->setText(MoDateUtils::formatDate(m_date));
     m_available->setText(MoneyText::spacedYuan(m_args.amount.value_or(Decimal())));
     const std::optional<Decimal> typed = Decimal::parseMoney(m_amount->text(), true);

@@ -23,6 +23,7 @@
 #include "pages/parts/counted_note.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/form_action_foot.h"
+#include "pages/parts/form_sent_line.h"
 #include "pages/parts/entity_surface_card.h"
 #include "pages/metrics/main_adaptive_layout.h"
 #include "pages/metrics/prepay_adaptive_layout.h"
@@ -240,6 +241,21 @@ AddPrepayOrBorrowPage::AddPrepayOrBorrowPage(const QVariant &argument, QWidget *
     foot->add(m_notice, col);
     foot->add(m_submit);
     page->addWidget(FormActionFoot::stack(m_scroll, foot), 1);
+    // Every value the press sends, said beside it while its field is out of view.
+    const auto filled = [](QLineEdit *e, QString label) {
+        return FormSentLine::Value{[e] { return e; },
+                                   [e, label]() -> QString { return e->text().isEmpty() ? QString() : label + e->text(); }};
+    };
+    foot->sentLine()->setValues({
+        filled(m_buyer, QStringLiteral("买家 ")),
+        filled(m_amount, QStringLiteral("金额 ¥")),
+        filled(m_dateText, QStringLiteral("日期 ")),
+        {[this] { return m_note; },
+         [this] { return m_note->toPlainText().trimmed().isEmpty() ? QString() : QStringLiteral("含备注"); }},
+    });
+    for (QLineEdit *e : {m_buyer, m_amount, m_dateText})
+        connect(e, &QLineEdit::textChanged, foot->sentLine(), &FormSentLine::refresh);
+    connect(m_note, &QPlainTextEdit::textChanged, foot->sentLine(), &FormSentLine::refresh);
 
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { render(); });

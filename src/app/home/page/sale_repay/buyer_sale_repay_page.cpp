@@ -21,6 +21,7 @@
 #include "pages/parts/sale_save_success_overlay.h"
 #include "pages/parts/entity_primary_button.h"
 #include "pages/parts/entity_surface_card.h"
+#include "pages/parts/form_sent_line.h"
 #include "pages/frames/repay_form_scaffold.h"
 #include "home/page/sale_repay/repay_form_widgets.h"
 #include "home/page/sale_repay/sale_repay_adaptive_body.h"
@@ -137,7 +138,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
 
     auto date = m_scaffold->makeDateRow([this] { (void)_selectDate(); });
     m_dateText = date.text;
-    m_scaffold->addRow(QStringLiteral("还款日期"), date.tap);
+    QWidget *dateRow = m_scaffold->addRow(QStringLiteral("还款日期"), date.tap);
 
     m_debtText = m_scaffold->makeValueText(KitInk::Role::debtStrong);
     m_scaffold->addRow(QStringLiteral("货品欠账"), m_debtText);
@@ -157,7 +158,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
         if (c)
             c->notifier(SaleRepayProvider::saleRepayState).setPayType(key);
     });
-    m_scaffold->addRow(QStringLiteral("还款方式"), m_payMethods, true);
+    QWidget *methodRow = m_scaffold->addRow(QStringLiteral("还款方式"), m_payMethods, true);
 
     m_roundOffTile = new RepaySwitchTile(QStringLiteral("抹零结清"), true, [this](bool on) { _setIsMljq(on); });
     m_roundOffRow = m_scaffold->addRow(QString(), m_roundOffTile);
@@ -165,7 +166,7 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     auto note = m_scaffold->makeNoteRow();
     m_note = note.edit;
     m_note->setAccessibleName(QStringLiteral("备注"));
-    m_scaffold->addRow(QStringLiteral("备注"), note.box);
+    QWidget *noteRow = m_scaffold->addRow(QStringLiteral("备注"), note.box);
 
     m_submit = new EntityPrimaryButton(QStringLiteral("确认还款"), [this] { _submitRepay(); });
     m_submit->button()->setAccessibleName(QStringLiteral("确认还款"));
@@ -176,6 +177,24 @@ BuyerSaleRepayPage::BuyerSaleRepayPage(const QVariant &argument, QWidget *parent
     m_smsSwitch = new RepaySwitchTile(QStringLiteral("还款成功后发送短信"), false, [this](bool on) { _setIsSendSms(on); });
     m_smsCard = new EntitySurfaceCard(m_smsSwitch, QMargins(14, 6, 14, 6));
     m_scaffold->addBelowCard(m_smsCard, 12);
+    // What a press sends besides the cash its button names, said beside it while out of view.
+    const auto shown = [](QWidget *w) { return [w] { return w; }; };
+    const auto when = [](RepaySwitchTile *tile, QString said) {
+        return [tile, said] { return tile->isOn() ? said : QString(); };
+    };
+    m_scaffold->sentLine()->setValues({
+        {shown(dateRow), [this]() -> QString { return QStringLiteral("日期 ") + m_dateText->text(); }},
+        {shown(m_prepayRow), when(m_prepayTile, QStringLiteral("使用预存抵扣"))},
+        {shown(methodRow),
+         [this] {
+             const QString name = PayMethodSegments::nameOf(m_payMethods->current());
+             return name.isEmpty() ? QString() : name;
+         }},
+        {shown(m_roundOffRow), when(m_roundOffTile, QStringLiteral("抹零结清"))},
+        {shown(noteRow), [this] { return m_note->text().trimmed().isEmpty() ? QString() : QStringLiteral("含备注"); }},
+        {shown(m_smsCard), when(m_smsSwitch, QStringLiteral("发送短信"))},
+    });
+    connect(m_note, &QPlainTextEdit::textChanged, m_scaffold->sentLine(), &FormSentLine::refresh);
     FormKeys::submitOnEnter(this, m_submit->button());
     FormKeys::saveOnCtrlS(this, m_submit->button());
     connect(&m_write, &MoneyWriteForm::changed, this, [this] { render(); });
@@ -254,6 +273,7 @@ void BuyerSaleRepayPage::render() {
     StateContainer *c = m_state;
     if (!c)
         return;
+    m_scaffold->sentLine()->refresh();
     const Figures f = figures();
     const SaleRepayState &s = c->notifier(SaleRepayProvider::saleRepayState).state();
     const std::optional<BookInfo> book = c->read(BookProviders::bookInfo);
