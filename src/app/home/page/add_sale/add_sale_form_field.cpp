@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "data/sale_input_manager.h"
+#include "util/font_scale_utils.h"
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "widgets/entity_palette.h"
 #include "widgets/focus_keeper.h"
@@ -51,14 +52,20 @@ AddSaleFormLayoutMetrics AddSaleFormLayoutMetrics::fromMaxWidth(const QStringLis
     m.wide = wide;
     m.reserveOptionsSlot = reserveOptionsSlot;
     m.labelGap = m.compact ? 3 : 4;
-    m.fieldFontSize = m.compact ? 16 : 17;
-    m.hintFontSize = m.compact ? 15 : 16;
-    m.labelFontSize = wide ? 14 : (m.compact ? 12 : 13);
-    m.optionFontSize = wide ? 13 : 12;
-    m.unitFontSize = m.compact ? 13 : 14;
+    // The rows paint their own fonts: they take the user's font option here, so the form reads as
+    // large as every other page at any width (the standard option leaves the sizes as they are).
+    const double option = FontScaleUtils::currentScale();
+    const double baseLabel = wide ? 14 : (m.compact ? 12 : 13);
+    m.fieldFontSize = (m.compact ? 16 : 17) * option;
+    m.hintFontSize = (m.compact ? 15 : 16) * option;
+    m.labelFontSize = baseLabel * option;
+    m.optionFontSize = (wide ? 13 : 12) * option;
+    m.unitFontSize = (m.compact ? 13 : 14) * option;
     m.unitReserveWidth = maxUnitReserveWidth(m.unitFontSize);
     m.optionSlotWidth = maxOptionSlotWidth(wide, m.optionFontSize);
-    m.labelColumnWidth = maxLabelColumnWidth(extraLabels, textScale, m.labelFontSize);
+    // The screen's text scale already holds the option: the column is measured on the base size.
+    m.labelColumnWidth = std::max(maxLabelColumnWidth(extraLabels, textScale, baseLabel),
+                                  maxLabelColumnWidth(extraLabels, 1.0, m.labelFontSize));
     m.rowHeight = (m.compact ? 38 : 42) * std::clamp(textScale, 1.0, 1.35);
     return m;
 }

@@ -22,6 +22,7 @@
 #include "home/page/add_sale/add_sale_form_field.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/pickers/goods_picker_sheet.h"
+#include "provider/config_providers.h"
 #include "provider/page_calls.h"
 #include "state/state_container.h"
 #include "widgets/my_scroll_view.h"
@@ -77,7 +78,8 @@ DetailRecordForm::DetailRecordForm(DetailFormEngine *engine, Options options, QW
            << c.subscribe(AddSaleProvider::isGrossTareMode, this, again)
            << c.subscribe(AddSaleProvider::isWeightByKg, this, again)
            << c.subscribe(BookProviders::bookInfo, this, again)
-           << c.subscribe(UserProviders::userInfo, this, again);
+           << c.subscribe(UserProviders::userInfo, this, again)
+           << c.subscribe(ConfigProviders::fontScale, this, again);
     if (engine->rules().unitState)
         m_subs << c.subscribe(*engine->rules().unitState, this, again);
     m_subs << c.subscribe(SaleInputProviders::focusIndexProvider(engine->kind()), this, [this](int index) {

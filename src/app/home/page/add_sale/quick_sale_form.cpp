@@ -15,6 +15,7 @@
 #include "home/page/add_sale/add_sale_adaptive_layout.h"
 #include "pages/pickers/buyer_picker_sheet.h"
 #include "pages/pickers/goods_picker_sheet.h"
+#include "provider/config_providers.h"
 #include "util/mo_date_utils.h"
 #include "widgets/date_time_picker_sheet.h"
 #include "widgets/elastic_dialog.h"
@@ -114,6 +115,9 @@ QuickSaleColumn::QuickSaleColumn(int kind, QString amountLabel, Handlers handler
       m_handlers(std::move(handlers)) {
     setFocusPolicy(Qt::NoFocus);
     new WindowSizeFollower(this, [this] { relayout(); });
+    // The rows' fonts follow the user's font option, which may change while the tab keeps the form.
+    if (m_state)
+        m_subscriptions << m_state->subscribe(ConfigProviders::fontScale, this, [this] { relayout(); });
 }
 
 QStringList QuickSaleColumn::extraLabels() const {

@@ -33,10 +33,12 @@
 #include "pages/parts/sale_save_success_overlay.h"
 #include "pages/parts/settings_inline_field.h"
 #include "pages/parts/truck_load_fields.h"
+#include "provider/config_providers.h"
 #include "provider/page_calls.h"
 #include "routers/navigator.h"
 #include "routers/route_navigator.h"
 #include "state/state_container.h"
+#include "util/font_scale_utils.h"
 #include "util/mo_date_utils.h"
 #include "util/toast.h"
 #include "util/us_number_text_input_formatter.h"
@@ -236,6 +238,14 @@ TruckLoadFormPage::TruckLoadFormPage(const Rules &rules, std::optional<CarGoodsI
     outer->addWidget(m_appBar);
 
     auto *inner = new QWidget;
+    // The form's texts follow the user's font option; the app bar keeps its own size.
+    TextScaleScope::setScale(inner, FontScaleUtils::combine(1.0));
+    if (m_state)
+        m_subscriptions << m_state->subscribe(ConfigProviders::fontScale, this, [this, inner] {
+            TextScaleScope::setScale(inner, FontScaleUtils::combine(1.0));
+            if (m_form)
+                buildForm();
+        });
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(12, 8, 12, 10);
     col->setSpacing(0);
@@ -348,7 +358,7 @@ void TruckLoadFormPage::buildForm() {
             labels << names[size_t(i)];
     }
     labels << QStringLiteral("备注");
-    const qreal labelWidth = m_wide ? wideLabelWidth(labels, TextScaleScope::of(this)) : 72;
+    const qreal labelWidth = m_wide ? wideLabelWidth(labels, TextScaleScope::of(m_formHost->parentWidget())) : 72;
     const qreal suffixWidth = m_wide ? 22 : 18;
 
     // Rebuilt when the names or the width change; the texts live in the controllers. The focused
