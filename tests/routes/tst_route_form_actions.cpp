@@ -26,6 +26,7 @@
 #include "home/page/add_sale/simple_record_page.h"
 #include "home/page/borrow/borrow_or_prepay_repay_page.h"
 #include "home/page/prepay/add_prepay_or_borrow_page.h"
+#include "widgets/text_field_item.h"
 #include "home/page/sale_repay/buyer_sale_repay_page.h"
 #include "home/page/sale_repay/repay_form_widgets.h"
 #include "pages/frames/repay_form_scaffold.h"
@@ -172,6 +173,20 @@ QList<Sent> fillPrepayment(QWidget *page, StateContainer &) {
             {form->noteField(), QStringLiteral("含备注")}};
 }
 
+// A buyer's or goods' form: each typed row filled, named by its label.
+Fill fillEntity(QList<std::pair<QString, QString>> typed) {
+    return [typed](QWidget *page, StateContainer &) {
+        QList<Sent> sent;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            for (const auto &[label, text] : typed)
+                if (auto *row = dynamic_cast<TextFieldItem *>(w); row && row->label() == label) {
+                    row->lineEdit()->setText(text);
+                    sent << Sent{row, label + QLatin1Char(' ') + text};
+                }
+        return sent;
+    };
+}
+
 // Each value the press would send that shows neither whole in view nor in what the foot says
 // (the line beside the button, the button's own text).
 QStringList unseenValues(const QList<Sent> &sent, const QWidget *page, const QString &action) {
@@ -300,6 +315,12 @@ private Q_SLOTS:
             {"repayment", "/buyer_sale_repay_page", "确认还款", false, true, fillRepayment},
             {"draw", "/borrow_or_prepay_repay_page", "确认取款", false, true, fillDraw},
             {"new prepayment", "/add_prepay_or_borrow_page", "确认新增预存款", false, true, fillPrepayment},
+            {"new buyer", "/add_buyer_page", "保存买家", false, true,
+             fillEntity({{QStringLiteral("姓名"), QStringLiteral("李四")},
+                         {QStringLiteral("手机号"), QStringLiteral("13800000000")}})},
+            {"new goods", "/add_goods_page", "保存货品", false, true,
+             fillEntity({{QStringLiteral("货品名称"), QStringLiteral("白菜")},
+                         {QStringLiteral("默认售价"), QStringLiteral("3.5")}})},
         };
         for (const Form &f : forms)
             for (const QSize size : {QSize(900, 500), QSize(420, 800)})

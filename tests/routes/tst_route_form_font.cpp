@@ -33,7 +33,7 @@ const QList<FontForm> &forms() {
         {"mobile", "/modify_mobile", {}, 1, false, {}, {"新手机号"}},
         {"custom amounts", "/custom_add_sale_item", {}, 1, true, {}, {"运费"}},
         {"truck-load settings", "/car_goods_setting", {}, 1, false, {}, {"总件数"}},
-        {"modify detailed sale", "/modify_detail_record_page", {}, 1, true, {}, {"货品名称", "运费"}},
+        {"modify detailed sale", "/modify_detail_record_page", {}, 1, false, {}, {"货品名称", "单价"}},
         {"modify quick sale", "/modify_simple_record_page", {}, 1, false, {}, {"货品名称"}},
         {"truck-load change", "/car_goods_modify_page", {}, 1, false, {}, {"扎账日期", "总件数"}},
     };

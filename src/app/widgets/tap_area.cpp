@@ -2,6 +2,7 @@
 
 #include "widgets/stored_callback.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -52,7 +53,9 @@ void TapArea::mouseReleaseEvent(QMouseEvent *e) {
 void TapArea::keyPressEvent(QKeyEvent *e) {
     // A key passed up unhandled from a control inside it (a switch's Enter on its way to the form)
     // is no press of this area.
-    if (hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool passedUp = focus && focus != this && isAncestorOf(focus);
+    if (!passedUp && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
         tapped();
         return;
     }

@@ -105,7 +105,7 @@ protected:
 TextFieldItem::TextFieldItem(const QString &label, bool isRequired, const QString &hintText,
                              KeyboardType keyboardType, int maxLength, bool readOnly,
                              std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_maxLength(maxLength), m_onTap(std::move(onTap)) {
+    : QWidget(parent), m_label(label), m_maxLength(maxLength), m_onTap(std::move(onTap)) {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 8, 16, 8);
     col->setSpacing(0);

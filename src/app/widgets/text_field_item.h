@@ -33,6 +33,7 @@ public:
                   std::function<void()> onTap = {}, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
+    QString label() const { return m_label; }
     // The text the counter shows ("15/15"), empty without a limit.
     QString counterText() const;
     bool counterOverLimit() const;
@@ -44,6 +45,7 @@ protected:
 private:
     void updateLength();
 
+    QString m_label;
     QLineEdit *m_edit;
     KitText *m_counter = nullptr;
     int m_maxLength;

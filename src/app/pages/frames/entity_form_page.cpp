@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "pages/parts/entity_surface_card.h"
 #include "pages/parts/form_action_foot.h"
+#include "pages/parts/form_sent_line.h"
 #include "widgets/entity_palette.h"
 #include "widgets/text_scale_scope.h"
 #include "pages/metrics/settings_adaptive_layout.h"
@@ -24,6 +26,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/my_app_bar.h"
 #include "widgets/my_scroll_view.h"
+#include "widgets/text_field_item.h"
 
 namespace {
 
@@ -134,6 +137,20 @@ void EntityFormPage::setContent(QWidget *form, QWidget *tips, QWidget *action,
     m_scroll = scroll;
     auto *foot = new FormActionFoot(scroll, form);
     foot->add(action);
+    // Every value the press sends, said beside the button while its row is out of view.
+    QList<FormSentLine::Value> values;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        auto *item = dynamic_cast<TextFieldItem *>(w);  // a plain widget class: no qobject_cast
+        if (!item)
+            continue;
+        const QPointer<TextFieldItem> row(item);
+        values << FormSentLine::Value{[row]() -> QWidget * { return row; }, [row]() -> QString {
+                                          const QString text = row ? row->lineEdit()->text().trimmed() : QString();
+                                          return text.isEmpty() ? QString() : row->label() + QLatin1Char(' ') + text;
+                                      }};
+        connect(item->lineEdit(), &QLineEdit::textChanged, foot->sentLine(), &FormSentLine::refresh);
+    }
+    foot->sentLine()->setValues(values);
     m_body = wrap(FormActionFoot::stack(scroll, foot));
     m_outer->addWidget(m_body, 1);
     relayout();

@@ -285,16 +285,26 @@ void DetailRecordForm::rebuild() {
     }
     m_lastInput = prev;
     // The rows are new widgets at the end of the chain: the tail goes after them again.
-    if (m_focusTail && prev)
-        QWidget::setTabOrder(prev, m_focusTail);
+    chainTail();
     place(width(), true);
     updateGeometry();
 }
 
-void DetailRecordForm::setFocusTail(QWidget *tail) {
-    m_focusTail = tail;
-    if (m_lastInput && tail)
-        QWidget::setTabOrder(m_lastInput, tail);
+void DetailRecordForm::setFocusTail(QList<QWidget *> tail) {
+    m_focusTail.clear();
+    for (QWidget *w : tail)
+        m_focusTail << w;
+    chainTail();
+}
+
+void DetailRecordForm::chainTail() {
+    QWidget *prev = m_lastInput;
+    for (const QPointer<QWidget> &next : std::as_const(m_focusTail)) {
+        if (!prev || !next)
+            continue;
+        QWidget::setTabOrder(prev, next);
+        prev = next;
+    }
 }
 
 int DetailRecordForm::place(int width, bool apply) {

@@ -31,7 +31,7 @@ public:
     // The scroll area that follows the focused row; set by the page.
     void setScrollArea(QScrollArea *scroll);
     // What Tab reaches after the last input (the page's save button), kept there through rebuilds.
-    void setFocusTail(QWidget *tail);
+    void setFocusTail(QList<QWidget *> tail);
     AddSaleFormField *row(int index) const { return m_rows.value(index); }
     bool twoColumns() const { return m_twoColumns; }
     int columnWidth() const { return m_columnWidth; }
@@ -51,6 +51,8 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    // Puts the tail after the rows' last Tab stop, in its order.
+    void chainTail();
     int place(int width, bool apply);
 
     StateContainer &m_state;
@@ -60,7 +62,7 @@ private:
     SubscriptionScope m_subs;
     QPointer<QScrollArea> m_scroll;
     QPointer<FormScroller> m_scroller;
-    QPointer<QWidget> m_focusTail;
+    QList<QPointer<QWidget>> m_focusTail;
     QPointer<QWidget> m_lastInput;  // the last Tab stop of the rows
     bool m_rebuildQueued = false;
     bool m_twoColumns = false;

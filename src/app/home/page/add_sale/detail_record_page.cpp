@@ -89,8 +89,7 @@ DetailRecordPage::DetailRecordPage(bool isOverlay, std::optional<int> editIndex,
         m_scroll = AddSaleFormColumn::scrollOf(m_column, this);
         m_save = new EntityPrimaryButton(QStringLiteral("保存"), [this] { onSave(); }, this);
         m_line = new FormSentLine(m_scroll, this);
-        m_form->setFocusTail(m_line);
-        QWidget::setTabOrder(m_line, m_save->button());
+        m_form->setFocusTail({m_line, m_save->button()});
         connect(m_line, &FormSentLine::changed, this, [this] { relayout(); });
         tellSentValues();
         m_restored = new AddSaleRestoredNote(this);
@@ -289,7 +288,7 @@ ModifyDetailRecordPage::ModifyDetailRecordPage(const SaleItem &stored, QWidget *
     auto *barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(12, 8, 12, 12);
     m_save = new EntityPrimaryButton(QStringLiteral("保存修改"), [this] { onSave(); }, bar);
-    m_form->setFocusTail(m_save->button());
+    m_form->setFocusTail({m_save->button()});
     barLay->addWidget(m_save);
     lay->addWidget(bar);
     AddSaleFormShortcuts::install(this, 4);

@@ -239,10 +239,11 @@ TruckLoadFormPage::TruckLoadFormPage(const Rules &rules, std::optional<CarGoodsI
 
     auto *inner = new QWidget;
     // The form's texts follow the user's font option; the app bar keeps its own size.
+    m_scaled = inner;
     TextScaleScope::setScale(inner, FontScaleUtils::combine(1.0));
     if (m_state)
-        m_subscriptions << m_state->subscribe(ConfigProviders::fontScale, this, [this, inner] {
-            TextScaleScope::setScale(inner, FontScaleUtils::combine(1.0));
+        m_subscriptions << m_state->subscribe(ConfigProviders::fontScale, this, [this] {
+            TextScaleScope::setScale(m_scaled, FontScaleUtils::combine(1.0));
             if (m_form)
                 buildForm();
         });
@@ -417,6 +418,8 @@ void TruckLoadFormPage::buildForm() {
     section->column()->setSpacing(8);
     m_form = section;
     m_formHost->addWidget(section);
+    // Its texts were made outside the page: they take the page's scale now.
+    TextScaleScope::refresh(m_scaled);
     section->show();
 
     // Reading order: the app bar, the fields top to bottom (hidden ones are passed), then "保存".

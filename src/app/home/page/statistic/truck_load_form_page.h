@@ -154,6 +154,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_formHost = nullptr;
     QWidget *m_form = nullptr;
+    QWidget *m_scaled = nullptr;  // the scope of the form's texts
     SettingsInlineField *m_dateField = nullptr;
     SettingsInlineField *m_countField = nullptr;
     SettingsInlineField *m_weightField = nullptr;
