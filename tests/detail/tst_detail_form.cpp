@@ -44,6 +44,20 @@ BuyerItem zhang() { return samples::buyer(); }
 QString withoutDate(QString content) {
     return content.replace(QRegularExpression(QStringLiteral("\"sale_date\":\\d+")), QStringLiteral("\"sale_date\":0"));
 }
+// A stored sale of 李四's potatoes, two pieces at 3, as the edit page opens it.
+SaleItem storedPotatoes(qint64 id) {
+    SaleItem s;
+    s.id = id;
+    s.buyer_id = 40;
+    s.buyer_name = QStringLiteral("李四");
+    s.goods_name = QStringLiteral("土豆");
+    s.count = "2";
+    s.unit = "3";
+    s.total_amount = "6";
+    s.is_calculate_by_count = 1;
+    s.sale_date = 1700000000;
+    return s;
+}
 }  // namespace
 
 // The detailed sale line: recalculation, the checks of a save, the line sent, the overlay and
@@ -492,16 +506,7 @@ private Q_SLOTS:
         f.api->on(endpoint, FakeApi::error(code, QStringLiteral("请求已取消")));
         QAbstractButton *save = nullptr;
         if (editPage) {
-            SaleItem s;
-            s.id = 8;
-            s.buyer_id = 40;
-            s.buyer_name = QStringLiteral("李四");
-            s.goods_name = QStringLiteral("土豆");
-            s.count = "2";
-            s.unit = "3";
-            s.total_amount = "6";
-            s.is_calculate_by_count = 1;
-            s.sale_date = 1700000000;
+            const SaleItem s = storedPotatoes(8);
             auto *page = open(new ModifyDetailRecordPage(s));
             QVERIFY(page);
             save = page->saveButton();
@@ -721,16 +726,7 @@ private Q_SLOTS:
     // The edit page reads top to bottom: its rows, then 保存修改, however often they were built.
     void editPageTabEndsOnSave() {
         signIn(true);
-        SaleItem s;
-        s.id = 7;
-        s.buyer_id = 40;
-        s.buyer_name = QStringLiteral("李四");
-        s.goods_name = QStringLiteral("土豆");
-        s.count = "2";
-        s.unit = "3";
-        s.total_amount = "6";
-        s.is_calculate_by_count = 1;
-        s.sale_date = 1700000000;
+        const SaleItem s = storedPotatoes(7);
         auto *page = open(new ModifyDetailRecordPage(s));
         QVERIFY(page);
         QTRY_VERIFY(page->form()->row(int(CT::note)) && page->form()->row(int(CT::note))->isVisible());
@@ -760,16 +756,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, current);
         signIn(true);
-        SaleItem s;
-        s.id = 7;
-        s.buyer_id = 40;
-        s.buyer_name = QStringLiteral("李四");
-        s.goods_name = QStringLiteral("土豆");
-        s.count = "2";
-        s.unit = "3";
-        s.total_amount = "6";
-        s.is_calculate_by_count = 1;
-        s.sale_date = 1700000000;
+        const SaleItem s = storedPotatoes(7);
         auto *page = open(new ModifyDetailRecordPage(s));
         QVERIFY(page);
         QTRY_VERIFY(page->form()->row(int(CT::note)) && page->form()->row(int(CT::note))->isVisible());
@@ -826,16 +813,7 @@ private Q_SLOTS:
     void editPageFailure() {
         signIn(true);
         f.api->on("modify_sale", FakeApi::error(20001, QStringLiteral("记录不存在")));
-        SaleItem s;
-        s.id = 7;
-        s.buyer_id = 40;
-        s.buyer_name = QStringLiteral("李四");
-        s.goods_name = QStringLiteral("土豆");
-        s.count = "2";
-        s.unit = "3";
-        s.total_amount = "6";
-        s.is_calculate_by_count = 1;
-        s.sale_date = 1700000000;
+        const SaleItem s = storedPotatoes(7);
         auto *page = open(new ModifyDetailRecordPage(s));
         QVERIFY(page);
         GoodsItem box = cabbage();
@@ -868,16 +846,7 @@ private Q_SLOTS:
         draft().setGoodsItem(cabbage());
         draft().setBuyerItem(zhang());
         draft().setPriceByCount(true);
-        SaleItem s;
-        s.id = 9;
-        s.buyer_id = 40;
-        s.buyer_name = QStringLiteral("李四");
-        s.goods_name = QStringLiteral("土豆");
-        s.count = "2";
-        s.unit = "3";
-        s.total_amount = "6";
-        s.is_calculate_by_count = 1;
-        s.sale_date = 1700000000;
+        const SaleItem s = storedPotatoes(9);
         QVERIFY(open(new ModifyDetailRecordPage(s)));
         SessionDataReset::clear(*f.container);
         settle(60);

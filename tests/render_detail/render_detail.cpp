@@ -114,35 +114,25 @@ int main(int argc, char **argv) {
             settleScene(300);
             renderShot(&s.window, out, QStringLiteral("overlay_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
+        SaleItem sale;
+        sale.id = 501;
+        sale.buyer_id = 40;
+        sale.buyer_name = QStringLiteral("李四");
+        sale.goods_name = QStringLiteral("土豆");
+        sale.count = QStringLiteral("4");
+        sale.total_amount = QStringLiteral("120");
+        sale.should_amount = QStringLiteral("130.5");
+        sale.add_amount_1 = QStringLiteral("10.50");
+        sale.real_amount = QStringLiteral("100");
+        sale.note = QStringLiteral("老客户");
+        sale.is_calculate_by_count = 1;
+        sale.sale_date = 1700000000;
         for (QSize size : {QSize(1280, 720), QSize(719, 900)}) {
-            SaleItem sale;
-            sale.id = 501;
-            sale.buyer_id = 40;
-            sale.buyer_name = QStringLiteral("李四");
-            sale.goods_name = QStringLiteral("土豆");
-            sale.count = QStringLiteral("4");
-            sale.total_amount = QStringLiteral("120");
-            sale.should_amount = QStringLiteral("130.5");
-            sale.add_amount_1 = QStringLiteral("10.50");
-            sale.real_amount = QStringLiteral("100");
-            sale.note = QStringLiteral("老客户");
-            sale.is_calculate_by_count = 1;
-            sale.sale_date = 1700000000;
             Shell s(size, new ModifyDetailRecordPage(sale));
             renderShot(&s.window, out, QStringLiteral("edit_%1x%2").arg(size.width()).arg(size.height()) + theme);
         }
         // The counterparty reached by Tab: its ring, and it alone drawn as the current row.
         for (QSize size : {QSize(1280, 720), QSize(420, 800)}) {
-            SaleItem sale;
-            sale.id = 501;
-            sale.buyer_id = 40;
-            sale.buyer_name = QStringLiteral("李四");
-            sale.goods_name = QStringLiteral("土豆");
-            sale.count = QStringLiteral("4");
-            sale.total_amount = QStringLiteral("120");
-            sale.real_amount = QStringLiteral("100");
-            sale.is_calculate_by_count = 1;
-            sale.sale_date = 1700000000;
             auto *page = new ModifyDetailRecordPage(sale);
             Shell s(size, page);
             s.window.setAttribute(Qt::WA_KeyboardFocusChange, true);
