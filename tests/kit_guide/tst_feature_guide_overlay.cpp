@@ -128,7 +128,8 @@ private Q_SLOTS:
         f.putUp();
         f.settle();
         QVERIFY(!f.overlay->highlight());
-        QCOMPARE(f.overlay->measurements(), FeatureGuideOverlay::kMaxRetries + 1);
+        // The last retry measures after the next paint, which a loaded machine may bring late.
+        QTRY_COMPARE(f.overlay->measurements(), FeatureGuideOverlay::kMaxRetries + 1);
     }
 
     // Under the hole where the room kept for a card is left, else over it, else wherever the card
